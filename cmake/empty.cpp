@@ -1,0 +1,1 @@
+// Placeholder source: the shared library takes all its code from its core archive.

@@ -1,0 +1,35 @@
+// Whole-file rewrite: write a temporary file beside the target, then rename()
+// it over the target only when everything was written.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace vfs {
+
+class AtomicFile {
+ public:
+  // Creates a temporary file in the target's folder (mode 0666 less umask).
+  explicit AtomicFile(std::string_view target);
+  ~AtomicFile();  // removes the temporary file unless commit() succeeded
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }               // read/write descriptor of the temporary file
+  const std::string& temp_path() const { return temp_; }
+  const std::string& target() const { return target_; }
+
+  // Writes all of data at the current position; false on a short write.
+  bool write(const void* data, std::size_t size);
+  // fsync, close and rename over the target. False (and the target untouched)
+  // when any step fails.
+  bool commit();
+
+ private:
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+}  // namespace vfs

@@ -1,0 +1,28 @@
+// Conversions between the 8-bit code pages of peer files and UTF-8.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace vfs {
+
+bool is_valid_utf8(std::string_view text);
+
+// Windows-1252 bytes to UTF-8 (the five unassigned bytes map to U+0081 etc.).
+std::string cp1252_to_utf8(std::string_view text);
+// UTF-8 to Windows-1252; a character without a byte there becomes '?'.
+std::string utf8_to_cp1252(std::string_view text);
+
+// ISO-8859-1 bytes to UTF-8.
+std::string latin1_to_utf8(std::string_view text);
+// UTF-8 to ISO-8859-1 for XML: a character outside ISO-8859-1 is written as a
+// numeric character reference "&#N;".
+std::string utf8_to_latin1_xml(std::string_view text);
+// Windows-1252 bytes to ISO-8859-1 for XML: the bytes 0x80-0x9F that
+// Windows-1252 gives other characters are written as "&#N;".
+std::string cp1252_to_latin1_xml(std::string_view text);
+
+// A text read from a file: kept when it is valid UTF-8, otherwise taken as
+// Windows-1252 and converted to UTF-8.
+std::string text_to_utf8(std::string_view text);
+
+}  // namespace vfs

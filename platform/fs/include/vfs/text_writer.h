@@ -1,0 +1,33 @@
+// Text files written with CR LF line ends, as the peer programs expect.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace vfs {
+
+class CrlfWriter {
+ public:
+  enum class Mode { Truncate, Append };
+  CrlfWriter() = default;
+  ~CrlfWriter();
+  CrlfWriter(const CrlfWriter&) = delete;
+  CrlfWriter& operator=(const CrlfWriter&) = delete;
+
+  bool open(std::string_view path, Mode mode = Mode::Truncate);  // through the resolver
+  bool is_open() const { return file_ != nullptr; }
+  // Writes text; every '\n' in it is written as CR LF (a '\r' already before
+  // it is kept single).
+  void write(std::string_view text);
+  // write(line) followed by CR LF.
+  void write_line(std::string_view line);
+  // printf-style, locale independent (see numbers.h), '\n' written as CR LF.
+  void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  bool close();  // false when any write or the close failed
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
+}  // namespace vfs

@@ -1,0 +1,37 @@
+// Small helpers shared by the test programs.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under the system temporary folder, removed with everything
+// in it when the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string file(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);  // whole file as bytes; empty when missing
+void write_file(const std::string& path, std::string_view bytes);
+
+struct CommandResult {
+  int status = -1;      // exit status, -1 when it did not run
+  std::string output;   // standard output and standard error
+};
+// Runs argv[0] with the arguments, without a shell.
+CommandResult run_command(const std::vector<std::string>& argv);
+// True when the program is on PATH.
+bool have_program(const std::string& name);
+
+}  // namespace testsupport
