@@ -1,6 +1,7 @@
 // Whole-file rewrite: write a temporary file beside the target, then rename()
 // it over the target only when everything was written.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,8 @@ namespace vfs {
 class AtomicFile {
  public:
   // Creates a temporary file in the target's folder (mode 0666 less umask).
+  // The target name goes through resolve_for_create(), so an existing case
+  // variant of it is the one replaced.
   explicit AtomicFile(std::string_view target);
   ~AtomicFile();  // removes the temporary file unless commit() succeeded
   AtomicFile(const AtomicFile&) = delete;
@@ -20,15 +23,20 @@ class AtomicFile {
   const std::string& target() const { return target_; }
 
   // Writes all of data at the current position; false on a short write.
+  // After a failed write commit() refuses.
   bool write(const void* data, std::size_t size);
+  bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
   // fsync, close and rename over the target. False (and the target untouched)
-  // when any step fails.
+  // when any step or an earlier write failed.
   bool commit();
 
  private:
+  void discard();
+
   std::string target_;
   std::string temp_;
   int fd_ = -1;
+  bool failed_ = false;
   bool committed_ = false;
 };
 

@@ -1,10 +1,16 @@
 // Conversions between the 8-bit code pages of peer files and UTF-8.
+//
+// Where a UTF-8 text is expected but a byte is not part of a valid UTF-8
+// sequence, that byte is taken as Windows-1252 (the code page of the peer
+// files), so no text is lost on the way.
 #pragma once
 #include <string>
 #include <string_view>
 
 namespace vfs {
 
+// Valid UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no
+// cut sequence.
 bool is_valid_utf8(std::string_view text);
 
 // Windows-1252 bytes to UTF-8 (the five unassigned bytes map to U+0081 etc.).
@@ -15,7 +21,8 @@ std::string utf8_to_cp1252(std::string_view text);
 // ISO-8859-1 bytes to UTF-8.
 std::string latin1_to_utf8(std::string_view text);
 // UTF-8 to ISO-8859-1 for XML: a character outside ISO-8859-1 is written as a
-// numeric character reference "&#N;".
+// numeric character reference "&#N;". Markup characters are not escaped
+// here: escape them first, so that the references stay references.
 std::string utf8_to_latin1_xml(std::string_view text);
 // Windows-1252 bytes to ISO-8859-1 for XML: the bytes 0x80-0x9F that
 // Windows-1252 gives other characters are written as "&#N;".

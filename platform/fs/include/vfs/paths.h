@@ -1,13 +1,26 @@
 // Paths on a case-sensitive file system for data made on a case-insensitive one.
+//
+// Separators: both '/' and '\' separate folders. Data made on Windows holds
+// paths with backslashes, so resolve() and resolve_for_create() read every
+// '\' as a folder separator and return the path with '/' only; a file name
+// that really contains a '\' can therefore not be reached through them.
+//
+// Letter case: a name matches an entry of its folder ignoring ASCII case and
+// the case of the UTF-8 Latin-1 letters (U+00C0-U+00DE against U+00E0-U+00FE,
+// e.g. "Ñ"/"ñ"). An entry whose name matches exactly always wins; among
+// several entries that match only ignoring case, the one first in byte order
+// is taken, so that the choice is reproducible.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace vfs {
 
 // The name to open for an existing file: the exact path when it exists,
-// otherwise, folder by folder, the one entry whose name matches ignoring
-// ASCII case. When nothing matches, the path is returned as given.
+// otherwise, folder by folder, the entry whose name matches ignoring case.
+// From the first component that matches nothing on, the path is kept as
+// given (with '/' separators). Relative paths stay relative.
 std::string resolve(std::string_view path);
 
 // The name to create a file under: an existing case variant of it when there
@@ -28,14 +41,18 @@ std::string_view directory_of(std::string_view path);
 // Every '\' turned into '/'.
 std::string to_slashes(std::string_view path);
 // Replaces the extension of the last component (the text from its last '.')
-// with ext, which carries its dot; a last component without '.' gets ext appended.
+// with ext, which carries its dot; a last component without '.' gets ext
+// appended. A '.' in a folder name is never taken.
 std::string change_extension(std::string_view path, std::string_view ext);
 
 // True when both paths name the same existing file (same device and inode).
+// False when either does not exist.
 bool same_file(std::string_view a, std::string_view b);
 
-// Removes / renames through the resolver. Return true on success.
+// Removes a file (not a folder) through the resolver. True on success.
 bool remove_file(std::string_view path);
+// Renames through the resolver (the target as for a file being created);
+// an existing target is replaced, as rename() does. True on success.
 bool rename_file(std::string_view from, std::string_view to);
 
 }  // namespace vfs

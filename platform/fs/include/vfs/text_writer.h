@@ -14,20 +14,24 @@ class CrlfWriter {
   CrlfWriter(const CrlfWriter&) = delete;
   CrlfWriter& operator=(const CrlfWriter&) = delete;
 
-  bool open(std::string_view path, Mode mode = Mode::Truncate);  // through the resolver
+  // Opens through resolve_for_create(); a new file gets mode 0666 less umask.
+  bool open(std::string_view path, Mode mode = Mode::Truncate);
   bool is_open() const { return file_ != nullptr; }
   // Writes text; every '\n' in it is written as CR LF (a '\r' already before
-  // it is kept single).
+  // it, also one that ended the previous write, is kept single).
   void write(std::string_view text);
   // write(line) followed by CR LF.
   void write_line(std::string_view line);
   // printf-style, locale independent (see numbers.h), '\n' written as CR LF.
   void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-  bool close();  // false when any write or the close failed
+  // Closes the file. False when it was never opened, when any write since
+  // open() failed, or when flushing or closing failed.
+  bool close();
 
  private:
   std::FILE* file_ = nullptr;
   bool failed_ = false;
+  bool last_was_cr_ = false;
 };
 
 }  // namespace vfs

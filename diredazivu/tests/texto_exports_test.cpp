@@ -1,0 +1,57 @@
+// The text and path helpers that the GUI binds by name from libdiredazivu.so.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+class LibreriaTexto : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    handle_ = dlopen(LIBRARY_SO, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+  }
+  void TearDown() override {
+    if (handle_) dlclose(handle_);
+  }
+  template <typename F>
+  F simbolo(const char* nombre) {
+    return reinterpret_cast<F>(dlsym(handle_, nombre));
+  }
+  void* handle_ = nullptr;
+};
+
+TEST_F(LibreriaTexto, ExportaSoloLasFuncionesDeLaInterfaz) {
+  for (const char* nombre : {"cambia_extension", "Existe", "Y2"}) EXPECT_NE(dlsym(handle_, nombre), nullptr) << nombre;
+  // Internal helpers stay inside the library (global variables and C++
+  // functions under their linker names).
+  for (const char* nombre : {"campos", "num_campos", "_Z13separa_camposPc", "_Z13quita_blancosPc"}) {
+    EXPECT_EQ(dlsym(handle_, nombre), nullptr) << nombre;
+  }
+}
+
+TEST_F(LibreriaTexto, LasExportacionesFuncionanATravesDeLaLibreria) {
+  auto cambia = simbolo<int32_t (*)(char*, const char*)>("cambia_extension");
+  auto existe = simbolo<int32_t (*)(const char*)>("Existe");
+  auto y2 = simbolo<int32_t (*)(int32_t*, int32_t*)>("Y2");
+  ASSERT_TRUE(cambia && existe && y2);
+
+  char ruta[] = "C:\\a.b\\hoja    ";
+  EXPECT_EQ(cambia(ruta, ".bin"), 5);
+  EXPECT_STREQ(ruta, "C:\\a.b\\hoja.bin");
+
+  testsupport::TempDir dir;
+  testsupport::write_file(dir.file("hoja.MDT"), "");
+  EXPECT_EQ(existe(dir.file("HOJA.mdt").c_str()), 0);
+  EXPECT_EQ(existe(dir.file("hoja.bin").c_str()), -1);
+  EXPECT_EQ(existe(nullptr), -1);
+
+  int32_t a = 6, b = 3;
+  EXPECT_EQ(y2(&a, &b), 2);
+}
+
+}  // namespace

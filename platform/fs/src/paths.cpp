@@ -1,0 +1,135 @@
+#include "vfs/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace vfs {
+namespace {
+
+bool entry_exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The name with ASCII letters and the UTF-8 Latin-1 capitals (C3 80-C3 9E,
+// except the multiplication sign C3 97) in lower case.
+std::string fold_case(std::string_view name) {
+  std::string out(name);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c >= 'A' && c <= 'Z') {
+      out[i] = static_cast<char>(c + ('a' - 'A'));
+    } else if (c == 0xC3 && i + 1 < out.size()) {
+      unsigned char d = static_cast<unsigned char>(out[i + 1]);
+      if (d >= 0x80 && d <= 0x9E && d != 0x97) out[i + 1] = static_cast<char>(d + 0x20);
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The entry of folder dir ("" for the working folder) whose name equals name
+// ignoring case, first in byte order; empty when none.
+std::string find_case_variant(const std::string& dir, std::string_view name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  const std::string key = fold_case(name);
+  std::string best;
+  while (const dirent* e = ::readdir(d)) {
+    std::string_view entry(e->d_name);
+    if (entry.size() != name.size()) continue;  // folding keeps the length
+    if (fold_case(entry) != key) continue;
+    if (best.empty() || entry < best) best = entry;
+  }
+  ::closedir(d);
+  return best;
+}
+
+std::string resolve_path(std::string_view path) {
+  std::string given = to_slashes(path);
+  if (given.empty() || entry_exists(given)) return given;
+
+  std::string out;
+  std::size_t pos = 0;
+  bool matching = true;
+  while (pos <= given.size()) {
+    std::size_t slash = given.find('/', pos);
+    if (slash == std::string::npos) slash = given.size();
+    std::string_view part(given.data() + pos, slash - pos);
+    if (matching && !part.empty() && part != "." && part != "..") {
+      std::string exact = out + std::string(part);
+      if (!entry_exists(exact)) {
+        std::string variant = find_case_variant(out, part);
+        if (variant.empty()) {
+          matching = false;
+        } else {
+          part = {};
+          out += variant;
+        }
+      }
+    }
+    out += part;
+    if (slash < given.size()) out += '/';
+    pos = slash + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string resolve(std::string_view path) { return resolve_path(path); }
+
+std::string resolve_for_create(std::string_view path) { return resolve_path(path); }
+
+bool exists(std::string_view path) {
+  struct stat st;
+  return ::stat(resolve(path).c_str(), &st) == 0;
+}
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+std::size_t last_component_start(std::string_view path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (is_separator(path[i - 1])) return i;
+  }
+  return 0;
+}
+
+std::string_view file_name(std::string_view path) { return path.substr(last_component_start(path)); }
+
+std::string_view directory_of(std::string_view path) { return path.substr(0, last_component_start(path)); }
+
+std::string to_slashes(std::string_view path) {
+  std::string out(path);
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  return out;
+}
+
+std::string change_extension(std::string_view path, std::string_view ext) {
+  const std::size_t start = last_component_start(path);
+  const std::size_t dot = path.rfind('.');
+  const std::size_t cut = (dot != std::string_view::npos && dot >= start) ? dot : path.size();
+  std::string out(path.substr(0, cut));
+  out += ext;
+  return out;
+}
+
+bool same_file(std::string_view a, std::string_view b) {
+  struct stat sa, sb;
+  if (::stat(resolve(a).c_str(), &sa) != 0) return false;
+  if (::stat(resolve(b).c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool remove_file(std::string_view path) { return ::unlink(resolve(path).c_str()) == 0; }
+
+bool rename_file(std::string_view from, std::string_view to) {
+  return std::rename(resolve(from).c_str(), resolve_for_create(to).c_str()) == 0;
+}
+
+}  // namespace vfs

@@ -1,0 +1,63 @@
+#include "vfs/text_writer.h"
+
+#include <cstdarg>
+
+#include "vfs/numbers.h"
+#include "vfs/paths.h"
+
+namespace vfs {
+
+CrlfWriter::~CrlfWriter() { close(); }
+
+bool CrlfWriter::open(std::string_view path, Mode mode) {
+  if (file_) close();
+  failed_ = false;
+  last_was_cr_ = false;
+  file_ = std::fopen(resolve_for_create(path).c_str(), mode == Mode::Append ? "ab" : "wb");
+  return file_ != nullptr;
+}
+
+void CrlfWriter::write(std::string_view text) {
+  if (!file_) {
+    failed_ = true;
+    return;
+  }
+  // Copy runs without '\n' as they are; put a CR before each LF that lacks one.
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t lf = text.find('\n', start);
+    std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+    if (end > start) {
+      if (std::fwrite(text.data() + start, 1, end - start, file_) != end - start) failed_ = true;
+      last_was_cr_ = text[end - 1] == '\r';
+    }
+    if (lf == std::string_view::npos) break;
+    const char* crlf = last_was_cr_ ? "\n" : "\r\n";
+    if (std::fputs(crlf, file_) == EOF) failed_ = true;
+    last_was_cr_ = false;
+    start = lf + 1;
+  }
+}
+
+void CrlfWriter::write_line(std::string_view line) {
+  write(line);
+  write("\n");
+}
+
+void CrlfWriter::printf(const char* fmt, ...) {
+  std::va_list args;
+  va_start(args, fmt);
+  std::string text = vcformat(fmt, args);
+  va_end(args);
+  write(text);
+}
+
+bool CrlfWriter::close() {
+  if (!file_) return false;
+  bool good = !failed_ && std::ferror(file_) == 0;
+  good = (std::fclose(file_) == 0) && good;
+  file_ = nullptr;
+  return good;
+}
+
+}  // namespace vfs

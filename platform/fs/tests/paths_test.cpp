@@ -1,0 +1,158 @@
+#include "vfs/paths.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+using testsupport::write_file;
+
+// A folder tree whose names use other letter cases than the lookups below.
+class PathsTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir.file("Datos/Sub.Dir"));
+    fs::create_directories(dir.file("Dup"));
+    write_file(dir.file("Datos/Hoja.BIN"), "hoja");
+    write_file(dir.file("Datos/Sub.Dir/MAPA.top"), "mapa");
+    write_file(dir.file("Datos/\xC3\x91" "ANDU.Bin"), "nandu");  // "ÑANDU.Bin"
+    write_file(dir.file("Dup/a.top"), "lower");
+    write_file(dir.file("Dup/A.TOP"), "upper");
+  }
+  std::string root(const std::string& rel) const { return dir.path() + "/" + rel; }
+
+  TempDir dir;
+};
+
+struct ResolveCase {
+  const char* given;
+  const char* expected;
+};
+
+const ResolveCase kResolveCases[] = {
+    {"Datos/Hoja.BIN", "Datos/Hoja.BIN"},
+    {"datos/hoja.bin", "Datos/Hoja.BIN"},
+    {"DATOS\\HOJA.bin", "Datos/Hoja.BIN"},
+    {"datos\\sub.dir\\mapa.TOP", "Datos/Sub.Dir/MAPA.top"},
+    {"datos/\xC3\xB1" "andu.bin", "Datos/\xC3\x91" "ANDU.Bin"},  // "ñandu" finds "ÑANDU"
+    {"datos/nueva.BIN", "Datos/nueva.BIN"},                        // only the folder matches
+    {"otro/HOJA.bin", "otro/HOJA.bin"},                            // nothing matches
+    {"otro/../datos/hoja.bin", "otro/../datos/hoja.bin"},          // kept once a folder is missing
+    {"datos/./hoja.bin", "Datos/./Hoja.BIN"},
+    {"datos/sub.dir/../HOJA.BIN", "Datos/Sub.Dir/../Hoja.BIN"},
+    {"datos//hoja.bin", "Datos//Hoja.BIN"},
+    {"datos/SUB.DIR/", "Datos/Sub.Dir/"},
+    {"Dup/a.top", "Dup/a.top"},  // an exact match wins over a case variant
+    {"Dup/A.TOP", "Dup/A.TOP"},
+    {"dup/A.Top", "Dup/A.TOP"},  // several variants: the first in byte order
+    {"datos/hoja.bi", "Datos/hoja.bi"},
+};
+
+TEST_F(PathsTree, ResolvesAbsolutePathsFolderByFolder) {
+  for (const auto& c : kResolveCases) {
+    SCOPED_TRACE(c.given);
+    EXPECT_EQ(vfs::resolve(root(c.given)), root(c.expected));
+    EXPECT_EQ(vfs::resolve_for_create(root(c.given)), root(c.expected));
+  }
+}
+
+TEST_F(PathsTree, ResolvesRelativePathsFromTheWorkingFolder) {
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir.path());
+  for (const auto& c : kResolveCases) {
+    SCOPED_TRACE(c.given);
+    EXPECT_EQ(vfs::resolve(c.given), c.expected);
+    EXPECT_EQ(vfs::resolve(std::string("./") + c.given), std::string("./") + c.expected);
+  }
+  fs::current_path(saved);
+}
+
+TEST_F(PathsTree, ExistsIgnoresCase) {
+  EXPECT_TRUE(vfs::exists(root("DATOS\\hoja.bin")));
+  EXPECT_TRUE(vfs::exists(root("datos/sub.dir")));
+  EXPECT_FALSE(vfs::exists(root("datos/hoja.top")));
+  EXPECT_FALSE(vfs::exists(""));
+}
+
+TEST_F(PathsTree, SameFileByDeviceAndInode) {
+  ASSERT_EQ(::link(root("Datos/Hoja.BIN").c_str(), root("enlace.bin").c_str()), 0);
+  EXPECT_TRUE(vfs::same_file(root("Datos/Hoja.BIN"), root("datos/HOJA.bin")));
+  EXPECT_TRUE(vfs::same_file(root("Datos/Hoja.BIN"), root("enlace.bin")));
+  EXPECT_TRUE(vfs::same_file(root("datos/sub.dir/../hoja.bin"), root("Datos/Hoja.BIN")));
+  EXPECT_FALSE(vfs::same_file(root("Dup/a.top"), root("Dup/A.TOP")));
+  EXPECT_FALSE(vfs::same_file(root("Datos/Hoja.BIN"), root("Datos/missing.bin")));
+  EXPECT_FALSE(vfs::same_file(root("missing"), root("missing")));
+}
+
+TEST_F(PathsTree, RemoveAndRenameGoThroughTheResolver) {
+  EXPECT_TRUE(vfs::rename_file(root("datos/hoja.bin"), root("DATOS/Copia.Bin")));
+  EXPECT_FALSE(fs::exists(root("Datos/Hoja.BIN")));
+  EXPECT_EQ(testsupport::read_file(root("Datos/Copia.Bin")), "hoja");
+
+  // The target takes the name of its existing case variant.
+  EXPECT_TRUE(vfs::rename_file(root("Datos/Copia.Bin"), root("dup/a.TOP")));
+  EXPECT_EQ(testsupport::read_file(root("Dup/A.TOP")), "hoja");
+  EXPECT_EQ(testsupport::read_file(root("Dup/a.top")), "lower");
+
+  EXPECT_TRUE(vfs::remove_file(root("DUP\\A.top")));
+  EXPECT_FALSE(fs::exists(root("Dup/A.TOP")));
+  EXPECT_TRUE(fs::exists(root("Dup/a.top")));
+  EXPECT_FALSE(vfs::remove_file(root("Dup/missing.top")));
+  EXPECT_FALSE(vfs::remove_file(root("datos/sub.dir")));  // never a folder
+  EXPECT_FALSE(vfs::rename_file(root("missing"), root("other")));
+}
+
+struct SplitCase {
+  const char* path;
+  const char* name;
+  const char* dir;
+};
+
+TEST(PathSplitting, BothSeparators) {
+  const SplitCase cases[] = {
+      {"C:\\mapas\\hoja.bin", "hoja.bin", "C:\\mapas\\"},
+      {"/mapas/hoja.bin", "hoja.bin", "/mapas/"},
+      {"mapas\\sub/hoja", "hoja", "mapas\\sub/"},
+      {"hoja.bin", "hoja.bin", ""},
+      {"mapas/", "", "mapas/"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(vfs::file_name(c.path), c.name);
+    EXPECT_EQ(vfs::directory_of(c.path), c.dir);
+    EXPECT_EQ(vfs::last_component_start(c.path), std::string_view(c.dir).size());
+  }
+  EXPECT_EQ(vfs::to_slashes("C:\\a\\b/c"), "C:/a/b/c");
+}
+
+TEST(PathSplitting, ChangeExtensionLooksOnlyInTheLastComponent) {
+  const struct {
+    const char* path;
+    const char* ext;
+    const char* expected;
+  } cases[] = {
+      {"C:\\a.b\\hoja", ".bin", "C:\\a.b\\hoja.bin"},
+      {"/a.b/hoja", ".bin", "/a.b/hoja.bin"},
+      {"hoja.BIN", ".top", "hoja.top"},
+      {"hoja", ".top", "hoja.top"},
+      {"d/hoja.tar.gz", ".mdb", "d/hoja.tar.mdb"},
+      {"d/hoja.", ".dgn", "d/hoja.dgn"},
+      {"d/hoja.bin", "", "d/hoja"},
+      {"d/", ".bin", "d/.bin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(vfs::change_extension(c.path, c.ext), c.expected);
+  }
+}
+
+}  // namespace
