@@ -1,0 +1,29 @@
+#include "vexo/es_descriptor.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+std::size_t lee_todo(int fd, void* destino, std::size_t n) {
+  auto* p = static_cast<char*>(destino);
+  std::size_t hecho = 0;
+  while (hecho < n) {
+    ssize_t r = ::read(fd, p + hecho, n - hecho);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    hecho += static_cast<std::size_t>(r);
+  }
+  return hecho;
+}
+
+bool escribe_todo(int fd, const void* origen, std::size_t n) {
+  const auto* p = static_cast<const char*>(origen);
+  while (n > 0) {
+    ssize_t r = ::write(fd, p, n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return true;
+}

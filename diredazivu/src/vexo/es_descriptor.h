@@ -1,0 +1,9 @@
+// Whole reads and writes on a low-level descriptor, at its current position.
+#pragma once
+#include <cstddef>
+
+// Reads up to `n` bytes, as many as there are; the count read (short only at
+// the end of the file or on an error).
+std::size_t lee_todo(int fd, void* destino, std::size_t n);
+// Writes all `n` bytes; false when the system refuses part of them.
+bool escribe_todo(int fd, const void* origen, std::size_t n);

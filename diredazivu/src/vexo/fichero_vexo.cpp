@@ -1,0 +1,92 @@
+#include "vexo/fichero_vexo.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "vfs/atomic_file.h"
+#include "vfs/paths.h"
+
+CFicheroVexo::~CFicheroVexo() { Cierra(); }
+
+void CFicheroVexo::Cierra() {
+  entidades.clear();
+  offsets_de_carga_.clear();
+  if (descriptor >= 0) {
+    ::close(descriptor);
+    descriptor = -1;
+  }
+}
+
+bool CFicheroVexo::AbreDescriptor(const std::string& ruta_dada) {
+  Cierra();
+  fin_ = vexo::LoadEnd{};
+  ruta = ruta_dada;
+  descriptor = ::open(vfs::resolve(ruta_dada).c_str(), O_RDWR | O_CLOEXEC);
+  return descriptor >= 0;
+}
+
+template <typename Usa>
+void CFicheroVexo::Carga(Usa&& usa) {
+  fin_ = vexo::scan_file(descriptor, [&](std::span<const unsigned char> ventana,
+                                         std::size_t offset) {
+    if (offset > INT32_MAX) return vexo::ReadInfo{};  // no 32-bit offset could name it
+    auto entidad = std::make_unique<CEntidad>();
+    vexo::ReadInfo info;
+    entidad->LeeDe(ventana, 0, &info);
+    entidad->offset = static_cast<int32_t>(offset);
+    if (info.result == vexo::kRead) usa(std::move(entidad));
+    return info;
+  });
+  // The descriptor stands where reading record by record would leave it.
+  ::lseek(descriptor, static_cast<off_t>(fin_.offset), SEEK_SET);
+}
+
+bool CFicheroVexo::Abre(const std::string& ruta_dada) {
+  if (!AbreDescriptor(ruta_dada)) return false;
+  Carga([this](std::unique_ptr<CEntidad> e) {
+    offsets_de_carga_.push_back(e->offset);
+    entidades.push_back(std::move(e));
+  });
+  return true;
+}
+
+int CFicheroVexo::BuscaOffset(int32_t offset) const {
+  // Entities keep their load offsets unless deleted (-1) or appended anew
+  // (past the end of the loaded file), so the loaded offsets find the first
+  // match; anything else is looked for in order.
+  auto it = std::lower_bound(offsets_de_carga_.begin(), offsets_de_carga_.end(), offset);
+  if (it != offsets_de_carga_.end() && *it == offset) {
+    const auto i = static_cast<std::size_t>(it - offsets_de_carga_.begin());
+    if (i < entidades.size() && entidades[i]->offset == offset) return static_cast<int>(i);
+  }
+  for (std::size_t i = 0; i < entidades.size(); ++i) {
+    if (entidades[i]->offset == offset) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool CFicheroVexo::CopiaActivas(const std::string& origen, const std::string& destino) {
+  if (!AbreDescriptor(origen)) return false;
+  if (vfs::same_file(origen, destino)) return false;
+  vfs::AtomicFile salida(destino);
+  if (!salida.ok()) return false;
+  constexpr std::size_t kBloque = std::size_t{4} << 20;
+  std::vector<unsigned char> bytes;
+  bool escrito = true;
+  auto vuelca = [&] {
+    escrito = salida.write(bytes.data(), bytes.size()) && escrito;
+    bytes.clear();
+  };
+  Carga([&](std::unique_ptr<CEntidad> e) {
+    if (!e->Viva()) return;
+    e->Actualiza(false);
+    if (!e->CabeEnFormato()) return;  // not something a reader would take back
+    vexo::encode_record(e->cabecera, e->puntos, e->enlaces, bytes);
+    if (bytes.size() >= kBloque) vuelca();
+  });
+  vuelca();
+  return escrito && salida.commit();
+}

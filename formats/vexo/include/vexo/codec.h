@@ -1,0 +1,240 @@
+// Drawing-file (.bin) records: little-endian, field-by-field encode and decode
+// of the 48-byte header, 12-byte points and 12-byte links, the record reader
+// (its results and stopping rules, on bytes in memory), the
+// whole-file loader, extents, texts in the point block and error markers.
+//
+// A drawing file is a headerless sequence of records. A record of kind 'C'
+// (line or point feature) or 'T' (text) is its header, point_count points and
+// link_count links; a record of kind 'A' is its header alone.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexo {
+
+inline constexpr std::size_t kHeaderSize = 48;
+inline constexpr std::size_t kPointSize = 12;
+inline constexpr std::size_t kLinkSize = 12;
+// A record is deleted by rewriting these first bytes of its header with the
+// status byte (offset kStatusOffset) set to a blank.
+inline constexpr std::size_t kStatusBlockSize = 12;
+inline constexpr std::size_t kStatusOffset = 1;
+
+inline constexpr int kMaxPoints = 15000;
+inline constexpr int kMaxLinks = 255;
+inline constexpr std::size_t kHeaderCodeField = 7;  // up to 6 characters and a zero
+inline constexpr std::size_t kLinkCodeField = 6;    // not terminated when full
+inline constexpr std::size_t kMaxCodeLength = 6;
+
+inline constexpr char kKindLine = 'C';
+inline constexpr char kKindText = 'T';
+inline constexpr char kKindHeaderOnly = 'A';
+inline constexpr char kStatusLive = '=';
+inline constexpr char kStatusDeleted = ' ';
+
+// Meaning of the three words at header bytes 36-47.
+inline constexpr int kWordDate = 0;           // lines: (year-1900)*10000 + month*100 + day
+inline constexpr int kWordTime = 1;           // lines: hours*10000 + minutes*100 + seconds
+inline constexpr int kWordSize = 0;           // texts: character height and width
+inline constexpr int kWordJustification = 1;  // texts: carried unchanged
+inline constexpr int kWordAngle = 2;          // texts: hundredths of a degree, counter-clockwise
+
+struct Point {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t z = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Link {
+  int16_t table = 0;
+  int32_t mslink = 0;
+  char code[kLinkCodeField] = {};  // zero-filled after the text
+  friend bool operator==(const Link&, const Link&) = default;
+};
+
+struct Extents {
+  int32_t min_x = 0;
+  int32_t min_y = 0;
+  int32_t min_z = 0;
+  int32_t max_x = 0;
+  int32_t max_y = 0;
+  int32_t max_z = 0;
+  friend bool operator==(const Extents&, const Extents&) = default;
+};
+
+// The 48 header bytes, field by field; decode followed by encode gives the
+// same bytes back.
+struct Header {
+  char kind = kKindLine;                  // byte 0
+  char status = kStatusLive;              // byte 1
+  char code[kHeaderCodeField] = {};       // bytes 2-8
+  uint8_t link_count = 0;                 // byte 9
+  uint16_t point_count = 0;               // bytes 10-11
+  Extents extents;                        // bytes 12-35
+  int32_t words[3] = {0, 0, 0};           // bytes 36-47
+  friend bool operator==(const Header&, const Header&) = default;
+};
+
+struct Record {
+  std::size_t offset = 0;  // byte offset of the record in its file
+  Header header;
+  std::vector<Point> points;
+  std::vector<Link> links;
+};
+
+// ---- field-by-field encode / decode ---------------------------------------
+// `in` holds at least the size of the item, `out` has room for it.
+void decode_header(const unsigned char* in, Header& h);
+void encode_header(const Header& h, unsigned char* out);
+// Only the fields of the first 12 bytes (kind, status, code, counts).
+void decode_status_block(const unsigned char* in, Header& h);
+void decode_point(const unsigned char* in, Point& p);
+void encode_point(const Point& p, unsigned char* out);
+void decode_link(const unsigned char* in, Link& l);
+void encode_link(const Link& l, unsigned char* out);
+
+// Bytes the record takes in a file: the header alone for kind 'A'.
+std::size_t record_size(const Header& h);
+// Appends the record to `out`: the header, then header.point_count points and
+// header.link_count links (entries missing from the arrays are written as
+// zeros); a record of kind 'A' as its header alone.
+void encode_record(const Header& h, std::span<const Point> points,
+                   std::span<const Link> links, std::vector<unsigned char>& out);
+void encode_record(const Record& r, std::vector<unsigned char>& out);
+
+// ---- codes ----------------------------------------------------------------
+// The code text: the field's bytes up to the first zero byte.
+std::string code_text(const Header& h);  // at most 7 characters
+std::string code_text(const Link& l);    // at most 6 characters
+// Writes the text and zero-fills the rest of the field. A text longer than 6
+// characters is refused (false) and the field left unchanged.
+bool set_code(Header& h, std::string_view code);
+bool set_code(Link& l, std::string_view code);
+// A code text read as a number: leading white space skipped, an optional
+// sign, then decimal figures up to the first other character; no figure
+// gives 0 (so "0123" and "123" are the same code, "12A" reads as 12).
+int32_t code_number(std::string_view text);
+int32_t code_number(const Header& h);
+int32_t code_number(const Link& l);
+// The link's code text is empty (its first code byte is zero).
+bool link_code_empty(const Link& l);
+
+// ---- texts ----------------------------------------------------------------
+// A text record keeps its insertion point in point slot 0 and its text,
+// zero-terminated, from slot 1 on; its point count is length / 12 + 2.
+inline constexpr std::size_t kMaxTextLength = (kMaxPoints - 1) * kPointSize - 1;
+int text_point_count(std::size_t length);
+// The bytes of slots 1 on, as stored (12 per slot).
+std::string text_block(std::span<const Point> points);
+// The text: the bytes from slot 1 up to the first zero byte, or to the end of
+// the block when it holds none; empty when there is no slot 1.
+std::string text_of(std::span<const Point> points);
+// Resizes points to text_point_count(text.size()) (slot 0 kept, a zero point
+// when there was none) and stores the text from slot 1 on, zero-filled after
+// it. False, nothing changed, when the text is longer than kMaxTextLength.
+bool put_text(std::vector<Point>& points, std::string_view text);
+// Stores raw block bytes from slot 1 on into `slots` slots after slot 0
+// (zero-filled after them). False when they do not fit.
+bool put_text_block(std::vector<Point>& points, std::string_view bytes, std::size_t slots);
+
+// ---- extents --------------------------------------------------------------
+// Minimum and maximum x, y and z of the points (all zero when there is none).
+Extents point_extents(std::span<const Point> points);
+// The box of a text of `length` characters: size s in drawing units, angle in
+// hundredths of a degree. A text starting with '@' is the square of side s
+// centred on the insertion point; any other the rectangle W = length * s long
+// along the text direction and s high with a corner at the insertion point.
+// Corners are computed in double precision and truncated toward zero; z is
+// the insertion point's.
+Extents text_extents(const Point& insertion, int32_t size, int32_t angle,
+                     std::size_t length, bool at_sign);
+
+// ---- error markers --------------------------------------------------------
+// The error-marker record: a live 'C' record coded ERROR1/2/3 for kind 0/1/2,
+// no link, 6 points (the error point, four corners of the square of half-size
+// h around it, the error point again, all at its z), its extents, the three
+// words 0. False for any other kind.
+bool make_error_marker(const Point& at, int32_t half_size, int kind, Record& out);
+
+// ---- reading --------------------------------------------------------------
+// Results of reading one record.
+enum ReadResult : int {
+  kRead = 0,
+  kNothingRead = 1,    // end of the data, or no point bytes after the header
+  kNoPoints = 2,       // point count 0
+  kTooManyPoints = 3,  // point count above 15000
+  kBadKind = 6,        // kind other than 'A', 'C' and 'T'
+  kBadStatus = 7,      // status neither '=' nor ' '
+};
+
+// Where the data ended inside a record.
+enum class CutIn { kNone, kHeader, kPoints, kLinks };
+
+struct ReadInfo {
+  int result = kNothingRead;
+  std::size_t size = 0;      // bytes of the data this record spans from its offset
+  // Where the data ended inside the record. A record cut in its header, or
+  // right after it, is refused; one cut later is read (result 0) with the
+  // missing bytes as zeros.
+  CutIn cut = CutIn::kNone;
+};
+
+// Reads the record at `offset` of `data`, as a reader of the file reads it:
+//  - nothing at the offset: 1;
+//  - a header cut short is refused (2 when its point count is incomplete or
+//    0, 3 above 15000, 6/7 for a bad kind/status, otherwise 1);
+//  - point count 0: 2, above 15000: 3; kind 'A': 0, header alone, status not
+//    examined; kind not 'C'/'T': 6; status not '='/' ': 7;
+//  - header byte 8 set to 0; points and links read; no point byte at all: 1;
+//    a point or link block cut short is loaded with the missing bytes zero.
+// On result 0 the next record starts at offset + info.size.
+ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, Header& h,
+                     std::vector<Point>& points, std::vector<Link>& links);
+ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, Record& out);
+
+// How loading a whole file ended.
+struct LoadEnd {
+  std::size_t offset = 0;    // the refused record's offset (the data's size at a clean end)
+  int result = kNothingRead; // the refusing result
+  CutIn cut = CutIn::kNone;  // a cut record: the refused one (kHeader) or the last loaded one
+  std::size_t cut_offset = 0;  // offset of the cut record
+  std::size_t size = 0;        // size of the data
+  bool read_error = false;     // the file itself could not be read
+  // True unless every byte was read as whole records up to a clean end.
+  bool damaged() const {
+    return read_error || cut != CutIn::kNone || result != kNothingRead || offset != size;
+  }
+};
+
+// Reads records from offset 0 until one is refused (the end of the data
+// included): what loading a drawing file keeps.
+std::vector<Record> read_records(std::span<const unsigned char> data, LoadEnd* end = nullptr);
+
+// The largest record the reader accepts.
+inline constexpr std::size_t kMaxRecordSize =
+    kHeaderSize + kPointSize * kMaxPoints + kLinkSize * kMaxLinks;
+
+// Receives each record of a file in turn: `window` starts at the record (at
+// file offset `offset`) and holds either at least kMaxRecordSize bytes or
+// everything up to the end of the file, so read_record(window, 0, ...) reads
+// it exactly as on the whole file. Returns that ReadInfo.
+using RecordTaker =
+    std::function<ReadInfo(std::span<const unsigned char> window, std::size_t offset)>;
+
+// Walks the records of a file from offset 0, reading it in large blocks
+// (positioned reads), until `take` returns a result other than 0; as
+// read_records, without holding the whole file in memory.
+LoadEnd scan_file(int fd, const RecordTaker& take);
+
+// Reads everything from the descriptor's offset 0 to its end in large blocks
+// (positioned reads; the descriptor's position is not used). False on a read
+// error.
+bool read_whole_file(int fd, std::vector<unsigned char>& out);
+
+}  // namespace vexo

@@ -1,0 +1,531 @@
+#include "vexo/codec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vexo {
+
+namespace {
+
+uint16_t get_u16(const unsigned char* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+int16_t get_i16(const unsigned char* p) { return static_cast<int16_t>(get_u16(p)); }
+
+int32_t get_i32(const unsigned char* p) {
+  uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<int32_t>(v);
+}
+
+void put_u16(unsigned char* p, uint16_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+void put_i32(unsigned char* p, int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+  p[2] = static_cast<unsigned char>(v >> 16);
+  p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+std::string field_text(const char* field, std::size_t width) {
+  std::size_t n = 0;
+  while (n < width && field[n] != '\0') ++n;
+  return std::string(field, n);
+}
+
+bool put_field(char* field, std::size_t width, std::size_t max_length, std::string_view text) {
+  if (text.size() > max_length) return false;
+  std::memset(field, 0, width);
+  std::memcpy(field, text.data(), text.size());
+  return true;
+}
+
+// Truncation toward zero, kept inside the 32-bit range.
+int32_t truncate_to_int32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// Decodes `count` points from `avail` bytes; what is missing reads as zero.
+void decode_points(const unsigned char* in, std::size_t avail, std::size_t count,
+                   std::vector<Point>& points) {
+  points.resize(count);
+  std::size_t whole = std::min(count, avail / kPointSize);
+  for (std::size_t i = 0; i < whole; ++i) decode_point(in + i * kPointSize, points[i]);
+  if (whole < count) {
+    unsigned char buf[kPointSize] = {};
+    std::memcpy(buf, in + whole * kPointSize, avail - whole * kPointSize);
+    decode_point(buf, points[whole]);
+    for (std::size_t i = whole + 1; i < count; ++i) points[i] = Point{};
+  }
+}
+
+void decode_links(const unsigned char* in, std::size_t avail, std::size_t count,
+                  std::vector<Link>& links) {
+  links.resize(count);
+  std::size_t whole = std::min(count, avail / kLinkSize);
+  for (std::size_t i = 0; i < whole; ++i) decode_link(in + i * kLinkSize, links[i]);
+  if (whole < count) {
+    unsigned char buf[kLinkSize] = {};
+    std::memcpy(buf, in + whole * kLinkSize, avail - whole * kLinkSize);
+    decode_link(buf, links[whole]);
+    for (std::size_t i = whole + 1; i < count; ++i) links[i] = Link{};
+  }
+}
+
+// The result of a header that the data cuts short: what the checks make of
+// the bytes that are there (missing ones zero); a header that passes them
+// has nothing after it, so it is refused all the same.
+int cut_header_result(const unsigned char* in, std::size_t avail) {
+  if (avail < kStatusBlockSize) return kNoPoints;
+  unsigned char buf[kHeaderSize] = {};
+  std::memcpy(buf, in, avail);
+  Header h;
+  decode_status_block(buf, h);
+  if (h.point_count == 0) return kNoPoints;
+  if (h.point_count > kMaxPoints) return kTooManyPoints;
+  if (h.kind == kKindHeaderOnly) return kNothingRead;
+  if (h.kind != kKindLine && h.kind != kKindText) return kBadKind;
+  if (h.status != kStatusLive && h.status != kStatusDeleted) return kBadStatus;
+  return kNothingRead;
+}
+
+}  // namespace
+
+// ---- encode / decode -------------------------------------------------------
+
+void decode_status_block(const unsigned char* in, Header& h) {
+  h.kind = static_cast<char>(in[0]);
+  h.status = static_cast<char>(in[1]);
+  std::memcpy(h.code, in + 2, kHeaderCodeField);
+  h.link_count = in[9];
+  h.point_count = get_u16(in + 10);
+}
+
+void decode_header(const unsigned char* in, Header& h) {
+  decode_status_block(in, h);
+  h.extents.min_x = get_i32(in + 12);
+  h.extents.min_y = get_i32(in + 16);
+  h.extents.min_z = get_i32(in + 20);
+  h.extents.max_x = get_i32(in + 24);
+  h.extents.max_y = get_i32(in + 28);
+  h.extents.max_z = get_i32(in + 32);
+  h.words[0] = get_i32(in + 36);
+  h.words[1] = get_i32(in + 40);
+  h.words[2] = get_i32(in + 44);
+}
+
+void encode_header(const Header& h, unsigned char* out) {
+  out[0] = static_cast<unsigned char>(h.kind);
+  out[1] = static_cast<unsigned char>(h.status);
+  std::memcpy(out + 2, h.code, kHeaderCodeField);
+  out[9] = h.link_count;
+  put_u16(out + 10, h.point_count);
+  put_i32(out + 12, h.extents.min_x);
+  put_i32(out + 16, h.extents.min_y);
+  put_i32(out + 20, h.extents.min_z);
+  put_i32(out + 24, h.extents.max_x);
+  put_i32(out + 28, h.extents.max_y);
+  put_i32(out + 32, h.extents.max_z);
+  put_i32(out + 36, h.words[0]);
+  put_i32(out + 40, h.words[1]);
+  put_i32(out + 44, h.words[2]);
+}
+
+void decode_point(const unsigned char* in, Point& p) {
+  p.x = get_i32(in);
+  p.y = get_i32(in + 4);
+  p.z = get_i32(in + 8);
+}
+
+void encode_point(const Point& p, unsigned char* out) {
+  put_i32(out, p.x);
+  put_i32(out + 4, p.y);
+  put_i32(out + 8, p.z);
+}
+
+void decode_link(const unsigned char* in, Link& l) {
+  l.table = get_i16(in);
+  l.mslink = get_i32(in + 2);
+  std::memcpy(l.code, in + 6, kLinkCodeField);
+}
+
+void encode_link(const Link& l, unsigned char* out) {
+  put_u16(out, static_cast<uint16_t>(l.table));
+  put_i32(out + 2, l.mslink);
+  std::memcpy(out + 6, l.code, kLinkCodeField);
+}
+
+std::size_t record_size(const Header& h) {
+  if (h.kind == kKindHeaderOnly) return kHeaderSize;
+  return kHeaderSize + kPointSize * h.point_count + kLinkSize * h.link_count;
+}
+
+void encode_record(const Header& h, std::span<const Point> points, std::span<const Link> links,
+                   std::vector<unsigned char>& out) {
+  std::size_t start = out.size();
+  out.resize(start + record_size(h));  // zero-filled
+  unsigned char* p = out.data() + start;
+  encode_header(h, p);
+  if (h.kind == kKindHeaderOnly) return;
+  p += kHeaderSize;
+  std::size_t np = std::min<std::size_t>(h.point_count, points.size());
+  for (std::size_t i = 0; i < np; ++i) encode_point(points[i], p + i * kPointSize);
+  p += kPointSize * h.point_count;
+  std::size_t nl = std::min<std::size_t>(h.link_count, links.size());
+  for (std::size_t i = 0; i < nl; ++i) encode_link(links[i], p + i * kLinkSize);
+}
+
+void encode_record(const Record& r, std::vector<unsigned char>& out) {
+  encode_record(r.header, r.points, r.links, out);
+}
+
+// ---- codes -----------------------------------------------------------------
+
+std::string code_text(const Header& h) { return field_text(h.code, kHeaderCodeField); }
+std::string code_text(const Link& l) { return field_text(l.code, kLinkCodeField); }
+
+bool set_code(Header& h, std::string_view code) {
+  return put_field(h.code, kHeaderCodeField, kMaxCodeLength, code);
+}
+
+bool set_code(Link& l, std::string_view code) {
+  return put_field(l.code, kLinkCodeField, kMaxCodeLength, code);
+}
+
+int32_t code_number(std::string_view text) {
+  std::size_t i = 0;
+  auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (i < text.size() && space(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t v = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    v = v * 10 + (text[i] - '0');
+    if (v > int64_t{INT32_MAX} + 1) v = int64_t{INT32_MAX} + 1;
+  }
+  if (negative) v = -v;
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+int32_t code_number(const Header& h) { return code_number(code_text(h)); }
+int32_t code_number(const Link& l) { return code_number(code_text(l)); }
+bool link_code_empty(const Link& l) { return l.code[0] == '\0'; }
+
+// ---- texts -----------------------------------------------------------------
+
+int text_point_count(std::size_t length) { return static_cast<int>(length / kPointSize + 2); }
+
+std::string text_block(std::span<const Point> points) {
+  if (points.size() < 2) return {};
+  std::string bytes((points.size() - 1) * kPointSize, '\0');
+  auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+  for (std::size_t i = 1; i < points.size(); ++i) encode_point(points[i], out + (i - 1) * kPointSize);
+  return bytes;
+}
+
+std::string text_of(std::span<const Point> points) {
+  std::string bytes = text_block(points);
+  std::size_t end = bytes.find('\0');
+  if (end != std::string::npos) bytes.resize(end);
+  return bytes;
+}
+
+bool put_text_block(std::vector<Point>& points, std::string_view bytes, std::size_t slots) {
+  if (bytes.size() > slots * kPointSize) return false;
+  std::string block(slots * kPointSize, '\0');
+  std::memcpy(block.data(), bytes.data(), bytes.size());
+  Point first = points.empty() ? Point{} : points[0];
+  points.resize(slots + 1);
+  points[0] = first;
+  const auto* in = reinterpret_cast<const unsigned char*>(block.data());
+  for (std::size_t i = 0; i < slots; ++i) decode_point(in + i * kPointSize, points[i + 1]);
+  return true;
+}
+
+bool put_text(std::vector<Point>& points, std::string_view text) {
+  if (text.size() > kMaxTextLength) return false;
+  return put_text_block(points, text, static_cast<std::size_t>(text_point_count(text.size()) - 1));
+}
+
+// ---- extents ---------------------------------------------------------------
+
+Extents point_extents(std::span<const Point> points) {
+  Extents e;
+  if (points.empty()) return e;
+  e.min_x = e.max_x = points[0].x;
+  e.min_y = e.max_y = points[0].y;
+  e.min_z = e.max_z = points[0].z;
+  for (const Point& p : points.subspan(1)) {
+    e.min_x = std::min(e.min_x, p.x);
+    e.max_x = std::max(e.max_x, p.x);
+    e.min_y = std::min(e.min_y, p.y);
+    e.max_y = std::max(e.max_y, p.y);
+    e.min_z = std::min(e.min_z, p.z);
+    e.max_z = std::max(e.max_z, p.z);
+  }
+  return e;
+}
+
+Extents text_extents(const Point& insertion, int32_t size, int32_t angle, std::size_t length,
+                     bool at_sign) {
+  const double a = angle * 0.000174533;
+  const double C = std::cos(a);
+  const double S = std::sin(a);
+  const double x0 = insertion.x;
+  const double y0 = insertion.y;
+  const double s = size;
+  double cx[4];
+  double cy[4];
+  if (at_sign) {
+    const double h = s * 0.5;
+    cx[0] = x0 - h * C + h * S;  cy[0] = y0 - h * S - h * C;
+    cx[1] = x0 + h * C + h * S;  cy[1] = y0 + h * S - h * C;
+    cx[2] = x0 + h * C - h * S;  cy[2] = y0 + h * S + h * C;
+    cx[3] = x0 - h * C - h * S;  cy[3] = y0 - h * S + h * C;
+  } else {
+    const double W = static_cast<double>(length) * s;
+    cx[0] = x0;                  cy[0] = y0;
+    cx[1] = x0 + W * C;          cy[1] = y0 + W * S;
+    cx[2] = x0 + W * C - s * S;  cy[2] = y0 + W * S + s * C;
+    cx[3] = x0 - s * S;          cy[3] = y0 + s * C;
+  }
+  Extents e;
+  e.min_x = e.max_x = truncate_to_int32(cx[0]);
+  e.min_y = e.max_y = truncate_to_int32(cy[0]);
+  for (int i = 1; i < 4; ++i) {
+    int32_t x = truncate_to_int32(cx[i]);
+    int32_t y = truncate_to_int32(cy[i]);
+    e.min_x = std::min(e.min_x, x);
+    e.max_x = std::max(e.max_x, x);
+    e.min_y = std::min(e.min_y, y);
+    e.max_y = std::max(e.max_y, y);
+  }
+  e.min_z = e.max_z = insertion.z;
+  return e;
+}
+
+// ---- error markers ---------------------------------------------------------
+
+bool make_error_marker(const Point& at, int32_t half_size, int kind, Record& out) {
+  // Corner signs (dx, dy) in drawing order, clockwise, for each kind.
+  static constexpr int kCorners[3][4][2] = {
+      {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}},   // left side open
+      {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}},   // top side open
+      {{1, -1}, {-1, -1}, {-1, 1}, {1, 1}},   // right side open
+  };
+  if (kind < 0 || kind > 2) return false;
+  const int64_t h = half_size;
+  Record r;
+  r.header.kind = kKindLine;
+  r.header.status = kStatusLive;
+  const char code[] = {'E', 'R', 'R', 'O', 'R', static_cast<char>('1' + kind)};
+  set_code(r.header, std::string_view(code, sizeof code));
+  r.points.push_back(at);
+  for (const auto& c : kCorners[kind]) {
+    r.points.push_back(Point{static_cast<int32_t>(at.x + c[0] * h),
+                             static_cast<int32_t>(at.y + c[1] * h), at.z});
+  }
+  r.points.push_back(at);
+  r.header.point_count = static_cast<uint16_t>(r.points.size());
+  r.header.link_count = 0;
+  r.header.extents = point_extents(r.points);
+  out = std::move(r);
+  return true;
+}
+
+// ---- reading ---------------------------------------------------------------
+
+ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, Header& h,
+                     std::vector<Point>& points, std::vector<Link>& links) {
+  ReadInfo info;
+  if (offset >= data.size()) return info;  // clean end: nothing read
+  std::size_t avail = data.size() - offset;
+  const unsigned char* in = data.data() + offset;
+  if (avail < kHeaderSize) {
+    info.cut = CutIn::kHeader;
+    info.size = avail;
+    info.result = cut_header_result(in, avail);
+    return info;
+  }
+  decode_header(in, h);
+  info.size = kHeaderSize;
+  if (h.point_count == 0) {
+    info.result = kNoPoints;
+    return info;
+  }
+  if (h.point_count > kMaxPoints) {
+    info.result = kTooManyPoints;
+    return info;
+  }
+  if (h.kind == kKindHeaderOnly) {
+    points.clear();
+    links.clear();
+    info.result = kRead;
+    return info;
+  }
+  if (h.kind != kKindLine && h.kind != kKindText) {
+    info.result = kBadKind;
+    return info;
+  }
+  if (h.status != kStatusLive && h.status != kStatusDeleted) {
+    info.result = kBadStatus;
+    return info;
+  }
+  h.code[kHeaderCodeField - 1] = '\0';
+  in += kHeaderSize;
+  avail -= kHeaderSize;
+  if (avail == 0) {
+    info.cut = CutIn::kPoints;
+    info.result = kNothingRead;
+    return info;
+  }
+  const std::size_t point_bytes = kPointSize * h.point_count;
+  decode_points(in, std::min(avail, point_bytes), h.point_count, points);
+  if (avail < point_bytes) {
+    info.cut = CutIn::kPoints;
+    info.size += avail;
+    avail = 0;
+  } else {
+    info.size += point_bytes;
+    avail -= point_bytes;
+    in += point_bytes;
+  }
+  if (h.link_count > 0) {
+    const std::size_t link_bytes = kLinkSize * h.link_count;
+    decode_links(in, std::min(avail, link_bytes), h.link_count, links);
+    if (avail < link_bytes && info.cut == CutIn::kNone) info.cut = CutIn::kLinks;
+    info.size += std::min(avail, link_bytes);
+  } else {
+    links.clear();
+  }
+  info.result = kRead;
+  return info;
+}
+
+ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, Record& out) {
+  ReadInfo info = read_record(data, offset, out.header, out.points, out.links);
+  out.offset = offset;
+  return info;
+}
+
+std::vector<Record> read_records(std::span<const unsigned char> data, LoadEnd* end) {
+  std::vector<Record> records;
+  LoadEnd e;
+  e.size = data.size();
+  std::size_t offset = 0;
+  for (;;) {
+    Record r;
+    ReadInfo info = read_record(data, offset, r);
+    if (info.cut != CutIn::kNone) {
+      e.cut = info.cut;
+      e.cut_offset = offset;
+    }
+    if (info.result != kRead) {
+      e.offset = offset;
+      e.result = info.result;
+      break;
+    }
+    offset += info.size;
+    records.push_back(std::move(r));
+  }
+  if (end) *end = e;
+  return records;
+}
+
+LoadEnd scan_file(int fd, const RecordTaker& take) {
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::vector<unsigned char> buffer(kBlock + kMaxRecordSize);
+  std::size_t buffer_offset = 0;  // file offset of buffer[0]
+  std::size_t begin = 0;          // the next record
+  std::size_t end = 0;            // end of the bytes read
+  bool at_end = false;
+  LoadEnd e;
+  for (;;) {
+    if (!at_end && end - begin < kMaxRecordSize) {
+      std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+      buffer_offset += begin;
+      end -= begin;
+      begin = 0;
+      while (!at_end && end < buffer.size()) {
+        ssize_t n = pread(fd, buffer.data() + end, buffer.size() - end,
+                          static_cast<off_t>(buffer_offset + end));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) e.read_error = true;
+        if (n <= 0) {
+          at_end = true;
+          break;
+        }
+        end += static_cast<std::size_t>(n);
+      }
+    }
+    const std::size_t offset = buffer_offset + begin;
+    ReadInfo info = take(std::span<const unsigned char>(buffer.data() + begin, end - begin), offset);
+    if (info.cut != CutIn::kNone) {
+      e.cut = info.cut;
+      e.cut_offset = offset;
+    }
+    if (info.result != kRead) {
+      e.offset = offset;
+      e.result = info.result;
+      e.size = buffer_offset + end;
+      struct stat st;
+      if (!at_end && fstat(fd, &st) == 0 && st.st_size > 0) {
+        e.size = std::max(e.size, static_cast<std::size_t>(st.st_size));
+      }
+      return e;
+    }
+    begin += info.size;
+  }
+}
+
+bool read_whole_file(int fd, std::vector<unsigned char>& out) {
+  constexpr std::size_t kBlock = std::size_t{8} << 20;
+  struct stat st;
+  std::size_t expected = 0;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    expected = static_cast<std::size_t>(st.st_size);
+  }
+  out.clear();
+  out.resize(expected);
+  std::size_t got = 0;
+  for (;;) {
+    if (got == out.size()) {
+      // The expected size is reached (or unknown): look for more.
+      unsigned char probe[65536];
+      ssize_t n = pread(fd, probe, sizeof probe, static_cast<off_t>(got));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (n == 0) break;
+      out.insert(out.end(), probe, probe + n);
+      got += static_cast<std::size_t>(n);
+      continue;
+    }
+    std::size_t want = std::min(kBlock, out.size() - got);
+    ssize_t n = pread(fd, out.data() + got, want, static_cast<off_t>(got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return true;
+}
+
+}  // namespace vexo

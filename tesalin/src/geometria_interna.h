@@ -1,0 +1,98 @@
+// Small geometric helpers shared by the coordinate and circle classes
+// (internal to the library).
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "numerico.h"
+
+namespace Nodera::geo {
+
+template <class T>
+constexpr bool kEsEntero = std::is_same_v<T, int>;
+
+// Azimuth of the direction (dx, dy): from +y clockwise, in [0, 2pi). A dy of
+// exactly 0 gives pi/2 for dx > 0 and 3pi/2 otherwise (coincident points too).
+inline double Azimut(double dx, double dy) {
+  if (dy == 0.0) return dx > 0.0 ? kPiMedios : kTresPiMedios;
+  double a = std::atan(dx / dy);
+  if (dy < 0.0)
+    a += kPi;
+  else if (dx < 0.0)
+    a += kDosPi;
+  return a;
+}
+
+// Angle between two azimuths, in [0, pi].
+inline double AnguloEntre(double a1, double a2) {
+  const double e = std::fabs(a2 - a1);
+  return e >= kPi ? kDosPi - e : e;
+}
+
+// Two values equal: exactly for int, within 1e-7 for double.
+template <class T>
+inline bool Iguales(T a, T b) {
+  if constexpr (kEsEntero<T>)
+    return a == b;
+  else
+    return Signo(a - b) == 0;
+}
+
+// Two points equal in plan.
+template <class P>
+inline bool IgualesPlano(const P& a, const P& b) {
+  return Iguales(a.x, b.x) && Iguales(a.y, b.y);
+}
+
+inline double Cuadrado(double v) { return v * v; }
+
+// Plan distance between two coordinates of either class.
+template <class P>
+inline double DistanciaPlano(const P& a, const P& b) {
+  return std::sqrt(Cuadrado(static_cast<double>(b.x) - a.x) + Cuadrado(static_cast<double>(b.y) - a.y));
+}
+
+// sqrt and acos of arguments that rounding pushed just outside their domain.
+inline double RaizSegura(double v) { return std::sqrt(std::max(v, 0.0)); }
+inline double ArcoCosenoSeguro(double v) { return std::acos(std::clamp(v, -1.0, 1.0)); }
+
+// The centre of the sphere through four points: the crossing of the three
+// bisector planes of (p0, p1), (p1, p2), (p2, p3), by Cramer's rule. False
+// when two consecutive points coincide or the determinant is exactly 0.
+// r2: the mean of the four squared distances from the solution.
+inline bool EsferaCuatroPuntos(const double p[4][3], double solucion[3], double& r2) {
+  double n[3][3], d[3];
+  for (int i = 0; i < 3; ++i) {
+    double v[3], m[3];
+    for (int k = 0; k < 3; ++k) {
+      v[k] = p[i + 1][k] - p[i][k];
+      m[k] = (p[i][k] + p[i + 1][k]) / 2;
+    }
+    const double largo = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (largo == 0.0) return false;
+    for (int k = 0; k < 3; ++k) n[i][k] = v[k] / largo;
+    d[i] = n[i][0] * m[0] + n[i][1] * m[1] + n[i][2] * m[2];
+  }
+  auto det3 = [](const double a[3], const double b[3], const double c[3]) {
+    return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+           a[2] * (b[0] * c[1] - b[1] * c[0]);
+  };
+  const double det = det3(n[0], n[1], n[2]);
+  if (det == 0.0) return false;
+  for (int k = 0; k < 3; ++k) {
+    // Replace column k of the normals by the right-hand sides.
+    double f[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) f[i][j] = j == k ? d[i] : n[i][j];
+    solucion[k] = det3(f[0], f[1], f[2]) / det;
+  }
+  double suma = 0.0;
+  for (int i = 0; i < 4; ++i)
+    suma += Cuadrado(solucion[0] - p[i][0]) + Cuadrado(solucion[1] - p[i][1]) +
+            Cuadrado(solucion[2] - p[i][2]);
+  r2 = suma / 4;
+  return true;
+}
+
+}  // namespace Nodera::geo
