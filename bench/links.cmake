@@ -1,2 +1,4 @@
 # Libraries of each benchmark, one line per benchmark.
 target_link_libraries(bench_carga_vexo PRIVATE diredazivu_core)
+target_link_libraries(bench_bd_listados PRIVATE diredazivu_core jet_fixtures)
+target_link_libraries(bench_bd_altas PRIVATE diredazivu_core jet_fixtures)

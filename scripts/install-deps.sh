@@ -12,6 +12,8 @@ PACKAGES=(
   gdal-bin shapelib
   locales-all
   xxd
+  mdbtools poppler-utils
+  libgeos-dev python3-shapely python3-gdal
 )
 
 missing=()

@@ -1,17 +1,655 @@
 #include "frm_main.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 
-FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
-  setCentralWidget(mdi_);
-  setWindowTitle("VEXO=");
-  crearMenus();
+#include <cmath>
+#include <optional>
+
+#include "ajustes.h"
+#include "comando.h"
+#include "dialogos.h"
+#include "frm_about.h"
+#include "frm_abrir_vexo.h"
+#include "frm_base_de_datos.h"
+#include "frm_consultas.h"
+#include "frm_document.h"
+#include "modulo_de_mapas.h"
+#include "module1.h"
+#include "puntos_de_entrada.h"
+#include "util_bd.h"
+#include "vb.h"
+#include "vfs/paths.h"
+#include "vfs/text_writer.h"
+
+using Module1::FicheroVexoActivo;
+
+namespace {
+
+// Default placement of the window, twips.
+constexpr int kPosicionPorDefecto = 1000;
+constexpr int kTamanoPorDefecto = 6500;
+
+int LeerMedida(const char* clave, int defecto) {
+  const QString texto = Ajustes::Leer(Ajustes::kSettings, clave).trimmed();
+  bool ok = false;
+  const double valor = texto.toDouble(&ok);
+  // A text that is no number, or no sensible measure, gives the default.
+  return ok && std::fabs(valor) < 1e7 ? static_cast<int>(valor) : defecto;
 }
 
-void FrmMain::crearMenus() {
-  const char* titulos[] = {"&Archivo", "&Edición", "&Ver", "&Configuración", "&Cambiar",
-                           "&Herramientas", "Control de calidad", "&Traducir", "Ve&ntana",
-                           "Ay&uda"};
-  for (const char* titulo : titulos) menuBar()->addMenu(QString::fromUtf8(titulo));
+// A menu command: runs through EjecutarComando, so that a command that
+// stops shows why and loses nothing else.
+std::function<void()> Comando(std::function<void()> cuerpo) {
+  return [cuerpo = std::move(cuerpo)] { EjecutarComando(cuerpo); };
+}
+
+// A toolbar command: errors are ignored.
+std::function<void()> Silencioso(std::function<void()> cuerpo) {
+  return [cuerpo = std::move(cuerpo)] {
+    try {
+      cuerpo();
+    } catch (...) {
+    }
+  };
+}
+
+QString SinAceleradores(QString texto) { return texto.remove('&'); }
+
+}  // namespace
+
+FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
+  setObjectName("frmMain");
+  setWindowTitle("Proyecto1");
+  mdi_->setObjectName("mdiArea");
+  setCentralWidget(mdi_);
+  CrearMenus();
+  CrearBarraHerramientas();
+  CrearBarraEstado();
+  RestaurarPosicion();
+}
+
+void FrmMain::RestaurarPosicion() {
+  const int izquierda = LeerMedida("MainLeft", kPosicionPorDefecto);
+  const int arriba = LeerMedida("MainTop", kPosicionPorDefecto);
+  const int ancho = LeerMedida("MainWidth", kTamanoPorDefecto);
+  const int alto = LeerMedida("MainHeight", kTamanoPorDefecto);
+  move(Vb::TwipsAPixeles(izquierda), Vb::TwipsAPixeles(arriba));
+  resize(Vb::TwipsAPixeles(ancho), Vb::TwipsAPixeles(alto));
+}
+
+void FrmMain::closeEvent(QCloseEvent* event) {
+  mdi_->closeAllSubWindows();
+  if (!mdi_->subWindowList().isEmpty()) {
+    event->ignore();
+    return;
+  }
+  if (!isMinimized()) {
+    auto guardar = [](const char* clave, int pixeles) {
+      Ajustes::Guardar(Ajustes::kSettings, clave, QString::number(std::lround(Vb::PixelesATwips(pixeles))));
+    };
+    guardar("MainLeft", x());
+    guardar("MainTop", y());
+    guardar("MainWidth", width());
+    guardar("MainHeight", height());
+  }
+  event->accept();
+}
+
+// ---- Menus ------------------------------------------------------------------
+
+QAction* FrmMain::Opcion(QMenu* menu, const QString& texto, const QString& nombre,
+                         const std::function<void()>& accion, const QKeySequence& atajo) {
+  QAction* opcion = menu->addAction(texto);
+  opcion->setObjectName(nombre);
+  if (!atajo.isEmpty()) opcion->setShortcut(atajo);
+  if (accion) connect(opcion, &QAction::triggered, this, Comando(accion));
+  return opcion;
+}
+
+QAction* FrmMain::OpcionDialogo(QMenu* menu, const QString& texto, const QString& nombre,
+                                const QString& formulario, bool reloj_de_arena) {
+  return Opcion(menu, texto, nombre,
+                [this, texto, formulario, reloj_de_arena] { MostrarDialogo(formulario, texto, reloj_de_arena); });
+}
+
+QAction* FrmMain::OpcionMensaje(QMenu* menu, const QString& texto, const QString& nombre) {
+  return Opcion(menu, texto, nombre,
+                [nombre] { Dialogos::Mensaje("Agregar código '" + nombre + "_Click'."); });
+}
+
+void FrmMain::CrearMenus() {
+  QMenuBar* barra = menuBar();
+  auto menu = [barra](const QString& titulo, const QString& nombre) {
+    QMenu* m = barra->addMenu(titulo);
+    m->setObjectName(nombre);
+    return m;
+  };
+
+  QMenu* archivo = menu("&Archivo", "mnuFile");
+  Opcion(archivo, "&Nuevo", "mnuFileNew", [this] { NuevoDocumento(); }, QKeySequence("Ctrl+N"));
+  Opcion(archivo, "Nueva BD de Modelo", "mnuNuevaBDModelo", [this] { NuevaBaseDatos(UtilBD::kModelo); });
+  Opcion(archivo, "Nueva BD de Mapas", "mnuNuevaBaseDatosMapas", [this] { NuevaBaseDatos(UtilBD::kMapas); });
+  archivo->addSeparator();
+  Opcion(archivo, "Abrir BD de &Mapas", "mnuAbrirBDMapas", [this] { AbrirBDMapas(); }, QKeySequence("Ctrl+M"));
+  OpcionDialogo(archivo, "Abrir fichero &VEXO...", "mnuAbrirVexo", "frmAbrirVexo");
+  archivo->addSeparator();
+  Opcion(archivo, "Abrir &BD.", "mnuBD", [this] { AbrirBD(); }, QKeySequence("Ctrl+A"));
+  Opcion(archivo, "A&brir archivos Ascii", "mnuFileOpen", [this] { AbrirArchivoAscii(); }, QKeySequence("Ctrl+O"));
+  archivo->addSeparator();
+  Opcion(archivo, "Importar DGNsv7", "mnuImportarDGNs", [this] { ImportarDGNs(); });
+  Opcion(archivo, "Importar DGNv7", "mnuImportarDGN", [this] { ImportarDGN(); });
+  Opcion(archivo, "Importar DGNv8", "mnuImportarDGN8", [this] { ImportarDGN8(); });
+  archivo->addSeparator();
+  Opcion(archivo, "Listar Atrs ficheros VEXO en BD Mapas", "mnuImportarBD", [this] { ListarAtributos(); });
+  archivo->addSeparator();
+  Opcion(archivo, "I&mprimir...", "mnuFilePrint", [this] { Imprimir(); });
+  archivo->addSeparator();
+  OpcionMensaje(archivo, "&Enviar...", "mnuFileSend");
+  archivo->addSeparator();
+  Opcion(archivo, "Borrar ficheros temporales", "mnuBorrarFicherosTemporales",
+         [] { Silencioso(Module1::BorrarFicherosTemporales)(); });
+  archivo->addSeparator();
+  Opcion(archivo, "&Salir", "mnuFileExit", [this] { close(); });
+
+  QMenu* edicion = menu("&Edición", "mnuEdit");
+  OpcionMensaje(edicion, "&Deshacer", "mnuEditUndo");
+  edicion->addSeparator();
+  Opcion(edicion, "Cor&tar", "mnuEditCut", Silencioso([this] { Cortar(); }), QKeySequence("Ctrl+X"));
+  Opcion(edicion, "&Copiar", "mnuEditCopy", Silencioso([this] { Copiar(); }), QKeySequence("Ctrl+C"));
+  Opcion(edicion, "&Pegar", "mnuEditPaste", Silencioso([this] { Pegar(); }), QKeySequence("Ctrl+V"));
+  OpcionMensaje(edicion, "Peg&ado especial...", "mnuEditPasteSpecial");
+
+  QMenu* ver = menu("&Ver", "mnuView");
+  QAction* verBarra = Opcion(ver, "&Barra de herramientas", "mnuViewToolbar", nullptr);
+  verBarra->setCheckable(true);
+  verBarra->setChecked(true);
+  connect(verBarra, &QAction::toggled, this, [this](bool visible) { tbToolBar_->setVisible(visible); });
+  QAction* verEstado = Opcion(ver, "B&arra de estado", "mnuViewStatusBar", nullptr);
+  verEstado->setCheckable(true);
+  verEstado->setChecked(true);
+  connect(verEstado, &QAction::toggled, this, [this](bool visible) { statusBar()->setVisible(visible); });
+  ver->addSeparator();
+  OpcionMensaje(ver, "&Renovar", "mnuViewRefresh");
+
+  QMenu* configuracion = menu("&Configuración", "mnuConfiguracion");
+  Opcion(configuracion, "Programa Ustation v7", "mnuUstation", [this] { ProgramaUstation(); });
+
+  QMenu* cambiar = menu("&Cambiar", "mnuCambiar");
+  OpcionDialogo(cambiar, "Cambiar Códigos", "mnuCambCod", "frmCambCod");
+  OpcionDialogo(cambiar, "Añadir código de borde", "mnuAnadirCodBorde", "frmAnadirCodigoDeBorde");
+  OpcionDialogo(cambiar, "Códigos secundarios incompatibles", "mnuBorrarCodigoSecundario",
+                "frmBorrarCodigoSecundario");
+  OpcionDialogo(cambiar, "Cambiar Códigos por ATR", "mnuCambCodxAtr", "frmCambCodxAtr");
+  OpcionDialogo(cambiar, "Cambiar &Atributos en fichero VEXO ...", "mnuCambMslinks", "frmCambMslinks");
+  OpcionDialogo(cambiar, "Cambiar Textos", "mnuCambTextos", "frmCambTextos");
+  OpcionDialogo(cambiar, "Cambiar textos x mslink", "mnuCambTextoxmslink", "frmCambTextoxMSlink");
+  OpcionDialogo(cambiar, "Borra atributo a código", "mnuBorraAtributoACod", "frmBorraAtributoACodigo");
+  OpcionDialogo(cambiar, "Borrar Atributos x Código", "mnuBorrarAtr", "frmBorrarAtr");
+  OpcionDialogo(cambiar, "Ordenar Atributos", "mnuOrdenarAtr", "frmOrdenarAtr");
+  Opcion(cambiar, "&Ordenar fichero Vexo", "mnuOrdenarfVexo", [this] { OrdenarFicheroVexo(); });
+  Opcion(cambiar, "Ordenar fichero &DGN", "mnuOrdenarDGN", [this] { OrdenarFicheroDGN(); });
+  OpcionDialogo(cambiar, "DGN a DGN...", "mnuDGNaDGN", "frmDGNaDGN");
+  OpcionDialogo(cambiar, "Poner borde uso suelo urbano a manzanas", "mnuCambiarModeloDatosManzanas",
+                "frmCambiarModeloDatosManzanas");
+  OpcionDialogo(cambiar, "Cambiar BD de Atributos", "mnuCambiarBDAtributos", "frmCambiarBDAtributos");
+  OpcionDialogo(cambiar, "DBF a MDB", "mnuDBF2MDB", "frmDBF2MDB");
+  OpcionDialogo(cambiar, "Cambir Z a diredazivu tipo 3D", "mnuCambiarZaDiredazivu", "frmCambiarZaDiredazivu");
+  OpcionDialogo(cambiar, "Renumerar Diredazivu", "mnuRenumerarDiredazivu", "frmRenumerarDiredazivu");
+
+  QMenu* herramientas = menu("&Herramientas", "mnuTools");
+  Opcion(herramientas, "&Segmaru", "mnuSegmaru", nullptr)->setEnabled(false);
+  OpcionDialogo(herramientas, "Poner Diredazivu...", "mnuConstrucciones", "frmConstrucciones", true);
+  OpcionDialogo(herramientas, "Poner registro por defecto", "mnuPonerRegDef", "frmPonerRegDef");
+  OpcionDialogo(herramientas, "&Recintos ...", "mnuRecintos", "frmRecintos", true);
+  OpcionDialogo(herramientas, "Poner atributos a &etiquetas...", "mnuEtiquetas", "frmPonerAtrAEtiquetas");
+  OpcionDialogo(herramientas, "Generar &MDT ...", "mnuMDT", "frmGenerarMDTs");
+  OpcionDialogo(herramientas, "&Proyectar sobre MDT", "mnuProyectarMDT", "frmProyectarSobreMDT");
+  OpcionDialogo(herramientas, "Proyectar textos tipo &Calc.", "mnuTipoCalc", "frmPonerCotaACalc");
+  Opcion(herramientas, "&Traducir...", "mnuTraducir", nullptr)->setEnabled(false);
+
+  QMenu* control = menu("Control de calidad", "mnuControl");
+  OpcionDialogo(control, "Control de codificación", "mnuControlCodificación", "frmCod");
+  Opcion(control, "&Quitar puntos dobles", "mnuQuitarPuntosDobles", [this] { QuitarPuntosDobles(); });
+  OpcionDialogo(control, "Insertar vértices para tentativos", "mnuInsertarVertices", "frmInsertarVertices");
+  OpcionDialogo(control, "Control geométrico", "mnuBuscarDup", "frmControlGeometrico");
+  OpcionDialogo(control, "Control Topológico", "mnuControlTopologico", "frmNodalexs");
+  OpcionDialogo(control, "Control de bordes", "mnuControlDeBordes", "frmControlDeBordes");
+  OpcionDialogo(control, "Control borde 1.000 vs 5.000 Orvalia", "mnuIntegracionCartografia",
+                "frmIntegracionCartografia1000_5000");
+  OpcionDialogo(control, "Valores CC", "mnuValoresCC", "frmCC");
+  OpcionDialogo(control, "Ver errores Orvalia", "mnuErroresOrvalia", "frmErroresOrvalia");
+
+  QMenu* traducir = menu("&Traducir", "mnuTraducir2");
+  OpcionDialogo(traducir, "BCN", "mnuBinBCN", "frmBinBCN");
+  OpcionDialogo(traducir, "DGN v7", "mnuDGNv7", "frmBinDGNv7");
+  OpcionDialogo(traducir, "DGN v8", "mnuDGNv8", "frmBinDGNv8");
+  OpcionDialogo(traducir, "BTA", "mnuBINBTA", "frmBINBTA");
+  OpcionDialogo(traducir, "CATASTRO", "mnuCatasrtro", "frmCatastro");
+
+  QMenu* ventana = menu("Ve&ntana", "mnuWindow");
+  Opcion(ventana, "&Nueva ventana", "mnuWindowNewWindow", [this] { NuevoDocumento(); });
+  ventana->addSeparator();
+  Opcion(ventana, "Casca&da", "mnuWindowCascade", [this] { mdi_->cascadeSubWindows(); });
+  Opcion(ventana, "Mosaico &horizontal", "mnuWindowTileHorizontal", [this] { MosaicoHorizontal(); });
+  Opcion(ventana, "Mosaico &vertical", "mnuWindowTileVertical", [this] { MosaicoVertical(); });
+  Opcion(ventana, "&Organizar iconos", "mnuWindowArrangeIcons", [this] { OrganizarIconos(); });
+  Opcion(ventana, "&Cerrar ventanas", "mnuCerrarVentanas", nullptr);
+  connect(ventana, &QMenu::aboutToShow, this, [this, ventana] { ListarVentanas(ventana); });
+
+  QMenu* ayuda = menu("Ay&uda", "mnuHelp");
+  auto sinAyuda = [this] {
+    Dialogos::Mensaje("No se puede mostrar el contenido de la Ayuda. No hay Ayuda asociada a este proyecto.",
+                      Dialogos::Icono::Informacion, windowTitle());
+  };
+  Opcion(ayuda, "&Contenido", "mnuHelpContents", sinAyuda);
+  Opcion(ayuda, "&Buscar Ayuda acerca de...", "mnuHelpSearchForHelpOn", sinAyuda);
+  ayuda->addSeparator();
+  Opcion(ayuda, "&Acerca de ", "mnuHelpAbout", [this] {
+    FrmAbout acerca(this);
+    acerca.exec();
+  });
+}
+
+void FrmMain::CrearBarraHerramientas() {
+  tbToolBar_ = addToolBar("tbToolBar");
+  tbToolBar_->setObjectName("tbToolBar");
+  tbToolBar_->setMovable(false);
+  struct Boton {
+    const char* titulo;
+    const char* clave;
+    const char* ayuda;
+    const char* icono;  // theme icon, with a style icon where the theme has none
+    QStyle::StandardPixmap imagen;
+    std::function<void()> accion;
+  };
+  const Boton botones[] = {
+      {"Mapas", "AbrirMapas", "Abrir BD de Mapas", "document-open", QStyle::SP_DialogOpenButton,
+       [this] { AbrirBDMapas(); }},
+      {"Vexo", "AbrirVexo", "Abrir Fichero VEXO", "document-open", QStyle::SP_DialogOpenButton,
+       [this] { MostrarDialogo("frmAbrirVexo", "Abrir fichero &VEXO..."); }},
+      {"", "Nuevo", "Nuevo", "document-new", QStyle::SP_FileIcon, [this] { NuevoDocumento(); }},
+      {"", "Abrir", "Abrir", "document-open", QStyle::SP_DirOpenIcon, [this] { AbrirArchivoAscii(); }},
+      {"", "Guardar", "Guardar", "document-save", QStyle::SP_DialogSaveButton, [this] { GuardarDocumento(); }},
+      {"", "Imprimir", "Imprimir", "document-print", QStyle::SP_FileDialogDetailedView, [this] { Imprimir(); }},
+      {"", "Cortar", "Cortar", "edit-cut", QStyle::SP_DialogDiscardButton, [this] { Cortar(); }},
+      {"", "Copiar", "Copiar", "edit-copy", QStyle::SP_FileDialogContentsView, [this] { Copiar(); }},
+      {"", "Pegar", "Pegar", "edit-paste", QStyle::SP_DialogApplyButton, [this] { Pegar(); }},
+  };
+  for (const Boton& boton : botones) {
+    const QIcon icono = QIcon::fromTheme(boton.icono, style()->standardIcon(boton.imagen));
+    QAction* accion = tbToolBar_->addAction(icono, boton.titulo);
+    accion->setObjectName(boton.clave);
+    accion->setToolTip(boton.ayuda);
+    connect(accion, &QAction::triggered, this, Silencioso(boton.accion));
+    if (*boton.titulo) {
+      if (auto* control = qobject_cast<QToolButton*>(tbToolBar_->widgetForAction(accion))) {
+        control->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+      }
+    }
+  }
+}
+
+void FrmMain::CrearBarraEstado() {
+  statusBar()->setObjectName("sbStatusBar");
+  panelEstado_ = new QLabel(this);
+  panelEstado_->setObjectName("panelEstado");
+  statusBar()->addWidget(panelEstado_, 1);
+}
+
+void FrmMain::PonerTextoEstado(const QString& texto) {
+  panelEstado_->setText(texto);
+  statusBar()->repaint();
+}
+
+QString FrmMain::TextoEstado() const { return panelEstado_->text(); }
+
+// ---- Child windows --------------------------------------------------------
+
+QMdiSubWindow* FrmMain::AnadirHija(QWidget* ventana) {
+  QMdiSubWindow* marco = mdi_->addSubWindow(ventana);
+  marco->setAttribute(Qt::WA_DeleteOnClose);
+  ventana->show();
+  marco->show();
+  mdi_->setActiveSubWindow(marco);
+  return marco;
+}
+
+FrmDocument* FrmMain::NuevoDocumento() {
+  ++documentos_;
+  auto* documento = new FrmDocument;
+  documento->setWindowTitle("Document " + QString::number(documentos_));
+  AnadirHija(documento);
+  return documento;
+}
+
+FrmDocument* FrmMain::AbrirDocumento(const QString& ruta) {
+  auto* documento = new FrmDocument;
+  documento->setWindowTitle(ruta);
+  documento->Cargar(ruta);
+  AnadirHija(documento);
+  return documento;
+}
+
+FrmDocument* FrmMain::DocumentoActivo() const {
+  const QMdiSubWindow* marco = mdi_->activeSubWindow();
+  return marco ? qobject_cast<FrmDocument*>(marco->widget()) : nullptr;
+}
+
+void FrmMain::MostrarNavegadorMapas() {
+  auto* marco = Module1::NavegadorMapas
+                    ? qobject_cast<QMdiSubWindow*>(Module1::NavegadorMapas->parentWidget())
+                    : nullptr;
+  if (marco && mdi_->subWindowList().contains(marco)) {
+    marco->showNormal();
+    mdi_->setActiveSubWindow(marco);
+  } else {
+    Module1::NavegadorMapas = new FrmBaseDeDatos;
+    AnadirHija(Module1::NavegadorMapas);
+  }
+  Module1::NavegadorMapas->CargaBaseDatos("Mapas = ", Module1::RutaBDMapas);
+}
+
+QWidget* FrmMain::CrearDialogo(const QString& formulario) {
+  // The windows built so far; each further dialog adds its line here.
+  if (formulario == "frmAbrirVexo") return new FrmAbrirVexo;
+  if (formulario == "frmConsultas") return new FrmConsultas;
+  return nullptr;
+}
+
+void FrmMain::MostrarDialogo(const QString& formulario, const QString& opcion, bool reloj_de_arena) {
+  if (QWidget* abierto = dialogos_[formulario]) {
+    // A window closed a moment ago may still wait for its deletion.
+    auto* marco = qobject_cast<QMdiSubWindow*>(abierto->parentWidget());
+    if (marco && mdi_->subWindowList().contains(marco)) {
+      marco->showNormal();
+      mdi_->setActiveSubWindow(marco);
+      return;
+    }
+  }
+  std::optional<Ocupado> ocupado;
+  if (reloj_de_arena) ocupado.emplace(QString());
+  QWidget* ventana = CrearDialogo(formulario);
+  if (!ventana) {
+    ocupado.reset();
+    Dialogos::Mensaje("La opción \"" + SinAceleradores(opcion) + "\" todavía no está disponible.",
+                      Dialogos::Icono::Informacion);
+    return;
+  }
+  dialogos_[formulario] = ventana;
+  AnadirHija(ventana);
+}
+
+void FrmMain::ListarVentanas(QMenu* menu) {
+  qDeleteAll(accionesVentanas_);
+  accionesVentanas_.clear();
+  const QList<QMdiSubWindow*> ventanas = mdi_->subWindowList();
+  if (ventanas.isEmpty()) return;
+  accionesVentanas_ << menu->addSeparator();
+  int numero = 0;
+  for (QMdiSubWindow* marco : ventanas) {
+    QAction* accion = menu->addAction(QString("&%1 %2").arg(++numero).arg(marco->windowTitle()));
+    accion->setCheckable(true);
+    accion->setChecked(marco == mdi_->activeSubWindow());
+    connect(accion, &QAction::triggered, this, [this, marco = QPointer<QMdiSubWindow>(marco)] {
+      if (marco) mdi_->setActiveSubWindow(marco);
+    });
+    accionesVentanas_ << accion;
+  }
+}
+
+namespace {
+QList<QMdiSubWindow*> Visibles(const QMdiArea* mdi) {
+  QList<QMdiSubWindow*> ventanas;
+  for (QMdiSubWindow* marco : mdi->subWindowList()) {
+    if (marco->isVisible() && !marco->isMinimized()) ventanas << marco;
+  }
+  return ventanas;
+}
+}  // namespace
+
+void FrmMain::MosaicoHorizontal() {
+  const QList<QMdiSubWindow*> ventanas = Visibles(mdi_);
+  if (ventanas.isEmpty()) return;
+  const int alto = mdi_->viewport()->height() / static_cast<int>(ventanas.size());
+  int y = 0;
+  for (QMdiSubWindow* marco : ventanas) {
+    marco->showNormal();
+    marco->setGeometry(QRect(QPoint(0, y), QSize(mdi_->viewport()->width(), alto).boundedTo(marco->maximumSize())));
+    y += alto;
+  }
+}
+
+void FrmMain::MosaicoVertical() {
+  const QList<QMdiSubWindow*> ventanas = Visibles(mdi_);
+  if (ventanas.isEmpty()) return;
+  const int ancho = mdi_->viewport()->width() / static_cast<int>(ventanas.size());
+  int x = 0;
+  for (QMdiSubWindow* marco : ventanas) {
+    marco->showNormal();
+    marco->setGeometry(QRect(QPoint(x, 0), QSize(ancho, mdi_->viewport()->height()).boundedTo(marco->maximumSize())));
+    x += ancho;
+  }
+}
+
+void FrmMain::OrganizarIconos() {
+  int x = 0;
+  for (QMdiSubWindow* marco : mdi_->subWindowList()) {
+    if (!marco->isMinimized()) continue;
+    if (x > 0 && x + marco->width() > mdi_->viewport()->width()) x = 0;
+    marco->move(x, mdi_->viewport()->height() - marco->height());
+    x += marco->width();
+  }
+}
+
+// ---- File menu --------------------------------------------------------------
+
+void FrmMain::NuevaBaseDatos(int tipo) {
+  const bool mapas = tipo == UtilBD::kMapas;
+  const QString ruta = Dialogos::GuardarFichero(mapas ? "Nueva Base Datos de Mapas" : "Nueva Base Datos del Modelo",
+                                                "Base de datos(*.mdb)|*.mdb");
+  if (ruta.isEmpty()) return;
+  if (UtilBD::CrearBaseDatos(ruta, tipo) == 0) {
+    Dialogos::Mensaje(mapas ? "La base de datos de Mapas se ha creado con exito"
+                            : "La base de datos de Modelo se ha creado con exito");
+  } else {
+    Dialogos::Mensaje("Error la base de datos no se ha creado, posiblemente porque ya existe", Dialogos::Icono::Critico,
+                      "Error");
+  }
+}
+
+void FrmMain::AbrirBDMapas() {
+  const QString ruta = Dialogos::AbrirFichero("Abrir Base de Datos de Mapas", "Base de Datos de Mapas (*.mdb)|*.mdb");
+  if (ruta.isEmpty()) return;
+  Module1::RutaBDMapas = ruta;
+  Ajustes::Guardar(Ajustes::kSettings, "BDMapas", ruta);
+  MostrarNavegadorMapas();
+  FicheroVexoActivo.clear();
+  Ajustes::Guardar(Ajustes::kSettings, "FicheroVexo", FicheroVexoActivo);
+  setWindowTitle("Velantra - " + FicheroVexoActivo);
+}
+
+void FrmMain::AbrirBD() {
+  const QString ruta = Dialogos::AbrirFichero("Abrir Modelo de datos", "Base de Datos (*.mdb)|*.mdb");
+  if (ruta.isEmpty()) return;
+  MostrarDialogo("frmConsultas", "Consultas");
+  auto* navegador = new FrmBaseDeDatos;
+  AnadirHija(navegador);
+  navegador->CargaBaseDatos("Base de Datos = ", ruta);
+}
+
+void FrmMain::AbrirArchivoAscii() {
+  NuevoDocumento();
+  const QString ruta = Dialogos::AbrirFichero("Abrir", "Todos los archivos (*.*)|*.*");
+  if (ruta.isEmpty()) return;
+  FrmDocument* documento = DocumentoActivo();
+  if (!documento) return;
+  if (!documento->Cargar(ruta)) throw ComandoDetenido("No se puede abrir el fichero " + ruta);
+  documento->setWindowTitle(ruta);
+}
+
+void FrmMain::GuardarDocumento() {
+  FrmDocument* documento = DocumentoActivo();
+  if (!documento) return;
+  QString ruta = documento->windowTitle();
+  if (ruta.left(8) == "Document") {
+    ruta = Dialogos::GuardarFichero("Guardar", "Todos los archivos (*.*)|*.*");
+    if (ruta.isEmpty()) return;
+  }
+  if (!documento->Guardar(ruta)) throw ComandoDetenido("No se puede guardar el fichero " + ruta);
+}
+
+void FrmMain::Imprimir() {
+  QMdiSubWindow* marco = mdi_->activeSubWindow();
+  if (!marco) return;
+  if (FrmDocument* documento = DocumentoActivo()) {
+    QPrinter impresora;
+    QPrintDialog dialogo(&impresora, this);
+    dialogo.setWindowTitle("Imprimir");
+    const bool seleccion = documento->rtfText()->textCursor().hasSelection();
+    dialogo.setOption(QAbstractPrintDialog::PrintSelection, seleccion);
+    if (seleccion) impresora.setPrintRange(QPrinter::Selection);
+    if (dialogo.exec() == QDialog::Accepted) documento->rtfText()->print(&impresora);
+  }
+  // Windows with a grid of their own print it too.
+  QWidget* ventana = marco->widget();
+  if (ventana && ventana->metaObject()->indexOfMethod("Imprimir()") >= 0) {
+    QMetaObject::invokeMethod(ventana, "Imprimir");
+  }
+}
+
+void FrmMain::Cortar() {
+  if (FrmDocument* documento = DocumentoActivo()) documento->Cortar();
+}
+
+void FrmMain::Copiar() {
+  if (FrmDocument* documento = DocumentoActivo()) documento->Copiar();
+}
+
+void FrmMain::Pegar() {
+  if (FrmDocument* documento = DocumentoActivo()) documento->Pegar();
+}
+
+void FrmMain::ImportarDGNs() {
+  Dialogos::Mensaje("Se importaran DGNs con los nombres de los ficheros BIN de la BD de Mapas");
+  Ocupado ocupado("");
+  ModuloDeMapas::CargarMapas();
+  for (std::size_t i = 1; i < ModuloDeMapas::ListaMapas.size(); ++i) {
+    const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
+    ocupado.Estado("Importando el fichero DGN " + mapa);
+    Dll::DGNBIN(mapa, ModuloDeMapas::LeerDesplazamientoDGN(), ModuloDeMapas::LeerNDigitos(),
+                ModuloDeMapas::LeerUnidadesVexo(), ModuloDeMapas::LeerUnidadesDGN());
+  }
+}
+
+void FrmMain::ImportarDGN() {
+  const QString ruta = Dialogos::AbrirFichero("Abrir DGN", "Archivos DGN (*.dgn)|*.dgn");
+  if (ruta.isEmpty()) return;
+  Ocupado ocupado("Importando el fichero DGN");
+  Dll::DGNBIN(ruta, ModuloDeMapas::LeerDesplazamientoDGN(), ModuloDeMapas::LeerNDigitos(),
+              ModuloDeMapas::LeerUnidadesVexo(), ModuloDeMapas::LeerUnidadesDGN());
+}
+
+void FrmMain::ImportarDGN8() {
+  const QString ruta = Dialogos::AbrirFichero("Abrir DGNv8", "Archivos DGNv8 (*.dgn)|*.dgn");
+  if (ruta.isEmpty()) return;
+  Ocupado ocupado("Importando el fichero DGNv8");
+  Dll::DGN8BIN(ruta, ModuloDeMapas::LeerDesplazamientoDGN(), ModuloDeMapas::LeerNDigitos(),
+               ModuloDeMapas::LeerUnidadesVexo());
+}
+
+void FrmMain::ListarAtributos() {
+  Module1::ExigirFicheroVexoActivo();
+  Ocupado ocupado("Importando Base de Datos");
+  ModuloDeMapas::CargarMapas();
+  const QString lista = Module1::DirectorioDeFichero(FicheroVexoActivo) + "tren.txt";
+  vfs::CrlfWriter fichero;
+  if (!fichero.open(lista.toStdString())) throw ComandoDetenido("No se puede crear el fichero " + lista);
+  Module1::RegistrarFicheroTemporal(lista);
+  for (std::size_t i = 1; i < ModuloDeMapas::ListaMapas.size(); ++i) {
+    fichero.write_line(ModuloDeMapas::ListaMapas[i].FicheroVexo.toStdString());
+  }
+  if (!fichero.close()) throw ComandoDetenido("No se puede escribir el fichero " + lista);
+  const QString listado = FicheroVexoActivo + ".ATR";
+  Module1::RegistrarFicheroTemporal(listado);
+  Dll::ListaAtributos(lista, listado);
+  AbrirDocumento(listado);
+}
+
+// ---- Cambiar and Control de calidad -----------------------------------------
+
+void FrmMain::OrdenarFicheroDGN() {
+  Module1::ExigirFicheroVexoActivo();
+  QString dgn = QString::fromStdString(vfs::change_extension(FicheroVexoActivo.toStdString(), ".DGN"));
+  int32_t resultado = 0;
+  {
+    Ocupado ocupado("Ordenando el fichero DGN");
+    resultado = Dll::OrdenarFicheroDGN(dgn);
+  }
+  if (resultado == 0) {
+    Dialogos::Mensaje("Fichero DGN ordenado");
+  } else {
+    Dialogos::Mensaje("No se ha ordenado el fichero DGN. Ret=" + QString::number(resultado),
+                      Dialogos::Icono::Critico, "Error");
+  }
+}
+
+void FrmMain::OrdenarFicheroVexo() {
+  Module1::ExigirFicheroVexoActivo();
+  const QString ruta = FicheroVexoActivo;
+  int32_t orden = 0;
+  int32_t fecha = 0;
+  {
+    Ocupado ocupado("Ordenando el fichero Vexo");
+    orden = Dll::OrdenarFicheroVexo(ruta);
+    // A drawing that was not sorted is not re-dated either.
+    if (orden == 0) fecha = Dll::CambiarFecha(ruta);
+  }
+  if (orden != 0) {
+    Dialogos::Mensaje("Error en OrdenarFicheroVexo. Ret=" + QString::number(orden), Dialogos::Icono::Critico, "Error");
+    return;
+  }
+  Dialogos::Mensaje("Fichero Vexo ordenado. Ret=" + QString::number(fecha));
+}
+
+void FrmMain::QuitarPuntosDobles() {
+  Module1::ExigirFicheroVexoActivo();
+  Ocupado ocupado("Quitando puntos dobles", false);
+  std::vector<int32_t> codigos;
+  {
+    jet::Connection modelo = UtilBD::AbrirBaseDatos(ModuloDeMapas::LeerBaseDatosModelo());
+    jet::Recordset datos = UtilBD::Consultar(
+        modelo,
+        "select mslink from Catalogo where [Tipo grafico] <> '17' and [Tipo grafico]<> '2' and [Tipo grafico]<> '1'");
+    for (; !datos.eof(); datos.move_next()) codigos.push_back(static_cast<int32_t>(datos.field(0).value.to_integer()));
+  }
+  const QString ruta = FicheroVexoActivo;
+  int32_t eliminados = -2;
+  if (vfs::exists(ruta.toStdString())) {
+    eliminados = Dll::QuitaPuntosDobles(ruta, codigos, static_cast<int32_t>(codigos.size()));
+  }
+  if (eliminados < 0) {
+    Dialogos::Mensaje("No se puede abrir el fichero VEXO " + ruta);
+  } else {
+    Dialogos::Mensaje("Se eliminaron " + QString::number(eliminados) + " puntos dobles en el fichero " + ruta);
+  }
+}
+
+void FrmMain::ProgramaUstation() {
+  Dialogos::Mensaje(Module1::RutaUstation);
+  const QString ruta = Dialogos::AbrirFichero("Buscar Ejecutable USTATION", "Ejecutable USTATION (*.exe)|*.exe");
+  if (ruta.isEmpty()) return;
+  Module1::RutaUstation = ruta;
+  Ajustes::Guardar(Ajustes::kSettings, "USTATION", ruta);
 }

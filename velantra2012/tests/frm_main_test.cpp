@@ -1,15 +1,406 @@
+// The main window: start-up, placement, the menu tree and toolbar, document
+// windows and the commands that need no library.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolBar>
 
+#include <filesystem>
+
+#include "ajustes.h"
+#include "entorno_prueba.h"
+#include "frm_base_de_datos.h"
+#include "frm_document.h"
 #include "frm_main.h"
+#include "module1.h"
+#include "vb.h"
 
-TEST(FrmMain, ShowsTheTopMenusAndAnEmptyCaption) {
-  FrmMain window;
-  QStringList titles;
-  for (QAction* action : window.menuBar()->actions()) titles << action->text();
-  EXPECT_EQ(titles, (QStringList{"&Archivo", "&Edición", "&Ver", "&Configuración", "&Cambiar",
-                                 "&Herramientas", "Control de calidad", "&Traducir", "Ve&ntana",
-                                 "Ay&uda"}));
-  EXPECT_EQ(window.windowTitle(), "VEXO=");
+using testsupport::read_file;
+using testsupport::write_file;
+
+namespace {
+
+// "caption [shortcut] {disabled}" of every item of a menu, "-" for separators.
+QStringList Arbol(const QMenu* menu) {
+  QStringList lineas;
+  for (const QAction* accion : menu->actions()) {
+    if (accion->isSeparator()) {
+      lineas << "-";
+      continue;
+    }
+    QString linea = accion->text();
+    if (!accion->shortcut().isEmpty()) linea += " [" + accion->shortcut().toString() + "]";
+    if (!accion->isEnabled()) linea += " {disabled}";
+    if (accion->isCheckable()) linea += accion->isChecked() ? " {checked}" : " {unchecked}";
+    lineas << linea;
+  }
+  return lineas;
+}
+
+void Disparar(const FrmMain* ventana, const char* nombre) {
+  QAction* accion = ventana->findChild<QAction*>(nombre);
+  ASSERT_NE(accion, nullptr) << nombre;
+  accion->trigger();
+}
+
+}  // namespace
+
+class Principal : public EntornoGui {};
+
+TEST_F(Principal, FirstRunWithoutSettings) {
+  FrmMain* w = Arrancar();
+  EXPECT_EQ(w->windowTitle(), "VEXO=");
+  EXPECT_TRUE(Module1::RutaBDMapas.isEmpty());
+  EXPECT_TRUE(Module1::FicheroVexoActivo.isEmpty());
+  EXPECT_EQ(Module1::RutaUstation, "USTATION");
+  EXPECT_EQ(Module1::CadenaConexion, "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=");
+  EXPECT_TRUE(basura_arranque.endsWith("/Velantra2012/Basura.bat")) << basura_arranque.toStdString();
+  EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());  // no browser
+  EXPECT_EQ(w->pos(), QPoint(Vb::TwipsAPixeles(1000), Vb::TwipsAPixeles(1000)));
+  EXPECT_EQ(w->size(), QSize(Vb::TwipsAPixeles(6500), Vb::TwipsAPixeles(6500)));
+  EXPECT_TRUE(mensajes.empty());
+}
+
+TEST_F(Principal, StoredSettingsAreReadAtStartUp) {
+  const std::string mapas = tmp.file("mapas.mdb");
+  CrearBDMapas(mapas, {});
+  Ajustes::Guardar("Settings", "BDMapas", QString::fromStdString(mapas));
+  Ajustes::Guardar("Settings", "FicheroVexo", "/no/existe/h12.bin");
+  Ajustes::Guardar("Settings", "USTATION", "/opt/cad/ustation");
+  Ajustes::Guardar("Settings", "MainLeft", "1500");
+  Ajustes::Guardar("Settings", "MainWidth", "9000");
+  FrmMain* w = Arrancar();
+  EXPECT_EQ(w->windowTitle(), "VEXO=/no/existe/h12.bin");  // not checked for existence
+  EXPECT_EQ(Module1::RutaUstation, "/opt/cad/ustation");
+  EXPECT_EQ(w->pos().x(), Vb::TwipsAPixeles(1500));
+  EXPECT_EQ(w->width(), Vb::TwipsAPixeles(9000));
+  ASSERT_TRUE(Module1::NavegadorMapas);
+  EXPECT_EQ(Module1::NavegadorMapas->windowTitle(), "Mapas = " + QString::fromStdString(mapas));
+  EXPECT_EQ(Module1::NavegadorMapas->List1()->count(), 4);
+}
+
+TEST_F(Principal, AMapDatabaseThatDoesNotOpenStillStarts) {
+  Ajustes::Guardar("Settings", "BDMapas", QString::fromStdString(tmp.file("falta.mdb")));
+  FrmMain* w = Arrancar();
+  ASSERT_FALSE(mensajes.empty());
+  EXPECT_TRUE(mensajes[0].texto.startsWith("No se pudo conectar con la base de datos"));
+  EXPECT_EQ(w->windowTitle(), "VEXO=");
+}
+
+TEST_F(Principal, CloseSavesThePlacementUnlessMinimised) {
+  FrmMain* w = Arrancar();
+  w->move(Vb::TwipsAPixeles(2000), Vb::TwipsAPixeles(3000));
+  w->resize(Vb::TwipsAPixeles(7000), Vb::TwipsAPixeles(8000));
+  w->close();
+  const auto leer = [](const char* clave) { return Vb::Val(Ajustes::Leer("Settings", clave)); };
+  EXPECT_NEAR(leer("MainLeft"), 2000, 15);
+  EXPECT_NEAR(leer("MainTop"), 3000, 15);
+  EXPECT_NEAR(leer("MainWidth"), 7000, 15);
+  EXPECT_NEAR(leer("MainHeight"), 8000, 15);
+
+  ventana.reset();
+  Ajustes::Guardar("Settings", "MainLeft", "1234");
+  w = Arrancar();
+  w->showMinimized();
+  w->move(0, 0);
+  w->close();
+  EXPECT_EQ(Ajustes::Leer("Settings", "MainLeft"), "1234");
+}
+
+TEST_F(Principal, APlacementThatIsNoNumberTakesTheDefault) {
+  Ajustes::Guardar("Settings", "MainTop", "arriba");
+  FrmMain* w = Arrancar();
+  EXPECT_EQ(w->pos().y(), Vb::TwipsAPixeles(1000));
+}
+
+TEST_F(Principal, MenuTree) {
+  FrmMain* w = Arrancar();
+  QStringList menus;
+  for (const QAction* accion : w->menuBar()->actions()) menus << accion->text();
+  EXPECT_EQ(menus, (QStringList{"&Archivo", "&Edición", "&Ver", "&Configuración", "&Cambiar", "&Herramientas",
+                                "Control de calidad", "&Traducir", "Ve&ntana", "Ay&uda"}));
+  const auto menu = [w](const char* nombre) { return w->findChild<QMenu*>(nombre); };
+  EXPECT_EQ(Arbol(menu("mnuFile")),
+            (QStringList{"&Nuevo [Ctrl+N]", "Nueva BD de Modelo", "Nueva BD de Mapas", "-",
+                         "Abrir BD de &Mapas [Ctrl+M]", "Abrir fichero &VEXO...", "-", "Abrir &BD. [Ctrl+A]",
+                         "A&brir archivos Ascii [Ctrl+O]", "-", "Importar DGNsv7", "Importar DGNv7", "Importar DGNv8",
+                         "-", "Listar Atrs ficheros VEXO en BD Mapas", "-", "I&mprimir...", "-", "&Enviar...", "-",
+                         "Borrar ficheros temporales", "-", "&Salir"}));
+  EXPECT_EQ(Arbol(menu("mnuEdit")), (QStringList{"&Deshacer", "-", "Cor&tar [Ctrl+X]", "&Copiar [Ctrl+C]",
+                                                 "&Pegar [Ctrl+V]", "Peg&ado especial..."}));
+  EXPECT_EQ(Arbol(menu("mnuView")), (QStringList{"&Barra de herramientas {checked}", "B&arra de estado {checked}",
+                                                 "-", "&Renovar"}));
+  EXPECT_EQ(Arbol(menu("mnuConfiguracion")), (QStringList{"Programa Ustation v7"}));
+  EXPECT_EQ(Arbol(menu("mnuCambiar")),
+            (QStringList{"Cambiar Códigos", "Añadir código de borde", "Códigos secundarios incompatibles",
+                         "Cambiar Códigos por ATR", "Cambiar &Atributos en fichero VEXO ...", "Cambiar Textos",
+                         "Cambiar textos x mslink", "Borra atributo a código", "Borrar Atributos x Código",
+                         "Ordenar Atributos", "&Ordenar fichero Vexo", "Ordenar fichero &DGN", "DGN a DGN...",
+                         "Poner borde uso suelo urbano a manzanas", "Cambiar BD de Atributos", "DBF a MDB",
+                         "Cambir Z a diredazivu tipo 3D", "Renumerar Diredazivu"}));
+  EXPECT_EQ(Arbol(menu("mnuTools")),
+            (QStringList{"&Segmaru {disabled}", "Poner Diredazivu...", "Poner registro por defecto", "&Recintos ...",
+                         "Poner atributos a &etiquetas...", "Generar &MDT ...", "&Proyectar sobre MDT",
+                         "Proyectar textos tipo &Calc.", "&Traducir... {disabled}"}));
+  EXPECT_EQ(Arbol(menu("mnuControl")),
+            (QStringList{"Control de codificación", "&Quitar puntos dobles", "Insertar vértices para tentativos",
+                         "Control geométrico", "Control Topológico", "Control de bordes",
+                         "Control borde 1.000 vs 5.000 Orvalia", "Valores CC", "Ver errores Orvalia"}));
+  EXPECT_EQ(Arbol(menu("mnuTraducir2")), (QStringList{"BCN", "DGN v7", "DGN v8", "BTA", "CATASTRO"}));
+  EXPECT_EQ(Arbol(menu("mnuWindow")),
+            (QStringList{"&Nueva ventana", "-", "Casca&da", "Mosaico &horizontal", "Mosaico &vertical",
+                         "&Organizar iconos", "&Cerrar ventanas"}));
+  EXPECT_EQ(Arbol(menu("mnuHelp")), (QStringList{"&Contenido", "&Buscar Ayuda acerca de...", "-", "&Acerca de "}));
+}
+
+TEST_F(Principal, Toolbar) {
+  FrmMain* w = Arrancar();
+  const QToolBar* barra = w->findChild<QToolBar*>("tbToolBar");
+  ASSERT_NE(barra, nullptr);
+  QStringList botones;
+  for (const QAction* accion : barra->actions()) {
+    botones << accion->objectName() + "|" + accion->text() + "|" + accion->toolTip();
+  }
+  EXPECT_EQ(botones, (QStringList{"AbrirMapas|Mapas|Abrir BD de Mapas", "AbrirVexo|Vexo|Abrir Fichero VEXO",
+                                  "Nuevo||Nuevo", "Abrir||Abrir", "Guardar||Guardar", "Imprimir||Imprimir",
+                                  "Cortar||Cortar", "Copiar||Copiar", "Pegar||Pegar"}));
+}
+
+TEST_F(Principal, ViewItemsShowAndHideTheBars) {
+  FrmMain* w = Arrancar();
+  w->show();
+  Disparar(w, "mnuViewToolbar");
+  EXPECT_FALSE(w->findChild<QToolBar*>("tbToolBar")->isVisible());
+  Disparar(w, "mnuViewStatusBar");
+  EXPECT_FALSE(w->statusBar()->isVisible());
+  Disparar(w, "mnuViewToolbar");
+  EXPECT_TRUE(w->findChild<QToolBar*>("tbToolBar")->isVisible());
+}
+
+TEST_F(Principal, ItemsWithAFixedMessage) {
+  FrmMain* w = Arrancar();
+  const struct {
+    const char* opcion;
+    const char* texto;
+  } casos[] = {
+      {"mnuFileSend", "Agregar código 'mnuFileSend_Click'."},
+      {"mnuEditUndo", "Agregar código 'mnuEditUndo_Click'."},
+      {"mnuEditPasteSpecial", "Agregar código 'mnuEditPasteSpecial_Click'."},
+      {"mnuViewRefresh", "Agregar código 'mnuViewRefresh_Click'."},
+      {"mnuHelpContents", "No se puede mostrar el contenido de la Ayuda. No hay Ayuda asociada a este proyecto."},
+      {"mnuHelpSearchForHelpOn",
+       "No se puede mostrar el contenido de la Ayuda. No hay Ayuda asociada a este proyecto."},
+      {"mnuCambCod", "La opción \"Cambiar Códigos\" todavía no está disponible."},
+      {"mnuDGNv8", "La opción \"DGN v8\" todavía no está disponible."},
+  };
+  for (const auto& caso : casos) {
+    mensajes.clear();
+    Disparar(w, caso.opcion);
+    ASSERT_EQ(mensajes.size(), 1u) << caso.opcion;
+    EXPECT_EQ(mensajes[0].texto, caso.texto);
+  }
+  mensajes.clear();
+  Disparar(w, "mnuHelpContents");
+  EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Informacion);
+  EXPECT_EQ(mensajes[0].titulo, "VEXO=");
+}
+
+TEST_F(Principal, CommandsOnTheActiveDrawingNeedOne) {
+  FrmMain* w = Arrancar();
+  for (const char* opcion : {"mnuOrdenarfVexo", "mnuOrdenarDGN", "mnuQuitarPuntosDobles", "mnuImportarBD"}) {
+    mensajes.clear();
+    Disparar(w, opcion);
+    ASSERT_EQ(mensajes.size(), 1u) << opcion;
+    EXPECT_EQ(mensajes[0].texto, "No hay fichero VEXO activo");
+    EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Critico);
+  }
+  EXPECT_TRUE(w->TextoEstado().isEmpty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Principal, NewDocumentsAreNumbered) {
+  FrmMain* w = Arrancar();
+  Disparar(w, "mnuFileNew");
+  Disparar(w, "mnuWindowNewWindow");
+  Disparar(w, "Nuevo");
+  ASSERT_NE(w->DocumentoActivo(), nullptr);
+  EXPECT_EQ(w->DocumentoActivo()->windowTitle(), "Document 3");
+  EXPECT_EQ(w->mdiArea()->subWindowList().size(), 3);
+}
+
+TEST_F(Principal, SavingANewDocumentAsksForAName) {
+  FrmMain* w = Arrancar();
+  Disparar(w, "mnuFileNew");
+  w->DocumentoActivo()->rtfText()->setPlainText("línea 1\nlínea 2");
+  Responder({QString::fromStdString(tmp.file("nuevo.txt"))});
+  Disparar(w, "Guardar");
+  EXPECT_EQ(dialogos_vistos, (QStringList{"Guardar | Todos los archivos (*.*)|*.*"}));
+  EXPECT_EQ(read_file(tmp.file("nuevo.txt")), "línea 1\r\nlínea 2");
+  EXPECT_EQ(w->DocumentoActivo()->windowTitle(), "Document 1");  // the caption does not change
+
+  // Cancelled: nothing is written.
+  Disparar(w, "Guardar");
+  EXPECT_EQ(read_file(tmp.file("nuevo.txt")), "línea 1\r\nlínea 2");
+}
+
+TEST_F(Principal, SavingAReportWritesPlainTextBackToItsFile) {
+  const std::string informe = tmp.file("Informe.txt");
+  write_file(informe, "Mapa <1> & \"h12\"\r\nErrores: 0\r\n");
+  FrmMain* w = Arrancar();
+  FrmDocument* documento = w->AbrirDocumento(QString::fromStdString(informe));
+  EXPECT_EQ(documento->rtfText()->toPlainText(), "Mapa <1> & \"h12\"\nErrores: 0\n");
+  documento->rtfText()->append("Revisado");
+  Disparar(w, "Guardar");
+  EXPECT_TRUE(dialogos_vistos.isEmpty());
+  EXPECT_EQ(read_file(informe), "Mapa <1> & \"h12\"\r\nErrores: 0\r\n\r\nRevisado");
+}
+
+TEST_F(Principal, OpeningATextFile) {
+  const std::string fichero = tmp.file("lista.txt");
+  write_file(fichero, "caf\xe9\n12\n");  // Windows-1252
+  FrmMain* w = Arrancar();
+  Responder({QString::fromStdString(fichero)});
+  Disparar(w, "mnuFileOpen");
+  ASSERT_NE(w->DocumentoActivo(), nullptr);
+  EXPECT_EQ(w->DocumentoActivo()->windowTitle(), QString::fromStdString(fichero));
+  EXPECT_EQ(w->DocumentoActivo()->rtfText()->toPlainText(), "café\n12\n");
+  // Cancelled: the new empty window stays.
+  Disparar(w, "Abrir");
+  EXPECT_EQ(w->DocumentoActivo()->windowTitle(), "Document 2");
+  EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2);
+}
+
+TEST_F(Principal, CopyCutAndPasteUsePlainText) {
+  FrmMain* w = Arrancar();
+  Disparar(w, "mnuFileNew");
+  QTextEdit* texto = w->DocumentoActivo()->rtfText();
+  texto->setPlainText("uno dos");
+  QTextCursor cursor = texto->textCursor();
+  cursor.setPosition(0);
+  cursor.setPosition(3, QTextCursor::KeepAnchor);
+  texto->setTextCursor(cursor);
+  Disparar(w, "mnuEditCopy");
+  EXPECT_EQ(QApplication::clipboard()->text(), "uno");
+  EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasHtml());
+  Disparar(w, "Cortar");
+  EXPECT_EQ(texto->toPlainText(), " dos");
+  QApplication::clipboard()->setText("<b>tres</b>");
+  Disparar(w, "mnuEditPaste");
+  EXPECT_EQ(texto->toPlainText(), "<b>tres</b> dos");
+}
+
+TEST_F(Principal, EditItemsWithoutADocumentDoNothing) {
+  FrmMain* w = Arrancar();
+  for (const char* opcion : {"mnuEditCut", "mnuEditCopy", "mnuEditPaste", "Guardar", "Imprimir", "mnuFilePrint"}) {
+    Disparar(w, opcion);
+  }
+  EXPECT_TRUE(mensajes.empty());
+}
+
+TEST_F(Principal, CadProgramSetting) {
+  FrmMain* w = Arrancar();
+  Responder({"/opt/cad/ustation.exe"});
+  Disparar(w, "mnuUstation");
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, "USTATION");
+  EXPECT_EQ(Module1::RutaUstation, "/opt/cad/ustation.exe");
+  EXPECT_EQ(Ajustes::Leer("Settings", "USTATION"), "/opt/cad/ustation.exe");
+  Disparar(w, "mnuUstation");  // cancelled
+  EXPECT_EQ(Module1::RutaUstation, "/opt/cad/ustation.exe");
+  EXPECT_EQ(dialogos_vistos.last(), "Buscar Ejecutable USTATION | Ejecutable USTATION (*.exe)|*.exe");
+}
+
+TEST_F(Principal, OpeningAMapDatabase) {
+  const std::string mapas = tmp.file("mapas.mdb");
+  CrearBDMapas(mapas, {});
+  Ajustes::Guardar("Settings", "FicheroVexo", "/t/h12.bin");
+  FrmMain* w = Arrancar();
+  Disparar(w, "mnuAbrirBDMapas");  // cancelled: nothing changes
+  EXPECT_TRUE(Module1::RutaBDMapas.isEmpty());
+  EXPECT_EQ(Ajustes::Leer("Settings", "FicheroVexo"), "/t/h12.bin");
+  EXPECT_FALSE(Module1::NavegadorMapas);
+
+  Responder({QString::fromStdString(mapas)});
+  Disparar(w, "AbrirMapas");
+  EXPECT_EQ(dialogos_vistos.last(), "Abrir Base de Datos de Mapas | Base de Datos de Mapas (*.mdb)|*.mdb");
+  EXPECT_EQ(Module1::RutaBDMapas, QString::fromStdString(mapas));
+  EXPECT_EQ(Ajustes::Leer("Settings", "BDMapas"), QString::fromStdString(mapas));
+  EXPECT_EQ(Ajustes::Leer("Settings", "FicheroVexo", "sin valor"), "");
+  EXPECT_TRUE(Module1::FicheroVexoActivo.isEmpty());
+  EXPECT_EQ(w->windowTitle(), "Velantra - ");
+  ASSERT_TRUE(Module1::NavegadorMapas);
+  EXPECT_EQ(Module1::NavegadorMapas->List1()->count(), 4);
+
+  // Opening again reuses the one browser.
+  Responder({QString::fromStdString(mapas)});
+  Disparar(w, "mnuAbrirBDMapas");
+  EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(Principal, NewDatabases) {
+  FrmMain* w = Arrancar();
+  const QString modelo = QString::fromStdString(tmp.file("modelo.mdb"));
+  const QString mapas = QString::fromStdString(tmp.file("mapas.mdb"));
+  Responder({modelo, mapas, modelo});
+  Disparar(w, "mnuNuevaBDModelo");
+  Disparar(w, "mnuNuevaBaseDatosMapas");
+  Disparar(w, "mnuNuevaBDModelo");
+  ASSERT_EQ(mensajes.size(), 3u);
+  EXPECT_EQ(mensajes[0].texto, "La base de datos de Modelo se ha creado con exito");
+  EXPECT_EQ(mensajes[1].texto, "La base de datos de Mapas se ha creado con exito");
+  EXPECT_EQ(mensajes[2].texto, "Error la base de datos no se ha creado, posiblemente porque ya existe");
+  EXPECT_EQ(mensajes[2].icono, Dialogos::Icono::Critico);
+  EXPECT_EQ(mensajes[2].titulo, "Error");
+  EXPECT_EQ(dialogos_vistos[0], "Nueva Base Datos del Modelo | Base de datos(*.mdb)|*.mdb");
+  EXPECT_EQ(dialogos_vistos[1], "Nueva Base Datos de Mapas | Base de datos(*.mdb)|*.mdb");
+  EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());  // the new database is not opened
+}
+
+TEST_F(Principal, DialogsAreSingleWindows) {
+  const std::string mapas = tmp.file("mapas.mdb");
+  CrearBDMapas(mapas, {{true, "/t/a.bin", {}}});
+  Module1::RutaBDMapas = QString::fromStdString(mapas);
+  FrmMain* w = Arrancar();
+  Module1::RutaBDMapas = QString::fromStdString(mapas);
+  Disparar(w, "mnuAbrirVexo");
+  Disparar(w, "mnuFileNew");
+  Disparar(w, "AbrirVexo");
+  EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2);
+  EXPECT_EQ(w->mdiArea()->activeSubWindow()->widget()->objectName(), "frmAbrirVexo");
+  w->mdiArea()->activeSubWindow()->close();
+  Disparar(w, "mnuAbrirVexo");  // closed: opens anew
+  EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2);
+}
+
+TEST_F(Principal, WindowArrangement) {
+  FrmMain* w = Arrancar();
+  w->show();
+  Disparar(w, "mnuFileNew");
+  Disparar(w, "mnuFileNew");
+  Disparar(w, "mnuWindowTileVertical");
+  const auto ventanas = w->mdiArea()->subWindowList();
+  EXPECT_EQ(ventanas[0]->geometry().top(), ventanas[1]->geometry().top());
+  EXPECT_LT(ventanas[0]->geometry().right(), ventanas[1]->geometry().left());
+  Disparar(w, "mnuWindowTileHorizontal");
+  EXPECT_EQ(ventanas[0]->geometry().left(), ventanas[1]->geometry().left());
+  EXPECT_LT(ventanas[0]->geometry().bottom(), ventanas[1]->geometry().top());
+  Disparar(w, "mnuWindowCascade");
+  Disparar(w, "mnuWindowArrangeIcons");
+  Disparar(w, "mnuCerrarVentanas");
+  EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2);
+
+  // The window menu lists the open child windows.
+  QMenu* menu = w->findChild<QMenu*>("mnuWindow");
+  emit menu->aboutToShow();
+  emit menu->aboutToShow();  // listed once, however often it opens
+  const QStringList lineas = Arbol(menu);
+  EXPECT_EQ(lineas.mid(7), (QStringList{"-", "&1 Document 1 {unchecked}", "&2 Document 2 {checked}"}));
 }

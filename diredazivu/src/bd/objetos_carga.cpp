@@ -1,0 +1,7 @@
+// Defined in one file, in this order, so that they are built in this order
+// at load and destroyed in the reverse order at unload.
+#include "bd/objetos_carga.h"
+
+CConexionBD conexion_global;
+std::vector<CParametroTransformacion> lista_transformaciones;
+CfolquetApp theApp;

@@ -1,0 +1,307 @@
+// Default attribute records.
+#include "bd/registro_por_defecto.h"
+
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#include "bd/marcadores.h"
+#include "bd/tabla_sql.h"
+#include "texto/texto_entrada.h"
+#include "vexo/fichero_vexo.h"
+#include "vfs/codepage.h"
+#include "vfs/numbers.h"
+
+namespace {
+
+enum : int32_t {
+  kHecho = 0,
+  kSinDibujo = 1,
+  kConsultaFallida = 4,
+  kNoEncontrado = 6,
+  kSinLog = 7,
+};
+
+bool es_separador(char c) { return c == '/' || c == '\\'; }
+
+bool es_mslink(const std::string& nombre) {
+  static const char kMslink[] = "mslink";
+  if (nombre.size() != sizeof kMslink - 1) return false;
+  for (std::size_t i = 0; i < nombre.size(); ++i) {
+    char c = nombre[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kMslink[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CRegistroPorDefecto::PonNombreFichero(const char* ruta_dibujo) {
+  const std::string ruta = ruta_dibujo != nullptr ? ruta_dibujo : "";
+  const std::size_t fin = ruta.size() >= 4 ? ruta.size() - 4 : 0;
+  std::size_t inicio = 0;
+  // Searched backwards from the character before the last four.
+  for (std::size_t i = fin; i > 0; --i) {
+    if (es_separador(ruta[i - 1])) {
+      inicio = i;
+      break;
+    }
+  }
+  nombre_dibujo = fin > inicio ? ruta.substr(inicio, fin - inicio) : std::string();
+}
+
+int CRegistroPorDefecto::AbreBasesDeDatos(const char* ruta_dibujo, const char* ruta_modelo,
+                                          const char* ruta_atributos) {
+  PonNombreFichero(ruta_dibujo);
+  if (!atributos.Abre(ruta_atributos, "Admin", "")) {
+    log.printf("ERROR: No se pudo abrir la Base de Datos=%s\n", ruta_atributos != nullptr ? ruta_atributos : "");
+    return 2;
+  }
+  if (!modelo.Abre(ruta_modelo, "Admin", "")) {
+    log.printf("ERRO: No se pudo abrir la Base de Datos=%s\n", ruta_modelo != nullptr ? ruta_modelo : "");
+    return 3;
+  }
+  return 0;
+}
+
+int CRegistroPorDefecto::NombreTabla(const int32_t* entitynum, std::string& nombre) {
+  const int32_t n = *entitynum;
+  if (n < 1) return 0;
+  const std::string mostrada = vfs::cformat("SELECT tablename FROM mscatalog WHERE entitynum = %d", n);
+  jet::Recordset rs;
+  if (!atributos.AbreConsulta("SELECT tablename FROM mscatalog WHERE entitynum = ?", {n}, rs, mostrada)) {
+    log.printf("ERROR: No se pudo ejecutar la consulta SQL %s\n", mostrada.c_str());
+    return kConsultaFallida;
+  }
+  if (rs.eof()) {
+    log.printf("ERROR: No se encontro la tabla %d en mscatalog\n", n);
+    return kNoEncontrado;
+  }
+  nombre = texto_campo(rs.field(0));
+  return kHecho;
+}
+
+int CRegistroPorDefecto::BuscaRegistro(jet::Recordset& rs, const std::string& tabla, const int32_t* mslink) {
+  const int32_t m = *mslink;
+  const std::string mostrada = vfs::cformat("SELECT * FROM [%s] WHERE mslink = %d", tabla.c_str(), m);
+  if (!atributos.AbreConsulta("SELECT * FROM " + jet::quote_identifier(tabla) + " WHERE mslink = ?", {m}, rs,
+                              mostrada)) {
+    log.printf("ERROR: No se pudo ejecutar la consulta SQL %s\n", mostrada.c_str());
+    return kConsultaFallida;
+  }
+  if (rs.eof()) {
+    log.printf("ERROR: No se encontro el mslink %d en la tabla %s\n", m, tabla.c_str());
+    return kNoEncontrado;
+  }
+  return kHecho;
+}
+
+int CRegistroPorDefecto::MaximoMslink(int32_t* maximo) {
+  const std::string mostrada = vfs::cformat("SELECT MAX(mslink) FROM [%s]", nombre_tabla.c_str());
+  jet::Recordset rs;
+  if (!atributos.AbreConsulta("SELECT MAX(mslink) FROM " + jet::quote_identifier(nombre_tabla), {}, rs,
+                              mostrada)) {
+    log.printf("ERROR: No se pudo ejecutar la consulta SQL %s\n", mostrada.c_str());
+    return kConsultaFallida;
+  }
+  if (rs.eof()) {
+    log.printf("ERROR: No se encontro el maximo mslink  en la tabla %s\n", nombre_tabla.c_str());
+    return kNoEncontrado;
+  }
+  *maximo = vfs::c_atoi(valor_campo(rs.field(0)));
+  return kHecho;
+}
+
+int CRegistroPorDefecto::ConsultaSQL(const std::string& id, std::string& salida) {
+  return consulta_tabla_sql(atributos, log, id, salida);
+}
+
+int CRegistroPorDefecto::CargaCodigo(int32_t codigo) {
+  tabla_geographics = tabla_dbf = RegDef = 0;
+  nombre_tabla.clear();
+  nombre_tabla_geographics.clear();
+  const std::string mostrada = vfs::cformat(
+      "SELECT [Tabla Geographics],[Tabla DBF],RegDef FROM Catalogo WHERE MSLINK = %d ", codigo);
+  {
+    jet::Recordset rs;
+    if (!modelo.AbreConsulta("SELECT [Tabla Geographics],[Tabla DBF],RegDef FROM Catalogo WHERE MSLINK = ? ",
+                             {codigo}, rs, mostrada)) {
+      log.printf("ERROR: No se pudo ejecutar la consulta SQL %s\n", mostrada.c_str());
+      return kConsultaFallida;
+    }
+    if (rs.eof()) {
+      log.printf("ERROR: No se encontro el codigo %d en la tabla catalogo\n", codigo);
+      return 5;
+    }
+    const int32_t geographics = vfs::c_atoi(valor_campo(rs.field(0)));
+    tabla_geographics = geographics < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(geographics))
+                                        : geographics;
+    tabla_dbf = vfs::c_atoi(valor_campo(rs.field(1)));
+    RegDef = vfs::c_atoi(valor_campo(rs.field(2)));
+  }
+  if (tabla_dbf == 0) return 99;
+  int r = NombreTabla(&tabla_dbf, nombre_tabla);
+  if (r > 0) return r;
+  r = BuscaRegistro(registro_defecto, nombre_tabla, &RegDef);
+  if (r > 0) return r;
+  if (tabla_geographics != 0) {
+    r = NombreTabla(&tabla_geographics, nombre_tabla_geographics);
+    if (r > 0) return r;
+  }
+  return kHecho;
+}
+
+int CRegistroPorDefecto::CopiaRegistro(jet::Appender& rs, const int32_t* nuevo, const CEntidad& entidad,
+                                       const int32_t* anterior) {
+  for (int i = 0; i < rs.field_count(); ++i) {
+    if (es_mslink(rs.column(i).name)) {
+      rs.set(i, jet::Value(*nuevo));
+      continue;
+    }
+    if (i >= registro_defecto.field_count()) break;
+    const jet::Field& d = registro_defecto.field(i);
+    const std::string texto = texto_campo(d);
+    switch (marcador_de(texto, entidad)) {
+      case Marcador::Cota:
+        rs.set(i, jet::Value(cota_marcador(entidad)));
+        break;
+      case Marcador::Texto:
+        rs.set(i, jet::Value(texto_marcador(entidad)));
+        break;
+      case Marcador::NombreDibujo:
+        rs.set(i, jet::Value(nombre_dibujo));
+        break;
+      case Marcador::Angulo:
+        rs.set(i, jet::Value(angulo_marcador(entidad)));
+        break;
+      case Marcador::Consulta: {
+        std::string almacenada;
+        if (ConsultaSQL(texto, almacenada) != 0) break;  // logged; the column keeps its default
+        const std::string sql = vfs::cformat("%s %d", almacenada.c_str(), *anterior);
+        jet::Recordset consulta;
+        if (!atributos.AbreConsulta(sql.c_str(), consulta, 8)) {
+          log.printf("ERROR: en la consulta SQL %s\n", sql.c_str());
+          return kConsultaFallida;
+        }
+        if (consulta.eof() || consulta.field_count() == 0) {
+          log.printf("ERROR: en la consulta SQL %s\n", sql.c_str());
+          return kNoEncontrado;
+        }
+        rs.set(i, consulta.field(0).value);
+        break;
+      }
+      case Marcador::Ninguno:
+        rs.set(i, d.value);
+        break;
+    }
+  }
+  return kHecho;
+}
+
+namespace {
+
+// The run of the export once the log is open.
+int32_t pon_registros(CRegistroPorDefecto& job, const char* ruta_bin, int32_t codigo, const char* ruta_modelo,
+                      const char* ruta_atributos) {
+  CFicheroVexo fichero;
+  if (!fichero.Abre(ruta_bin)) {
+    job.log.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_bin);
+    return kSinDibujo;
+  }
+  if (fichero.Danado()) {
+    // Records appended after a damaged or cut record would never be read.
+    job.log.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_bin);
+    job.log.printf("ERROR: el archivo esta danado o cortado; no se escribe en el\n");
+    return kSinDibujo;
+  }
+  int r = job.AbreBasesDeDatos(ruta_bin, ruta_modelo, ruta_atributos);
+  if (r != 0) return r;
+  r = job.CargaCodigo(codigo);
+  if (r > 0) return r;
+  int32_t maximo = 0;
+  r = job.MaximoMslink(&maximo);
+  if (r > 0) return r;
+  jet::Appender tabla;
+  if (!job.atributos.AbreTabla(job.nombre_tabla, tabla)) {
+    job.log.printf("ERROR: No se pudo abrir la tabla %s\n", job.nombre_tabla.c_str());
+    return kConsultaFallida;
+  }
+
+  jet::Connection& bd = job.atributos.Conexion();
+  jet::Transaction transaccion(bd);
+  if (!transaccion.active()) {
+    job.log.printf("ERROR: %s\n", transaccion.error().c_str());
+    return kConsultaFallida;
+  }
+  int32_t resultado = kHecho;
+  std::vector<CFilaCodigo> filas;
+  for (std::size_t i = 0; i < fichero.entidades.size() && resultado == kHecho; ++i) {
+    CEntidad& entidad = *fichero.entidades[i];
+    if (!entidad.Viva()) continue;
+    entidad.DameCodigos(filas);
+    std::size_t j = 0;
+    while (j < filas.size() && vexo::code_number(filas[j].codigo) != codigo) ++j;
+    if (j == filas.size()) continue;
+    const int32_t t = filas[j].tabla;
+    const int32_t m = filas[j].mslink;
+    if ((t == job.tabla_dbf || t == job.tabla_geographics) && m > 0) continue;
+    if (!(t <= 1 || t == job.tabla_geographics || t == job.tabla_dbf)) {
+      job.log.printf("ERROR: La entidad %d tiene un enlace para el codigo %s erroneo con la tabla %d\n",
+                     static_cast<int>(i), vfs::cp1252_to_utf8(filas[j].codigo).c_str(), t);
+      continue;
+    }
+    ++maximo;
+    // The row first; the entity is relinked only when its row is stored.
+    jet::Transaction fila(bd);
+    tabla.add_new();
+    r = job.CopiaRegistro(tabla, &maximo, entidad, &m);
+    if (r > 0) {
+      resultado = r;
+      break;
+    }
+    if (!fila.active() || !tabla.update()) {
+      std::printf("%s", tabla.error().empty() ? fila.error().c_str() : tabla.error().c_str());
+      continue;
+    }
+    filas[j].tabla = job.tabla_dbf;
+    filas[j].mslink = maximo;
+    const int grabado = entidad.ReemplazaConCodigos(fichero.descriptor, filas);
+    if (grabado != kGrabado) {
+      // The row goes with the entity it was made for.
+      job.log.printf("ERROR: No se pudo grabar la entidad %d (%d)\n", static_cast<int>(i), grabado);
+      continue;
+    }
+    if (!fila.commit()) {
+      job.log.printf("ERROR: %s\n", fila.error().c_str());
+      resultado = kConsultaFallida;
+    }
+  }
+  // Rows stored before a status ended the run stay with their entities.
+  if (!transaccion.commit()) {
+    job.log.printf("ERROR: %s\n", transaccion.error().c_str());
+    return kConsultaFallida;
+  }
+  return resultado;
+}
+
+}  // namespace
+
+int32_t PoneRegistroPorDefecto(const char* ruta_bin, const int32_t* codigo, const char* ruta_modelo,
+                               const char* ruta_atributos) {
+  if (ruta_bin == nullptr || ruta_bin[0] == '\0') return kSinLog;
+  try {
+    CRegistroPorDefecto job;
+    if (!job.log.open(cambia_extension(std::string_view(ruta_bin), ".err"))) return kSinLog;
+    if (codigo == nullptr) {
+      job.log.printf("ERROR: no se ha dado el codigo\n");
+      return 5;
+    }
+    return pon_registros(job, ruta_bin, *codigo, ruta_modelo, ruta_atributos);
+  } catch (const std::exception& e) {
+    std::printf("%s\n", e.what());
+    return kConsultaFallida;
+  } catch (...) {
+    return kConsultaFallida;
+  }
+}

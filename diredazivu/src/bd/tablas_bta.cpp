@@ -1,0 +1,208 @@
+// Data-model tables of the BTA translation.
+#include "bd/tablas_bta.h"
+
+#include <cstdlib>
+
+#include "bd/marcadores.h"
+#include "bd/tabla_sql.h"
+#include "vfs/codepage.h"
+#include "vfs/numbers.h"
+
+namespace {
+
+int32_t numero(const jet::Field& campo) { return vfs::c_atoi(valor_campo(campo)); }
+
+int32_t absoluto(int32_t v) { return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v; }
+
+int32_t clase_3d(const std::string& texto) {
+  if (texto == "Calc." || texto == "CALC") return 2;
+  if (texto == "MDT") return 1;
+  return 0;
+}
+
+}  // namespace
+
+bool CTablasBTA::CargaMscatalog() {
+  mscatalog.clear();
+  indice_mscatalog_.clear();
+  jet::Recordset rs;
+  if (!atributos_.AbreConsulta("SELECT entitynum,tablename,TipoSHP FROM mscatalog ", rs, 8)) {
+    log_.printf("ERROR: No se pudo cargar la tabla mscatalog\n");
+    return false;
+  }
+  for (; !rs.eof(); rs.move_next()) {
+    CFilaMscatalog fila;
+    fila.entitynum = numero(rs.field(0));
+    fila.TipoSHP = numero(rs.field(2));
+    if (fila.entitynum <= 2) continue;
+    fila.tablename = texto_campo(rs.field(1));
+    indice_mscatalog_.emplace(fila.entitynum, static_cast<int>(mscatalog.size()));
+    mscatalog.push_back(std::move(fila));
+  }
+  if (!rs.error().empty()) {
+    std::printf("%s\n", rs.error().c_str());
+    log_.printf("ERROR: No se pudo cargar la tabla mscatalog\n");
+    return false;
+  }
+  return true;
+}
+
+bool CTablasBTA::CargaCatalogo() {
+  log_.printf("Cargando la tabla catalogo del Modelo de Datos\n");
+  jet::Recordset rs;
+  if (!modelo_.AbreConsulta(
+          "SELECT MSLINK,[TipoSHP],[Tipo 3-D],[Tabla DBF],[RegDef],[Tabla Geographics] FROM catalogo",
+          rs, 8)) {
+    log_.printf("ERROR: No se pudo cargar la tabla catalogo del Modelo de Datos\n");
+    return false;
+  }
+  for (; !rs.eof(); rs.move_next()) {
+    CFilaCatalogo fila;
+    fila.codigo = texto_campo(rs.field(0));
+    fila.TipoSHP = numero(rs.field(1));
+    fila.tipo_3d = clase_3d(texto_campo(rs.field(2)));
+    fila.tabla_dbf = numero(rs.field(3));
+    fila.RegDef = numero(rs.field(4));
+    fila.tabla_geographics = absoluto(numero(rs.field(5)));
+    const int indice = static_cast<int>(catalogo.size());
+    indice_catalogo_.emplace(vfs::c_atoi(fila.codigo.c_str()), indice);
+    indice_texto_catalogo_.emplace(fila.codigo, indice);
+    catalogo.push_back(std::move(fila));
+  }
+  if (!rs.error().empty()) {
+    std::printf("%s\n", rs.error().c_str());
+    log_.printf("ERROR: No se pudo cargar la tabla catalogo del Modelo de Datos\n");
+    return false;
+  }
+  return true;
+}
+
+bool CTablasBTA::CargaRecinto() {
+  log_.printf("Cargando la tabla Recinto del Modelo de Datos\n");
+  jet::Recordset rs;
+  if (!modelo_.AbreConsulta("SELECT [ID Recinto],[Borde],[Centroide],[Recinto] FROM Recinto ORDER BY orden",
+                            rs, 8)) {
+    log_.printf("ERROR: No se pudo cargar la tabla Recinto del Modelo de Datos\n");
+    return false;
+  }
+  for (; !rs.eof(); rs.move_next()) {
+    CFilaRecinto fila{numero(rs.field(0)), numero(rs.field(1)), numero(rs.field(2)), numero(rs.field(3))};
+    indice_recinto_.emplace(fila.centroide, static_cast<int>(recintos.size()));
+    recintos.push_back(fila);
+  }
+  if (!rs.error().empty()) {
+    std::printf("%s\n", rs.error().c_str());
+    log_.printf("ERROR: No se pudo cargar la tabla Recinto del Modelo de Datos\n");
+    return false;
+  }
+  return true;
+}
+
+int CTablasBTA::BuscaMscatalog(int32_t entitynum) const {
+  auto it = indice_mscatalog_.find(entitynum);
+  return it == indice_mscatalog_.end() ? -1 : it->second;
+}
+
+int CTablasBTA::BuscaCatalogo(int32_t codigo) const {
+  auto it = indice_catalogo_.find(codigo);
+  return it == indice_catalogo_.end() ? -1 : it->second;
+}
+
+int CTablasBTA::BuscaRecinto(int32_t codigo) const {
+  auto it = indice_recinto_.find(codigo);
+  return it == indice_recinto_.end() ? -1 : it->second;
+}
+
+int CTablasBTA::ConsultaSQL(const std::string& id, std::string& salida) {
+  return consulta_tabla_sql(atributos_, log_, id, salida);
+}
+
+void CTablasBTA::EscribeTarea(const CEntidad& /*entidad*/, int /*indice*/, const std::string& mensaje) {
+  log_.write(mensaje);
+}
+
+int CTablasBTA::Informa(const CEntidad& entidad, int indice, const std::string& mensaje) {
+  EscribeTarea(entidad, indice, mensaje);
+  return -1;
+}
+
+int CTablasBTA::CompruebaAtributos(const CEntidad& entidad, int indice, const CFilaCodigo& fila) {
+  const std::string codigo = vfs::cp1252_to_utf8(fila.codigo);
+  int32_t registro = fila.mslink;
+
+  auto encontrado = indice_texto_catalogo_.find(fila.codigo);
+  if (encontrado == indice_texto_catalogo_.end()) {
+    return Informa(entidad, indice, vfs::cformat("ERROR:El c\xC3\xB3" "digo (%s) no est\xC3\xA1 en el catalogo \n",
+                                                 codigo.c_str()));
+  }
+  const int k = encontrado->second;
+  const CFilaCatalogo& cat = catalogo[k];
+  if (cat.tabla_dbf == 0) return -1;
+
+  if (fila.tabla == 0 || fila.tabla == 1 || fila.tabla == cat.tabla_geographics) {
+    registro = cat.RegDef;
+  } else if (fila.tabla != cat.tabla_dbf) {
+    return Informa(entidad, indice,
+                   vfs::cformat("ERROR:El c\xC3\xB3" "digo (%s) Esta mal enlazado con la tabla %d \n",
+                                codigo.c_str(), fila.tabla));
+  }
+
+  const int t = BuscaMscatalog(cat.tabla_dbf);
+  if (t < 0) {
+    return Informa(entidad, indice,
+                   vfs::cformat("ERROR: no existe la tabla de atributos n\xC2\xBA= %d del cod=%s\n",
+                                cat.tabla_dbf, codigo.c_str()));
+  }
+  const std::string& tabla = mscatalog[t].tablename;
+  const std::string mostrada = vfs::cformat("SELECT * FROM [%s] WHERE mslink=%d", tabla.c_str(), registro);
+  if (!atributos_.AbreConsulta("SELECT * FROM " + jet::quote_identifier(tabla) + " WHERE mslink=?",
+                               {registro}, registro_actual, mostrada)) {
+    return Informa(entidad, indice,
+                   vfs::cformat("ERROR: No se puede realizar la consulta: %s\n", mostrada.c_str()));
+  }
+  if (registro_actual.eof()) {
+    return Informa(entidad, indice,
+                   vfs::cformat("ERROR: No existe el registro %d en la tabla=%d en la BD de Atributos\n",
+                                registro, fila.tabla));
+  }
+
+  for (int i = 0; i < registro_actual.field_count(); ++i) {
+    jet::Field& campo = registro_actual.field(i);
+    const std::string texto = texto_campo(campo);
+    switch (marcador_de(texto, entidad)) {
+      case Marcador::Cota:
+        campo.value = jet::Value(cota_marcador(entidad));
+        break;
+      case Marcador::Texto:
+        campo.value = jet::Value(texto_marcador(entidad));
+        break;
+      case Marcador::NombreDibujo:
+        campo.value = jet::Value(nombre_dibujo);
+        break;
+      case Marcador::Angulo:
+        campo.value = jet::Value(angulo_marcador(entidad));
+        break;
+      case Marcador::Consulta: {
+        std::string almacenada;
+        if (ConsultaSQL(texto, almacenada) != 0) break;  // logged; the field keeps its value
+        const std::string sql = vfs::cformat("%s %d", almacenada.c_str(), fila.mslink);
+        jet::Recordset rs;
+        if (!atributos_.AbreConsulta(sql.c_str(), rs, 8)) {
+          log_.printf("ERROR: en la consulta SQL %s\n", sql.c_str());
+          return -1;
+        }
+        if (rs.eof() || rs.field_count() == 0) {
+          const std::string mensaje =
+              vfs::cformat("ERROR: No se encontr\xC3\xB3 nig\xC3\xBAn registro en la consulta SQL %s\n", sql.c_str());
+          log_.write(mensaje);
+          return Informa(entidad, indice, mensaje);
+        }
+        campo.value = rs.field(0).value;
+        break;
+      }
+      case Marcador::Ninguno:
+        break;
+    }
+  }
+  return k;
+}

@@ -1,0 +1,209 @@
+// Data-model tables of the BTA translation: loaders, look-ups, stored
+// queries and the preparation of attribute records with their markers.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "bd/tablas_bta.h"
+#include "bd_prueba.h"
+#include "vexo/entidad.h"
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+std::unique_ptr<CEntidad> linea(const char* codigo, int32_t z) {
+  vexo::Header h;
+  h.kind = vexo::kKindLine;
+  vexo::set_code(h, codigo);
+  h.point_count = 2;
+  std::vector<vexo::Point> puntos = {{0, 0, z}, {10, 10, 0}};
+  return std::make_unique<CEntidad>(h, puntos, std::span<const CEnlace>());
+}
+
+std::unique_ptr<CEntidad> texto(const char* codigo, int32_t z, int32_t angulo, const char* t) {
+  vexo::Header h;
+  h.kind = vexo::kKindText;
+  vexo::set_code(h, codigo);
+  h.point_count = 2;
+  h.words[vexo::kWordSize] = 100;
+  h.words[vexo::kWordAngle] = angulo;
+  std::vector<vexo::Point> puntos = {{0, 0, z}, {0, 0, 0}};
+  auto e = std::make_unique<CEntidad>(h, puntos, std::span<const CEnlace>());
+  e->PonTexto(t);
+  return e;
+}
+
+class TablasBTA : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(atributos_.Abre(t_.atributos.c_str(), "Admin", ""));
+    ASSERT_TRUE(modelo_.Abre(t_.modelo.c_str(), "Admin", ""));
+    ASSERT_TRUE(log_.open(t_.dir.file("H1001.BTA.err")));
+    tablas_ = std::make_unique<CTablasBTA>(atributos_, modelo_, log_);
+    tablas_->nombre_dibujo = "H1001";
+  }
+  std::string log() {
+    log_.close();
+    std::string texto = t_.lee("H1001.BTA.err");
+    log_.open(t_.dir.file("H1001.BTA.err"));
+    return texto;
+  }
+  bool carga() { return tablas_->CargaMscatalog() && tablas_->CargaCatalogo() && tablas_->CargaRecinto(); }
+  // The current record as "name=text" pairs.
+  std::string registro() {
+    std::string s;
+    for (const jet::Field& f : tablas_->registro_actual.fields()) s += f.name + "=" + texto_campo(f) + " ";
+    return s;
+  }
+
+  bd_prueba::Trabajo t_;
+  CConexionBD atributos_;
+  CConexionBD modelo_;
+  vfs::CrlfWriter log_;
+  std::unique_ptr<CTablasBTA> tablas_;
+};
+
+TEST_F(TablasBTA, LoadersKeepTheirOrderAndRules) {
+  ASSERT_TRUE(carga());
+  ASSERT_EQ(tablas_->mscatalog.size(), 3u);  // tables 1 and 2 are not loaded
+  EXPECT_EQ(tablas_->mscatalog[0].tablename, "Edificios");
+  EXPECT_EQ(tablas_->mscatalog[2].entitynum, 20);
+  EXPECT_EQ(tablas_->mscatalog[1].TipoSHP, 4);
+
+  ASSERT_EQ(tablas_->catalogo.size(), 10u);
+  const CFilaCatalogo& edificio = tablas_->catalogo[0];
+  EXPECT_EQ(edificio.codigo, "1234");
+  EXPECT_EQ(edificio.tabla_geographics, 20);
+  EXPECT_EQ(edificio.tabla_dbf, 10);
+  EXPECT_EQ(edificio.RegDef, 1);
+  EXPECT_EQ(edificio.TipoSHP, 3);
+  std::vector<int> clases;
+  for (const CFilaCatalogo& f : tablas_->catalogo) clases.push_back(f.tipo_3d);
+  EXPECT_EQ(clases, (std::vector<int>{0, 0, 0, 0, 0, 1, 2, 2, 0, 0}));
+
+  ASSERT_EQ(tablas_->recintos.size(), 2u);  // by Orden
+  EXPECT_EQ(tablas_->recintos[0].id_recinto, 2);
+  EXPECT_EQ(tablas_->recintos[0].centroide, 700);
+  EXPECT_EQ(tablas_->recintos[1].borde, 42);
+
+  EXPECT_EQ(log(), "Cargando la tabla catalogo del Modelo de Datos\r\nCargando la tabla Recinto del Modelo de Datos\r\n");
+
+  EXPECT_EQ(tablas_->BuscaMscatalog(11), 1);
+  EXPECT_EQ(tablas_->BuscaMscatalog(1), -1);
+  EXPECT_EQ(tablas_->BuscaCatalogo(99), 5);  // the first of two
+  EXPECT_EQ(tablas_->BuscaCatalogo(1234), 0);
+  EXPECT_EQ(tablas_->BuscaCatalogo(77), -1);
+  EXPECT_EQ(tablas_->BuscaRecinto(43), 1);
+  EXPECT_EQ(tablas_->BuscaRecinto(42), -1);
+}
+
+TEST_F(TablasBTA, AFailedLoaderLogsAndKeepsWhatItHeld) {
+  ASSERT_TRUE(tablas_->CargaCatalogo());
+  bd_prueba::Trabajo otro;
+  CConexionBD sin_tablas;
+  ASSERT_TRUE(sin_tablas.Abre(otro.atributos.c_str(), "Admin", ""));
+  CTablasBTA mal(sin_tablas, sin_tablas, log_);
+  mal.catalogo = tablas_->catalogo;
+  CaptureStdout();
+  EXPECT_FALSE(mal.CargaCatalogo());
+  EXPECT_FALSE(mal.CargaRecinto());
+  GetCapturedStdout();
+  EXPECT_EQ(mal.catalogo.size(), 10u);
+  EXPECT_NE(log().find("ERROR: No se pudo cargar la tabla catalogo del Modelo de Datos\r\n"
+                       "Cargando la tabla Recinto del Modelo de Datos\r\n"
+                       "ERROR: No se pudo cargar la tabla Recinto del Modelo de Datos\r\n"),
+            std::string::npos);
+}
+
+TEST_F(TablasBTA, ConsultaSQLFindsTheStoredTextByItsBoundId) {
+  std::string texto = "previo";
+  EXPECT_EQ(tablas_->ConsultaSQL("@USO", texto), 0);
+  EXPECT_EQ(texto, "SELECT Uso FROM Usos WHERE mslink =");
+  EXPECT_EQ(tablas_->ConsultaSQL("@uso", texto), 0);  // texts compare ignoring case
+  EXPECT_EQ(tablas_->ConsultaSQL("x\" OR \"1\"=\"1", texto), 6);
+  EXPECT_EQ(texto, "");
+  jet_fixtures::execute(t_.atributos, {"DROP TABLE TablaSQL"});
+  CaptureStdout();
+  EXPECT_EQ(tablas_->ConsultaSQL("@USO", texto), 4);
+  GetCapturedStdout();
+  EXPECT_EQ(log(),
+            "ERROR: No se encontro el Id x\" OR \"1\"=\"1 en TablaSQL\r\n"
+            "ERROR: No se pudo ejecutar la consulta SQL SELECT ConsultaSQL FROM TablaSQL WHERE Id = \"@USO\"\r\n");
+}
+
+struct CasoComprueba {
+  const char* nombre;
+  CFilaCodigo fila;
+  int resultado;
+  const char* registro;  // the prepared record, when the result is not -1
+  const char* log;
+};
+
+TEST_F(TablasBTA, CompruebaAtributosOfLines) {
+  ASSERT_TRUE(carga());
+  log();
+  const CasoComprueba casos[] = {
+      {"sin enlace: registro por defecto con marcadores", {"1234", 1, 0}, 0,
+       "mslink=1 Altura=0.500000 Cota=123.450000 Hoja=H1001 Uso=sin uso Plantas=2 Visible= ", ""},
+      {"tabla 0 como sin enlace", {"1234", 0, 0}, 0,
+       "mslink=1 Altura=0.500000 Cota=123.450000 Hoja=H1001 Uso=sin uso Plantas=2 Visible= ", ""},
+      {"enlace propio", {"1234", 10, 2}, 0,
+       "mslink=2 Altura=9.500000 Cota=101.250000 Hoja=H1001 Uso=vivienda Plantas=3 Visible= ", ""},
+      {"tabla geographics: registro por defecto; consulta con el mslink propio", {"1234", 20, 5}, 0,
+       "mslink=1 Altura=0.500000 Cota=123.450000 Hoja=H1001 Uso=vivienda Plantas=2 Visible= ", ""},
+      {"codigo como texto", {"001234", 1, 0}, -1, nullptr,
+       "ERROR:El c\xC3\xB3" "digo (001234) no est\xC3\xA1 en el catalogo \r\n"},
+      {"sin tabla DBF", {"500", 1, 0}, -1, nullptr, ""},
+      {"mal enlazado", {"1234", 7, 5}, -1, nullptr, "ERROR:El c\xC3\xB3" "digo (1234) Esta mal enlazado con la tabla 7 \r\n"},
+      {"tabla 1 no cargada", {"600", 1, 0}, -1, nullptr,
+       "ERROR: no existe la tabla de atributos n\xC2\xBA= 1 del cod=600\r\n"},
+      {"registro que no existe", {"1234", 10, 55}, -1, nullptr,
+       "ERROR: No existe el registro 55 en la tabla=10 en la BD de Atributos\r\n"},
+      {"la consulta guardada no da fila", {"1234", 1, 9}, -1, nullptr,
+       "ERROR: No se encontr\xC3\xB3 nig\xC3\xBAn registro en la consulta SQL SELECT Uso FROM Usos WHERE mslink = 9\r\n"
+       "ERROR: No se encontr\xC3\xB3 nig\xC3\xBAn registro en la consulta SQL SELECT Uso FROM Usos WHERE mslink = 9\r\n"},
+  };
+  auto entidad = linea("1234", 12345);
+  for (const CasoComprueba& c : casos) {
+    EXPECT_EQ(tablas_->CompruebaAtributos(*entidad, 3, c.fila), c.resultado) << c.nombre;
+    if (c.registro != nullptr) {
+      EXPECT_EQ(registro(), c.registro) << c.nombre;
+    }
+    EXPECT_EQ(log(), c.log) << c.nombre;
+  }
+}
+
+TEST_F(TablasBTA, TextMarkersApplyToTextsOnly) {
+  ASSERT_TRUE(carga());
+  auto rotulo = texto("700", 250, 4500, "Calle d'Amunt \xE9");
+  EXPECT_EQ(tablas_->CompruebaAtributos(*rotulo, 0, {"700", 1, 0}), 2);
+  EXPECT_EQ(registro(), "mslink=1 Texto=Calle d'Amunt \xC3\xA9 Angulo=45 Hoja=H1001 Cota=2.500000 ");
+  auto girado = texto("700", 0, -150, "x");
+  tablas_->CompruebaAtributos(*girado, 0, {"700", 1, 0});
+  EXPECT_EQ(tablas_->registro_actual.find("Angulo")->value.to_integer(), 91);
+  auto recta = linea("700", -100);
+  EXPECT_EQ(tablas_->CompruebaAtributos(*recta, 0, {"700", 1, 0}), 2);
+  EXPECT_EQ(registro(), "mslink=1 Texto=-8888 Angulo=-6666 Hoja=H1001 Cota=-1.000000 ");
+  // Nothing is written back to the database.
+  EXPECT_EQ(bd_prueba::sqlite(t_.atributos, "SELECT Texto, Cota FROM Rotulos"), "-8888|-9999.0\n");
+}
+
+TEST_F(TablasBTA, StoredQueriesThatCannotRun) {
+  ASSERT_TRUE(carga());
+  log();
+  jet_fixtures::execute(t_.atributos, {"UPDATE Edificios SET Uso = '@NADIE', Hoja = '@MALA' WHERE mslink = 2"});
+  auto entidad = linea("1234", 0);
+  CaptureStdout();
+  EXPECT_EQ(tablas_->CompruebaAtributos(*entidad, 0, {"1234", 10, 2}), -1);
+  GetCapturedStdout();
+  // Hoja comes before Uso: the failing stored query ends the walk.
+  EXPECT_EQ(log(), "ERROR: en la consulta SQL SELECT Nada FROM Ninguna WHERE x = 2\r\n");
+  jet_fixtures::execute(t_.atributos, {"UPDATE Edificios SET Hoja = 'H1' WHERE mslink = 2"});
+  EXPECT_EQ(tablas_->CompruebaAtributos(*entidad, 0, {"1234", 10, 2}), 0);
+  EXPECT_EQ(tablas_->registro_actual.find("Uso")->value.to_text(), "@NADIE");
+  EXPECT_EQ(log(), "ERROR: No se encontro el Id @NADIE en TablaSQL\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The databases of the demonstration job: the model database (catalogue,
+// enclosure rules), the attribute database and the map database.
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "jet/connection.h"
+#include "jet/transaction.h"
+#include "trabajo_demo.h"
+#include "util_bd.h"
+
+namespace demo {
+
+namespace {
+
+struct Entrada {
+  int mslink;
+  int cc;
+  const char* descripcion;
+  const char* tipo3d;
+  const char* tipo_grafico;
+  const char* nivel;
+  const char* color;
+  const char* estilo;
+  const char* peso;
+  const char* fuente;
+  double tamano;  // text size in metres, 0 when none
+  const char* justificacion;
+  int tabla;      // attribute table (Tabla Geographics and Tabla DBF), 0 when none
+  int tipo_shp;   // 1 point, 2 line, 3 polygon, 4 text
+};
+
+// Quality bits of CC: 1 geometric control, 2 hydrography with falling z,
+// 8 axis, 1024 index contour, 2048 contour, 4096 spot height, 8192 spot
+// height text, 32768 scale 1:1000.
+const Entrada kCatalogo[] = {
+    {10101, 32777, "Eje de calle", "MDT", "4", "11", "2", "0", "1", "", 0, "", 5, 2},
+    {10102, 32769, "Borde de calzada", "3DT", "4", "12", "3", "0", "2", "", 0, "", 0, 2},
+    {10104, 32768, "Centroide de manzana", "", "1", "13", "3", "0", "0", "", 0, "", 0, 1},
+    {20101, 32769, "Edificio", "3D", "6", "21", "1", "0", "2", "", 0, "", 0, 3},
+    {20102, 32768, "Centroide de edificio", "3D", "1", "22", "1", "0", "0", "", 0, "", 3, 1},
+    {20103, 32768, "Número de plantas", "", "17", "23", "1", "0", "0", "1", 2.0, "7", 0, 4},
+    {30101, 32769, "Límite de parcela", "MDT", "4", "31", "6", "2", "0", "", 0, "", 0, 2},
+    {30102, 32768, "Centroide de parcela", "MDT", "1", "32", "6", "0", "0", "", 0, "", 4, 1},
+    {30103, 32768, "Referencia de parcela", "", "17", "33", "6", "0", "0", "1", 1.8, "1", 0, 4},
+    {40101, 32779, "Eje de río", "3DT", "4", "41", "5", "0", "2", "", 0, "", 0, 2},
+    {40102, 32771, "Margen de río", "3DT", "4", "42", "5", "0", "1", "", 0, "", 0, 2},
+    {50101, 33793, "Curva de nivel directora", "3DT", "4", "51", "4", "0", "2", "", 0, "", 0, 2},
+    {50102, 34817, "Curva de nivel", "3DT", "4", "52", "4", "0", "0", "", 0, "", 0, 2},
+    {50201, 36864, "Punto acotado", "3DT", "1", "53", "4", "0", "3", "", 0, "", 0, 1},
+    {50202, 40960, "Texto de punto acotado", "CALC", "17", "54", "4", "0", "0", "1", 1.8, "1", 0, 4},
+    {60101, 32768, "Nombre de calle", "", "17", "61", "0", "0", "0", "1", 2.5, "1", 0, 4},
+    {60102, 32768, "Topónimo", "", "17", "62", "0", "0", "1", "1", 4.0, "1", 0, 4},
+};
+
+bool Fallo(jet::Connection& bd, std::string& error) {
+  error = bd.error();
+  return false;
+}
+
+}  // namespace
+
+bool CrearModelo(const std::string& ruta, std::string& error) {
+  if (UtilBD::CrearBaseDatos(QString::fromStdString(ruta), UtilBD::kModelo) != 0) {
+    error = "No se puede crear " + ruta;
+    return false;
+  }
+  jet::Connection bd;
+  if (!bd.open_file(ruta)) return Fallo(bd, error);
+  jet::Transaction transaccion(bd);
+  for (const Entrada& e : kCatalogo) {
+    const jet::Value tamano = e.tamano > 0 ? jet::Value(e.tamano) : jet::Value();
+    if (!bd.execute("INSERT INTO Catalogo (MSLINK, CC, Descripcion, [Tipo 3-D], [Tipo grafico], Nivel, Color, "
+                    "Estilo, Peso, Fuente, [Tamaño ancho], [Tamaño alto], Justificacion, [Tabla Geographics], "
+                    "RegDef, TipoSHP, [Tabla DBF]) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11, ?12, "
+                    "?13, 0, ?14, ?13)",
+                    {e.mslink, e.cc, e.descripcion, e.tipo3d, e.tipo_grafico, e.nivel, e.color, e.estilo, e.peso,
+                     e.fuente, tamano, e.justificacion, e.tabla, e.tipo_shp})) {
+      return Fallo(bd, error);
+    }
+  }
+  const char* recintos =
+      "INSERT INTO Recinto VALUES (1, 'Edificios', 20101, 20102, 1, 1);"
+      "INSERT INTO Recinto VALUES (2, 'Parcelas', 30101, 30102, 2, 2);"
+      "INSERT INTO Recinto VALUES (3, 'Manzanas', 10102, 10104, 3, 3);"
+      // Parcels are also closed by the road edges of their block.
+      "INSERT INTO [Lineas Recinto] VALUES (10102, 2);";
+  if (!bd.execute_script(recintos)) return Fallo(bd, error);
+  if (!transaccion.commit()) {
+    error = transaccion.error();
+    return false;
+  }
+  return true;
+}
+
+bool CrearAtributos(const std::string& ruta, std::string& error) {
+  using jet::Type;
+  const std::vector<jet::TableDef> tablas = {
+      {"mscatalog", {{"entitynum", Type::Long}, {"tablename", Type::Text, 255}, {"TipoSHP", Type::Long}}},
+      {"Edificios",
+       {{"mslink", Type::Long, 0, "clave del registro"},
+        {"Plantas", Type::Long, 0, "plantas sobre rasante"},
+        {"Uso", Type::Text, 30},
+        {"Hoja", Type::Text, 12}}},
+      {"Parcelas",
+       {{"mslink", Type::Long, 0, "clave del registro"},
+        {"Referencia", Type::Text, 14},
+        {"Superficie", Type::Double, 0, "metros cuadrados"},
+        {"Hoja", Type::Text, 12}}},
+      {"Calles", {{"mslink", Type::Long, 0, "clave del registro"}, {"Nombre", Type::Text, 60}}},
+      {"TablaSQL", {{"Id", Type::Text, 50}, {"ConsultaSQL", Type::Memo}}},
+  };
+  if (!jet::create_database(ruta, tablas, error)) return false;
+  jet::Connection bd;
+  if (!bd.open_file(ruta)) return Fallo(bd, error);
+  if (!bd.execute_script("INSERT INTO mscatalog VALUES (3, 'Edificios', 3);"
+                         "INSERT INTO mscatalog VALUES (4, 'Parcelas', 3);"
+                         "INSERT INTO mscatalog VALUES (5, 'Calles', 2);")) {
+    return Fallo(bd, error);
+  }
+  return true;
+}
+
+bool CrearMapas(const std::string& ruta, const std::string& destino, std::string& error) {
+  if (UtilBD::CrearBaseDatos(QString::fromStdString(ruta), UtilBD::kMapas) != 0) {
+    error = "No se puede crear " + ruta;
+    return false;
+  }
+  jet::Connection bd;
+  if (!bd.open_file(ruta)) return Fallo(bd, error);
+  const std::string origen = kCarpetaOriginal;
+  for (const Hoja& hoja : Hojas()) {
+    if (!bd.execute("INSERT INTO Mapas (Estado, FicheroVexo, Corona) VALUES (?1, ?2, NULL)",
+                    {jet::Value::yes_no(hoja.activa), origen + "\\hojas\\" + hoja.nombre + ".bin"})) {
+      return Fallo(bd, error);
+    }
+  }
+  if (!bd.execute("INSERT INTO Config999 (DirectorioAntiguo, DirectorioNuevo, BaseDatosModelo, BaseDatosAtributos, "
+                  "nDigitos, UnidadesVEXO, UnidadesDGN, DesplazamientoDGN, FicheroSemillaDGN, FicheroCelulasDGN, "
+                  "FicheroCabeceraBCN) VALUES (?1, ?2, ?3, ?4, 6, 1000, 1000, 4000000, '', '', '')",
+                  {origen, destino, origen + "\\Modelo.mdb", origen + "\\Atributos.mdb"})) {
+    return Fallo(bd, error);
+  }
+  return true;
+}
+
+}  // namespace demo

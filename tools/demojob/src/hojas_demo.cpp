@@ -1,0 +1,463 @@
+// The drawing files of the demonstration sheets.
+//
+// The job's land: a hill west of the centre (elliptic contours every metre,
+// an index contour every five), a river running east down its flank, and two
+// districts of streets, blocks, parcels and buildings south and north of the
+// river. Horizontal streets, the river and the contours cross the sheet edges
+// and are cut there; blocks, parcels and buildings lie inside one sheet.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "jet/connection.h"
+#include "jet/transaction.h"
+#include "trabajo_demo.h"
+#include "vexo/codec.h"
+#include "vfs/atomic_file.h"
+#include "vfs/codepage.h"
+#include "vfs/numbers.h"
+
+namespace demo {
+
+namespace {
+
+// Job origin (metres) and the northing offset of the job (DesplazamientoDGN).
+constexpr double kEsteOrigen = 430000;
+constexpr double kNorteOrigen = 4580000;
+constexpr double kDesplazamiento = 4000000;
+constexpr double kUnidades = 1000;  // drawing units per metre
+constexpr double kAnchoHoja = 400;
+constexpr double kAltoHoja = 300;
+// Date and time words of every line: 15 March 2012, 10:30:00.
+constexpr int32_t kFecha = 112 * 10000 + 3 * 100 + 15;
+constexpr int32_t kHora = 103000;
+
+// Codes of the catalogue (see catalogo_demo.cpp).
+enum Codigo : int {
+  kEjeCalle = 10101,
+  kBordeCalzada = 10102,
+  kCentroideManzana = 10104,
+  kEdificio = 20101,
+  kCentroideEdificio = 20102,
+  kTextoPlantas = 20103,
+  kParcela = 30101,
+  kCentroideParcela = 30102,
+  kTextoParcela = 30103,
+  kEjeRio = 40101,
+  kMargenRio = 40102,
+  kCurvaDirectora = 50101,
+  kCurvaNormal = 50102,
+  kPuntoAcotado = 50201,
+  kTextoCota = 50202,
+  kNombreCalle = 60101,
+  kToponimo = 60102,
+};
+
+// Attribute tables (entitynum of mscatalog).
+constexpr int16_t kTablaEdificios = 3;
+constexpr int16_t kTablaParcelas = 4;
+constexpr int16_t kTablaCalles = 5;
+
+struct P {
+  double x, y;
+};
+
+// Ground height in metres: a hill around (150, 470).
+double Terreno(double x, double y) {
+  const double dx = x - 150;
+  const double dy = y - 470;
+  return 95.0 - 0.00008 * (dx * dx + 1.6 * dy * dy);
+}
+
+// Centre line of the river (y for a given x), from x = 180 to the east edge.
+double RioY(double x) { return 340 + 14 * std::sin(x / 55.0) + 6 * std::sin(x / 23.0); }
+
+struct Rectangulo {
+  double x0, y0, x1, y1;
+  bool Contiene(P p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+};
+
+// The parts of a polyline inside the rectangle (Liang-Barsky on each
+// segment, consecutive pieces joined).
+std::vector<std::vector<P>> Recortar(const std::vector<P>& linea, const Rectangulo& r) {
+  std::vector<std::vector<P>> partes;
+  std::vector<P> actual;
+  for (std::size_t i = 0; i + 1 < linea.size(); ++i) {
+    const P a = linea[i];
+    const P b = linea[i + 1];
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - r.x0, r.x1 - a.x, a.y - r.y0, r.y1 - a.y};
+    bool fuera = false;
+    for (int k = 0; k < 4 && !fuera; ++k) {
+      if (p[k] == 0) {
+        fuera = q[k] < 0;
+      } else {
+        const double t = q[k] / p[k];
+        if (p[k] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        fuera = t0 > t1;
+      }
+    }
+    if (fuera) {
+      if (actual.size() > 1) partes.push_back(actual);
+      actual.clear();
+      continue;
+    }
+    const P entrada{a.x + t0 * dx, a.y + t0 * dy};
+    const P salida{a.x + t1 * dx, a.y + t1 * dy};
+    if (t0 == t1) continue;  // the segment only touches the rectangle
+    if (actual.empty() || t0 > 0) {
+      if (actual.size() > 1) partes.push_back(actual);
+      actual = {entrada};
+    }
+    actual.push_back(salida);
+    if (t1 < 1) {
+      if (actual.size() > 1) partes.push_back(actual);
+      actual.clear();
+    }
+  }
+  if (actual.size() > 1) partes.push_back(actual);
+  return partes;
+}
+
+std::vector<P> Rectangulo4(double x0, double y0, double x1, double y1) {
+  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+}
+
+P Centro(const std::vector<P>& anillo) {
+  P c{0, 0};
+  const std::size_t n = anillo.size() - 1;  // closed: the last point repeats the first
+  for (std::size_t i = 0; i < n; ++i) {
+    c.x += anillo[i].x;
+    c.y += anillo[i].y;
+  }
+  return {c.x / n, c.y / n};
+}
+
+double Area(const std::vector<P>& anillo) {
+  double a = 0;
+  for (std::size_t i = 0; i + 1 < anillo.size(); ++i) {
+    a += anillo[i].x * anillo[i + 1].y - anillo[i + 1].x * anillo[i].y;
+  }
+  return std::fabs(a) / 2;
+}
+
+std::string Romano(int n) {
+  static const char* romanos[] = {"", "I", "II", "III", "IV", "V", "VI"};
+  return romanos[std::clamp(n, 0, 6)];
+}
+
+std::string Codigo6(int codigo) { return vfs::cformat("%06d", codigo); }
+
+// Attribute rows collected while the sheets are drawn.
+struct Atributos {
+  struct Edificio {
+    int mslink, plantas;
+    std::string uso, hoja;
+  };
+  struct Parcela {
+    int mslink;
+    std::string referencia;
+    double superficie;
+    std::string hoja;
+  };
+  std::vector<Edificio> edificios;
+  std::vector<Parcela> parcelas;
+  std::map<std::string, int> calles;  // name -> mslink
+  int Calle(const std::string& nombre) {
+    auto it = calles.find(nombre);
+    if (it != calles.end()) return it->second;
+    const int mslink = static_cast<int>(calles.size()) + 1;
+    calles.emplace(nombre, mslink);
+    return mslink;
+  }
+};
+
+// The records of one drawing file.
+class Dibujo {
+ public:
+  void Linea(int codigo, const std::vector<P>& puntos, std::vector<vexo::Link> enlaces = {},
+             const double* z_fija = nullptr) {
+    std::vector<vexo::Point> pts;
+    for (const P& p : puntos) pts.push_back(Punto(p, z_fija ? *z_fija : Terreno(p.x, p.y)));
+    Anadir(vexo::kKindLine, codigo, pts, enlaces, {kFecha, kHora, 0}, vexo::point_extents(pts));
+  }
+  void Punto(int codigo, P p, std::vector<vexo::Link> enlaces = {}) { Linea(codigo, {p}, std::move(enlaces)); }
+  // size in metres, angle in degrees; text in UTF-8.
+  void Texto(int codigo, P p, const std::string& texto, double tamano, double angulo = 0, int justificacion = 1) {
+    const std::string bytes = vfs::utf8_to_cp1252(texto);
+    std::vector<vexo::Point> pts{Punto(p, Terreno(p.x, p.y))};
+    vexo::put_text(pts, bytes);
+    const auto size = static_cast<int32_t>(std::lround(tamano * kUnidades));
+    const auto grados = static_cast<int32_t>(std::lround(angulo * 100));
+    Anadir(vexo::kKindText, codigo, pts, {}, {size, justificacion, grados},
+           vexo::text_extents(pts[0], size, grados, bytes.size(), !bytes.empty() && bytes[0] == '@'));
+  }
+  const std::vector<unsigned char>& Bytes() const { return bytes_; }
+
+ private:
+  static vexo::Point Punto(P p, double z) {
+    return {static_cast<int32_t>(std::lround((kEsteOrigen + p.x) * kUnidades)),
+            static_cast<int32_t>(std::lround((kNorteOrigen - kDesplazamiento + p.y) * kUnidades)),
+            static_cast<int32_t>(std::lround(z * kUnidades))};
+  }
+  void Anadir(char tipo, int codigo, const std::vector<vexo::Point>& pts, const std::vector<vexo::Link>& enlaces,
+              std::array<int32_t, 3> palabras, const vexo::Extents& extension) {
+    vexo::Header h;
+    h.kind = tipo;
+    h.status = vexo::kStatusLive;
+    vexo::set_code(h, Codigo6(codigo));
+    h.point_count = static_cast<uint16_t>(pts.size());
+    h.link_count = static_cast<uint8_t>(enlaces.size());
+    h.extents = extension;
+    for (int i = 0; i < 3; ++i) h.words[i] = palabras[i];
+    vexo::encode_record(h, pts, enlaces, bytes_);
+  }
+  std::vector<unsigned char> bytes_;
+};
+
+vexo::Link Enlace(int16_t tabla, int32_t mslink) {
+  vexo::Link l;
+  l.table = tabla;
+  l.mslink = mslink;
+  return l;
+}
+
+struct Calle {
+  std::string nombre;
+  std::vector<P> eje;
+};
+
+// Streets: horizontal ones cross the whole land, vertical ones stay within
+// their district and sheet column.
+std::vector<Calle> Calles() {
+  std::vector<Calle> calles;
+  const struct {
+    double y;
+    const char* nombre;
+  } horizontales[] = {{40, "Calle Mayor"},
+                      {150, "Calle del Sol"},
+                      {260, "Paseo del Río"},
+                      {420, "Avenida de la Estación"},
+                      {530, "Calle de la Fuente"}};
+  for (const auto& h : horizontales) {
+    std::vector<P> eje;
+    for (double x = -20; x <= 820; x += 20) eje.push_back({x, h.y});
+    calles.push_back({h.nombre, eje});
+  }
+  const char* verticales[] = {"Calle Nueva", "Calle San Roque", "Calle del Molino"};
+  for (int columna = 0; columna < 2; ++columna) {
+    for (int k = 0; k < 3; ++k) {
+      const double x = columna * kAnchoHoja + 70 + 130 * k;
+      const std::string nombre = std::string(verticales[k]) + (columna ? " Este" : " Oeste");
+      for (const auto& [y0, y1] : {std::pair{40.0, 260.0}, std::pair{420.0, 530.0}}) {
+        std::vector<P> eje;
+        for (double y = y0; y <= y1 + 1e-9; y += 20) eje.push_back({x, y});
+        if (eje.back().y < y1) eje.push_back({x, y1});
+        calles.push_back({nombre, eje});
+      }
+    }
+  }
+  return calles;
+}
+
+// Blocks between the street axes, inside one sheet each (road edges 6 m from
+// the axes).
+std::vector<Rectangulo> Manzanas() {
+  std::vector<Rectangulo> manzanas;
+  const double filas[][2] = {{40, 150}, {150, 260}, {420, 530}};
+  for (int columna = 0; columna < 2; ++columna) {
+    for (int k = 0; k < 2; ++k) {
+      const double x0 = columna * kAnchoHoja + 70 + 130 * k;
+      for (const auto& fila : filas) manzanas.push_back({x0 + 6, fila[0] + 6, x0 + 130 - 6, fila[1] - 6});
+    }
+  }
+  return manzanas;
+}
+
+std::vector<std::vector<P>> Curvas(double& primera) {
+  // Contours from the lowest whole metre of the land to the hilltop.
+  primera = std::ceil(Terreno(800, 0));
+  std::vector<std::vector<P>> curvas;
+  for (double h = primera; h < 95; h += 1) {
+    const double a = std::sqrt((95 - h) / 0.00008);
+    const double b = a / std::sqrt(1.6);
+    const int n = std::max(36, static_cast<int>(2 * M_PI * a / 5));
+    std::vector<P> anillo;
+    for (int i = 0; i <= n; ++i) {
+      const double t = 2 * M_PI * i / n;
+      anillo.push_back({150 + a * std::cos(t), 470 + b * std::sin(t)});
+    }
+    curvas.push_back(anillo);
+  }
+  return curvas;
+}
+
+void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguiente_parcela) {
+  const Rectangulo marco{hoja.x0, hoja.y0, hoja.x0 + kAnchoHoja, hoja.y0 + kAltoHoja};
+
+  // Streets: axes linked to their street row, a name label per piece.
+  for (const Calle& calle : Calles()) {
+    for (const auto& pieza : Recortar(calle.eje, marco)) {
+      const int mslink = atributos.Calle(calle.nombre);
+      d.Linea(kEjeCalle, pieza, {Enlace(kTablaCalles, mslink)});
+      const P a = pieza.front();
+      const P b = pieza.back();
+      const double largo = std::hypot(b.x - a.x, b.y - a.y);
+      if (largo < 60) continue;
+      const double angulo = std::atan2(b.y - a.y, b.x - a.x) * 180 / M_PI;
+      const double ux = (b.x - a.x) / largo, uy = (b.y - a.y) / largo;
+      const P inicio{a.x + ux * (largo / 2 - 20) - uy * 1.2, a.y + uy * (largo / 2 - 20) + ux * 1.2};
+      d.Texto(kNombreCalle, inicio, calle.nombre, 2.5, angulo);
+    }
+  }
+
+  // Blocks, parcels and buildings.
+  int manzana = 0;
+  for (const Rectangulo& m : Manzanas()) {
+    ++manzana;
+    if (!marco.Contiene({m.x0, m.y0}) || !marco.Contiene({m.x1, m.y1})) continue;
+    const std::vector<P> borde = Rectangulo4(m.x0, m.y0, m.x1, m.y1);
+    d.Linea(kBordeCalzada, borde);
+    d.Punto(kCentroideManzana, {(m.x0 + m.x1) / 2, (m.y0 + m.y1) / 2});
+    const int columnas = 3;
+    const int filas = 2;
+    const double ancho = (m.x1 - m.x0) / columnas;
+    const double fondo = (m.y1 - m.y0) / filas;
+    for (int f = 0; f < filas; ++f) {
+      for (int c = 0; c < columnas; ++c) {
+        const double x0 = m.x0 + c * ancho, y0 = m.y0 + f * fondo;
+        const std::vector<P> parcela = Rectangulo4(x0, y0, x0 + ancho, y0 + fondo);
+        const int numero = siguiente_parcela++;
+        const std::string referencia = vfs::cformat("P-%04d", numero);
+        atributos.parcelas.push_back({numero, referencia, Area(parcela), hoja.nombre});
+        d.Linea(kParcela, parcela);
+        const P centro = Centro(parcela);
+        d.Punto(kCentroideParcela, {centro.x - 8, centro.y - 8}, {Enlace(kTablaParcelas, numero)});
+        d.Texto(kTextoParcela, {centro.x - 12, centro.y - 14}, referencia, 1.8);
+
+        // The building fronts the street: on the parcel's street side, 3 m in.
+        const bool norte = f == filas - 1;
+        const double by0 = norte ? y0 + fondo * 0.45 : y0 + 3;
+        const double by1 = norte ? y0 + fondo - 3 : y0 + fondo * 0.55;
+        const std::vector<P> edificio = Rectangulo4(x0 + 3, by0, x0 + ancho - 3, by1);
+        const int plantas = 1 + (numero * 7 + manzana) % 5;
+        const char* usos[] = {"Residencial", "Comercial", "Residencial", "Industrial", "Equipamiento"};
+        atributos.edificios.push_back({numero, plantas, usos[(numero + manzana) % 5], hoja.nombre});
+        d.Linea(kEdificio, edificio);
+        const P ce = Centro(edificio);
+        d.Punto(kCentroideEdificio, ce, {Enlace(kTablaEdificios, numero)});
+        d.Texto(kTextoPlantas, {ce.x - 1.5, ce.y + 1}, Romano(plantas), 2.0);
+      }
+    }
+  }
+
+  // River: centre line with heights falling downstream, both banks.
+  std::vector<P> eje;
+  for (double x = 180; x <= 820; x += 10) eje.push_back({x, RioY(x)});
+  for (const auto& pieza : Recortar(eje, marco)) {
+    d.Linea(kEjeRio, pieza);
+    std::vector<P> norte, sur;
+    for (const P& p : pieza) {
+      norte.push_back({p.x, p.y + 7});
+      sur.push_back({p.x, p.y - 7});
+    }
+    d.Linea(kMargenRio, norte);
+    d.Linea(kMargenRio, sur);
+    const P medio = pieza[pieza.size() / 2];
+    if (pieza.size() > 10) d.Texto(kToponimo, {medio.x - 10, medio.y - 2}, "Río Verde", 4.0);
+  }
+
+  // Contours.
+  double primera = 0;
+  const auto curvas = Curvas(primera);
+  for (std::size_t i = 0; i < curvas.size(); ++i) {
+    const double h = primera + static_cast<double>(i);
+    const int codigo = static_cast<int>(h) % 5 == 0 ? kCurvaDirectora : kCurvaNormal;
+    for (const auto& pieza : Recortar(curvas[i], marco)) d.Linea(codigo, pieza, {}, &h);
+  }
+
+  // Spot heights at the street crossings and on the hilltop.
+  std::vector<P> cotas{{150, 470}};
+  for (double x : {70.0, 200.0, 330.0, 470.0, 600.0, 730.0}) {
+    for (double y : {40.0, 150.0, 260.0, 420.0, 530.0}) cotas.push_back({x, y});
+  }
+  for (const P& c : cotas) {
+    if (c.x < marco.x0 || c.x >= marco.x1 || c.y < marco.y0 || c.y >= marco.y1) continue;
+    d.Punto(kPuntoAcotado, c);
+    d.Texto(kTextoCota, {c.x + 1.5, c.y + 1.5}, vfs::cformat("%.2f", Terreno(c.x, c.y)), 1.8);
+  }
+
+  // District name.
+  d.Texto(kToponimo, {hoja.x0 + 150, hoja.y0 + (hoja.y0 < 300 ? 95 : 185)},
+          hoja.y0 < 300 ? "Barrio de la Vega" : "Barrio Alto", 5.0);
+}
+
+bool GuardarAtributos(const std::string& ruta, const Atributos& atributos, std::string& error) {
+  jet::Connection bd;
+  if (!bd.open_file(ruta)) {
+    error = bd.error();
+    return false;
+  }
+  jet::Transaction transaccion(bd);
+  for (const auto& e : atributos.edificios) {
+    if (!bd.execute("INSERT INTO Edificios (mslink, Plantas, Uso, Hoja) VALUES (?1, ?2, ?3, ?4)",
+                    {e.mslink, e.plantas, e.uso, e.hoja})) {
+      error = bd.error();
+      return false;
+    }
+  }
+  for (const auto& p : atributos.parcelas) {
+    if (!bd.execute("INSERT INTO Parcelas (mslink, Referencia, Superficie, Hoja) VALUES (?1, ?2, ?3, ?4)",
+                    {p.mslink, p.referencia, p.superficie, p.hoja})) {
+      error = bd.error();
+      return false;
+    }
+  }
+  for (const auto& [nombre, mslink] : atributos.calles) {
+    if (!bd.execute("INSERT INTO Calles (mslink, Nombre) VALUES (?1, ?2)", {mslink, nombre})) {
+      error = bd.error();
+      return false;
+    }
+  }
+  if (!transaccion.commit()) {
+    error = transaccion.error();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<Hoja> Hojas() {
+  return {{"H0101", 0, 0, true},
+          {"H0102", kAnchoHoja, 0, true},
+          {"H0201", 0, kAltoHoja, true},
+          {"H0202", kAnchoHoja, kAltoHoja, true},
+          {"H0301", 0, 2 * kAltoHoja, false}};
+}
+
+bool CrearHojas(const std::string& carpeta, const std::string& atributos_bd, std::string& error) {
+  Atributos atributos;
+  int siguiente_parcela = 1;
+  for (const Hoja& hoja : Hojas()) {
+    if (!hoja.activa) continue;
+    Dibujo dibujo;
+    DibujarHoja(hoja, dibujo, atributos, siguiente_parcela);
+    const std::string ruta = carpeta + "/hojas/" + hoja.nombre + ".bin";
+    vfs::AtomicFile fichero(ruta);
+    if (!fichero.ok() || !fichero.write(dibujo.Bytes().data(), dibujo.Bytes().size()) || !fichero.commit()) {
+      error = "No se puede escribir " + ruta;
+      return false;
+    }
+  }
+  return GuardarAtributos(atributos_bd, atributos, error);
+}
+
+}  // namespace demo

@@ -1,0 +1,26 @@
+#include "trabajo_demo.h"
+
+#include <filesystem>
+
+namespace demo {
+
+bool GenerarTrabajo(const std::string& carpeta, const std::string& destino, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(carpeta, ec)) {
+    error = "Ya existe " + carpeta;
+    return false;
+  }
+  if (!fs::create_directories(fs::path(carpeta) / "hojas", ec)) {
+    error = "No se puede crear la carpeta " + carpeta + ": " + ec.message();
+    return false;
+  }
+  const std::string nuevo = destino.empty() ? carpeta : destino;
+  const bool ok = CrearModelo(carpeta + "/Modelo.mdb", error) && CrearAtributos(carpeta + "/Atributos.mdb", error) &&
+                  CrearMapas(carpeta + "/Mapas.mdb", nuevo, error) &&
+                  CrearHojas(carpeta, carpeta + "/Atributos.mdb", error);
+  if (!ok) fs::remove_all(carpeta, ec);
+  return ok;
+}
+
+}  // namespace demo

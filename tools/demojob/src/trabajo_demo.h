@@ -1,0 +1,42 @@
+// The demonstration job: a map database listing four sheets of 400 x 300 m
+// at 1:1000 (drawing units of a millimetre), a model database with a
+// catalogue of roads, buildings, parcels, hydrography, contours, spot heights
+// and labels and its enclosure rules, an attribute database with the rows the
+// centroids and road axes link to, and the sheets' drawing files.
+//
+// Stored paths are written as if the job had been prepared in
+// C:\Trabajos\Demo on another machine; the job's Config999 row re-roots them
+// to the folder the job is generated for.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace demo {
+
+inline constexpr const char* kCarpetaOriginal = "C:\\Trabajos\\Demo";
+
+struct Hoja {
+  std::string nombre;   // "H0101": row and column
+  double x0, y0;        // south-west corner, metres from the job's origin
+  bool activa;          // Estado of the sheet
+};
+
+// The sheets of the job (the last one listed but not delivered: inactive and
+// without a drawing file).
+std::vector<Hoja> Hojas();
+
+// Writes the whole job into `carpeta`, which must not exist; `destino` is the
+// folder the job will finally lie in (Config999's new prefix), `carpeta`
+// itself when empty. False with the reason when anything failed; the folder
+// is then removed again.
+bool GenerarTrabajo(const std::string& carpeta, const std::string& destino, std::string& error);
+
+// Parts, for the tests and the generator.
+bool CrearModelo(const std::string& ruta, std::string& error);
+bool CrearAtributos(const std::string& ruta, std::string& error);
+bool CrearMapas(const std::string& ruta, const std::string& destino, std::string& error);
+// Writes the drawing files of the active sheets into carpeta/hojas and the
+// attribute rows of their entities into the attribute database.
+bool CrearHojas(const std::string& carpeta, const std::string& atributos, std::string& error);
+
+}  // namespace demo

@@ -1,0 +1,189 @@
+// The demonstration job: its databases checked with sqlite3, its drawing
+// files read back with the drawing-file codec, and the job as the program's
+// map-database module sees it.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "jet/connection.h"
+#include "module1.h"
+#include "modulo_de_mapas.h"
+#include "test_support.h"
+#include "trabajo_demo.h"
+#include "vexo/codec.h"
+#include "vfs/codepage.h"
+
+using testsupport::read_file;
+using testsupport::run_command;
+
+namespace {
+
+std::string Sqlite(const std::string& bd, const std::string& orden) {
+  const auto r = run_command({"sqlite3", bd, orden});
+  EXPECT_EQ(r.status, 0) << r.output;
+  return r.output;
+}
+
+std::vector<vexo::Record> Leer(const std::string& ruta, vexo::LoadEnd& fin) {
+  const std::string bytes = read_file(ruta);
+  const std::vector<unsigned char> datos(bytes.begin(), bytes.end());
+  return vexo::read_records(datos, &fin);
+}
+
+bool Dentro(const vexo::Point& p, const std::vector<vexo::Point>& anillo) {
+  bool dentro = false;
+  for (std::size_t i = 0, j = anillo.size() - 1; i < anillo.size(); j = i++) {
+    const auto& a = anillo[i];
+    const auto& b = anillo[j];
+    if ((a.y > p.y) != (b.y > p.y) &&
+        p.x < static_cast<double>(b.x - a.x) * (p.y - a.y) / static_cast<double>(b.y - a.y) + a.x) {
+      dentro = !dentro;
+    }
+  }
+  return dentro;
+}
+
+class Demo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    carpeta_ = new testsupport::TempDir;
+    std::string error;
+    ASSERT_TRUE(demo::GenerarTrabajo(Carpeta(), "", error)) << error;
+  }
+  static void TearDownTestSuite() { delete carpeta_; }
+  static std::string Carpeta() { return carpeta_->file("demo"); }
+  static testsupport::TempDir* carpeta_;
+};
+testsupport::TempDir* Demo::carpeta_ = nullptr;
+
+}  // namespace
+
+TEST_F(Demo, Databases) {
+  const std::string mapas = Carpeta() + "/Mapas.mdb";
+  EXPECT_EQ(Sqlite(mapas, "SELECT Estado, FicheroVexo FROM Mapas"),
+            "-1|C:\\Trabajos\\Demo\\hojas\\H0101.bin\n-1|C:\\Trabajos\\Demo\\hojas\\H0102.bin\n"
+            "-1|C:\\Trabajos\\Demo\\hojas\\H0201.bin\n-1|C:\\Trabajos\\Demo\\hojas\\H0202.bin\n"
+            "0|C:\\Trabajos\\Demo\\hojas\\H0301.bin\n");
+  EXPECT_EQ(Sqlite(mapas, "SELECT DirectorioAntiguo, DirectorioNuevo, nDigitos, UnidadesVEXO, DesplazamientoDGN "
+                          "FROM Config999"),
+            "C:\\Trabajos\\Demo|" + Carpeta() + "|6|1000|4000000\n");
+  const std::string modelo = Carpeta() + "/Modelo.mdb";
+  EXPECT_EQ(Sqlite(modelo, "SELECT count(*) FROM Catalogo; SELECT count(*) FROM TiposGraficos"), "17\n7\n");
+  EXPECT_EQ(Sqlite(modelo, "SELECT [ID Recinto], Borde, Centroide, Orden FROM Recinto"),
+            "1|20101|20102|1\n2|30101|30102|2\n3|10102|10104|3\n");
+  const std::string atributos = Carpeta() + "/Atributos.mdb";
+  EXPECT_EQ(Sqlite(atributos, "SELECT * FROM mscatalog"), "3|Edificios|3\n4|Parcelas|3\n5|Calles|2\n");
+  EXPECT_EQ(Sqlite(atributos, "SELECT count(*), min(mslink), max(mslink) FROM Parcelas"), "72|1|72\n");
+  EXPECT_EQ(Sqlite(atributos, "SELECT count(*) FROM Edificios; SELECT count(*) FROM Calles"), "72\n11\n");
+}
+
+TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
+  jet::Connection modelo, atributos;
+  ASSERT_TRUE(modelo.open_file(Carpeta() + "/Modelo.mdb"));
+  ASSERT_TRUE(atributos.open_file(Carpeta() + "/Atributos.mdb"));
+  std::map<int, std::string> tipo_grafico;
+  for (auto rs = modelo.query("SELECT MSLINK, [Tipo grafico] FROM Catalogo"); !rs.eof(); rs.move_next()) {
+    tipo_grafico[static_cast<int>(rs.field(0).value.to_integer())] = rs.field(1).value.to_text();
+  }
+  const std::map<int, std::string> tablas{{3, "Edificios"}, {4, "Parcelas"}, {5, "Calles"}};
+  std::set<std::string> textos;
+  for (const demo::Hoja& hoja : demo::Hojas()) {
+    const std::string ruta = Carpeta() + "/hojas/" + hoja.nombre + ".bin";
+    if (!hoja.activa) {
+      EXPECT_FALSE(std::filesystem::exists(ruta));
+      continue;
+    }
+    vexo::LoadEnd fin;
+    const auto registros = Leer(ruta, fin);
+    EXPECT_FALSE(fin.damaged()) << ruta;
+    ASSERT_GT(registros.size(), 100u);
+    std::vector<std::pair<int, std::vector<vexo::Point>>> anillos;  // code, closed ring
+    for (const auto& r : registros) {
+      const int codigo = vexo::code_number(r.header);
+      ASSERT_TRUE(tipo_grafico.count(codigo)) << hoja.nombre << " code " << codigo;
+      EXPECT_EQ(vexo::code_text(r.header).size(), 6u);  // nDigitos 6
+      const std::string& tipo = tipo_grafico[codigo];
+      if (tipo == "17") {
+        EXPECT_EQ(r.header.kind, 'T') << codigo;
+        textos.insert(vfs::cp1252_to_utf8(vexo::text_of(r.points)));
+        EXPECT_EQ(r.header.extents, vexo::text_extents(r.points[0], r.header.words[0], r.header.words[2],
+                                                       vexo::text_of(r.points).size(), false));
+        continue;
+      }
+      EXPECT_EQ(r.header.kind, 'C');
+      EXPECT_EQ(r.header.extents, vexo::point_extents(r.points));
+      if (tipo == "1") {
+        EXPECT_EQ(r.points.size(), 1u) << codigo;
+      }
+      if (tipo == "6" || codigo == 30101 || codigo == 10102) {
+        EXPECT_EQ(r.points.front(), r.points.back()) << codigo;  // closed
+        anillos.push_back({codigo, r.points});
+      }
+      for (const auto& enlace : r.links) {
+        ASSERT_TRUE(tablas.count(enlace.table)) << enlace.table;
+        auto rs = atributos.query("SELECT count(*) FROM " + tablas.at(enlace.table) + " WHERE mslink = ?1",
+                                  {enlace.mslink});
+        EXPECT_EQ(rs.field(0).value.to_integer(), 1) << tablas.at(enlace.table) << " " << enlace.mslink;
+      }
+    }
+    // Every building and parcel centroid lies inside one ring of its
+    // enclosure's border code.
+    for (const auto& r : registros) {
+      const int codigo = vexo::code_number(r.header);
+      const int borde = codigo == 20102 ? 20101 : codigo == 30102 ? 30101 : codigo == 10104 ? 10102 : 0;
+      if (!borde) continue;
+      int dentro = 0;
+      for (const auto& [c, anillo] : anillos) dentro += c == borde && Dentro(r.points[0], anillo);
+      EXPECT_EQ(dentro, 1) << hoja.nombre << " centroid " << codigo;
+    }
+  }
+  EXPECT_TRUE(textos.count("Río Verde"));
+  EXPECT_TRUE(textos.count("Calle Mayor"));
+}
+
+TEST_F(Demo, TheProgramFindsItsMapsAndSettings) {
+  Module1::RutaBDMapas = QString::fromStdString(Carpeta() + "/Mapas.mdb");
+  ModuloDeMapas::CargarMapas();
+  ASSERT_EQ(ModuloDeMapas::ListaMapas.size(), 5u);
+  for (std::size_t i = 1; i < ModuloDeMapas::ListaMapas.size(); ++i) {
+    EXPECT_TRUE(std::filesystem::exists(ModuloDeMapas::ListaMapas[i].FicheroVexo.toStdString()))
+        << ModuloDeMapas::ListaMapas[i].FicheroVexo.toStdString();
+  }
+  EXPECT_EQ(ModuloDeMapas::LeerBaseDatosModelo().toStdString(), Carpeta() + "/Modelo.mdb");
+  EXPECT_EQ(ModuloDeMapas::LeerBaseDatosAtributos("x").toStdString(), Carpeta() + "/Atributos.mdb");
+  EXPECT_EQ(ModuloDeMapas::LeerUnidadesVexo(), 1000);
+  Module1::RutaBDMapas.clear();
+}
+
+TEST(DemoPrograma, GeneratesOnceAndSetsEmptySettings) {
+  testsupport::TempDir casa;
+  setenv("XDG_CONFIG_HOME", casa.file("config").c_str(), 1);
+  setenv("XDG_DATA_HOME", casa.file("data").c_str(), 1);
+  auto r = run_command({DEMOJOB_PROGRAM, "--ajustes"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string demo = casa.file("data/Velantra2012/demo");
+  EXPECT_TRUE(std::filesystem::exists(demo + "/hojas/H0202.bin")) << r.output;
+  const std::string ini = casa.file("config/Velantra2012.ini");
+  QSettings ajustes(QString::fromStdString(ini), QSettings::IniFormat);
+  EXPECT_EQ(ajustes.value("Settings/BDMapas").toString().toStdString(), demo + "/Mapas.mdb");
+  EXPECT_EQ(ajustes.value("Settings/FicheroVexo").toString().toStdString(), demo + "/hojas/H0101.bin");
+
+  // A second run changes nothing, and settings that are set stay.
+  const std::string antes = read_file(demo + "/Mapas.mdb");
+  {
+    QSettings otros(QString::fromStdString(ini), QSettings::IniFormat);
+    otros.setValue("Settings/BDMapas", "/otra/Mapas.mdb");
+  }
+  r = run_command({DEMOJOB_PROGRAM, "--ajustes"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(read_file(demo + "/Mapas.mdb"), antes);
+  QSettings despues(QString::fromStdString(ini), QSettings::IniFormat);
+  EXPECT_EQ(despues.value("Settings/BDMapas").toString(), "/otra/Mapas.mdb");
+  unsetenv("XDG_CONFIG_HOME");
+  unsetenv("XDG_DATA_HOME");
+}

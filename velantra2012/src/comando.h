@@ -1,0 +1,42 @@
+// Stopping a command. A command that cannot go on (a library or entry point
+// that is missing, a database that does not open, a value out of range)
+// throws ComandoDetenido; the handler of the menu item or button runs its
+// body through EjecutarComando, which restores the pointer, clears the
+// status text and shows the message. Nothing else is lost.
+#pragma once
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+class ComandoDetenido : public std::runtime_error {
+ public:
+  explicit ComandoDetenido(const QString& mensaje, const QString& titulo = "Error")
+      : std::runtime_error(mensaje.toStdString()), mensaje_(mensaje), titulo_(titulo) {}
+  const QString& mensaje() const { return mensaje_; }
+  const QString& titulo() const { return titulo_; }
+
+ private:
+  QString mensaje_;
+  QString titulo_;
+};
+
+// Runs the body of a command. ComandoDetenido (and any other exception) ends
+// the command: every hourglass pointer set is restored, the status text is
+// cleared and the message is shown as a critical message box.
+void EjecutarComando(const std::function<void()>& cuerpo);
+
+// A busy command: shows the hourglass pointer and a status text while it
+// lives, then clears both (also when the command stops).
+class Ocupado {
+ public:
+  explicit Ocupado(const QString& estado, bool reloj_de_arena = true);
+  ~Ocupado();
+  Ocupado(const Ocupado&) = delete;
+  Ocupado& operator=(const Ocupado&) = delete;
+  // Changes the status text.
+  void Estado(const QString& texto);
+
+ private:
+  bool reloj_de_arena_;
+};

@@ -1,0 +1,69 @@
+#include "dialogos.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "module1.h"
+
+namespace Dialogos {
+
+namespace {
+
+Respuestas& Ganchos() {
+  static Respuestas respuestas;
+  return respuestas;
+}
+
+QWidget* Padre() { return QApplication::activeWindow(); }
+
+QString Fichero(const QString& titulo, const QString& filtro, bool guardar) {
+  if (Ganchos().fichero) return Ganchos().fichero(titulo, filtro, guardar);
+  QFileDialog dialogo(Padre(), titulo, QString(), FiltroQt(filtro));
+  dialogo.setAcceptMode(guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialogo.setFileMode(guardar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // Like the common dialog the program always used: no overwrite prompt; the
+  // commands that create files refuse an existing one themselves.
+  dialogo.setOption(QFileDialog::DontConfirmOverwrite);
+  if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return {};
+  return dialogo.selectedFiles().first();
+}
+
+}  // namespace
+
+void PonerRespuestas(Respuestas respuestas) { Ganchos() = std::move(respuestas); }
+
+void Mensaje(const QString& texto, Icono icono, const QString& titulo) {
+  const QString caption = titulo.isEmpty() ? QString(Module1::kTituloAplicacion) : titulo;
+  if (Ganchos().mensaje) {
+    Ganchos().mensaje(texto, icono, caption);
+    return;
+  }
+  QMessageBox::Icon tipo = QMessageBox::NoIcon;
+  switch (icono) {
+    case Icono::Ninguno: tipo = QMessageBox::NoIcon; break;
+    case Icono::Informacion: tipo = QMessageBox::Information; break;
+    case Icono::Exclamacion: tipo = QMessageBox::Warning; break;
+    case Icono::Critico: tipo = QMessageBox::Critical; break;
+  }
+  QMessageBox caja(tipo, caption, texto, QMessageBox::NoButton, Padre());
+  caja.addButton("Aceptar", QMessageBox::AcceptRole);
+  caja.exec();
+}
+
+QString AbrirFichero(const QString& titulo, const QString& filtro) { return Fichero(titulo, filtro, false); }
+
+QString GuardarFichero(const QString& titulo, const QString& filtro) { return Fichero(titulo, filtro, true); }
+
+QString FiltroQt(const QString& filtro) {
+  const QStringList partes = filtro.split('|');
+  QStringList filtros;
+  for (int i = 0; i + 1 < partes.size(); i += 2) {
+    const QString descripcion = partes[i].trimmed();
+    const QString patron = QString(partes[i + 1]).replace(';', ' ').trimmed();
+    filtros << (descripcion.contains("(" + patron + ")") ? descripcion : descripcion + " (" + patron + ")");
+  }
+  return filtros.join(";;");
+}
+
+}  // namespace Dialogos

@@ -1,0 +1,36 @@
+// Message boxes and file dialogs of the program. Every window asks through
+// these routines, so that the tests can answer in place of a person.
+#pragma once
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace Dialogos {
+
+enum class Icono { Ninguno, Informacion, Exclamacion, Critico };
+
+// A message box with an "Aceptar" button; an empty title gives the
+// application title "Velantra2012".
+void Mensaje(const QString& texto, Icono icono = Icono::Ninguno, const QString& titulo = {});
+
+// Common file dialogs. The filter is written as "description|pattern|..."
+// pairs; the dialog starts with an empty file name. The chosen path, or an
+// empty text when the user cancelled.
+QString AbrirFichero(const QString& titulo, const QString& filtro);
+QString GuardarFichero(const QString& titulo, const QString& filtro);
+
+// "Todos los archivos (*.*)|*.*" -> "Todos los archivos (*.*)"; pairs are
+// joined with ";;" and a description without its pattern gets it appended.
+QString FiltroQt(const QString& filtro);
+
+// Test hooks: when set, they answer instead of the real boxes and dialogs.
+struct Respuestas {
+  std::function<void(const QString& texto, Icono icono, const QString& titulo)> mensaje;
+  // guardar is false for an open dialog.
+  std::function<QString(const QString& titulo, const QString& filtro, bool guardar)> fichero;
+};
+void PonerRespuestas(Respuestas respuestas);
+
+}  // namespace Dialogos

@@ -1,0 +1,71 @@
+#include "frm_abrir_vexo.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include "ajustes.h"
+#include "comando.h"
+#include "dialogos.h"
+#include "frm_main.h"
+#include "modulo_de_mapas.h"
+#include "module1.h"
+#include "util_bd.h"
+#include "vb.h"
+#include "vfs/paths.h"
+
+FrmAbrirVexo::FrmAbrirVexo(QWidget* parent) : QWidget(parent), MSFlexGrid1_(new QTableWidget(this)) {
+  setObjectName("frmAbrirVexo");
+  MSFlexGrid1_->setObjectName("MSFlexGrid1");
+  MSFlexGrid1_->setToolTip("Hacer dblclick sobre el fichero que se quiere activar");
+  MSFlexGrid1_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  MSFlexGrid1_->setSelectionMode(QAbstractItemView::SingleSelection);
+  MSFlexGrid1_->verticalHeader()->hide();
+  connect(MSFlexGrid1_, &QTableWidget::cellDoubleClicked, this,
+          [this](int fila, int) { EjecutarComando([this, fila] { Activar(fila); }); });
+  connect(MSFlexGrid1_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+          [this](int) { EjecutarComando([this] { Activar(-1); }); });
+  setWindowTitle("Abrir fichero VEXO de: " + Module1::RutaBDMapas);
+  resize(Vb::TwipsAPixeles(9000), Vb::TwipsAPixeles(4000));
+  EjecutarComando([this] { Cargar(); });
+}
+
+void FrmAbrirVexo::Cargar() {
+  jet::Connection conexion = UtilBD::AbrirBaseDatos(Module1::RutaBDMapas);
+  jet::Recordset datos = UtilBD::Consultar(conexion, "SELECT * FROM MAPAS order by FicheroVexo");
+  UtilBD::LlenarRejilla(datos, MSFlexGrid1_);
+  RepartirColumnas();
+}
+
+void FrmAbrirVexo::RepartirColumnas() {
+  UtilBD::RepartirColumnas(MSFlexGrid1_);
+  if (MSFlexGrid1_->columnCount() < 3) return;
+  // Estado needs little room; FicheroVexo gets what it gives up.
+  const int estrecha = Vb::TwipsAPixeles(500);
+  const int perdido = MSFlexGrid1_->columnWidth(1) - estrecha;
+  MSFlexGrid1_->setColumnWidth(1, estrecha);
+  MSFlexGrid1_->setColumnWidth(2, MSFlexGrid1_->columnWidth(2) + perdido);
+}
+
+void FrmAbrirVexo::Activar(int fila) {
+  const QTableWidgetItem* estado = fila >= 0 ? MSFlexGrid1_->item(fila, 1) : nullptr;
+  if (!estado || estado->text().toUpper() != "TRUE") {
+    Dialogos::Mensaje("Fila no valida, el estado es False. Cambia el estado en la BD de Mapas");
+    return;
+  }
+  const QTableWidgetItem* fichero = MSFlexGrid1_->item(fila, 2);
+  Module1::FicheroVexoActivo = ModuloDeMapas::ReubicarRuta(fichero ? fichero->text() : QString());
+  if (!vfs::exists(Module1::FicheroVexoActivo.toStdString())) {
+    Dialogos::Mensaje("NO EXISTE el fichero <" + Module1::FicheroVexoActivo + ">", Dialogos::Icono::Critico,
+                      "ERROR FATAL");
+    Module1::FicheroVexoActivo.clear();
+  }
+  Ajustes::Guardar(Ajustes::kSettings, "FicheroVexo", Module1::FicheroVexoActivo);
+  if (Module1::FormPrincipal) Module1::FormPrincipal->setWindowTitle("Velantra - " + Module1::FicheroVexoActivo);
+}
+
+void FrmAbrirVexo::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int margen = Vb::TwipsAPixeles(100);
+  MSFlexGrid1_->setGeometry(margen, margen, qMax(0, width() - 2 * margen), qMax(0, height() - 2 * margen));
+  RepartirColumnas();
+}

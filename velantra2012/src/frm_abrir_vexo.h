@@ -1,0 +1,25 @@
+// The map chooser: lists the maps of the map database; a double click on a
+// map whose Estado is true makes its drawing file the active one.
+#pragma once
+#include <QWidget>
+
+class QTableWidget;
+
+class FrmAbrirVexo : public QWidget {
+  Q_OBJECT
+ public:
+  explicit FrmAbrirVexo(QWidget* parent = nullptr);
+
+  QTableWidget* MSFlexGrid1() const { return MSFlexGrid1_; }
+  // Activation of a grid row (0 = first map); -1 stands for the title row.
+  void Activar(int fila);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Cargar();
+  void RepartirColumnas();
+
+  QTableWidget* MSFlexGrid1_;
+};

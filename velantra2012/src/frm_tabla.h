@@ -1,0 +1,42 @@
+// The table window: a grid showing the rows of a table or query, with a
+// caption above it giving the current row and the row count. A click on a
+// column header sorts the rows by that column. The grid is read-only.
+#pragma once
+#include <QWidget>
+
+class QLabel;
+class QStandardItemModel;
+class QTableView;
+
+class FrmTabla : public QWidget {
+  Q_OBJECT
+ public:
+  explicit FrmTabla(QWidget* parent = nullptr);
+
+  // Shows the rows of the query. A failure shows the query text as a
+  // critical message titled "Error" and closes the window. False then.
+  bool Datos(const QString& BaseDatos, const QString& consulta);
+  // Sorts by a column: the remembered query followed by " ORDER BY [name]";
+  // failures are ignored.
+  void Ordenar(int columna);
+
+  QTableView* DataGrid1() const { return DataGrid1_; }
+  QStandardItemModel* Modelo() const { return modelo_; }
+  // Caption of the position box: current row (from 1), "/", row count.
+  QString Posicion() const;
+  const QString& consultaActual() const { return consultaActual_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  bool Cargar(const QString& consulta);  // false on a failure, leaving the grid as it was
+  void MostrarPosicion();
+
+  QLabel* Adodc1_;
+  QTableView* DataGrid1_;
+  QStandardItemModel* modelo_;
+  QString baseDatos_;
+  QString consulta_;        // the query the window was opened with
+  QString consultaActual_;  // what the grid shows now
+};

@@ -1,0 +1,118 @@
+#include "module1.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QStatusBar>
+
+#include "ajustes.h"
+#include "comando.h"
+#include "frm_base_de_datos.h"
+#include "frm_main.h"
+#include "vfs/line_reader.h"
+#include "vfs/paths.h"
+#include "vfs/text_writer.h"
+
+namespace Module1 {
+
+FrmMain* Main() {
+  RutaBasura = CarpetaDatosUsuario() + "/Basura.bat";
+  CadenaConexion = kPrefijoConexion;
+  auto* ventana = new FrmMain;
+  FormPrincipal = ventana;
+  ventana->show();
+  RutaBDMapas = Ajustes::Leer(Ajustes::kSettings, "BDMapas");
+  if (!RutaBDMapas.isEmpty()) ventana->MostrarNavegadorMapas();
+  FicheroVexoActivo = Ajustes::Leer(Ajustes::kSettings, "FicheroVexo");
+  RutaUstation = Ajustes::Leer(Ajustes::kSettings, "USTATION", "USTATION");
+  ventana->setWindowTitle("VEXO=" + FicheroVexoActivo);
+  return ventana;
+}
+
+QString CarpetaDatosUsuario() {
+  const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QDir().mkpath(carpeta);
+  return carpeta;
+}
+
+void RegistrarFicheroTemporal(const QString& ruta) {
+  vfs::CrlfWriter registro;
+  if (!registro.open(RutaBasura.toStdString(), vfs::CrlfWriter::Mode::Append)) return;
+  registro.write_line("del \"" + ruta.toStdString() + "\"");
+  registro.close();
+}
+
+namespace {
+// The path of a register line  del "path" ; empty for any other line.
+QString RutaDeLineaRegistro(const QString& linea) {
+  QString resto = linea.trimmed();
+  if (!resto.startsWith("del ", Qt::CaseInsensitive)) return {};
+  resto = resto.mid(4).trimmed();
+  if (resto.size() >= 2 && resto.startsWith('"') && resto.endsWith('"')) resto = resto.mid(1, resto.size() - 2);
+  return resto;
+}
+}  // namespace
+
+void BorrarFicherosTemporales() {
+  const std::string registro = RutaBasura.toStdString();
+  if (RutaBasura.isEmpty() || !vfs::exists(registro)) return;
+  {
+    vfs::LineReader lector;
+    if (lector.open(registro)) {
+      std::string linea;
+      while (lector.next(linea)) {
+        const QString ruta = RutaDeLineaRegistro(QString::fromStdString(linea));
+        if (!ruta.isEmpty()) vfs::remove_file(ruta.toStdString());
+      }
+    }
+  }
+  vfs::remove_file(registro);
+}
+
+QString DirectorioDeFichero(const QString& ruta) {
+  for (qsizetype i = ruta.size() - 1; i >= 0; --i) {
+    if (ruta[i] == '\\' || ruta[i] == '/') return ruta.left(i + 1);
+  }
+  return {};
+}
+
+void MostrarEstado(const QString& texto) {
+  if (FormPrincipal) FormPrincipal->PonerTextoEstado(texto);
+}
+
+void QuitarBlancos(QString& texto) {
+  auto blanco = [](QChar c) { return c.unicode() == 0 || c.unicode() == 32; };
+  qsizetype inicio = 0;
+  qsizetype fin = texto.size();
+  while (inicio < fin && blanco(texto[inicio])) ++inicio;
+  while (fin > inicio && blanco(texto[fin - 1])) --fin;
+  texto = texto.mid(inicio, fin - inicio);
+}
+
+QString QuitarBlancos(const QString& texto) {
+  QString copia = texto;
+  QuitarBlancos(copia);
+  return copia;
+}
+
+void ComaAPunto(QString& texto) { texto.replace(',', '.'); }
+
+QStringList SepararCampos(const QString& linea) {
+  QStringList campos;
+  QString campo;
+  for (QChar c : linea) {
+    if (c == ',' || c == ' ' || c == '"' || c == '\t') {
+      if (!campo.isEmpty()) campos << campo;
+      campo.clear();
+    } else {
+      campo += c;
+    }
+  }
+  if (!campo.isEmpty()) campos << campo;
+  return campos;
+}
+
+void ExigirFicheroVexoActivo() {
+  if (FicheroVexoActivo.isEmpty()) throw ComandoDetenido("No hay fichero VEXO activo");
+}
+
+}  // namespace Module1

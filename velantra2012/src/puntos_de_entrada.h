@@ -1,0 +1,132 @@
+// The entry points of the processing library (libdiredazivu.so), the
+// line-network tool (libsegmarudll.so) and the polygon-topology tool
+// (libnodalexdll.so) that the program calls. Each is bound on its first
+// call: the library is loaded from the program's own folder and the entry
+// point looked up by name; both stay for the rest of the run. A missing
+// library or entry point stops the calling command (ComandoDetenido) with a
+// message naming it, so the program starts and works without the libraries.
+//
+// Argument kinds:
+//   text    Texto: a writable zero-terminated 8-bit (UTF-8) copy of the
+//           string; after the call the copy, at the byte length the string
+//           had before the call, replaces the caller's variable (NULs
+//           included) when a variable was passed.
+//   int     int32_t by value
+//   &int    int32_t& (also &short int16_t&, &double double&)
+//   int[]   std::vector<int32_t>& (its first element; the count goes apart)
+//   row[]   std::vector<FilaClaveTexto>&
+//   handle  void* (an opaque pointer the library hands back to the program)
+#pragma once
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Dll {
+
+// A text argument.
+class Texto {
+ public:
+  Texto(QString& variable);        // NOLINT: the copy goes back into the variable
+  Texto(const QString& valor);     // NOLINT: the copy is dropped after the call
+  Texto(const char* valor);        // NOLINT
+  ~Texto();
+  Texto(const Texto&) = delete;
+  Texto& operator=(const Texto&) = delete;
+  char* c() { return buffer_.data(); }
+
+ private:
+  std::string buffer_;
+  std::size_t longitud_ = 0;
+  QString* variable_ = nullptr;
+};
+
+// One row of a row[] argument: a 32-bit key and a zero-terminated text.
+struct FilaClaveTexto {
+  int32_t clave = 0;
+  char texto[64] = {};
+};
+static_assert(sizeof(FilaClaveTexto) == 68);
+
+enum class Biblioteca { Diredazivu, SegmaruDll, NodalexDll };
+// File name of a library ("libdiredazivu.so", ...).
+const char* NombreFichero(Biblioteca biblioteca);
+
+// Folder the libraries are loaded from: the program's folder unless set.
+void PonerCarpetaBibliotecas(const QString& carpeta);
+QString CarpetaBibliotecas();
+// True when the named entry point has been bound in this run.
+bool EstaEnlazada(const char* nombre);
+// Forgets every binding and unloads the libraries, so that the next call
+// binds anew (for tests that change the folder).
+void ReiniciarEnlaces();
+
+// Entry points of the processing library. Results are 32-bit statuses
+// (0 success) unless noted.
+int32_t AgruparPoligonos(Texto a, Texto b, int32_t c, int32_t d, int32_t e);
+int32_t AnadirCodBorde(Texto a, Texto b);
+int32_t BajaZ(Texto a, Texto b, int32_t& c, int32_t& d, int32_t& e, int32_t& f);
+int32_t BinBCN(Texto a);
+int32_t BinInfo(Texto a, Texto b);
+int32_t BorrarAtrACod(Texto a, int32_t& b);
+int32_t BorrarAtrxCod(Texto a, Texto b);
+int32_t BorrarCodigoSecundario(Texto a, Texto b);
+int32_t BuscarArcosColgantes(Texto a, Texto b, Texto c, double& d, double& e, int32_t& f, int32_t& g, int32_t& h);
+int32_t CambCod(Texto a, Texto b);
+int32_t CambCodxAtr(Texto a, Texto b, int32_t& c);
+int32_t CambRegistro(Texto a, Texto b, int32_t& c);
+int32_t CambTexto(Texto a, Texto b);
+int32_t CambTextoxmslink(Texto a, Texto b, int32_t& c, int32_t& d);
+int32_t CambiarFecha(Texto a);
+int32_t CambiarZaDiredazivu(Texto a, Texto b);
+int32_t Construcciones(Texto a, Texto b, int32_t c, Texto d, Texto e, Texto f, int32_t g, int32_t h, int32_t i);
+int32_t ControlDeBordes(Texto a, Texto b, Texto c, int32_t& d, int32_t& e, int32_t& f, int32_t& g, int32_t& h,
+                        int32_t& i, Texto j);
+int32_t ControlDeCases(Texto a, int32_t& b);
+int32_t ControlEjes(Texto a, Texto b, int32_t& c, int32_t& d, int32_t& e);
+int32_t ControlPuntoYTextoDeCota(Texto a, Texto b, Texto c, Texto d, int32_t& e, int32_t& f, int32_t& g, int32_t& h);
+int32_t ControlTopologico(Texto a, Texto b, int32_t& c, int32_t& d, int32_t& e);
+int32_t CopiarFichero(Texto a, Texto b);  // 1 copied, 0 failed
+int32_t CrearMDT(Texto a, Texto b, Texto c, int32_t& d);
+int32_t DGN8BIN(Texto a, int32_t b, int32_t c, int32_t d);
+int32_t DGNBIN(Texto a, int32_t b, int32_t c, int32_t d, int32_t e);
+int32_t DGNaDGN(Texto a, Texto b, Texto c);
+int32_t ErroresZ2(Texto a, Texto b, Texto c, double& d, double& e, int32_t& f, int32_t& g, int32_t& h, int32_t& i);
+int32_t EstaEsteCodigo(Texto a, int32_t b);  // 1 present, 0 absent
+int32_t Existe(Texto a);                     // 0 exists, -1 does not
+int32_t GR2Cod(Texto a, Texto b, Texto c, Texto d, int32_t& e, int32_t& f);
+int32_t InsertarVertices(Texto a);
+int32_t ListaAtributos(Texto a, Texto b);
+int32_t OrdenarAtrVexo(Texto a);
+int32_t OrdenarFicheroDGN(Texto a);
+int32_t OrdenarFicheroVexo(Texto a);
+int32_t PartirPoligonosDuplicarDiredazivu(Texto a, Texto b);
+int32_t PartirPoligonosPonerCodigoDeBorde(Texto a);
+int32_t PatronTalud(Texto a, Texto b, Texto c, Texto d, Texto e, int32_t& f, int32_t& g, int32_t& h, int32_t& i);
+int32_t Pelmar2008(Texto a, Texto b, Texto c, Texto d, int32_t& e, Texto f);
+int32_t PoneRegistroPorDefecto(Texto a, int32_t& b, Texto c, Texto d);
+int32_t PonerAtributosADiredazivu(Texto a, Texto b);
+int32_t PonerAtributosAEtiquetas(Texto a, std::vector<int32_t>& b, int32_t c, std::vector<FilaClaveTexto>& d,
+                                 int32_t e, int32_t f, Texto g);
+int32_t PonerDiredazivu(Texto a, int32_t b, Texto c, int32_t d, int32_t e);
+int32_t PonerCotaCalc(Texto a, std::vector<int32_t>& b, int32_t c, std::vector<int32_t>& d, int32_t e, Texto f,
+                      int32_t g);
+int32_t ProyectarSobreMDT(Texto a, Texto b, Texto c);
+// Lines deleted plus points removed, or -2 when the drawing file does not open.
+int32_t QuitaPuntosDobles(Texto a, std::vector<int32_t>& b, int32_t c);
+int32_t Quintara(int32_t& a, Texto b, Texto c, Texto d, Texto e);
+int32_t RenumerarDiredazivu(Texto a, int32_t b, int32_t c);
+int32_t TRAMIFICAR(Texto a, Texto b, int32_t& c);
+int32_t Y2(int32_t& a, int32_t& b);  // the bitwise and of the two
+int32_t cambia_extension(Texto a, Texto b);
+int32_t runBINBTA(Texto a);
+int32_t runBINDGN8(Texto a, Texto b, void* progreso);
+int32_t runDBF2MDB(Texto a, int32_t& b, Texto c, Texto d, Texto e);
+
+// Entry points of the two tools.
+int32_t Segmaru2004(Texto a, Texto b, Texto c, int32_t& d, double& e, double& f, int16_t& g, int16_t& h,
+                    int16_t& i, int16_t& j, int16_t& k, int32_t& l, int32_t& m, int32_t& n, Texto o);
+int32_t Nodalex2004(Texto a, Texto b, Texto c, Texto d, int32_t& e, int32_t& f, int32_t& g, int32_t& h);
+
+}  // namespace Dll

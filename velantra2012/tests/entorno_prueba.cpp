@@ -1,0 +1,81 @@
+#include "entorno_prueba.h"
+
+#include <QSettings>
+
+#include <filesystem>
+
+#include "frm_main.h"
+#include "jet/connection.h"
+#include "module1.h"
+#include "modulo_de_mapas.h"
+#include "puntos_de_entrada.h"
+#include "util_bd.h"
+
+void EntornoGui::SetUp() {
+  QSettings(QSettings::IniFormat, QSettings::UserScope, Module1::kTituloAplicacion).clear();
+  Module1::RutaBasura = QString::fromStdString(tmp.file("Basura.bat"));
+  Module1::CadenaConexion = Module1::kPrefijoConexion;
+  Module1::RutaBDMapas.clear();
+  Module1::FicheroVexoActivo.clear();
+  Module1::RutaUstation = "USTATION";
+  ModuloDeMapas::ListaMapas.assign(1, {});
+  std::filesystem::create_directories(tmp.file("sin_bibliotecas"));
+  Dll::ReiniciarEnlaces();
+  Dll::PonerCarpetaBibliotecas(QString::fromStdString(tmp.file("sin_bibliotecas")));
+  Dialogos::Respuestas respuestas;
+  respuestas.mensaje = [this](const QString& texto, Dialogos::Icono icono, const QString& titulo) {
+    mensajes.push_back({texto, icono, titulo});
+  };
+  respuestas.fichero = [this](const QString& titulo, const QString& filtro, bool) {
+    dialogos_vistos << titulo + " | " + filtro;
+    if (respuestas_.empty()) return QString();
+    QString ruta = respuestas_.front();
+    respuestas_.pop_front();
+    return ruta;
+  };
+  Dialogos::PonerRespuestas(respuestas);
+}
+
+void EntornoGui::TearDown() {
+  if (ventana) ventana->close();
+  ventana.reset();
+  Dialogos::PonerRespuestas({});
+  Dll::ReiniciarEnlaces();
+  Dll::PonerCarpetaBibliotecas({});
+}
+
+FrmMain* EntornoGui::Arrancar() {
+  ventana.reset(Module1::Main());
+  basura_arranque = Module1::RutaBasura;
+  Module1::RutaBasura = QString::fromStdString(tmp.file("Basura.bat"));
+  return ventana.get();
+}
+
+void EntornoGui::Responder(const QStringList& rutas) {
+  for (const QString& ruta : rutas) respuestas_.push_back(ruta);
+}
+
+void EntornoGui::CrearBDMapas(const std::string& ruta, const std::vector<FilaMapa>& mapas, bool config,
+                              const QString& antiguo, const QString& nuevo, const QString& modelo) {
+  ASSERT_EQ(UtilBD::CrearBaseDatos(QString::fromStdString(ruta), UtilBD::kMapas), 0);
+  jet::Connection bd;
+  ASSERT_TRUE(bd.open_file(ruta)) << bd.error();
+  for (const FilaMapa& mapa : mapas) {
+    ASSERT_TRUE(bd.execute("INSERT INTO Mapas (Estado, FicheroVexo, Corona) VALUES (?1, ?2, ?3)",
+                           {jet::Value::yes_no(mapa.estado), mapa.fichero.toStdString(),
+                            mapa.corona.isNull() ? jet::Value() : jet::Value(mapa.corona.toStdString())}))
+        << bd.error();
+  }
+  if (config) {
+    ASSERT_TRUE(bd.execute("INSERT INTO Config999 (DirectorioAntiguo, DirectorioNuevo, BaseDatosModelo, nDigitos, "
+                           "UnidadesVEXO, UnidadesDGN, DesplazamientoDGN) VALUES (?1, ?2, ?3, 6, 1000, 100, 4000000)",
+                           {antiguo.toStdString(), nuevo.toStdString(), modelo.toStdString()}))
+        << bd.error();
+  }
+}
+
+void EntornoGui::Ejecutar(const std::string& ruta, const std::string& sql) {
+  jet::Connection bd;
+  ASSERT_TRUE(bd.open_file(ruta)) << bd.error();
+  ASSERT_TRUE(bd.execute_script(sql)) << bd.error();
+}

@@ -1,0 +1,63 @@
+// Shared fixture of the GUI tests: fresh settings and state for each test,
+// messages and file dialogs answered by the test, the libraries looked for in
+// an empty folder unless a test says otherwise, and small databases built
+// through the program's own creation routine.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogos.h"
+#include "test_support.h"
+
+#include "frm_main.h"
+
+struct MensajeVisto {
+  QString texto;
+  Dialogos::Icono icono;
+  QString titulo;
+};
+
+struct FilaMapa {
+  bool estado;
+  QString fichero;
+  QString corona;
+};
+
+class EntornoGui : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Start-up as the program does it; the window is closed at the end. The
+  // register is then moved to the test's folder (basura_arranque keeps the
+  // path start-up gave it).
+  FrmMain* Arrancar();
+  QString basura_arranque;
+
+  // The next answers of the file dialogs (an empty text cancels).
+  void Responder(const QStringList& rutas);
+  // Title and filter of every file dialog shown.
+  QStringList dialogos_vistos;
+  std::vector<MensajeVisto> mensajes;
+  QString UltimoMensaje() const { return mensajes.empty() ? QString() : mensajes.back().texto; }
+
+  // A map database at ruta with the maps given and, unless config is false,
+  // one Config999 row with these settings.
+  void CrearBDMapas(const std::string& ruta, const std::vector<FilaMapa>& mapas, bool config = true,
+                    const QString& antiguo = {}, const QString& nuevo = {}, const QString& modelo = {});
+  // Runs SQL on a database (fixtures).
+  void Ejecutar(const std::string& ruta, const std::string& sql);
+
+  testsupport::TempDir tmp;
+  std::unique_ptr<FrmMain> ventana;
+
+ private:
+  std::deque<QString> respuestas_;
+};

@@ -1,0 +1,85 @@
+// A stand-in for libdiredazivu.so with a few of its entry points. Each call
+// is written to a log that the tests read; results are set by the tests.
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+std::string& Registro() {
+  static std::string registro;
+  return registro;
+}
+std::map<std::string, int32_t>& Resultados() {
+  static std::map<std::string, int32_t> resultados;
+  return resultados;
+}
+int32_t Resultado(const char* nombre) {
+  auto it = Resultados().find(nombre);
+  return it == Resultados().end() ? 0 : it->second;
+}
+void Anotar(const std::string& linea) { Registro() += linea + "\n"; }
+}  // namespace
+
+extern "C" {
+
+// Test controls.
+void FalsaPonerResultado(const char* nombre, int32_t resultado) { Resultados()[nombre] = resultado; }
+const char* FalsaRegistro() { return Registro().c_str(); }
+void FalsaReiniciar() {
+  Registro().clear();
+  Resultados().clear();
+}
+
+// Replaces the text from the last '.' by the new ending within the buffer,
+// as the real export does with a padded path.
+int32_t cambia_extension(char* ruta, char* extension) {
+  char* punto = std::strrchr(ruta, '.');
+  if (!punto) return 0;
+  std::strcpy(punto, extension);
+  Anotar(std::string("cambia_extension ") + ruta);
+  return 0;
+}
+
+int32_t Y2(int32_t* a, int32_t* b) { return *a & *b; }
+
+int32_t OrdenarFicheroVexo(char* ruta) {
+  Anotar(std::string("OrdenarFicheroVexo ") + ruta);
+  return Resultado("OrdenarFicheroVexo");
+}
+
+int32_t CambiarFecha(char* ruta) {
+  Anotar(std::string("CambiarFecha ") + ruta);
+  return Resultado("CambiarFecha");
+}
+
+int32_t OrdenarFicheroDGN(char* ruta) {
+  Anotar(std::string("OrdenarFicheroDGN ") + ruta);
+  return Resultado("OrdenarFicheroDGN");
+}
+
+int32_t QuitaPuntosDobles(char* ruta, int32_t* codigos, int32_t n) {
+  std::string linea = std::string("QuitaPuntosDobles ") + ruta;
+  for (int32_t i = 0; i < n; ++i) linea += " " + std::to_string(codigos[i]);
+  Anotar(linea);
+  return Resultado("QuitaPuntosDobles");
+}
+
+int32_t ListaAtributos(char* lista, char* listado) {
+  Anotar(std::string("ListaAtributos ") + lista + " " + listado);
+  return 0;
+}
+
+int32_t DGNBIN(char* ruta, int32_t desplazamiento, int32_t digitos, int32_t vexo, int32_t dgn) {
+  Anotar(std::string("DGNBIN ") + ruta + " " + std::to_string(desplazamiento) + " " + std::to_string(digitos) + " " +
+         std::to_string(vexo) + " " + std::to_string(dgn));
+  return 0;
+}
+
+int32_t DGN8BIN(char* ruta, int32_t desplazamiento, int32_t digitos, int32_t vexo) {
+  Anotar(std::string("DGN8BIN ") + ruta + " " + std::to_string(desplazamiento) + " " + std::to_string(digitos) + " " +
+         std::to_string(vexo));
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,273 @@
+// Binding of the library entry points on first call, the program without
+// the libraries, and the main-window commands that call the library (run
+// against a stand-in library that logs its calls).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTextEdit>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+#include "comando.h"
+#include "entorno_prueba.h"
+#include "frm_document.h"
+#include "frm_main.h"
+#include "module1.h"
+#include "puntos_de_entrada.h"
+#include "util_bd.h"
+
+using testsupport::read_file;
+using testsupport::write_file;
+
+namespace {
+
+void Disparar(const FrmMain* ventana, const char* nombre) {
+  QAction* accion = ventana->findChild<QAction*>(nombre);
+  ASSERT_NE(accion, nullptr) << nombre;
+  accion->trigger();
+}
+
+// Controls of the stand-in library, reached through the same loaded copy.
+struct Falsa {
+  Falsa() {
+    manejador = dlopen(CARPETA_FALSA "/libdiredazivu.so", RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(manejador, nullptr) << dlerror();
+    reinterpret_cast<void (*)()>(dlsym(manejador, "FalsaReiniciar"))();
+  }
+  ~Falsa() { dlclose(manejador); }
+  void Resultado(const char* nombre, int32_t valor) {
+    reinterpret_cast<void (*)(const char*, int32_t)>(dlsym(manejador, "FalsaPonerResultado"))(nombre, valor);
+  }
+  std::string Registro() { return reinterpret_cast<const char* (*)()>(dlsym(manejador, "FalsaRegistro"))(); }
+  void* manejador = nullptr;
+};
+
+}  // namespace
+
+class SinBibliotecas : public EntornoGui {};
+
+TEST_F(SinBibliotecas, AMissingLibraryStopsOnlyTheCommandThatCallsIt) {
+  const std::string mapa = tmp.file("h12.bin");
+  write_file(mapa, "");
+  Module1::FicheroVexoActivo = QString::fromStdString(mapa);
+  FrmMain* w = Arrancar();
+  Module1::FicheroVexoActivo = QString::fromStdString(mapa);
+  Disparar(w, "mnuOrdenarfVexo");
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_TRUE(mensajes[0].texto.startsWith("No se puede cargar la biblioteca ")) << mensajes[0].texto.toStdString();
+  EXPECT_TRUE(mensajes[0].texto.contains("libdiredazivu.so"));
+  EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Critico);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(w->TextoEstado().isEmpty());
+  // The program goes on: documents still work, the state is unchanged.
+  Disparar(w, "mnuFileNew");
+  EXPECT_NE(w->DocumentoActivo(), nullptr);
+  EXPECT_EQ(Module1::FicheroVexoActivo, QString::fromStdString(mapa));
+}
+
+TEST_F(SinBibliotecas, EachToolLibraryIsNamed) {
+  QString a, b, c, d;
+  int32_t n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+  try {
+    Dll::Nodalex2004(a, b, c, d, n1, n2, n3, n4);
+    FAIL();
+  } catch (const ComandoDetenido& e) {
+    EXPECT_TRUE(e.mensaje().contains("libnodalexdll.so"));
+  }
+  double x = 0, y = 0;
+  int16_t s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0;
+  try {
+    Dll::Segmaru2004(a, b, c, n1, x, y, s1, s2, s3, s4, s5, n2, n3, n4, d);
+    FAIL();
+  } catch (const ComandoDetenido& e) {
+    EXPECT_TRUE(e.mensaje().contains("libsegmarudll.so"));
+  }
+}
+
+class ConLibreria : public EntornoGui {
+ protected:
+  void SetUp() override {
+    EntornoGui::SetUp();
+    Dll::PonerCarpetaBibliotecas(CARPETA_FALSA);
+  }
+};
+
+TEST_F(ConLibreria, EntryPointsAreBoundOnFirstCall) {
+  EXPECT_FALSE(Dll::EstaEnlazada("Y2"));
+  int32_t a = 12, b = 10;
+  EXPECT_EQ(Dll::Y2(a, b), 8);
+  EXPECT_TRUE(Dll::EstaEnlazada("Y2"));
+  EXPECT_FALSE(Dll::EstaEnlazada("cambia_extension"));
+}
+
+TEST_F(ConLibreria, AMissingEntryPointIsNamed) {
+  try {
+    Dll::BinBCN("/t/BinBCN.par");
+    FAIL();
+  } catch (const ComandoDetenido& e) {
+    EXPECT_EQ(e.mensaje(), "No se encuentra el punto de entrada BinBCN en la biblioteca libdiredazivu.so");
+  }
+  EXPECT_FALSE(Dll::EstaEnlazada("BinBCN"));
+}
+
+TEST_F(ConLibreria, ATextComesBackAtItsFormerLength) {
+  // Shortened: the new text, a NUL, then what was left of the old one.
+  QString ruta = "/t/h12.bin";
+  Dll::cambia_extension(ruta, ".t");
+  EXPECT_EQ(ruta.size(), 10);
+  EXPECT_EQ(ruta, QString("/t/h12.t") + QChar(0) + "n");
+  Module1::QuitarBlancos(ruta);
+  EXPECT_EQ(ruta, QString("/t/h12.t") + QChar(0) + "n");  // the NUL is inside: only the ends are cleaned
+
+  // A padded buffer: the caller removes the blanks and NULs around the result.
+  QString rellena = "/t/h12.bin     ";
+  Dll::cambia_extension(rellena, ".TREN");
+  Module1::QuitarBlancos(rellena);
+  EXPECT_EQ(rellena, "/t/h12.TREN");
+
+  // An expression: its copy is dropped.
+  const QString fija = "/t/h12.bin";
+  Dll::cambia_extension(fija, ".mdb");
+  EXPECT_EQ(fija, "/t/h12.bin");
+}
+
+class ComandosConLibreria : public ConLibreria {
+ protected:
+  void SetUp() override {
+    ConLibreria::SetUp();
+    mapa = tmp.file("h12.bin");
+    write_file(mapa, "");
+    ventana_ = Arrancar();
+    Module1::FicheroVexoActivo = QString::fromStdString(mapa);
+  }
+  Falsa falsa;
+  std::string mapa;
+  FrmMain* ventana_ = nullptr;
+};
+
+TEST_F(ComandosConLibreria, SortDrawingFileThenRedate) {
+  falsa.Resultado("CambiarFecha", 3);
+  Disparar(ventana_, "mnuOrdenarfVexo");
+  EXPECT_EQ(falsa.Registro(), "OrdenarFicheroVexo " + mapa + "\nCambiarFecha " + mapa + "\n");
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, "Fichero Vexo ordenado. Ret=3");
+}
+
+TEST_F(ComandosConLibreria, AFailedSortIsReportedAndNotRedated) {
+  falsa.Resultado("OrdenarFicheroVexo", 2);
+  Disparar(ventana_, "mnuOrdenarfVexo");
+  EXPECT_EQ(falsa.Registro(), "OrdenarFicheroVexo " + mapa + "\n");
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, "Error en OrdenarFicheroVexo. Ret=2");
+  EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Critico);
+  EXPECT_TRUE(ventana_->TextoEstado().isEmpty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ComandosConLibreria, SortDgnFileReportsItsResult) {
+  const struct {
+    int32_t resultado;
+    const char* mensaje;
+  } casos[] = {{0, "Fichero DGN ordenado"}, {1, "No se ha ordenado el fichero DGN. Ret=1"}};
+  for (const auto& caso : casos) {
+    mensajes.clear();
+    falsa.Resultado("OrdenarFicheroDGN", caso.resultado);
+    Disparar(ventana_, "mnuOrdenarDGN");
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].texto, caso.mensaje);
+  }
+  EXPECT_EQ(falsa.Registro(), "OrdenarFicheroDGN " + tmp.file("h12.DGN") + "\nOrdenarFicheroDGN " +
+                                  tmp.file("h12.DGN") + "\n");
+}
+
+TEST_F(ComandosConLibreria, DoublePoints) {
+  const std::string modelo = tmp.file("modelo.mdb");
+  ASSERT_EQ(UtilBD::CrearBaseDatos(QString::fromStdString(modelo), UtilBD::kModelo), 0);
+  Ejecutar(modelo,
+           "INSERT INTO Catalogo (MSLINK, [Tipo grafico]) VALUES (300, '4');"
+           "INSERT INTO Catalogo (MSLINK, [Tipo grafico]) VALUES (100, '17');"
+           "INSERT INTO Catalogo (MSLINK, [Tipo grafico]) VALUES (200, '6');"
+           "INSERT INTO Catalogo (MSLINK, [Tipo grafico]) VALUES (400, '2');"
+           "INSERT INTO Catalogo (MSLINK, [Tipo grafico]) VALUES (500, '1');");
+  const std::string mapas = tmp.file("mapas.mdb");
+  CrearBDMapas(mapas, {}, true, "", "", QString::fromStdString(modelo));
+  Module1::RutaBDMapas = QString::fromStdString(mapas);
+
+  const struct {
+    int32_t resultado;
+    QString mensaje;
+  } casos[] = {
+      {5, "Se eliminaron 5 puntos dobles en el fichero " + QString::fromStdString(mapa)},
+      {-2, "No se puede abrir el fichero VEXO " + QString::fromStdString(mapa)},
+  };
+  for (const auto& caso : casos) {
+    mensajes.clear();
+    falsa.Resultado("QuitaPuntosDobles", caso.resultado);
+    Disparar(ventana_, "mnuQuitarPuntosDobles");
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].texto, caso.mensaje);
+  }
+  EXPECT_EQ(falsa.Registro(), "QuitaPuntosDobles " + mapa + " 300 200\nQuitaPuntosDobles " + mapa + " 300 200\n");
+
+  // A drawing file that is not there is not handed to the library.
+  mensajes.clear();
+  std::filesystem::remove(mapa);
+  Disparar(ventana_, "mnuQuitarPuntosDobles");
+  EXPECT_EQ(UltimoMensaje(), "No se puede abrir el fichero VEXO " + QString::fromStdString(mapa));
+  EXPECT_EQ(falsa.Registro(), "QuitaPuntosDobles " + mapa + " 300 200\nQuitaPuntosDobles " + mapa + " 300 200\n");
+}
+
+TEST_F(ComandosConLibreria, AMapDatabaseWithoutConfig999StopsTheCommand) {
+  const std::string mapas = tmp.file("mapas.mdb");
+  CrearBDMapas(mapas, {{true, "/t/a.bin", {}}}, false);
+  Module1::RutaBDMapas = QString::fromStdString(mapas);
+  for (const char* opcion : {"mnuQuitarPuntosDobles", "mnuImportarDGNs", "mnuImportarBD"}) {
+    mensajes.clear();
+    Disparar(ventana_, opcion);
+    EXPECT_EQ(UltimoMensaje(), "La base de datos de mapas no tiene fila Config999") << opcion;
+  }
+  EXPECT_EQ(falsa.Registro(), "");
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ComandosConLibreria, ImportDgnFilesOfAllMaps) {
+  const std::string mapas = tmp.file("mapas.mdb");
+  CrearBDMapas(mapas, {{true, "C:\\J1\\h1.bin", {}}, {false, "C:\\J1\\h2.bin", {}}, {true, "C:\\J1\\h3.bin", {}}},
+               true, "C:\\J1", "/datos/J1");
+  Module1::RutaBDMapas = QString::fromStdString(mapas);
+  Disparar(ventana_, "mnuImportarDGNs");
+  EXPECT_EQ(UltimoMensaje(), "Se importaran DGNs con los nombres de los ficheros BIN de la BD de Mapas");
+  EXPECT_EQ(falsa.Registro(),
+            "DGNBIN /datos/J1/h1.bin 4000000 6 1000 100\nDGNBIN /datos/J1/h3.bin 4000000 6 1000 100\n");
+
+  Responder({"/t/x.dgn", "", "/t/y.dgn"});
+  Disparar(ventana_, "mnuImportarDGN");
+  Disparar(ventana_, "mnuImportarDGN8");  // cancelled
+  Disparar(ventana_, "mnuImportarDGN8");
+  EXPECT_EQ(falsa.Registro(),
+            "DGNBIN /datos/J1/h1.bin 4000000 6 1000 100\nDGNBIN /datos/J1/h3.bin 4000000 6 1000 100\n"
+            "DGNBIN /t/x.dgn 4000000 6 1000 100\nDGN8BIN /t/y.dgn 4000000 6 1000\n");
+  EXPECT_EQ(dialogos_vistos, (QStringList{"Abrir DGN | Archivos DGN (*.dgn)|*.dgn",
+                                          "Abrir DGNv8 | Archivos DGNv8 (*.dgn)|*.dgn",
+                                          "Abrir DGNv8 | Archivos DGNv8 (*.dgn)|*.dgn"}));
+}
+
+TEST_F(ComandosConLibreria, LinkListingOfAllMaps) {
+  const std::string mapas = tmp.file("mapas.mdb");
+  CrearBDMapas(mapas, {{true, "/j/h1.bin", {}}, {true, "/j/h2.bin", {}}});
+  Module1::RutaBDMapas = QString::fromStdString(mapas);
+  write_file(mapa + ".ATR", "h1 7 3\r\n");
+  Disparar(ventana_, "mnuImportarBD");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  EXPECT_EQ(read_file(tmp.file("tren.txt")), "/j/h1.bin\r\n/j/h2.bin\r\n");
+  EXPECT_EQ(read_file(tmp.file("Basura.bat")),
+            "del \"" + tmp.file("tren.txt") + "\"\r\ndel \"" + mapa + ".ATR\"\r\n");
+  EXPECT_EQ(falsa.Registro(), "ListaAtributos " + tmp.file("tren.txt") + " " + mapa + ".ATR\n");
+  ASSERT_NE(ventana_->DocumentoActivo(), nullptr);
+  EXPECT_EQ(ventana_->DocumentoActivo()->windowTitle(), QString::fromStdString(mapa + ".ATR"));
+  EXPECT_EQ(ventana_->DocumentoActivo()->rtfText()->toPlainText(), "h1 7 3\n");
+}
