@@ -1,0 +1,87 @@
+#include "topologia/control_topologico.h"
+
+#include "texto/texto_entrada.h"
+#include "vfs/numbers.h"
+
+namespace {
+
+constexpr char kModulo[] = "LineasxRecinto";
+
+}  // namespace
+
+CControlTopologico::CControlTopologico(int32_t unidades, int32_t desplazamiento)
+    : escala_(1.0 / unidades), desplazamiento_(desplazamiento) {}
+
+int CControlTopologico::Ejecuta(const std::string& ruta_parametros, const std::string& ruta_tareas) {
+  const bool leido = lee_entrada_texto(ruta_parametros, [this] {
+    auto fila = std::make_unique<CBordeTopologico>();
+    fila->codigo = vfs::c_atoi(campos[0]);
+    fila->ruta_topologia = campos[1];
+    fila->ruta_tabla = campos[2];
+    filas_.push_back(std::move(fila));
+  });
+  if (!leido) return kParametrosNoLeidos;
+  if (!tareas_.Abre(ruta_tareas)) return kTareasNoCreadas;
+
+  int resultado = kControlHecho;
+  // A parameter file without lines names no drawing file.
+  if (filas_.empty() || !dibujo_.Abre(filas_[0]->ruta_topologia)) {
+    resultado = kDibujoNoAbierto;
+  } else {
+    ruta_dibujo_ = filas_[0]->ruta_topologia;
+    for (std::size_t i = 1; i < filas_.size() && resultado == kControlHecho; ++i) {
+      CBordeTopologico& borde = *filas_[i];
+      resultado = borde.topologia.Carga(dibujo_, borde.ruta_topologia, 0);
+      if (resultado == kControlHecho) resultado = LineasxRecinto(borde);
+      if (resultado == kControlHecho) {
+        ItemTarea aviso;
+        aviso.severidad = 0;
+        aviso.modulo = kModulo;
+        aviso.titulo = vfs::cformat("Area total %1.4f del borde=%d ", area_total_, borde.codigo);
+        tareas_.MessageBox(aviso);
+      }
+    }
+  }
+  tareas_.Cierra();
+  return resultado;
+}
+
+int CControlTopologico::LineasxRecinto(CBordeTopologico& borde) {
+  std::vector<int32_t> codigos;
+  if (lee_lista_codigos(borde.ruta_tabla.c_str(), codigos) != 0) return kTablaDeBordeNoLeida;
+  area_total_ = 0;
+  ItemTarea error;
+  error.severidad = 2;
+  error.modulo = kModulo;
+  error.titulo = vfs::cformat("Error la entidad no tiene nigún código valido para éste recinto de borde=%d",
+                              borde.codigo);
+  for (const CPoligono& p : borde.topologia.poligonos) {
+    if (!p.TieneCentroide()) continue;
+    area_total_ += p.cabecera.area * escala_ * escala_;
+    for (const int indice : p.arcos) {
+      const CEntidad& linea = *dibujo_.entidades[static_cast<std::size_t>(indice)];
+      if (linea.BuscaCodigoEnLista(codigos) >= 0) continue;
+      const vexo::Point& q = linea.puntos.front();
+      tareas_.GotoPoint(error, punto_tarea_por_escala(q.x, q.y, q.z, escala_, desplazamiento_),
+                        {DibujoTarea{ruta_dibujo_, {indice}}});
+      ++errores_;
+    }
+  }
+  return kControlHecho;
+}
+
+int32_t ControlTopologico(char* parametros, char* tareas, int32_t* count, int32_t* unidades,
+                          int32_t* desplazamiento) {
+  std::unique_ptr<CControlTopologico> control;
+  int32_t resultado = kParametrosNoLeidos;
+  try {
+    control = std::make_unique<CControlTopologico>(unidades == nullptr ? 1 : *unidades,
+                                                   desplazamiento == nullptr ? 0 : *desplazamiento);
+    resultado = control->Ejecuta(parametros == nullptr ? "" : parametros, tareas == nullptr ? "" : tareas);
+  } catch (...) {
+    // Out of memory: the task file is closed with what was written.
+    resultado = kTareasNoCreadas;
+  }
+  if (count != nullptr) *count = control ? control->Errores() : 0;
+  return resultado;
+}

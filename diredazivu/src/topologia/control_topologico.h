@@ -1,0 +1,62 @@
+// ControlTopologico: for each enclosure border of a map, every outer-ring
+// line of a polygon with a centroid must carry one of the border's line
+// codes; the task file gets an error item per line that does not and one
+// notice per border with the total area of its polygons with a centroid.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export.h"
+#include "task/fichero_tareas.h"
+#include "topologia/topologia.h"
+#include "vexo/fichero_vexo.h"
+
+// One line of the parameter file: line 1 names the drawing file (field 1);
+// every further line is a border: its code, its topology path, the path of
+// its line-code table.
+struct CBordeTopologico {
+  int codigo = 0;
+  std::string ruta_topologia;
+  std::string ruta_tabla;
+  CTopologia topologia;
+};
+
+// Results of ControlTopologico besides those of CTopologia::Carga (3 to 8).
+enum ResultadoControlTopologico : int {
+  kControlHecho = 0,
+  kTablaDeBordeNoLeida = 95,
+  kParametrosNoLeidos = 97,
+  kDibujoNoAbierto = 98,
+  kTareasNoCreadas = 99,
+};
+
+class CControlTopologico {
+ public:
+  // unidades: drawing units a metre; desplazamiento: northing offset in metres.
+  CControlTopologico(int32_t unidades, int32_t desplazamiento);
+
+  int Ejecuta(const std::string& ruta_parametros, const std::string& ruta_tareas);
+  int LineasxRecinto(CBordeTopologico& borde);
+  int32_t Errores() const { return errores_; }
+
+ private:
+  std::vector<std::unique_ptr<CBordeTopologico>> filas_;
+  CFicheroVexo dibujo_;
+  std::string ruta_dibujo_;
+  double escala_;
+  double desplazamiento_;
+  int32_t errores_ = 0;
+  double area_total_ = 0;
+  CFicheroTareas tareas_;
+};
+
+// Parameter-file path, task-file path, error count out, drawing units a
+// metre, northing offset in metres. 0 every border checked, 95 a border's
+// code table not read, 97 the parameter file not read, 98 the drawing file
+// not opened (or not named), 99 the task file not created, 3-8 a border's
+// topology file failed to load. *count: error items written, whatever the
+// result.
+VELANTRA_EXPORT int32_t ControlTopologico(char* parametros, char* tareas, int32_t* count, int32_t* unidades,
+                                          int32_t* desplazamiento);

@@ -1,0 +1,77 @@
+// CTopologia: the polygons of one topology file (.top) resolved against a
+// loaded drawing file: for each polygon its face record, its outer ring as
+// points, the entities of the ring's lines, its centroid text and its holes.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "topo/codec.h"
+#include "vexo/codec.h"
+
+class CFicheroVexo;
+
+// One direct hole of a polygon.
+struct CHueco {
+  topo::CabeceraPoligono cabecera;
+  std::vector<int32_t> referencias;  // signed: offset + 1, negative = reversed
+  std::vector<int> arcos;            // entity index per reference, in ring order
+  std::vector<vexo::Point> anillo;
+};
+
+struct CPoligono {
+  topo::CabeceraPoligono cabecera;
+  std::vector<int32_t> referencias;
+  std::vector<int> arcos;
+  std::vector<vexo::Point> anillo;
+  // Entity index of the centroid text; -1 without a centroid. Callers test
+  // this, not the stored reference.
+  int centroide = -1;
+  std::vector<CHueco> huecos;  // in file order
+
+  bool TieneCentroide() const { return centroide >= 0; }
+};
+
+// Results of Carga.
+enum ResultadoCargaTopologia : int {
+  kTopologiaCargada = 0,
+  kTopologiaNoAbierta = 3,
+  // A centroid that names no text record, a hole record that is not a hole,
+  // or a file cut short inside a record.
+  kTopologiaDefectuosa = 4,
+  kArcoNoEncontrado = 5,
+  kArcoNoEsLinea = 6,
+  kArcoDeHuecoNoEncontrado = 7,
+  kArcoDeHuecoNoEsLinea = 8,
+};
+
+class CTopologia {
+ public:
+  CTopologia() = default;
+  ~CTopologia() { Libera(); }
+  CTopologia(const CTopologia&) = delete;
+  CTopologia& operator=(const CTopologia&) = delete;
+
+  // Loads the topology file: `ruta` gets the extension ".top" (so the
+  // drawing's path, a .top path or any path with the map's base name will
+  // do) and the file is read against `fichero`, which must outlive this
+  // object. A code filter > 0 keeps only polygons one of whose outer-ring
+  // lines carries that code (main or secondary). Polygons end up sorted by
+  // area, largest first (equal areas in file order). Results: 0, 3 to 8; on
+  // a failure the polygons accepted before it stay.
+  int Carga(CFicheroVexo& fichero, std::string& ruta, int filtro_codigo);
+  // The same on a path buffer: the new path is written back only when it
+  // fits in the buffer's length.
+  int Carga(CFicheroVexo& fichero, char* ruta, int filtro_codigo);
+  void Libera();
+
+  // Index of the polygon (largest first) that holds p: inside or on its
+  // outer ring and not in one of its holes (their edges included); -1 when
+  // none. Polygons without centroid are skipped unless tambien_sin_centroide.
+  // *resultado_anillo (when given) gets the ring test of the last polygon
+  // whose extents held p.
+  int BuscaPoligono(const vexo::Point& p, bool tambien_sin_centroide, int* resultado_anillo) const;
+
+  std::vector<CPoligono> poligonos;
+  CFicheroVexo* fichero = nullptr;
+};

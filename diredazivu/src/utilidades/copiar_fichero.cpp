@@ -1,0 +1,76 @@
+// CopiarFichero and Binselec2: live records of a drawing into a new file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "texto/texto_entrada.h"
+#include "utilidades/edicion_dibujo.h"
+#include "utilidades/utilidades.h"
+#include "vexo/es_descriptor.h"
+#include "vfs/paths.h"
+
+int32_t CopiarFichero(const char* origen, const char* destino) {
+  return protege(0, [&]() -> int32_t {
+    if (origen == nullptr || destino == nullptr) return 0;
+    CFicheroVexo fichero;
+    return fichero.CopiaActivas(origen, destino) ? 1 : 0;
+  });
+}
+
+namespace {
+
+// Records are gathered and written in large blocks.
+class SalidaDibujo {
+ public:
+  explicit SalidaDibujo(int fd) : fd_(fd) {}
+  void Anade(CEntidad& e) {
+    e.Actualiza(false);
+    if (!e.CabeEnFormato()) return;
+    vexo::encode_record(e.cabecera, e.puntos, e.enlaces, bytes_);
+    if (bytes_.size() >= kBloque) Vuelca();
+  }
+  bool Vuelca() {
+    bien_ = bien_ && escribe_todo(fd_, bytes_.data(), bytes_.size());
+    bytes_.clear();
+    return bien_;
+  }
+
+ private:
+  static constexpr std::size_t kBloque = std::size_t{4} << 20;
+  int fd_;
+  bool bien_ = true;
+  std::vector<unsigned char> bytes_;
+};
+
+}  // namespace
+
+int32_t Binselec2(char* dibujo, char* salida, const char* lista) {
+  return protege(3, [&]() -> int32_t {
+    const std::string ruta_salida = pon_extension_argumento(salida, ".bin");
+    const std::string ruta_dibujo = cambia_extension(texto_argumento(dibujo), ".bin");
+    // Creating the output empties it: never when it is the drawing itself.
+    if (ruta_salida.empty() || vfs::same_file(ruta_salida, ruta_dibujo)) return 2;
+    const int fd = ::open(vfs::resolve_for_create(ruta_salida).c_str(),
+                          O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return 2;
+    struct Cierre {
+      int fd;
+      ~Cierre() { ::close(fd); }
+    } cierre{fd};
+
+    pon_extension_argumento(dibujo, ".bin");
+    CFicheroVexo fichero;
+    if (!fichero.Abre(ruta_dibujo)) return 3;
+    std::vector<int32_t> codigos;
+    if (lee_lista_codigos(lista, codigos) != 0) return 4;
+
+    SalidaDibujo escritor(fd);
+    for (auto& e : fichero.entidades) {
+      if (e->Viva() && e->BuscaCodigoEnLista(codigos) >= 0) escritor.Anade(*e);
+    }
+    if (!escritor.Vuelca()) return 2;
+    cierre.fd = -1;
+    return ::close(fd) == 0 ? 0 : 2;
+  });
+}

@@ -1,0 +1,74 @@
+#include "utilidades/edicion_dibujo.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "texto/texto_entrada.h"
+
+bool abre_para_editar(CFicheroVexo& fichero, const std::string& ruta) {
+  if (!fichero.Abre(ruta)) return false;
+  if (!fichero.Danado()) return true;
+  avisa_dibujo_danado(ruta);
+  return false;
+}
+
+PasadaBruta::Apertura abre_pasada_para_editar(PasadaBruta& pasada, const std::string& ruta) {
+  if (ruta.empty()) return PasadaBruta::Apertura::kNoAbierta;
+  const PasadaBruta::Apertura a = pasada.Abre(ruta);
+  if (a == PasadaBruta::Apertura::kDanada) avisa_dibujo_danado(ruta);
+  return a;
+}
+
+std::string aviso_dibujo_danado(const std::string& ruta) {
+  return "ERROR: El fichero " + ruta + " est\xc3\xa1 da\xc3\xb1" "ado y no se modifica\n";
+}
+
+void avisa_dibujo_danado(const std::string& ruta) {
+  std::fputs(aviso_dibujo_danado(ruta).c_str(), stdout);
+  std::fflush(stdout);
+}
+
+Guardado clasifica_grabacion(int resultado) {
+  switch (resultado) {
+    case kGrabado: return Guardado::kHecho;
+    case kRegistroIlegible:
+    case kFalloDeEscritura: return Guardado::kFallo;
+    default: return Guardado::kRehusado;
+  }
+}
+
+namespace {
+
+bool reemplazable(const CEntidad& entidad) {
+  return entidad.offset >= 0 &&
+         (entidad.Tipo() == vexo::kKindLine || entidad.Tipo() == vexo::kKindText);
+}
+
+}  // namespace
+
+Guardado guarda_en_sitio(CEntidad& entidad, int fd) {
+  const int r = entidad.Graba(fd);
+  if (r == kOtroNumeroDePuntos || r == kOtroNumeroDeEnlaces) return guarda_reemplazando(entidad, fd);
+  return clasifica_grabacion(r);
+}
+
+Guardado guarda_reemplazando(CEntidad& entidad, int fd) {
+  if (!reemplazable(entidad)) return Guardado::kRehusado;
+  return clasifica_grabacion(entidad.Reemplaza(fd));
+}
+
+Guardado guarda_con_codigos(CEntidad& entidad, int fd, const std::vector<CFilaCodigo>& filas) {
+  if (!reemplazable(entidad)) return Guardado::kRehusado;
+  return clasifica_grabacion(entidad.ReemplazaConCodigos(fd, filas));
+}
+
+std::string texto_argumento(const char* ruta) { return ruta ? std::string(ruta) : std::string(); }
+
+std::string pon_extension_argumento(char* ruta, const char* extension) {
+  if (ruta == nullptr) return {};
+  std::string_view dada(ruta);
+  while (!dada.empty() && dada.back() == ' ') dada.remove_suffix(1);
+  std::string nueva = cambia_extension(dada, extension);
+  cambia_extension(ruta, extension);  // in place only when it fits
+  return nueva;
+}

@@ -1,0 +1,56 @@
+// Helpers shared by the exports that edit drawing files: opening a drawing
+// for an edit, storing a changed entity, path arguments and the guard that
+// keeps exceptions inside an export.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vexo/entidad.h"
+#include "vexo/fichero_vexo.h"
+#include "vexo/pasada_bruta.h"
+
+// Status of an edit whose write into the drawing (or an output) failed.
+inline constexpr int32_t kDibujoNoEscrito = 8;
+
+// Opens and loads the drawing for an edit. False when it does not open, or
+// when its load stopped short of the end of the file: anything written into
+// such a file would not be found again by a reader (said on the console).
+bool abre_para_editar(CFicheroVexo& fichero, const std::string& ruta);
+// The same for a raw record pass over the drawing.
+PasadaBruta::Apertura abre_pasada_para_editar(PasadaBruta& pasada, const std::string& ruta);
+// The console line of a damaged drawing that an edit leaves alone.
+std::string aviso_dibujo_danado(const std::string& ruta);
+void avisa_dibujo_danado(const std::string& ruta);
+
+enum class Guardado {
+  kHecho,     // the stored record now holds the change
+  kRehusado,  // the stored record cannot take it (not a line or a text, beyond the format)
+  kFallo,     // reading or writing the file failed
+};
+Guardado clasifica_grabacion(int resultado);
+// In place when the kind and counts are those stored; otherwise (a text
+// whose trimmed text needs another number of slots) as guarda_reemplazando.
+Guardado guarda_en_sitio(CEntidad& entidad, int fd);
+// The entity appended live at the end of the file, then its old record
+// marked deleted (only lines and texts loaded from the file).
+Guardado guarda_reemplazando(CEntidad& entidad, int fd);
+// The same with the codes rebuilt from the rows (PonCodigos).
+Guardado guarda_con_codigos(CEntidad& entidad, int fd, const std::vector<CFilaCodigo>& filas);
+
+// A path argument as text (empty for a null pointer).
+std::string texto_argumento(const char* ruta);
+// The path of a writable path argument with its extension replaced. The
+// caller's buffer is rewritten only when the new path fits in it (trailing
+// blanks are room); otherwise the export works on the returned copy alone.
+std::string pon_extension_argumento(char* ruta, const char* extension);
+
+// Runs the body of an export; any exception becomes the status `fallo`.
+template <typename Cuerpo>
+int32_t protege(int32_t fallo, Cuerpo&& cuerpo) noexcept {
+  try {
+    return cuerpo();
+  } catch (...) {
+    return fallo;
+  }
+}

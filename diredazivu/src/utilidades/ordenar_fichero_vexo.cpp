@@ -1,0 +1,60 @@
+// OrdenarFicheroVexo: the drawing rewritten compacted, grouped by kind.
+#include <new>
+#include <vector>
+
+#include "utilidades/edicion_dibujo.h"
+#include "utilidades/utilidades.h"
+#include "vexo/pasada_bruta.h"
+#include "vfs/atomic_file.h"
+
+namespace {
+
+enum class Grupo { kLineas, kTextos, kPuntos, kNinguno };
+
+Grupo grupo_de(const vexo::Header& h) {
+  if (h.status != vexo::kStatusLive) return Grupo::kNinguno;
+  if (h.kind == vexo::kKindText) return Grupo::kTextos;
+  if (h.kind != vexo::kKindLine) return Grupo::kNinguno;
+  return h.point_count > 1 ? Grupo::kLineas : Grupo::kPuntos;
+}
+
+int32_t ordena(char* ruta_dada) {
+  const std::string ruta = pon_extension_argumento(ruta_dada, ".bin");
+  PasadaBruta pasada;
+  if (abre_pasada_para_editar(pasada, ruta) != PasadaBruta::Apertura::kAbierta) return 2;
+
+  // The new file is written beside the drawing and takes its name only once
+  // it is complete; on any failure the drawing stays as it was.
+  vfs::AtomicFile nuevo(ruta);
+  if (!nuevo.ok()) return 3;
+  constexpr std::size_t kBloque = std::size_t{4} << 20;
+  std::vector<unsigned char> bytes;
+  bytes.reserve(kBloque);
+  bool escrito = true;
+  for (const Grupo grupo : {Grupo::kLineas, Grupo::kTextos, Grupo::kPuntos}) {
+    for (std::size_t i = 0; i < pasada.NumRegistros(); ++i) {
+      if (grupo_de(pasada.Cabecera(i)) != grupo) continue;
+      const auto registro = pasada.Bytes(i);
+      bytes.insert(bytes.end(), registro.begin(), registro.end());
+      if (bytes.size() >= kBloque) {
+        escrito = escrito && nuevo.write(bytes.data(), bytes.size());
+        bytes.clear();
+      }
+    }
+  }
+  escrito = escrito && nuevo.write(bytes.data(), bytes.size());
+  pasada.Cierra();
+  return escrito && nuevo.commit() ? 0 : 3;
+}
+
+}  // namespace
+
+int32_t OrdenarFicheroVexo(char* ruta) {
+  try {
+    return ordena(ruta);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  } catch (...) {
+    return 2;
+  }
+}

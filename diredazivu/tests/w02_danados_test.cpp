@@ -1,0 +1,191 @@
+// Drawings that must not be written: damaged files, failed writes, and the
+// exports as the GUI binds them from the shared library.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cambios/cambios.h"
+#include "etiquetas/etiquetas.h"
+#include "utilidades/utilidades.h"
+#include "w02_prueba.h"
+
+namespace {
+
+using w02::Dibujo;
+
+// A text and a line that every edit below changes, and a spot height.
+const std::string kEditable =
+    "record kind=T code=\"100\"\n  words 100 0 0\n  point 0 0 0\n  text \"5\"\n  link 5 77 \"\"\nend\n"
+    "record code=\"100\"\n  words 0 0 0\n  point 0 0 0\n  point 0 0 0\n  point 9 9 9\n"
+    "  link 5 1 \"\"\n  link 1 0 \"400\"\n  link 1 0 \"300\"\nend\n"
+    "record kind=T code=\"50\"\n  words 100 0 0\n  point 0 0 123\n  text \"1\"\nend\n";
+// The file ends inside the point block of a last record.
+const std::string kCortado = "record code=\"1\"\n  point 1 1 1\n  point 2 2 2\n  cut 70\nend\n";
+
+struct Edicion {
+  const char* nombre;
+  std::function<int32_t(Dibujo&)> aplica;
+  int32_t danado;    // the status for a damaged drawing
+  int32_t sano = 0;  // the result on the sound drawing
+};
+
+std::vector<Edicion> ediciones() {
+  auto con_tabla = [](int32_t (*f)(const char*, const char*), std::string tabla) {
+    return [f, tabla](Dibujo& d) { return f(d.ruta.c_str(), d.escribe("t.txt", tabla).c_str()); };
+  };
+  static const int32_t cero = 0, cien = 100, mil = 1000;
+  static const FilaEtiqueta filas[] = {{3, "5"}};
+  static const int32_t calc[] = {100}, cota[] = {50};
+  return {
+      {"CambiarFecha", [](Dibujo& d) { return CambiarFecha(d.ruta.c_str()); }, 99},
+      {"OrdenarAtrVexo", [](Dibujo& d) { return OrdenarAtrVexo(d.ruta.c_str()); }, 99},
+      {"QuitaPuntosDobles", [](Dibujo& d) { return QuitaPuntosDobles(d.ruta.c_str(), &cien, 1); }, -2, 1},
+      {"RenumerarDiredazivu", [](Dibujo& d) { return RenumerarDiredazivu(d.ruta.c_str(), 100, 1); }, 2},
+      {"OrdenarFicheroVexo", [](Dibujo& d) { return OrdenarFicheroVexo(d.ruta.data()); }, 2},
+      {"CambCod", con_tabla(CambCod, "100 200\n"), 99},
+      {"CambCodxAtr",
+       [](Dibujo& d) { return CambCodxAtr(d.ruta.c_str(), d.escribe("t.txt", "100 5 77 200\n").c_str(), &cero); },
+       99},
+      {"CambTexto", con_tabla(CambTexto, "100 * X\n"), 99},
+      {"CambTextoxmslink",
+       [](Dibujo& d) {
+         return CambTextoxmslink(d.ruta.c_str(), d.escribe("t.txt", "100 5\n").c_str(), &mil, &cero);
+       },
+       98},
+      {"CambRegistro",
+       [](Dibujo& d) {
+         int32_t n = 0;
+         return CambRegistro(d.ruta.c_str(), d.escribe("t.txt", "5 77 6 88\n").c_str(), &n);
+       },
+       99},
+      {"AnadirCodBorde", con_tabla(AnadirCodBorde, "100 900\n"), 98},
+      {"BorrarCodigoSecundario", con_tabla(BorrarCodigoSecundario, "300 400\n"), 98},
+      {"BorrarAtrxCod", con_tabla(BorrarAtrxCod, "100\n"), 98},
+      {"BorrarAtrACod", [](Dibujo& d) { return BorrarAtrACod(d.ruta.c_str(), &cien); }, 98},
+      {"PonerAtributosAEtiquetas",
+       [](Dibujo& d) {
+         return PonerAtributosAEtiquetas(d.ruta.c_str(), &cien, 1, filas, 1, 7, d.dir.file("e.txt").c_str());
+       },
+       2},
+      {"PonerAtributosADiredazivu", con_tabla(PonerAtributosADiredazivu, "100 7\n"), 2},
+      {"PonerCotaCalc",
+       [](Dibujo& d) { return PonerCotaCalc(d.ruta.c_str(), cota, 1, calc, 1, d.dir.file("e.txt").c_str(), 5); },
+       2},
+  };
+}
+
+TEST(W02Danados, EditsRefuseADrawingWhoseLoadStopsShortOfItsEnd) {
+  for (const Edicion& e : ediciones()) {
+    SCOPED_TRACE(e.nombre);
+    Dibujo sano(kEditable);
+    const std::string antes_sano = sano.bytes();
+    EXPECT_EQ(e.aplica(sano), e.sano);
+    EXPECT_NE(sano.bytes(), antes_sano) << "the edit must change the sound drawing";
+
+    Dibujo danado(kEditable + kCortado);
+    const std::string antes = danado.bytes();
+    EXPECT_EQ(e.aplica(danado), e.danado);
+    EXPECT_EQ(danado.bytes(), antes);
+  }
+}
+
+TEST(W02Danados, TheLabelReportSaysWhyNothingWasChanged) {
+  Dibujo d(kEditable + kCortado);
+  const int32_t codigos[] = {100};
+  const FilaEtiqueta filas[] = {{3, "5"}};
+  const std::string informe = d.dir.file("e.txt");
+  ASSERT_EQ(PonerAtributosAEtiquetas(d.ruta.c_str(), codigos, 1, filas, 1, 7, informe.c_str()), 2);
+  const std::string texto = testsupport::read_file(informe);
+  const std::string aviso = "ERROR: El fichero " + d.ruta + " est\xc3\xa1 da\xc3\xb1" "ado y no se modifica\r\n";
+  ASSERT_GE(texto.size(), aviso.size());
+  EXPECT_EQ(texto.substr(texto.size() - aviso.size()), aviso);
+}
+
+TEST(W02Danados, AFailedAppendIsAFailureAndLosesNothing) {
+  const std::vector<std::string> con_anadido = {
+      "RenumerarDiredazivu", "QuitaPuntosDobles", "CambTexto", "CambTextoxmslink", "AnadirCodBorde",
+      "BorrarCodigoSecundario", "BorrarAtrxCod", "BorrarAtrACod", "PonerAtributosAEtiquetas",
+      "PonerAtributosADiredazivu"};
+  for (const Edicion& e : ediciones()) {
+    if (std::find(con_anadido.begin(), con_anadido.end(), e.nombre) == con_anadido.end()) continue;
+    SCOPED_TRACE(e.nombre);
+    Dibujo d(kEditable);
+    const std::string antes = d.bytes();
+    d.escribe("t.txt", "");  // inputs exist before the limit is set
+    int32_t r;
+    {
+      w02::LimiteDeTamano limite(antes.size());
+      r = e.aplica(d);
+    }
+    EXPECT_EQ(r, e.nombre == std::string("QuitaPuntosDobles") ? -3 : 8);
+    EXPECT_EQ(d.bytes(), antes);
+  }
+}
+
+// ---- the shared library ------------------------------------------------------------
+
+class LibreriaW02 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    handle_ = dlopen(LIBRARY_SO, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+  }
+  void TearDown() override {
+    if (handle_) dlclose(handle_);
+  }
+  void* handle_ = nullptr;
+};
+
+TEST_F(LibreriaW02, ExportsEveryEntryPointAndNoHelper) {
+  for (const char* nombre :
+       {"CopiarFichero", "Binselec2", "OrdenarFicheroVexo", "DameMaxMinBIN", "EstaEsteCodigo", "CambiarFecha",
+        "OrdenarAtrVexo", "QuitaPuntosDobles", "RenumerarDiredazivu", "CambCod", "CambCodxAtr", "CambTexto",
+        "CambTextoxmslink", "CambRegistro", "AnadirCodBorde", "BorrarCodigoSecundario", "BorrarAtrxCod",
+        "BorrarAtrACod", "PonerAtributosAEtiquetas", "PonerAtributosADiredazivu", "PonerCotaCalc"}) {
+    EXPECT_NE(dlsym(handle_, nombre), nullptr) << nombre;
+  }
+  // Nothing of the helpers behind them is visible.
+  if (testsupport::have_program("nm")) {
+    const auto r = testsupport::run_command({"nm", "-D", "--defined-only", "-C", LIBRARY_SO});
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (const char* nombre : {"PasadaBruta", "abre_para_editar", "InformeErrores", "PuntosDeCota", "lee_tabla"}) {
+      EXPECT_EQ(r.output.find(nombre), std::string::npos) << nombre;
+    }
+  }
+}
+
+TEST_F(LibreriaW02, PathBuffersAreNeverWrittenBeyondTheirLength) {
+  auto ordena = reinterpret_cast<int32_t (*)(char*)>(dlsym(handle_, "OrdenarFicheroVexo"));
+  auto selecciona = reinterpret_cast<int32_t (*)(char*, char*, const char*)>(dlsym(handle_, "Binselec2"));
+  ASSERT_TRUE(ordena && selecciona);
+  Dibujo d(kEditable);
+  const std::string lista = d.escribe("lista.txt", "100\n");
+  // The path, its terminating zero, then bytes that must stay as they are.
+  auto buffer = [](const std::string& ruta) {
+    std::vector<char> b(ruta.begin(), ruta.end());
+    b.push_back('\0');
+    b.insert(b.end(), 8, '#');
+    return b;
+  };
+  auto intacto = [](const std::vector<char>& b, const std::string& ruta) {
+    return std::string(b.data()) == ruta && std::string(b.end() - 8, b.end()) == "########";
+  };
+  std::vector<char> corto = buffer(d.dir.file("hoja.b"));
+  EXPECT_EQ(ordena(corto.data()), 0);
+  EXPECT_TRUE(intacto(corto, d.dir.file("hoja.b")));
+
+  std::vector<char> dibujo = buffer(d.dir.file("hoja")), salida = buffer(d.dir.file("sel"));
+  EXPECT_EQ(selecciona(dibujo.data(), salida.data(), lista.c_str()), 0);
+  EXPECT_TRUE(intacto(dibujo, d.dir.file("hoja")));
+  EXPECT_TRUE(intacto(salida, d.dir.file("sel")));
+  const std::string seleccion = w02::resumen_de(vexotext::dump_file(d.dir.file("sel.bin")));
+  EXPECT_EQ(seleccion.find("code=\"50\""), std::string::npos);
+  EXPECT_NE(seleccion.find("code=\"100\""), seleccion.rfind("code=\"100\""));
+}
+
+}  // namespace

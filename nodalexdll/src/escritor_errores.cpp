@@ -1,0 +1,93 @@
+#include "escritor_errores.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "vfs/paths.h"
+
+namespace nodalex {
+
+namespace {
+constexpr std::size_t kBloque = std::size_t{1} << 20;
+}  // namespace
+
+EscritorErrores::~EscritorErrores() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool EscritorErrores::crea(const std::string& ruta) {
+  fd_ = ::open(vfs::resolve_for_create(ruta).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return fd_ >= 0;
+}
+
+void EscritorErrores::vuelca() {
+  if (fd_ < 0) {
+    fallo_ = true;
+  } else {
+    std::size_t hecho = 0;
+    while (!fallo_ && hecho < pendiente_.size()) {
+      const ssize_t n = ::write(fd_, pendiente_.data() + hecho, pendiente_.size() - hecho);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) fallo_ = true;
+      else hecho += static_cast<std::size_t>(n);
+    }
+  }
+  pendiente_.clear();
+}
+
+void EscritorErrores::anade(const vexo::Header& h, std::span<const vexo::Point> puntos) {
+  vexo::encode_record(h, puntos, {}, pendiente_);
+  if (pendiente_.size() >= kBloque) vuelca();
+}
+
+void EscritorErrores::marca_errcen(const vexo::Point& p, int32_t medio_lado) {
+  vexo::Record marca;
+  vexo::make_error_marker(p, medio_lado, 0, marca);
+  vexo::set_code(marca.header, "ERRCEN");
+  anade(marca.header, marca.points);
+}
+
+void EscritorErrores::anillo(std::span<const vexo::Point> puntos, const char* codigo) {
+  if (puntos.empty()) return;
+  const std::size_t maximo = vexo::kMaxPoints;
+  std::size_t inicio = 0;
+  for (;;) {
+    const std::size_t n = std::min(maximo, puntos.size() - inicio);
+    const auto tramo = puntos.subspan(inicio, n);
+    vexo::Header h;
+    h.kind = vexo::kKindLine;
+    h.status = vexo::kStatusLive;
+    vexo::set_code(h, codigo);
+    h.link_count = 0;
+    h.point_count = static_cast<uint16_t>(n);
+    h.extents = vexo::point_extents(tramo);
+    anade(h, tramo);
+    if (inicio + n >= puntos.size()) break;
+    inicio += n - 1;  // the next record starts with this one's last point
+  }
+}
+
+void EscritorErrores::linea_noarea(const vexo::Header& cabecera, std::span<const vexo::Point> puntos) {
+  vexo::Header h = cabecera;
+  vexo::set_code(h, "NOAREA");
+  h.link_count = 0;
+  anade(h, puntos);
+}
+
+bool EscritorErrores::cierra() {
+  if (fd_ < 0) return false;
+  vuelca();
+  if (::close(fd_) != 0) fallo_ = true;
+  fd_ = -1;
+  return !fallo_;
+}
+
+int32_t medio_lado_marcas(int64_t metros) {
+  return static_cast<int32_t>(std::clamp<int64_t>(metros * 100, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace nodalex

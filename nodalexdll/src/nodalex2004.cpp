@@ -1,0 +1,111 @@
+#include "nodalex2004.h"
+
+#include <optional>
+#include <string>
+
+#include "constructor_caras.h"
+#include "pasada_final.h"
+#include "redtopo/patrones.h"
+#include "vfs/atomic_file.h"
+#include "vfs/paths.h"
+
+namespace nodalex {
+
+namespace {
+
+enum Resultado : int {
+  kBien = 0,
+  kSinErrores = 2,
+  kSinTopologia = 4,
+  kSinLista = 7,
+};
+
+std::string ruta_argumento(const char* ruta, const char* extension) {
+  std::string r = ruta == nullptr ? std::string() : std::string(ruta);
+  const auto inicio = r.find_first_not_of(' ');
+  if (inicio == std::string::npos) r.clear();
+  else r = r.substr(inicio, r.find_last_not_of(' ') - inicio + 1);
+  return vfs::change_extension(r, extension);
+}
+
+int lee_entero(const int32_t* p) { return p == nullptr ? 0 : *p; }
+
+struct Argumentos {
+  std::string entrada;
+  std::string topologia;
+  std::string errores;
+  int32_t medio_lado = 0;
+  Interruptores interruptores;
+};
+
+// Stages 3 on: error drawing, input, faces, final pass; the topology file
+// appears only when everything succeeded.
+int construye(const Argumentos& a, const redtopo::ListaPatrones& patrones, TrabajoTopo& t) {
+  t.medio_lado = a.medio_lado;
+  t.interruptores = a.interruptores;
+  // Creating the error drawing must never truncate the drawing being read.
+  if (vfs::same_file(a.entrada, a.errores)) return kSinErrores;
+  if (!t.errores.crea(a.errores)) return kSinErrores;
+
+  int r = lee_entidades(a.entrada, patrones, t.errores, t.medio_lado, t.entrada);
+  std::vector<unsigned char> primera_pasada;
+  if (r == kBien) r = forma_poligonos(t, a.topologia, primera_pasada);
+  std::optional<vfs::AtomicFile> final_top;
+  if (r == kBien) {
+    final_top.emplace(a.topologia);
+    if (!final_top->ok()) r = kSinTopologia;
+  }
+  if (r == kBien) {
+    SalidaBinaria salida([&final_top](const void* d, std::size_t n) { return final_top->write(d, n); });
+    r = asigna_huecos_diredazivu(t, primera_pasada, salida);
+  }
+  // A failed write of the error drawing outweighs every other outcome.
+  if (!t.errores.cierra()) return kSinErrores;
+  if (r != kBien) return r;
+  return final_top->commit() ? kBien : kSinTopologia;
+}
+
+int32_t ejecuta(char* inBin, char* topPath, char* errBin, char* codeList, int32_t* halfSize,
+                int32_t* noArea, int32_t* noCen, int32_t* errCen) {
+  Argumentos a;
+  a.entrada = ruta_argumento(inBin, ".BIN");
+  a.topologia = ruta_argumento(topPath, ".TOP");
+  a.errores = ruta_argumento(errBin, ".BIN");
+
+  redtopo::ListaPatrones patrones;
+  patrones.lee(codeList == nullptr ? std::string() : std::string(codeList));
+  // A topology file from an earlier run never outlives a failed one. The
+  // code list was read first: it may share the topology file's name.
+  vfs::remove_file(a.topologia);
+  if (patrones.vacia()) return kSinLista;
+
+  a.medio_lado = medio_lado_marcas(lee_entero(halfSize));
+  a.interruptores.noarea = lee_entero(noArea) != 0;
+  a.interruptores.nocen = lee_entero(noCen) != 0;
+  a.interruptores.errcen = lee_entero(errCen) != 0;
+
+  TrabajoTopo t;
+  int r = kSinTopologia;
+  try {
+    r = construye(a, patrones, t);
+  } catch (...) {
+    r = kSinTopologia;
+  }
+  if (noArea != nullptr) *noArea = t.contadores.noarea;
+  if (noCen != nullptr) *noCen = t.contadores.nocen;
+  if (errCen != nullptr) *errCen = t.contadores.errcen;
+  return r;
+}
+
+}  // namespace
+
+}  // namespace nodalex
+
+int32_t Nodalex2004(char* inBin, char* topPath, char* errBin, char* codeList, int32_t* halfSize,
+                    int32_t* noArea, int32_t* noCen, int32_t* errCen) {
+  try {
+    return nodalex::ejecuta(inBin, topPath, errBin, codeList, halfSize, noArea, noCen, errCen);
+  } catch (...) {
+    return nodalex::kSinTopologia;
+  }
+}

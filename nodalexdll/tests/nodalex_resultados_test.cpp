@@ -1,0 +1,328 @@
+// Results, counters, files left behind and input selection of Nodalex2004.
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <numbers>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "fixtures_nodalex.h"
+
+namespace {
+
+using fixtures::linea_xy;
+using fixtures::texto;
+
+const fixtures::Elemento kCuadrado = linea_xy({{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}, {0, 0}});
+
+bool existe(const std::string& ruta) { return std::filesystem::exists(ruta); }
+
+// Names in the folder, sorted.
+std::vector<std::string> ficheros(const testsupport::TempDir& dir) {
+  std::vector<std::string> nombres;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) nombres.push_back(e.path().filename());
+  std::sort(nombres.begin(), nombres.end());
+  return nombres;
+}
+
+TEST(Nodalex2004, ListaVaciaOIlegibleDevuelve7SinTocarLosEnteros) {
+  for (const char* lista : {static_cast<const char*>("  \r\n , \r\n"), static_cast<const char*>(nullptr)}) {
+    fixtures::Trabajo t;
+    t.prepara({kCuadrado}, lista == nullptr ? "" : lista);
+    if (lista == nullptr) std::filesystem::remove(t.lista());
+    testsupport::write_file(t.dir.file("borde.top"), "stale");
+    const fixtures::Llamada l = t.ejecuta(5, 6, 7);
+    EXPECT_EQ(l.resultado, 7);
+    EXPECT_EQ(l.noarea, 5);
+    EXPECT_EQ(l.nocen, 6);
+    EXPECT_EQ(l.errcen, 7);
+    // Nothing else is done, but no topology file of an earlier run stays.
+    EXPECT_FALSE(existe(t.errores()));
+    EXPECT_FALSE(existe(t.dir.file("borde.top")));
+  }
+}
+
+struct CasoFallo {
+  const char* nombre;
+  std::vector<fixtures::Elemento> elementos;
+  int32_t resultado;
+  std::vector<std::string> errores;
+};
+
+std::vector<CasoFallo> casos_fallo() {
+  fixtures::Elemento borrada = kCuadrado;
+  borrada.estado = ' ';
+  fixtures::Elemento otro_codigo = kCuadrado;
+  otro_codigo.codigo = "300";
+  return {
+      {"sin_lineas_listadas", {borrada, otro_codigo, texto(5, 5)}, 7, {}},
+      {"linea_de_un_punto",
+       {kCuadrado, linea_xy({{50, 60}}), linea_xy({{0, 0}, {0, 0}})},
+       6,
+       {"ERRCEN n=6 ext=-50,-40,0,150,160,0 first=50,60,0 last=50,60,0 words=0,0,0 links=0"}},
+      // Markers at the point of each zero-length end segment, two for a
+      // two-point line whose points coincide.
+      {"segmentos_nulos",
+       {kCuadrado, linea_xy({{7, 7}, {7, 7}}), linea_xy({{0, 0}, {0, 0}, {500, 500}}),
+        linea_xy({{0, 0}, {300, 100}, {400, 400}, {400, 400}})},
+       5,
+       {"ERRCEN n=6 ext=-93,-93,0,107,107,0 first=7,7,0 last=7,7,0 words=0,0,0 links=0",
+        "ERRCEN n=6 ext=-93,-93,0,107,107,0 first=7,7,0 last=7,7,0 words=0,0,0 links=0",
+        "ERRCEN n=6 ext=-100,-100,0,100,100,0 first=0,0,0 last=0,0,0 words=0,0,0 links=0",
+        "ERRCEN n=6 ext=300,300,0,500,500,0 first=400,400,0 last=400,400,0 words=0,0,0 links=0"}},
+  };
+}
+
+class NodalexFallos : public testing::TestWithParam<CasoFallo> {};
+
+TEST_P(NodalexFallos, DibujoDeErroresYNingunFicheroTopologico) {
+  const CasoFallo& c = GetParam();
+  fixtures::Trabajo t;
+  t.prepara(c.elementos);
+  testsupport::write_file(t.dir.file("borde.top"), "stale");
+  const fixtures::Llamada l = t.ejecuta(1, 1, 1);
+  EXPECT_EQ(l.resultado, c.resultado);
+  EXPECT_EQ(fixtures::vuelca_errores(t.errores()), c.errores);
+  EXPECT_EQ(l.noarea + l.nocen + l.errcen, 0);  // markers of faulty lines are not counted
+  EXPECT_EQ(ficheros(t.dir), (std::vector<std::string>{"borde.BIN", "borde.tab", "hoja.bin"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fallos, NodalexFallos, testing::ValuesIn(casos_fallo()),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST(Nodalex2004, DibujoQueNoSePuedeAbrirDevuelve3) {
+  fixtures::Trabajo t;
+  t.prepara({});
+  std::filesystem::remove(t.dibujo());
+  const fixtures::Llamada l = t.ejecuta(1, 1, 1);
+  EXPECT_EQ(l.resultado, 3);
+  EXPECT_EQ(testsupport::read_file(t.errores()), "");
+  EXPECT_TRUE(existe(t.errores()));
+  EXPECT_FALSE(existe(t.topologia()));
+}
+
+TEST(Nodalex2004, DibujoDeErroresQueNoSePuedeCrearDevuelve2) {
+  fixtures::Trabajo t;
+  t.prepara({kCuadrado});
+  std::string bin = t.dibujo();
+  std::string top = t.lista();
+  std::string err = t.dir.file("no_hay/errores.bin");
+  std::string lis = t.lista();
+  int32_t h = 1, a = 1, b = 1, c = 1;
+  EXPECT_EQ(Nodalex2004(bin.data(), top.data(), err.data(), lis.data(), &h, &a, &b, &c), 2);
+  EXPECT_EQ(a + b + c, 0);
+  EXPECT_FALSE(existe(t.topologia()));
+}
+
+TEST(Nodalex2004, NuncaTruncaElDibujoQueLee) {
+  fixtures::Trabajo t;
+  t.prepara({kCuadrado});
+  const std::string antes = testsupport::read_file(t.dibujo());
+  std::string bin = t.dibujo();
+  std::string top = t.lista();
+  std::string err = t.dir.file("HOJA.txt");  // names hoja.bin once its extension is .BIN
+  std::string lis = t.lista();
+  int32_t h = 1, a = 0, b = 0, c = 0;
+  EXPECT_EQ(Nodalex2004(bin.data(), top.data(), err.data(), lis.data(), &h, &a, &b, &c), 2);
+  EXPECT_EQ(testsupport::read_file(t.dibujo()), antes);
+}
+
+TEST(Nodalex2004, EscrituraFallidaDelDibujoDeErroresDevuelve2) {
+  if (!existe("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fixtures::Trabajo t;
+  t.prepara({kCuadrado});
+  std::filesystem::create_symlink("/dev/full", t.errores());
+  const fixtures::Llamada l = t.ejecuta(1, 1, 1);  // draws a NOCEN ring
+  EXPECT_EQ(l.resultado, 2);
+  EXPECT_FALSE(existe(t.topologia()));
+}
+
+TEST(Nodalex2004, EscrituraFallidaDelFicheroTopologicoDevuelve4) {
+  fixtures::Trabajo t;
+  std::vector<fixtures::Elemento> cuadros;
+  for (int i = 0; i < 40; ++i) {
+    const int x = 2000 * i;
+    cuadros.push_back(linea_xy({{x, 0}, {x, 1000}, {x + 1000, 1000}, {x + 1000, 0}, {x, 0}}));
+  }
+  t.prepara(cuadros);
+  // Files may grow to 2 KB: the error drawing stays empty, the topology
+  // (40 polygons of 68 bytes, and holes) does not fit.
+  struct rlimit antes;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+  struct rlimit limite = antes;
+  limite.rlim_cur = 2048;
+  auto senal = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+  const fixtures::Llamada l = t.ejecuta(0, 0, 0);
+  setrlimit(RLIMIT_FSIZE, &antes);
+  std::signal(SIGXFSZ, senal);
+  EXPECT_EQ(l.resultado, 4);
+  EXPECT_EQ(ficheros(t.dir), (std::vector<std::string>{"borde.BIN", "borde.tab", "hoja.bin"}));
+}
+
+TEST(Nodalex2004, CarpetaDelFicheroTopologicoInexistenteDevuelve4) {
+  fixtures::Trabajo t;
+  t.prepara({kCuadrado});
+  std::string bin = t.dibujo();
+  std::string top = t.dir.file("no_hay/borde.top");
+  std::string err = t.lista();
+  std::string lis = t.lista();
+  int32_t h = 1, a = 0, b = 0, c = 0;
+  EXPECT_EQ(Nodalex2004(bin.data(), top.data(), err.data(), lis.data(), &h, &a, &b, &c), 4);
+}
+
+TEST(Nodalex2004, AnilloDeMasDe65535LineasNoSeEscribe) {
+  // A ring of 65536 two-point lines around a square of side 16384.
+  std::vector<fixtures::Elemento> lineas;
+  std::vector<vexo::Point> vertices;
+  const int lado = 16384;
+  for (int i = 0; i < lado; ++i) vertices.push_back({0, i, 0});
+  for (int i = 0; i < lado; ++i) vertices.push_back({i, lado, 0});
+  for (int i = 0; i < lado; ++i) vertices.push_back({lado, lado - i, 0});
+  for (int i = 0; i < lado; ++i) vertices.push_back({lado - i, 0, 0});
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    lineas.push_back(fixtures::linea({vertices[i], vertices[(i + 1) % vertices.size()]}));
+  }
+  fixtures::Trabajo t;
+  t.prepara(lineas);
+  EXPECT_EQ(t.ejecuta(0, 0, 0).resultado, 4);
+  EXPECT_FALSE(existe(t.topologia()));
+  // One line fewer (a ring of 65535 references) is written.
+  lineas.pop_back();
+  lineas.back().puntos.back() = vertices.front();
+  t.prepara(lineas);
+  EXPECT_EQ(t.ejecuta(0, 0, 0).resultado, 0);
+  const auto dump = fixtures::vuelca_topologia(t.topologia(), t.dibujo());
+  ASSERT_EQ(dump.size(), 1u);
+  EXPECT_NE(dump[0].find(" v=65535 "), std::string::npos);
+}
+
+TEST(Nodalex2004, LineasQueNoCierranDanUnFicheroVacio) {
+  fixtures::Trabajo t;
+  // Ends one unit apart are different nodes.
+  t.prepara({linea_xy({{0, 0}, {0, 1000}, {1000, 1000}}), linea_xy({{1000, 1000}, {1000, 0}, {1, 0}})});
+  const fixtures::Llamada l = t.ejecuta(0, 0, 0);
+  EXPECT_EQ(l.resultado, 0);
+  EXPECT_TRUE(existe(t.topologia()));
+  EXPECT_EQ(testsupport::read_file(t.topologia()), "");
+}
+
+TEST(Nodalex2004, SustituyeElFicheroTopologicoDeOtraEjecucion) {
+  fixtures::Trabajo t;
+  t.prepara({kCuadrado});
+  testsupport::write_file(t.dir.file("borde.top"), "stale");
+  ASSERT_EQ(t.ejecuta(0, 0, 0).resultado, 0);
+  EXPECT_EQ(ficheros(t.dir), (std::vector<std::string>{"borde.BIN", "borde.TOP", "borde.tab", "hoja.bin"}));
+  const std::string top = testsupport::read_file(t.topologia());
+  ASSERT_EQ(top.size(), 68u);
+  // The first record of the drawing is referenced as 1.
+  EXPECT_EQ(top.substr(64), std::string("\x01\x00\x00\x00", 4));
+}
+
+TEST(Nodalex2004, RutasConBlancosYOtraExtensionSinCambiarLasDelLlamador) {
+  fixtures::Trabajo t;
+  t.prepara({kCuadrado});
+  std::string bin = "  " + t.dir.file("hoja.dgn") + "  ";
+  std::string top = " " + t.dir.file("salida.x") + " ";
+  std::string err = t.dir.file("salida.y") + " ";
+  std::string lis = t.lista();
+  const std::string bin0 = bin, top0 = top, err0 = err;
+  int32_t h = 1, a = 0, b = 0, c = 0;
+  EXPECT_EQ(Nodalex2004(bin.data(), top.data(), err.data(), lis.data(), &h, &a, &b, &c), 0);
+  EXPECT_EQ(bin, bin0);
+  EXPECT_EQ(top, top0);
+  EXPECT_EQ(err, err0);
+  EXPECT_TRUE(existe(t.dir.file("salida.TOP")));
+  EXPECT_TRUE(existe(t.dir.file("salida.BIN")));
+}
+
+TEST(Nodalex2004, EntidadesQueEntranPorSuCodigoOEnlace) {
+  fixtures::Trabajo t;
+  auto con_enlace = [](fixtures::Elemento e, int16_t tabla, const char* codigo) {
+    vexo::Link l;
+    l.table = tabla;
+    vexo::set_code(l, codigo);
+    e.enlaces.push_back(l);
+    e.codigo = "999";
+    return e;
+  };
+  fixtures::Elemento cabecera_sola;
+  cabecera_sola.tipo = 'A';
+  cabecera_sola.codigo = "100";
+  const auto cuadro = [](int x) { return linea_xy({{x, 0}, {x, 1000}, {x + 1000, 1000}, {x + 1000, 0}, {x, 0}}); };
+  t.prepara({cabecera_sola, con_enlace(cuadro(0), 2, "100"), con_enlace(cuadro(2000), 0, "100"),
+             con_enlace(cuadro(4000), 1, "50"), cuadro(6000)},
+            "~50\r\n10?\r\n");
+  ASSERT_EQ(t.ejecuta(0, 0, 0).resultado, 0);
+  const auto dump = fixtures::vuelca_topologia(t.topologia(), t.dibujo());
+  // Link of table 2 and a '~' pattern match; a link of table 0 does not.
+  ASSERT_EQ(dump.size(), 3u);
+  EXPECT_NE(dump[0].find("refs=+L1"), std::string::npos);
+  EXPECT_NE(dump[1].find("refs=+L3"), std::string::npos);
+  EXPECT_NE(dump[2].find("refs=+L4"), std::string::npos);
+}
+
+TEST(Nodalex2004, AnilloDeMasDe15000PuntosEnVariosRegistros) {
+  // A closed ring of five lines of 15000 points: 74996 ring points.
+  std::vector<fixtures::Elemento> lineas;
+  std::vector<vexo::Point> anillo;
+  const int n = 5 * 14999;
+  for (int i = 0; i < n; ++i) {
+    const double a = -2 * std::numbers::pi * i / n;  // clockwise
+    anillo.push_back({static_cast<int32_t>(1000000 * std::cos(a)), static_cast<int32_t>(1000000 * std::sin(a)), i});
+  }
+  for (int k = 0; k < 5; ++k) {
+    std::vector<vexo::Point> p(anillo.begin() + k * 14999, anillo.begin() + k * 14999 + 14999);
+    p.push_back(anillo[static_cast<std::size_t>((k + 1) * 14999) % anillo.size()]);
+    lineas.push_back(fixtures::linea(p));
+  }
+  fixtures::Trabajo t;
+  t.prepara(lineas);
+  ASSERT_EQ(t.ejecuta(0, 1, 0).resultado, 0);
+  const auto dump = fixtures::vuelca_topologia(t.topologia(), t.dibujo());
+  ASSERT_EQ(dump.size(), 1u);
+  EXPECT_NE(dump[0].find(" v=65535 "), std::string::npos);
+  // The NOCEN ring: records of at most 15000 points, each starting with the
+  // last point of the one before, together the whole ring.
+  const std::string bytes = testsupport::read_file(t.errores());
+  vexo::LoadEnd fin;
+  const auto registros =
+      vexo::read_records(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), &fin);
+  EXPECT_FALSE(fin.damaged());
+  std::vector<vexo::Point> unidos;
+  for (const auto& r : registros) {
+    EXPECT_EQ(vexo::code_text(r.header), "NOCEN");
+    EXPECT_LE(r.points.size(), 15000u);
+    EXPECT_EQ(r.header.extents, vexo::point_extents(r.points));
+    if (!unidos.empty()) {
+      EXPECT_EQ(r.points.front(), unidos.back());
+      unidos.pop_back();
+    }
+    unidos.insert(unidos.end(), r.points.begin(), r.points.end());
+  }
+  ASSERT_EQ(unidos.size(), anillo.size() + 1);
+  EXPECT_EQ(unidos.front(), unidos.back());
+}
+
+TEST(Nodalex2004, SeExportaDesdeLaBiblioteca) {
+  void* lib = dlopen(LIBRARY_SO, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  using Funcion = int32_t (*)(char*, char*, char*, char*, int32_t*, int32_t*, int32_t*, int32_t*);
+  auto f = reinterpret_cast<Funcion>(dlsym(lib, "Nodalex2004"));
+  ASSERT_NE(f, nullptr);
+  fixtures::Trabajo t;
+  t.prepara({kCuadrado});
+  std::string bin = t.dibujo(), top = t.lista(), err = t.lista(), lis = t.lista();
+  int32_t h = 1, a = 0, b = 1, c = 0;
+  EXPECT_EQ(f(bin.data(), top.data(), err.data(), lis.data(), &h, &a, &b, &c), 0);
+  EXPECT_EQ(b, 1);
+  EXPECT_EQ(dlsym(lib, "_ZN7nodalex24asigna_huecos_diredazivuERNS_11TrabajoTopoESt4spanIKhLm18446744073709551615EERNS_13SalidaBinariaE"),
+            nullptr);
+  dlclose(lib);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Record reader of the two batch tools, on the drawing-file codec: the file is
+// read whole and records are handed out in file order with their offsets.
+//
+// Reading stops exactly where the processing library's loader stops (end of
+// file, a header cut short, a point count of 0 or above 15000, a kind other
+// than 'A', 'C' and 'T', a status other than '=' and ' '), so every record a
+// tool names by its offset is one the library loads as well. A record of kind
+// 'A' is its header alone; a record whose point or link block is cut short by
+// the end of the file is read with the missing bytes as zeros.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vexo/codec.h"
+
+namespace redtopo {
+
+class LectorRegistros {
+ public:
+  // Opens the file read-only through the path resolver and reads it whole.
+  // False when it cannot be opened or read.
+  bool abre(std::string_view ruta);
+  // Reads from an open descriptor (from its offset 0, its position unused).
+  bool abre_descriptor(int fd);
+  // Reads records from bytes already in memory.
+  void desde_datos(std::vector<unsigned char> datos);
+
+  // The next record (offset, header, points, links). False when there is
+  // none more; resultado_final() then says why (vexo::ReadResult).
+  bool siguiente(vexo::Record& registro);
+  int resultado_final() const { return resultado_final_; }
+  // Offset of the next record to read (where reading stopped, at the end).
+  std::size_t posicion() const { return posicion_; }
+  const std::vector<unsigned char>& datos() const { return datos_; }
+
+ private:
+  std::vector<unsigned char> datos_;
+  std::size_t posicion_ = 0;
+  int resultado_final_ = vexo::kNothingRead;
+  bool terminado_ = false;
+};
+
+}  // namespace redtopo

@@ -1,0 +1,44 @@
+#include "redtopo/lector_registros.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "vfs/paths.h"
+
+namespace redtopo {
+
+bool LectorRegistros::abre(std::string_view ruta) {
+  const int fd = ::open(vfs::resolve(ruta).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool leido = abre_descriptor(fd);
+  ::close(fd);
+  return leido;
+}
+
+bool LectorRegistros::abre_descriptor(int fd) {
+  std::vector<unsigned char> datos;
+  if (!vexo::read_whole_file(fd, datos)) return false;
+  desde_datos(std::move(datos));
+  return true;
+}
+
+void LectorRegistros::desde_datos(std::vector<unsigned char> datos) {
+  datos_ = std::move(datos);
+  posicion_ = 0;
+  resultado_final_ = vexo::kNothingRead;
+  terminado_ = false;
+}
+
+bool LectorRegistros::siguiente(vexo::Record& registro) {
+  if (terminado_) return false;
+  const vexo::ReadInfo info = vexo::read_record(datos_, posicion_, registro);
+  if (info.result != vexo::kRead) {
+    resultado_final_ = info.result;
+    terminado_ = true;
+    return false;
+  }
+  posicion_ += info.size;
+  return true;
+}
+
+}  // namespace redtopo
