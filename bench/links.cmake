@@ -5,3 +5,4 @@ target_include_directories(bench_nodalex PRIVATE ${CMAKE_SOURCE_DIR}/nodalexdll/
 target_link_libraries(bench_cambios PRIVATE diredazivu_core)
 target_link_libraries(bench_bd_listados PRIVATE diredazivu_core jet_fixtures)
 target_link_libraries(bench_bd_altas PRIVATE diredazivu_core jet_fixtures)
+target_link_libraries(bench_segmaru PRIVATE segmarudll_core)

@@ -1,0 +1,84 @@
+#include "fichero_red.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "vfs/paths.h"
+
+namespace segmaru {
+
+FicheroRed::~FicheroRed() { cierra(); }
+
+bool FicheroRed::abre(std::string_view ruta) {
+  cierra();
+  fd_ = ::open(vfs::resolve(ruta).c_str(), O_RDWR | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  std::vector<unsigned char> datos;
+  if (!vexo::read_whole_file(fd_, datos)) {
+    cierra();
+    return false;
+  }
+  vexo::LoadEnd fin;
+  registros_ = vexo::read_records(datos, &fin);
+  danado_ = fin.damaged();
+  por_offset_.reserve(registros_.size());
+  for (std::size_t i = 0; i < registros_.size(); ++i) {
+    por_offset_.emplace(static_cast<int64_t>(registros_[i].offset), i);
+  }
+  return true;
+}
+
+bool FicheroRed::abre_sin_cargar(std::string_view ruta) {
+  cierra();
+  fd_ = ::open(vfs::resolve(ruta).c_str(), O_RDWR | O_CLOEXEC);
+  return fd_ >= 0;
+}
+
+void FicheroRed::cierra() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  danado_ = false;
+  registros_.clear();
+  por_offset_.clear();
+}
+
+vexo::Record* FicheroRed::en(int64_t offset) {
+  auto it = por_offset_.find(offset);
+  return it == por_offset_.end() ? nullptr : &registros_[it->second];
+}
+
+bool FicheroRed::escribe_en(int64_t offset, const unsigned char* bytes, std::size_t n) {
+  std::size_t hecho = 0;
+  while (hecho < n) {
+    const ssize_t w = ::pwrite(fd_, bytes + hecho, n - hecho, static_cast<off_t>(offset) + static_cast<off_t>(hecho));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    hecho += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+bool FicheroRed::borra(vexo::Record& r) {
+  r.header.status = vexo::kStatusDeleted;
+  return borra_en(static_cast<int64_t>(r.offset));
+}
+
+bool FicheroRed::borra_en(int64_t offset) {
+  const unsigned char estado = static_cast<unsigned char>(vexo::kStatusDeleted);
+  return escribe_en(offset + static_cast<int64_t>(vexo::kStatusOffset), &estado, 1);
+}
+
+bool FicheroRed::reescribe(const vexo::Record& r) {
+  std::vector<unsigned char> bytes;
+  bytes.resize(vexo::kHeaderSize + r.points.size() * vexo::kPointSize);
+  vexo::encode_header(r.header, bytes.data());
+  for (std::size_t i = 0; i < r.points.size(); ++i) {
+    vexo::encode_point(r.points[i], bytes.data() + vexo::kHeaderSize + i * vexo::kPointSize);
+  }
+  return escribe_en(static_cast<int64_t>(r.offset), bytes.data(), bytes.size());
+}
+
+}  // namespace segmaru

@@ -1,0 +1,62 @@
+// The drawing file as one stage of the line-network tool sees it: opened
+// read-write through the path resolver, its records loaded once in file
+// order, and edits written to the file and mirrored in memory (deletions by
+// the status byte, lines rewritten in place, new records appended at the end
+// and never loaded back during the stage).
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "vexo/codec.h"
+
+namespace segmaru {
+
+class FicheroRed {
+ public:
+  FicheroRed() = default;
+  ~FicheroRed();
+  FicheroRed(const FicheroRed&) = delete;
+  FicheroRed& operator=(const FicheroRed&) = delete;
+
+  // Opens the file read-write and loads its records up to the first one the
+  // format refuses. False when it cannot be opened or read.
+  bool abre(std::string_view ruta);
+  // Opens it read-write without loading anything (for a stage that only
+  // appends and deletes by offset).
+  bool abre_sin_cargar(std::string_view ruta);
+  void cierra();
+
+  int fd() const { return fd_; }
+  // Loading stopped before the end of the file, or the file ends inside a
+  // record.
+  bool danado() const { return danado_; }
+
+  std::vector<vexo::Record>& registros() { return registros_; }
+  // The loaded record at this offset, nullptr when none.
+  vexo::Record* en(int64_t offset);
+
+  // Marks the record deleted: its status byte is rewritten as a blank. True
+  // when written.
+  bool borra(vexo::Record& r);
+  bool borra_en(int64_t offset);
+  // Rewrites the record's header and points over its stored place (counts
+  // unchanged). True when written.
+  bool reescribe(const vexo::Record& r);
+
+ private:
+  bool escribe_en(int64_t offset, const unsigned char* bytes, std::size_t n);
+
+  int fd_ = -1;
+  bool danado_ = false;
+  std::vector<vexo::Record> registros_;
+  std::unordered_map<int64_t, std::size_t> por_offset_;
+};
+
+// A live line ('C', status '=', at least two points).
+inline bool es_linea_viva(const vexo::Record& r) {
+  return r.header.status == vexo::kStatusLive && r.header.kind == vexo::kKindLine && r.points.size() >= 2;
+}
+
+}  // namespace segmaru

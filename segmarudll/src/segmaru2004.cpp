@@ -1,0 +1,152 @@
+#include "segmaru2004.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "contexto_segmaru.h"
+#include "cruces.h"
+#include "duplicadas.h"
+#include "extremos.h"
+#include "fichero_red.h"
+#include "junta_lineas.h"
+#include "particion.h"
+#include "vfs/paths.h"
+
+namespace segmaru {
+
+namespace {
+
+std::string_view texto(const char* s) { return s ? std::string_view(s) : std::string_view(); }
+
+std::string_view sin_blancos(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// A tolerance in whole drawing units, truncated toward zero.
+int32_t unidades(const double* v) {
+  if (!v || std::isnan(*v)) return 0;
+  if (*v >= 2147483647.0) return INT32_MAX;
+  if (*v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(*v);
+}
+
+int16_t interruptor(const int16_t* v) { return v ? *v : 0; }
+
+// A pairs file turns every stage off when it can be read. No path, an empty
+// one and the GUI's "NULL" name none.
+bool hay_fichero_de_pares(const char* ruta) {
+  const std::string_view r = sin_blancos(texto(ruta));
+  if (r.empty() || r == "NULL") return false;
+  const std::string real = vfs::resolve(r);
+  struct stat st;
+  if (::stat(real.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+std::string ruta_bin(const char* ruta) { return vfs::change_extension(sin_blancos(texto(ruta)), ".Bin"); }
+
+// Stages that append records to the drawing.
+bool anade_al_dibujo(const Contexto& ctx) { return ctx.parte() || ctx.union_lineas != 0; }
+
+// The drawing opens read-write and, when the call would append to it, loads
+// whole (appending after a damaged part would put records where no reader
+// finds them).
+bool dibujo_utilizable(const Contexto& ctx) {
+  FicheroRed fichero;
+  if (!anade_al_dibujo(ctx)) return fichero.abre_sin_cargar(ctx.dibujo);
+  return fichero.abre(ctx.dibujo) && !fichero.danado();
+}
+
+int32_t etapas(Contexto& ctx) {
+  if (ctx.marcas_cruce != 0 || ctx.parte() || ctx.cruces_z != 0) {
+    RedLineas red;
+    carga_lineas(ctx, red);
+    busca_cruces(ctx, red);
+    if (ctx.marcas_cruce != 0) marca_cruces(ctx, red, 0);
+    if (ctx.cruces_z != 0) marca_cruces(ctx, red, 1);
+    if (ctx.parte() && !parte_lineas(ctx, red)) return kEscrituraFallida;
+  }
+  if (ctx.duplicadas != 0) busca_duplicadas(ctx);
+  if (ctx.union_lineas != 0 && !junta_lineas(ctx)) return kEscrituraFallida;
+  if (ctx.modo_particion == 2) comprueba_nodos(ctx);
+  return kCompletado;
+}
+
+}  // namespace
+
+struct Argumentos {
+  const char* dibujo;
+  const char* errores;
+  const char* lista;
+  const int32_t* medio_lado;
+  const double* tol_a;
+  const double* tol_b;
+  const int16_t* marcas_cruce;
+  const int16_t* modo_particion;
+  const int16_t* duplicadas;
+  const int16_t* union_lineas;
+  const int16_t* cruces_z;
+  const char* pares;
+};
+
+int32_t ejecuta(const Argumentos& a, Contexto& ctx) {
+  if (ctx.patrones.lee(texto(a.lista)) == 0) return kListaVacia;
+  const bool pares = hay_fichero_de_pares(a.pares);
+
+  ctx.medio_lado = a.medio_lado ? *a.medio_lado : 0;
+  ctx.tol_a = unidades(a.tol_a);
+  ctx.tol_b = unidades(a.tol_b);
+  if (!pares) {
+    ctx.marcas_cruce = interruptor(a.marcas_cruce);
+    ctx.modo_particion = interruptor(a.modo_particion);
+    ctx.duplicadas = interruptor(a.duplicadas);
+    ctx.union_lineas = interruptor(a.union_lineas);
+    ctx.cruces_z = interruptor(a.cruces_z);
+  }
+  ctx.dibujo = ruta_bin(a.dibujo);
+  ctx.errores = ruta_bin(a.errores);
+
+  // The error drawing never replaces the drawing it reports on.
+  if (vfs::same_file(ctx.dibujo, ctx.errores)) return kErrorDibujoErrores;
+  ctx.fd_errores = ::open(vfs::resolve_for_create(ctx.errores).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (ctx.fd_errores < 0) return kErrorDibujoErrores;
+  const int32_t resultado = dibujo_utilizable(ctx) ? etapas(ctx) : kDibujoNoAbierto;
+  ::close(ctx.fd_errores);
+  ctx.fd_errores = -1;
+  return resultado;
+}
+
+}  // namespace segmaru
+
+int32_t Segmaru2004(const char* inBin, const char* outBin, const char* codeList, const int32_t* halfSize,
+                    const double* tolA, const double* tolB, const int16_t* allCrossings, const int16_t* splitMode,
+                    const int16_t* duplicates, const int16_t* join, const int16_t* zCrossings, int32_t* nError1,
+                    int32_t* nError2, int32_t* nError3, const char* pairsFile) {
+  segmaru::Contexto ctx;
+  int32_t resultado = segmaru::kEscrituraFallida;
+  try {
+    const segmaru::Argumentos a{inBin,  outBin,       codeList,  halfSize, tolA,       tolB,
+                                allCrossings, splitMode, duplicates, join,   zCrossings, pairsFile};
+    resultado = segmaru::ejecuta(a, ctx);
+  } catch (...) {
+    // Out of memory or the like: what was replaced stays replaced, the rest
+    // is untouched; the caller learns it from the result.
+    if (ctx.fd_errores >= 0) ::close(ctx.fd_errores);
+    resultado = segmaru::kEscrituraFallida;
+  }
+  if (resultado == segmaru::kListaVacia) return resultado;
+  if (nError1) *nError1 = ctx.contadores[0];
+  if (nError2) *nError2 = ctx.contadores[1];
+  if (nError3) *nError3 = ctx.contadores[2];
+  return resultado;
+}

@@ -1,0 +1,28 @@
+// The line-network tool's entry point: crossings, splitting, free ends and
+// snapping, duplicates and joins on one drawing file, with an error drawing
+// of markers.
+#pragma once
+#include <cstdint>
+
+#include "export.h"
+
+// Arguments, in order: drawing file (edited in place), error drawing file
+// (created anew), code-pattern list, marker half side, tolerance A,
+// tolerance B (both truncated to whole units), the switches for crossing
+// markers, split mode (1 vertices, -1 cuts, 2 free ends only), duplicates
+// (> 0 mark, < 0 delete), join (its sign chooses how other lines at a joint
+// count) and Z crossings; out: the ERROR1, ERROR2 and ERROR3 counts; the
+// pairs file (null, empty or "NULL" for none; a readable one turns every
+// switch off).
+// Both paths are trimmed of blanks and given the extension ".Bin"; the
+// caller's strings are not changed.
+// Results: 0 done; 2 the error drawing could not be created (or would be the
+// drawing itself); 3 the drawing could not be opened, or is damaged and the
+// call would append to it; 7 the code list is empty or unreadable (nothing
+// done, counts untouched); 8 a split or joined line could not be written (the
+// lines it replaces stay live; later stages do not run).
+VELANTRA_EXPORT int32_t Segmaru2004(const char* inBin, const char* outBin, const char* codeList,
+                                    const int32_t* halfSize, const double* tolA, const double* tolB,
+                                    const int16_t* allCrossings, const int16_t* splitMode,
+                                    const int16_t* duplicates, const int16_t* join, const int16_t* zCrossings,
+                                    int32_t* nError1, int32_t* nError2, int32_t* nError3, const char* pairsFile);

@@ -1,0 +1,224 @@
+// The entry point: arguments, results, counters and the files it names.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "segmaru_prueba.h"
+
+namespace {
+
+using prueba::Llamada;
+using prueba::resumen;
+
+// Two lines of code 100 that continue each other, and a third line crossing
+// both.
+const char* const kDibujo = R"(
+record code="100"
+  point 0 0 0
+  point 100 0 0
+end
+record code="100"
+  point 100 0 0
+  point 200 0 0
+end
+record code="300"
+  point 50 -50 0
+  point 50 50 0
+end
+)";
+
+class Entrada : public prueba::Segmaru {
+ protected:
+  void SetUp() override {
+    Segmaru::SetUp();
+    dibujo(kDibujo);
+    lista("100\n300\n");
+  }
+};
+
+TEST_F(Entrada, ListaSinEntradasDevuelve7SinTocarNada) {
+  for (const char* contenido : {"   \n\n  \n", ""}) {
+    lista(contenido);
+    Llamada l;
+    l.cruces = 1;
+    const std::string antes = testsupport::read_file(ruta("hoja.bin"));
+    const prueba::Resultado r = llama(l);
+    EXPECT_EQ(r.estado, 7);
+    EXPECT_EQ(r.n1, -1);
+    EXPECT_EQ(r.n2, -1);
+    EXPECT_EQ(r.n3, -1);
+    EXPECT_FALSE(std::filesystem::exists(ruta("errores.Bin")));
+    EXPECT_EQ(testsupport::read_file(ruta("hoja.bin")), antes);
+  }
+  Llamada sin_lista;
+  sin_lista.lista = "no-existe.txt";
+  EXPECT_EQ(llama(sin_lista).estado, 7);
+}
+
+TEST_F(Entrada, UnFicheroDeParesLegibleApagaTodo) {
+  testsupport::write_file(ruta("pares.txt"), "cualquier cosa\n");
+  Llamada l;
+  l.union_lineas = -1;
+  l.cruces = 1;
+  l.duplicadas = -1;
+  l.particion = 2;
+  l.pares = ruta("pares.txt");
+  const std::string antes = testsupport::read_file(ruta("hoja.bin"));
+  const prueba::Resultado r = llama(l);
+  EXPECT_EQ(r.estado, 0);
+  EXPECT_EQ(r.n1, 0);
+  EXPECT_EQ(r.n2, 0);
+  EXPECT_EQ(r.n3, 0);
+  EXPECT_TRUE(std::filesystem::exists(ruta("errores.Bin")));
+  EXPECT_EQ(testsupport::read_file(ruta("errores.Bin")), "");
+  EXPECT_EQ(testsupport::read_file(ruta("hoja.bin")), antes);
+}
+
+// "NULL", an empty text and a null pointer name no pairs file, even when a
+// file called NULL sits in the working folder.
+TEST_F(Entrada, NullVacioYNuloNoSonFicheroDePares) {
+  const auto carpeta = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  testsupport::write_file("NULL", "1 2\n");
+  for (const char* pares : {"NULL", "", static_cast<const char*>(nullptr)}) {
+    SCOPED_TRACE(pares ? pares : "(nulo)");
+    const std::string d = ruta("hoja.bin"), e = ruta("errores.x"), lst = ruta("lista.txt");
+    const int32_t h = 10;
+    const double a = 0, b = 0;
+    const int16_t uno = 1, cero = 0;
+    int32_t n1 = -1, n2 = -1, n3 = -1;
+    EXPECT_EQ(Segmaru2004(d.c_str(), e.c_str(), lst.c_str(), &h, &a, &b, &uno, &cero, &cero, &cero, &cero, &n1, &n2,
+                          &n3, pares),
+              0);
+    EXPECT_EQ(n1, 2);  // the crossing line meets both lines, and they meet end to end
+  }
+  std::filesystem::current_path(carpeta);
+}
+
+TEST_F(Entrada, SinInterruptoresElDibujoDeErroresQuedaVacioYElDibujoIgual) {
+  const std::string antes = testsupport::read_file(ruta("hoja.bin"));
+  const prueba::Resultado r = llama(Llamada{});
+  EXPECT_EQ(r.estado, 0);
+  EXPECT_EQ(r.n1 + r.n2 + r.n3, 0);
+  EXPECT_EQ(testsupport::read_file(ruta("errores.Bin")), "");
+  EXPECT_EQ(testsupport::read_file(ruta("hoja.bin")), antes);
+}
+
+// The tool names its files with ".Bin"; the resolver finds the drawing under
+// its own case, and no second file appears.
+TEST_F(Entrada, LasRutasSeRecortanYTomanLaExtensionBin) {
+  Llamada l;
+  l.dibujo = "hoja.otra  ";
+  l.errores = "errores.txt ";
+  l.union_lineas = -1;
+  const prueba::Resultado r = llama(l);
+  EXPECT_EQ(r.estado, 0);
+  EXPECT_FALSE(std::filesystem::exists(ruta("hoja.Bin")));
+  EXPECT_TRUE(std::filesystem::exists(ruta("errores.Bin")));
+  EXPECT_EQ(resumen(registros(), true),
+            "300: 50 -50 0, 50 50 0\n"
+            "100: 0 0 0, 100 0 0, 200 0 0\n");
+}
+
+TEST_F(Entrada, UnDibujoQueNoSeAbreDevuelve3) {
+  Llamada l;
+  l.dibujo = "falta.bin";
+  l.cruces = 1;
+  const prueba::Resultado r = llama(l);
+  EXPECT_EQ(r.estado, 3);
+  EXPECT_EQ(r.n1, 0);
+  EXPECT_EQ(r.n2, 0);
+  EXPECT_EQ(r.n3, 0);
+  EXPECT_EQ(testsupport::read_file(ruta("errores.Bin")), "");
+}
+
+TEST_F(Entrada, ElDibujoDeErroresNoPuedeSerElDibujo) {
+  const std::string antes = testsupport::read_file(ruta("hoja.bin"));
+  Llamada l;
+  l.errores = "HOJA.err";  // becomes HOJA.Bin, which is hoja.bin
+  l.cruces = 1;
+  EXPECT_EQ(llama(l).estado, 2);
+  EXPECT_EQ(testsupport::read_file(ruta("hoja.bin")), antes);
+
+  l.errores = "no-existe/errores.bin";
+  const prueba::Resultado r = llama(l);
+  EXPECT_EQ(r.estado, 2);
+  EXPECT_EQ(r.n1, 0);
+}
+
+// A damaged drawing is read up to the damage by the marker stages, but the
+// stages that append refuse it.
+TEST_F(Entrada, UnDibujoDanadoSoloSeLeeHastaElDano) {
+  std::string datos = testsupport::read_file(ruta("hoja.bin"));
+  datos += std::string(20, 'x');
+  testsupport::write_file(ruta("hoja.bin"), datos);
+
+  Llamada marcas;
+  marcas.cruces = 1;
+  const prueba::Resultado r = llama(marcas);
+  EXPECT_EQ(r.estado, 0);
+  EXPECT_EQ(r.n1, 2);
+
+  for (int16_t particion : {1, -1, 0}) {
+    Llamada edicion;
+    edicion.particion = particion;
+    edicion.union_lineas = particion == 0 ? 1 : 0;
+    EXPECT_EQ(llama(edicion).estado, 3);
+    EXPECT_EQ(testsupport::read_file(ruta("hoja.bin")), datos);
+  }
+}
+
+TEST_F(Entrada, MarcasDeCrucesYDeZJuntasSoloDanLasDeCruce) {
+  Llamada l;
+  l.cruces = 1;
+  l.cruces_z = 1;
+  const prueba::Resultado r = llama(l);
+  EXPECT_EQ(r.estado, 0);
+  EXPECT_EQ(r.n1, 2);
+  EXPECT_EQ(r.n2, 0);
+  EXPECT_EQ(marcas().size(), 2u);
+}
+
+// Counters are 32-bit: more than 32767 free ends are all counted.
+TEST_F(Entrada, LosContadoresNoSeDesbordanEn32767) {
+  std::string texto;
+  for (int i = 0; i < 16500; ++i) {
+    texto += "record code=\"100\"\n point " + std::to_string(i * 10) + " 0 0\n point " + std::to_string(i * 10) +
+             " 5 0\nend\n";
+  }
+  dibujo(texto);
+  Llamada l;
+  l.particion = 2;
+  const prueba::Resultado r = llama(l);
+  EXPECT_EQ(r.estado, 0);
+  EXPECT_EQ(r.n2, 33000);
+  EXPECT_EQ(marcas().size(), 33000u);
+}
+
+TEST_F(Entrada, LaBibliotecaSoloExportaSegmaru2004) {
+  void* biblioteca = dlopen(LIBRARY_SO, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(biblioteca, nullptr) << dlerror();
+  using Funcion = decltype(&Segmaru2004);
+  auto funcion = reinterpret_cast<Funcion>(dlsym(biblioteca, "Segmaru2004"));
+  ASSERT_NE(funcion, nullptr);
+  const std::string d = ruta("hoja.bin"), e = ruta("errores.x"), lst = ruta("lista.txt");
+  const int32_t h = 10;
+  const double a = 0, b = 0;
+  const int16_t uno = 1, cero = 0;
+  int32_t n1 = -1, n2 = -1, n3 = -1;
+  EXPECT_EQ(funcion(d.c_str(), e.c_str(), lst.c_str(), &h, &a, &b, &uno, &cero, &cero, &cero, &cero, &n1, &n2, &n3,
+                    "NULL"),
+            0);
+  EXPECT_EQ(n1, 2);
+  dlclose(biblioteca);
+
+  if (testsupport::have_program("nm")) {
+    const auto simbolos = testsupport::run_command({"nm", "-D", "--defined-only", LIBRARY_SO});
+    ASSERT_EQ(simbolos.status, 0);
+    EXPECT_NE(simbolos.output.find(" T Segmaru2004\n"), std::string::npos);
+    EXPECT_EQ(simbolos.output.find('\n'), simbolos.output.size() - 1) << simbolos.output;
+  }
+}
+
+}  // namespace
