@@ -5,32 +5,27 @@
 #include <cstdint>
 #include <string>
 
+#include "shared_library.h"
 #include "test_support.h"
 
 namespace {
 
 class LibreriaTexto : public ::testing::Test {
  protected:
-  void SetUp() override {
-    handle_ = dlopen(LIBRARY_SO, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-  }
-  void TearDown() override {
-    if (handle_) dlclose(handle_);
-  }
+  void SetUp() override { ASSERT_TRUE(lib_.ok()) << lib_.error(); }
   template <typename F>
   F simbolo(const char* nombre) {
-    return reinterpret_cast<F>(dlsym(handle_, nombre));
+    return lib_.function<F>(nombre);
   }
-  void* handle_ = nullptr;
+  testsupport::SharedLibrary lib_{LIBRARY_SO};
 };
 
 TEST_F(LibreriaTexto, ExportaSoloLasFuncionesDeLaInterfaz) {
-  for (const char* nombre : {"cambia_extension", "Existe", "Y2"}) EXPECT_NE(dlsym(handle_, nombre), nullptr) << nombre;
+  for (const char* nombre : {"cambia_extension", "Existe", "Y2"}) EXPECT_NE(lib_.symbol(nombre), nullptr) << nombre;
   // Internal helpers stay inside the library (global variables and C++
   // functions under their linker names).
   for (const char* nombre : {"campos", "num_campos", "_Z13separa_camposPc", "_Z13quita_blancosPc"}) {
-    EXPECT_EQ(dlsym(handle_, nombre), nullptr) << nombre;
+    EXPECT_EQ(lib_.symbol(nombre), nullptr) << nombre;
   }
 }
 

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "shared_library.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -131,14 +133,12 @@ TEST(W02Danados, AFailedAppendIsAFailureAndLosesNothing) {
 
 class LibreriaW02 : public ::testing::Test {
  protected:
-  void SetUp() override {
-    handle_ = dlopen(LIBRARY_SO, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
+  void SetUp() override { ASSERT_TRUE(lib_.ok()) << lib_.error(); }
+  template <typename F>
+  F simbolo(const char* nombre) {
+    return lib_.function<F>(nombre);
   }
-  void TearDown() override {
-    if (handle_) dlclose(handle_);
-  }
-  void* handle_ = nullptr;
+  testsupport::SharedLibrary lib_{LIBRARY_SO};
 };
 
 TEST_F(LibreriaW02, ExportsEveryEntryPointAndNoHelper) {
@@ -147,7 +147,7 @@ TEST_F(LibreriaW02, ExportsEveryEntryPointAndNoHelper) {
         "OrdenarAtrVexo", "QuitaPuntosDobles", "RenumerarDiredazivu", "CambCod", "CambCodxAtr", "CambTexto",
         "CambTextoxmslink", "CambRegistro", "AnadirCodBorde", "BorrarCodigoSecundario", "BorrarAtrxCod",
         "BorrarAtrACod", "PonerAtributosAEtiquetas", "PonerAtributosADiredazivu", "PonerCotaCalc"}) {
-    EXPECT_NE(dlsym(handle_, nombre), nullptr) << nombre;
+    EXPECT_NE(lib_.symbol(nombre), nullptr) << nombre;
   }
   // Nothing of the helpers behind them is visible.
   if (testsupport::have_program("nm")) {
@@ -160,8 +160,8 @@ TEST_F(LibreriaW02, ExportsEveryEntryPointAndNoHelper) {
 }
 
 TEST_F(LibreriaW02, PathBuffersAreNeverWrittenBeyondTheirLength) {
-  auto ordena = reinterpret_cast<int32_t (*)(char*)>(dlsym(handle_, "OrdenarFicheroVexo"));
-  auto selecciona = reinterpret_cast<int32_t (*)(char*, char*, const char*)>(dlsym(handle_, "Binselec2"));
+  auto ordena = reinterpret_cast<int32_t (*)(char*)>(lib_.symbol("OrdenarFicheroVexo"));
+  auto selecciona = reinterpret_cast<int32_t (*)(char*, char*, const char*)>(lib_.symbol("Binselec2"));
   ASSERT_TRUE(ordena && selecciona);
   Dibujo d(kEditable);
   const std::string lista = d.escribe("lista.txt", "100\n");

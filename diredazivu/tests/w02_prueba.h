@@ -14,6 +14,7 @@
 
 #include "test_support.h"
 #include "vexo/reloj_vexo.h"
+#include "vexo_prueba.h"
 #include "vexotext/vexotext.h"
 
 namespace w02 {
@@ -71,15 +72,8 @@ struct Dibujo {
 };
 
 // A fixed clock: 15 March 2010, 14:05:09 (date word 1100315).
-inline FechaHoraVexo reloj_fijo() { return {2010, 3, 15, 14, 5, 9}; }
-class ConRelojFijo {
- public:
-  ConRelojFijo() : anterior_(pon_reloj_vexo(reloj_fijo)) {}
-  ~ConRelojFijo() { pon_reloj_vexo(anterior_); }
-
- private:
-  RelojVexo anterior_;
-};
+using vexo_prueba::ConRelojFijo;
+using vexo_prueba::reloj_fijo;
 
 // While it lives, no file of the process can grow beyond `bytes`: a write
 // that would make one longer fails (as on a full disk).

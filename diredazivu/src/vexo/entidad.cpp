@@ -170,11 +170,8 @@ int CEntidad::Graba(int fd) {
 int CEntidad::Borra(int fd) {
   if (offset == -1) return kGrabado;
   unsigned char guardado[vexo::kStatusBlockSize];
-  if (::lseek(fd, offset, SEEK_SET) < 0 ||
-      lee_todo(fd, guardado, sizeof guardado) < sizeof guardado) {
-    return kRegistroIlegible;
-  }
-  if (guardado[0] != vexo::kKindLine && guardado[0] != vexo::kKindText) return kNiLineaNiTexto;
+  const int r = LeeBloqueEstado(fd, guardado);
+  if (r != kGrabado) return r;
   guardado[vexo::kStatusOffset] = vexo::kStatusDeleted;
   if (::lseek(fd, offset, SEEK_SET) < 0 || !escribe_todo(fd, guardado, sizeof guardado)) {
     return kFalloDeEscritura;
@@ -192,8 +189,12 @@ int CEntidad::AnadeConCodigos(int fd, const std::vector<CFilaCodigo>& filas) {
 int CEntidad::CompruebaGuardado(int fd) const {
   if (offset == -1) return kGrabado;
   unsigned char guardado[vexo::kStatusBlockSize];
+  return LeeBloqueEstado(fd, guardado);
+}
+
+int CEntidad::LeeBloqueEstado(int fd, unsigned char* guardado) const {
   if (::lseek(fd, offset, SEEK_SET) < 0 ||
-      lee_todo(fd, guardado, sizeof guardado) < sizeof guardado) {
+      lee_todo(fd, guardado, vexo::kStatusBlockSize) < vexo::kStatusBlockSize) {
     return kRegistroIlegible;
   }
   if (guardado[0] != vexo::kKindLine && guardado[0] != vexo::kKindText) return kNiLineaNiTexto;

@@ -127,5 +127,8 @@ class CEntidad {
   int AnadeSinActualizar(int fd);
   // kGrabado when there is no stored record or it can be marked deleted.
   int CompruebaGuardado(int fd) const;
+  // Reads the stored record's first 12 bytes and checks that it is a line
+  // or a text.
+  int LeeBloqueEstado(int fd, unsigned char* guardado) const;
   bool AnadeEnlaceSiCabe(int16_t tabla, int32_t mslink, std::string_view codigo);
 };
