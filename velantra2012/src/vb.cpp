@@ -13,7 +13,9 @@ namespace Vb {
 
 namespace {
 
-bool EsBlanco(QChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// A carriage return is not skipped: it ends the number, as any other
+// character that does not fit.
+bool EsBlanco(QChar c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 // Rounds half to even; false when the result does not fit [minimo, maximo].
 bool Redondear(double valor, double minimo, double maximo, double& resultado) {

@@ -129,6 +129,7 @@ TEST(Vb, ValReadsTheLeadingNumber) {
       {"", 0},        {"abc", 0},       {"  0.02", 0.02}, {"1,5", 1},     {"-2.5m", -2.5},
       {"1 000", 1000}, {"1e3", 1000},   {"1D2", 100},     {".5", 0.5},    {"3e", 3},
       {"+7", 7},      {"12abc", 12},    {"inf", 0},       {"0x10", 0},    {"\t4\n", 4},
+      {"12\r\n5", 12},  {"1\n2", 12},
   };
   for (const auto& caso : casos) EXPECT_DOUBLE_EQ(Vb::Val(caso.texto), caso.valor) << caso.texto;
 }
