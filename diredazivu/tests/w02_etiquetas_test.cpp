@@ -103,6 +103,9 @@ TEST(W02PonerAtributosAEtiquetas, OutputsThatCannotBeMadeStopItBeforeAnyChange) 
     EXPECT_EQ(PonerAtributosAEtiquetas(d.ruta.c_str(), codigos, 1, filas, 1, 7, informe.c_str()), 2);
     EXPECT_EQ(d.bytes(), antes);
   }
+  // A negative number of codes selects no label.
+  EXPECT_EQ(PonerAtributosAEtiquetas(d.ruta.c_str(), codigos, -1, filas, 1, 7, d.dir.file("e.txt").c_str()), 0);
+  EXPECT_EQ(d.bytes(), antes);
   // A missing drawing: the report keeps its heading.
   const std::string informe = d.dir.file("errores.txt");
   EXPECT_EQ(PonerAtributosAEtiquetas(d.dir.file("otra.bin").c_str(), codigos, 1, filas, 1, 7, informe.c_str()), 2);

@@ -109,10 +109,23 @@ TEST(W02Binselec2, SelectsLiveEntitiesByMainOrTableOneCode) {
   }
 }
 
+// The GUI pads a path without extension with blanks so that ".bin" fits in
+// its buffer: the blanks are room, not part of the name.
+TEST(W02Binselec2, PaddedDrawingPathWithoutExtension) {
+  Dibujo d(kSeleccion);
+  const std::string lista = d.escribe("lista.txt", "120\n");
+  std::string dibujo = d.dir.file("hoja") + "    ";
+  std::string salida = d.dir.file("sel.out");
+  EXPECT_EQ(Binselec2(dibujo.data(), salida.data(), lista.c_str()), 0);
+  EXPECT_EQ(dibujo.substr(0, dibujo.find('\0')), d.ruta);
+  EXPECT_FALSE(testsupport::read_file(d.dir.file("sel.bin")).empty());
+}
+
 TEST(W02Binselec2, FailuresLeaveTheDrawingAloneAndTheOutputEmpty) {
   Dibujo d(kSeleccion);
   const std::string antes = d.bytes();
   const std::string lista = d.escribe("lista.txt", "120\n");
+  const std::string lista_bin = d.escribe("codigos.bin", "120\n");
   struct Caso {
     const char* nombre;
     std::string dibujo, salida, lista;
@@ -120,6 +133,7 @@ TEST(W02Binselec2, FailuresLeaveTheDrawingAloneAndTheOutputEmpty) {
     bool salida_vacia;
   } casos[] = {
       {"output is the drawing", d.ruta, d.dir.file("HOJA.bin"), lista, 2, false},
+      {"output is the code list", d.ruta, d.dir.file("Codigos.txt"), lista_bin, 2, false},
       {"drawing missing", d.dir.file("otra.bin"), d.dir.file("sal1.bin"), lista, 3, true},
       {"code list missing", d.ruta, d.dir.file("sal2.bin"), d.dir.file("no.txt"), 4, true},
       {"output folder missing", d.ruta, d.dir.file("no/sal3.bin"), lista, 2, false},
@@ -133,6 +147,7 @@ TEST(W02Binselec2, FailuresLeaveTheDrawingAloneAndTheOutputEmpty) {
       EXPECT_EQ(::access(c.salida.c_str(), F_OK), 0);
     }
   }
+  EXPECT_EQ(testsupport::read_file(lista_bin), "120\n");
 }
 
 // ---- OrdenarFicheroVexo --------------------------------------------------------------

@@ -1,5 +1,6 @@
 // PonerAtributosAEtiquetas: label texts linked to the attribute row of
 // their label value.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -45,7 +46,7 @@ int32_t PonerAtributosAEtiquetas(const char* dibujo, const int32_t* codigos, int
       errores.Cierra();
       return kNoAbierto;
     }
-    const std::unordered_set<int32_t> etiquetas(codigos, codigos + num_codigos);
+    const std::unordered_set<int32_t> etiquetas(codigos, codigos + std::max(num_codigos, 0));
     vexo::Record r;
     for (std::size_t i = 0; i < pasada.NumRegistros(); ++i) {
       const vexo::Header h = pasada.Cabecera(i);

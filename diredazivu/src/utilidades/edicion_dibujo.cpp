@@ -64,11 +64,15 @@ Guardado guarda_con_codigos(CEntidad& entidad, int fd, const std::vector<CFilaCo
 
 std::string texto_argumento(const char* ruta) { return ruta ? std::string(ruta) : std::string(); }
 
-std::string pon_extension_argumento(char* ruta, const char* extension) {
+std::string ruta_con_extension(const char* ruta, const char* extension) {
   if (ruta == nullptr) return {};
   std::string_view dada(ruta);
   while (!dada.empty() && dada.back() == ' ') dada.remove_suffix(1);
-  std::string nueva = cambia_extension(dada, extension);
-  cambia_extension(ruta, extension);  // in place only when it fits
+  return cambia_extension(dada, extension);
+}
+
+std::string pon_extension_argumento(char* ruta, const char* extension) {
+  std::string nueva = ruta_con_extension(ruta, extension);
+  if (ruta != nullptr) cambia_extension(ruta, extension);  // in place only when it fits
   return nueva;
 }

@@ -44,6 +44,8 @@ std::string texto_argumento(const char* ruta);
 // caller's buffer is rewritten only when the new path fits in it (trailing
 // blanks are room); otherwise the export works on the returned copy alone.
 std::string pon_extension_argumento(char* ruta, const char* extension);
+// The same path without touching the caller's buffer.
+std::string ruta_con_extension(const char* ruta, const char* extension);
 
 // Runs the body of an export; any exception becomes the status `fallo`.
 template <typename Cuerpo>
