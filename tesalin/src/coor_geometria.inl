@@ -291,8 +291,10 @@ template <class T>
 double CCoor3D<T>::AnguloVectores(const CCoor3D& v) const {
   double d;
   if constexpr (geo::kEsEntero<T>) {
-    d = static_cast<double>(static_cast<long long>(this->x) * v.x + static_cast<long long>(this->y) * v.y +
-                            static_cast<long long>(z) * v.z);
+    // Each product fits 64 bits, their sum may not: it is summed in double.
+    d = static_cast<double>(static_cast<long long>(this->x) * v.x) +
+        static_cast<double>(static_cast<long long>(this->y) * v.y) +
+        static_cast<double>(static_cast<long long>(z) * v.z);
   } else {
     d = this->x * v.x + this->y * v.y + z * v.z;
   }

@@ -2,6 +2,7 @@
 // slope and rotation, in both twins.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "ayuda_geometria.h"
@@ -205,4 +206,11 @@ TEST(GeometriaDouble, AnguloVectoresNeverGivesNan) {
   const CCoor3D<double> a(0.6, 0.8, 0.0), b(0.6000001, 0.8000001, 0.0);
   EXPECT_FALSE(std::isnan(a.AnguloVectores(b)));
   EXPECT_FALSE(std::isnan(a.AnguloVectores(CCoor3D<double>(2, 2, 0))));
+}
+
+TEST(GeometriaInt, AnguloVectoresOfHugeVectorsDoesNotOverflow) {
+  // The three products fit 64 bits but their sum does not: a vector with
+  // itself must not come out as pointing the opposite way.
+  const CCoor3D<int> g(INT_MIN, INT_MIN, INT_MIN);
+  EXPECT_EQ(g.AnguloVectores(g), 0.0);
 }
