@@ -5,20 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "shared_library.h"
+#include "libreria_prueba.h"
 #include "test_support.h"
 
 namespace {
 
-class LibreriaTexto : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(lib_.ok()) << lib_.error(); }
-  template <typename F>
-  F simbolo(const char* nombre) {
-    return lib_.function<F>(nombre);
-  }
-  testsupport::SharedLibrary lib_{LIBRARY_SO};
-};
+class LibreriaTexto : public LibreriaDiredazivu {};
 
 TEST_F(LibreriaTexto, ExportaSoloLasFuncionesDeLaInterfaz) {
   for (const char* nombre : {"cambia_extension", "Existe", "Y2"}) EXPECT_NE(lib_.symbol(nombre), nullptr) << nombre;

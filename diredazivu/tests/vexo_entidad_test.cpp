@@ -15,23 +15,7 @@ namespace {
 using vexo_prueba::ConRelojFijo;
 using vexo_prueba::Dibujo;
 
-// A line (offset 0, 84 bytes), a text (offset 84, 72 bytes) and an 'A'
-// record (offset 156, 48 bytes): 204 bytes.
-const char* const kBase = R"(
-record code="100"
-  words 1 2 3
-  point 0 0 0
-  point 10 10 0
-  link 1 0 "200"
-end
-record kind=T code="7"
-  words 100 0 0
-  point 0 0 0
-  text "abc"
-end
-record kind=A code="9" links=1 points=2
-end
-)";
+using vexo_prueba::kBase;
 
 CEntidad lee_en(int fd, off_t offset, int* resultado = nullptr) {
   CEntidad e;

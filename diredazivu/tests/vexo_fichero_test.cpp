@@ -16,22 +16,7 @@ namespace {
 using vexo_prueba::ConRelojFijo;
 using vexo_prueba::Dibujo;
 
-// Line at 0 (84 bytes), text at 84 (72), 'A' record at 156 (48): 204 bytes.
-const std::string kBase = R"(
-record code="100"
-  words 1 2 3
-  point 0 0 0
-  point 10 10 0
-  link 1 0 "200"
-end
-record kind=T code="7"
-  words 100 0 0
-  point 0 0 0
-  text "abc"
-end
-record kind=A code="9" links=1 points=2
-end
-)";
+using vexo_prueba::kBase;
 
 // A raw header in the text form: kind, status, point count; the rest zero.
 std::string cabecera_cruda(const char* tipo_estado_hex, int puntos, std::size_t bytes = 48) {

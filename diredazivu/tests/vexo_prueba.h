@@ -12,6 +12,25 @@
 
 namespace vexo_prueba {
 
+// A line (offset 0, 84 bytes), a text (offset 84, 72 bytes) and an 'A'
+// record (offset 156, 48 bytes): 204 bytes.
+inline const std::string kBase = R"(
+record code="100"
+  words 1 2 3
+  point 0 0 0
+  point 10 10 0
+  link 1 0 "200"
+end
+record kind=T code="7"
+  words 100 0 0
+  point 0 0 0
+  text "abc"
+end
+record kind=A code="9" links=1 points=2
+end
+)";
+
+
 // A drawing file in a fresh folder, built from text; `fd` is open read/write.
 class Dibujo {
  public:

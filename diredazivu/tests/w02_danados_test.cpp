@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "shared_library.h"
+#include "libreria_prueba.h"
 
 #include <algorithm>
 #include <cstring>
@@ -131,15 +131,7 @@ TEST(W02Danados, AFailedAppendIsAFailureAndLosesNothing) {
 
 // ---- the shared library ------------------------------------------------------------
 
-class LibreriaW02 : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(lib_.ok()) << lib_.error(); }
-  template <typename F>
-  F simbolo(const char* nombre) {
-    return lib_.function<F>(nombre);
-  }
-  testsupport::SharedLibrary lib_{LIBRARY_SO};
-};
+class LibreriaW02 : public LibreriaDiredazivu {};
 
 TEST_F(LibreriaW02, ExportsEveryEntryPointAndNoHelper) {
   for (const char* nombre :

@@ -58,30 +58,18 @@ int32_t truncate_to_int32(double v) {
   return static_cast<int32_t>(v);
 }
 
-// Decodes `count` points from `avail` bytes; what is missing reads as zero.
-void decode_points(const unsigned char* in, std::size_t avail, std::size_t count,
-                   std::vector<Point>& points) {
-  points.resize(count);
-  std::size_t whole = std::min(count, avail / kPointSize);
-  for (std::size_t i = 0; i < whole; ++i) decode_point(in + i * kPointSize, points[i]);
-  if (whole < count) {
-    unsigned char buf[kPointSize] = {};
-    std::memcpy(buf, in + whole * kPointSize, avail - whole * kPointSize);
-    decode_point(buf, points[whole]);
-    for (std::size_t i = whole + 1; i < count; ++i) points[i] = Point{};
-  }
-}
-
-void decode_links(const unsigned char* in, std::size_t avail, std::size_t count,
-                  std::vector<Link>& links) {
-  links.resize(count);
-  std::size_t whole = std::min(count, avail / kLinkSize);
-  for (std::size_t i = 0; i < whole; ++i) decode_link(in + i * kLinkSize, links[i]);
-  if (whole < count) {
-    unsigned char buf[kLinkSize] = {};
-    std::memcpy(buf, in + whole * kLinkSize, avail - whole * kLinkSize);
-    decode_link(buf, links[whole]);
-    for (std::size_t i = whole + 1; i < count; ++i) links[i] = Link{};
+// Decodes `count` items of `size` bytes from `avail` bytes; what is missing
+// reads as zero.
+template <typename T>
+void decode_block(const unsigned char* in, std::size_t avail, std::size_t count, std::size_t size,
+                  void (*decode)(const unsigned char*, T&), std::vector<T>& items) {
+  items.assign(count, T{});
+  const std::size_t whole = std::min(count, avail / size);
+  for (std::size_t i = 0; i < whole; ++i) decode(in + i * size, items[i]);
+  if (whole < count && avail > whole * size) {
+    unsigned char buf[kPointSize > kLinkSize ? kPointSize : kLinkSize] = {};
+    std::memcpy(buf, in + whole * size, avail - whole * size);
+    decode(buf, items[whole]);
   }
 }
 
@@ -393,7 +381,7 @@ ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, He
     return info;
   }
   const std::size_t point_bytes = kPointSize * h.point_count;
-  decode_points(in, std::min(avail, point_bytes), h.point_count, points);
+  decode_block<Point>(in, std::min(avail, point_bytes), h.point_count, kPointSize, decode_point, points);
   if (avail < point_bytes) {
     info.cut = CutIn::kPoints;
     info.size += avail;
@@ -405,7 +393,7 @@ ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, He
   }
   if (h.link_count > 0) {
     const std::size_t link_bytes = kLinkSize * h.link_count;
-    decode_links(in, std::min(avail, link_bytes), h.link_count, links);
+    decode_block<Link>(in, std::min(avail, link_bytes), h.link_count, kLinkSize, decode_link, links);
     if (avail < link_bytes && info.cut == CutIn::kNone) info.cut = CutIn::kLinks;
     info.size += std::min(avail, link_bytes);
   } else {

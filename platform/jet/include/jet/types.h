@@ -58,6 +58,9 @@ int type_size(Type type, int declared_size);
 // brackets).
 std::string quote_identifier(std::string_view name);
 
+// Names compare as Jet compares them: ASCII letters ignoring case.
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+
 // One value: null, 64-bit integer, 64-bit real, text (UTF-8) or bytes.
 class Value {
  public:
