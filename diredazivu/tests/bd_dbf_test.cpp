@@ -32,7 +32,7 @@ class Dbf : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* p : {"dbfcreate", "dbfadd", "dbfdump", "sqlite3"}) {
-      if (!testsupport::have_program(p)) GTEST_SKIP() << p << " not installed";
+      if (!testsupport::have_program(p)) FAIL() << p << " not installed";
     }
     dbf_ = t_.dir.file("calles.dbf");
     const std::string base = t_.dir.file("calles");

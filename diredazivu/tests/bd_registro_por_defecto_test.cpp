@@ -34,7 +34,7 @@ int32_t pon(const Trabajo& t, int32_t codigo) {
 class PoneRegistro : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testsupport::have_program("sqlite3")) GTEST_SKIP() << "sqlite3 not installed";
+    if (!testsupport::have_program("sqlite3")) FAIL() << "sqlite3 not installed (scripts/install-deps.sh installs it)";
   }
   Trabajo t_;
 };

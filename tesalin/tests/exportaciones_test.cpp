@@ -7,7 +7,7 @@
 #include "test_support.h"
 
 TEST(Exportaciones, OnlyNoderaClassesAreVisible) {
-  if (!testsupport::have_program("nm")) GTEST_SKIP() << "nm not installed";
+  if (!testsupport::have_program("nm")) FAIL() << "nm not installed (scripts/install-deps.sh installs it)";
   const auto r = testsupport::run_command({"nm", "-DC", "--defined-only", LIBRARY_SO});
   ASSERT_EQ(r.status, 0) << r.output;
   std::istringstream lineas(r.output);

@@ -409,6 +409,19 @@ ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, Re
   return info;
 }
 
+// Notes in `e` a record cut short or the record where loading stops; true
+// when loading stops there.
+static bool note_record(LoadEnd& e, const ReadInfo& info, std::size_t offset) {
+  if (info.cut != CutIn::kNone) {
+    e.cut = info.cut;
+    e.cut_offset = offset;
+  }
+  if (info.result == kRead) return false;
+  e.offset = offset;
+  e.result = info.result;
+  return true;
+}
+
 std::vector<Record> read_records(std::span<const unsigned char> data, LoadEnd* end) {
   std::vector<Record> records;
   LoadEnd e;
@@ -416,16 +429,8 @@ std::vector<Record> read_records(std::span<const unsigned char> data, LoadEnd* e
   std::size_t offset = 0;
   for (;;) {
     Record r;
-    ReadInfo info = read_record(data, offset, r);
-    if (info.cut != CutIn::kNone) {
-      e.cut = info.cut;
-      e.cut_offset = offset;
-    }
-    if (info.result != kRead) {
-      e.offset = offset;
-      e.result = info.result;
-      break;
-    }
+    const ReadInfo info = read_record(data, offset, r);
+    if (note_record(e, info, offset)) break;
     offset += info.size;
     records.push_back(std::move(r));
   }
@@ -460,14 +465,8 @@ LoadEnd scan_file(int fd, const RecordTaker& take) {
       }
     }
     const std::size_t offset = buffer_offset + begin;
-    ReadInfo info = take(std::span<const unsigned char>(buffer.data() + begin, end - begin), offset);
-    if (info.cut != CutIn::kNone) {
-      e.cut = info.cut;
-      e.cut_offset = offset;
-    }
-    if (info.result != kRead) {
-      e.offset = offset;
-      e.result = info.result;
+    const ReadInfo info = take(std::span<const unsigned char>(buffer.data() + begin, end - begin), offset);
+    if (note_record(e, info, offset)) {
       e.size = buffer_offset + end;
       struct stat st;
       if (!at_end && fstat(fd, &st) == 0 && st.st_size > 0) {

@@ -94,7 +94,7 @@ TEST_F(JetDb, ListsColumnsWithDeclaredTypeSizeAndDescription) {
 
 TEST_F(JetDb, SqliteProgramSeesJetTypesAndCaseInsensitiveText) {
   db_.close();
-  if (!testsupport::have_program("sqlite3")) GTEST_SKIP() << "sqlite3 not installed";
+  if (!testsupport::have_program("sqlite3")) FAIL() << "sqlite3 not installed (scripts/install-deps.sh installs it)";
   auto schema = testsupport::run_command({"sqlite3", path_, ".schema \"Datos Varios\""});
   ASSERT_EQ(schema.status, 0) << schema.output;
   EXPECT_NE(schema.output.find("[Nombre] TEXT(20) COLLATE NOCASE"), std::string::npos) << schema.output;

@@ -20,7 +20,7 @@ std::string sqlite(const std::string& path, const std::string& sql) {
 class SampleDatabases : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testsupport::have_program("sqlite3")) GTEST_SKIP() << "sqlite3 not installed";
+    if (!testsupport::have_program("sqlite3")) FAIL() << "sqlite3 not installed (scripts/install-deps.sh installs it)";
   }
   TempDir dir_;
 };
