@@ -1,29 +1,8 @@
 #include "geometria_red.h"
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
-
 namespace segmaru {
 
 namespace {
-
-int32_t a_entero(double v) {
-  // Values come truncated already; the bounds only keep the conversion defined.
-  if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
-  if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
-Caja caja_segmento(const vexo::Point& a, const vexo::Point& b, int64_t margen) {
-  return {int64_t{std::min(a.x, b.x)} - margen, int64_t{std::min(a.y, b.y)} - margen,
-          int64_t{std::max(a.x, b.x)} + margen, int64_t{std::max(a.y, b.y)} + margen};
-}
-
-bool en_caja(const Caja& c, double x, double y) {
-  return x >= static_cast<double>(c.xmin) && x <= static_cast<double>(c.xmax) &&
-         y >= static_cast<double>(c.ymin) && y <= static_cast<double>(c.ymax);
-}
 
 bool es(const vexo::Point& p, double x, double y) {
   return static_cast<double>(p.x) == x && static_cast<double>(p.y) == y;
@@ -47,38 +26,12 @@ bool corte_segmentos(const vexo::Point* p, int32_t a, int32_t ultimo_p, const ve
     if (c == 0 && b == ultimo_p && mismo_xy(q[0], pb)) return false;
   }
 
-  const Caja caja_p = caja_segmento(pa, pb, 1);
-  const Caja caja_q = caja_segmento(qc, qd, 1);
-  if (!caja_p.toca(caja_q.xmin, caja_q.ymin, caja_q.xmax, caja_q.ymax)) return false;
-
-  const double a1 = static_cast<double>(pa.x) - pb.x;
-  const double a2 = static_cast<double>(pa.y) - pb.y;
-  const double b1 = static_cast<double>(qc.x) - qd.x;
-  const double b2 = static_cast<double>(qc.y) - qd.y;
-  const double w = a1 * b2 - a2 * b1;
-
   double x = 0;
   double y = 0;
-  if (w != 0) {
-    const double r1 = a2 * pa.x - a1 * pa.y;
-    const double r2 = b2 * qc.x - b1 * qc.y;
-    x = std::trunc((a1 * r2 - b1 * r1) / w);
-    y = std::trunc((a2 * r2 - b2 * r1) / w);
-  } else {
-    if (a2 * (static_cast<double>(qc.x) - pa.x) - a1 * (static_cast<double>(qc.y) - pa.y) != 0) return false;
-    const Caja extension_p = caja_segmento(pa, pb, 0);
-    if (extension_p.contiene(qc.x, qc.y)) {
-      x = qc.x;
-      y = qc.y;
-    } else if (extension_p.contiene(qd.x, qd.y)) {
-      x = qd.x;
-      y = qd.y;
-    } else {
-      return false;
-    }
+  if (!geored::corte_rectas(pa, pb, qc, qd, x, y)) return false;
+  if (!geored::caja_segmento(pa, pb, 1).contiene_real(x, y) || !geored::caja_segmento(qc, qd, 1).contiene_real(x, y)) {
+    return false;
   }
-
-  if (!en_caja(caja_p, x, y) || !en_caja(caja_q, x, y)) return false;
 
   if (en_particion) {
     const bool fin_p = (a == 0 && es(pa, x, y)) || (b == ultimo_p && es(pb, x, y));
@@ -86,66 +39,8 @@ bool corte_segmentos(const vexo::Point* p, int32_t a, int32_t ultimo_p, const ve
     if (fin_p && fin_q) return false;
   }
 
-  corte = {a_entero(x), a_entero(y)};
+  corte = {geored::a_entero(x), geored::a_entero(y)};
   return true;
-}
-
-int32_t altura_en(const vexo::Point& a, const vexo::Point& b, int32_t x, int32_t y) {
-  const double dx = static_cast<double>(b.x) - a.x;
-  const double dy = static_cast<double>(b.y) - a.y;
-  const double largo = std::sqrt(dx * dx + dy * dy);
-  if (largo == 0) return a.z;
-  const double px = static_cast<double>(x) - a.x;
-  const double py = static_cast<double>(y) - a.y;
-  const double hasta = std::sqrt(px * px + py * py);
-  return a_entero(std::trunc(a.z + hasta / largo * (static_cast<double>(b.z) - a.z)));
-}
-
-int toca_caja(const Caja& caja, std::span<const vexo::Point> puntos, PuntoXY& punto,
-              std::span<const int32_t> segmentos) {
-  if (puntos.empty()) return 0;
-  const int32_t n = static_cast<int32_t>(puntos.size());
-  const bool todos = segmentos.empty();
-  const bool primero_posible = todos || segmentos.front() == 0;
-  if (primero_posible && caja.contiene(puntos[0].x, puntos[0].y)) {
-    punto = {puntos[0].x, puntos[0].y};
-    return 1;
-  }
-  const double cx = std::trunc((static_cast<double>(caja.xmin) + static_cast<double>(caja.xmax)) * 0.5);
-  const double cy = std::trunc((static_cast<double>(caja.ymin) + static_cast<double>(caja.ymax)) * 0.5);
-  const std::size_t cuantos = todos ? static_cast<std::size_t>(std::max(n - 1, 0)) : segmentos.size();
-  for (std::size_t k = 0; k < cuantos; ++k) {
-    const int32_t i = todos ? static_cast<int32_t>(k) : segmentos[k];
-    if (i < 0 || i + 1 >= n) continue;
-    const vexo::Point& p = puntos[i];
-    const vexo::Point& s = puntos[i + 1];
-    if (caja.contiene(s.x, s.y)) {
-      punto = {s.x, s.y};
-      return 1;
-    }
-    const Caja extension = caja_segmento(p, s, 0);
-    if (!caja.toca(extension.xmin, extension.ymin, extension.xmax, extension.ymax)) continue;
-    double fx = 0;
-    double fy = 0;
-    if (p.x == s.x) {
-      fx = p.x;
-      fy = cy;
-    } else if (p.y == s.y) {
-      fx = cx;
-      fy = p.y;
-    } else {
-      const double m = (static_cast<double>(p.y) - s.y) / (static_cast<double>(p.x) - s.x);
-      const double k_ = m * p.x - p.y;
-      const double div = 1 + m * m;
-      fx = std::trunc((m * k_ + m * cy + cx) / div);
-      fy = std::trunc((m * (m * cy + cx) - k_) / div);
-    }
-    if (en_caja(extension, fx, fy) && en_caja(caja, fx, fy)) {
-      punto = {a_entero(fx), a_entero(fy)};
-      return -1;
-    }
-  }
-  return 0;
 }
 
 }  // namespace segmaru
