@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev libqt6sql6-sqlite
   libsqlite3-dev sqlite3
   libxml2-utils
-  gdal-bin shapelib
+  gdal-bin gdal-data shapelib
   locales-all
   xxd
   mdbtools poppler-utils

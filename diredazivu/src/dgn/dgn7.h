@@ -1,0 +1,26 @@
+// DGN V7 design files: import into a drawing file, copy with re-coding of
+// the code linkages, regrouping of the elements by kind.
+#pragma once
+#include <cstdint>
+
+#include "export.h"
+
+// Imports a 3-D DGN file (extension set to ".dgn", in place when it fits)
+// into the drawing file beside it (".bin"), with its log (".inf").
+// Coordinates become int32(c * scaleNum / scaleDen + shift), the northing
+// shifted further by yShift * 1000 * scale; codes are zero-padded to
+// codeWidth figures.
+// 0 imported; 1 DGN not opened; 2 drawing file not created or not written;
+// 3 the DGN file is 2-D; 4 neither 2-D nor 3-D (or no control block);
+// 5 scaleDen is 0 or less. On any status but 0 the drawing file is untouched.
+VELANTRA_EXPORT int32_t DGNBIN(char* dgn, int32_t yShift, int32_t codeWidth, int32_t scaleNum,
+                               int32_t scaleDen);
+// Copies a DGN file element by element, replacing the values of code
+// linkages by the table (one "old new" pair a line). 0 copied; 1 source not
+// opened; 2 target not created, or it is the source; 3 table not opened.
+VELANTRA_EXPORT int32_t DGNaDGN(char* origen, char* destino, char* tabla);
+// Rewrites a DGN file with its elements regrouped: other elements and
+// complex groups, shapes, lines, texts, cells. 0 rewritten; 1 not opened;
+// 2 temporary not created or not written; 3 the file holds a malformed
+// element (the file is left as it was).
+VELANTRA_EXPORT int32_t OrdenarFicheroDGN(char* dgn);

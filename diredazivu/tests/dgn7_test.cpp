@@ -1,0 +1,441 @@
+// DGN V7 import (DGNBIN), copy with re-coding (DGNaDGN) and regrouping
+// (OrdenarFicheroDGN), on files built from GDAL's 3-D seed.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dgn/dgn7.h"
+#include "dgn_prueba.h"
+#include "vexo_prueba.h"
+#include "vexotext/vexotext.h"
+
+namespace {
+
+using namespace dgn_prueba;
+using testsupport::read_file;
+using testsupport::write_file;
+
+Vinculo codigo(int32_t v) { return dgn7::app_linkage(dgn7::kKindCode, v); }
+Vinculo atributo(int tabla, int32_t mslink) { return dgn7::app_linkage(tabla, mslink); }
+
+// The text lines of a log, without their CR LF ends.
+std::vector<std::string> lineas(const std::string& texto) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    std::size_t j = texto.find("\r\n", i);
+    if (j == std::string::npos) j = texto.size();
+    out.push_back(texto.substr(i, j - i));
+    i = j + 2;
+  }
+  return out;
+}
+
+class Importacion : public ::testing::Test {
+ protected:
+  int32_t importa(const Dgn& dgn, int32_t desplazamiento = 0, int32_t ancho = 5,
+                  int32_t num = 1, int32_t den = 1) {
+    dgn.escribe(ruta_dgn);
+    std::string ruta = ruta_dgn;
+    return DGNBIN(ruta.data(), desplazamiento, ancho, num, den);
+  }
+  std::string volcado() const { return vexotext::dump_file(dir.file("hoja.bin")); }
+  std::string log() const { return read_file(dir.file("hoja.inf")); }
+
+  vexo_prueba::ConRelojFijo reloj;
+  testsupport::TempDir dir;
+  std::string ruta_dgn = dir.file("hoja.dgn");
+};
+
+TEST_F(Importacion, LinesTextsAndCellsBecomeRecordsWithTheirCodesAndLinks) {
+  Dgn dgn;
+  dgn.origen(-1000, 2000, 0)
+      .mas(cadena(dgn7::kLineString, 3, {{0, 0, 10}, {4000, 0, 20}, {4000, 3000, 30}},
+                  {codigo(123), atributo(7, 555)}))
+      .mas(cadena(dgn7::kShape, 4, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}}))
+      .mas(linea(5, {500, 600, 7}, {500, 600, 9}, {atributo(9, 4242)}))
+      .mas(linea(5, {500, 600, 7}, {500, 600, 9}, {codigo(77)}))
+      .mas(linea(5, {500, 600, 7}, {500, 600, 9}))
+      .mas(texto(6, {1000, 1000, 0}, "AB", 7, 100000, 0, {codigo(5)}))
+      .mas(celda(7, {3000, 4000, 5}, {linea(7, {0, 0, 0}, {1, 1, 1}, {}, true)},
+                 {codigo(88888888)}));
+  ASSERT_EQ(importa(dgn, /*desplazamiento=*/2), 0);
+  // gx = 1000, gy = -2000 - 2 * 1000, gz = 0; scale 1.
+  // The text: size 600, d = 600, e = 600 * 2 * 0.6 = 720; centre-centre puts
+  // the insertion point 360 right and 300 up from the origin.
+  EXPECT_EQ(volcado(), R"(# drawing file of 564 bytes
+record offset=0 index=0 kind=C status="=" code="00123" links=1 points=3
+  extents 1000 -4000 10 5000 -1000 30
+  words 1100315 140509 0
+  point 1000 -4000 10
+  point 5000 -4000 20
+  point 5000 -1000 30
+  link 7 555 ""
+end
+record offset=96 index=1 kind=C status="=" code="nuevo" links=0 points=4
+  extents 1000 -4000 0 1010 -3990 0
+  words 1100315 140509 0
+  point 1000 -4000 0
+  point 1010 -4000 0
+  point 1010 -3990 0
+  point 1000 -4000 0
+end
+record offset=192 index=2 kind=T status="=" code="nuevo" links=1 points=2
+  extents 1500 -3400 7 5500 -2400 7
+  words 1000 8 0
+  point 1500 -3400 7
+  text "4242"
+  link 9 4242 ""
+end
+record offset=276 index=3 kind=T status="=" code="00077" links=0 points=2
+  extents 1500 -3400 7 6500 -2400 7
+  words 1000 8 0
+  point 1500 -3400 7
+  text "00077"
+end
+record offset=348 index=4 kind=T status="=" code="nuevo" links=0 points=3
+  extents 1500 -3400 7 22500 -2400 7
+  words 1000 8 0
+  point 1500 -3400 7
+  text "Centroide desconocido"
+end
+record offset=432 index=5 kind=T status="=" code="00005" links=0 points=2
+  extents 2360 -2700 0 3560 -2100 0
+  words 600 8 0
+  point 2360 -2700 0
+  text "AB"
+end
+record offset=504 index=6 kind=C status="=" code="888888" links=0 points=1
+  extents 4000 0 5 4000 0 5
+  words 1100315 140509 0
+  point 4000 0 5
+end
+# end of file at offset 564: every record loaded
+)");
+  const auto l = lineas(log());
+  ASSERT_GE(l.size(), 6u);
+  EXPECT_EQ(l[0], "Fichero DGN en 3D = " + ruta_dgn);
+  EXPECT_EQ(l[1], "Fichero BIN = " + dir.file("hoja.bin"));
+  EXPECT_EQ(l[2], "GOX=1000.000000 GOY=-2000.000000 GOZ=-0.000000");
+  EXPECT_EQ(l[3], "C=00123 3 1");
+  EXPECT_EQ(l[4], "      1.000      -4.000      0.010");
+  EXPECT_EQ(l[7], "A 7 555 ");
+  const std::string todo = log();
+  EXPECT_NE(todo.find("T=00005 2 0\r\n600 8 0\r\n      2.360      -2.700      0.000\r\nAB\r\n"),
+            std::string::npos)
+      << todo;
+}
+
+TEST_F(Importacion, ScaleShiftsAndTextAnglesFollowTheUnits) {
+  Dgn dgn;
+  // Scale 1/10: coordinates in tenths; a text at 180 degrees justified left
+  // top moves d = 60 * 0.1 = 6 across its baseline, i.e. to -y.
+  dgn.mas(texto(1, {10000, 20000, 300}, "X", 0, 10000, 180))
+      .mas(linea(1, {-7, -7, 0}, {15, 15, 0}));
+  ASSERT_EQ(importa(dgn, 1, 3, 1, 10), 0);
+  const std::string d = volcado();
+  EXPECT_NE(d.find("words 60 2 18000\n  point 1000 1894 30\n"), std::string::npos) << d;
+  EXPECT_NE(d.find("point 0 -100 0\n  point 1 -98 0\n"), std::string::npos) << d;
+}
+
+TEST_F(Importacion, RefusalsLeaveTheDrawingFileAsItWas) {
+  struct Caso {
+    const char* what;
+    std::string dgn;  // empty: no DGN file
+    int32_t den;
+    int32_t status;
+    const char* log_line;  // first line of the log; nullptr: no log
+  };
+  const Caso casos[] = {
+      {"2-D file", Dgn(kSemilla2D).bytes(), 1, 3, "Fichero DGN en 2D = "},
+      {"not a design file", std::string(4000, '\x11'), 1, 4,
+       "ERROR El fichero DGN no es 2D ni 3D = "},
+      {"empty file", std::string(), 1, 4, "ERROR El fichero DGN no es 2D ni 3D = "},
+      {"missing file", "-", 1, 1, "No se pudo abrir el fichero DGN "},
+      {"scale denominator 0", Dgn().bytes(), 0, 5, nullptr},
+      {"negative scale denominator", Dgn().bytes(), -1000, 5, nullptr},
+  };
+  for (const Caso& c : casos) {
+    testsupport::TempDir d;
+    const std::string bin = d.file("m.bin");
+    write_file(bin, "previous drawing");
+    if (c.dgn != "-") write_file(d.file("m.dgn"), c.dgn);
+    std::string ruta = d.file("m.DGN");
+    if (c.dgn != "-") {
+      ASSERT_EQ(::rename(d.file("m.dgn").c_str(), d.file("m.DGN").c_str()), 0);
+    }
+    EXPECT_EQ(DGNBIN(ruta.data(), 0, 5, 1, c.den), c.status) << c.what;
+    EXPECT_EQ(read_file(bin), "previous drawing") << c.what;
+    const std::string log = read_file(d.file("m.inf"));
+    if (c.log_line == nullptr) {
+      struct stat st;
+      EXPECT_NE(::stat(d.file("m.inf").c_str(), &st), 0) << c.what;
+    } else {
+      EXPECT_EQ(log.rfind(c.log_line, 0), 0u) << c.what << ": " << log;
+    }
+  }
+}
+
+TEST_F(Importacion, DamagedAndUnrepresentableElementsAreSkippedWithALogLine) {
+  Elemento largo = cadena(dgn7::kLineString, 1, {{0, 0, 0}, {1, 1, 1}});
+  dgn7::put_u16(&largo[36], 40);  // more vertices than the element holds
+  Elemento fuera = linea(1, {2000000000, 0, 0}, {2100000000, 5, 0});
+  Elemento texto_raro = texto(2, {0, 0, 0}, "J", 3, 1000, 0);
+  Elemento borrado = linea(1, {0, 0, 0}, {9, 9, 9});
+  borrado[1] |= dgn7::kDeletedBit;
+  Elemento clase = linea(1, {0, 0, 0}, {9, 9, 9});
+  clase[32] = 1;
+  Dgn dgn;
+  dgn.mas(largo).mas(fuera).mas(texto_raro).mas(borrado).mas(clase)
+      .mas(linea(1, {0, 0, 0}, {9, 9, 9}));
+  // The last element is cut by the end of the file.
+  Elemento cortado = linea(1, {0, 0, 0}, {9, 9, 9});
+  std::string bytes = dgn.bytes(false) + std::string(cortado.begin(), cortado.begin() + 20);
+  write_file(ruta_dgn, bytes);
+  std::string ruta = ruta_dgn;
+  ASSERT_EQ(DGNBIN(ruta.data(), 0, 5, 2, 1), 0);
+  const std::string d = volcado();
+  EXPECT_EQ(std::count(d.begin(), d.end(), '\n') > 0, true);
+  EXPECT_NE(d.find("index=0 kind=T"), std::string::npos) << d;
+  EXPECT_NE(d.find("words 6 4 0"), std::string::npos) << d;  // unknown justification: 4
+  EXPECT_NE(d.find("index=1 kind=C"), std::string::npos) << d;
+  EXPECT_EQ(d.find("index=2"), std::string::npos) << d;
+  const std::string l = log();
+  EXPECT_NE(l.find("Elemento DGN en el byte 2048 no importado: elemento mal formado"),
+            std::string::npos) << l;
+  EXPECT_NE(l.find("no importado: coordenadas fuera de rango"), std::string::npos) << l;
+  EXPECT_NE(l.find("Justificación DGN 3 sin equivalente"), std::string::npos) << l;
+  EXPECT_NE(l.find("no importado: el fichero DGN termina dentro del elemento"),
+            std::string::npos) << l;
+}
+
+TEST_F(Importacion, ElementsBeyondTheRecordLimitsAreSkipped) {
+  // 5000 vertices read whole; 256 attribute links are one too many.
+  std::vector<dgn7::Vertex> v(5000);
+  for (int i = 0; i < 5000; ++i) v[i] = {i, i % 7, 0};
+  Elemento muchos_enlaces = linea(1, {0, 0, 0}, {5, 5, 5});
+  for (int i = 0; i < 256; ++i) dgn7::add_linkage(muchos_enlaces, atributo(3, i + 1));
+  Dgn dgn;
+  dgn.mas(cadena(dgn7::kLineString, 1, v)).mas(muchos_enlaces);
+  ASSERT_EQ(importa(dgn), 0);
+  const std::string d = volcado();
+  EXPECT_NE(d.find("points=5000"), std::string::npos);
+  EXPECT_EQ(d.find("index=1"), std::string::npos);
+  EXPECT_NE(log().find("no importado: más de 255 enlaces"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The elements after the control block, one string of bytes each, in file
+// order; a group header and its components stay one string.
+// The seed's own elements (the first 2048 bytes) are left out.
+std::vector<std::string> unidades(const std::string& fichero) {
+  std::vector<std::string> out;
+  std::size_t i = 2048;
+  bool primero = false;
+  while (i + 4 <= fichero.size()) {
+    const auto* p = reinterpret_cast<const unsigned char*>(fichero.data() + i);
+    if (p[0] == 0xFF && p[1] == 0xFF) break;
+    std::size_t n = dgn7::element_size(p);
+    const int t = p[1] & 0x7F;
+    if (!primero && (t == 2 || t == 7 || t == 12 || t == 14 || t == 34))
+      n = dgn7::group_size(dgn7::Bytes(p, n));
+    if (!primero) out.push_back(fichero.substr(i, n));
+    primero = false;
+    i += n;
+  }
+  return out;
+}
+
+class CopiaDgn : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir;
+  std::string origen = dir.file("a.dgn");
+  std::string destino = dir.file("b.dgn");
+  std::string tabla = dir.file("tabla.txt");
+  int32_t copia() {
+    std::string o = dir.file("a.DGN"), d = dir.file("b.x"), t = tabla;
+    return DGNaDGN(o.data(), d.data(), t.data());
+  }
+};
+
+TEST_F(CopiaDgn, CodeLinkagesAreRecodedThroughTheTableAndReadByOgrinfo) {
+  Elemento protegido = linea(4, {0, 0, 0}, {5, 5, 5}, {codigo(123)});
+  dgn7::put_u16(&protegido[60], 0x9107);  // this header is left alone
+  Elemento modificado = linea(4, {0, 0, 0}, {5, 5, 5}, {codigo(123)});
+  dgn7::put_u16(&modificado[60], 0x9007);
+  Elemento borrado = linea(9, {0, 0, 0}, {5, 5, 5}, {codigo(123)});
+  borrado[1] |= dgn7::kDeletedBit;
+  Dgn dgn;
+  dgn.mas(linea(3, {0, 0, 0}, {1000, 1000, 0}, {codigo(123), atributo(12, 40)}))
+      .mas(cadena(dgn7::kLineString, 5, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}, {codigo(9)}))
+      .mas(protegido)
+      .mas(modificado)
+      .mas(borrado)
+      .mas(texto(6, {0, 0, 0}, "T", 2, 1000, 0, {atributo(12, 123), codigo(77)}));
+  dgn.escribe(origen);
+  // First pair of a code wins; a line without a second field maps to 0.
+  write_file(tabla, "123 456\r\n123 999\n9\n\n40 41\n");
+  ASSERT_EQ(copia(), 0);
+  const auto e = lee_con_ogrinfo(destino);
+  ASSERT_EQ(e.size(), 5u);  // ogrinfo leaves out the deleted element
+  EXPECT_EQ(tipos(e), (std::vector<int>{3, 4, 3, 3, 17}));
+  EXPECT_EQ(e[0].nivel, 3);
+  EXPECT_EQ(e[0].entidad, 2);
+  EXPECT_EQ(e[0].mslink, 456);
+  EXPECT_EQ(e[1].mslink, 0);
+  EXPECT_EQ(e[2].mslink, 123);
+  EXPECT_EQ(e[3].mslink, 456);
+  // The first linkage of the text is an attribute link, not a code.
+  EXPECT_EQ(e[4].entidad, 12);
+  EXPECT_EQ(e[4].mslink, 123);
+  // Everything else is copied as it was, deleted elements included.
+  const std::string a = read_file(origen), b = read_file(destino);
+  ASSERT_EQ(a.size(), b.size());
+  std::size_t diferencias = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diferencias += a[i] != b[i];
+  // 456 in two bytes, 0 in one, 456 in two bytes for the 0x9007 linkage and
+  // for the deleted line.
+  EXPECT_EQ(diferencias, 7u);
+  EXPECT_EQ(unidades(b)[5].substr(0, 60), unidades(a)[5].substr(0, 60));
+}
+
+TEST_F(CopiaDgn, MalformedElementsAreCopiedByteForByte) {
+  Elemento malo = cadena(dgn7::kLineString, 1, {{0, 0, 0}, {1, 1, 1}}, {codigo(123)});
+  dgn7::put_u16(&malo[36], 50);
+  Dgn dgn;
+  dgn.mas(malo).mas(linea(1, {0, 0, 0}, {1, 1, 1}, {codigo(123)}));
+  Elemento cortado = linea(1, {0, 0, 0}, {1, 1, 1}, {codigo(123)});
+  write_file(origen, dgn.bytes(false) + std::string(cortado.begin(), cortado.end() - 4));
+  write_file(tabla, "123 456\n");
+  ASSERT_EQ(copia(), 0);
+  const auto a = unidades(read_file(origen)), b = unidades(read_file(destino));
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_EQ(b[0], a[0]);
+  EXPECT_NE(b[1], a[1]);
+  EXPECT_EQ(read_file(destino).substr(read_file(destino).size() - 2), "\xFF\xFF");
+}
+
+TEST_F(CopiaDgn, RefusalsWriteNothing) {
+  Dgn().mas(linea(1, {0, 0, 0}, {1, 1, 1})).escribe(origen);
+  write_file(destino, "target before");
+  write_file(tabla, "1 2\n");
+  std::string o = origen, t = tabla, same = dir.file("A.dgn");
+  EXPECT_EQ(DGNaDGN(o.data(), same.data(), t.data()), 2);
+  EXPECT_EQ(read_file(origen), Dgn().mas(linea(1, {0, 0, 0}, {1, 1, 1})).bytes());
+  std::string d = destino, falta = dir.file("no.txt");
+  EXPECT_EQ(DGNaDGN(o.data(), d.data(), falta.data()), 3);
+  EXPECT_EQ(read_file(destino), "target before");
+  std::string nada = dir.file("nada.dgn");
+  EXPECT_EQ(DGNaDGN(nada.data(), d.data(), t.data()), 1);
+  std::string sin_carpeta = dir.file("no/b.dgn");
+  EXPECT_EQ(DGNaDGN(o.data(), sin_carpeta.data(), t.data()), 2);
+}
+
+class OrdenDgn : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir;
+  std::string ruta = dir.file("h.dgn");
+  int32_t ordena() {
+    std::string r = dir.file("h.DGN");
+    return OrdenarFicheroDGN(r.data());
+  }
+};
+
+TEST_F(OrdenDgn, EveryElementIsKeptOnceAndGroupsMoveWhole) {
+  const Elemento celda1 =
+      celda(10, {0, 0, 0},
+            {linea(10, {0, 0, 0}, {1, 1, 1}, {}, true),
+             texto(10, {0, 0, 0}, "EN CELDA", 2, 1000, 0, {}, true)},
+            {atributo(20, 1)});
+  const Elemento cadena_compleja = complejo(
+      dgn7::kComplexChain, 11,
+      {cadena(dgn7::kLineString, 11, {{0, 0, 0}, {5, 0, 0}}, {}, true),
+       cadena(dgn7::kLineString, 11, {{5, 0, 0}, {5, 5, 0}}, {}, true)});
+  Elemento arco = dgn7::new_element(dgn7::kArc, en_nivel(12), std::vector<unsigned char>(64, 0),
+                                    {});
+  Elemento borrado = linea(1, {0, 0, 0}, {9, 9, 9});
+  borrado[1] |= dgn7::kDeletedBit;
+  const Elemento forma = cadena(dgn7::kShape, 13, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}},
+                                {atributo(30, 3)});
+  const Elemento suelto = texto(14, {0, 0, 0}, "SUELTO", 2, 1000, 0, {atributo(31, 4)});
+  const Elemento recta = linea(15, {0, 0, 0}, {2, 2, 2}, {codigo(5)});
+  Dgn dgn;
+  dgn.mas(celda1).mas(recta).mas(arco).mas(borrado).mas(suelto).mas(cadena_compleja)
+      .mas(forma);
+  dgn.escribe(ruta);
+  ASSERT_EQ(ordena(), 0);
+  const std::string nuevo = read_file(ruta);
+  EXPECT_EQ(nuevo.substr(0, 2048), Dgn().bytes().substr(0, 2048));  // control block first
+  const auto u = unidades(nuevo);
+  auto bytes = [](const Elemento& e) { return std::string(e.begin(), e.end()); };
+  EXPECT_EQ(u, (std::vector<std::string>{bytes(cadena_compleja), bytes(forma), bytes(recta),
+                                         bytes(arco), bytes(suelto), bytes(celda1)}));
+  const auto e = lee_con_ogrinfo(ruta);
+  // ogrinfo reports a complex chain as one feature and a cell as its
+  // components.
+  EXPECT_EQ(tipos(e), (std::vector<int>{12, 6, 3, 16, 17, 3, 17}));
+  EXPECT_EQ(e.back().nivel, 10);
+  EXPECT_EQ(e[1].entidad, 30);
+  EXPECT_EQ(e[1].mslink, 3);
+  std::map<int, int> por_nivel;
+  for (const auto& x : e) por_nivel[x.nivel]++;
+  EXPECT_EQ(por_nivel[1], 0) << "the deleted line is gone";
+  EXPECT_EQ(por_nivel[14], 1);
+  EXPECT_EQ(por_nivel[13], 1);
+}
+
+TEST_F(OrdenDgn, AMalformedFileIsLeftByteIdentical) {
+  struct Caso {
+    const char* what;
+    std::string bytes;
+  };
+  Elemento malo = cadena(dgn7::kLineString, 1, {{0, 0, 0}, {1, 1, 1}});
+  dgn7::put_u16(&malo[36], 50);
+  Elemento grupo_largo = celda(1, {0, 0, 0}, {linea(1, {0, 0, 0}, {1, 1, 1}, {}, true)});
+  dgn7::put_u16(&grupo_largo[36], dgn7::get_u16(&grupo_largo[36]) + 3);
+  const Elemento recta = linea(1, {0, 0, 0}, {1, 1, 1});
+  const Caso casos[] = {
+      {"vertex count beyond the element", Dgn().mas(recta).mas(malo).bytes()},
+      {"cut at the end", Dgn().mas(recta).bytes(false) + std::string(recta.begin(),
+                                                                     recta.begin() + 30)},
+      {"group length off the element bounds",
+       Dgn().mas(grupo_largo).mas(recta).mas(recta).bytes()},
+  };
+  for (const Caso& c : casos) {
+    write_file(ruta, c.bytes);
+    EXPECT_EQ(ordena(), 3) << c.what;
+    EXPECT_EQ(read_file(ruta), c.bytes) << c.what;
+  }
+  std::string falta = dir.file("falta.dgn");
+  EXPECT_EQ(OrdenarFicheroDGN(falta.data()), 1);
+}
+
+}  // namespace
+
+#include "dgn/dgn8.h"
+#include "libreria_prueba.h"
+
+namespace {
+
+using DgnExports = LibreriaDiredazivu;
+
+TEST_F(DgnExports, TheLibraryExportsTheDgnEntryPoints) {
+  for (const char* nombre : {"DGNBIN", "DGNaDGN", "OrdenarFicheroDGN", "DGN8BIN"})
+    EXPECT_NE(simbolo<void*>(nombre), nullptr) << nombre;
+  using Dgn8bin = int32_t (*)(char*, int32_t, int32_t, int32_t);
+  testsupport::TempDir dir;
+  std::string ruta = dir.file("h.dgn");
+  EXPECT_EQ(simbolo<Dgn8bin>("DGN8BIN")(ruta.data(), 1, 2, 3), 0);
+  EXPECT_EQ(DGN8BIN(nullptr, 0, 0, 0), 0);
+  struct stat st;
+  EXPECT_NE(::stat(ruta.c_str(), &st), 0);
+  EXPECT_NE(::stat(dir.file("h.bin").c_str(), &st), 0);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// Sequential reading of the elements of a DGN V7 file from a descriptor,
+// through a buffer. Every element is read whole, whatever its length.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace dgn7 {
+
+class ElementReader {
+ public:
+  enum class Result {
+    kElement,  // element() holds a whole element
+    kEnd,      // the end-of-design word, or the file ended between elements
+    kCut,      // the file ended inside the element; element() holds what there was
+    kError,    // the system refused a read
+  };
+  explicit ElementReader(int fd) : fd_(fd) {}
+  Result next();
+  std::span<const unsigned char> element() const { return element_; }
+  std::span<unsigned char> element_mut() { return element_; }
+  // Byte offset of the last element returned, from where reading started.
+  uint64_t offset() const { return offset_; }
+
+ private:
+  // Appends up to n bytes to element_; the count actually appended.
+  std::size_t take(std::size_t n);
+  bool fill();
+
+  int fd_;
+  std::vector<unsigned char> buffer_ = std::vector<unsigned char>(std::size_t{1} << 20);
+  std::size_t pos_ = 0, end_ = 0;
+  bool failed_ = false;
+  uint64_t consumed_ = 0;
+  uint64_t offset_ = 0;
+  std::vector<unsigned char> element_;
+};
+
+}  // namespace dgn7
