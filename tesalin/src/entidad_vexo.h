@@ -50,6 +50,15 @@ class TESALIN_API CEntidadVexo : public CCabVexo<T> {
   // Sorts by table, key and text, then drops links equal to their neighbour.
   void BorraAtrDuplicados();
 
+  // What an update from another entity takes over: its code unless it is a
+  // pattern ('*' or '?'), its status ('=' or ' ') and its links.
+  template <class U>
+  void ActualizaCabecera(const CEntidadVexo<U>& otra) {
+    this->SetCodigo(otra.GetCodigo());
+    this->SetEstado(otra.GetEstado() == '=' ? '=' : ' ');
+    atributos_ = otra.atributos_;
+  }
+
  protected:
   std::vector<CAtrVexo> atributos_;
 

@@ -1,0 +1,164 @@
+// Drawing: an ordered container owning copies of polylines and texts, with
+// its precision, extents, counts by kind and sort state; file output,
+// selection, merging and sorting.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "data_semilla.h"
+#include "linea.h"
+#include "objeto_fichero.h"
+#include "texto.h"
+#include "vexo_tab.h"
+
+namespace Nodera {
+
+template <class T>
+class TESALIN_API CDibujo : public CObjetoFichero {
+ public:
+  using Otro = GemeloDe<T>;
+
+  // Comparison of Sort: key 1 plan length, 2 area, 3 heights, 4 first link,
+  // any other the entities' own order (their boxes).
+  class TESALIN_API COrdena {
+   public:
+    COrdena(int clave, bool ascendente) : clave_(clave), ascendente_(ascendente) {}
+    virtual ~COrdena();
+    bool operator()(const CEntidadVexo<T>* a, const CEntidadVexo<T>* b) const;
+
+   private:
+    int clave_;
+    bool ascendente_;
+  };
+
+  // Without a precision object the drawing makes and owns one: 2 decimals
+  // for the int twin, 0 for the double twin.
+  explicit CDibujo(const CDataSemilla* semilla = nullptr);
+  CDibujo(const CDibujo& otro);
+  CDibujo(const CDibujo<Otro>& otro);
+  ~CDibujo() override;
+  CDibujo& operator=(const CDibujo& otro);
+  CDibujo& operator=(const CDibujo<Otro>& otro);
+  using CObjetoFichero::operator=;
+
+  // ---- entities --------------------------------------------------------------
+  // Appends a copy; false for a line without points or an empty text. An
+  // entity of the other twin is scaled by Precision().
+  bool Inserta(const CLinea<int>& linea);
+  bool Inserta(const CLinea<double>& linea);
+  bool Inserta(const CTexto<int>& texto);
+  bool Inserta(const CTexto<double>& texto);
+  bool Inserta(const CEntidadVexo<int>* entidad);
+  bool Inserta(const CEntidadVexo<double>* entidad);
+  // Replaces the entity at the index by a copy; false when out of range.
+  bool Modifica(unsigned int i, const CLinea<int>& linea);
+  bool Modifica(unsigned int i, const CLinea<double>& linea);
+  bool Modifica(unsigned int i, const CTexto<int>& texto);
+  bool Modifica(unsigned int i, const CTexto<double>& texto);
+  CEntidadVexo<T>* operator[](unsigned int i) { return entidades_[i]; }
+  const CEntidadVexo<T>* operator[](unsigned int i) const { return entidades_[i]; }
+
+  // ---- counts and state ------------------------------------------------------
+  unsigned int Cantidad() const { return total_; }
+  unsigned int CantidadTotal() const { return total_; }
+  unsigned int CantidadLineas() const { return lineas_; }
+  unsigned int CantidadTextos() const { return textos_; }
+  unsigned int CantidadPuntos() const { return puntos_; }
+  unsigned int CantidadBorrados() const { return borrados_; }
+  unsigned int CantidadTotalPuntosDeLineas() const;
+  unsigned int HayOrden() const { return orden_; }
+  short TipoPuntos() const { return tipo_puntos_; }
+
+  // ---- precision, origin, extents -------------------------------------------
+  double Precision() const;
+  const CDataSemilla* Semilla() const { return semilla_; }
+  // Uses the given precision without owning it; the one already in use
+  // changes nothing.
+  void SetSemilla(const CDataSemilla* semilla);
+  void SetOrigen(const CPunto<int>& p);
+  void SetOrigen(const CPunto<double>& p);
+  CCoor3D<T> GetOrigen() const { return origen_; }
+  CMaximas<int> GetMaximasInt() const { return CMaximas<int>(maximas_); }
+  CMaximas<double> GetMaximasDouble() const override;
+  // Extents in real units: of the stored extents, or with recalcula of the
+  // live entities' boxes. The table is not consulted.
+  CMaximas<double> GetMaximasDouble(bool recalcula, const CVexoTab* tabla) const;
+  // Recounts and recomputes the extents from the entities.
+  void CalculaMaximas();
+
+  // ---- whole drawing ---------------------------------------------------------
+  // Same counts and extents (the entities are not compared).
+  bool operator==(const CDibujo& o) const;
+  // Exchanges entities, counts and sort state; this drawing takes a copy of
+  // the other's extents.
+  void swap(CDibujo& otro);
+  void Clear() override;
+  // Removes every entity not live; returns how many.
+  unsigned int Comprimir();
+
+  // ---- file output -------------------------------------------------------------
+  // Flavour 0 writes every polyline as drawing-file records; 2, 3, 4 and 46
+  // create an empty text file, 6 copies the template. keep (conserva) appends
+  // to an existing file. 1, or 15059 when the file cannot be made, opened,
+  // written or closed.
+  int Write(const std::string& ruta, int, CTipoFichero tipo, int divide,
+            const std::string& plantilla, const std::string&, int, int conserva, int) const;
+  // Writes at the file's position; only flavour 0 writes. Returns 1; file
+  // errors propagate.
+  int Write(CFile* file, int, CTipoFichero tipo, int divide, const std::string&, int, int,
+            int) const;
+
+  // ---- selection and merging -------------------------------------------------
+  // Entities (deleted ones too) whose code matches the pattern, texts exactly
+  // when the pattern's kind is text.
+  unsigned int CantidadCodigo(const CTipoDat& dat) const;
+  // Copies the entities of exactly this kind, status and code into destino
+  // (and with quita keeps only the others here). Returns 1.
+  int SeleccionaEntidades(const CTipoDat& dat, CDibujo& destino, bool quita);
+  void BorraCodigo(const CTipoDat& dat, bool comprime);
+  // Appends copies of the other's entities, then sorts by key 0 if asked.
+  int Suma(const CDibujo& otro, bool ordena, int);
+  void GetVexoTab(CVexoTab& tabla) const;
+  // Every polyline drops its repeated points (x, y, z).
+  void BorraPuntosDobles();
+
+  // ---- sorting -----------------------------------------------------------------
+  void Sort(int clave, bool ascendente);
+
+ protected:
+  bool Borra(unsigned int i);
+  // Takes over an allocated entity (kind counts are the caller's).
+  void InsertaPuntero(CEntidadVexo<T>*& entidad);
+  CEntidadVexo<T>** begin() { return entidades_.data(); }
+  bool EsDouble() const { return !std::is_same_v<T, int>; }
+
+ private:
+  template <class U>
+  void CopiaDe(const CDibujo<U>& otro, bool tomaSemilla);
+  void Cuenta(const CEntidadVexo<T>& e, int signo);
+  template <class E>
+  bool Guarda(E* copia, bool inserta, unsigned int i);
+  void TomaSemilla(const CDataSemilla* semilla, bool propia);
+
+  const CDataSemilla* semilla_ = nullptr;
+  CMaximas<T> maximas_;
+  bool propia_ = false;
+  CCoor3D<T> origen_;
+  std::string texto2_;
+  unsigned int orden_ = 0;
+  std::vector<CEntidadVexo<T>*> entidades_;
+  unsigned int lineas_ = 0;
+  unsigned int textos_ = 0;
+  unsigned int puntos_ = 0;
+  unsigned int borrados_ = 0;
+  unsigned int total_ = 0;
+  short tipo_puntos_ = 0;
+
+  template <class U>
+  friend class CDibujo;
+};
+
+extern template class CDibujo<int>;
+extern template class CDibujo<double>;
+
+}  // namespace Nodera

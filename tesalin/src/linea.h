@@ -1,0 +1,120 @@
+// Polyline entity: an ordered list of points with the entity header and
+// attribute links. A line of three or more points whose first and last points
+// are equal in plan is a closed ring.
+#pragma once
+#include <vector>
+
+#include "entidad_vexo.h"
+
+namespace Nodera {
+
+template <class T>
+class TESALIN_API CLinea : public CEntidadVexo<T> {
+ public:
+  using Otro = GemeloDe<T>;
+
+  // An empty code becomes "nuevo".
+  explicit CLinea(const std::string& codigo = "nuevo");
+  explicit CLinea(const CTipoDat& dat);
+  CLinea(const CLinea& otra);
+  CLinea(const CLinea<Otro>& otra);
+  ~CLinea() override;
+  CLinea& operator=(const CLinea& otra);
+  CLinea& operator=(const CLinea<Otro>& otra);
+
+  // ---- virtual interface, in slot order ----------------------------------
+  void Clear() override;
+  void CalculaMaximas() override;
+  // An index out of range gives a shared point (0, 0, 0).
+  const CPunto<T>& Punto(int i) const override;
+  unsigned int NPuntos() const override { return static_cast<unsigned int>(puntos_.size()); }
+  // Drawing-file records (flavour 0) or real records (flavour 42); nothing in
+  // other flavours or for a line without points. With divide set, a line of
+  // more than 5000 points is written in records of at most 5000 points that
+  // share their end points; in flavour 0 a line of more than 15000 points is
+  // always divided. More than 255 links throw std::length_error.
+  void Write(CFile* file, double escala, int soloPlano, CTipoFichero tipo, int divide,
+             int* contador, const std::string* texto, const CCoor3D<double>* origen,
+             const double* factor) const override;
+  virtual void ModificaPunto(int i, const CPunto<T>& p, bool recalcula);
+  // Appends; an allocation failure loses the point silently.
+  virtual CLinea& operator<<(const CPunto<T>& p);
+  // Deletes point `primero` (ultimo 0) or the range primero..ultimo.
+  virtual bool BorraPunto(int primero, int ultimo);
+  // Deletes every point equal to the next one (x, y; and z when conZ).
+  virtual void BorraPuntosDobles(bool conZ);
+
+  // ---- copying and comparison --------------------------------------------
+  bool operator==(const CLinea& o) const;
+  void swap(std::vector<CPunto<T>>& puntos);
+  void swap(CLinea<int>& otra);
+  void swap(CLinea<double>& otra);
+  void Actualiza(const CLinea<int>& otra, double escala);
+  void Actualiza(const CLinea<double>& otra, double escala);
+  void Escalar(double fx, double fy, double fz);
+
+  // ---- point access --------------------------------------------------------
+  // Null for an index out of range.
+  CPunto<T>* PunteroAPunto(int i);
+  const CPunto<T>& begin() const { return Punto(0); }
+  // The last point (not one past it).
+  const CPunto<T>& end() const { return Punto(static_cast<int>(NPuntos()) - 1); }
+  const std::vector<CPunto<T>>& Puntos() const { return puntos_; }
+  void SetPuntos(const std::vector<CPunto<T>>& puntos);
+
+  // ---- editing -------------------------------------------------------------
+  void InsertaAlPrincipio(const CPunto<T>& p);
+  // Inserts after point i (-1: at the front); null when i is out of range.
+  CPunto<T>* Inserta(int i, const CPunto<T>& p);
+  // A point on segment i at a plan distance from point i; null when i or the
+  // distance lies outside the segment; point i or i+1 when it falls on one.
+  CPunto<T>* Inserta(int i, double distancia);
+  void ModificaTipoPunto(int i, short tipo);
+  void ModificaCodigoPunto(int i, short codigo);
+  // Reverses the order of the points (the box stays).
+  void Voltea();
+  // Restarts a closed ring at point k.
+  bool CambiaOrigen(unsigned int k);
+  // Appends the other line's points at the end (alFinal) or before the start;
+  // a shared end point (x, y, z) is kept once.
+  void Une(const CLinea& otra, bool alFinal);
+  bool EsCerrada() const;
+  bool Cierra();
+  // Points 0..k into primera and k..n-1 into segunda (k < 0: the middle);
+  // an index beyond the last point does nothing.
+  void ParteEnDos(CLinea& primera, CLinea& segunda, int k) const;
+
+  // ---- search --------------------------------------------------------------
+  void BuscaPunto(const CMaximas<T>& caja, std::vector<unsigned int>& encontrados) const;
+  int BuscaPunto(const CMaximas<T>& caja, unsigned int desde) const;
+  int BuscaPunto(const CPunto<T>& p, bool conZ) const;
+
+  // ---- measures ------------------------------------------------------------
+  // Length from vertex primero to ultimo (the whole line when they are equal
+  // or ultimo is beyond the end; wrapping past the end of a closed ring when
+  // ultimo < primero), divided by divisor.
+  double Distancia(double divisor = 1.0, bool conZ = false, unsigned int primero = 0,
+                   unsigned int ultimo = 0) const;
+  // Shoelace area divided by escala squared; positive for a clockwise ring.
+  double Area(double escala = 1.0, bool abierta = false, bool conSigno = false) const;
+
+  // Equality of two points in plan by the rule of the twin.
+  static bool IgualesXY(const CCoor2D<T>& a, const CCoor2D<T>& b);
+  static bool IgualesXYZ(const CCoor3D<T>& a, const CCoor3D<T>& b);
+
+ protected:
+  std::vector<CPunto<T>> puntos_;
+
+  template <class U>
+  friend class CLinea;
+
+ private:
+  void EscribeRegistro(CFile* file, double escala, int soloPlano, CTipoFichero tipo) const;
+  template <class U>
+  void CopiaPuntos(const CLinea<U>& otra);
+};
+
+extern template class CLinea<int>;
+extern template class CLinea<double>;
+
+}  // namespace Nodera
