@@ -198,31 +198,28 @@ void CLinea<T>::swap(std::vector<CPunto<T>>& puntos) {
 }
 
 template <class T>
-void CLinea<T>::swap(CLinea<int>& otra) {
+template <class U>
+void CLinea<T>::Intercambia(CLinea<U>& otra) {
   if (static_cast<void*>(&otra) == this) return;
-  CEntidadVexo<T>::swap(static_cast<CEntidadVexo<int>&>(otra));
-  if constexpr (std::is_same_v<T, int>) {
+  CEntidadVexo<T>::swap(static_cast<CEntidadVexo<U>&>(otra));
+  if constexpr (std::is_same_v<T, U>) {
     puntos_.swap(otra.puntos_);
   } else {
-    CLinea<int> mia(otra);
+    const CLinea<U> suya(otra);
     otra.CopiaPuntos(*this);
-    CopiaPuntos(mia);
+    CopiaPuntos(suya);
   }
   otra.CalculaMaximas();
 }
 
 template <class T>
+void CLinea<T>::swap(CLinea<int>& otra) {
+  Intercambia(otra);
+}
+
+template <class T>
 void CLinea<T>::swap(CLinea<double>& otra) {
-  if (static_cast<void*>(&otra) == this) return;
-  CEntidadVexo<T>::swap(static_cast<CEntidadVexo<double>&>(otra));
-  if constexpr (std::is_same_v<T, double>) {
-    puntos_.swap(otra.puntos_);
-  } else {
-    CLinea<double> suya(otra);
-    otra.CopiaPuntos(*this);
-    CopiaPuntos(suya);
-  }
-  otra.CalculaMaximas();
+  Intercambia(otra);
 }
 
 template <class T>

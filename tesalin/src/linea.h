@@ -112,6 +112,8 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
   void EscribeRegistro(CFile* file, double escala, int soloPlano, CTipoFichero tipo) const;
   template <class U>
   void CopiaPuntos(const CLinea<U>& otra);
+  template <class U>
+  void Intercambia(CLinea<U>& otra);
 };
 
 extern template class CLinea<int>;

@@ -189,29 +189,27 @@ bool CTexto<T>::operator==(const CTexto& o) const {
 }
 
 template <class T>
-void CTexto<T>::swap(CTexto<int>& otro) {
+template <class U>
+void CTexto<T>::Intercambia(CTexto<U>& otro) {
   if (static_cast<void*>(&otro) == this) return;
-  CEntidadVexo<T>::swap(static_cast<CEntidadVexo<int>&>(otro));
+  CEntidadVexo<T>::swap(static_cast<CEntidadVexo<U>&>(otro));
   texto_.swap(otro.texto_);
   const CPunto<T> insercion(otro.insercion_);
   const CCoor3D<T> tamano(otro.tamano_);
-  otro.insercion_ = CPunto<int>(insercion_);
-  otro.tamano_ = CCoor3D<int>(tamano_);
+  otro.insercion_ = CPunto<U>(insercion_);
+  otro.tamano_ = CCoor3D<U>(tamano_);
   insercion_ = insercion;
   tamano_ = tamano;
 }
 
 template <class T>
+void CTexto<T>::swap(CTexto<int>& otro) {
+  Intercambia(otro);
+}
+
+template <class T>
 void CTexto<T>::swap(CTexto<double>& otro) {
-  if (static_cast<void*>(&otro) == this) return;
-  CEntidadVexo<T>::swap(static_cast<CEntidadVexo<double>&>(otro));
-  texto_.swap(otro.texto_);
-  const CPunto<T> insercion(otro.insercion_);
-  const CCoor3D<T> tamano(otro.tamano_);
-  otro.insercion_ = CPunto<double>(insercion_);
-  otro.tamano_ = CCoor3D<double>(tamano_);
-  insercion_ = insercion;
-  tamano_ = tamano;
+  Intercambia(otro);
 }
 
 template <class T>

@@ -71,6 +71,12 @@ class TESALIN_API CTexto : public CEntidadVexo<T> {
   // the narrow ones when estrechas is set.
   T DameLong(bool estrechas) const;
 
+ private:
+  template <class U>
+  void Intercambia(CTexto<U>& otro);
+
+ protected:
+
   std::string texto_;
   CPunto<T> insercion_;
   CCoor3D<T> tamano_{1, 0, 0};  // height, slant, orientation
