@@ -9,6 +9,7 @@
 #include "ajustes.h"
 #include "dialogos.h"
 #include "module1.h"
+#include "vb.h"
 #include "vfs/paths.h"
 
 namespace {
@@ -60,6 +61,7 @@ FrmAbout::FrmAbout(QWidget* parent)
   layout->addWidget(lblDescription);
   layout->addStretch();
   layout->addLayout(pie);
+  resize(Vb::TwipsAPixeles(5800), Vb::TwipsAPixeles(3800));
 }
 
 void FrmAbout::StartSysInfo() {

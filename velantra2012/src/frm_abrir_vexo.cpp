@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 #include "ajustes.h"
 #include "comando.h"
@@ -25,6 +26,11 @@ FrmAbrirVexo::FrmAbrirVexo(QWidget* parent) : QWidget(parent), MSFlexGrid1_(new 
   connect(MSFlexGrid1_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
           [this](int) { EjecutarComando([this] { Activar(-1); }); });
   setWindowTitle("Abrir fichero VEXO de: " + Module1::RutaBDMapas);
+  // The grid fills the window with a margin of 100 twips.
+  auto* layout = new QVBoxLayout(this);
+  const int margen = Vb::TwipsAPixeles(100);
+  layout->setContentsMargins(margen, margen, margen, margen);
+  layout->addWidget(MSFlexGrid1_);
   resize(Vb::TwipsAPixeles(9000), Vb::TwipsAPixeles(4000));
   EjecutarComando([this] { Cargar(); });
 }
@@ -65,7 +71,5 @@ void FrmAbrirVexo::Activar(int fila) {
 
 void FrmAbrirVexo::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const int margen = Vb::TwipsAPixeles(100);
-  MSFlexGrid1_->setGeometry(margen, margen, qMax(0, width() - 2 * margen), qMax(0, height() - 2 * margen));
   RepartirColumnas();
 }

@@ -43,12 +43,15 @@ void FrmBaseDeDatos::CargaBaseDatos(const QString& titulo, const QString& nombre
   setWindowTitle(titulo + nombreBaseDatos);
   lblBD_->setText(nombreBaseDatos);
   sBaseDatos_ = nombreBaseDatos;
-  QString motivo;
   jet::Connection conexion;
+  if (nombreBaseDatos.isEmpty() || !conexion.open_file(nombreBaseDatos.toStdString())) {
+    Dialogos::Mensaje("No se pudo conectar con la base de datos\n" + UtilBD::MotivoSinConexion(nombreBaseDatos, conexion));
+    return;
+  }
   std::vector<jet::TableInfo> tablas;
-  if (nombreBaseDatos.isEmpty() || !conexion.open_file(nombreBaseDatos.toStdString()) || !conexion.tables(tablas)) {
-    motivo = QString::fromStdString(conexion.error());
-    Dialogos::Mensaje("No se pudo conectar con la base de datos" + (motivo.isEmpty() ? QString() : "\n" + motivo));
+  if (!conexion.tables(tablas)) {
+    Dialogos::Mensaje("No se pudo conectar con la base de datos\nNo se puede leer la lista de tablas de " +
+                      nombreBaseDatos);
     return;
   }
   conexion.close();

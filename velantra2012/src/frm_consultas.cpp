@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 #include "ajustes.h"
 #include "vb.h"
@@ -12,6 +13,10 @@ FrmConsultas::FrmConsultas(QWidget* parent) : QWidget(parent), txtConsulta_(new 
   txtConsulta_->setObjectName("txtConsulta");
   txtConsulta_->setToolTip("where MSLINK=");
   txtConsulta_->setPlainText(Ajustes::Leer(Ajustes::kSettings, "Consultas", kConsultaPorDefecto));
+  auto* layout = new QVBoxLayout(this);
+  const int margen = Vb::TwipsAPixeles(100);
+  layout->setContentsMargins(margen, margen, margen, margen);
+  layout->addWidget(txtConsulta_);
   // The window keeps its size: 5000 x 3000 twips.
   setFixedSize(Vb::TwipsAPixeles(5000), Vb::TwipsAPixeles(3000));
 }
@@ -19,10 +24,4 @@ FrmConsultas::FrmConsultas(QWidget* parent) : QWidget(parent), txtConsulta_(new 
 void FrmConsultas::closeEvent(QCloseEvent* event) {
   Ajustes::Guardar(Ajustes::kSettings, "Consultas", txtConsulta_->toPlainText());
   event->accept();
-}
-
-void FrmConsultas::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  const int margen = Vb::TwipsAPixeles(100);
-  txtConsulta_->setGeometry(margen, margen, qMax(0, width() - 2 * margen), qMax(0, height() - 2 * margen));
 }

@@ -16,7 +16,6 @@ class FrmConsultas : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QPlainTextEdit* txtConsulta_;

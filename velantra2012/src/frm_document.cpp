@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 #include "vb.h"
 #include "vfs/atomic_file.h"
@@ -18,6 +19,11 @@ FrmDocument::FrmDocument(QWidget* parent) : QWidget(parent), rtfText_(new QTextE
   rtfText_->setObjectName("rtfText");
   rtfText_->setAcceptRichText(false);
   rtfText_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+  // The text box fills the window with a margin of 100 twips.
+  auto* layout = new QVBoxLayout(this);
+  const int margen = Vb::TwipsAPixeles(100);
+  layout->setContentsMargins(margen, margen, margen, margen);
+  layout->addWidget(rtfText_);
   resize(Vb::TwipsAPixeles(7000), Vb::TwipsAPixeles(4500));
 }
 
@@ -26,18 +32,36 @@ bool FrmDocument::Cargar(const QString& ruta) {
   if (!fichero) return false;
   std::ostringstream contenido;
   contenido << fichero.rdbuf();
-  QString texto = QString::fromStdString(vfs::text_to_utf8(contenido.str()));
+  const std::string bytes = contenido.str();
+  codificacion_ = vfs::is_valid_utf8(bytes) ? Codificacion::Utf8 : Codificacion::Windows1252;
+  QString texto = QString::fromStdString(vfs::text_to_utf8(bytes));
   texto.replace("\r\n", "\n");
   rtfText_->setPlainText(texto);
   return true;
 }
 
-bool FrmDocument::Guardar(const QString& ruta) const {
+bool FrmDocument::Guardar(const QString& ruta, QString* motivo) const {
+  auto fallo = [motivo](const QString& texto) {
+    if (motivo) *motivo = texto;
+    return false;
+  };
   QString texto = rtfText_->toPlainText();
   texto.replace("\r\n", "\n");
   texto.replace('\n', "\r\n");
+  std::string bytes = texto.toStdString();
+  if (codificacion_ == Codificacion::Windows1252) {
+    const std::string utf8 = bytes;
+    bytes = vfs::utf8_to_cp1252(utf8);
+    if (vfs::cp1252_to_utf8(bytes) != utf8) {
+      return fallo("El texto tiene caracteres que no existen en la codificación Windows-1252 del fichero " + ruta +
+                   "; no se ha guardado");
+    }
+  }
   vfs::AtomicFile fichero(ruta.toStdString());
-  return fichero.ok() && fichero.write(texto.toStdString()) && fichero.commit();
+  if (!(fichero.ok() && fichero.write(bytes) && fichero.commit())) {
+    return fallo("No se puede guardar el fichero " + ruta);
+  }
+  return true;
 }
 
 void FrmDocument::Cortar() {
@@ -54,7 +78,6 @@ void FrmDocument::Pegar() { rtfText_->textCursor().insertText(QApplication::clip
 
 void FrmDocument::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const int margen = Vb::TwipsAPixeles(100);
-  rtfText_->setGeometry(margen, margen, qMax(0, width() - 2 * margen), qMax(0, height() - 2 * margen));
-  rtfText_->setLineWrapColumnOrWidth(qMax(1, rtfText_->width() - Vb::TwipsAPixeles(400)));
+  // Lines wrap 400 twips short of the box's width.
+  rtfText_->setLineWrapColumnOrWidth(qMax(1, width() - Vb::TwipsAPixeles(200) - Vb::TwipsAPixeles(400)));
 }

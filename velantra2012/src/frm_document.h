@@ -12,11 +12,18 @@ class FrmDocument : public QWidget {
   explicit FrmDocument(QWidget* parent = nullptr);
 
   QTextEdit* rtfText() const { return rtfText_; }
+  // The code page a document is written in.
+  enum class Codificacion { Utf8, Windows1252 };
+
   // Loads a file as plain text (UTF-8, or Windows-1252 when it is not valid
-  // UTF-8). False when it cannot be read.
+  // UTF-8) and remembers which. False when it cannot be read.
   bool Cargar(const QString& ruta);
-  // Writes the text as plain text with CR LF line ends. False on failure.
-  bool Guardar(const QString& ruta) const;
+  // Writes the text as plain text with CR LF line ends, in the code page the
+  // document was read in (a new document in UTF-8, as the program's own
+  // files). False on failure, with the reason in motivo; a text holding
+  // characters its code page has not is refused before anything is written.
+  bool Guardar(const QString& ruta, QString* motivo = nullptr) const;
+  Codificacion codificacion() const { return codificacion_; }
 
   void Cortar();
   void Copiar() const;  // the selection as plain text on the clipboard
@@ -27,4 +34,5 @@ class FrmDocument : public QWidget {
 
  private:
   QTextEdit* rtfText_;
+  Codificacion codificacion_ = Codificacion::Utf8;
 };

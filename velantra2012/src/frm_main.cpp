@@ -69,7 +69,11 @@ QString SinAceleradores(QString texto) { return texto.remove('&'); }
 
 }  // namespace
 
+// The resources of a static library are registered by hand.
+static void IniciarRecursos() { Q_INIT_RESOURCE(iconos); }
+
 FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
+  IniciarRecursos();
   setObjectName("frmMain");
   setWindowTitle("Proyecto1");
   mdi_->setObjectName("mdiArea");
@@ -270,26 +274,23 @@ void FrmMain::CrearBarraHerramientas() {
     const char* titulo;
     const char* clave;
     const char* ayuda;
-    const char* icono;  // theme icon, with a style icon where the theme has none
-    QStyle::StandardPixmap imagen;
     std::function<void()> accion;
   };
   const Boton botones[] = {
-      {"Mapas", "AbrirMapas", "Abrir BD de Mapas", "document-open", QStyle::SP_DialogOpenButton,
-       [this] { AbrirBDMapas(); }},
-      {"Vexo", "AbrirVexo", "Abrir Fichero VEXO", "document-open", QStyle::SP_DialogOpenButton,
+      {"Mapas", "AbrirMapas", "Abrir BD de Mapas", [this] { AbrirBDMapas(); }},
+      {"Vexo", "AbrirVexo", "Abrir Fichero VEXO",
        [this] { MostrarDialogo("frmAbrirVexo", "Abrir fichero &VEXO..."); }},
-      {"", "Nuevo", "Nuevo", "document-new", QStyle::SP_FileIcon, [this] { NuevoDocumento(); }},
-      {"", "Abrir", "Abrir", "document-open", QStyle::SP_DirOpenIcon, [this] { AbrirArchivoAscii(); }},
-      {"", "Guardar", "Guardar", "document-save", QStyle::SP_DialogSaveButton, [this] { GuardarDocumento(); }},
-      {"", "Imprimir", "Imprimir", "document-print", QStyle::SP_FileDialogDetailedView, [this] { Imprimir(); }},
-      {"", "Cortar", "Cortar", "edit-cut", QStyle::SP_DialogDiscardButton, [this] { Cortar(); }},
-      {"", "Copiar", "Copiar", "edit-copy", QStyle::SP_FileDialogContentsView, [this] { Copiar(); }},
-      {"", "Pegar", "Pegar", "edit-paste", QStyle::SP_DialogApplyButton, [this] { Pegar(); }},
+      {"", "Nuevo", "Nuevo", [this] { NuevoDocumento(); }},
+      {"", "Abrir", "Abrir", [this] { AbrirArchivoAscii(); }},
+      {"", "Guardar", "Guardar", [this] { GuardarDocumento(); }},
+      {"", "Imprimir", "Imprimir", [this] { Imprimir(); }},
+      {"", "Cortar", "Cortar", [this] { Cortar(); }},
+      {"", "Copiar", "Copiar", [this] { Copiar(); }},
+      {"", "Pegar", "Pegar", [this] { Pegar(); }},
   };
   for (const Boton& boton : botones) {
-    const QIcon icono = QIcon::fromTheme(boton.icono, style()->standardIcon(boton.imagen));
-    QAction* accion = tbToolBar_->addAction(icono, boton.titulo);
+    // Each button's picture is the program's own resource named after it.
+    QAction* accion = tbToolBar_->addAction(QIcon(IconoBarra(boton.clave)), boton.titulo);
     accion->setObjectName(boton.clave);
     accion->setToolTip(boton.ayuda);
     connect(accion, &QAction::triggered, this, Silencioso(boton.accion));
@@ -317,11 +318,17 @@ QString FrmMain::TextoEstado() const { return panelEstado_->text(); }
 
 // ---- Child windows --------------------------------------------------------
 
+QString FrmMain::IconoBarra(const QString& clave) { return ":/iconos/" + clave + ".xpm"; }
+
 QMdiSubWindow* FrmMain::AnadirHija(QWidget* ventana) {
+  // Every form is built at its designed size; the frame is fitted around it
+  // (title bar and borders), so the content keeps that size.
+  const QSize disenado = ventana->testAttribute(Qt::WA_Resized) ? ventana->size() : ventana->sizeHint();
   QMdiSubWindow* marco = mdi_->addSubWindow(ventana);
   marco->setAttribute(Qt::WA_DeleteOnClose);
   ventana->show();
   marco->show();
+  marco->resize(disenado.grownBy(marco->contentsMargins()).expandedTo(marco->minimumSizeHint()));
   mdi_->setActiveSubWindow(marco);
   return marco;
 }
@@ -507,7 +514,10 @@ void FrmMain::GuardarDocumento() {
     ruta = Dialogos::GuardarFichero("Guardar", "Todos los archivos (*.*)|*.*");
     if (ruta.isEmpty()) return;
   }
-  if (!documento->Guardar(ruta)) throw ComandoDetenido("No se puede guardar el fichero " + ruta);
+  // Told even from the toolbar, whose errors are otherwise ignored: the user
+  // must not take an unsaved document for a saved one.
+  QString motivo;
+  if (!documento->Guardar(ruta, &motivo)) Dialogos::Mensaje(motivo, Dialogos::Icono::Critico, "Error");
 }
 
 void FrmMain::Imprimir() {

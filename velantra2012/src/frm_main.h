@@ -24,10 +24,13 @@ class FrmMain : public QMainWindow {
   void PonerTextoEstado(const QString& texto);
   QString TextoEstado() const;
 
-  // Adds a child window and shows it; the child is deleted when closed.
+  // Adds a child window and shows it at the size the window was built with
+  // (its designed size); the child is deleted when closed.
   QMdiSubWindow* AnadirHija(QWidget* ventana);
   // A new empty document window captioned "Document " and the next number.
   FrmDocument* NuevoDocumento();
+  // The resource holding the picture of a toolbar button, by its name.
+  static QString IconoBarra(const QString& clave);
   // A new document window showing a file, captioned with its path (the
   // reports of every dialog are shown this way).
   FrmDocument* AbrirDocumento(const QString& ruta);

@@ -5,6 +5,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QMdiSubWindow>
+#include <QVBoxLayout>
 
 #include "dialogos.h"
 #include "util_bd.h"
@@ -24,6 +25,15 @@ FrmTabla::FrmTabla(QWidget* parent)
   DataGrid1_->setEnabled(false);
   connect(DataGrid1_->horizontalHeader(), &QHeaderView::sectionClicked, this, &FrmTabla::Ordenar);
   connect(DataGrid1_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { MostrarPosicion(); });
+  // The position box above the grid; the grid at left 240 and top 600 twips,
+  // 500 twips narrower and 1200 twips lower than the window.
+  Adodc1_->setFixedHeight(Vb::TwipsAPixeles(360));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(Vb::TwipsAPixeles(240), Vb::TwipsAPixeles(120), Vb::TwipsAPixeles(260),
+                             Vb::TwipsAPixeles(600));
+  layout->setSpacing(Vb::TwipsAPixeles(120));
+  layout->addWidget(Adodc1_);
+  layout->addWidget(DataGrid1_, 1);
   resize(Vb::TwipsAPixeles(8000), Vb::TwipsAPixeles(5000));
 }
 
@@ -85,11 +95,3 @@ QString FrmTabla::Posicion() const {
 }
 
 void FrmTabla::MostrarPosicion() { Adodc1_->setText(Posicion()); }
-
-void FrmTabla::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  Adodc1_->setGeometry(Vb::TwipsAPixeles(240), Vb::TwipsAPixeles(120), qMax(0, width() - Vb::TwipsAPixeles(500)),
-                       Vb::TwipsAPixeles(360));
-  DataGrid1_->setGeometry(Vb::TwipsAPixeles(240), Vb::TwipsAPixeles(600), qMax(0, width() - Vb::TwipsAPixeles(500)),
-                          qMax(0, height() - Vb::TwipsAPixeles(1200)));
-}

@@ -26,9 +26,6 @@ class FrmTabla : public QWidget {
   QString Posicion() const;
   const QString& consultaActual() const { return consultaActual_; }
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   bool Cargar(const QString& consulta);  // false on a failure, leaving the grid as it was
   void MostrarPosicion();

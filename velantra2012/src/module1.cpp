@@ -1,6 +1,12 @@
 #include "module1.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <memory>
 #include <QStandardPaths>
 #include <QStatusBar>
 
@@ -15,6 +21,7 @@
 namespace Module1 {
 
 FrmMain* Main() {
+  CargarTraduccionesQt();
   RutaBasura = CarpetaDatosUsuario() + "/Basura.bat";
   CadenaConexion = kPrefijoConexion;
   auto* ventana = new FrmMain;
@@ -26,6 +33,20 @@ FrmMain* Main() {
   RutaUstation = Ajustes::Leer(Ajustes::kSettings, "USTATION", "USTATION");
   ventana->setWindowTitle("VEXO=" + FicheroVexoActivo);
   return ventana;
+}
+
+bool CargarTraduccionesQt() {
+  static QPointer<QTranslator> instalado;
+  if (instalado) return true;
+  auto traductor = std::make_unique<QTranslator>(QCoreApplication::instance());
+  const QString carpeta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!traductor->load(QLocale(QLocale::Spanish, QLocale::Spain), "qtbase", "_", carpeta)) {
+    qWarning("No se encuentran las traducciones de Qt al español (qtbase_es.qm) en %s", qPrintable(carpeta));
+    return false;
+  }
+  QCoreApplication::installTranslator(traductor.get());
+  instalado = traductor.release();
+  return true;
 }
 
 QString CarpetaDatosUsuario() {

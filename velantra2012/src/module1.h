@@ -28,6 +28,10 @@ inline QPointer<FrmBaseDeDatos> NavegadorMapas;     // the browser showing the m
 // owns the window and runs the event loop.
 FrmMain* Main();
 
+// Installs Qt's own Spanish translations (standard dialogs and buttons) from
+// Qt's translation folder, once. False when they are not there.
+bool CargarTraduccionesQt();
+
 // The per-user data folder (created when missing); it holds the register.
 QString CarpetaDatosUsuario();
 

@@ -78,7 +78,10 @@ void CargarMapas() {
       if (datos.field(estado).value.to_integer() == 0) continue;
       activos.emplace_back(Texto(datos.field(fichero)), Texto(datos.field(corona)));
     }
-    if (!datos.error().empty()) throw ComandoDetenido(QString::fromStdString(datos.error()));
+    if (!datos.error().empty()) {
+      throw ComandoDetenido("No se pudo leer la tabla Mapas de " + Module1::RutaBDMapas +
+                            "\nDetalle del motor de base de datos: " + QString::fromStdString(datos.error()));
+    }
   }
   for (const auto& [fichero, corona] : activos) {
     RegistroMapa mapa;

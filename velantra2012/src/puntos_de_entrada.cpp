@@ -203,6 +203,9 @@ I PonerCotaCalc(Texto a, std::vector<I>& b, I c, std::vector<I>& d, I e, Texto f
 I ProyectarSobreMDT(Texto a, Texto b, Texto c) {
   return Funcion<I(P, P, P)>(D, "ProyectarSobreMDT")(a.c(), b.c(), c.c());
 }
+I PtCurvas(Texto a, Texto b, Texto c, Texto d, I& e, I& f, I& g, I& h) {
+  return Funcion<I(P, P, P, P, I*, I*, I*, I*)>(D, "PtCurvas")(a.c(), b.c(), c.c(), d.c(), &e, &f, &g, &h);
+}
 I QuitaPuntosDobles(Texto a, std::vector<I>& b, I c) {
   return Funcion<I(P, I*, I)>(D, "QuitaPuntosDobles")(a.c(), b.data(), c);
 }
@@ -212,6 +215,9 @@ I Quintara(I& a, Texto b, Texto c, Texto d, Texto e) {
 I RenumerarDiredazivu(Texto a, I b, I c) { return Funcion<I(P, I, I)>(D, "RenumerarDiredazivu")(a.c(), b, c); }
 I TRAMIFICAR(Texto a, Texto b, I& c) { return Funcion<I(P, P, I*)>(D, "TRAMIFICAR")(a.c(), b.c(), &c); }
 I Y2(I& a, I& b) { return Funcion<I(I*, I*)>(D, "Y2")(&a, &b); }
+I ZFija2(Texto a, Texto b, Texto c, Texto d, I& e, I& f, I& g, I& h) {
+  return Funcion<I(P, P, P, P, I*, I*, I*, I*)>(D, "ZFija2")(a.c(), b.c(), c.c(), d.c(), &e, &f, &g, &h);
+}
 I cambia_extension(Texto a, Texto b) { return Funcion<I(P, P)>(D, "cambia_extension")(a.c(), b.c()); }
 I runBINBTA(Texto a) { return Funcion<I(P)>(D, "runBINBTA")(a.c()); }
 I runBINDGN8(Texto a, Texto b, void* progreso) {

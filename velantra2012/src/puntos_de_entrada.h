@@ -113,12 +113,14 @@ int32_t PonerDiredazivu(Texto a, int32_t b, Texto c, int32_t d, int32_t e);
 int32_t PonerCotaCalc(Texto a, std::vector<int32_t>& b, int32_t c, std::vector<int32_t>& d, int32_t e, Texto f,
                       int32_t g);
 int32_t ProyectarSobreMDT(Texto a, Texto b, Texto c);
+int32_t PtCurvas(Texto a, Texto b, Texto c, Texto d, int32_t& e, int32_t& f, int32_t& g, int32_t& h);
 // Lines deleted plus points removed, or -2 when the drawing file does not open.
 int32_t QuitaPuntosDobles(Texto a, std::vector<int32_t>& b, int32_t c);
 int32_t Quintara(int32_t& a, Texto b, Texto c, Texto d, Texto e);
 int32_t RenumerarDiredazivu(Texto a, int32_t b, int32_t c);
 int32_t TRAMIFICAR(Texto a, Texto b, int32_t& c);
 int32_t Y2(int32_t& a, int32_t& b);  // the bitwise and of the two
+int32_t ZFija2(Texto a, Texto b, Texto c, Texto d, int32_t& e, int32_t& f, int32_t& g, int32_t& h);
 int32_t cambia_extension(Texto a, Texto b);
 int32_t runBINBTA(Texto a);
 int32_t runBINDGN8(Texto a, Texto b, void* progreso);

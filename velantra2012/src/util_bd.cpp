@@ -61,14 +61,21 @@ int16_t CrearBaseDatos(const QString& ruta, int32_t tipo) {
   return ok ? 0 : 1;
 }
 
+QString MotivoSinConexion(const QString& ruta, const jet::Connection& conexion) {
+  if (ruta.isEmpty()) return "No se ha indicado ninguna base de datos";
+  const std::string resuelta = vfs::resolve(ruta.toStdString());
+  if (jet::is_jet_file(resuelta)) return QString::fromStdString(conexion.error());
+  const QString prefijo = "No se puede abrir el fichero " + ruta;
+  std::error_code ec;
+  if (!std::filesystem::exists(resuelta, ec)) return prefijo + ": no existe";
+  if (std::filesystem::is_directory(resuelta, ec)) return prefijo + ": es una carpeta";
+  return prefijo + ": no es una base de datos válida o no se puede leer";
+}
+
 jet::Connection AbrirBaseDatos(const QString& ruta) {
   jet::Connection conexion;
   if (ruta.isEmpty() || !conexion.open_file(ruta.toStdString())) {
-    QString mensaje = "No se pudo conectar con la base de datos";
-    const QString motivo = QString::fromStdString(conexion.error());
-    if (!ruta.isEmpty()) mensaje += " " + ruta;
-    if (!motivo.isEmpty()) mensaje += "\n" + motivo;
-    throw ComandoDetenido(mensaje);
+    throw ComandoDetenido("No se pudo conectar con la base de datos\n" + MotivoSinConexion(ruta, conexion));
   }
   return conexion;
 }
@@ -76,7 +83,9 @@ jet::Connection AbrirBaseDatos(const QString& ruta) {
 jet::Recordset Consultar(jet::Connection& conexion, const QString& consulta) {
   jet::Recordset datos = conexion.query(consulta.toStdString());
   if (!datos.is_open()) {
-    throw ComandoDetenido(QString::fromStdString(conexion.error()) + "\nConsulta=" + consulta);
+    throw ComandoDetenido("No se pudo ejecutar la consulta en la base de datos " +
+                          QString::fromStdString(conexion.path()) + "\nConsulta=" + consulta +
+                          "\nDetalle del motor de base de datos: " + QString::fromStdString(conexion.error()));
   }
   return datos;
 }

@@ -33,6 +33,10 @@ int16_t CrearBaseDatos(const QString& ruta, int32_t tipo);
 // (ComandoDetenido) with "No se pudo conectar con la base de datos" and the
 // reason (a Jet file gets the layer's message naming the converter).
 jet::Connection AbrirBaseDatos(const QString& ruta);
+// Why a database did not open, in the program's words: the file that cannot
+// be opened, with its path, and whether it is missing, a folder or not a
+// database (a Jet file keeps the layer's message naming the converter).
+QString MotivoSinConexion(const QString& ruta, const jet::Connection& conexion);
 // Runs a query; a failure stops the command with the reason and the query.
 jet::Recordset Consultar(jet::Connection& conexion, const QString& consulta);
 

@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QTableWidget>
 
+#include <filesystem>
+
 #include "ajustes.h"
 #include "entorno_prueba.h"
 #include "frm_abrir_vexo.h"
@@ -114,11 +116,22 @@ TEST_F(Navegador, DatabaseWithoutTablesAndDatabasesThatDoNotOpen) {
   EXPECT_EQ(navegador.windowTitle(), "Base de Datos = " + QString::fromStdString(jet));
   EXPECT_EQ(navegador.sBaseDatos(), QString::fromStdString(jet));
 
-  for (const char* nombre : {"texto.mdb", "no_existe.mdb"}) {
+  // The reason is the program's own, with the path; no English text of the
+  // database engine.
+  std::filesystem::create_directories(tmp.file("carpeta.mdb"));
+  const struct {
+    const char* nombre;
+    const char* motivo;
+  } casos[] = {{"texto.mdb", "no es una base de datos válida o no se puede leer"},
+               {"no_existe.mdb", "no existe"},
+               {"carpeta.mdb", "es una carpeta"}};
+  for (const auto& caso : casos) {
     mensajes.clear();
-    navegador.CargaBaseDatos("Base de Datos = ", QString::fromStdString(tmp.file(nombre)));
-    ASSERT_EQ(mensajes.size(), 1u) << nombre;
-    EXPECT_TRUE(mensajes[0].texto.startsWith("No se pudo conectar con la base de datos")) << nombre;
+    const QString ruta = QString::fromStdString(tmp.file(caso.nombre));
+    navegador.CargaBaseDatos("Base de Datos = ", ruta);
+    ASSERT_EQ(mensajes.size(), 1u) << caso.nombre;
+    EXPECT_EQ(mensajes[0].texto, "No se pudo conectar con la base de datos\nNo se puede abrir el fichero " + ruta +
+                                     ": " + QString::fromUtf8(caso.motivo));
   }
 }
 

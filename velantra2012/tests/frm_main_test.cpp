@@ -90,8 +90,9 @@ TEST_F(Principal, StoredSettingsAreReadAtStartUp) {
 TEST_F(Principal, AMapDatabaseThatDoesNotOpenStillStarts) {
   Ajustes::Guardar("Settings", "BDMapas", QString::fromStdString(tmp.file("falta.mdb")));
   FrmMain* w = Arrancar();
-  ASSERT_FALSE(mensajes.empty());
-  EXPECT_TRUE(mensajes[0].texto.startsWith("No se pudo conectar con la base de datos"));
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, "No se pudo conectar con la base de datos\nNo se puede abrir el fichero " +
+                                   QString::fromStdString(tmp.file("falta.mdb")) + ": no existe");
   EXPECT_EQ(w->windowTitle(), "VEXO=");
 }
 
@@ -403,4 +404,69 @@ TEST_F(Principal, WindowArrangement) {
   emit menu->aboutToShow();  // listed once, however often it opens
   const QStringList lineas = Arbol(menu);
   EXPECT_EQ(lineas.mid(7), (QStringList{"-", "&1 Document 1 {unchecked}", "&2 Document 2 {checked}"}));
+}
+
+TEST_F(Principal, SavingKeepsTheCodePageTheDocumentWasReadIn) {
+  const struct {
+    const char* caso;
+    std::string leido;   // bytes of the file opened; empty for a new document
+    QString anadido;     // typed at the end
+    std::string guardado;
+  } casos[] = {
+      {"Windows-1252", "caf\xe9\r\nni\xf1o\r\n", "\xc2\xbf" "5 \xe2\x82\xac?", "caf\xe9\r\nni\xf1o\r\n\xbf" "5 \x80?"},
+      {"UTF-8", "caf\xc3\xa9\nni\xc3\xb1o\n", "\xe2\x82\xac", "caf\xc3\xa9\r\nni\xc3\xb1o\r\n\xe2\x82\xac"},
+      {"new document", "", "ni\xc3\xb1o \xe2\x82\xac \xce\xa9", "ni\xc3\xb1o \xe2\x82\xac \xce\xa9"},
+  };
+  FrmMain* w = Arrancar();
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    const std::string ruta = tmp.file(std::string(caso.caso) + ".txt");
+    if (caso.leido.empty()) {
+      Disparar(w, "mnuFileNew");
+      Responder({QString::fromStdString(ruta)});
+    } else {
+      write_file(ruta, caso.leido);
+      Responder({QString::fromStdString(ruta)});
+      Disparar(w, "mnuFileOpen");
+    }
+    QTextEdit* texto = w->DocumentoActivo()->rtfText();
+    texto->moveCursor(QTextCursor::End);
+    texto->insertPlainText(QString::fromUtf8(caso.anadido.toUtf8()));
+    Disparar(w, "Guardar");
+    EXPECT_EQ(read_file(ruta), caso.guardado);
+  }
+  EXPECT_TRUE(mensajes.empty());
+}
+
+TEST_F(Principal, AWindows1252DocumentRefusesCharactersItsCodePageHasNot) {
+  const std::string ruta = tmp.file("lista.txt");
+  write_file(ruta, "caf\xe9\r\n");
+  FrmMain* w = Arrancar();
+  Responder({QString::fromStdString(ruta)});
+  Disparar(w, "mnuFileOpen");
+  w->DocumentoActivo()->rtfText()->append("\xce\xa9");  // a Greek capital omega
+  Disparar(w, "Guardar");
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, "El texto tiene caracteres que no existen en la codificación Windows-1252 del fichero " +
+                                   QString::fromStdString(ruta) + "; no se ha guardado");
+  EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Critico);
+  EXPECT_EQ(read_file(ruta), "caf\xe9\r\n");
+}
+
+TEST_F(Principal, QtsOwnDialogsSpeakSpanish) {
+  Arrancar();
+  // Texts of the file and print dialogs and of the standard buttons.
+  const struct {
+    const char* contexto;
+    const char* ingles;
+    const char* espanol;
+  } casos[] = {
+      {"QFileDialog", "Look in:", "Ver en:"},      {"QFileDialog", "File &name:", "&Nombre de fichero:"},
+      {"QFileDialog", "&Open", "&Abrir"},          {"QPlatformTheme", "Cancel", "Cancelar"},
+      {"QPlatformTheme", "Save", "Guardar"},       {"QPrintDialog", "Print", "Imprimir"},
+  };
+  for (const auto& caso : casos) {
+    EXPECT_EQ(QCoreApplication::translate(caso.contexto, caso.ingles), QString::fromUtf8(caso.espanol))
+        << caso.contexto << " " << caso.ingles;
+  }
 }

@@ -135,6 +135,28 @@ TEST_F(ConLibreria, ATextComesBackAtItsFormerLength) {
   EXPECT_EQ(fija, "/t/h12.bin");
 }
 
+TEST_F(ConLibreria, HeightControlEntryPoints) {
+  Falsa falsa;
+  using Control = int32_t (*)(Dll::Texto, Dll::Texto, Dll::Texto, Dll::Texto, int32_t&, int32_t&, int32_t&,
+                              int32_t&);
+  const struct {
+    const char* nombre;
+    Control llamar;
+  } casos[] = {{"PtCurvas", &Dll::PtCurvas}, {"ZFija2", &Dll::ZFija2}};
+  for (const auto& caso : casos) {
+    falsa.Resultado(caso.nombre, 7);
+    QString log = "/t/h12.log";
+    int32_t e = 1, f = 2, g = 3, h = -4;
+    EXPECT_EQ(caso.llamar("/t/h12.bin", "/t/modelo.mdb", "/t/h12.xml", log, e, f, g, h), 7) << caso.nombre;
+    EXPECT_TRUE(Dll::EstaEnlazada(caso.nombre));
+    EXPECT_EQ(std::vector<int32_t>({e, f, g, h}), std::vector<int32_t>({10, 20, 30, -40})) << caso.nombre;
+    EXPECT_EQ(log, "/T/H12.LOG") << caso.nombre;
+  }
+  EXPECT_EQ(falsa.Registro(),
+            "PtCurvas /t/h12.bin /t/modelo.mdb /t/h12.xml /t/h12.log 1 2 3 -4\n"
+            "ZFija2 /t/h12.bin /t/modelo.mdb /t/h12.xml /t/h12.log 1 2 3 -4\n");
+}
+
 class ComandosConLibreria : public ConLibreria {
  protected:
   void SetUp() override {

@@ -99,7 +99,7 @@ std::string jet_file_message(std::string_view path) {
   std::string p(path);
   return "El fichero " + p +
          " es una base de datos de Access (Jet); este sistema usa bases de datos SQLite. "
-         "Conviertalo con la orden: mdb2sqlite \"" + p + "\"";
+         "Conviértalo con la orden: mdb2sqlite \"" + p + "\"";
 }
 
 Connection::~Connection() { close(); }

@@ -309,7 +309,8 @@ TEST(JetOpen, RefusesWhatIsNoDatabaseAndCreatesNothing) {
   EXPECT_EQ(testsupport::read_file(dir.file("viejo.mdb")), jet_header);
   EXPECT_TRUE(jet::is_jet_file(dir.file("viejo.mdb")));
   EXPECT_FALSE(jet::is_jet_file(dir.file("texto.mdb")));
-  EXPECT_NE(jet::jet_file_message("/x/viejo.mdb").find("mdb2sqlite \"/x/viejo.mdb\""), std::string::npos);
+  EXPECT_NE(jet::jet_file_message("/x/viejo.mdb").find("Conviértalo con la orden: mdb2sqlite \"/x/viejo.mdb\""),
+            std::string::npos);
 }
 
 TEST(JetOpen, MissingFileIsNotCreated) {

@@ -43,6 +43,26 @@ int32_t cambia_extension(char* ruta, char* extension) {
 
 int32_t Y2(int32_t* a, int32_t* b) { return *a & *b; }
 
+// The two height controls of the geometric control: four texts and four
+// counters. The counters come back multiplied by 10 and the last text in
+// capitals, so the tests see both directions cross.
+int32_t ControlDeAlturas(const char* nombre, char* a, char* b, char* c, char* d, int32_t* e, int32_t* f, int32_t* g,
+                         int32_t* h) {
+  Anotar(std::string(nombre) + " " + a + " " + b + " " + c + " " + d + " " + std::to_string(*e) + " " +
+         std::to_string(*f) + " " + std::to_string(*g) + " " + std::to_string(*h));
+  for (int32_t* n : {e, f, g, h}) *n *= 10;
+  for (char* letra = d; *letra; ++letra) {
+    if (*letra >= 'a' && *letra <= 'z') *letra = static_cast<char>(*letra - 'a' + 'A');
+  }
+  return Resultado(nombre);
+}
+int32_t PtCurvas(char* a, char* b, char* c, char* d, int32_t* e, int32_t* f, int32_t* g, int32_t* h) {
+  return ControlDeAlturas("PtCurvas", a, b, c, d, e, f, g, h);
+}
+int32_t ZFija2(char* a, char* b, char* c, char* d, int32_t* e, int32_t* f, int32_t* g, int32_t* h) {
+  return ControlDeAlturas("ZFija2", a, b, c, d, e, f, g, h);
+}
+
 int32_t OrdenarFicheroVexo(char* ruta) {
   Anotar(std::string("OrdenarFicheroVexo ") + ruta);
   return Resultado("OrdenarFicheroVexo");

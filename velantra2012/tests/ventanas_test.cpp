@@ -1,0 +1,142 @@
+// Every kind of child window opens at its designed size with its controls
+// laid out in it, and the toolbar shows the program's own pictures.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolBar>
+
+#include <functional>
+
+#include "entorno_prueba.h"
+#include "frm_about.h"
+#include "frm_base_de_datos.h"
+#include "frm_main.h"
+#include "module1.h"
+#include "vb.h"
+
+using testsupport::write_file;
+
+namespace {
+
+void Disparar(const FrmMain* ventana, const char* nombre) {
+  QAction* accion = ventana->findChild<QAction*>(nombre);
+  ASSERT_NE(accion, nullptr) << nombre;
+  accion->trigger();
+}
+
+// The child window of a form, by its object name (the last one opened).
+QMdiSubWindow* Marco(const FrmMain* ventana, const QString& formulario) {
+  QMdiSubWindow* encontrado = nullptr;
+  for (QMdiSubWindow* marco : ventana->mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+    if (marco->widget() && marco->widget()->objectName() == formulario) encontrado = marco;
+  }
+  return encontrado;
+}
+
+}  // namespace
+
+class Ventanas : public EntornoGui {
+ protected:
+  void SetUp() override {
+    EntornoGui::SetUp();
+    mapas = tmp.file("mapas.mdb");
+    CrearBDMapas(mapas, {{true, "/t/h1.bin", {}}, {false, "/t/h2.bin", {}}});
+    informe = tmp.file("Informe.txt");
+    write_file(informe, "Errores: 0\r\n");
+    w = Arrancar();
+    Module1::RutaBDMapas = QString::fromStdString(mapas);
+  }
+  std::string mapas;
+  std::string informe;
+  FrmMain* w = nullptr;
+};
+
+TEST_F(Ventanas, EveryChildOpensAtItsDesignedSize) {
+  const struct {
+    const char* como;
+    const char* formulario;
+    int ancho;  // twips
+    int alto;
+    std::function<void()> abrir;
+  } casos[] = {
+      {"Ctrl+N", "frmDocument", 7000, 4500, [&] { Disparar(w, "mnuFileNew"); }},
+      {"Ventana > Nueva ventana", "frmDocument", 7000, 4500, [&] { Disparar(w, "mnuWindowNewWindow"); }},
+      {"a report", "frmDocument", 7000, 4500, [&] { w->AbrirDocumento(QString::fromStdString(informe)); }},
+      {"A&brir archivos Ascii", "frmDocument", 7000, 4500,
+       [&] {
+         Responder({QString::fromStdString(informe)});
+         Disparar(w, "mnuFileOpen");
+       }},
+      {"toolbar Vexo", "frmAbrirVexo", 9000, 4000, [&] { Disparar(w, "AbrirVexo"); }},
+      {"map database browser", "frmBaseDeDatos", 5000, 3500, [&] { w->MostrarNavegadorMapas(); }},
+      {"Abrir BD.", "frmBaseDeDatos", 5000, 3500,
+       [&] {
+         Responder({QString::fromStdString(mapas)});
+         Disparar(w, "mnuBD");
+       }},
+      {"SQL text window", "frmConsultas", 5000, 3000, [&] { w->MostrarDialogo("frmConsultas", "Consultas"); }},
+      {"Abrir tabla", "frmTabla", 8000, 5000,
+       [&] { Marco(w, "frmBaseDeDatos")->widget()->findChild<QPushButton*>("cmdAbrirTabla")->click(); }},
+      {"SQL query", "frmTabla", 8000, 5000,
+       [&] {
+         auto* navegador = qobject_cast<FrmBaseDeDatos*>(Marco(w, "frmBaseDeDatos")->widget());
+         navegador->txtConsulta()->setPlainText("SELECT FicheroVexo FROM Mapas");
+         navegador->Consulta();
+       }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.como);
+    const int antes = static_cast<int>(w->mdiArea()->subWindowList().size());
+    caso.abrir();
+    QApplication::processEvents();
+    QMdiSubWindow* marco = w->mdiArea()->activeSubWindow();
+    ASSERT_NE(marco, nullptr);
+    ASSERT_EQ(marco, Marco(w, caso.formulario));
+    EXPECT_GE(w->mdiArea()->subWindowList().size(), antes);
+    EXPECT_TRUE(marco->isVisible());
+    QWidget* forma = marco->widget();
+    const QSize disenado(Vb::TwipsAPixeles(caso.ancho), Vb::TwipsAPixeles(caso.alto));
+    EXPECT_GE(forma->width(), disenado.width());
+    EXPECT_GE(forma->height(), disenado.height());
+    EXPECT_GT(marco->height(), forma->height());  // a title bar above the content
+    // The form's controls are laid out inside it, none collapsed.
+    for (QWidget* control : forma->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!control->isVisible()) continue;
+      EXPECT_TRUE(forma->rect().contains(control->geometry())) << control->objectName().toStdString();
+      EXPECT_GT(control->width(), 20) << control->objectName().toStdString();
+      EXPECT_GT(control->height(), 10) << control->objectName().toStdString();
+    }
+  }
+  EXPECT_TRUE(mensajes.empty()) << mensajes[0].texto.toStdString();
+}
+
+TEST_F(Ventanas, TheAboutBoxOpensAtItsDesignedSize) {
+  FrmAbout acerca(w);
+  acerca.show();
+  QApplication::processEvents();
+  EXPECT_GE(acerca.width(), Vb::TwipsAPixeles(5800));
+  EXPECT_GE(acerca.height(), Vb::TwipsAPixeles(3800));
+}
+
+TEST_F(Ventanas, ToolbarPicturesAreTheProgramsOwn) {
+  const QToolBar* barra = w->findChild<QToolBar*>("tbToolBar");
+  ASSERT_NE(barra, nullptr);
+  QList<QImage> vistas;
+  for (const QAction* accion : barra->actions()) {
+    SCOPED_TRACE(accion->objectName().toStdString());
+    const QImage propia = QImage(FrmMain::IconoBarra(accion->objectName())).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(propia.isNull());
+    ASSERT_FALSE(accion->icon().isNull());
+    const QImage mostrada = accion->icon().pixmap(propia.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(mostrada, propia);
+    // No two buttons share a picture.
+    EXPECT_FALSE(vistas.contains(propia));
+    vistas << propia;
+  }
+  EXPECT_EQ(vistas.size(), 9);
+}
