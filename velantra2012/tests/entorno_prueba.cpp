@@ -1,5 +1,6 @@
 #include "entorno_prueba.h"
 
+#include <QAction>
 #include <QSettings>
 
 #include <filesystem>
@@ -10,6 +11,12 @@
 #include "modulo_de_mapas.h"
 #include "puntos_de_entrada.h"
 #include "util_bd.h"
+
+void Disparar(const FrmMain* ventana, const char* nombre) {
+  QAction* accion = ventana->findChild<QAction*>(nombre);
+  ASSERT_NE(accion, nullptr) << nombre;
+  accion->trigger();
+}
 
 void EntornoGui::SetUp() {
   QSettings(QSettings::IniFormat, QSettings::UserScope, Module1::kTituloAplicacion).clear();

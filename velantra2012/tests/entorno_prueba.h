@@ -30,6 +30,9 @@ struct FilaMapa {
   QString corona;
 };
 
+// Triggers the menu item or toolbar button of that object name.
+void Disparar(const FrmMain* ventana, const char* nombre);
+
 class EntornoGui : public ::testing::Test {
  protected:
   void SetUp() override;

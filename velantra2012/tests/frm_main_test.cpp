@@ -45,12 +45,6 @@ QStringList Arbol(const QMenu* menu) {
   return lineas;
 }
 
-void Disparar(const FrmMain* ventana, const char* nombre) {
-  QAction* accion = ventana->findChild<QAction*>(nombre);
-  ASSERT_NE(accion, nullptr) << nombre;
-  accion->trigger();
-}
-
 }  // namespace
 
 class Principal : public EntornoGui {};

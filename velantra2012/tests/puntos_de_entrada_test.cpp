@@ -25,12 +25,6 @@ using testsupport::write_file;
 
 namespace {
 
-void Disparar(const FrmMain* ventana, const char* nombre) {
-  QAction* accion = ventana->findChild<QAction*>(nombre);
-  ASSERT_NE(accion, nullptr) << nombre;
-  accion->trigger();
-}
-
 // Controls of the stand-in library, reached through the same loaded copy.
 struct Falsa {
   Falsa() {

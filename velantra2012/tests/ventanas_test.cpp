@@ -23,12 +23,6 @@ using testsupport::write_file;
 
 namespace {
 
-void Disparar(const FrmMain* ventana, const char* nombre) {
-  QAction* accion = ventana->findChild<QAction*>(nombre);
-  ASSERT_NE(accion, nullptr) << nombre;
-  accion->trigger();
-}
-
 // The child window of a form, by its object name (the last one opened).
 QMdiSubWindow* Marco(const FrmMain* ventana, const QString& formulario) {
   QMdiSubWindow* encontrado = nullptr;
