@@ -30,8 +30,8 @@ inline std::string lista(const Dibujo& d, const std::vector<int>& codigos, const
 }
 
 // The items of a task file: every line between the root's start tag and its
-// end tag, line ends as LF.
-inline std::string items(const std::string& ruta) {
+// end tag, line ends as LF, the drawing's path written as $DIBUJO.
+inline std::string items(const std::string& ruta, const std::string& dibujo = "") {
   const std::string todo = testsupport::read_file(ruta);
   std::string salida, linea;
   int n = 0;
@@ -44,7 +44,22 @@ inline std::string items(const std::string& ruta) {
     if (++n > 2 && linea != "</tareas>") salida += linea + "\n";
     linea.clear();
   }
+  for (std::size_t k = 0; !dibujo.empty() && (k = salida.find(dibujo, k)) != std::string::npos;) {
+    salida.replace(k, dibujo.size(), "$DIBUJO");
+  }
   return salida;
+}
+
+// A GotoPoint item as written: with no entity no DrawingFile.
+inline std::string goto_point(int severidad, const std::string& modulo, const std::string& titulo,
+                              const std::string& punto, const std::vector<int>& entidades = {}) {
+  std::string s = "<GotoPoint severity=\"" + std::to_string(severidad) + "\" file=\"\" module=\"" + modulo +
+                  "\" title=\"" + titulo + "\" point=\"" + punto + "\">\n";
+  for (std::size_t i = 0; i < entidades.size(); ++i) {
+    s += (i == 0 ? "<DrawingFile path=\"$DIBUJO\">" : "") + std::string("<Entity index=\"") +
+         std::to_string(entidades[i]) + "\" />\n";
+  }
+  return s + (entidades.empty() ? "" : "</DrawingFile>") + "</GotoPoint>\n";
 }
 
 // xmllint reads the file as well-formed XML; a missing xmllint fails.
