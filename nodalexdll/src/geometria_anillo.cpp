@@ -77,33 +77,101 @@ double area_anillo(std::span<const vexo::Point> anillo) {
   return 0.5 * static_cast<double>(suma) * 0.0001;
 }
 
-int punto_en_poligono(int32_t tx, int32_t ty, std::span<const vexo::Point> anillo) {
+namespace {
+
+bool anillo_cerrado(std::span<const vexo::Point> anillo) {
   const std::size_t n = anillo.size();
-  if (n < 4 || anillo[n - 1].x != anillo[0].x || anillo[n - 1].y != anillo[0].y) return kFuera;
+  return n >= 4 && anillo[n - 1].x == anillo[0].x && anillo[n - 1].y == anillo[0].y;
+}
+
+// Crossings of edge i (point i to point i + 1) with the ray from (tx, ty)
+// towards growing x: 0 or 1, or -1 when the point is on the edge.
+int cruces_arista(std::span<const vexo::Point> anillo, std::size_t i, int32_t tx, int32_t ty) {
+  const std::size_t n = anillo.size();
+  const vexo::Point& p = anillo[i];
+  const vexo::Point& q = anillo[i + 1];
+  switch (cruce_arista(p, q, tx, ty)) {
+    case kNinguno:
+      return 0;
+    case kFrontera:
+      return -1;
+    case kPleno:
+    case kEnQ:
+      return 1;
+    case kEnP: {
+      // Back from the point before P (point n-2 comes before point 0) to
+      // the nearest point off the line y = ty.
+      std::size_t j = i == 0 ? n - 2 : i - 1;
+      for (std::size_t paso = 0; anillo[j].y == ty && paso < n; ++paso) j = j == 0 ? n - 2 : j - 1;
+      const int32_t d = anillo[j].y;
+      const bool atraviesa = ty > std::min(d, q.y) && ty < std::max(d, q.y);
+      return atraviesa ? 0 : 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int punto_en_poligono(int32_t tx, int32_t ty, std::span<const vexo::Point> anillo) {
+  if (!anillo_cerrado(anillo)) return kFuera;
   int cruces = 0;
-  for (std::size_t i = 0; i + 1 < n; ++i) {
+  for (std::size_t i = 0; i + 1 < anillo.size(); ++i) {
+    const int c = cruces_arista(anillo, i, tx, ty);
+    if (c < 0) return kEnBorde;
+    cruces += c;
+  }
+  return cruces % 2 == 1 ? kDentro : kFuera;
+}
+
+bool IndiceAnillo::construye(std::span<const vexo::Point> anillo) {
+  inicio_.clear();
+  aristas_.clear();
+  if (!anillo_cerrado(anillo)) return false;
+  const Extension e = extension_de(anillo);
+  ymin_ = e.ymin;
+  ymax_ = e.ymax;
+  const std::size_t aristas = anillo.size() - 1;
+  const int64_t bandas = static_cast<int64_t>(std::max<std::size_t>(1, aristas / 4));
+  alto_banda_ = (int64_t{ymax_} - ymin_) / bandas + 1;
+  const auto banda = [&](int32_t y) { return static_cast<std::size_t>((int64_t{y} - ymin_) / alto_banda_); };
+  const std::size_t nb = banda(ymax_) + 1;
+  // Horizontal edges never count: only the others are kept.
+  std::vector<uint32_t> cuenta(nb + 1, 0);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < aristas; ++i) {
     const vexo::Point& p = anillo[i];
     const vexo::Point& q = anillo[i + 1];
-    switch (cruce_arista(p, q, tx, ty)) {
-      case kNinguno:
-        break;
-      case kFrontera:
-        return kEnBorde;
-      case kPleno:
-      case kEnQ:
-        ++cruces;
-        break;
-      case kEnP: {
-        // Back from the point before P (point n-2 comes before point 0) to
-        // the nearest point off the line y = ty.
-        std::size_t j = i == 0 ? n - 2 : i - 1;
-        for (std::size_t paso = 0; anillo[j].y == ty && paso < n; ++paso) j = j == 0 ? n - 2 : j - 1;
-        const int32_t d = anillo[j].y;
-        const bool atraviesa = ty > std::min(d, q.y) && ty < std::max(d, q.y);
-        if (!atraviesa) ++cruces;
-        break;
-      }
+    if (p.y == q.y) continue;
+    const std::size_t b0 = banda(std::min(p.y, q.y));
+    const std::size_t b1 = banda(std::max(p.y, q.y));
+    for (std::size_t b = b0; b <= b1; ++b) ++cuenta[b + 1];
+    total += b1 - b0 + 1;
+    if (total > 8 * aristas) return false;
+  }
+  for (std::size_t b = 1; b <= nb; ++b) cuenta[b] += cuenta[b - 1];
+  inicio_ = cuenta;
+  aristas_.resize(total);
+  for (std::size_t i = 0; i < aristas; ++i) {
+    const vexo::Point& p = anillo[i];
+    const vexo::Point& q = anillo[i + 1];
+    if (p.y == q.y) continue;
+    for (std::size_t b = banda(std::min(p.y, q.y)), b1 = banda(std::max(p.y, q.y)); b <= b1; ++b) {
+      aristas_[cuenta[b]++] = static_cast<uint32_t>(i);
     }
+  }
+  return true;
+}
+
+int IndiceAnillo::punto_en_poligono(int32_t tx, int32_t ty, std::span<const vexo::Point> anillo) const {
+  // Only edges whose height range holds ty can cross or touch the ray.
+  if (ty < ymin_ || ty > ymax_) return kFuera;
+  const std::size_t b = static_cast<std::size_t>((int64_t{ty} - ymin_) / alto_banda_);
+  int cruces = 0;
+  for (uint32_t k = inicio_[b]; k < inicio_[b + 1]; ++k) {
+    const int c = cruces_arista(anillo, aristas_[k], tx, ty);
+    if (c < 0) return kEnBorde;
+    cruces += c;
   }
   return cruces % 2 == 1 ? kDentro : kFuera;
 }

@@ -40,6 +40,24 @@ enum PosicionPunto : int { kFuera = 0, kDentro = 1, kEnBorde = 2 };
 // contains nothing. A crossing exactly at the point is the boundary (2).
 int punto_en_poligono(int32_t tx, int32_t ty, std::span<const vexo::Point> anillo);
 
+// The ring's edges by horizontal bands, so that a point test looks only at
+// the edges reaching the point's height; answers as punto_en_poligono.
+class IndiceAnillo {
+ public:
+  // False (and nothing kept) when the ring is not closed, or when its edges
+  // span so many bands that the index would not pay.
+  bool construye(std::span<const vexo::Point> anillo);
+  // The ring must be the one the index was built on.
+  int punto_en_poligono(int32_t tx, int32_t ty, std::span<const vexo::Point> anillo) const;
+
+ private:
+  int32_t ymin_ = 0;
+  int32_t ymax_ = 0;
+  int64_t alto_banda_ = 1;
+  std::vector<uint32_t> inicio_;   // band b's edges: aristas_[inicio_[b], inicio_[b + 1])
+  std::vector<uint32_t> aristas_;  // edge i runs from point i to point i + 1
+};
+
 // A point inside the ring: the extents centre when it is strictly inside;
 // otherwise, on the centre's horizontal line, the midpoint of the two
 // leftmost crossings when it is inside, else of the first consecutive pair of

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -16,17 +17,92 @@ namespace {
 constexpr int16_t kHuecoEscrito = -2;
 
 // A face of the first pass with its references; its ring is built once,
-// when first needed.
+// when first needed, and its band index once the ring has been tested often.
 struct Cara {
   topo::CabeceraPoligono c;
   std::vector<int32_t> referencias;
   std::vector<vexo::Point> anillo;
   bool montado = false;
+  int pruebas = 0;
+  bool indice_probado = false;
+  bool indexado = false;
+  IndiceAnillo indice;
+};
+
+// Boxes in a uniform grid over their joint extent: the boxes holding a point
+// are among those of the point's cell, listed in the order they were given.
+class RejillaCajas {
+ public:
+  // False when the boxes cover so many cells that the grid would not pay.
+  bool construye(const std::vector<const topo::CabeceraPoligono*>& cajas) {
+    if (cajas.empty()) return false;
+    e_ = {cajas[0]->xmin, cajas[0]->ymin, cajas[0]->xmax, cajas[0]->ymax};
+    for (const auto* c : cajas) {
+      e_.xmin = std::min(e_.xmin, c->xmin);
+      e_.ymin = std::min(e_.ymin, c->ymin);
+      e_.xmax = std::max(e_.xmax, c->xmax);
+      e_.ymax = std::max(e_.ymax, c->ymax);
+    }
+    const int64_t lado = static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(cajas.size()))));
+    ancho_ = (int64_t{e_.xmax} - e_.xmin) / lado + 1;
+    alto_ = (int64_t{e_.ymax} - e_.ymin) / lado + 1;
+    nx_ = columna(e_.xmax) + 1;
+    const std::size_t celdas = nx_ * (fila(e_.ymax) + 1);
+    std::vector<uint32_t> cuenta(celdas + 1, 0);
+    std::size_t total = 0;
+    for (const auto* c : cajas) {
+      total += (columna(c->xmax) - columna(c->xmin) + 1) * (fila(c->ymax) - fila(c->ymin) + 1);
+      if (total > 16 * cajas.size() + 64) return false;
+      recorre(*c, [&](std::size_t celda) { ++cuenta[celda + 1]; });
+    }
+    for (std::size_t i = 1; i <= celdas; ++i) cuenta[i] += cuenta[i - 1];
+    inicio_ = cuenta;
+    cajas_.resize(total);
+    for (std::size_t i = 0; i < cajas.size(); ++i) {
+      recorre(*cajas[i], [&](std::size_t celda) { cajas_[cuenta[celda]++] = static_cast<uint32_t>(i); });
+    }
+    return true;
+  }
+
+  // Positions, among the boxes given, of those whose cell holds the point.
+  std::span<const uint32_t> en(int32_t x, int32_t y) const {
+    if (x < e_.xmin || x > e_.xmax || y < e_.ymin || y > e_.ymax) return {};
+    const std::size_t celda = fila(y) * nx_ + columna(x);
+    return std::span<const uint32_t>(cajas_).subspan(inicio_[celda], inicio_[celda + 1] - inicio_[celda]);
+  }
+
+ private:
+  std::size_t columna(int32_t x) const { return static_cast<std::size_t>((int64_t{x} - e_.xmin) / ancho_); }
+  std::size_t fila(int32_t y) const { return static_cast<std::size_t>((int64_t{y} - e_.ymin) / alto_); }
+
+  template <typename F>
+  void recorre(const topo::CabeceraPoligono& c, F&& f) const {
+    for (std::size_t fy = fila(c.ymin); fy <= fila(c.ymax); ++fy) {
+      for (std::size_t cx = columna(c.xmin); cx <= columna(c.xmax); ++cx) f(fy * nx_ + cx);
+    }
+  }
+
+  Extension e_;
+  int64_t ancho_ = 1;
+  int64_t alto_ = 1;
+  std::size_t nx_ = 1;
+  std::vector<uint32_t> inicio_;
+  std::vector<uint32_t> cajas_;
+};
+
+// A text tried as a polygon's centroid that lies strictly inside the
+// polygon's ring: `primero` is the position of the first direct hole holding
+// it strictly (the count of direct holes when none does).
+struct TextoProbado {
+  int32_t x = 0;
+  int32_t y = 0;
+  std::size_t primero = 0;
 };
 
 class PasadaFinal {
  public:
-  PasadaFinal(TrabajoTopo& t, SalidaBinaria& salida) : t_(t), salida_(salida) {}
+  PasadaFinal(TrabajoTopo& t, SalidaBinaria& salida, const UmbralesIndice& umbrales)
+      : t_(t), salida_(salida), umbrales_(umbrales) {}
 
   bool lee(std::span<const unsigned char> datos) {
     topo::Reader lector(datos);
@@ -62,6 +138,27 @@ class PasadaFinal {
     return cara.anillo;
   }
 
+  // Point in the face's ring, through its band index once it pays.
+  int prueba(Cara& cara, int32_t x, int32_t y) {
+    const auto& a = anillo(cara);
+    if (!cara.indice_probado && ++cara.pruebas > umbrales_.pruebas_anillo && a.size() >= umbrales_.puntos_anillo) {
+      cara.indice_probado = true;
+      cara.indexado = cara.indice.construye(a);
+    }
+    return cara.indexado ? cara.indice.punto_en_poligono(x, y, a) : punto_en_poligono(x, y, a);
+  }
+
+  Cara& hueco(int j) { return huecos_[static_cast<std::size_t>(j - 1)]; }
+
+  // A grid of the boxes of the holes `js` when there are enough of them.
+  bool indexa(const std::vector<int>& js, RejillaCajas& rejilla) {
+    if (js.size() < umbrales_.huecos) return false;
+    std::vector<const topo::CabeceraPoligono*> cajas;
+    cajas.reserve(js.size());
+    for (const int j : js) cajas.push_back(&hueco(std::abs(j)).c);
+    return rejilla.construye(cajas);
+  }
+
   // H lies inside P. P's test point becomes H's interior point.
   bool es_hueco_de(const Cara& h, Cara& p) {
     const double area_p = std::fabs(p.c.area);
@@ -73,7 +170,7 @@ class PasadaFinal {
     if (std::fabs(area_p - area_h) < 0.001) return false;
     p.c.test_x = h.c.interior_x;
     p.c.test_y = h.c.interior_y;
-    return punto_en_poligono(p.c.test_x, p.c.test_y, anillo(p)) != kFuera;
+    return prueba(p, p.c.test_x, p.c.test_y) != kFuera;
   }
 
   static bool en_extension(const topo::CabeceraPoligono& c, int32_t x, int32_t y) {
@@ -86,15 +183,54 @@ class PasadaFinal {
     const int32_t x = p.c.test_x;
     const int32_t y = p.c.test_y;
     if (!en_extension(p.c, x, y)) return false;
-    if (punto_en_poligono(x, y, anillo(p)) != kDentro) return false;
+    if (prueba(p, x, y) != kDentro) return false;
     for (const int j : candidatos) {
       if (j <= 0) continue;
-      Cara& h = huecos_[static_cast<std::size_t>(j - 1)];
+      Cara& h = hueco(j);
       h.c.test_x = x;
       h.c.test_y = y;
-      if (en_extension(h.c, x, y) && punto_en_poligono(x, y, anillo(h)) == kDentro) return false;
+      if (dentro_de(h, x, y)) return false;
     }
     return true;
+  }
+
+  bool dentro_de(Cara& h, int32_t x, int32_t y) { return en_extension(h.c, x, y) && prueba(h, x, y) == kDentro; }
+
+  // Position of the first of the direct holes `directos` strictly holding
+  // the point, or their count.
+  std::size_t primer_hueco(const std::vector<int>& directos, const RejillaCajas& rejilla, int32_t x, int32_t y) {
+    for (const uint32_t b : rejilla.en(x, y)) {
+      if (dentro_de(hueco(directos[b]), x, y)) return b;
+    }
+    return directos.size();
+  }
+
+  // Direct holes: a candidate inside another candidate is left for a
+  // smaller polygon.
+  void descarta_indirectos(Cara& p, std::vector<int>& candidatos) {
+    RejillaCajas rejilla;
+    const bool indexada = indexa(candidatos, rejilla);
+    for (std::size_t a = 0; a < candidatos.size(); ++a) {
+      int& j = candidatos[a];
+      const Cara& hj = hueco(j);
+      const auto contiene = [&](std::size_t b) {
+        const int k = candidatos[b];
+        return k > 0 && b != a && es_hueco_de(hj, hueco(k));
+      };
+      bool dentro = false;
+      if (indexada) {
+        // A box holding hj's box holds its lower left corner.
+        for (const uint32_t b : rejilla.en(hj.c.xmin, hj.c.ymin)) {
+          if ((dentro = contiene(b))) break;
+        }
+      } else {
+        for (std::size_t b = 0; b < candidatos.size() && !dentro; ++b) dentro = contiene(b);
+      }
+      if (dentro) {
+        j = -j;
+        --p.c.hole_count;
+      }
+    }
   }
 
   void procesa_poligono(Cara& p) {
@@ -111,18 +247,7 @@ class PasadaFinal {
         ++p.c.hole_count;
       }
     }
-    // Direct holes: a candidate inside another candidate is left for a
-    // smaller polygon.
-    for (int& j : candidatos) {
-      for (const int k : candidatos) {
-        if (k <= 0 || k == j) continue;
-        if (es_hueco_de(huecos_[static_cast<std::size_t>(j - 1)], huecos_[static_cast<std::size_t>(k - 1)])) {
-          j = -j;
-          --p.c.hole_count;
-          break;
-        }
-      }
-    }
+    descarta_indirectos(p, candidatos);
     busca_centroide(p, candidatos);
     if (t_.interruptores.nocen && p.c.centroid == topo::kNoCentroid) {
       t_.errores.anillo(anillo(p), "NOCEN");
@@ -131,7 +256,7 @@ class PasadaFinal {
     escribe(p);
     for (const int j : candidatos) {
       if (j <= 0) continue;
-      Cara& h = huecos_[static_cast<std::size_t>(j - 1)];
+      Cara& h = hueco(j);
       h.c.id = p.c.id;
       h.c.type = topo::kTypeHole;
       escribe(h);
@@ -140,20 +265,48 @@ class PasadaFinal {
   }
 
   // The first free text, in ascending y, whose insertion point lies inside
-  // the polygon and outside its direct holes.
+  // the polygon and outside its direct holes. Every text tried becomes the
+  // polygon's test point, and the test point of each direct hole up to the
+  // first one holding it.
   void busca_centroide(Cara& p, const std::vector<int>& candidatos) {
+    std::vector<int> directos;
+    for (const int j : candidatos) {
+      if (j > 0) directos.push_back(j);
+    }
+    RejillaCajas rejilla;
+    const bool indexada = indexa(directos, rejilla);
+    std::vector<TextoProbado> probados;
     auto& centroides = t_.entrada.centroides;
     auto desde = std::lower_bound(centroides.begin(), centroides.end(), p.c.ymin,
                                   [](const CentroideTopo& c, int32_t y) { return c.punto.y < y; });
     for (auto it = desde; it != centroides.end() && it->punto.y <= p.c.ymax; ++it) {
       if (it->id < 0) continue;
-      if (it->punto.x < p.c.xmin || it->punto.x > p.c.xmax) continue;
-      p.c.test_x = it->punto.x;
-      p.c.test_y = it->punto.y;
-      if (centroide_dentro(p, candidatos)) {
+      const int32_t x = it->punto.x;
+      const int32_t y = it->punto.y;
+      if (x < p.c.xmin || x > p.c.xmax) continue;
+      p.c.test_x = x;
+      p.c.test_y = y;
+      bool libre = false;
+      if (!indexada) {
+        libre = centroide_dentro(p, candidatos);
+      } else if (en_extension(p.c, x, y) && prueba(p, x, y) == kDentro) {
+        probados.push_back({x, y, primer_hueco(directos, rejilla, x, y)});
+        libre = probados.back().primero == directos.size();
+      }
+      if (libre) {
         p.c.centroid = it->id;
         it->id = -it->id;
-        return;
+        break;
+      }
+    }
+    // The holes' test points, as the texts tried one by one leave them: hole
+    // m keeps the last text whose first holding hole is m or a later one.
+    std::size_t m = 0;
+    for (auto r = probados.rbegin(); r != probados.rend() && m < directos.size(); ++r) {
+      for (; m <= r->primero && m < directos.size(); ++m) {
+        Cara& h = hueco(directos[m]);
+        h.c.test_x = r->x;
+        h.c.test_y = r->y;
       }
     }
   }
@@ -198,6 +351,7 @@ class PasadaFinal {
 
   TrabajoTopo& t_;
   SalidaBinaria& salida_;
+  const UmbralesIndice umbrales_;
   std::vector<Cara> poligonos_;
   std::vector<Cara> huecos_;
 };
@@ -205,8 +359,8 @@ class PasadaFinal {
 }  // namespace
 
 int asigna_huecos_diredazivu(TrabajoTopo& t, std::span<const unsigned char> primera_pasada,
-                             SalidaBinaria& salida) {
-  PasadaFinal pasada(t, salida);
+                             SalidaBinaria& salida, const UmbralesIndice& umbrales) {
+  PasadaFinal pasada(t, salida, umbrales);
   if (!pasada.lee(primera_pasada)) return 4;
   pasada.ejecuta();
   return salida.vuelca() ? 0 : 4;

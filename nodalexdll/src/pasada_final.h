@@ -4,6 +4,7 @@
 // NOCEN rings, ERRCEN markers of stray texts and NOAREA lines go to the
 // error drawing.
 #pragma once
+#include <cstddef>
 #include <span>
 
 #include "salida_binaria.h"
@@ -11,9 +12,17 @@
 
 namespace nodalex {
 
+// From when the pass looks things up in indexes instead of trying them one
+// by one; the results are the same either way.
+struct UmbralesIndice {
+  std::size_t huecos = 16;         // candidate holes of a polygon: grid of their boxes
+  std::size_t puntos_anillo = 64;  // points of a ring tested more than `pruebas_anillo`
+  int pruebas_anillo = 3;          // times: band index of its edges
+};
+
 // Reads the first pass from `primera_pasada` and writes the final file to
 // `salida`. 0, or 4 when the first pass cannot be read back whole.
 int asigna_huecos_diredazivu(TrabajoTopo& t, std::span<const unsigned char> primera_pasada,
-                             SalidaBinaria& salida);
+                             SalidaBinaria& salida, const UmbralesIndice& umbrales = {});
 
 }  // namespace nodalex

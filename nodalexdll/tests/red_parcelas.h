@@ -14,11 +14,13 @@ struct Opciones {
   int columnas = 70;
   int filas = 70;
   int puntos_intermedios = 2;
+  int puntos_borde = -1;             // on the network's outer sides; -1: as the others
   int32_t lado = 1000;               // cell side, drawing units
   int32_t x0 = 40000000;             // 400 km east at 100 units a metre
   int32_t y0 = 450000000;            // 4500 km north
   int textos_por_mil = 612;          // cells with a centroid text
   int islas_por_mil = 50;            // cells with an island
+  int islas_fuera = 0;               // islands off the network's lower and left sides
   uint64_t semilla = 12345;
 };
 
@@ -56,10 +58,10 @@ inline Red genera(const Opciones& o) {
   }
   auto en = [&](int i, int j) { return nodo[static_cast<std::size_t>(j) * nx + i]; };
   Red red;
-  auto lado = [&](vexo::Point a, vexo::Point b) {
+  auto lado = [&](vexo::Point a, vexo::Point b, bool borde) {
     if (r.siguiente() % 2) std::swap(a, b);
     std::vector<vexo::Point> p{a};
-    const int k = o.puntos_intermedios;
+    const int k = borde && o.puntos_borde >= 0 ? o.puntos_borde : o.puntos_intermedios;
     for (int t = 1; t <= k; ++t) {
       const int64_t x = a.x + (int64_t{b.x} - a.x) * t / (k + 1);
       const int64_t y = a.y + (int64_t{b.y} - a.y) * t / (k + 1);
@@ -72,8 +74,8 @@ inline Red genera(const Opciones& o) {
   };
   for (int j = 0; j < ny; ++j) {
     for (int i = 0; i < nx; ++i) {
-      if (i + 1 < nx) lado(en(i, j), en(i + 1, j));
-      if (j + 1 < ny) lado(en(i, j), en(i, j + 1));
+      if (i + 1 < nx) lado(en(i, j), en(i + 1, j), j == 0 || j == ny - 1);
+      if (j + 1 < ny) lado(en(i, j), en(i, j + 1), i == 0 || i == nx - 1);
     }
   }
   for (int j = 0; j < o.filas; ++j) {
@@ -96,6 +98,50 @@ inline Red genera(const Opciones& o) {
       }
       if (r.por_mil(o.textos_por_mil)) red.textos.push_back({cx + r.entre(-50, 50), cy + r.entre(-50, 50), 0});
     }
+  }
+  // Islands along the coast, alternately below and left of the network, a
+  // text in every other one.
+  for (int k = 0; k < o.islas_fuera; ++k) {
+    const int32_t a = static_cast<int32_t>(int64_t{k / 2} * o.columnas * o.lado / ((o.islas_fuera + 1) / 2));
+    const int32_t d = 2 * o.lado + r.entre(-o.lado / 2, o.lado / 2);
+    const int32_t cx = k % 2 ? o.x0 - d : o.x0 + a;
+    const int32_t cy = k % 2 ? o.y0 + a : o.y0 - d;
+    const int32_t h = o.lado / 8;
+    std::vector<vexo::Point> p{{cx - h, cy - h, 0}, {cx + h, cy - h, 0}, {cx + h, cy + h, 0},
+                               {cx - h, cy + h, 0}, {cx - h, cy - h, 0}};
+    red.puntos += p.size();
+    red.lineas.push_back(std::move(p));
+    if (k % 4 < 2) red.textos.push_back({cx, cy, 0});
+  }
+  return red;
+}
+
+// `copias` copies of the network side by side in a square of copies (the
+// next square number up), a gap of ten cells between them, like counties
+// tiled into a larger sheet; with `marco`, a five-point closed line around
+// all of them, as the frame of a real sheet.
+inline Red tesela(Opciones o, int copias, bool marco) {
+  int lado_copias = 1;
+  while (lado_copias * lado_copias < copias) ++lado_copias;
+  const int32_t paso_x = (o.columnas + 10) * o.lado;
+  const int32_t paso_y = (o.filas + 10) * o.lado;
+  const int32_t x0 = o.x0;
+  const int32_t y0 = o.y0;
+  Red red;
+  for (int c = 0; c < copias; ++c) {
+    o.x0 = x0 + (c % lado_copias) * paso_x;
+    o.y0 = y0 + (c / lado_copias) * paso_y;
+    Red copia = genera(o);
+    red.puntos += copia.puntos;
+    for (auto& l : copia.lineas) red.lineas.push_back(std::move(l));
+    red.textos.insert(red.textos.end(), copia.textos.begin(), copia.textos.end());
+  }
+  if (marco) {
+    const int32_t m = 5 * o.lado;
+    const int32_t xa = x0 - m, ya = y0 - m;
+    const int32_t xb = x0 + lado_copias * paso_x, yb = y0 + lado_copias * paso_y;
+    red.lineas.push_back({{xa, ya, 0}, {xa, yb, 0}, {xb, yb, 0}, {xb, ya, 0}, {xa, ya, 0}});
+    red.puntos += 5;
   }
   return red;
 }
