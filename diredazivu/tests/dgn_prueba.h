@@ -10,9 +10,14 @@
 #include <vector>
 
 #include "dgn7/codec.h"
+#include "ogr_dgn.h"
 #include "test_support.h"
 
 namespace dgn_prueba {
+
+using testsupport::ElementoOgr;
+using testsupport::lee_con_ogrinfo;
+using testsupport::tipos;
 
 using Elemento = std::vector<unsigned char>;
 using Vinculo = std::array<unsigned char, dgn7::kAppLinkageSize>;
@@ -115,54 +120,6 @@ inline Elemento complejo(int tipo, int nivel, const std::vector<Elemento>& compo
   dgn7::set_group_size(h, total);
   for (const Elemento& c : componentes) h.insert(h.end(), c.begin(), c.end());
   return h;
-}
-
-// One element as ogrinfo reports it.
-struct ElementoOgr {
-  int tipo = -1;
-  int nivel = -1;
-  int entidad = 0;  // EntityNum
-  int mslink = 0;   // MSLink
-  std::string texto;
-};
-
-// The elements of a DGN file read by ogrinfo -al; a failure when ogrinfo is
-// missing or refuses the file.
-inline std::vector<ElementoOgr> lee_con_ogrinfo(const std::string& ruta) {
-  std::vector<ElementoOgr> elementos;
-  if (!testsupport::have_program("ogrinfo")) {
-    ADD_FAILURE() << "ogrinfo (package gdal-bin) is needed";
-    return elementos;
-  }
-  auto r = testsupport::run_command({"ogrinfo", "-ro", "-al", "-q", ruta});
-  EXPECT_EQ(r.status, 0) << r.output;
-  std::istringstream in(r.output);
-  std::string linea;
-  auto valor = [&](const char* campo, int& destino) {
-    std::string marca = std::string("  ") + campo + " (Integer) = ";
-    if (linea.rfind(marca, 0) == 0) destino = std::atoi(linea.c_str() + marca.size());
-  };
-  while (std::getline(in, linea)) {
-    if (linea.rfind("OGRFeature(", 0) == 0) {
-      elementos.emplace_back();
-      continue;
-    }
-    if (elementos.empty()) continue;
-    ElementoOgr& e = elementos.back();
-    valor("Type", e.tipo);
-    valor("Level", e.nivel);
-    valor("EntityNum", e.entidad);
-    valor("MSLink", e.mslink);
-    const std::string marca_texto = "  Text (String) = ";
-    if (linea.rfind(marca_texto, 0) == 0) e.texto = linea.substr(marca_texto.size());
-  }
-  return elementos;
-}
-
-inline std::vector<int> tipos(const std::vector<ElementoOgr>& e) {
-  std::vector<int> t;
-  for (const auto& x : e) t.push_back(x.tipo);
-  return t;
 }
 
 }  // namespace dgn_prueba

@@ -260,6 +260,16 @@ std::vector<unsigned char> new_element(int t, const Symbology& s, Bytes data,
   e[0] = static_cast<unsigned char>((s.level & 0x3F) | (s.complex ? kComplexBit : 0));
   e[1] = static_cast<unsigned char>(t & 0x7F);
   put_u16(&e[2], static_cast<uint16_t>((e.size() - kHeaderSize) / 2));
+  set_range(e, range);
+  put_u16(&e[kOffAttrIndex], static_cast<uint16_t>((e.size() - 32) / 2));
+  put_u16(&e[kOffProperties], static_cast<uint16_t>(s.element_class & kPropClassMask));
+  e[kOffSymbology] = static_cast<unsigned char>(((s.weight & 0x1F) << 3) | (s.style & 0x07));
+  e[kOffSymbology + 1] = static_cast<unsigned char>(s.color & 0xFF);
+  if (!data.empty()) std::memcpy(&e[kOffData], data.data(), data.size());
+  return e;
+}
+
+void set_range(std::span<unsigned char> e, const std::vector<Vertex>& range) {
   Vertex low{}, high{};
   if (!range.empty()) {
     low = high = range.front();
@@ -272,12 +282,6 @@ std::vector<unsigned char> new_element(int t, const Symbology& s, Bytes data,
   const int32_t r[6] = {low.x, low.y, low.z, high.x, high.y, high.z};
   for (int i = 0; i < 6; ++i)
     put_i32(&e[4 + 4 * i], static_cast<int32_t>(static_cast<uint32_t>(r[i]) ^ 0x80000000u));
-  put_u16(&e[kOffAttrIndex], static_cast<uint16_t>((e.size() - 32) / 2));
-  put_u16(&e[kOffProperties], static_cast<uint16_t>(s.element_class & kPropClassMask));
-  e[kOffSymbology] = static_cast<unsigned char>(((s.weight & 0x1F) << 3) | (s.style & 0x07));
-  e[kOffSymbology + 1] = static_cast<unsigned char>(s.color & 0xFF);
-  if (!data.empty()) std::memcpy(&e[kOffData], data.data(), data.size());
-  return e;
 }
 
 void add_linkage(std::vector<unsigned char>& e, Bytes linkage) {

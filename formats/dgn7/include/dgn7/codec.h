@@ -172,6 +172,9 @@ struct Symbology {
 // added with add_linkage.
 std::vector<unsigned char> new_element(int type, const Symbology& s, Bytes data,
                                        const std::vector<Vertex>& range);
+// Sets the range block of a 3-D element to the box of the vertices (zero
+// when there are none).
+void set_range(std::span<unsigned char> e, const std::vector<Vertex>& range);
 // Appends raw linkage words (an even number of bytes) to an element, sets the
 // attribute index (when it was the first) and the linkage bit, and fixes the
 // words to follow.

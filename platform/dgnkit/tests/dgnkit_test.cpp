@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dgn7/codec.h"
+#include "dgnkit/cell_library.h"
+#include "dgnkit/database.h"
+#include "dgnkit/runtime.h"
+#include "ogr_dgn.h"
+#include "test_support.h"
+
+namespace {
+
+using testsupport::lee_con_ogrinfo;
+using testsupport::read_file;
+using testsupport::tipos;
+using testsupport::write_file;
+
+const char* kSeed3D = "/usr/share/gdal/seed_3d.dgn";
+const char* kSeed2D = "/usr/share/gdal/seed_2d.dgn";
+
+class Servicios : public dgnkit::Services {
+ public:
+  void message(std::string_view line) override { mensajes.emplace_back(line); }
+  std::vector<std::string> mensajes;
+};
+
+// The runtime started with test services for each test.
+class Kit : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(dgnkit::initialize(servicios), dgnkit::Status::kOk); }
+  void TearDown() override { dgnkit::uninitialize(); }
+  std::unique_ptr<dgnkit::Database> abre_copia_de_semilla() {
+    write_file(ruta, read_file(kSeed3D));
+    std::unique_ptr<dgnkit::Database> db;
+    EXPECT_EQ(dgnkit::Database::open(ruta, db), dgnkit::Status::kOk);
+    return db;
+  }
+  Servicios servicios;
+  testsupport::TempDir dir;
+  std::string ruta = dir.file("salida.dgn");
+};
+
+std::vector<std::string> g_asserts;
+void anota_assert(const char* e, const char* f, int l) {
+  g_asserts.push_back(std::string(e) + "|" + f + "|" + std::to_string(l));
+}
+
+TEST(KitRuntime, StartsOnceLoadsMappedModulesAndReportsAssertions) {
+  Servicios s;
+  EXPECT_EQ(dgnkit::load_module("TG_Db"), dgnkit::Status::kNotInitialized);
+  dgnkit::set_module_map({"TG_Db", "TG_Dgn7IO"});
+  ASSERT_EQ(dgnkit::initialize(s), dgnkit::Status::kOk);
+  EXPECT_EQ(dgnkit::initialize(s), dgnkit::Status::kAlreadyStarted);
+  EXPECT_EQ(dgnkit::services(), &s);
+  EXPECT_EQ(dgnkit::load_module("TG_Db"), dgnkit::Status::kOk);
+  EXPECT_EQ(dgnkit::load_module("TG_Otro"), dgnkit::Status::kNoSuchModule);
+  dgnkit::report_assert("x", "f.cpp", 3);  // no hook: nothing happens
+  dgnkit::set_assert_hook(anota_assert);
+  dgnkit::report_assert("a > 0", "kit.cpp", 12);
+  dgnkit::set_assert_hook(nullptr);
+  EXPECT_EQ(g_asserts, (std::vector<std::string>{"a > 0|kit.cpp|12"}));
+  dgnkit::uninitialize();
+  EXPECT_FALSE(dgnkit::initialized());
+  EXPECT_EQ(dgnkit::services(), nullptr);
+}
+
+TEST_F(Kit, OnlyThreeDimensionalDesignFilesOpen) {
+  struct Caso {
+    const char* what;
+    std::string bytes;  // "-": no file
+    dgnkit::Status status;
+  };
+  std::string corto = read_file(kSeed3D).substr(0, 1000);
+  const Caso casos[] = {
+      {"3-D seed", read_file(kSeed3D), dgnkit::Status::kOk},
+      {"2-D seed", read_file(kSeed2D), dgnkit::Status::kNot3D},
+      {"missing", "-", dgnkit::Status::kFileNotFound},
+      {"text", "hola\n", dgnkit::Status::kNotDesignFile},
+      {"cut control block", corto, dgnkit::Status::kNotDesignFile},
+      {"empty", "", dgnkit::Status::kNotDesignFile},
+  };
+  for (const Caso& c : casos) {
+    testsupport::TempDir d;
+    if (c.bytes != "-") write_file(d.file("s.dgn"), c.bytes);
+    std::unique_ptr<dgnkit::Database> db;
+    EXPECT_EQ(dgnkit::Database::open(d.file("s.dgn"), db), c.status) << c.what;
+    EXPECT_EQ(db != nullptr, c.status == dgnkit::Status::kOk) << c.what;
+  }
+  dgnkit::uninitialize();
+  std::unique_ptr<dgnkit::Database> db;
+  EXPECT_EQ(dgnkit::Database::open(kSeed3D, db), dgnkit::Status::kNotInitialized);
+  dgnkit::initialize(servicios);
+}
+
+TEST_F(Kit, TheDefaultModelHasTheSeedsUnitsAndOrigin) {
+  std::string seed = read_file(kSeed3D);
+  dgn7::double_to_vax(-250000.5, reinterpret_cast<unsigned char*>(&seed[1240]));
+  dgn7::double_to_vax(4000000, reinterpret_cast<unsigned char*>(&seed[1248]));
+  write_file(ruta, seed);
+  std::unique_ptr<dgnkit::Database> db;
+  ASSERT_EQ(dgnkit::Database::open(ruta, db), dgnkit::Status::kOk);
+  EXPECT_EQ(db->default_model().numerator / db->default_model().denominator, 1000.0);
+  EXPECT_EQ(db->default_model().origin.x, -250000.5);
+  EXPECT_EQ(db->default_model().origin.y, 4000000.0);
+  EXPECT_EQ(db->default_model().origin.z, 0.0);
+}
+
+TEST_F(Kit, LevelsAreNumbersAndKeepTheirNames) {
+  auto db = abre_copia_de_semilla();
+  ASSERT_EQ(db->levels().size(), 63u);
+  EXPECT_EQ(db->levels()[4].name, "5");
+  EXPECT_EQ(db->levels()[4].entry_id, 5);
+  EXPECT_EQ(db->add_level("12", "Doce"), 12);
+  EXPECT_TRUE(servicios.mensajes.empty());
+  for (const char* nombre : {"Edificios", "0", "64", "7b"}) {
+    EXPECT_EQ(db->add_level(nombre, "Nivel nuevo"), 1) << nombre;
+  }
+  ASSERT_EQ(servicios.mensajes.size(), 4u);
+  EXPECT_EQ(servicios.mensajes[0],
+            "El nivel \"Edificios\" no es un número de nivel de 1 a 63: se usa el nivel 1\n");
+  EXPECT_EQ(db->levels()[64].name, "Edificios");
+  EXPECT_EQ(db->levels()[64].description, "Nivel nuevo");
+}
+
+TEST_F(Kit, CustomLineStylesComeFromTheTextTables) {
+  write_file(dir.file("estilos.txt"), "Discontinua -3\r\nTrazo y punto  -12\nNormal 2\nroto -x\n\n");
+  const auto estilos = dgnkit::read_line_styles(
+      {dir.file("falta.rsc"), dir.file("ESTILOS.TXT")});
+  ASSERT_EQ(estilos.size(), 2u);
+  EXPECT_EQ(estilos[0].name, "Discontinua");
+  EXPECT_EQ(estilos[0].entry_id, -3);
+  EXPECT_EQ(estilos[1].name, "Trazo y punto");
+  EXPECT_EQ(estilos[1].entry_id, -12);
+  servicios.resource_files = {dir.file("estilos.txt")};
+  EXPECT_EQ(abre_copia_de_semilla()->line_styles().size(), 2u);
+  servicios.resource_files.clear();
+  EXPECT_TRUE(abre_copia_de_semilla()->line_styles().empty());
+}
+
+// A 3-D cell library: a library header element, then cell ARBOL (a line and
+// a text around its origin 1000,1000,0) and cell NIDO (a nested cell and a
+// text node).
+std::string biblioteca() {
+  auto componente = [](std::vector<unsigned char> e) {
+    e[0] |= dgn7::kComplexBit;
+    return e;
+  };
+  auto celda = [](const std::string& nombre, dgn7::Vertex o,
+                  const std::vector<std::vector<unsigned char>>& partes) {
+    auto h = dgn7::new_element(dgn7::kCellHeader, {}, dgn7::cell_data(nombre, o, o, o, 0), {o});
+    std::size_t total = h.size();
+    for (const auto& p : partes) total += p.size();
+    dgn7::set_group_size(h, total);
+    for (const auto& p : partes) h.insert(h.end(), p.begin(), p.end());
+    return h;
+  };
+  dgn7::Text t;
+  t.chars = "A";
+  t.origin = {1000, 1500, 0};
+  auto arbol = celda("ARBOL", {1000, 1000, 0},
+                     {componente(dgn7::new_element(dgn7::kLine, {},
+                                                   dgn7::line_data({1000, 1000, 0}, {2000, 1000, 5}),
+                                                   {})),
+                      componente(dgn7::new_element(dgn7::kText, {}, dgn7::text_data(t), {}))});
+  auto anidada = celda("DENTRO", {0, 0, 0}, {});
+  anidada[0] |= dgn7::kComplexBit;
+  auto nodo = componente(dgn7::new_element(dgn7::kTextNode, {}, std::vector<unsigned char>(50, 0),
+                                           {}));
+  dgn7::set_group_size(nodo, nodo.size());
+  auto nido = celda("NIDO", {0, 0, 0}, {anidada, nodo});
+  auto cabecera = dgn7::new_element(dgn7::kCellLibraryHeader, {}, std::vector<unsigned char>(8, 0),
+                                    {});
+  std::string s;
+  for (const auto* e : {&cabecera, &arbol, &nido}) s.append(e->begin(), e->end());
+  return s + "\xFF\xFF";
+}
+
+TEST_F(Kit, CellsAreFoundIgnoringCaseAndPlacedByTheirElements) {
+  write_file(dir.file("cel.cel"), biblioteca());
+  dgnkit::CellLibrary lib;
+  ASSERT_EQ(dgnkit::CellLibrary::open(dir.file("cel.cel"), lib), dgnkit::Status::kOk);
+  ASSERT_EQ(lib.cells().size(), 2u);
+  const dgnkit::Cell* arbol = lib.find("arbol");
+  ASSERT_NE(arbol, nullptr);
+  EXPECT_EQ(lib.find("pino"), nullptr);
+  ASSERT_EQ(arbol->elements.size(), 2u);
+  dgnkit::Placement p{arbol->origin, {50000, 60000, 100}, 1, 1, 1, 90};
+  auto linea = dgnkit::copy_cell_element(arbol->elements[0], p);
+  ASSERT_TRUE(linea);
+  std::vector<dgn7::Vertex> v;
+  ASSERT_TRUE(dgn7::vertices(linea->header(), v));
+  EXPECT_EQ(v, (std::vector<dgn7::Vertex>{{50000, 60000, 100}, {50000, 61000, 105}}));
+  auto texto = dgnkit::copy_cell_element(arbol->elements[1], p);
+  ASSERT_TRUE(texto);
+  dgn7::Text t;
+  ASSERT_TRUE(dgn7::decode_text(texto->header(), t));
+  EXPECT_EQ(t.origin, (dgn7::Vertex{49500, 60000, 100}));
+  // The library itself is unchanged by a copy.
+  EXPECT_EQ(dgnkit::copy_cell_element(arbol->elements[0], p)->header(), linea->header());
+  const dgnkit::Cell* nido = lib.find("Nido");
+  ASSERT_NE(nido, nullptr);
+  ASSERT_EQ(nido->elements.size(), 2u);
+  EXPECT_FALSE(dgnkit::copy_cell_element(nido->elements[0], p)) << "nested 3-D cell";
+  EXPECT_FALSE(dgnkit::copy_cell_element(nido->elements[1], p)) << "text node";
+
+  write_file(dir.file("vacia.cel"), std::string("\xFF\xFF", 2));
+  EXPECT_EQ(dgnkit::CellLibrary::open(dir.file("vacia.cel"), lib),
+            dgnkit::Status::kNotDesignFile);
+  EXPECT_EQ(dgnkit::CellLibrary::open(dir.file("falta.cel"), lib),
+            dgnkit::Status::kFileNotFound);
+}
+
+TEST_F(Kit, SavedFilesHoldEveryElementAsOgrinfoReadsThem) {
+  auto db = abre_copia_de_semilla();
+  dgnkit::Symbology s;
+  s.level = 7;
+  s.color = 3;
+  s.weight = 2;
+  s.style = 1;
+  dgnkit::Element linea, cadena, forma, complejo, texto, celda, referencia;
+  ASSERT_EQ(dgnkit::make_line({0, 0, 0}, {1000, 2000, 0}, linea), dgnkit::Status::kOk);
+  linea.set_symbology(s);
+  linea.add_db_linkage(2, 1234);
+  linea.add_db_linkage(12, 40);
+  db->add(linea);
+  ASSERT_EQ(dgnkit::make_line_string({{0, 0, 0}, {10, 0, 0}, {10, 10, 5}}, cadena),
+            dgnkit::Status::kOk);
+  s.level = 8;
+  cadena.set_symbology(s);
+  db->add(cadena);
+  ASSERT_EQ(dgnkit::make_shape({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}}, forma),
+            dgnkit::Status::kOk);
+  forma.set_symbology(s);
+  forma.add_fill_color(4);
+  forma.add_db_linkage(15, 99);
+  db->add(forma);
+  dgnkit::make_complex_shape(complejo);
+  dgnkit::Element a, b;
+  dgnkit::make_line_string({{0, 0, 0}, {5, 0, 0}, {5, 5, 0}}, a);
+  dgnkit::make_line_string({{5, 5, 0}, {0, 0, 0}}, b);
+  complejo.add_component(a);
+  complejo.add_component(b);
+  s.level = 9;
+  complejo.set_symbology(s);
+  complejo.add_db_linkage(20, 7);
+  db->add(complejo);
+  ASSERT_EQ(dgnkit::make_text({"Calle Mayor", 300, 7, 2000, 2000, 30, {500, 500, 0}}, texto),
+            dgnkit::Status::kOk);
+  EXPECT_EQ(texto.font(), 0) << "font 300 is replaced by font 0";
+  s.level = 10;
+  texto.set_symbology(s);
+  texto.add_db_linkage(30, 5);
+  db->add(texto);
+  write_file(dir.file("cel.cel"), biblioteca());
+  dgnkit::CellLibrary lib;
+  ASSERT_EQ(dgnkit::CellLibrary::open(dir.file("cel.cel"), lib), dgnkit::Status::kOk);
+  const dgnkit::Cell* arbol = lib.find("ARBOL");
+  ASSERT_EQ(dgnkit::make_cell_header("ARBOL", {7000, 8000, 0}, 45, celda), dgnkit::Status::kOk);
+  celda.add_db_linkage(40, 1);
+  for (const auto& e : arbol->elements) {
+    auto c = dgnkit::copy_cell_element(e, {arbol->origin, {7000, 8000, 0}, 1, 1, 1, 45});
+    ASSERT_TRUE(c);
+    c->set_level(11);
+    celda.add_component(*c);
+  }
+  s.level = 11;
+  celda.set_symbology(s);
+  db->add(celda);
+  std::vector<dgnkit::Element> definicion;
+  for (const auto& e : arbol->elements)
+    definicion.push_back(*dgnkit::copy_cell_element(e, {arbol->origin, {}, 1, 1, 1, 0}));
+  EXPECT_EQ(db->add_shared_cell_definition("ARBOL", definicion), 1);
+  ASSERT_EQ(db->shared_cell_definitions().size(), 1u);
+  ASSERT_EQ(dgnkit::make_shared_cell_reference("ARBOL", {100, 100, 0}, referencia),
+            dgnkit::Status::kOk);
+  s.level = 12;
+  referencia.set_symbology(s);
+  db->add(referencia);
+  ASSERT_EQ(db->save(), dgnkit::Status::kOk);
+
+  const auto e = lee_con_ogrinfo(ruta);
+  // ogrinfo shows a cell and a shared cell definition by their components
+  // and leaves shared cell references out.
+  EXPECT_EQ(tipos(e), (std::vector<int>{3, 4, 6, 14, 17, 3, 17, 3, 17}));
+  ASSERT_EQ(e.size(), 9u);
+  const int niveles[] = {7, 8, 8, 9, 10, 11, 11};
+  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(e[i].nivel, niveles[i]) << i;
+  EXPECT_EQ(e[0].entidad, 2);
+  EXPECT_EQ(e[0].mslink, 1234);
+  EXPECT_EQ(e[2].mslink, 99) << "the fill linkage does not hide the database linkage";
+  EXPECT_NE(e[2].estilo.find("BRUSH"), std::string::npos) << e[2].estilo;
+  EXPECT_EQ(e[3].entidad, 20);
+  EXPECT_EQ(e[4].texto, "Calle Mayor");
+  EXPECT_EQ(e[4].entidad, 30);
+  EXPECT_EQ(e[6].texto, "A");
+
+  // The definition and the reference, read back with the codec.
+  const std::string guardado = read_file(ruta);
+  std::size_t at = guardado.size() - 2;
+  const auto* fin = reinterpret_cast<const unsigned char*>(guardado.data());
+  std::size_t i = 2048, ultimo = 0, definicion_en = 0;
+  while (i < at) {
+    ultimo = i;
+    if ((fin[i + 1] & 0x7F) == dgn7::kSharedCellDefinition) definicion_en = i;
+    i += dgn7::element_size(fin + i);
+  }
+  EXPECT_EQ(i, at);
+  const dgn7::Bytes ref(fin + ultimo, dgn7::element_size(fin + ultimo));
+  EXPECT_EQ(dgn7::type(ref), dgn7::kSharedCellReference);
+  EXPECT_EQ(dgn7::level(ref), 12);
+  EXPECT_EQ(dgn7::get_radix50(&ref[38]), "ARBOL");
+  const dgn7::Bytes def(fin + definicion_en, dgn7::element_size(fin + definicion_en));
+  EXPECT_EQ(dgn7::get_radix50(&def[38]), "ARBOL");
+  EXPECT_EQ(definicion_en + dgn7::group_size(def), ultimo);
+
+  EXPECT_EQ(db->save_as(dir.file("no/hay/carpeta.dgn")), dgnkit::Status::kWriteFailed);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// DGN files as GDAL's ogrinfo reads them: the elements with their type,
+// level, linkage values and text. A missing ogrinfo is a test failure.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace testsupport {
+
+// One element as ogrinfo reports it.
+struct ElementoOgr {
+  int tipo = -1;
+  int nivel = -1;
+  int entidad = 0;  // EntityNum
+  int mslink = 0;   // MSLink
+  std::string texto;
+  std::string estilo;  // the OGR style string (pen, brush, label)
+};
+
+// The elements of a DGN file read by ogrinfo -al; a failure when ogrinfo is
+// missing or refuses the file.
+inline std::vector<ElementoOgr> lee_con_ogrinfo(const std::string& ruta) {
+  std::vector<ElementoOgr> elementos;
+  if (!testsupport::have_program("ogrinfo")) {
+    ADD_FAILURE() << "ogrinfo (package gdal-bin) is needed";
+    return elementos;
+  }
+  auto r = testsupport::run_command({"ogrinfo", "-ro", "-al", "-q", ruta});
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::istringstream in(r.output);
+  std::string linea;
+  auto valor = [&](const char* campo, int& destino) {
+    std::string marca = std::string("  ") + campo + " (Integer) = ";
+    if (linea.rfind(marca, 0) == 0) destino = std::atoi(linea.c_str() + marca.size());
+  };
+  while (std::getline(in, linea)) {
+    if (linea.rfind("OGRFeature(", 0) == 0) {
+      elementos.emplace_back();
+      continue;
+    }
+    if (elementos.empty()) continue;
+    ElementoOgr& e = elementos.back();
+    valor("Type", e.tipo);
+    valor("Level", e.nivel);
+    valor("EntityNum", e.entidad);
+    valor("MSLink", e.mslink);
+    const std::string marca_texto = "  Text (String) = ";
+    if (linea.rfind(marca_texto, 0) == 0) e.texto = linea.substr(marca_texto.size());
+    const std::string marca_estilo = "  Style = ";
+    if (linea.rfind(marca_estilo, 0) == 0) e.estilo = linea.substr(marca_estilo.size());
+  }
+  return elementos;
+}
+
+inline std::vector<int> tipos(const std::vector<ElementoOgr>& e) {
+  std::vector<int> t;
+  for (const auto& x : e) t.push_back(x.tipo);
+  return t;
+}
+
+}  // namespace testsupport
