@@ -17,12 +17,13 @@ void pon_posicion(int32_t posicion) {
     hwnd_progreso->pon_posicion(hwnd_progreso->contexto, posicion);
 }
 
-// Stops the kit when the library is unloaded, if it was started.
+// Stops the kit when the library is unloaded. Made once the kit has
+// started, so it goes before the kit's runtime and the services object.
 struct ParadaKit {
   ~ParadaKit() {
     if (dgnkit::initialized()) dgnkit::uninitialize();
   }
-} parada_kit;
+};
 
 }  // namespace
 
@@ -74,5 +75,6 @@ bool inicia_kit_dgn(std::string& mensaje) {
               dgnkit::describe(s) + "\n";
     return false;
   }
+  static ParadaKit parada;
   return true;
 }
