@@ -26,6 +26,17 @@ TEST(CConexionBD, AbreRefusesAnEmptyPathSilentlyAndAMissingFileWithAMessage) {
   EXPECT_FALSE(bd.EstaAbierta());
 }
 
+TEST(CConexionBD, AnEmptyPathLeavesAnOpenDatabaseOpen) {
+  Trabajo t;
+  CConexionBD bd;
+  ASSERT_TRUE(bd.Abre(t.modelo.c_str(), "Admin", ""));
+  EXPECT_FALSE(bd.Abre("", "Admin", ""));
+  EXPECT_FALSE(bd.Abre(nullptr, "Admin", ""));
+  EXPECT_TRUE(bd.EstaAbierta());
+  jet::Recordset rs;
+  EXPECT_TRUE(bd.AbreConsulta("SELECT 1", rs, 8));
+}
+
 TEST(CConexionBD, AFailedQueryPrintsItsText) {
   Trabajo t;
   CConexionBD bd;

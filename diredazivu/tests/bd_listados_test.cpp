@@ -1,6 +1,8 @@
 // The code listing (BinInfo) and the link listing (ListaAtributos).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "bd/listados.h"
 #include "bd_prueba.h"
 
@@ -88,6 +90,19 @@ TEST(BinInfo, FailuresLeaveTheirLineAlone) {
   const std::string sin_carpeta = t.dir.file("no/existe/H1.bin");
   EXPECT_EQ(BinInfo(sin_carpeta.c_str(), t.modelo.c_str()), 2);
   EXPECT_EQ(BinInfo(nullptr, t.modelo.c_str()), 2);
+
+  // A drawing named with the listing's own extension, or a model database
+  // that is the listing: refused, both inputs untouched.
+  const std::string dibujo = testsupport::read_file(t.dibujo);
+  const std::string como_inf = t.dir.file("H2.inf");
+  testsupport::write_file(como_inf, dibujo);
+  EXPECT_EQ(BinInfo(como_inf.c_str(), t.modelo.c_str()), 2);
+  EXPECT_EQ(testsupport::read_file(como_inf), dibujo);
+  const std::string modelo = testsupport::read_file(t.modelo);
+  const std::string modelo_inf = t.dir.file("H3.inf");
+  std::filesystem::copy_file(t.modelo, modelo_inf);
+  EXPECT_EQ(BinInfo(t.dir.file("H3.bin").c_str(), modelo_inf.c_str()), 2);
+  EXPECT_EQ(testsupport::read_file(modelo_inf), modelo);
 }
 
 TEST(ListaAtributos, DistinctPairsOfAllListedDrawingsInOrder) {
@@ -137,6 +152,21 @@ TEST(ListaAtributos, EmptyListAndFailures) {
   EXPECT_EQ(ListaAtributos(dir.file("vacia.txt").c_str(), dir.file("no/hay/t.ATR").c_str()), 4);
   EXPECT_EQ(ListaAtributos(nullptr, dir.file("u.ATR").c_str()), 5);
   EXPECT_EQ(ListaAtributos(dir.file("vacia.txt").c_str(), nullptr), 4);
+}
+
+// An output that is the list, or a drawing the list names (under another
+// letter case), is refused before it is opened: both keep their bytes.
+TEST(ListaAtributos, SalidaSobreUnaEntradaSeRechaza) {
+  testsupport::TempDir dir;
+  vexotext::build_file("record code=\"2\"\n point 0 0 0\n link 5 100 \"\"\nend\n", dir.file("a.bin"));
+  const std::string lista = dir.file("lista.txt");
+  testsupport::write_file(lista, dir.file("a.bin") + "\r\n");
+  const std::string dibujo = testsupport::read_file(dir.file("a.bin"));
+  for (const std::string& salida : {lista, dir.file("A.BIN")}) {
+    EXPECT_EQ(ListaAtributos(lista.c_str(), salida.c_str()), 4) << salida;
+    EXPECT_EQ(testsupport::read_file(lista), dir.file("a.bin") + "\r\n");
+    EXPECT_EQ(testsupport::read_file(dir.file("a.bin")), dibujo);
+  }
 }
 
 }  // namespace

@@ -156,6 +156,19 @@ TEST_F(PoneRegistro, DrawingThatCannotBeWrittenOrLogged) {
   EXPECT_EQ(testsupport::read_file(t_.dibujo), bytes);
   EXPECT_EQ(sqlite(t_.atributos, "SELECT count(*) FROM Edificios"), "3\n");
   EXPECT_EQ(PoneRegistroPorDefecto(nullptr, &codigo, t_.modelo.c_str(), t_.atributos.c_str()), 7);
+
+  // A drawing or a database whose name gives the log's own path: 7, the
+  // input keeps its bytes.
+  const std::string dibujo_err = t_.dir.file("D.err");
+  testsupport::write_file(dibujo_err, bytes);
+  EXPECT_EQ(PoneRegistroPorDefecto(dibujo_err.c_str(), &codigo, t_.modelo.c_str(), t_.atributos.c_str()), 7);
+  EXPECT_EQ(testsupport::read_file(dibujo_err), bytes);
+  const std::string atributos = testsupport::read_file(t_.atributos);
+  const std::string atributos_err = t_.dir.file("A.err");
+  testsupport::write_file(atributos_err, atributos);
+  EXPECT_EQ(PoneRegistroPorDefecto(t_.dir.file("A.bin").c_str(), &codigo, t_.modelo.c_str(), atributos_err.c_str()),
+            7);
+  EXPECT_EQ(testsupport::read_file(atributos_err), atributos);
 }
 
 TEST_F(PoneRegistro, AStatusMidwayKeepsTheRowsAndLinksMadeSoFar) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -237,10 +238,15 @@ TEST(Subcadena, RellenaConCerosYCopiaDesdeLaPosicion) {
       {"ABC", 3, 1, std::string("C\0", 2)},
       {"ABC", 4, 2, std::string("\0\0\0", 3)},
       {"AB CD", 1, 5, std::string("AB CD\0", 6)},
+      {"ABC", 2, 6, std::string("BC\0\0\0\0\0", 7)},
   };
   for (const auto& caso : casos) {
     std::string salida(caso.longitud + 2, 'X');
-    subcadena(caso.texto, salida.data(), caso.posicion, caso.longitud);
+    // The text lives in a buffer of its own size, so a read past its end is
+    // caught by the address sanitizer.
+    const std::unique_ptr<char[]> texto(new char[std::strlen(caso.texto) + 1]);
+    std::memcpy(texto.get(), caso.texto, std::strlen(caso.texto) + 1);
+    subcadena(texto.get(), salida.data(), caso.posicion, caso.longitud);
     EXPECT_EQ(salida, caso.esperada + "X") << caso.texto << " " << caso.posicion;
   }
 }

@@ -166,12 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TopologiaCarga, CentroideBorradoOCero) {
   Hoja h(kHoja);
   Cargada c;
-  // A deleted text is a centroid; a stored 0 is none.
-  carga(c, h, {poligono(1, 6, {h.ref(0)}, h.ref(1)), poligono(2, 5, {h.ref(0)}, 0)});
+  // A deleted text is a centroid; a stored 0 marks a centroid that names no
+  // text; a negative reference is none.
+  carga(c, h, {poligono(1, 6, {h.ref(0)}, h.ref(1)), poligono(2, 5, {h.ref(0)}, 0), poligono(3, 4, {h.ref(0)}, -1)});
   ASSERT_EQ(c.resultado, 0);
   EXPECT_EQ(c.topologia.poligonos[0].centroide, 1);
   EXPECT_EQ(c.topologia.poligonos[1].centroide, -1);
-  EXPECT_FALSE(c.topologia.poligonos[1].TieneCentroide());
+  EXPECT_TRUE(c.topologia.poligonos[1].TieneCentroide());
+  EXPECT_FALSE(c.topologia.poligonos[2].TieneCentroide());
 }
 
 TEST(TopologiaCarga, LecturaCortaTermina4) {

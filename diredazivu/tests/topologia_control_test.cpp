@@ -106,9 +106,48 @@ TEST(ControlTopologico, TareasByteAByte) {
       "</MessageBox>\r\n" +
       kCierre;
   EXPECT_EQ(c.tareas(), esperado);
-  if (testsupport::have_program("xmllint")) {
-    const auto r = testsupport::run_command({"xmllint", "--noout", c.ruta_tareas});
-    EXPECT_EQ(r.status, 0) << r.output;
+  ASSERT_TRUE(testsupport::have_program("xmllint"));
+  const auto r = testsupport::run_command({"xmllint", "--noout", c.ruta_tareas});
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
+// A stored centroid reference of 0 marks a polygon with a centroid: its
+// lines are checked and its area counted.
+TEST(ControlTopologico, CentroideCeroCuentaComoCentroide) {
+  Hoja h(kHoja);
+  topologia_prueba::escribe_topologia(h.dir.file("b7.top"), {poligono(1, 100, {h.ref(3)}, 0)});
+  testsupport::write_file(h.dir.file("b7.TAB"), "100\r\n");
+  Control c(h);
+  c.parametros({c.borde(7, "b7")});
+  EXPECT_EQ(c.ejecuta(), 0);
+  EXPECT_EQ(c.errores, 1);
+  EXPECT_NE(c.tareas().find("Area total 0.0100 del borde=7 "), std::string::npos);
+}
+
+// A task file that is one of the inputs (by any name) is refused before
+// anything is created: 99, and every input keeps its bytes.
+TEST(ControlTopologico, TareasSobreUnaEntradaSeRechaza) {
+  const std::vector<std::string> entradas = {"dibujo", "parametros", "enlace_al_dibujo", "topologia", "tabla"};
+  for (const std::string& entrada : entradas) {
+    SCOPED_TRACE(entrada);
+    Hoja h(kHoja);
+    prepara_bordes(h);
+    Control c(h);
+    c.parametros({c.borde(7, "b7")});
+    if (entrada == "dibujo") c.ruta_tareas = h.ruta;
+    if (entrada == "parametros") c.ruta_tareas = c.ruta_parametros;
+    if (entrada == "enlace_al_dibujo") {
+      c.ruta_tareas = h.dir.file("otro.task.xml");
+      std::filesystem::create_hard_link(h.ruta, c.ruta_tareas);
+    }
+    if (entrada == "topologia") c.ruta_tareas = h.dir.file("b7.top");
+    if (entrada == "tabla") c.ruta_tareas = h.dir.file("b7.TAB");
+    const std::string antes = testsupport::read_file(c.ruta_tareas);
+    const std::string dibujo = testsupport::read_file(h.ruta);
+    EXPECT_EQ(c.ejecuta(), 99);
+    EXPECT_EQ(c.errores, 0);
+    EXPECT_EQ(testsupport::read_file(c.ruta_tareas), antes);
+    EXPECT_EQ(testsupport::read_file(h.ruta), dibujo);
   }
 }
 

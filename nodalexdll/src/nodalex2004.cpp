@@ -76,6 +76,8 @@ int32_t ejecuta(char* inBin, char* topPath, char* errBin, char* codeList, int32_
   patrones.lee(codeList == nullptr ? std::string() : std::string(codeList));
   // A topology file from an earlier run never outlives a failed one. The
   // code list was read first: it may share the topology file's name.
+  // A topology path that is the drawing itself would remove the drawing.
+  if (vfs::same_file(a.topologia, a.entrada)) return kSinTopologia;
   vfs::remove_file(a.topologia);
   if (patrones.vacia()) return kSinLista;
 

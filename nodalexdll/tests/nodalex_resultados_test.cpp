@@ -131,6 +131,23 @@ TEST(Nodalex2004, NuncaTruncaElDibujoQueLee) {
   EXPECT_EQ(testsupport::read_file(t.dibujo()), antes);
 }
 
+// A topology path that names the drawing (its extension becomes .TOP, so
+// through a link) must not remove the drawing: 4, the drawing intact.
+TEST(Nodalex2004, NuncaBorraElDibujoComoFicheroTopologico) {
+  fixtures::Trabajo t;
+  t.prepara({kCuadrado});
+  const std::string antes = testsupport::read_file(t.dibujo());
+  std::filesystem::create_hard_link(t.dibujo(), t.dir.file("enlace.TOP"));
+  std::string bin = t.dibujo();
+  std::string top = t.dir.file("enlace.top");
+  std::string err = t.dir.file("errores.bin");
+  std::string lis = t.lista();
+  int32_t h = 1, a = 0, b = 0, c = 0;
+  EXPECT_EQ(Nodalex2004(bin.data(), top.data(), err.data(), lis.data(), &h, &a, &b, &c), 4);
+  EXPECT_EQ(testsupport::read_file(t.dibujo()), antes);
+  EXPECT_EQ(testsupport::read_file(t.dir.file("enlace.TOP")), antes);
+}
+
 TEST(Nodalex2004, EscrituraFallidaDelDibujoDeErroresDevuelve2) {
   if (!existe("/dev/full")) GTEST_SKIP() << "no /dev/full";
   fixtures::Trabajo t;

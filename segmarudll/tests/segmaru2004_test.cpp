@@ -213,12 +213,11 @@ TEST_F(Entrada, LaBibliotecaSoloExportaSegmaru2004) {
   EXPECT_EQ(n1, 2);
   dlclose(biblioteca);
 
-  if (testsupport::have_program("nm")) {
-    const auto simbolos = testsupport::run_command({"nm", "-D", "--defined-only", LIBRARY_SO});
-    ASSERT_EQ(simbolos.status, 0);
-    EXPECT_NE(simbolos.output.find(" T Segmaru2004\n"), std::string::npos);
-    EXPECT_EQ(simbolos.output.find('\n'), simbolos.output.size() - 1) << simbolos.output;
-  }
+  ASSERT_TRUE(testsupport::have_program("nm"));
+  const auto simbolos = testsupport::run_command({"nm", "-D", "--defined-only", LIBRARY_SO});
+  ASSERT_EQ(simbolos.status, 0);
+  EXPECT_NE(simbolos.output.find(" T Segmaru2004\n"), std::string::npos);
+  EXPECT_EQ(simbolos.output.find('\n'), simbolos.output.size() - 1) << simbolos.output;
 }
 
 }  // namespace

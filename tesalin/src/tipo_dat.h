@@ -13,7 +13,7 @@ TESALIN_API bool CoincideCodigo(const std::string& primero, const std::string& s
 
 class TESALIN_API CTipoDat {
  public:
-  enum CTipoEntidad { Grafico = 0, Texto = 1 };
+  enum CTipoEntidad : int { Grafico = 0, Texto = 1 };
 
   CTipoDat();
   // An empty code becomes "nuevo"; a kind other than Texto gives 'C'.

@@ -1,7 +1,7 @@
 // Output flavours taken by every writer and reader of the library.
 #pragma once
 
-enum CTipoFichero {
+enum CTipoFichero : int {
   BinarioEntero = 0,
   TextoCodigos = 2,
   TextoCodigosBis = 3,

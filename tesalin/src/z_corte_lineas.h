@@ -3,7 +3,7 @@
 
 namespace Nodera {
 
-enum ZCorteLineas {
+enum ZCorteLineas : int {
   ZPrimera = 0,  // z of the first piece at the crossing
   ZSegunda = 1,  // z of the second piece
   ZMedia = 2,    // mean of the two

@@ -7,10 +7,8 @@
 #include "vfs/numbers.h"
 
 bool CConexionBD::Abre(const char* ruta, const char* /*usuario*/, const char* /*clave*/) {
-  if (ruta == nullptr || ruta[0] == '\0') {
-    conexion_.close();
-    return false;
-  }
+  // No path: nothing to open, and a database already open stays open.
+  if (ruta == nullptr || ruta[0] == '\0') return false;
   if (!conexion_.open_file(ruta)) {
     std::printf("%s\n", conexion_.error().c_str());
     return false;

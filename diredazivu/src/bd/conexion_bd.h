@@ -15,7 +15,8 @@ class CConexionBD {
   CConexionBD& operator=(const CConexionBD&) = delete;
 
   // Opens the database file (user and password are accepted and not
-  // checked). An empty path gives false silently; any other failure prints
+  // checked). An empty path gives false silently and leaves an open
+  // database open; any other failure prints
   // its description on standard output and gives false, the holder empty.
   bool Abre(const char* ruta, const char* usuario, const char* clave);
   // Runs sql into rs (a forward record set). On failure prints the

@@ -14,6 +14,7 @@
 #include "vexo/fichero_vexo.h"
 #include "vfs/line_reader.h"
 #include "vfs/numbers.h"
+#include "vfs/paths.h"
 #include "vfs/text_writer.h"
 
 namespace {
@@ -73,7 +74,9 @@ int32_t BinInfo(const char* ruta_bin, const char* ruta_modelo) {
   if (ruta_bin == nullptr || ruta_bin[0] == '\0') return 2;
   try {
     vfs::CrlfWriter listado;
-    if (!listado.open(cambia_extension(std::string_view(ruta_bin), ".inf"))) return 2;
+    const std::string ruta_listado = cambia_extension(std::string_view(ruta_bin), ".inf");
+    const std::vector<std::string> entradas = {ruta_bin, ruta_modelo == nullptr ? "" : ruta_modelo};
+    if (vfs::same_file_as_any(ruta_listado, entradas) || !listado.open(ruta_listado)) return 2;
     int32_t r = escribe_listado_codigos(listado, ruta_bin, ruta_modelo);
     if (!listado.close() && r == 0) r = 2;
     return r;
@@ -87,16 +90,27 @@ int32_t BinInfo(const char* ruta_bin, const char* ruta_modelo) {
 
 int32_t ListaAtributos(const char* ruta_lista, const char* ruta_salida) {
   try {
-    vfs::CrlfWriter salida;
-    if (ruta_salida == nullptr || !salida.open(ruta_salida)) return 4;
+    // The list is read whole first: the output must be none of the files it
+    // names, nor the list itself.
     vfs::LineReader lista;
-    if (ruta_lista == nullptr || !lista.open(ruta_lista)) {
+    const bool lista_abierta = ruta_lista != nullptr && lista.open(ruta_lista);
+    std::vector<std::string> entradas;
+    std::string ruta;
+    while (lista_abierta && lista.next(ruta)) entradas.push_back(ruta);
+    lista.close();
+    if (lista_abierta) entradas.push_back(ruta_lista);
+
+    vfs::CrlfWriter salida;
+    if (ruta_salida == nullptr || vfs::same_file_as_any(ruta_salida, entradas) || !salida.open(ruta_salida)) {
+      return 4;
+    }
+    if (!lista_abierta) {
       salida.close();
       return 5;
     }
+    entradas.pop_back();
     std::vector<std::pair<int32_t, int32_t>> pares;
-    std::string ruta;
-    while (lista.next(ruta)) {
+    for (const std::string& ruta : entradas) {
       CFicheroVexo fichero;
       if (!fichero.Abre(ruta)) {
         salida.write_line("ERROR no se pudo abrir:" + ruta);

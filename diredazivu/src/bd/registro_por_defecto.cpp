@@ -11,6 +11,7 @@
 #include "vexo/fichero_vexo.h"
 #include "vfs/codepage.h"
 #include "vfs/numbers.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -292,7 +293,10 @@ int32_t PoneRegistroPorDefecto(const char* ruta_bin, const int32_t* codigo, cons
   if (ruta_bin == nullptr || ruta_bin[0] == '\0') return kSinLog;
   try {
     CRegistroPorDefecto job;
-    if (!job.log.open(cambia_extension(std::string_view(ruta_bin), ".err"))) return kSinLog;
+    const std::string ruta_log = cambia_extension(std::string_view(ruta_bin), ".err");
+    const std::vector<std::string> entradas = {ruta_bin, ruta_modelo == nullptr ? "" : ruta_modelo,
+                                               ruta_atributos == nullptr ? "" : ruta_atributos};
+    if (vfs::same_file_as_any(ruta_log, entradas) || !job.log.open(ruta_log)) return kSinLog;
     if (codigo == nullptr) {
       job.log.printf("ERROR: no se ha dado el codigo\n");
       return 5;

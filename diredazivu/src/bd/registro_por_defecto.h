@@ -58,7 +58,8 @@ class CRegistroPorDefecto {
 // written into it); 2 attribute database not opened; 3 model database not
 // opened; 4 a query failed or the attribute table cannot be opened for
 // appending; 5 code not in the catalogue; 6 a table, row or stored query
-// not found; 7 the log cannot be created (nothing changed); 99 the code has
+// not found; 7 the log cannot be created, or it would be the drawing or a
+// database (nothing changed); 99 the code has
 // no attribute table. The log is the drawing path with the extension ".err".
 VELANTRA_EXPORT int32_t PoneRegistroPorDefecto(const char* ruta_bin, const int32_t* codigo,
                                                const char* ruta_modelo, const char* ruta_atributos);

@@ -8,6 +8,7 @@
 #include "utilidades/edicion_dibujo.h"
 #include "vexo/registros_vexo.h"
 #include "vfs/numbers.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -76,7 +77,9 @@ int32_t CambTextoxmslink(const char* dibujo, const char* tabla, const int32_t* u
     CFicheroVexo fichero;
     if (dibujo == nullptr || !abre_para_editar(fichero, ruta)) return kDibujoNoAbierto;
     CFicheroTareas tareas;
-    if (!tareas.Abre(ruta + ".task.xml")) return kTareasNoCreadas;
+    const std::string ruta_tareas = ruta + ".task.xml";
+    const std::vector<std::string> entradas = {ruta, tabla == nullptr ? "" : tabla};
+    if (vfs::same_file_as_any(ruta_tareas, entradas) || !tareas.Abre(ruta_tareas)) return kTareasNoCreadas;
     std::vector<FilaNumerica> filas;
     if (!lee_tabla_numerica(tabla, 2, filas)) {
       tareas.Cierra();

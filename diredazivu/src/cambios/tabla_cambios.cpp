@@ -29,9 +29,10 @@ bool lee_tabla_numerica(const char* ruta, int columnas, std::vector<FilaNumerica
   if (!lee_tabla(ruta, tabla)) return false;
   for (const FilaTabla& campos_fila : tabla) {
     FilaNumerica fila{};
-    bool legible = static_cast<int>(campos_fila.size()) >= columnas;
-    for (int c = 0; legible && c < columnas; ++c) legible = lee_numero(campos_fila[c], fila[c]);
-    if (legible) filas.push_back(fila);
+    if (static_cast<int>(campos_fila.size()) < columnas || !lee_numero(campos_fila[0], fila[0])) continue;
+    // Any further column that is not a number reads as 0.
+    for (int c = 1; c < columnas; ++c) lee_numero(campos_fila[c], fila[c]);
+    filas.push_back(fila);
   }
   return true;
 }

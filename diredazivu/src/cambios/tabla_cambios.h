@@ -16,8 +16,10 @@ bool lee_tabla(const char* ruta, std::vector<FilaTabla>& filas);
 // figures); false when it begins with none: an empty or non-numeric column.
 bool lee_numero(const std::string& campo, int32_t& valor);
 
-// Rows whose first `columnas` fields (at most 4) are all numbers; blank and
-// unreadable rows are left out. False when the file cannot be opened.
+// Rows of at least `columnas` fields (at most 4) whose first field is a
+// number; the other fields read as 0 when they are not numbers. Blank rows,
+// shorter rows and rows without a number first are left out. False when the
+// file cannot be opened.
 using FilaNumerica = std::array<int32_t, 4>;
 bool lee_tabla_numerica(const char* ruta, int columnas, std::vector<FilaNumerica>& filas);
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "vfs/numbers.h"
@@ -127,8 +128,10 @@ void dame_directorio(const char* ruta, char* salida) {
 void subcadena(const char* texto, char* salida, int posicion, int longitud) {
   if (longitud < 0) return;
   std::memset(salida, 0, static_cast<std::size_t>(longitud) + 1);
-  if (posicion < 1 || std::strlen(texto) < static_cast<std::size_t>(posicion)) return;
-  std::memcpy(salida, texto + posicion - 1, static_cast<std::size_t>(longitud));
+  const std::size_t largo = std::strlen(texto);
+  if (posicion < 1 || largo < static_cast<std::size_t>(posicion)) return;
+  const std::size_t resto = largo - static_cast<std::size_t>(posicion) + 1;
+  std::memcpy(salida, texto + posicion - 1, std::min(resto, static_cast<std::size_t>(longitud)));
 }
 
 int signo(double valor) {

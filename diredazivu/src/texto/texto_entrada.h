@@ -64,8 +64,8 @@ void dame_directorio(const char* ruta, char* salida);
 std::string dame_directorio(std::string_view ruta);
 
 // Fills longitud + 1 bytes of salida with zeros, then, when texto has at
-// least posicion characters, copies longitud bytes from position posicion
-// (counted from 1).
+// least posicion characters, copies up to longitud bytes from position
+// posicion (counted from 1), never past the end of texto.
 void subcadena(const char* texto, char* salida, int posicion, int longitud);
 
 // -1 below -1e-7, 1 above 1e-7, 0 in between.

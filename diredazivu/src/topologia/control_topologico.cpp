@@ -2,6 +2,7 @@
 
 #include "texto/texto_entrada.h"
 #include "vfs/numbers.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ int CControlTopologico::Ejecuta(const std::string& ruta_parametros, const std::s
     filas_.push_back(std::move(fila));
   });
   if (!leido) return kParametrosNoLeidos;
-  if (!tareas_.Abre(ruta_tareas)) return kTareasNoCreadas;
+  if (TareasSobreUnaEntrada(ruta_parametros, ruta_tareas) || !tareas_.Abre(ruta_tareas)) return kTareasNoCreadas;
 
   int resultado = kControlHecho;
   // A parameter file without lines names no drawing file.
@@ -44,6 +45,22 @@ int CControlTopologico::Ejecuta(const std::string& ruta_parametros, const std::s
   }
   tareas_.Cierra();
   return resultado;
+}
+
+bool CControlTopologico::TareasSobreUnaEntrada(const std::string& ruta_parametros,
+                                               const std::string& ruta_tareas) const {
+  std::vector<std::string> entradas = {ruta_parametros};
+  for (std::size_t i = 0; i < filas_.size(); ++i) {
+    const CBordeTopologico& fila = *filas_[i];
+    // Line 1 names the drawing; the others a topology file and a table.
+    if (i == 0) {
+      entradas.push_back(fila.ruta_topologia);
+    } else {
+      entradas.push_back(vfs::change_extension(fila.ruta_topologia, ".top"));
+      entradas.push_back(fila.ruta_tabla);
+    }
+  }
+  return vfs::same_file_as_any(ruta_tareas, entradas);
 }
 
 int CControlTopologico::LineasxRecinto(CBordeTopologico& borde) {

@@ -39,6 +39,9 @@ class CControlTopologico {
 
   int Ejecuta(const std::string& ruta_parametros, const std::string& ruta_tareas);
   int LineasxRecinto(CBordeTopologico& borde);
+  // True when the task file is the same file as the parameter file or any
+  // file it names (drawing, topology files, code tables).
+  bool TareasSobreUnaEntrada(const std::string& ruta_parametros, const std::string& ruta_tareas) const;
   int32_t Errores() const { return errores_; }
 
  private:
@@ -55,7 +58,8 @@ class CControlTopologico {
 // Parameter-file path, task-file path, error count out, drawing units a
 // metre, northing offset in metres. 0 every border checked, 95 a border's
 // code table not read, 97 the parameter file not read, 98 the drawing file
-// not opened (or not named), 99 the task file not created, 3-8 a border's
+// not opened (or not named), 99 the task file not created or the same file
+// as one of the inputs (nothing is written then), 3-8 a border's
 // topology file failed to load. *count: error items written, whatever the
 // result.
 VELANTRA_EXPORT int32_t ControlTopologico(char* parametros, char* tareas, int32_t* count, int32_t* unidades,

@@ -24,12 +24,14 @@ struct CPoligono {
   std::vector<int32_t> referencias;
   std::vector<int> arcos;
   std::vector<vexo::Point> anillo;
-  // Entity index of the centroid text; -1 without a centroid. Callers test
-  // this, not the stored reference.
+  // Entity index of the centroid text; -1 when the stored reference is not
+  // positive.
   int centroide = -1;
   std::vector<CHueco> huecos;  // in file order
 
-  bool TieneCentroide() const { return centroide >= 0; }
+  // A stored reference of 0 or more marks a polygon with a centroid, even
+  // though 0 names no text (centroide stays -1 then).
+  bool TieneCentroide() const { return cabecera.centroid >= 0; }
 };
 
 // Results of Carga.

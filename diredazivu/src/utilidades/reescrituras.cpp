@@ -28,19 +28,16 @@ int32_t OrdenarAtrVexo(const char* ruta) {
   return protege(99, [&]() -> int32_t {
     CFicheroVexo fichero;
     if (ruta == nullptr || !abre_para_editar(fichero, ruta)) return 99;
-    std::vector<unsigned char> antes, despues;
+    std::vector<CEnlace> antes;
     for (auto& e : fichero.entidades) {
       if (!e->Viva()) continue;
-      antes.clear();
-      despues.clear();
-      vexo::encode_record(e->cabecera, e->puntos, e->enlaces, antes);
+      antes = e->enlaces;
       e->OrdenaEnlaces();
+      // Only an entity whose links change order is rewritten, and only in
+      // place: a text whose trimmed text needs other slots stays as stored.
+      if (e->enlaces == antes) continue;
       e->Actualiza(false);
-      vexo::encode_record(e->cabecera, e->puntos, e->enlaces, despues);
-      // A record that the rewrite would give its own bytes back is left as
-      // it lies: most records hold their links in order already.
-      if (despues == antes) continue;
-      if (guarda_en_sitio(*e, fichero.descriptor) == Guardado::kFallo) return kDibujoNoEscrito;
+      if (clasifica_grabacion(e->Graba(fichero.descriptor)) == Guardado::kFallo) return kDibujoNoEscrito;
     }
     return 0;
   });

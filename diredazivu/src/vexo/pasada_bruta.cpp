@@ -15,6 +15,7 @@ bool PasadaBruta::Cierra() {
   datos_.clear();
   datos_.shrink_to_fit();
   offsets_.clear();
+  tamanos_.clear();
   if (fd_ < 0) return true;
   const bool bien = ::close(fd_) == 0;
   fd_ = -1;
@@ -31,26 +32,35 @@ PasadaBruta::Apertura PasadaBruta::Abre(std::string_view ruta) {
     return Apertura::kNoAbierta;
   }
   // Every byte must belong to a whole record: the pass neither stops early
-  // nor reads a record beyond its end.
+  // nor reads a record beyond its end. Records that are neither lines, texts
+  // nor header records (no points, an unknown kind or status) are stepped
+  // over by their counts, as the raw pass reads any record.
   vexo::Record r;
   std::size_t offset = 0;
   while (offset < datos_.size()) {
     const vexo::ReadInfo info = vexo::read_record(datos_, offset, r);
-    if (info.result != vexo::kRead || info.cut != vexo::CutIn::kNone) {
+    const bool salta = info.result == vexo::kNoPoints || info.result == vexo::kBadKind ||
+                       info.result == vexo::kBadStatus;
+    const std::size_t tamano =
+        salta ? vexo::kHeaderSize + vexo::kPointSize * r.header.point_count + vexo::kLinkSize * r.header.link_count
+              : info.size;
+    if ((info.result != vexo::kRead && !salta) || info.cut != vexo::CutIn::kNone ||
+        tamano > datos_.size() - offset) {
       Cierra();
       return Apertura::kDanada;
     }
-    offsets_.push_back(offset);
-    offset += info.size;
+    if (!salta) {
+      offsets_.push_back(offset);
+      tamanos_.push_back(tamano);
+    }
+    offset += tamano;
   }
   fin_ = datos_.size();
   return Apertura::kAbierta;
 }
 
 std::span<const unsigned char> PasadaBruta::Bytes(std::size_t i) const {
-  const std::size_t desde = offsets_[i];
-  const std::size_t hasta = i + 1 < offsets_.size() ? offsets_[i + 1] : datos_.size();
-  return std::span<const unsigned char>(datos_).subspan(desde, hasta - desde);
+  return std::span<const unsigned char>(datos_).subspan(offsets_[i], tamanos_[i]);
 }
 
 vexo::Header PasadaBruta::Cabecera(std::size_t i) const {

@@ -1,5 +1,7 @@
 // Raw record pass: a drawing file walked record by record as stored, without
-// loading entities. The whole file is checked before anything is handed out,
+// loading entities. Only lines, texts and header records ('A') are handed
+// out; a record without points or of an unknown kind or status is stepped
+// over by its counts. The whole file is checked before anything is handed out,
 // so an edit made during the pass never stops half-way on a damaged record.
 // Records appended during the pass lie past the checked length and are not
 // visited.
@@ -18,7 +20,7 @@ class PasadaBruta {
   enum class Apertura {
     kAbierta,    // opened, every byte read as whole records
     kNoAbierta,  // the file does not open for reading and writing, or does not read
-    kDanada,     // some record cannot be read (bad header, cut short, beyond the limits)
+    kDanada,     // some record is cut short by the end of the file or has more than 15000 points
   };
 
   PasadaBruta() = default;
@@ -61,6 +63,7 @@ class PasadaBruta {
   std::string ruta_;
   int fd_ = -1;
   std::vector<unsigned char> datos_;  // the file as it was when opened
-  std::vector<std::size_t> offsets_;  // record offsets, ascending and contiguous
+  std::vector<std::size_t> offsets_;  // offsets of the records handed out, ascending
+  std::vector<std::size_t> tamanos_;  // their sizes
   std::size_t fin_ = 0;               // where the next append goes
 };

@@ -6,7 +6,8 @@
 namespace {
 
 // Markup characters as entity references: all four in attribute values,
-// & < > in text lines.
+// & < > in text lines; TAB, LF and CR as character references in attribute
+// values.
 std::string escapa(std::string_view texto, bool atributo) {
   std::string salida;
   salida.reserve(texto.size());
@@ -18,6 +19,11 @@ std::string escapa(std::string_view texto, bool atributo) {
       case '"':
         salida += atributo ? "&quot;" : "\"";
         break;
+      // A parser turns these into spaces in an attribute value unless they
+      // come as references.
+      case '\t': salida += atributo ? "&#9;" : "\t"; break;
+      case '\n': salida += atributo ? "&#10;" : "\n"; break;
+      case '\r': salida += atributo ? "&#13;" : "\r"; break;
       default: salida += c;
     }
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "vfs/codepage.h"
 
 namespace {
 
@@ -163,6 +164,32 @@ TEST_F(FicheroTareasTest, EscapaYEscribeIsoLatin1) {
   EXPECT_EQ(lee_atributo("GotoPoint", "file"), ruta_dibujo);
   EXPECT_EQ(lee_atributo("DrawingFile", "path"), ruta_dibujo);
   EXPECT_EQ(lee_atributo("MessageBox", "title"), "Cota € ó \"1\"");
+}
+
+// Controls, C1 bytes and noncharacters in titles, paths and lines, in both
+// code pages: the file stays well-formed, TAB/LF/CR in attribute values come
+// back as written and the characters XML cannot hold are gone.
+TEST_F(FicheroTareasTest, CaracteresDeControlDejanUnXmlBienFormado) {
+  std::string controles;
+  for (int b = 0x01; b <= 0x1F; ++b) controles += static_cast<char>(b);
+  std::string altos;
+  for (int b = 0x7F; b <= 0x9F; ++b) altos += static_cast<char>(b);
+  const std::string no_caracteres = "\xEF\xBF\xBF \xEF\xBF\xBE";  // U+FFFF U+FFFE
+  const std::string utf8 = "a" + controles + "b" + no_caracteres + "c";
+  ItemTarea en_utf8 = item(2, "M" + controles, utf8, "/m/" + controles + ".bin");
+  ItemTarea en_cp1252 = item(0, "M", "z" + controles + altos + "z");
+  en_cp1252.titulo_en = Codificacion::Cp1252;
+
+  escribe([&](CFicheroTareas& t) {
+    t.GotoPoint(en_utf8, {0, 0, 0}, {{"/m/" + altos + controles + ".bin", {1}}});
+    t.MessageBox(en_cp1252);
+    t.Linea(utf8);
+    t.Linea(controles + altos, Codificacion::Cp1252);
+  });
+
+  espera_xml_valido();
+  EXPECT_EQ(lee_atributo("GotoPoint", "title"), "a\t\n\rb c");
+  EXPECT_EQ(lee_atributo("MessageBox", "title"), "z\t\n\r" + vfs::cp1252_to_utf8(altos) + "z");
 }
 
 TEST_F(FicheroTareasTest, RutaConBytesQueNoSonUtf8SeLeeComoWindows1252) {

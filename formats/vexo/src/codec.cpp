@@ -46,7 +46,8 @@ std::string field_text(const char* field, std::size_t width) {
 bool put_field(char* field, std::size_t width, std::size_t max_length, std::string_view text) {
   if (text.size() > max_length) return false;
   std::memset(field, 0, width);
-  std::memcpy(field, text.data(), text.size());
+  // An empty view may carry a null pointer, which memcpy must not get.
+  if (!text.empty()) std::memcpy(field, text.data(), text.size());
   return true;
 }
 
@@ -234,7 +235,7 @@ std::string text_of(std::span<const Point> points) {
 bool put_text_block(std::vector<Point>& points, std::string_view bytes, std::size_t slots) {
   if (bytes.size() > slots * kPointSize) return false;
   std::string block(slots * kPointSize, '\0');
-  std::memcpy(block.data(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(block.data(), bytes.data(), bytes.size());
   Point first = points.empty() ? Point{} : points[0];
   points.resize(slots + 1);
   points[0] = first;

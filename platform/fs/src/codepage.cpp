@@ -45,6 +45,14 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+// True for the characters XML 1.0 lets a document hold: TAB, LF, CR and
+// everything from U+0020 on, except the surrogates, U+FFFE and U+FFFF.
+bool xml_allows(char32_t cp) {
+  if (cp < 0x20) return cp == 0x09 || cp == 0x0A || cp == 0x0D;
+  if (cp >= 0xD800 && cp <= 0xDFFF) return false;
+  return cp != 0xFFFE && cp != 0xFFFF && cp <= 0x10FFFF;
+}
+
 void append_reference(std::string& out, char32_t cp) {
   out += "&#";
   out += std::to_string(static_cast<std::uint32_t>(cp));
@@ -141,6 +149,7 @@ std::string utf8_to_latin1_xml(std::string_view text) {
   char32_t cp;
   for (std::size_t pos = 0; pos < text.size();) {
     pos += next_char(text, pos, &cp);
+    if (!xml_allows(cp)) continue;
     if (cp <= 0xFF) {
       out += static_cast<char>(cp);
     } else {
@@ -155,6 +164,7 @@ std::string cp1252_to_latin1_xml(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     const char32_t cp = cp1252_char(static_cast<unsigned char>(c));
+    if (!xml_allows(cp)) continue;
     if (cp <= 0xFF) {
       out += c;
     } else {

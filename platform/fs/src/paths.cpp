@@ -126,6 +126,13 @@ bool same_file(std::string_view a, std::string_view b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool same_file_as_any(std::string_view path, const std::vector<std::string>& others) {
+  for (const std::string& other : others) {
+    if (same_file(path, other)) return true;
+  }
+  return false;
+}
+
 bool remove_file(std::string_view path) { return ::unlink(resolve(path).c_str()) == 0; }
 
 bool rename_file(std::string_view from, std::string_view to) {

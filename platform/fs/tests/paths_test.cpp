@@ -90,6 +90,9 @@ TEST_F(PathsTree, SameFileByDeviceAndInode) {
   EXPECT_FALSE(vfs::same_file(root("Dup/a.top"), root("Dup/A.TOP")));
   EXPECT_FALSE(vfs::same_file(root("Datos/Hoja.BIN"), root("Datos/missing.bin")));
   EXPECT_FALSE(vfs::same_file(root("missing"), root("missing")));
+  EXPECT_TRUE(vfs::same_file_as_any(root("enlace.bin"), {root("Dup/a.top"), root("datos/hoja.bin")}));
+  EXPECT_FALSE(vfs::same_file_as_any(root("enlace.bin"), {root("Dup/a.top"), root("missing")}));
+  EXPECT_FALSE(vfs::same_file_as_any(root("enlace.bin"), {}));
 }
 
 TEST_F(PathsTree, RemoveAndRenameGoThroughTheResolver) {

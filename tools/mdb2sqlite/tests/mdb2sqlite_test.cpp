@@ -227,10 +227,9 @@ TEST(Mdb2Sqlite, ConvertsTablesTypesDescriptionsAndRows) {
   ASSERT_TRUE(db.execute("INSERT INTO Catalogo (MSLINK) VALUES (1)"));
   EXPECT_EQ(db.query("SELECT MAX(Id) FROM Catalogo").field(0).value.to_integer(), 6);
 
-  if (testsupport::have_program("sqlite3")) {
-    auto r = testsupport::run_command({"sqlite3", target, "SELECT ConsultaSQL FROM [Tabla SQL] WHERE Id = '@uso'"});
-    EXPECT_EQ(r.output, "SELECT Uso FROM Usos WHERE mslink =\n");
-  }
+  ASSERT_TRUE(testsupport::have_program("sqlite3"));
+  auto r = testsupport::run_command({"sqlite3", target, "SELECT ConsultaSQL FROM [Tabla SQL] WHERE Id = '@uso'"});
+  EXPECT_EQ(r.output, "SELECT Uso FROM Usos WHERE mslink =\n");
 }
 
 TEST(Mdb2Sqlite, RefusesAndLeavesNothingHalfMade) {

@@ -21,11 +21,14 @@ std::string utf8_to_cp1252(std::string_view text);
 // ISO-8859-1 bytes to UTF-8.
 std::string latin1_to_utf8(std::string_view text);
 // UTF-8 to ISO-8859-1 for XML: a character outside ISO-8859-1 is written as a
-// numeric character reference "&#N;". Markup characters are not escaped
-// here: escape them first, so that the references stay references.
+// numeric character reference "&#N;"; a character XML 1.0 does not allow
+// (controls other than TAB, LF and CR; U+FFFE, U+FFFF) is dropped. Markup
+// characters are not escaped here: escape them first, so that the
+// references stay references.
 std::string utf8_to_latin1_xml(std::string_view text);
 // Windows-1252 bytes to ISO-8859-1 for XML: the bytes 0x80-0x9F that
-// Windows-1252 gives other characters are written as "&#N;".
+// Windows-1252 gives other characters are written as "&#N;"; the controls
+// XML 1.0 does not allow are dropped.
 std::string cp1252_to_latin1_xml(std::string_view text);
 
 // A text read from a file: kept when it is valid UTF-8, otherwise taken as

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vfs {
 
@@ -48,6 +49,9 @@ std::string change_extension(std::string_view path, std::string_view ext);
 // True when both paths name the same existing file (same device and inode).
 // False when either does not exist.
 bool same_file(std::string_view a, std::string_view b);
+// True when path is the same file as any of others (an output about to be
+// created over one of the inputs).
+bool same_file_as_any(std::string_view path, const std::vector<std::string>& others);
 
 // Removes a file (not a folder) through the resolver. True on success.
 bool remove_file(std::string_view path);

@@ -17,7 +17,7 @@
 #include "vexo_prueba.h"
 #include "vexotext/vexotext.h"
 
-namespace w02 {
+namespace dibujo_prueba {
 
 // The dump of a drawing without its comment lines and without the
 // informative offset and index of each record; with `geometria` false also
@@ -96,4 +96,4 @@ class LimiteDeTamano {
   sighandler_t anterior_senal_{};
 };
 
-}  // namespace w02
+}  // namespace dibujo_prueba

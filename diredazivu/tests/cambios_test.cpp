@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "cambios/cambios.h"
-#include "w02_prueba.h"
+#include "dibujo_prueba.h"
 
 namespace {
 
-using w02::Dibujo;
-using w02::resumen_de_texto;
+using dibujo_prueba::Dibujo;
+using dibujo_prueba::resumen_de_texto;
 
 std::string linea(const std::string& cabecera, const std::vector<std::string>& enlaces = {},
                   const std::string& puntos = "  point 0 0 0\n  point 10 10 0\n") {
@@ -47,7 +47,7 @@ void comprueba(const Caso& c, const std::function<int32_t(const char*, const cha
 
 // ---- CambCod --------------------------------------------------------------------
 
-TEST(W02CambCod, ChangesMainAndLinkCodesWhateverTheTableForm) {
+TEST(CambCod, ChangesMainAndLinkCodesWhateverTheTableForm) {
   const std::string antes =
       linea("code=\"100\"", {"1 0 \"100\"", "2 5 \"100\"", "5 77 \"\""}) +  // every code field
       linea("code=\"0100\"") +                                              // numeric comparison
@@ -73,7 +73,7 @@ TEST(W02CambCod, ChangesMainAndLinkCodesWhateverTheTableForm) {
 
 // ---- CambCodxAtr ------------------------------------------------------------------
 
-TEST(W02CambCodxAtr, ChangesCodesOfEntitiesSelectedByLinkOrMissingCode) {
+TEST(CambCodxAtr, ChangesCodesOfEntitiesSelectedByLinkOrMissingCode) {
   struct CasoModo {
     Caso caso;
     int32_t modo;
@@ -91,6 +91,12 @@ TEST(W02CambCodxAtr, ChangesCodesOfEntitiesSelectedByLinkOrMissingCode) {
       {{"mode 1: the first row that applies decides", linea("code=\"100\""),
         "100 0 7 200\n100 0 8 300\n", linea("code=\"200\"")},
        1},
+      {{"mode 1: a non-numeric table column reads as 0", linea("code=\"100\""), "100 - 500 200\n",
+        linea("code=\"200\"")},
+       1},
+      {{"mode 0: a non-numeric table column is table 0", linea("code=\"100\"", {"0 7 \"\""}), "100 x 7 200\n",
+        linea("code=\"200\"", {"0 7 \"\""})},
+       0},
       {{"a new code beyond 6 characters is skipped", linea("code=\"100\"", {"5 7 \"\""}),
         "100 5 7 -123456\n", linea("code=\"100\"", {"5 7 \"\""})},
        0},
@@ -102,7 +108,7 @@ TEST(W02CambCodxAtr, ChangesCodesOfEntitiesSelectedByLinkOrMissingCode) {
 
 // ---- CambTexto ---------------------------------------------------------------------
 
-TEST(W02CambTexto, ReplacesMatchingTextsByNewTextEntities) {
+TEST(CambTexto, ReplacesMatchingTextsByNewTextEntities) {
   const Caso casos[] = {
       {"pattern with '?'",
        texto("code=\"300\"", "12", {"5 1 \"\""}, "7 8 9") + texto("code=\"300\"", "1") +
@@ -124,7 +130,7 @@ TEST(W02CambTexto, ReplacesMatchingTextsByNewTextEntities) {
 
 // ---- CambTextoxmslink ------------------------------------------------------------------
 
-TEST(W02CambTextoxmslink, TakesTheKeyAsTextOrReportsTheCentroid) {
+TEST(CambTextoxmslink, TakesTheKeyAsTextOrReportsTheCentroid) {
   Dibujo d(linea("code=\"1\" status=\" \"") +                              // 0
            texto("code=\"300\"", "x", {"5 1234 \"\""}, "1000 2000 3") +     // 1: becomes 1234
            texto("code=\"300\"", "y", {"6 1234 \"\""}, "-1500 0 0") +       // 2: other table
@@ -155,13 +161,35 @@ TEST(W02CambTextoxmslink, TakesTheKeyAsTextOrReportsTheCentroid) {
                 con("Velantra Control de Bordes", kSinEnlace, "-1.500 4000000.000 0.000", 2) +
                 con("CambTextoxmslink", kErroneo, "2.000 4000004.000 0.000", 3) +
                 con("CambTextoxmslink", kErroneo, "0.000 4000000.000 0.000", 4) + "</tareas>\r\n");
-  if (testsupport::have_program("xmllint")) {
-    const auto r = testsupport::run_command({"xmllint", "--noout", d.ruta + ".task.xml"});
-    EXPECT_EQ(r.status, 0) << r.output;
-  }
+  ASSERT_TRUE(testsupport::have_program("xmllint"));
+  const auto r = testsupport::run_command({"xmllint", "--noout", d.ruta + ".task.xml"});
+  EXPECT_EQ(r.status, 0) << r.output;
 }
 
-TEST(W02CambTextoxmslink, AMissingTableLeavesAWellFormedEmptyTaskFile) {
+// A table column that is not a number reads as table 0, and that row is the
+// first of its code.
+TEST(CambTextoxmslink, ANonNumericTableColumnReadsAsTable0) {
+  Dibujo d(texto("code=\"300\"", "x", {"0 1234 \"\""}));
+  const std::string tabla = d.escribe("tabla.txt", "300 geo\n300 5\n");
+  const int32_t unidades = 1000, desplazamiento = 0;
+  ASSERT_EQ(CambTextoxmslink(d.ruta.c_str(), tabla.c_str(), &unidades, &desplazamiento), 0);
+  EXPECT_EQ(d.resumen(), resumen_de_texto(texto("code=\"300\" status=\" \"", "x", {"0 1234 \"\""}) +
+                                          texto("code=\"300\"", "1234", {"0 1234 \"\""})));
+}
+
+// A change table that is the task file's path is not emptied: 99, the
+// drawing and the table as they were.
+TEST(CambTextoxmslink, ATableAtTheTaskFilesPathIsRefused) {
+  Dibujo d(texto("code=\"300\"", "x", {"5 1234 \"\""}));
+  const std::string tabla = d.escribe("hoja.bin.task.xml", "300 5\n");
+  const std::string antes = d.bytes();
+  const int32_t unidades = 1000, desplazamiento = 0;
+  EXPECT_EQ(CambTextoxmslink(d.ruta.c_str(), tabla.c_str(), &unidades, &desplazamiento), 99);
+  EXPECT_EQ(testsupport::read_file(tabla), "300 5\n");
+  EXPECT_EQ(d.bytes(), antes);
+}
+
+TEST(CambTextoxmslink, AMissingTableLeavesAWellFormedEmptyTaskFile) {
   Dibujo d(texto("code=\"300\"", "x", {"5 1234 \"\""}));
   const std::string antes = d.bytes();
   const int32_t unidades = 1000, desplazamiento = 0;
@@ -170,14 +198,13 @@ TEST(W02CambTextoxmslink, AMissingTableLeavesAWellFormedEmptyTaskFile) {
   EXPECT_EQ(testsupport::read_file(d.ruta + ".task.xml"),
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
             "<tareas xmlns=\"http://vexora.invalid/tasks/v1.0\">\r\n</tareas>\r\n");
-  if (testsupport::have_program("xmllint")) {
-    EXPECT_EQ(testsupport::run_command({"xmllint", "--noout", d.ruta + ".task.xml"}).status, 0);
-  }
+  ASSERT_TRUE(testsupport::have_program("xmllint"));
+  EXPECT_EQ(testsupport::run_command({"xmllint", "--noout", d.ruta + ".task.xml"}).status, 0);
 }
 
 // ---- CambRegistro --------------------------------------------------------------------------
 
-TEST(W02CambRegistro, RepointsLinksOtherThanSecondaryCodesAndCountsWhatWasStored) {
+TEST(CambRegistro, RepointsLinksOtherThanSecondaryCodesAndCountsWhatWasStored) {
   Dibujo d(linea("code=\"1\"", {"5 77 \"\"", "1 0 \"200\"", "5 77 \"300\"", "5 78 \"\""}) +
            texto("code=\"2\"", "  abcdefghijk  ", {"5 77 \"\""}) +
            linea("code=\"3\" status=\" \"", {"5 77 \"\""}));
@@ -194,7 +221,7 @@ TEST(W02CambRegistro, RepointsLinksOtherThanSecondaryCodesAndCountsWhatWasStored
 
 // ---- secondary codes and links ------------------------------------------------------------
 
-TEST(W02AnadirCodBorde, AddsSecondaryCodesToEntitiesCarryingTheCode) {
+TEST(AnadirCodBorde, AddsSecondaryCodesToEntitiesCarryingTheCode) {
   const Caso casos[] = {
       {"already there: nothing rewritten", linea("code=\"100\"", {"1 0 \"900\""}), "100 900\n",
        linea("code=\"100\"", {"1 0 \"900\""})},
@@ -212,7 +239,7 @@ TEST(W02AnadirCodBorde, AddsSecondaryCodesToEntitiesCarryingTheCode) {
   for (const Caso& c : casos) comprueba(c, AnadirCodBorde);
 }
 
-TEST(W02BorrarCodigoSecundario, RemovesEveryIncompatibleSecondaryCode) {
+TEST(BorrarCodigoSecundario, RemovesEveryIncompatibleSecondaryCode) {
   const Caso casos[] = {
       {"the main code is not examined", linea("code=\"500\"", {"1 0 \"600\""}), "500 600\n",
        linea("code=\"500\"", {"1 0 \"600\""})},
@@ -227,7 +254,7 @@ TEST(W02BorrarCodigoSecundario, RemovesEveryIncompatibleSecondaryCode) {
   for (const Caso& c : casos) comprueba(c, BorrarCodigoSecundario);
 }
 
-TEST(W02BorrarAtrxCod, ListedEntitiesLoseEveryLink) {
+TEST(BorrarAtrxCod, ListedEntitiesLoseEveryLink) {
   const Caso casos[] = {
       {"main and secondary codes",
        linea("code=\"100\"", {"5 77 \"\"", "1 0 \"9\""}) + linea("code=\"7\"", {"1 0 \"100\""}) +
@@ -240,7 +267,7 @@ TEST(W02BorrarAtrxCod, ListedEntitiesLoseEveryLink) {
   for (const Caso& c : casos) comprueba(c, BorrarAtrxCod);
 }
 
-TEST(W02BorrarAtrACod, RemovesTheAttributeLinksOfACode) {
+TEST(BorrarAtrACod, RemovesTheAttributeLinksOfACode) {
   const Caso casos[] = {
       {"main code loses its attribute link", linea("code=\"100\"", {"5 77 \"\""}), "",
        linea("code=\"100\" status=\" \"", {"5 77 \"\""}) + linea("code=\"100\"")},
@@ -258,7 +285,7 @@ TEST(W02BorrarAtrACod, RemovesTheAttributeLinksOfACode) {
 
 // ---- statuses ----------------------------------------------------------------------------
 
-TEST(W02Cambios, ReportTheFirstMissingInputInTheirOwnOrder) {
+TEST(Cambios, ReportTheFirstMissingInputInTheirOwnOrder) {
   struct CasoEstado {
     const char* nombre;
     std::function<int32_t(const char*, const char*)> exporta;

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "utilidades/utilidades.h"
-#include "w02_prueba.h"
+#include "dibujo_prueba.h"
 
 namespace {
 
-using w02::Dibujo;
-using w02::resumen_de_texto;
+using dibujo_prueba::Dibujo;
+using dibujo_prueba::resumen_de_texto;
 
 std::string linea(const std::string& cabecera, const std::vector<std::string>& puntos,
                   const std::vector<std::string>& enlaces = {}) {
@@ -42,18 +42,18 @@ std::string bytes_de(const std::string& texto) {
 
 // ---- CopiarFichero -------------------------------------------------------------
 
-TEST(W02CopiarFichero, CopiesLiveRecordsAsAnadeWritesThemAndReplacesTheTarget) {
+TEST(CopiarFichero, CopiesLiveRecordsAsAnadeWritesThemAndReplacesTheTarget) {
   Dibujo d(linea("code=\"100\"", {"0 0 0", "10 0 0"}) +
            linea("code=\"100\" status=\" \"", {"5 5 5", "6 6 6"}) +
            texto("code=\"7\"", "  abc  "));
   const std::string destino = d.escribe("copia.bin", "something that is replaced");
   EXPECT_EQ(CopiarFichero(d.ruta.c_str(), destino.c_str()), 1);
   // The text is trimmed and its box recomputed, as Anade stores it.
-  EXPECT_EQ(w02::resumen_de(vexotext::dump_file(destino), true),
+  EXPECT_EQ(dibujo_prueba::resumen_de(vexotext::dump_file(destino), true),
             resumen_de_texto(linea("code=\"100\"", {"0 0 0", "10 0 0"}) + texto("code=\"7\"", "abc"), true));
 }
 
-TEST(W02CopiarFichero, RefusesAMissingSourceAndTheSameFileUnderAnyName) {
+TEST(CopiarFichero, RefusesAMissingSourceAndTheSameFileUnderAnyName) {
   Dibujo d(linea("code=\"100\"", {"0 0 0", "10 0 0"}));
   const std::string antes = d.bytes();
   ASSERT_EQ(::link(d.ruta.c_str(), d.dir.file("enlace.bin").c_str()), 0);
@@ -83,7 +83,7 @@ const std::string kSeleccion =
     linea("code=\"120\" status=\" \"", {"0 0 0", "4 4 4"}) +       // deleted
     linea("code=\"7\"", {"0 0 0", "5 5 5"});
 
-TEST(W02Binselec2, SelectsLiveEntitiesByMainOrTableOneCode) {
+TEST(Binselec2, SelectsLiveEntitiesByMainOrTableOneCode) {
   struct Caso {
     const char* nombre;
     std::string lista;
@@ -105,13 +105,13 @@ TEST(W02Binselec2, SelectsLiveEntitiesByMainOrTableOneCode) {
     EXPECT_EQ(Binselec2(dibujo.data(), salida.data(), lista.c_str()), 0);
     // Same length: the extension is replaced in the caller's buffer.
     EXPECT_EQ(salida, d.dir.file("sel.bin"));
-    EXPECT_EQ(w02::resumen_de(vexotext::dump_file(salida)), resumen_de_texto(c.esperado));
+    EXPECT_EQ(dibujo_prueba::resumen_de(vexotext::dump_file(salida)), resumen_de_texto(c.esperado));
   }
 }
 
 // The GUI pads a path without extension with blanks so that ".bin" fits in
 // its buffer: the blanks are room, not part of the name.
-TEST(W02Binselec2, PaddedDrawingPathWithoutExtension) {
+TEST(Binselec2, PaddedDrawingPathWithoutExtension) {
   Dibujo d(kSeleccion);
   const std::string lista = d.escribe("lista.txt", "120\n");
   std::string dibujo = d.dir.file("hoja") + "    ";
@@ -121,7 +121,7 @@ TEST(W02Binselec2, PaddedDrawingPathWithoutExtension) {
   EXPECT_FALSE(testsupport::read_file(d.dir.file("sel.bin")).empty());
 }
 
-TEST(W02Binselec2, FailuresLeaveTheDrawingAloneAndTheOutputEmpty) {
+TEST(Binselec2, FailuresLeaveTheDrawingAloneAndTheOutputEmpty) {
   Dibujo d(kSeleccion);
   const std::string antes = d.bytes();
   const std::string lista = d.escribe("lista.txt", "120\n");
@@ -152,7 +152,7 @@ TEST(W02Binselec2, FailuresLeaveTheDrawingAloneAndTheOutputEmpty) {
 
 // ---- OrdenarFicheroVexo --------------------------------------------------------------
 
-TEST(W02OrdenarFicheroVexo, WritesLinesThenTextsThenPointFeaturesByteForByte) {
+TEST(OrdenarFicheroVexo, WritesLinesThenTextsThenPointFeaturesByteForByte) {
   Dibujo d(texto("code=\"1\"", "uno") + linea("code=\"2\"", {"7 7 7"}) +
            linea("code=\"3\"", {"0 0 0", "1 1 1"}, {"5 77 \"\""}) +
            linea("code=\"4\" status=\" \"", {"0 0 0", "2 2 2"}) + texto("code=\"5\"", "  dos  ") +
@@ -181,7 +181,7 @@ TEST(W02OrdenarFicheroVexo, WritesLinesThenTextsThenPointFeaturesByteForByte) {
   }
 }
 
-TEST(W02OrdenarFicheroVexo, KeepsRecordsAtTheLimitsOfTheFormat) {
+TEST(OrdenarFicheroVexo, KeepsRecordsAtTheLimitsOfTheFormat) {
   std::vector<std::string> puntos, enlaces;
   for (int i = 0; i < 15000; ++i) puntos.push_back(std::to_string(i) + " 0 0");
   for (int i = 0; i < 255; ++i) enlaces.push_back("5 " + std::to_string(i + 1) + " \"\"");
@@ -192,7 +192,7 @@ TEST(W02OrdenarFicheroVexo, KeepsRecordsAtTheLimitsOfTheFormat) {
   EXPECT_EQ(d.bytes(), bytes_de(grande + linea("code=\"1\"", {"3 3 3"})));
 }
 
-TEST(W02OrdenarFicheroVexo, ADamagedDrawingIsLeftUntouched) {
+TEST(OrdenarFicheroVexo, ADamagedDrawingIsLeftUntouched) {
   const std::string base = texto("code=\"1\"", "uno") + linea("code=\"2\"", {"0 0 0", "1 1 1"});
   std::string muchos;
   for (int i = 0; i < 15001; ++i) muchos += "  point 0 0 0\n";
@@ -204,8 +204,8 @@ TEST(W02OrdenarFicheroVexo, ADamagedDrawingIsLeftUntouched) {
       {"cut inside a point block", base + "record\n point 1 1 1\n point 2 2 2\n cut 70\nend\n"},
       {"cut inside a link block", base + "record\n point 1 1 1\n link 1 0 \"5\"\n cut 61\nend\n"},
       {"more than 15000 points", base + "record\n" + muchos + "end\n" + base},
-      {"a record without points", base + "record points=0\nend\n" + base},
-      {"unknown kind", "raw 5a3d31" + std::string(12, '0') + "000100" + std::string(72, '0') + "\n" + base},
+      {"a stepped-over record cut short", base + "raw 5a3d31" + std::string(12, '0') + "010100" +
+                                              std::string(72 + 24, '0') + "\n"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -220,12 +220,30 @@ TEST(W02OrdenarFicheroVexo, ADamagedDrawingIsLeftUntouched) {
   EXPECT_EQ(OrdenarFicheroVexo(ausente.data()), 2);
 }
 
-TEST(W02OrdenarFicheroVexo, AFailedWriteKeepsTheOriginal) {
+// Records without points, of an unknown kind or with a status other than
+// '=' and ' ' are not lines or texts: the pass steps over them by their
+// counts and the compacted file leaves them out.
+TEST(OrdenarFicheroVexo, StepsOverRecordsThatAreNeitherLinesNorTexts) {
+  const std::string texto_uno = texto("code=\"1\"", "uno");
+  const std::string linea_dos = linea("code=\"2\"", {"0 0 0", "1 1 1"});
+  const std::string cabecera_resto(72, '0');  // header bytes 12 to 47
+  const std::string bloque(48, '0');          // one point and one link
+  Dibujo d(texto_uno + "record points=0\n  link 5 7 \"\"\nend\n" + linea_dos +
+           // kind 'Z', one link, one point
+           "raw 5a3d31" + std::string(12, '0') + "010100" + cabecera_resto + bloque + "\n" +
+           // kind 'C', status 'x', one link, one point
+           "raw 437831" + std::string(12, '0') + "010100" + cabecera_resto + bloque + "\n" + texto_uno);
+  std::string ruta = d.ruta;
+  EXPECT_EQ(OrdenarFicheroVexo(ruta.data()), 0);
+  EXPECT_EQ(d.bytes(), bytes_de(linea_dos + texto_uno + texto_uno));
+}
+
+TEST(OrdenarFicheroVexo, AFailedWriteKeepsTheOriginal) {
   Dibujo d(texto("code=\"1\"", "uno") + linea("code=\"2\"", {"0 0 0", "1 1 1"}));
   const std::string antes = d.bytes();
   std::string ruta = d.ruta;
   {
-    w02::LimiteDeTamano limite(antes.size() / 2);
+    dibujo_prueba::LimiteDeTamano limite(antes.size() / 2);
     EXPECT_EQ(OrdenarFicheroVexo(ruta.data()), 3);
   }
   EXPECT_EQ(d.bytes(), antes);
@@ -234,7 +252,7 @@ TEST(W02OrdenarFicheroVexo, AFailedWriteKeepsTheOriginal) {
 
 // ---- DameMaxMinBIN and EstaEsteCodigo ----------------------------------------------
 
-TEST(W02DameMaxMinBIN, WidensOverTheStoredExtentsOfLiveRecords) {
+TEST(DameMaxMinBIN, WidensOverTheStoredExtentsOfLiveRecords) {
   struct Caso {
     const char* nombre;
     std::string texto;
@@ -259,7 +277,7 @@ TEST(W02DameMaxMinBIN, WidensOverTheStoredExtentsOfLiveRecords) {
   EXPECT_EQ(DameMaxMinBIN("/no/such/hoja.bin", &v[0], &v[1], &v[2], &v[3]), 1);
 }
 
-TEST(W02EstaEsteCodigo, LooksAtEveryRecordMainAndTableOneCodes) {
+TEST(EstaEsteCodigo, LooksAtEveryRecordMainAndTableOneCodes) {
   Dibujo d(linea("code=\"100\" status=\" \"", {"0 0 0", "1 1 1"}) +
            linea("code=\"1\"", {"0 0 0", "1 1 1"}, {"1 0 \"200\"", "2 0 \"300\""}) +
            "record kind=A code=\"400\" points=1\nend\n");
@@ -275,8 +293,8 @@ TEST(W02EstaEsteCodigo, LooksAtEveryRecordMainAndTableOneCodes) {
 
 // ---- CambiarFecha and OrdenarAtrVexo ------------------------------------------------
 
-TEST(W02CambiarFecha, RedatesLinesMoreThan100EncodedFromToday) {
-  w02::ConRelojFijo reloj;  // today is 1100315
+TEST(CambiarFecha, RedatesLinesMoreThan100EncodedFromToday) {
+  dibujo_prueba::ConRelojFijo reloj;  // today is 1100315
   auto l = [](const std::string& cab, const std::string& palabras) {
     return "record " + cab + "\n  words " + palabras + "\n  point 0 0 0\n  point 10 10 10\nend\n";
   };
@@ -294,21 +312,27 @@ TEST(W02CambiarFecha, RedatesLinesMoreThan100EncodedFromToday) {
                              true));
 }
 
-TEST(W02OrdenarAtrVexo, SortsLinksInPlaceAndReplacesTextsThatTrimmingShortens) {
+// Only entities whose links change order are rewritten, in place: nothing
+// moves, so offsets and ordinals stay; a text whose trimmed text needs fewer
+// slots cannot be rewritten in place and stays as stored.
+TEST(OrdenarAtrVexo, SortsLinksInPlaceAndMovesNothing) {
   Dibujo d(linea("code=\"1\"", {"0 0 0", "1 1 1"}, {"5 77 \"\"", "1 0 \"200\"", "2 3 \"\""}) +
            texto("code=\"2\"", "  abcdefghijk  ", {"3 1 \"\"", "1 0 \"9\""}) +
+           texto("code=\"4\"", "  abcdefghijk  ") +
+           texto("code=\"5\"", "  ab  ", {"3 1 \"\"", "1 0 \"9\""}) +
            linea("code=\"3\" status=\" \"", {"0 0 0", "1 1 1"}, {"5 1 \"\"", "1 0 \"2\""}));
   EXPECT_EQ(OrdenarAtrVexo(d.ruta.c_str()), 0);
   EXPECT_EQ(d.resumen(),
             resumen_de_texto(linea("code=\"1\"", {"0 0 0", "1 1 1"}, {"1 0 \"200\"", "2 3 \"\"", "5 77 \"\""}) +
-                             texto("code=\"2\" status=\" \"", "  abcdefghijk  ", {"3 1 \"\"", "1 0 \"9\""}) +
-                             linea("code=\"3\" status=\" \"", {"0 0 0", "1 1 1"}, {"5 1 \"\"", "1 0 \"2\""}) +
-                             texto("code=\"2\"", "abcdefghijk", {"1 0 \"9\"", "3 1 \"\""})));
+                             texto("code=\"2\"", "  abcdefghijk  ", {"3 1 \"\"", "1 0 \"9\""}) +
+                             texto("code=\"4\"", "  abcdefghijk  ") +
+                             texto("code=\"5\"", "ab", {"1 0 \"9\"", "3 1 \"\""}) +
+                             linea("code=\"3\" status=\" \"", {"0 0 0", "1 1 1"}, {"5 1 \"\"", "1 0 \"2\""})));
 }
 
 // ---- QuitaPuntosDobles ----------------------------------------------------------------
 
-TEST(W02QuitaPuntosDobles, RemovesVerticesRepeatingXYOfListedLines) {
+TEST(QuitaPuntosDobles, RemovesVerticesRepeatingXYOfListedLines) {
   struct Caso {
     const char* nombre;
     std::string antes;
@@ -346,7 +370,7 @@ TEST(W02QuitaPuntosDobles, RemovesVerticesRepeatingXYOfListedLines) {
 
 // ---- RenumerarDiredazivu ----------------------------------------------------------------
 
-TEST(W02RenumerarDiredazivu, NumbersMatchingTextsInFileOrderAndAppendsThem) {
+TEST(RenumerarDiredazivu, NumbersMatchingTextsInFileOrderAndAppendsThem) {
   Dibujo d(texto("code=\"50\"", "a") + linea("code=\"50\"", {"0 0 0", "1 1 1"}) +
            texto("code=\"9\"", "b", {"1 0 \"50\""}, "5 5 5") + texto("code=\"50\" status=\" \"", "x") +
            texto("code=\"51\"", "c") + texto("code=\"50\"", "a very long old text", {}, "9 9 9"));

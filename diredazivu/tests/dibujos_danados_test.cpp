@@ -14,11 +14,11 @@
 #include "cambios/cambios.h"
 #include "etiquetas/etiquetas.h"
 #include "utilidades/utilidades.h"
-#include "w02_prueba.h"
+#include "dibujo_prueba.h"
 
 namespace {
 
-using w02::Dibujo;
+using dibujo_prueba::Dibujo;
 
 // A text and a line that every edit below changes, and a spot height.
 const std::string kEditable =
@@ -81,7 +81,7 @@ std::vector<Edicion> ediciones() {
   };
 }
 
-TEST(W02Danados, EditsRefuseADrawingWhoseLoadStopsShortOfItsEnd) {
+TEST(Danados, EditsRefuseADrawingWhoseLoadStopsShortOfItsEnd) {
   for (const Edicion& e : ediciones()) {
     SCOPED_TRACE(e.nombre);
     Dibujo sano(kEditable);
@@ -96,7 +96,7 @@ TEST(W02Danados, EditsRefuseADrawingWhoseLoadStopsShortOfItsEnd) {
   }
 }
 
-TEST(W02Danados, TheLabelReportSaysWhyNothingWasChanged) {
+TEST(Danados, TheLabelReportSaysWhyNothingWasChanged) {
   Dibujo d(kEditable + kCortado);
   const int32_t codigos[] = {100};
   const FilaEtiqueta filas[] = {{3, "5"}};
@@ -108,7 +108,7 @@ TEST(W02Danados, TheLabelReportSaysWhyNothingWasChanged) {
   EXPECT_EQ(texto.substr(texto.size() - aviso.size()), aviso);
 }
 
-TEST(W02Danados, AFailedAppendIsAFailureAndLosesNothing) {
+TEST(Danados, AFailedAppendIsAFailureAndLosesNothing) {
   const std::vector<std::string> con_anadido = {
       "RenumerarDiredazivu", "QuitaPuntosDobles", "CambTexto", "CambTextoxmslink", "AnadirCodBorde",
       "BorrarCodigoSecundario", "BorrarAtrxCod", "BorrarAtrACod", "PonerAtributosAEtiquetas",
@@ -121,7 +121,7 @@ TEST(W02Danados, AFailedAppendIsAFailureAndLosesNothing) {
     d.escribe("t.txt", "");  // inputs exist before the limit is set
     int32_t r;
     {
-      w02::LimiteDeTamano limite(antes.size());
+      dibujo_prueba::LimiteDeTamano limite(antes.size());
       r = e.aplica(d);
     }
     EXPECT_EQ(r, e.nombre == std::string("QuitaPuntosDobles") ? -3 : 8);
@@ -131,9 +131,9 @@ TEST(W02Danados, AFailedAppendIsAFailureAndLosesNothing) {
 
 // ---- the shared library ------------------------------------------------------------
 
-class LibreriaW02 : public LibreriaDiredazivu {};
+class LibreriaEdicion : public LibreriaDiredazivu {};
 
-TEST_F(LibreriaW02, ExportsEveryEntryPointAndNoHelper) {
+TEST_F(LibreriaEdicion, ExportsEveryEntryPointAndNoHelper) {
   for (const char* nombre :
        {"CopiarFichero", "Binselec2", "OrdenarFicheroVexo", "DameMaxMinBIN", "EstaEsteCodigo", "CambiarFecha",
         "OrdenarAtrVexo", "QuitaPuntosDobles", "RenumerarDiredazivu", "CambCod", "CambCodxAtr", "CambTexto",
@@ -142,16 +142,15 @@ TEST_F(LibreriaW02, ExportsEveryEntryPointAndNoHelper) {
     EXPECT_NE(lib_.symbol(nombre), nullptr) << nombre;
   }
   // Nothing of the helpers behind them is visible.
-  if (testsupport::have_program("nm")) {
-    const auto r = testsupport::run_command({"nm", "-D", "--defined-only", "-C", LIBRARY_SO});
-    ASSERT_EQ(r.status, 0) << r.output;
-    for (const char* nombre : {"PasadaBruta", "abre_para_editar", "InformeErrores", "PuntosDeCota", "lee_tabla"}) {
-      EXPECT_EQ(r.output.find(nombre), std::string::npos) << nombre;
-    }
+  ASSERT_TRUE(testsupport::have_program("nm"));
+  const auto r = testsupport::run_command({"nm", "-D", "--defined-only", "-C", LIBRARY_SO});
+  ASSERT_EQ(r.status, 0) << r.output;
+  for (const char* nombre : {"PasadaBruta", "abre_para_editar", "InformeErrores", "PuntosDeCota", "lee_tabla"}) {
+    EXPECT_EQ(r.output.find(nombre), std::string::npos) << nombre;
   }
 }
 
-TEST_F(LibreriaW02, PathBuffersAreNeverWrittenBeyondTheirLength) {
+TEST_F(LibreriaEdicion, PathBuffersAreNeverWrittenBeyondTheirLength) {
   auto ordena = reinterpret_cast<int32_t (*)(char*)>(lib_.symbol("OrdenarFicheroVexo"));
   auto selecciona = reinterpret_cast<int32_t (*)(char*, char*, const char*)>(lib_.symbol("Binselec2"));
   ASSERT_TRUE(ordena && selecciona);
@@ -175,7 +174,7 @@ TEST_F(LibreriaW02, PathBuffersAreNeverWrittenBeyondTheirLength) {
   EXPECT_EQ(selecciona(dibujo.data(), salida.data(), lista.c_str()), 0);
   EXPECT_TRUE(intacto(dibujo, d.dir.file("hoja")));
   EXPECT_TRUE(intacto(salida, d.dir.file("sel")));
-  const std::string seleccion = w02::resumen_de(vexotext::dump_file(d.dir.file("sel.bin")));
+  const std::string seleccion = dibujo_prueba::resumen_de(vexotext::dump_file(d.dir.file("sel.bin")));
   EXPECT_EQ(seleccion.find("code=\"50\""), std::string::npos);
   EXPECT_NE(seleccion.find("code=\"100\""), seleccion.rfind("code=\"100\""));
 }

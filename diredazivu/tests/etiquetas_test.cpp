@@ -11,12 +11,12 @@
 
 #include "etiquetas/etiquetas.h"
 #include "etiquetas/puntos_de_cota.h"
-#include "w02_prueba.h"
+#include "dibujo_prueba.h"
 
 namespace {
 
-using w02::Dibujo;
-using w02::resumen_de_texto;
+using dibujo_prueba::Dibujo;
+using dibujo_prueba::resumen_de_texto;
 
 std::string texto(const std::string& cabecera, const std::string& contenido, const std::string& punto,
                   const std::vector<std::string>& enlaces = {}, int tamano = 200) {
@@ -59,7 +59,7 @@ FilaEtiqueta fila(int32_t clave, const char* texto) {
 
 // ---- PonerAtributosAEtiquetas ------------------------------------------------------
 
-TEST(W02PonerAtributosAEtiquetas, LinksLabelsToTheRowOfTheirTextAndReportsTheOthers) {
+TEST(PonerAtributosAEtiquetas, LinksLabelsToTheRowOfTheirTextAndReportsTheOthers) {
   const auto muchos = enlaces_de_otra_tabla(255);
   const std::string antes =
       texto("code=\"10\"", "Casa", "0 0 0", {"7 3 \"\""}) +                  // already linked
@@ -89,11 +89,11 @@ TEST(W02PonerAtributosAEtiquetas, LinksLabelsToTheRowOfTheirTextAndReportsTheOth
             "T=10 100 200 7 <casa>  ERROR\r\n"
             "T=10 300 400 0 <Casa >  ERROR\r\n"
             "T=10 500 600 0 <Casa>  ERROR (ya tiene 255 enlaces)\r\n");
-  EXPECT_EQ(w02::resumen_de(vexotext::dump_file(d.dir.file("errores.BIN")), true),
+  EXPECT_EQ(dibujo_prueba::resumen_de(vexotext::dump_file(d.dir.file("errores.BIN")), true),
             resumen_de_texto(marca(100, 200, 7, 250) + marca(300, 400, 0, 200) + marca(500, 600, 0, 200), true));
 }
 
-TEST(W02PonerAtributosAEtiquetas, OutputsThatCannotBeMadeStopItBeforeAnyChange) {
+TEST(PonerAtributosAEtiquetas, OutputsThatCannotBeMadeStopItBeforeAnyChange) {
   Dibujo d(texto("code=\"10\"", "Casa", "1 1 0", {"7 9 \"\""}));
   const std::string antes = d.bytes();
   const int32_t codigos[] = {10};
@@ -116,7 +116,7 @@ TEST(W02PonerAtributosAEtiquetas, OutputsThatCannotBeMadeStopItBeforeAnyChange) 
 
 // ---- PonerAtributosADiredazivu ------------------------------------------------------
 
-TEST(W02PonerAtributosADiredazivu, LinksCentroidTextsToTheKeyTheyName) {
+TEST(PonerAtributosADiredazivu, LinksCentroidTextsToTheKeyTheyName) {
   const auto muchos = enlaces_de_otra_tabla(255);
   const std::string antes = texto("code=\"20\"", "DD125", "0 0 0") +           // 0: gets {5, 125}
                             texto("code=\"20\"", "D125", "1 0 0") +            // reads as 0
@@ -135,6 +135,13 @@ TEST(W02PonerAtributosADiredazivu, LinksCentroidTextsToTheKeyTheyName) {
              texto("code=\"021\"", "12", "5 0 0", {"6 12 \"\""});
   EXPECT_EQ(d.resumen(), resumen_de_texto(despues));
 
+  // A table column that is not a number reads as 0: that row is the first
+  // of code 22 and links to table 0.
+  const std::string con_letras = d.escribe("Letras.TAB", "22 seis\r\n22 6\r\n");
+  ASSERT_EQ(PonerAtributosADiredazivu(d.ruta.c_str(), con_letras.c_str()), 0);
+  despues = borrados(despues, {"point 6 0 0"}) + texto("code=\"22\"", "5", "6 0 0", {"0 5 \"\""});
+  EXPECT_EQ(d.resumen(), resumen_de_texto(despues));
+
   EXPECT_EQ(PonerAtributosADiredazivu(d.ruta.c_str(), d.dir.file("no.TAB").c_str()), 1);
   EXPECT_EQ(PonerAtributosADiredazivu(d.dir.file("no.bin").c_str(), tabla.c_str()), 2);
 }
@@ -145,7 +152,7 @@ const std::string kCotas = texto("code=\"100\"", "5.000", "0 0 5000") +         
                            texto("code=\"100\"", "7", "3000 0 7000") +                 // spot 2
                            texto("code=\"100\" status=\" \"", "9", "1000 0 9000");     // deleted
 
-TEST(W02PonerCotaCalc, GivesComputedTextsTheHeightOfTheNearestSpot) {
+TEST(PonerCotaCalc, GivesComputedTextsTheHeightOfTheNearestSpot) {
   const std::string antes = kCotas + texto("code=\"200\"", "x", "1000 0 0") +   // 1000 away: accepted
                             texto("code=\"200\"", "x", "1500 0 0") +            // tie: spot 1, too far
                             texto("code=\"200\"", "x", "-1001 0 0") +           // 1001 away: too far
@@ -168,11 +175,11 @@ TEST(W02PonerCotaCalc, GivesComputedTextsTheHeightOfTheNearestSpot) {
             "fichero bin con los errores = " + d.dir.file("ErroresCotaCalc.BIN") + "\r\n"
             "T=200 1500 0 5000 <x>  ERROR\r\n"
             "T=200 -1001 0 5000 <x>  ERROR\r\n");
-  EXPECT_EQ(w02::resumen_de(vexotext::dump_file(d.dir.file("ErroresCotaCalc.BIN")), true),
+  EXPECT_EQ(dibujo_prueba::resumen_de(vexotext::dump_file(d.dir.file("ErroresCotaCalc.BIN")), true),
             resumen_de_texto(marca(1500, 0, 5000, 200) + marca(-1001, 0, 5000, 200), true));
 }
 
-TEST(W02PonerCotaCalc, WithoutSpotsReportsEveryComputedTextAndChangesNothing) {
+TEST(PonerCotaCalc, WithoutSpotsReportsEveryComputedTextAndChangesNothing) {
   const std::string antes = texto("code=\"200\"", "x", "10 20 30") + texto("code=\"200\"", "y", "40 50 60", {}, 100);
   Dibujo d(antes);
   const std::string before = d.bytes();
@@ -184,11 +191,11 @@ TEST(W02PonerCotaCalc, WithoutSpotsReportsEveryComputedTextAndChangesNothing) {
             "FICHERO DE ERRORES:  TEXTOS QUE ESTABAN DEMASIADO LEJOS DE UN PUNTO DE COTA\r\n"
             "fichero bin con los errores = " + d.dir.file("errores.BIN") + "\r\n"
             "T=200 10 20 30 <x>  ERROR\r\nT=200 40 50 60 <y>  ERROR\r\n");
-  EXPECT_EQ(w02::resumen_de(vexotext::dump_file(d.dir.file("errores.BIN")), true),
+  EXPECT_EQ(dibujo_prueba::resumen_de(vexotext::dump_file(d.dir.file("errores.BIN")), true),
             resumen_de_texto(marca(10, 20, 30, 200) + marca(40, 50, 60, 100), true));
 }
 
-TEST(W02PonerCotaCalc, StatusesOfMissingInputsAndOutputs) {
+TEST(PonerCotaCalc, StatusesOfMissingInputsAndOutputs) {
   Dibujo d(kCotas + texto("code=\"200\"", "x", "1000 0 0"));
   const std::string antes = d.bytes();
   const int32_t cota[] = {100}, calc[] = {200};
@@ -208,7 +215,7 @@ TEST(W02PonerCotaCalc, StatusesOfMissingInputsAndOutputs) {
 }
 
 // A text's height is read with a full stop whatever the locale.
-TEST(W02PonerCotaCalc, ReadsHeightsTheSameUnderASpanishLocale) {
+TEST(PonerCotaCalc, ReadsHeightsTheSameUnderASpanishLocale) {
   const std::string anterior = std::setlocale(LC_ALL, nullptr);
   ASSERT_NE(std::setlocale(LC_ALL, "es_ES.UTF-8"), nullptr) << "locales-all is needed";
   Dibujo d(kCotas + texto("code=\"200\"", "12.345", "0 0 12345") + texto("code=\"200\"", "12,345", "0 0 12345"));
@@ -222,7 +229,7 @@ TEST(W02PonerCotaCalc, ReadsHeightsTheSameUnderASpanishLocale) {
 }
 
 // The index finds what a linear search in file order finds, ties included.
-TEST(W02PuntosDeCota, AgreesWithALinearSearchInFileOrder) {
+TEST(PuntosDeCota, AgreesWithALinearSearchInFileOrder) {
   std::mt19937 azar(12345);
   for (const int lado : {3, 40, 2000000000}) {
     std::uniform_int_distribution<int32_t> coord(-lado, lado);
