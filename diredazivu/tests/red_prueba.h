@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "test_support.h"
-#include "w02_prueba.h"
+#include "dibujo_prueba.h"
 
 namespace red_prueba {
 
-using w02::Dibujo;
+using dibujo_prueba::Dibujo;
 
 // A 'C' record: "x y z" points; status " " for a deleted one.
 inline std::string linea(const std::string& codigo, const std::vector<std::string>& puntos,
@@ -20,7 +20,7 @@ inline std::string linea(const std::string& codigo, const std::vector<std::strin
   return t + "end\n";
 }
 
-inline std::string resumen(const std::string& texto) { return w02::resumen_de_texto(texto); }
+inline std::string resumen(const std::string& texto) { return dibujo_prueba::resumen_de_texto(texto); }
 
 // A code list file next to the drawing.
 inline std::string lista(const Dibujo& d, const std::vector<int>& codigos, const std::string& nombre = "lista.tab") {
