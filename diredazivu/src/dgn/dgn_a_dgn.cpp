@@ -28,7 +28,7 @@ bool lee_tabla(const std::string& ruta, Tabla& tabla) {
 // Re-codes the code linkages of a well-formed element in place.
 void recodifica(std::span<unsigned char> el, const Tabla& tabla) {
   std::vector<dgn7::AppLinkage> vinculos;
-  dgn7::app_linkages(el, vinculos);
+  if (!dgn7::app_linkages(el, vinculos)) return;
   for (const dgn7::AppLinkage& v : vinculos) {
     if (v.kind != dgn7::kKindCode || (v.header != 0x1007 && v.header != 0x9007)) continue;
     auto it = tabla.find(v.value);

@@ -202,6 +202,10 @@ bool decode_text(Bytes e, Text& out) {
 
 bool well_formed(Bytes e, bool three_d) {
   if (e.size() < kHeaderSize || element_size(e.data()) != e.size()) return false;
+  if (has_linkage(e)) {
+    std::vector<AppLinkage> ignored;
+    if (!app_linkages(e, ignored)) return false;
+  }
   const int t = type(e);
   if (!graphic(t)) return true;
   if (e.size() < kOffData) return false;
@@ -227,12 +231,7 @@ bool well_formed(Bytes e, bool three_d) {
     default:
       break;
   }
-  if (group_header(t) && group_size(e) < e.size()) return false;
-  if (has_linkage(e)) {
-    std::vector<AppLinkage> ignored;
-    if (!app_linkages(e, ignored)) return false;
-  }
-  return true;
+  return !(group_header(t) && group_size(e) < e.size());
 }
 
 // ---- rotations ------------------------------------------------------------

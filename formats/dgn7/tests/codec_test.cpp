@@ -136,7 +136,11 @@ TEST(Dgn7Elements, MalformedElementsAreRecognised) {
   short_line.resize(56);
   dgn7::put_u16(&short_line[2], 26);
   Buf short_group = dgn7::new_element(dgn7::kComplexChain, {}, dgn7::complex_data(0, 0), {});
+  Buf other_kind = dgn7::new_element(dgn7::kLevelSymbology, {}, Buf(8, 0), {});
+  dgn7::put_u16(&other_kind[32], dgn7::kPropLinkage);
+  dgn7::put_u16(&other_kind[30], 100);
   const Caso casos[] = {
+      {"linkage index beyond a non-graphic element", other_kind},
       {"vertex count beyond the element", long_count},
       {"character count beyond the element", long_text},
       {"attribute index beyond the element", bad_index},

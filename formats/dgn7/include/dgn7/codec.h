@@ -141,11 +141,12 @@ struct Text {
 // its character count.
 bool decode_text(Bytes e, Text& out);
 
-// True when every count and index of the element stays inside it: vertex
-// counts of lines, line strings and shapes, the character count of a text,
-// the fixed fields of cells and texts, the group length word of complex
-// headers not below the header, and the linkage data. `three_d` selects the
-// 3-D or 2-D layout.
+// True when every count and index of the element stays inside it: the
+// linkage data of any element that announces some, and for graphic elements
+// vertex counts of lines, line strings and shapes, the character count of a
+// text, the fixed fields of cells and texts, the group length word of
+// complex headers not below the header. `three_d` selects the 3-D or 2-D
+// layout.
 bool well_formed(Bytes e, bool three_d);
 
 // ---- rotations ------------------------------------------------------------
