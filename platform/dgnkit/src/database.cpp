@@ -42,6 +42,27 @@ Status read_seed(int fd, std::vector<unsigned char>& seed) {
   return seed.empty() ? Status::kNotDesignFile : Status::kOk;
 }
 
+// The progress of one kit operation: a meter from the services, when they
+// give one, started with the file's path and stopped at the end.
+class Progress {
+ public:
+  Progress(const std::string& path, int limit) {
+    if (services() != nullptr) meter_ = services()->new_progress_meter();
+    if (!meter_) return;
+    meter_->start(path.c_str());
+    meter_->set_limit(limit);
+  }
+  ~Progress() {
+    if (meter_) meter_->stop();
+  }
+  void step() {
+    if (meter_) meter_->step();
+  }
+
+ private:
+  std::unique_ptr<ProgressMeter> meter_;
+};
+
 // A level name that is a whole number from 1 to 63.
 int level_number(std::string_view name) {
   int n = 0;
@@ -80,9 +101,11 @@ Status Database::open(const std::string& path, std::unique_ptr<Database>& out) {
   if (!initialized()) return Status::kNotInitialized;
   const int fd = ::open(vfs::resolve(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Status::kFileNotFound;
+  Progress progress(path, 1);
   auto db = std::make_unique<Database>();
   const Status s = read_seed(fd, db->seed_);
   ::close(fd);
+  progress.step();
   if (s != Status::kOk) return s;
   db->path_ = path;
   const unsigned char* tcb = db->seed_.data();
@@ -130,22 +153,14 @@ int64_t Database::add_shared_cell_definition(const std::string& name,
 Status Database::save() { return save_as(path_); }
 
 Status Database::save_as(const std::string& path) {
-  std::unique_ptr<ProgressMeter> meter;
-  if (services() != nullptr) meter = services()->new_progress_meter();
-  if (meter) {
-    meter->start(path.c_str());
-    meter->set_limit(2);
-  }
+  Progress progress(path, 2);
   vfs::AtomicFile file(path);
   static const unsigned char kEnd[2] = {0xFF, 0xFF};
   bool ok = file.ok() && file.write(seed_.data(), seed_.size());
-  if (meter) meter->step();
+  progress.step();
   ok = ok && file.write(elements_.data(), elements_.size()) && file.write(kEnd, 2) &&
        file.commit();
-  if (meter) {
-    meter->step();
-    meter->stop();
-  }
+  progress.step();
   return ok ? Status::kOk : Status::kWriteFailed;
 }
 

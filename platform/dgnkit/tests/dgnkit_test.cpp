@@ -22,8 +22,24 @@ const char* kSeed2D = "/usr/share/gdal/seed_2d.dgn";
 
 class Servicios : public dgnkit::Services {
  public:
+  // Each meter notes its calls in `progreso`.
+  class Medidor : public dgnkit::ProgressMeter {
+   public:
+    explicit Medidor(std::string& registro) : registro_(registro) {}
+    void start(const char*) override { registro_ += "start "; }
+    void stop() override { registro_ += "stop "; }
+    void step() override { registro_ += "step "; }
+    void set_limit(int n) override { registro_ += "limit" + std::to_string(n) + " "; }
+
+   private:
+    std::string& registro_;
+  };
+  std::unique_ptr<dgnkit::ProgressMeter> new_progress_meter() override {
+    return std::make_unique<Medidor>(progreso);
+  }
   void message(std::string_view line) override { mensajes.emplace_back(line); }
   std::vector<std::string> mensajes;
+  std::string progreso;
 };
 
 // The runtime started with test services for each test.
@@ -112,6 +128,7 @@ TEST_F(Kit, LevelsAreNumbersAndKeepTheirNames) {
   ASSERT_EQ(db->levels().size(), 63u);
   EXPECT_EQ(db->levels()[4].name, "5");
   EXPECT_EQ(db->levels()[4].entry_id, 5);
+  EXPECT_EQ(servicios.progreso, "start limit1 step stop ") << "reading reports progress";
   EXPECT_EQ(db->add_level("12", "Doce"), 12);
   EXPECT_TRUE(servicios.mensajes.empty());
   for (const char* nombre : {"Edificios", "0", "64", "7b"}) {
@@ -278,7 +295,9 @@ TEST_F(Kit, SavedFilesHoldEveryElementAsOgrinfoReadsThem) {
   s.level = 12;
   referencia.set_symbology(s);
   db->add(referencia);
+  servicios.progreso.clear();
   ASSERT_EQ(db->save(), dgnkit::Status::kOk);
+  EXPECT_EQ(servicios.progreso, "start limit2 step step stop ");
 
   const auto e = lee_con_ogrinfo(ruta);
   // ogrinfo shows a cell and a shared cell definition by their components
