@@ -80,8 +80,9 @@ jet::Connection AbrirBaseDatos(const QString& ruta) {
   return conexion;
 }
 
-jet::Recordset Consultar(jet::Connection& conexion, const QString& consulta) {
-  jet::Recordset datos = conexion.query(consulta.toStdString());
+jet::Recordset Consultar(jet::Connection& conexion, const QString& consulta,
+                         const std::vector<jet::Value>& parametros) {
+  jet::Recordset datos = conexion.query(consulta.toStdString(), parametros);
   if (!datos.is_open()) {
     throw ComandoDetenido("No se pudo ejecutar la consulta en la base de datos " +
                           QString::fromStdString(conexion.path()) + "\nConsulta=" + consulta +

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 #include "jet/connection.h"
 
@@ -38,7 +39,9 @@ jet::Connection AbrirBaseDatos(const QString& ruta);
 // database (a Jet file keeps the layer's message naming the converter).
 QString MotivoSinConexion(const QString& ruta, const jet::Connection& conexion);
 // Runs a query; a failure stops the command with the reason and the query.
-jet::Recordset Consultar(jet::Connection& conexion, const QString& consulta);
+// Values from data go in as bound parameters (?1, ?2, ...).
+jet::Recordset Consultar(jet::Connection& conexion, const QString& consulta,
+                         const std::vector<jet::Value>& parametros = {});
 
 // A field as the grids show it: yes/no as "True"/"False", null as empty,
 // reals with up to 7 (single) or 15 (double) significant digits.

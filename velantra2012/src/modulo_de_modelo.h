@@ -1,0 +1,97 @@
+// The model database of the job turned into what the libraries and the CAD
+// program read: code lists (borders, centroid codes, line codes, catalogue
+// codes, codes selected by quality-control bits), the topology of every
+// enclosure kind of a map with its recinto lines, the control files of the
+// translations, the exchange tables Ulmeda.TAB, Recintos.TAB and
+// Colores.TAB, and the terrain model of a map.
+//
+// Lists keep slot 0 unused: entries are 1 .. size() - 1. Every loader
+// empties its list first; a database that does not open, or a table, column
+// or value that is not what the job needs, stops the calling command
+// (ComandoDetenido) and leaves the list empty.
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace vfs {
+class CrlfWriter;
+}
+
+namespace ModuloDeModelo {
+
+inline std::vector<QString> ListaBordes(1);       // distinct border codes, in processing order
+inline std::vector<QString> ListaDiredazivu(1);   // centroid codes of one border
+inline std::vector<int32_t> ListaLineasBorde(1);  // line codes of the enclosure kinds of one border
+inline std::vector<int32_t> ListaCodigos(1);      // every catalogue code
+inline std::vector<int32_t> ListaCodigosCC(1);    // catalogue codes selected by quality-control bits
+
+// A code as the string lists hold it: zero-padded to six figures when the
+// job's nDigitos is 6 ("000042", "-000042"), else plain decimal.
+QString FormaCodigo(int64_t codigo, int32_t nDigitos);
+
+void CargarBordes();
+void CargarDiredazivuDeBorde(const QString& borde);
+void CargarLineasDeBorde(const QString& borde);
+void CargarCodigosCatalogo();
+// Codes whose CC shares a bit with mascara1 and, when mascara2 is not 0,
+// also with mascara2 (the and is the library's Y2).
+void CargarCodigosPorCC(int32_t mascara1, int32_t mascara2);
+// The attribute table of a table number in the map's attribute database
+// (mscatalog); empty when it lists none.
+QString NombreTablaDeEntidad(int16_t entitynum, const QString& mapa);
+
+// Code-list files (CR LF): entries 1 .. size() - 1 in the numeric line form
+// " n ", or texts one a line as they are.
+void EscribirListaNumerica(const QString& ruta, const std::vector<int32_t>& lista);
+void EscribirListaTexto(const QString& ruta, const QStringList& lineas);
+
+// A path between double quotes, as control-file lines hold it. A path that
+// holds a double quote itself cannot be written so: the command stops.
+QString Entrecomillada(const QString& ruta);
+
+// Control files of the translations (the .TREN file of a map): their first
+// lines; the recinto lines follow from TopologiaDeRecintos.
+// Line 2 of most: map, attribute database and model database, quoted.
+QString LineaComunTren(const QString& mapa);
+void CabeceraTrenBCN(vfs::CrlfWriter& tren, const QString& mapa);
+void CabeceraTrenBTA(vfs::CrlfWriter& tren, const QString& mapa, bool puntos, bool lineas, bool recintos,
+                     bool textos);
+void CabeceraTrenDGN7(vfs::CrlfWriter& tren, const QString& mapa, bool relleno);
+// salidas: 1 terrain model + 2 IDX file + 4 drawing + 8 topology.
+void CabeceraTrenDGN8(vfs::CrlfWriter& tren, const QString& mapa, bool multicodigo, int32_t salidas,
+                      const QStringList& bordes);
+// First line of the per-map control files of the topological and sheet-edge
+// controls: the map's index in the numeric line form, then its quoted path.
+QString LineaMapaDeControl(int32_t indiceMapa, const QString& mapa);
+
+// The codes a drawing holds, read once: the code of every record the
+// drawing loads (deleted and header-only ones too) and the secondary codes
+// of their links, as numbers; a code is there exactly when the library's
+// EstaEsteCodigo finds it. False when the drawing cannot be read.
+bool CodigosDelDibujo(const QString& mapa, std::set<int64_t>& codigos);
+
+// Builds with Nodalex2004 the topology of every enclosure kind present in a
+// map (ListaMapas[indiceMapa], or the active drawing when indiceMapa is
+// negative): the two code lists of each border, the report lines in
+// informe, the map's Estado cleared on errors, one recinto line per border
+// in tren.
+void TopologiaDeRecintos(int16_t indiceMapa, vfs::CrlfWriter& informe, vfs::CrlfWriter& tren);
+
+// The 15 tab-separated fields of a catalogue code in Ulmeda.TAB.
+QString LineaTablaUlmeda(int32_t mslink);
+// Ulmeda.TAB and Recintos.TAB in the map's folder (Windows-1252).
+void EscribirTablaUlmeda(const QString& mapa);
+// Colores.TAB in the map's folder (Windows-1252). Returns report lines for
+// the attribute tables it had to skip.
+QStringList EscribirTablaColores(const QString& mapa);
+// Relvo.tab in the map's folder, then CrearMDT on the crown file (the map
+// itself when corona does not exist, which corona then becomes) into the
+// map's .MDT file. With a report the outcome goes there; without one a
+// failure shows a message box.
+void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe);
+
+}  // namespace ModuloDeModelo
