@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "geored/barrido.h"
 #include "geored/geometria.h"
 #include "texto/texto_entrada.h"
 #include "utilidades/edicion_dibujo.h"
+#include "vexo/es_descriptor.h"
 #include "vfs/numbers.h"
 
 namespace {
@@ -258,7 +261,16 @@ void CTramificador::ExtremosLibres(CArco& arco) {
 
 int32_t CTramificador::Tramifica() {
   ConstruyeRed();
+  // The pieces of every split line are appended in large writes, in arc
+  // order, and then the lines' own records are marked deleted: the file
+  // ends as when each line's pieces are appended and its record deleted in
+  // turn.
   const int fd = dibujo_.descriptor;
+  if (::lseek(fd, 0, SEEK_END) < 0) return kDibujoNoEscrito;
+  constexpr std::size_t kBloque = std::size_t{8} << 20;
+  std::vector<unsigned char> anexos;
+  anexos.reserve(kBloque + (std::size_t{1} << 20));
+  std::vector<CEntidad*> partidas;
   for (CArco& arco : arcos) {
     if (arco.cortes.empty()) continue;
     CEntidad& linea = Entidad(arco);
@@ -286,14 +298,22 @@ int32_t CTramificador::Tramifica() {
                     [](const auto& t) { return t.size() > static_cast<std::size_t>(vexo::kMaxPoints); })) {
       continue;
     }
-    for (std::vector<vexo::Point>& t : tramos) {
-      std::unique_ptr<CEntidad> pieza = linea.Clona();
-      pieza->puntos = std::move(t);
-      pieza->cabecera.point_count = static_cast<uint16_t>(pieza->puntos.size());
-      if (pieza->Anade(fd) != kGrabado) return kDibujoNoEscrito;
+    for (const std::vector<vexo::Point>& t : tramos) {
+      vexo::Header cabecera = linea.cabecera;
+      cabecera.point_count = static_cast<uint16_t>(t.size());
+      cabecera.extents = vexo::point_extents(t);
+      vexo::encode_record(cabecera, t, linea.enlaces, anexos);
     }
-    if (linea.Borra(fd) != kGrabado) return kDibujoNoEscrito;
-    linea.cabecera.status = vexo::kStatusDeleted;
+    partidas.push_back(&linea);
+    if (anexos.size() >= kBloque) {
+      if (!escribe_todo(fd, anexos.data(), anexos.size())) return kDibujoNoEscrito;
+      anexos.clear();
+    }
+  }
+  if (!anexos.empty() && !escribe_todo(fd, anexos.data(), anexos.size())) return kDibujoNoEscrito;
+  for (CEntidad* linea : partidas) {
+    if (linea->Borra(fd) != kGrabado) return kDibujoNoEscrito;
+    linea->cabecera.status = vexo::kStatusDeleted;
   }
   return kRedHecha;
 }

@@ -1,0 +1,67 @@
+#include "controles/salida_control.h"
+
+#include <memory>
+
+#include "texto/texto_entrada.h"
+#include "utilidades/edicion_dibujo.h"
+
+namespace {
+
+ItemTarea item_de(int severidad, const std::string& modulo, const std::string& titulo) {
+  ItemTarea item;
+  item.severidad = severidad;
+  item.modulo = modulo;
+  item.titulo = titulo;
+  return item;
+}
+
+}  // namespace
+
+void SalidaControl::Item(int severidad, const std::string& titulo, const vexo::Point& p,
+                         const std::vector<int32_t>& entidades) {
+  const PuntoTarea punto = punto_tarea_por_escala(p.x, p.y, p.z, escala_, desplazamiento_);
+  const ItemTarea item = item_de(severidad, modulo_, titulo);
+  if (entidades.empty()) {
+    tareas_.GotoPoint(item, punto);
+  } else {
+    tareas_.GotoPoint(item, punto, {DibujoTarea{ruta_dibujo_, entidades}});
+  }
+  ++cuenta;
+}
+
+void SalidaControl::Zoom(int severidad, const std::string& titulo, const std::vector<int32_t>& entidades) {
+  tareas_.ZoomEntity(item_de(severidad, modulo_, titulo), DibujoTarea{ruta_dibujo_, entidades});
+  ++cuenta;
+}
+
+int32_t ejecuta_control(
+    const EntradaControl& entrada, int32_t* cuenta, bool cuenta_al_final,
+    const std::function<int32_t(CFicheroVexo&, std::vector<std::vector<int32_t>>&, SalidaControl&)>& cuerpo) {
+  if (cuenta != nullptr && !cuenta_al_final) *cuenta = 0;
+  std::unique_ptr<SalidaControl> salida;
+  const int32_t resultado = protege(kControlTareasNoCreadas, [&]() -> int32_t {
+    if (entrada.unidades == nullptr || *entrada.unidades <= 0) return kControlArgumentoInvalido;
+    for (const int32_t* d : entrada.divisores) {
+      if (d == nullptr || *d <= 0) return kControlArgumentoInvalido;
+    }
+    const std::string ruta = texto_argumento(entrada.dibujo);
+    CFicheroVexo dibujo;
+    const bool abierto = entrada.escribe_dibujo ? abre_para_editar(dibujo, ruta) : dibujo.Abre(ruta);
+    if (ruta.empty() || !abierto) return kControlDibujoNoAbierto;
+    std::vector<std::vector<int32_t>> listas(entrada.listas.size());
+    for (std::size_t i = 0; i < listas.size(); ++i) {
+      if (entrada.listas[i] == nullptr || lee_lista_codigos(entrada.listas[i], listas[i]) != 0) {
+        return kControlListaNoLeida;
+      }
+    }
+    salida = std::make_unique<SalidaControl>(ruta, entrada.modulo, *entrada.unidades,
+                                             entrada.desplazamiento == nullptr ? 0 : *entrada.desplazamiento);
+    if (entrada.tareas.empty() || !salida->Abre(entrada.tareas)) return kControlTareasNoCreadas;
+    int32_t r = cuerpo(dibujo, listas, *salida);
+    if (!salida->Cierra() && r == kControlHecho) r = kControlTareasNoCreadas;
+    if (cuenta != nullptr && (!cuenta_al_final || r == kControlHecho)) *cuenta = salida->cuenta;
+    return r;
+  });
+  if (salida) salida->Cierra();  // after an exception: what was written stays readable
+  return resultado;
+}
