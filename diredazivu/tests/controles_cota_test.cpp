@@ -16,7 +16,7 @@ using red_prueba::linea;
 using red_prueba::lista;
 using red_prueba::resumen;
 
-constexpr int32_t kUnidades = 1000;
+using red_prueba::kUnidades;
 constexpr int32_t kDesplazamiento = 0;
 
 std::string texto(const std::string& codigo, const std::string& contenido, const std::string& punto,

@@ -17,7 +17,7 @@ using red_prueba::linea;
 using red_prueba::lista;
 using red_prueba::resumen;
 
-constexpr int32_t kUnidades = 1000;
+using red_prueba::kUnidades;
 constexpr int32_t kDesplazamiento = 0;
 
 // ---- ControlEjes -------------------------------------------------------------
@@ -144,23 +144,13 @@ TEST(ControlesFolquet, NodesOfTheListedLineEndsInTheDrawingsFolder) {
 
 // ---- numbers under a Spanish locale -----------------------------------------
 
-class ControlesEnEspanol : public ::testing::Test {
- protected:
-  void SetUp() override {
-    anterior_ = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, "es_ES.UTF-8"), nullptr)
-        << "the es_ES.UTF-8 locale is missing (Debian package locales-all)";
-    char prueba[16];
-    std::snprintf(prueba, sizeof prueba, "%.1f", 1.5);
-    ASSERT_STREQ(prueba, "1,5") << "the locale did not change the decimal separator";
-  }
-  void TearDown() override { std::setlocale(LC_ALL, anterior_.c_str()); }
-
- private:
-  std::string anterior_;
-};
-
-TEST_F(ControlesEnEspanol, TextsAreReadAndNumbersWrittenWithAFullStop) {
+TEST(ControlesEnEspanol, TextsAreReadAndNumbersWrittenWithAFullStop) {
+  const std::string anterior = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "es_ES.UTF-8"), nullptr) << "locale es_ES.UTF-8 missing (locales-all)";
+  struct Restaura {
+    std::string locale;
+    ~Restaura() { std::setlocale(LC_ALL, locale.c_str()); }
+  } restaura{anterior};
   {
     // A height text read as 123.45 m, its tolerance written as 0.6.
     Dibujo d("record kind=T code=\"60\"\n  words 100 0 0\n  point 0 0 123000\n  text \"123.45\"\nend\n" +

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "libreria_prueba.h"
 #include "red/tramificador.h"
 #include "red_prueba.h"
 
@@ -15,7 +16,7 @@ using red_prueba::linea;
 using red_prueba::lista;
 using red_prueba::resumen;
 
-constexpr int32_t kUnidades = 1000;
+using red_prueba::kUnidades;
 constexpr int32_t kDesplazamiento = 4000000;
 
 struct ErroresZ {
@@ -202,6 +203,26 @@ TEST(RedArcosColgantes, WithoutTolerancesEveryFreeEndIsReportedAndNothingChanges
                            goto_point(2, "SEGMARU", "ERROR=4 extremo libre ", "0.100 4000000.000 0.000", {0}) +
                            goto_point(2, "SEGMARU", "ERROR=5 extremo libre ", "0.030 4000000.002 0.000", {2}) +
                            goto_point(2, "SEGMARU", "ERROR=6 extremo libre ", "0.030 4000000.005 0.000", {2}));
+}
+
+// ---- the library's interface ---------------------------------------------------
+
+class LibreriaRed : public LibreriaDiredazivu {};
+
+TEST_F(LibreriaRed, ExportsTheNetworkAndTheControls) {
+  for (const char* nombre : {"TRAMIFICAR", "ErroresZ2", "BuscarArcosColgantes", "ControlEjes", "InsertarVertices",
+                             "Folquet", "ControlPuntoYTextoDeCota", "ZFija2", "BajaZ"}) {
+    EXPECT_NE(lib_.symbol(nombre), nullptr) << nombre;
+  }
+  auto tramificar = simbolo<int32_t (*)(const char*, const char*, const int32_t*)>("TRAMIFICAR");
+  ASSERT_NE(tramificar, nullptr);
+  Dibujo d(linea("100", {"0 0 0", "10 10 0"}) + linea("100", {"0 10 0", "10 0 0"}));
+  const std::string codigos = lista(d, {100});
+  const int32_t modo = -1;
+  EXPECT_EQ(tramificar(d.ruta.c_str(), codigos.c_str(), &modo), 0);
+  EXPECT_EQ(d.resumen(), resumen(linea("100", {"0 0 0", "10 10 0"}, " ") + linea("100", {"0 10 0", "10 0 0"}, " ") +
+                                 linea("100", {"0 0 0", "5 5 0"}) + linea("100", {"5 5 0", "10 10 0"}) +
+                                 linea("100", {"0 10 0", "5 5 0"}) + linea("100", {"5 5 0", "10 0 0"})));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Fixtures of the line-network and control tests: lines written in the
 // builder's text form, code lists and the items of task files.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 namespace red_prueba {
 
 using dibujo_prueba::Dibujo;
+
+// Drawing units per metre of the fixtures.
+inline constexpr int32_t kUnidades = 1000;
 
 // A 'C' record: "x y z" points; status " " for a deleted one.
 inline std::string linea(const std::string& codigo, const std::vector<std::string>& puntos,
