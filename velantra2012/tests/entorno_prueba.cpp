@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QSettings>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 
 #include "frm_main.h"
@@ -17,6 +19,22 @@ void Disparar(const FrmMain* ventana, const char* nombre) {
   ASSERT_NE(accion, nullptr) << nombre;
   accion->trigger();
 }
+
+Falsa::Falsa(const std::string& carpeta) {
+  manejador = dlopen((carpeta + "/libdiredazivu.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  EXPECT_NE(manejador, nullptr) << dlerror();
+  if (manejador) reinterpret_cast<void (*)()>(dlsym(manejador, "FalsaReiniciar"))();
+}
+
+Falsa::~Falsa() {
+  if (manejador) dlclose(manejador);
+}
+
+void Falsa::Resultado(const char* nombre, int32_t valor) {
+  reinterpret_cast<void (*)(const char*, int32_t)>(dlsym(manejador, "FalsaPonerResultado"))(nombre, valor);
+}
+
+std::string Falsa::Registro() { return reinterpret_cast<const char* (*)()>(dlsym(manejador, "FalsaRegistro"))(); }
 
 void EntornoGui::SetUp() {
   QSettings(QSettings::IniFormat, QSettings::UserScope, Module1::kTituloAplicacion).clear();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -28,6 +29,20 @@ struct FilaMapa {
   bool estado;
   QString fichero;
   QString corona;
+};
+
+// Controls of a stand-in library (tests/falsa), reached through the same
+// loaded copy that the binding uses when pointed at that folder.
+struct Falsa {
+  explicit Falsa(const std::string& carpeta = CARPETA_FALSA);
+  ~Falsa();
+  Falsa(const Falsa&) = delete;
+  Falsa& operator=(const Falsa&) = delete;
+  // The result an entry point of the stand-in returns.
+  void Resultado(const char* nombre, int32_t valor);
+  // One line per call: the entry point and its arguments.
+  std::string Registro();
+  void* manejador = nullptr;
 };
 
 // Triggers the menu item or toolbar button of that object name.

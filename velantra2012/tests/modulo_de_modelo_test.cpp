@@ -331,3 +331,57 @@ TEST_F(Recintos, CodesOfADrawingAreWhatTheLibraryFinds) {
   }
   EXPECT_FALSE(MM::CodigosDelDibujo(QString::fromStdString(tmp.file("no_existe.bin")), codigos));
 }
+
+TEST_F(Modelo, TerrainModelOutcome) {
+  Dll::PonerCarpetaBibliotecas(CARPETA_FALSA_MDT);
+  Falsa falsa(CARPETA_FALSA_MDT);
+  const std::string corona = tmp.file("h1_corona.bin");
+  write_file(corona, "");
+  const std::string mdt = tmp.file("h1.MDT");
+  const std::string relvo = tmp.file("Relvo.tab");
+  const struct {
+    int32_t resultado;
+    std::string informe;  // the report's lines after "Creando el MDT: "
+  } casos[] = {
+      {0, "Triangulación terminó con ret=0\r\n"},
+      {2, "Triangulación terminó con ret=2\r\nNo se pudo guardar el mdt\r\n"},
+      {3, "Triangulación terminó con ret=3\r\nNo se pudo crear el archivo .mdt\r\n"},
+      {4, "Triangulación terminó con ret=4\r\nError al triangular\r\n"},
+      {97, "Triangulación terminó con ret=97\r\nNo se pudo abrir la tabla de códigos\r\n"},
+      {98, "Triangulación terminó con ret=98\r\nNo se pudo abrir el fichero de Vexo\r\n"},
+      {5, "Triangulación terminó con ret=5\r\n"},
+  };
+  for (const auto& caso : casos) {
+    falsa.Resultado("CrearMDT", caso.resultado);
+    vfs::CrlfWriter informe;
+    ASSERT_TRUE(informe.open(tmp.file("informe.txt")));
+    QString ruta = QString::fromStdString(corona);
+    MM::ConstruirMDT(Mapa(), ruta, &informe);
+    ASSERT_TRUE(informe.close());
+    EXPECT_EQ(read_file(tmp.file("informe.txt")), "Creando el MDT: " + mdt + "\r\n" + caso.informe);
+    EXPECT_EQ(ruta, QString::fromStdString(corona));  // a crown that exists stays
+  }
+  EXPECT_TRUE(mensajes.empty());
+
+  // Message-box mode: nothing for 0, the result of a failure.
+  for (int32_t resultado : {0, 4}) {
+    falsa.Resultado("CrearMDT", resultado);
+    QString ruta = QString::fromStdString(corona);
+    MM::ConstruirMDT(Mapa(), ruta, nullptr);
+  }
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, "Error al crear el RELVO ret=4");
+  EXPECT_EQ(mensajes[0].titulo, "RELVO");
+  EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Critico);
+  const std::string llamada = "CrearMDT " + corona + " " + relvo + " " + mdt + " 1000\n";
+  std::string esperado;
+  for (int i = 0; i < 9; ++i) esperado += llamada;
+  EXPECT_EQ(falsa.Registro(), esperado);
+}
+
+TEST_F(Recintos, ADrawingThatDoesNotOpenIsReported) {
+  ModuloDeMapas::ListaMapas = {{}, {true, Mapa(), {}}};
+  Ejecuta(1);
+  EXPECT_EQ(read_file(tmp.file("informe.txt")), "No se pudo abrir el fichero de Vexo " + mapa + "\r\n\r\n");
+  EXPECT_EQ(read_file(tmp.file("control.TREN")), "");
+}

@@ -23,25 +23,6 @@
 using testsupport::read_file;
 using testsupport::write_file;
 
-namespace {
-
-// Controls of the stand-in library, reached through the same loaded copy.
-struct Falsa {
-  Falsa() {
-    manejador = dlopen(CARPETA_FALSA "/libdiredazivu.so", RTLD_NOW | RTLD_LOCAL);
-    EXPECT_NE(manejador, nullptr) << dlerror();
-    reinterpret_cast<void (*)()>(dlsym(manejador, "FalsaReiniciar"))();
-  }
-  ~Falsa() { dlclose(manejador); }
-  void Resultado(const char* nombre, int32_t valor) {
-    reinterpret_cast<void (*)(const char*, int32_t)>(dlsym(manejador, "FalsaPonerResultado"))(nombre, valor);
-  }
-  std::string Registro() { return reinterpret_cast<const char* (*)()>(dlsym(manejador, "FalsaRegistro"))(); }
-  void* manejador = nullptr;
-};
-
-}  // namespace
-
 class SinBibliotecas : public EntornoGui {};
 
 TEST_F(SinBibliotecas, AMissingLibraryStopsOnlyTheCommandThatCallsIt) {

@@ -102,4 +102,11 @@ int32_t DGN8BIN(char* ruta, int32_t desplazamiento, int32_t digitos, int32_t vex
   return 0;
 }
 
+#ifdef FALSA_CON_CREAR_MDT
+int32_t CrearMDT(char* dibujo, char* codigos, char* modelo, int32_t* unidades) {
+  Anotar(std::string("CrearMDT ") + dibujo + " " + codigos + " " + modelo + " " + std::to_string(*unidades));
+  return Resultado("CrearMDT");
+}
+#endif
+
 }  // extern "C"
