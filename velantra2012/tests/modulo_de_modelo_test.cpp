@@ -385,3 +385,28 @@ TEST_F(Recintos, ADrawingThatDoesNotOpenIsReported) {
   EXPECT_EQ(read_file(tmp.file("informe.txt")), "No se pudo abrir el fichero de Vexo " + mapa + "\r\n\r\n");
   EXPECT_EQ(read_file(tmp.file("control.TREN")), "");
 }
+
+TEST_F(Recintos, TheTopologicalControlReadsTheControlFileWritten) {
+  // A map path with blanks: quoted, it stays one token for the reader.
+  mapa = tmp.file("hoja 1.bin");
+  Dibuja(mapa, {fixtures::linea_xy({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}}, "000042"),
+                fixtures::texto(500, 500, "001042")});
+  ModuloDeMapas::ListaMapas = {{}, {true, Mapa(), {}}};
+  const std::string control = tmp.file("hoja 1.CTL");
+  {
+    vfs::CrlfWriter informe, tren;
+    ASSERT_TRUE(informe.open(tmp.file("informe.txt")));
+    ASSERT_TRUE(tren.open(control));
+    tren.write_line(MM::LineaMapaDeControl(1, Mapa()).toStdString());
+    MM::TopologiaDeRecintos(1, informe, tren);
+    ASSERT_TRUE(informe.close());
+    ASSERT_TRUE(tren.close());
+  }
+  EXPECT_TRUE(ModuloDeMapas::ListaMapas[1].Estado);
+  QString tareas = QString::fromStdString(tmp.file("hoja 1.xml"));
+  int32_t errores = -1, unidades = 1000, desplazamiento = 0;
+  EXPECT_EQ(Dll::ControlTopologico(QString::fromStdString(control), tareas, errores, unidades, desplazamiento), 0)
+      << read_file(control);
+  EXPECT_EQ(errores, 0);
+  EXPECT_TRUE(std::filesystem::exists(tmp.file("hoja 1.xml")));
+}
