@@ -45,7 +45,8 @@ void FrmBaseDeDatos::CargaBaseDatos(const QString& titulo, const QString& nombre
   sBaseDatos_ = nombreBaseDatos;
   jet::Connection conexion;
   if (nombreBaseDatos.isEmpty() || !conexion.open_file(nombreBaseDatos.toStdString())) {
-    Dialogos::Mensaje("No se pudo conectar con la base de datos\n" + UtilBD::MotivoSinConexion(nombreBaseDatos, conexion));
+    Dialogos::Mensaje("No se pudo conectar con la base de datos\n" +
+                      UtilBD::MotivoSinConexion(nombreBaseDatos, conexion));
     return;
   }
   std::vector<jet::TableInfo> tablas;

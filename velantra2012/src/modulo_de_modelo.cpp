@@ -302,7 +302,9 @@ void TopologiaDeRecintos(int16_t indiceMapa, vfs::CrlfWriter& informe, vfs::Crlf
     informe.write_line("");
     return;
   }
-  auto presente = [&presentes](const QString& codigo) { return presentes.count(std::llabs(ValorCodigo(codigo))) > 0; };
+  auto presente = [&presentes](const QString& codigo) {
+    return presentes.count(std::llabs(ValorCodigo(codigo))) > 0;
+  };
 
   const std::vector<QString> bordes = ListaBordes;
   for (std::size_t i = 1; i < bordes.size(); ++i) {
@@ -322,7 +324,8 @@ void TopologiaDeRecintos(int16_t indiceMapa, vfs::CrlfWriter& informe, vfs::Crlf
 
     Module1::MostrarEstado("Nodalex  " + mapa + " / " + listaBorde);
     int32_t medioLado = 1, noarea = 1, nocen = 0, errcen = 1;
-    const int32_t resultado = Dll::Nodalex2004(mapa, listaBorde, listaBorde, listaBorde, medioLado, noarea, nocen, errcen);
+    const int32_t resultado =
+        Dll::Nodalex2004(mapa, listaBorde, listaBorde, listaBorde, medioLado, noarea, nocen, errcen);
     const QString errores = CambiaExtension(listaBorde, ".bin");
     const QString topologia = CambiaExtension(listaBorde, ".top");
     Module1::RegistrarFicheroTemporal(errores);
