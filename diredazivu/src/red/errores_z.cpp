@@ -63,7 +63,7 @@ bool CTramificador::EscribeErrorZ(CArco& arco, std::size_t desde, std::size_t ha
       ++correcciones;
       Item(0,
            vfs::cformat("CORREGIDA=%d diferencia en Z. DE Z=%1.3f a Zm=%1.3f ", correcciones,
-                        static_cast<double>(z0) * escala_, static_cast<double>(nueva) * escala_),
+                        Metros(z0), Metros(nueva)),
            c[desde].x, c[desde].y, static_cast<int32_t>(z0), {arco.entidad});
       for (std::size_t m = desde; m < hasta; ++m) c[m].z = static_cast<int32_t>(nueva);
       corregido = true;
@@ -77,10 +77,10 @@ bool CTramificador::EscribeErrorZ(CArco& arco, std::size_t desde, std::size_t ha
   if (!altos.empty()) {
     ++errores;
     std::string titulo =
-        vfs::cformat("ErrorZ=%d (I=%d Z=%1.3f)", errores, arco.entidad, c[desde].z * escala_);
+        vfs::cformat("ErrorZ=%d (I=%d Z=%1.3f)", errores, arco.entidad, Metros(c[desde].z));
     std::vector<int32_t> entidades{arco.entidad};
     for (std::size_t m : altos) {
-      titulo += vfs::cformat(" (I2=%d Z2=%1.3f) ", c[m].otra, c[m].z_otra * escala_);
+      titulo += vfs::cformat(" (I2=%d Z2=%1.3f) ", c[m].otra, Metros(c[m].z_otra));
       entidades.push_back(c[m].otra);
     }
     Item(2, titulo, c[desde].x, c[desde].y, c[desde].z, entidades);

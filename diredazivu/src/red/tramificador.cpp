@@ -72,11 +72,11 @@ CTramificador::CTramificador(const std::string& ruta_dibujo, const std::string& 
                              int32_t& resultado)
     : tolerancia_correccion(geored::a_entero(std::trunc(correccion))),
       tolerancia_error(geored::a_entero(std::trunc(error))),
-      desplazamiento_(desplazamiento),
       equidistancia_(equidistancia),
       ruta_dibujo_(ruta_dibujo),
       ruta_codigos_(ruta_codigos) {
-  if (!tareas_.Abre(ruta_dibujo + "." + nombre_tarea + ".task.xml")) {
+  salida_ = std::make_unique<SalidaControl>(ruta_dibujo, "SEGMARU", unidades, desplazamiento);
+  if (!salida_->Abre(ruta_dibujo + "." + nombre_tarea + ".task.xml")) {
     resultado = kRedTareasNoCreadas;
     return;
   }
@@ -84,13 +84,12 @@ CTramificador::CTramificador(const std::string& ruta_dibujo, const std::string& 
     resultado = kRedArgumentoInvalido;
     return;
   }
-  escala_ = 1.0 / unidades;
   resultado = Carga();
 }
 
 CTramificador::~CTramificador() { CierraTareas(); }
 
-bool CTramificador::CierraTareas() { return !tareas_.EstaAbierto() || tareas_.Cierra(); }
+bool CTramificador::CierraTareas() { return !salida_ || salida_->Cierra(); }
 
 int32_t CTramificador::Carga() {
   if (ruta_dibujo_.empty() || !abre_para_editar(dibujo_, ruta_dibujo_)) return kRedDibujoNoAbierto;
@@ -320,16 +319,7 @@ int32_t CTramificador::Tramifica() {
 
 void CTramificador::Item(int severidad, const std::string& titulo, int32_t x, int32_t y, int32_t z,
                          const std::vector<int32_t>& entidades) {
-  ItemTarea item;
-  item.severidad = severidad;
-  item.modulo = "SEGMARU";
-  item.titulo = titulo;
-  const PuntoTarea punto = punto_tarea_por_escala(x, y, z, escala_, desplazamiento_);
-  if (entidades.empty()) {
-    tareas_.GotoPoint(item, punto);
-  } else {
-    tareas_.GotoPoint(item, punto, {DibujoTarea{ruta_dibujo_, entidades}});
-  }
+  if (salida_) salida_->Item(severidad, titulo, {x, y, z}, entidades);
 }
 
 int32_t TRAMIFICAR(const char* dibujo, const char* codigos, const int32_t* modo) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "export.h"
-#include "task/fichero_tareas.h"
+#include "controles/salida_control.h"
 #include "vexo/fichero_vexo.h"
 
 // A point where a line crosses or touches a listed line (or itself).
@@ -104,9 +104,9 @@ class CTramificador {
             const std::vector<int32_t>& entidades);
 
   std::vector<CNodo> nodos_;
-  CFicheroTareas tareas_;
-  double desplazamiento_ = 0;
-  double escala_ = 0.001;
+  // Task file of the checks (module "SEGMARU"); none when splitting.
+  std::unique_ptr<SalidaControl> salida_;
+  double Metros(int64_t valor) const { return salida_ ? salida_->Metros(valor) : static_cast<double>(valor) * 0.001; }
   int32_t equidistancia_ = 0;
   CFicheroVexo dibujo_;
   std::string ruta_dibujo_;
