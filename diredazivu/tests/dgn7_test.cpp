@@ -319,6 +319,11 @@ TEST_F(CopiaDgn, MalformedElementsAreCopiedByteForByte) {
   EXPECT_EQ(b[0], a[0]);
   EXPECT_NE(b[1], a[1]);
   EXPECT_EQ(read_file(destino).substr(read_file(destino).size() - 2), "\xFF\xFF");
+  // The well-formed line after the damaged one is re-coded.
+  const auto e = lee_con_ogrinfo(destino);
+  ASSERT_FALSE(e.empty());
+  EXPECT_EQ(e.back().tipo, 3);
+  EXPECT_EQ(e.back().mslink, 456);
 }
 
 TEST_F(CopiaDgn, RefusalsWriteNothing) {
