@@ -115,12 +115,18 @@ TEST(ControlesVertices, LineEndsOnOtherLinesBecomeVertices) {
 }
 
 TEST(ControlesVertices, ALineOfTheMostPointsTakesNoMore) {
-  std::vector<std::string> puntos;
-  for (int i = 0; i < 15000; ++i) puntos.push_back(std::to_string(i * 10) + " 0 0");
-  Dibujo d(linea("1", puntos) + linea("1", {"55 0 0", "55 20 0"}));
-  const std::string antes = d.bytes();
-  EXPECT_EQ(InsertarVertices(d.ruta.c_str()), 2);
-  EXPECT_EQ(d.bytes(), antes);
+  for (const int n : {15000, 14999}) {
+    SCOPED_TRACE(n);
+    // Full, or with room for one of the two ends offered: the line stays
+    // as it is either way.
+    std::vector<std::string> puntos;
+    for (int i = 0; i < n; ++i) puntos.push_back(std::to_string(i * 10) + " 0 0");
+    Dibujo d(linea("1", puntos) + linea("1", {"55 0 0", "55 20 0"}) + linea("1", {"75 0 0", "75 20 0"}));
+    const std::string antes = d.bytes();
+    EXPECT_EQ(InsertarVertices(d.ruta.c_str()), 2);
+    EXPECT_EQ(d.bytes(), antes);
+  }
+  Dibujo d(linea("1", {"0 0 0", "10 0 0"}));
   EXPECT_EQ(InsertarVertices(d.dir.file("no.bin").c_str()), 1);
 }
 

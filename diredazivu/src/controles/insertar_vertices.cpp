@@ -170,14 +170,20 @@ int32_t InsertarVertices(const char* dibujo) {
       CEntidad& linea = *f.entidades[lineas[a]];
       LineaCreciente creciente(linea.puntos);
       bool cambiada = false;
+      bool llena = false;
       for (const Oferta& o : ofertas[a]) {
         const int r = creciente.ofrece(o.p, o.candidatos);
-        if (r < 0) resultado = kDemasiadosPuntos;  // the format holds no longer line
-        if (r <= 0) continue;
-        if (!cambiada && linea.Borra(f.descriptor) != kGrabado) return kDibujoNoEscrito;
-        cambiada = true;
+        llena = llena || r < 0;
+        cambiada = cambiada || r > 0;
       }
-      if (cambiada) cambiadas.emplace_back(&linea, creciente.puntos());
+      if (llena) {
+        // The format holds no longer line: it stays as it is.
+        resultado = kDemasiadosPuntos;
+        continue;
+      }
+      if (!cambiada) continue;
+      if (linea.Borra(f.descriptor) != kGrabado) return kDibujoNoEscrito;
+      cambiadas.emplace_back(&linea, creciente.puntos());
     }
     for (auto& [linea, puntos] : cambiadas) {
       linea->puntos = std::move(puntos);
