@@ -188,4 +188,37 @@ TEST(ControlesEnEspanol, TextsAreReadAndNumbersWrittenWithAFullStop) {
   }
 }
 
+// ---- drawings whose load stops early -----------------------------------------
+
+TEST(ControlesDibujoDanado, EditingExportsDoNotWriteIntoADamagedDrawing) {
+  Dibujo d(linea("2", {"0 0 1000", "10 0 2000"}) + linea("800", {"20 0 0", "10 0 0"}) +
+           linea("800", {"20 0 0", "30 0 0"}) + linea("20", {"0 0 7500", "10 0 7500"}) +
+           linea("1", {"5 0 0", "5 10 0"}) + linea("100", {"0 -5 0", "0 5 0"}) + linea("100", {"-5 0 0", "5 0 0"}));
+  const std::string ruta = d.escribe("cortado.bin", d.bytes() + std::string(20, 'C'));
+  const std::string antes = testsupport::read_file(ruta);
+  const std::string l2 = lista(d, {2}, "l2.tab"), l800 = lista(d, {800}, "l800.tab"),
+                    l20 = lista(d, {20}, "l20.tab"), l100 = lista(d, {100}, "l100.tab");
+  int32_t cuenta = 0, tolerancia = 100, equidistancia = 5000;
+  double t1 = 50, t2 = 50;
+  struct Caso {
+    const char* nombre;
+    int32_t resultado, esperado;
+  } casos[] = {
+      {"BajaZ", BajaZ(ruta.c_str(), l2.c_str(), &cuenta, &kUnidades, &kDesplazamiento, &tolerancia), 98},
+      {"ControlEjes", ControlEjes(ruta.c_str(), l800.c_str(), &cuenta, &kUnidades, &kDesplazamiento), 98},
+      {"ZFija2", ZFija2(ruta.c_str(), l20.c_str(), l20.c_str(), (ruta + ".Z.task.xml").c_str(), &cuenta, &kUnidades,
+                        &kDesplazamiento, &equidistancia), 98},
+      {"InsertarVertices", InsertarVertices(ruta.c_str()), 1},
+      {"ErroresZ2", ErroresZ2(ruta.c_str(), l100.c_str(), "z", &t1, &t2, &cuenta, &kUnidades, &kDesplazamiento,
+                              &equidistancia), 100},
+      {"BuscarArcosColgantes", BuscarArcosColgantes(ruta.c_str(), l100.c_str(), "e", &t1, &t2, &cuenta, &kUnidades,
+                                                    &kDesplazamiento), 100},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(c.resultado, c.esperado);
+  }
+  EXPECT_EQ(testsupport::read_file(ruta), antes);
+}
+
 }  // namespace
