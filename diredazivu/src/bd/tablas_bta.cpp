@@ -14,13 +14,13 @@ int32_t numero(const jet::Field& campo) { return vfs::c_atoi(valor_campo(campo))
 
 int32_t absoluto(int32_t v) { return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v; }
 
+}  // namespace
+
 int32_t clase_3d(const std::string& texto) {
   if (texto == "Calc." || texto == "CALC") return 2;
   if (texto == "MDT") return 1;
   return 0;
 }
-
-}  // namespace
 
 bool CTablasBTA::CargaMscatalog() {
   mscatalog.clear();

@@ -38,6 +38,10 @@ struct CFilaCatalogo {
   int32_t RegDef = 0;
 };
 
+// The 3-D class of a catalogue `Tipo 3-D` text: 2 exactly "Calc." or
+// "CALC", 1 exactly "MDT", else 0.
+int32_t clase_3d(const std::string& texto);
+
 // One enclosure rule.
 struct CFilaRecinto {
   int32_t id_recinto = 0;

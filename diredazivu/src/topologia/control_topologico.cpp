@@ -10,18 +10,21 @@ constexpr char kModulo[] = "LineasxRecinto";
 
 }  // namespace
 
+bool lee_filas_topologicas(const std::string& ruta, FilasTopologicas& filas) {
+  return lee_entrada_texto(ruta, [&filas] {
+    auto fila = std::make_unique<CFilaTopologica>();
+    fila->codigo = vfs::c_atoi(campos[0]);
+    fila->ruta_topologia = campos[1];
+    fila->ruta_tabla = campos[2];
+    filas.push_back(std::move(fila));
+  });
+}
+
 CControlTopologico::CControlTopologico(int32_t unidades, int32_t desplazamiento)
     : escala_(1.0 / unidades), desplazamiento_(desplazamiento) {}
 
 int CControlTopologico::Ejecuta(const std::string& ruta_parametros, const std::string& ruta_tareas) {
-  const bool leido = lee_entrada_texto(ruta_parametros, [this] {
-    auto fila = std::make_unique<CBordeTopologico>();
-    fila->codigo = vfs::c_atoi(campos[0]);
-    fila->ruta_topologia = campos[1];
-    fila->ruta_tabla = campos[2];
-    filas_.push_back(std::move(fila));
-  });
-  if (!leido) return kParametrosNoLeidos;
+  if (!lee_filas_topologicas(ruta_parametros, filas_)) return kParametrosNoLeidos;
   if (TareasSobreUnaEntrada(ruta_parametros, ruta_tareas) || !tareas_.Abre(ruta_tareas)) return kTareasNoCreadas;
 
   int resultado = kControlHecho;

@@ -23,6 +23,15 @@ struct CBordeTopologico {
   CTopologia topologia;
 };
 
+// The rows of a list of topologies: row 0 names the drawing file, each
+// further row a border with its topology.
+using CFilaTopologica = CBordeTopologico;
+using FilasTopologicas = std::vector<std::unique_ptr<CFilaTopologica>>;
+
+// Appends one row per line of the file (fields 0 to 2); false when it cannot
+// be opened.
+bool lee_filas_topologicas(const std::string& ruta, FilasTopologicas& filas);
+
 // Results of ControlTopologico besides those of CTopologia::Carga (3 to 8).
 enum ResultadoControlTopologico : int {
   kControlHecho = 0,
@@ -45,7 +54,7 @@ class CControlTopologico {
   int32_t Errores() const { return errores_; }
 
  private:
-  std::vector<std::unique_ptr<CBordeTopologico>> filas_;
+  FilasTopologicas filas_;
   CFicheroVexo dibujo_;
   std::string ruta_dibujo_;
   double escala_;
