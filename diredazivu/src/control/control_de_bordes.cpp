@@ -38,10 +38,6 @@ const char* const kTitulo[kNumClasesBorde] = {
 };
 constexpr char kSegmentoFuera[] = "Segmento fuera de zona cartografiada";
 
-uint64_t clave(int32_t x, int32_t y) {
-  return (uint64_t{static_cast<uint32_t>(x)} << 32) | static_cast<uint32_t>(y);
-}
-
 bool mismo_xy(const vexo::Point& a, const vexo::Point& b) { return a.x == b.x && a.y == b.y; }
 
 int64_t dif(int32_t a, int32_t b) { return int64_t{a} - int64_t{b}; }
@@ -312,17 +308,9 @@ void CControlDeBordes::PuntosDeBorde() {
                               (1 << kZCorregidaEnPunto) | (1 << kLleganZ) | (1 << kSinContinuidad);
   if ((mascara_ & kClases) == 0) return;  // nothing would be written or corrected
   for (Hoja* h : {&hoja_, &vecina_}) {
-    const auto& entidades = h->dibujo.entidades;
-    h->en_tramo.assign(entidades.size(), 0);
+    h->en_tramo.assign(h->dibujo.entidades.size(), 0);
     for (const int t : h->tramos) h->en_tramo[static_cast<std::size_t>(t)] = 1;
-    for (std::size_t i = 0; i < entidades.size(); ++i) {
-      const CEntidad& e = *entidades[i];
-      if (!linea_viva(e)) continue;
-      const vexo::Point& a = e.puntos.front();
-      const vexo::Point& b = e.puntos.back();
-      h->extremos[clave(a.x, a.y)].push_back(static_cast<int>(i));
-      if (!mismo_xy(a, b)) h->extremos[clave(b.x, b.y)].push_back(static_cast<int>(i));
-    }
+    h->extremos.Construye(h->dibujo, linea_viva);
   }
   std::unordered_set<uint64_t> vistos;
   for (const Hoja* h : {&hoja_, &vecina_}) {
@@ -330,7 +318,7 @@ void CControlDeBordes::PuntosDeBorde() {
       // Copied: a correction may change the heights of this very line.
       const std::vector<vexo::Point> puntos = h->dibujo.entidades[static_cast<std::size_t>(t)]->puntos;
       for (const vexo::Point& p : puntos) {
-        if (vistos.insert(clave(p.x, p.y)).second) PuntoDeBorde(p.x, p.y, p.z);
+        if (vistos.insert(clave_xy(p.x, p.y)).second) PuntoDeBorde(p.x, p.y, p.z);
       }
     }
   }
@@ -343,9 +331,7 @@ void CControlDeBordes::PuntoDeBorde(int32_t x, int32_t y, int32_t z) {
   const vexo::Point punto{x, y, z};
   auto llegan = [x, y](const Hoja& h) {
     std::vector<int> lista;
-    const auto it = h.extremos.find(clave(x, y));
-    if (it == h.extremos.end()) return lista;
-    for (const int i : it->second) {
+    for (const int i : h.extremos.En(x, y)) {
       if (!h.en_tramo[static_cast<std::size_t>(i)]) lista.push_back(i);
     }
     return lista;

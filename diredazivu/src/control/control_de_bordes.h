@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "control/extremos.h"
 #include "export.h"
 #include "task/fichero_tareas.h"
 #include "topologia/control_topologico.h"
@@ -82,7 +83,7 @@ class CControlDeBordes {
     std::string ruta;
     std::vector<int> tramos;              // common stretches, paired with the other sheet's
     std::vector<char> en_tramo;           // per entity: listed in tramos
-    std::unordered_map<uint64_t, std::vector<int>> extremos;  // (x, y) -> live 'C' entities ending there
+    CMapaDeExtremos extremos;             // live 'C' entities by their end points
     std::vector<CajaXY> cajas;            // per entity, for the pairing of edge lines
   };
   // A centroid of a polygon holding a common stretch.
