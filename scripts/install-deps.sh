@@ -14,6 +14,7 @@ PACKAGES=(
   xxd
   mdbtools poppler-utils
   libgeos-dev python3-shapely python3-gdal
+  clang libclang-rt-dev libxml2-dev
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -441,7 +442,11 @@ std::vector<Record> read_records(std::span<const unsigned char> data, LoadEnd* e
 
 LoadEnd scan_file(int fd, const RecordTaker& take) {
   constexpr std::size_t kBlock = std::size_t{1} << 20;
-  std::vector<unsigned char> buffer(kBlock + kMaxRecordSize);
+  constexpr std::size_t kBufferSize = kBlock + kMaxRecordSize;
+  // Left uninitialised: only the bytes read (up to `end`) are ever looked
+  // at, and zero-filling 1.2 MB cost more than reading a small drawing.
+  const std::unique_ptr<unsigned char[]> owned(new unsigned char[kBufferSize]);
+  const std::span<unsigned char> buffer(owned.get(), kBufferSize);
   std::size_t buffer_offset = 0;  // file offset of buffer[0]
   std::size_t begin = 0;          // the next record
   std::size_t end = 0;            // end of the bytes read

@@ -1,0 +1,60 @@
+// dBASE tables (.dbf): CLectorDBF and runDBF2MDB on any file. Oracles:
+// every call gives one of its documented results, and what the reader hands
+// out stays inside the record.
+#include <cstdio>
+#include <string>
+
+#include "bd/dbf2mdb.h"
+#include "bd/lector_dbf.h"
+#include "fuzz_comun.h"
+#include "jet/connection.h"
+
+namespace {
+
+void lee(const std::string& ruta) {
+  CLectorDBF lector;
+  lector.PonRuta(ruta);
+  const int abierto = lector.Abre();
+  fuzz::comprueba(abierto == 0 || abierto == -1, "Abre result");
+  if (abierto != 0) {
+    fuzz::comprueba(!lector.EstaAbierto(), "a refused file stays closed");
+    return;
+  }
+  const uint32_t n = lector.NumRegistros() < 64 ? lector.NumRegistros() : 64;
+  for (uint32_t r = 0; r <= n; ++r) {
+    const int leido = lector.LeeRegistro(r);
+    if (r == lector.NumRegistros()) {
+      fuzz::comprueba(leido == 1, "past the record count");
+      break;
+    }
+    fuzz::comprueba(leido == 0 || leido == -1, "LeeRegistro result");
+    if (leido != 0) break;
+    std::string valor;
+    const int hallado = lector.ValorCampo("*", valor);  // the first field with a name
+    fuzz::comprueba(hallado == 0 || hallado == -1, "ValorCampo result");
+    fuzz::comprueba(hallado != 0 || valor.size() <= lector.TamanoRegistro(), "value inside the record");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string dbf = fuzz::ruta("tabla.dbf");
+  fuzz::escribe(dbf, std::span(data, size));
+  lee(dbf);
+
+  const std::string mdb = fuzz::ruta("destino.mdb");
+  std::remove(mdb.c_str());
+  std::string error;
+  const jet::TableDef tabla{"Destino",
+                            {{"mslink", jet::Type::Long}, {"Nombre", jet::Type::Text, 20}, {"Valor", jet::Type::Long}}};
+  fuzz::comprueba(jet::create_database(mdb, {tabla}, error), "database created");
+  const std::string campos = fuzz::ruta("campos.txt");
+  fuzz::escribe(campos, std::string("NOM* Nombre\nVAL* Valor\n"));
+  int32_t siguiente = 1;
+  std::fflush(stdout);
+  const int32_t r = runDBF2MDB(dbf.c_str(), &siguiente, mdb.c_str(), "Destino", campos.c_str());
+  fuzz::comprueba(r == 0 || r == 2 || r == 4 || r == 5, "runDBF2MDB result");
+  fuzz::comprueba(siguiente >= 1, "mslinks handed out");
+  return 0;
+}

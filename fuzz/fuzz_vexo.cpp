@@ -1,0 +1,83 @@
+// Drawing files (.bin): the record codec, the block scan and the loader.
+// Oracles: every record read re-encodes to bytes that read back equal; the
+// block scan and the whole-file reader see the same records and the same
+// end; opening with CFicheroVexo and rewriting every entity in place loses
+// no record.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "fuzz_comun.h"
+#include "vexo/codec.h"
+#include "vexo/fichero_vexo.h"
+
+namespace {
+
+bool iguales(const vexo::Record& a, const vexo::Record& b) {
+  return a.header == b.header && a.points == b.points && a.links == b.links;
+}
+
+void reencoda(const std::vector<vexo::Record>& registros) {
+  std::vector<unsigned char> bytes;
+  for (const vexo::Record& r : registros) {
+    bytes.clear();
+    vexo::encode_record(r, bytes);
+    fuzz::comprueba(bytes.size() == vexo::record_size(r.header), "encoded size");
+    vexo::Record otra;
+    const vexo::ReadInfo info = vexo::read_record(bytes, 0, otra);
+    fuzz::comprueba(info.result == vexo::kRead && info.cut == vexo::CutIn::kNone, "re-encoded record reads");
+    fuzz::comprueba(info.size == bytes.size(), "re-encoded record size");
+    fuzz::comprueba(iguales(r, otra), "re-encoded record reads back equal");
+  }
+}
+
+void compara_con_escaneo(const std::string& ruta, const std::vector<vexo::Record>& registros,
+                         const vexo::LoadEnd& fin) {
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  fuzz::comprueba(fd >= 0, "open");
+  std::vector<vexo::Record> escaneados;
+  const vexo::LoadEnd fin_escaneo = vexo::scan_file(fd, [&](std::span<const unsigned char> ventana, std::size_t o) {
+    vexo::Record r;
+    const vexo::ReadInfo info = vexo::read_record(ventana, 0, r);
+    r.offset = o;
+    if (info.result == vexo::kRead) escaneados.push_back(std::move(r));
+    return info;
+  });
+  ::close(fd);
+  fuzz::comprueba(escaneados.size() == registros.size(), "scan and reader: record count");
+  for (std::size_t i = 0; i < registros.size(); ++i) {
+    fuzz::comprueba(escaneados[i].offset == registros[i].offset, "scan and reader: offsets");
+    fuzz::comprueba(iguales(escaneados[i], registros[i]), "scan and reader: records");
+  }
+  fuzz::comprueba(fin_escaneo.offset == fin.offset && fin_escaneo.result == fin.result &&
+                      fin_escaneo.cut == fin.cut && fin_escaneo.damaged() == fin.damaged(),
+                  "scan and reader: end");
+}
+
+void graba_todo(const std::string& ruta) {
+  CFicheroVexo f;
+  fuzz::comprueba(f.Abre(ruta), "CFicheroVexo::Abre");
+  if (f.Danado()) return;  // editors never write into a damaged drawing
+  const std::size_t antes = f.entidades.size();
+  for (auto& e : f.entidades) e->Graba(f.descriptor);
+  f.Cierra();
+  CFicheroVexo otra;
+  fuzz::comprueba(otra.Abre(ruta), "reopen");
+  fuzz::comprueba(!otra.Danado(), "rewritten drawing loads clean");
+  fuzz::comprueba(otra.entidades.size() == antes, "rewriting every entity loses no record");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::span<const unsigned char> datos(data, size);
+  vexo::LoadEnd fin;
+  const std::vector<vexo::Record> registros = vexo::read_records(datos, &fin);
+  reencoda(registros);
+  const std::string ruta = fuzz::ruta("hoja.bin");
+  fuzz::escribe(ruta, datos);
+  compara_con_escaneo(ruta, registros, fin);
+  graba_todo(ruta);
+  return 0;
+}
