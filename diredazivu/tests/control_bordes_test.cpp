@@ -529,6 +529,13 @@ TEST_P(ControlDeBordesFallos, ResultadoYTareasCerradas) {
     d.tareas = d.oeste.dir.file("no/hay.task.xml");
     sin_tareas = true;
   }
+  if (nombre == "tareas_sobre_la_lista_vecina") {
+    const std::string lista = testsupport::read_file(d.ruta_este);
+    d.tareas = d.ruta_este;
+    EXPECT_EQ(d.ejecuta((1 << 19) - 1), 99);
+    EXPECT_EQ(testsupport::read_file(d.ruta_este), lista);
+    return;
+  }
   if (nombre == "vecina_danada") {
     // A record cut short at the end: the load stops before the end of the file.
     testsupport::write_file(d.este.ruta, este_antes + std::string("C=100", 5));
@@ -561,7 +568,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoFallo{"lista_vecina_de_una_linea", 97}, CasoFallo{"sin_lista_vecina", 98},
                     CasoFallo{"sin_dibujo_de_hoja", 98}, CasoFallo{"sin_dibujo_vecino", 97},
                     CasoFallo{"vecina_danada", 97}, CasoFallo{"topologia_vecina_no_abierta", 3},
-                    CasoFallo{"tareas_no_creadas", 99}, CasoFallo{"sin_modelo", 97}),
+                    CasoFallo{"tareas_no_creadas", 99}, CasoFallo{"tareas_sobre_la_lista_vecina", 99},
+                    CasoFallo{"sin_modelo", 97}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

@@ -254,6 +254,14 @@ TEST_P(ControlDeCasesFallos, ResultadoYTareas) {
     c.parametros({});
   }
   if (nombre == "topologia_no_abierta") std::filesystem::remove(c.h.dir.file("p5200.top"));
+  if (nombre == "tareas_sobre_una_topologia") {
+    const std::string topologia = testsupport::read_file(c.h.dir.file("p5200.top"));
+    c.tareas = c.h.dir.file("p5200.top");
+    c.parametros({c.fila(1200, "p1200"), c.fila(5200, "p5200")});
+    EXPECT_EQ(c.ejecuta(), 3);
+    EXPECT_EQ(testsupport::read_file(c.tareas), topologia);
+    return;
+  }
   EXPECT_EQ(c.ejecuta(), GetParam().resultado);
   if (!GetParam().con_tareas) {
     EXPECT_FALSE(std::filesystem::exists(c.tareas));
@@ -271,6 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Fallos, ControlDeCasesFallos,
                          testing::Values(CasoFallo{"sin_parametros", 1, false}, CasoFallo{"once_lineas", 1, false},
                                          CasoFallo{"unidades_cero", 1, false}, CasoFallo{"sin_dibujo", 2, false},
                                          CasoFallo{"tareas_no_creadas", 3, false},
+                                         CasoFallo{"tareas_sobre_una_topologia", 3, true},
                                          CasoFallo{"topologia_no_abierta", 3, true}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 

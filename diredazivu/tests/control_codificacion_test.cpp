@@ -244,7 +244,13 @@ TEST_P(GR2CodFallos, ResultadoYTareas) {
   if (nombre == "tareas_no_creadas") c.tareas = c.dir.file("no/hay.task.xml");
   if (nombre == "sin_base_de_atributos") c.bd = c.dir.file("no_hay.mdb");
   if (nombre == "sin_dibujo") std::filesystem::remove(c.dibujo);
+  const std::string tabla = testsupport::read_file(c.tabla);
+  if (nombre == "tareas_sobre_la_tabla") c.tareas = c.tabla;
   EXPECT_EQ(c.ejecuta(), GetParam().resultado);
+  if (nombre == "tareas_sobre_la_tabla") {
+    EXPECT_EQ(testsupport::read_file(c.tabla), tabla);
+    return;
+  }
   if (!GetParam().con_tareas) {
     EXPECT_FALSE(std::filesystem::exists(c.tareas));
     return;
@@ -257,6 +263,7 @@ TEST_P(GR2CodFallos, ResultadoYTareas) {
 INSTANTIATE_TEST_SUITE_P(Fallos, GR2CodFallos,
                          testing::Values(CasoFallo{"sin_tabla_de_codigos", 2, false},
                                          CasoFallo{"tareas_no_creadas", 4, false},
+                                         CasoFallo{"tareas_sobre_la_tabla", 4, true},
                                          CasoFallo{"sin_base_de_atributos", 6, true},
                                          CasoFallo{"sin_dibujo", 99, true}),
                          [](const auto& info) { return std::string(info.param.nombre); });

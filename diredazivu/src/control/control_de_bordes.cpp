@@ -8,6 +8,7 @@
 #include "bd/tablas_bta.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vfs/numbers.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -130,7 +131,10 @@ int CControlDeBordes::CargaHoja(Hoja& hoja, const std::string& lista, int sin_li
 
 int CControlDeBordes::Ejecuta(const std::string& lista_hoja, const std::string& lista_vecina,
                               const std::string& ruta_tareas, const std::string& ruta_modelo) {
-  if (!tareas_.Abre(ruta_tareas)) return kBordesTareasNoCreadas;
+  // The task file never replaces one of the lists it is to read.
+  if (vfs::same_file_as_any(ruta_tareas, {lista_hoja, lista_vecina}) || !tareas_.Abre(ruta_tareas)) {
+    return kBordesTareasNoCreadas;
+  }
   int r = CargaHoja(hoja_, lista_hoja, kBordesNoAbierto, kBordesDibujoNoAbierto, false);
   if (r != kBordesHecho) return r;
   if (lista_vecina.empty()) {

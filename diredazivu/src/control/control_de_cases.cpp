@@ -7,6 +7,7 @@
 #include "texto/texto_entrada.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vfs/numbers.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -63,7 +64,10 @@ int CControlDeCases::Ejecuta(const std::string& ruta_parametros) {
   // stops the run before the task file is made.
   if (!LeeParametros(ruta_parametros)) return kCasesParametrosNoLeidos;
   if (!dibujo_.Abre(ruta_dibujo_)) return kCasesDibujoNoAbierto;
-  if (!tareas_.Abre(ruta_tareas_)) return kCasesTareasNoCreadas;
+  // The task file never replaces one of the inputs.
+  std::vector<std::string> entradas{ruta_parametros, ruta_dibujo_};
+  for (const auto& fila : filas_) entradas.push_back(vfs::change_extension(fila->ruta_topologia, ".top"));
+  if (vfs::same_file_as_any(ruta_tareas_, entradas) || !tareas_.Abre(ruta_tareas_)) return kCasesTareasNoCreadas;
   Continuidad();
   return CompruebaCases();
 }

@@ -6,6 +6,7 @@
 #include "utilidades/edicion_dibujo.h"
 #include "vfs/codepage.h"
 #include "vfs/numbers.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -70,7 +71,10 @@ void CControlCodificacion::Error(const std::string& titulo, int severidad) {
 int CControlCodificacion::Ejecuta(const std::string& ruta_bd, const std::string& ruta_dibujo,
                                   const std::string& ruta_tareas, const std::string& ruta_tabla) {
   if (!LeeTablaCodigos(ruta_tabla)) return kTablaDeCodigosNoLeida;
-  if (!tareas_.Abre(ruta_tareas)) return kTareasDeCodificacionNoCreadas;
+  // The task file never replaces one of the inputs.
+  if (vfs::same_file_as_any(ruta_tareas, {ruta_bd, ruta_dibujo, ruta_tabla}) || !tareas_.Abre(ruta_tareas)) {
+    return kTareasDeCodificacionNoCreadas;
+  }
   if (!atributos_.Abre(ruta_bd.c_str(), "Admin", "")) return kBDAtributosNoAbierta;
   if (!dibujo_.Abre(ruta_dibujo)) return kDibujoDeCodificacionNoAbierto;
   ruta_dibujo_ = ruta_dibujo;
