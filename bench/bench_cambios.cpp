@@ -2,9 +2,12 @@
 // 25,000 spot-height texts, 25,000 computed-height texts): PonerCotaCalc
 // and CambCod, and beside them the other whole-drawing exports of the
 // utility, change-table and label families. Each iteration edits a fresh
-// copy of the drawing; the copy is not timed.
+// copy of the drawing; the copy is not timed. The counter x_copia is the
+// edit's time over that of CopiarFichero of the same drawing, timed in the
+// same iterations.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 #include <random>
 #include <string>
@@ -104,14 +107,23 @@ Fixture& fixture() {
   return f;
 }
 
+double segundos(const std::function<void()>& haz) {
+  const auto t0 = std::chrono::steady_clock::now();
+  haz();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 void edicion(benchmark::State& state, const std::function<int32_t(Fixture&)>& exporta) {
   Fixture& f = fixture();
+  double edita = 0, copia = 0;
   for (auto _ : state) {
     state.PauseTiming();
     testsupport::write_file(f.ruta, f.original);
+    copia += segundos([&] { CopiarFichero(f.ruta.c_str(), f.dir.file("referencia.bin").c_str()); });
     state.ResumeTiming();
-    benchmark::DoNotOptimize(exporta(f));
+    edita += segundos([&] { benchmark::DoNotOptimize(exporta(f)); });
   }
+  state.counters["x_copia"] = copia > 0 ? edita / copia : 0;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.original.size()));
 }
 

@@ -353,3 +353,66 @@ end
 }
 
 }  // namespace
+
+namespace {
+
+// Six lines of two points, one after another.
+std::string seis_lineas() {
+  std::string t;
+  for (int i = 0; i < 6; ++i) {
+    t += "record code=\"" + std::to_string(100 + i) + "\"\n  words 1 2 3\n  point " + std::to_string(i) +
+         " 0 0\n  point 9 9 " + std::to_string(i) + "\nend\n";
+  }
+  return t;
+}
+
+}  // namespace
+
+TEST(VexoFichero, GrabaGathersRewritesAndWritesWhatEntityGrabaWrites) {
+  // Neighbouring records (0, 1, 2), a lone one (4) and record 1 twice.
+  const int editados[] = {0, 1, 2, 4, 1};
+  Dibujo uno_a_uno(seis_lineas());
+  Dibujo agrupado(seis_lineas(), "otra.bin");
+  const std::string original = agrupado.bytes();
+  CFicheroVexo f, g;
+  ASSERT_TRUE(f.Abre(uno_a_uno.ruta));
+  ASSERT_TRUE(g.Abre(agrupado.ruta));
+  for (const int i : editados) {
+    for (CFicheroVexo* x : {&f, &g}) {
+      CEntidad& e = *x->entidades[static_cast<std::size_t>(i)];
+      e.cabecera.words[0] += 10 * i + 1;
+      vexo::set_code(e.cabecera, std::to_string(700 + e.cabecera.words[0]));
+    }
+    ASSERT_EQ(f.entidades[static_cast<std::size_t>(i)]->Graba(f.descriptor), kGrabado);
+    ASSERT_EQ(g.Graba(*g.entidades[static_cast<std::size_t>(i)]), kGrabado);
+  }
+  EXPECT_EQ(agrupado.bytes(), original);  // gathered until Vuelca
+  EXPECT_TRUE(g.Vuelca());
+  EXPECT_EQ(agrupado.bytes(), uno_a_uno.bytes());
+  EXPECT_NE(agrupado.bytes(), original);
+}
+
+TEST(VexoFichero, GrabaReadsTheStoredRecordOnceTheFileChangedUnderneath) {
+  Dibujo d(seis_lineas());
+  CFicheroVexo f;
+  ASSERT_TRUE(f.Abre(d.ruta));
+  // Another writer gives record 1 three points in its header and appends.
+  const unsigned char tres[2] = {3, 0};
+  ASSERT_EQ(::pwrite(d.fd, tres, 2, 72 + 10), 2);
+  ASSERT_EQ(::pwrite(d.fd, "x", 1, static_cast<off_t>(d.bytes().size())), 1);
+  EXPECT_EQ(f.Graba(*f.entidades[1]), kOtroNumeroDePuntos);
+  EXPECT_EQ(f.Graba(*f.entidades[2]), kGrabado);
+}
+
+TEST(VexoFichero, CierraWritesWhatGrabaGathered) {
+  Dibujo d(seis_lineas());
+  {
+    CFicheroVexo f;
+    ASSERT_TRUE(f.Abre(d.ruta));
+    vexo::set_code(f.entidades[3]->cabecera, "999");
+    ASSERT_EQ(f.Graba(*f.entidades[3]), kGrabado);
+  }
+  CFicheroVexo f;
+  ASSERT_TRUE(f.Abre(d.ruta));
+  EXPECT_EQ(f.entidades[3]->Codigo(), "999");
+}

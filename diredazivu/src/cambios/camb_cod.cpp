@@ -43,11 +43,11 @@ int32_t CambCod(const char* dibujo, const char* tabla) {
           cambiada = true;
         }
       }
-      if (cambiada && guarda_en_sitio(*e, fichero.descriptor) == Guardado::kFallo) {
+      if (cambiada && guarda_en_sitio(*e, fichero) == Guardado::kFallo) {
         return kDibujoNoEscrito;
       }
     }
-    return 0;
+    return fichero.Vuelca() ? 0 : kDibujoNoEscrito;
   });
 }
 
@@ -90,8 +90,8 @@ int32_t CambCodxAtr(const char* dibujo, const char* tabla, const int32_t* modo) 
       }
       if (nuevo == nullptr) continue;
       vexo::set_code(e->cabecera, *nuevo);
-      if (guarda_en_sitio(*e, fichero.descriptor) == Guardado::kFallo) return kDibujoNoEscrito;
+      if (guarda_en_sitio(*e, fichero) == Guardado::kFallo) return kDibujoNoEscrito;
     }
-    return 0;
+    return fichero.Vuelca() ? 0 : kDibujoNoEscrito;
   });
 }

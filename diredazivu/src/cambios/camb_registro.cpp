@@ -36,7 +36,7 @@ int32_t CambRegistro(const char* dibujo, const char* tabla, int32_t* cambiados) 
         ++en_esta;
       }
       if (en_esta == 0) continue;
-      const Guardado g = guarda_en_sitio(*e, fichero.descriptor);
+      const Guardado g = guarda_en_sitio(*e, fichero);
       if (g == Guardado::kFallo) {
         if (cambiados) *cambiados = cuenta;
         return kDibujoNoEscrito;
@@ -44,6 +44,6 @@ int32_t CambRegistro(const char* dibujo, const char* tabla, int32_t* cambiados) 
       if (g == Guardado::kHecho) cuenta += en_esta;
     }
     if (cambiados) *cambiados = cuenta;
-    return 0;
+    return fichero.Vuelca() ? 0 : kDibujoNoEscrito;
   });
 }

@@ -46,10 +46,13 @@ bool reemplazable(const CEntidad& entidad) {
 
 }  // namespace
 
-Guardado guarda_en_sitio(CEntidad& entidad, int fd) {
-  const int r = entidad.Graba(fd);
-  if (r == kOtroNumeroDePuntos || r == kOtroNumeroDeEnlaces) return guarda_reemplazando(entidad, fd);
-  return clasifica_grabacion(r);
+Guardado guarda_en_sitio(CEntidad& entidad, CFicheroVexo& fichero) {
+  const int r = fichero.Graba(entidad);
+  if (r != kOtroNumeroDePuntos && r != kOtroNumeroDeEnlaces) return clasifica_grabacion(r);
+  if (!fichero.Vuelca()) return Guardado::kFallo;
+  const Guardado g = guarda_reemplazando(entidad, fichero.descriptor);
+  fichero.AnotaEscritura();
+  return g;
 }
 
 Guardado guarda_reemplazando(CEntidad& entidad, int fd) {

@@ -31,7 +31,9 @@ enum class Guardado {
 Guardado clasifica_grabacion(int resultado);
 // In place when the kind and counts are those stored; otherwise (a text
 // whose trimmed text needs another number of slots) as guarda_reemplazando.
-Guardado guarda_en_sitio(CEntidad& entidad, int fd);
+// The in-place writes of the file are gathered (CFicheroVexo::Graba): the
+// caller ends with fichero.Vuelca().
+Guardado guarda_en_sitio(CEntidad& entidad, CFicheroVexo& fichero);
 // The entity appended live at the end of the file, then its old record
 // marked deleted (only lines and texts loaded from the file).
 Guardado guarda_reemplazando(CEntidad& entidad, int fd);

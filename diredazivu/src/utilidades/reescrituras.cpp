@@ -18,9 +18,9 @@ int32_t CambiarFecha(const char* ruta) {
       if (std::llabs(int64_t{palabras[vexo::kWordDate]} - hoy) <= 100) continue;
       palabras[vexo::kWordDate] = hoy;
       palabras[vexo::kWordTime] = 0;
-      if (guarda_en_sitio(*e, fichero.descriptor) == Guardado::kFallo) return kDibujoNoEscrito;
+      if (guarda_en_sitio(*e, fichero) == Guardado::kFallo) return kDibujoNoEscrito;
     }
-    return 0;
+    return fichero.Vuelca() ? 0 : kDibujoNoEscrito;
   });
 }
 
@@ -37,8 +37,8 @@ int32_t OrdenarAtrVexo(const char* ruta) {
       // place: a text whose trimmed text needs other slots stays as stored.
       if (e->enlaces == antes) continue;
       e->Actualiza(false);
-      if (clasifica_grabacion(e->Graba(fichero.descriptor)) == Guardado::kFallo) return kDibujoNoEscrito;
+      if (clasifica_grabacion(fichero.Graba(*e)) == Guardado::kFallo) return kDibujoNoEscrito;
     }
-    return 0;
+    return fichero.Vuelca() ? 0 : kDibujoNoEscrito;
   });
 }

@@ -69,7 +69,9 @@ int CEntidad::Lee(int fd) {
     }
   }
   bytes.resize(leidos);
-  return vexo::read_record(bytes, 0, cabecera, puntos, enlaces).result;
+  const int r = vexo::read_record(bytes, 0, cabecera, puntos, enlaces).result;
+  if (r == vexo::kRead) AnotaGuardado();
+  return r;
 }
 
 int CEntidad::LeeDe(std::span<const unsigned char> datos, std::size_t desde,
@@ -80,6 +82,7 @@ int CEntidad::LeeDe(std::span<const unsigned char> datos, std::size_t desde,
   }
   offset = static_cast<int32_t>(desde);
   vexo::ReadInfo r = vexo::read_record(datos, desde, cabecera, puntos, enlaces);
+  if (r.result == vexo::kRead) AnotaGuardado();
   if (info) *info = r;
   return r.result;
 }
@@ -140,31 +143,71 @@ int CEntidad::Anade(int fd) {
   return AnadeSinActualizar(fd);
 }
 
+namespace {
+
+// The record being written, reused from call to call.
+std::vector<unsigned char>& registro_en_curso() {
+  thread_local std::vector<unsigned char> registro;
+  registro.clear();
+  return registro;
+}
+
+}  // namespace
+
 int CEntidad::Graba(int fd) {
-  Actualiza(false);
-  if (!CabeEnFormato()) return kFueraDeFormato;
-  std::vector<unsigned char> registro;
-  CodificaEn(registro);
+  int r = PreparaGrabacion();
+  if (r != kGrabado) return r;
+  std::vector<unsigned char>& registro = registro_en_curso();
   if (offset == -1) {
+    CodificaEn(registro);
     off_t fin = ::lseek(fd, 0, SEEK_END);
     if (fin < 0) return kFalloDeEscritura;
     if (fin > INT32_MAX) return kFueraDeFormato;  // no 32-bit offset could name it
     if (!escribe_todo(fd, registro.data(), registro.size())) return kFalloDeEscritura;
     offset = static_cast<int32_t>(fin);
+    AnotaGuardado();
     return kGrabado;
   }
   unsigned char guardado[vexo::kStatusBlockSize];
-  if (::lseek(fd, offset, SEEK_SET) < 0 ||
-      lee_todo(fd, guardado, sizeof guardado) < sizeof guardado) {
-    return kRegistroIlegible;
-  }
+  if (lee_todo_en(fd, guardado, sizeof guardado, offset) < sizeof guardado) return kRegistroIlegible;
   vexo::Header h;
   vexo::decode_status_block(guardado, h);
+  r = ComparaConGuardado(h);
+  if (r != kGrabado) return r;
+  CodificaComoGuardado(registro);
+  return escribe_todo_en(fd, registro.data(), registro.size(), offset) ? kGrabado : kFalloDeEscritura;
+}
+
+int CEntidad::PreparaGrabacion() {
+  Actualiza(false);
+  return CabeEnFormato() ? kGrabado : kFueraDeFormato;
+}
+
+bool CEntidad::GuardadoConocido(vexo::Header& guardado) const {
+  if (guardado_offset_ < 0 || guardado_offset_ != offset) return false;
+  guardado.kind = guardado_tipo_;
+  guardado.link_count = guardado_enlaces_;
+  guardado.point_count = guardado_puntos_;
+  return true;
+}
+
+int CEntidad::ComparaConGuardado(const vexo::Header& h) const {
   if (h.point_count != cabecera.point_count) return kOtroNumeroDePuntos;
   if (h.link_count != cabecera.link_count) return kOtroNumeroDeEnlaces;
   if (h.kind != vexo::kKindLine && h.kind != vexo::kKindText) return kNiLineaNiTexto;
-  if (::lseek(fd, offset, SEEK_SET) < 0) return kFalloDeEscritura;
-  return escribe_todo(fd, registro.data(), registro.size()) ? kGrabado : kFalloDeEscritura;
+  return kGrabado;
+}
+
+void CEntidad::CodificaComoGuardado(std::vector<unsigned char>& salida) {
+  CodificaEn(salida);
+  AnotaGuardado();
+}
+
+void CEntidad::AnotaGuardado() {
+  guardado_offset_ = offset;
+  guardado_tipo_ = cabecera.kind;
+  guardado_enlaces_ = cabecera.link_count;
+  guardado_puntos_ = cabecera.point_count;
 }
 
 int CEntidad::Borra(int fd) {
@@ -173,9 +216,7 @@ int CEntidad::Borra(int fd) {
   const int r = LeeBloqueEstado(fd, guardado);
   if (r != kGrabado) return r;
   guardado[vexo::kStatusOffset] = vexo::kStatusDeleted;
-  if (::lseek(fd, offset, SEEK_SET) < 0 || !escribe_todo(fd, guardado, sizeof guardado)) {
-    return kFalloDeEscritura;
-  }
+  if (!escribe_todo_en(fd, guardado, sizeof guardado, offset)) return kFalloDeEscritura;
   offset = -1;
   return kGrabado;
 }
@@ -193,10 +234,7 @@ int CEntidad::CompruebaGuardado(int fd) const {
 }
 
 int CEntidad::LeeBloqueEstado(int fd, unsigned char* guardado) const {
-  if (::lseek(fd, offset, SEEK_SET) < 0 ||
-      lee_todo(fd, guardado, vexo::kStatusBlockSize) < vexo::kStatusBlockSize) {
-    return kRegistroIlegible;
-  }
+  if (lee_todo_en(fd, guardado, vexo::kStatusBlockSize, offset) < vexo::kStatusBlockSize) return kRegistroIlegible;
   if (guardado[0] != vexo::kKindLine && guardado[0] != vexo::kKindText) return kNiLineaNiTexto;
   return kGrabado;
 }

@@ -55,6 +55,19 @@ class CEntidad {
   // Rewrites the stored record in place (same kind and counts) or appends the
   // entity when its offset is -1, recording the new offset.
   int Graba(int fd);
+  // The steps of an in-place Graba for a writer that gathers its writes:
+  // the entity made ready (Actualiza, CabeEnFormato: kGrabado or
+  // kFueraDeFormato); the stored record's kind and counts as this entity
+  // last loaded or wrote them at its offset (false when not known); the
+  // check of the entity against them (kGrabado or the refusal); the record's
+  // bytes appended to `salida`, now known to be the stored ones.
+  int PreparaGrabacion();
+  bool GuardadoConocido(vexo::Header& guardado) const;
+  int ComparaConGuardado(const vexo::Header& guardado) const;
+  void CodificaComoGuardado(std::vector<unsigned char>& salida);
+  // The stored record at the offset now has this entity's kind and counts
+  // (it was just loaded or written).
+  void AnotaGuardado();
   // Appends the whole record at the end of the file; the offset is kept.
   int Anade(int fd);
   // Marks the stored record deleted (its first 12 bytes only); offset -1.
@@ -131,4 +144,11 @@ class CEntidad {
   // or a text.
   int LeeBloqueEstado(int fd, unsigned char* guardado) const;
   bool AnadeEnlaceSiCabe(int16_t tabla, int32_t mslink, std::string_view codigo);
+
+  // The stored record's kind and counts at guardado_offset_ as loaded or
+  // last written by this entity (-1: none known).
+  int32_t guardado_offset_ = -1;
+  char guardado_tipo_ = 0;
+  uint8_t guardado_enlaces_ = 0;
+  uint16_t guardado_puntos_ = 0;
 };

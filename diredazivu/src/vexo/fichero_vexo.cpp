@@ -1,17 +1,21 @@
 #include "vexo/fichero_vexo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 
+#include "vexo/es_descriptor.h"
 #include "vfs/atomic_file.h"
 #include "vfs/paths.h"
 
 CFicheroVexo::~CFicheroVexo() { Cierra(); }
 
 void CFicheroVexo::Cierra() {
+  Vuelca();
+  conocido_ = false;
   entidades.clear();
   offsets_de_carga_.clear();
   if (descriptor >= 0) {
@@ -47,10 +51,76 @@ void CFicheroVexo::Carga(Usa&& usa) {
 bool CFicheroVexo::Abre(const std::string& ruta_dada) {
   if (!AbreDescriptor(ruta_dada)) return false;
   Carga([this](std::unique_ptr<CEntidad> e) {
+    e->AnotaGuardado();
     offsets_de_carga_.push_back(e->offset);
     entidades.push_back(std::move(e));
   });
+  conocido_ = true;
+  AnotaEscritura();
   return true;
+}
+
+void CFicheroVexo::AnotaEscritura() {
+  struct stat st;
+  if (!conocido_ || ::fstat(descriptor, &st) != 0) {
+    conocido_ = false;
+    return;
+  }
+  tamano_ = st.st_size;
+  segundos_ = st.st_mtim.tv_sec;
+  nanosegundos_ = st.st_mtim.tv_nsec;
+  comprobado_ = false;
+}
+
+bool CFicheroVexo::SinCambios() {
+  if (!conocido_ || comprobado_) return conocido_;
+  // Checked once after each write of this object, not for every record.
+  struct stat st;
+  conocido_ = ::fstat(descriptor, &st) == 0 && st.st_size == tamano_ && st.st_mtim.tv_sec == segundos_ &&
+              st.st_mtim.tv_nsec == nanosegundos_;
+  comprobado_ = conocido_;
+  return conocido_;
+}
+
+int CFicheroVexo::Graba(CEntidad& entidad) {
+  constexpr std::size_t kBloque = std::size_t{4} << 20;
+  vexo::Header guardado;
+  const bool sin_cambios = SinCambios();
+  if (entidad.offset < 0 || !entidad.GuardadoConocido(guardado) || !sin_cambios) {
+    if (!Vuelca()) return kFalloDeEscritura;
+    const int r = entidad.Graba(descriptor);
+    AnotaEscritura();
+    return r;
+  }
+  int r = entidad.PreparaGrabacion();
+  if (r == kGrabado) r = entidad.ComparaConGuardado(guardado);
+  if (r != kGrabado) return r;
+  const std::size_t antes = pendiente_.size();
+  entidad.CodificaComoGuardado(pendiente_);
+  const std::size_t largo = pendiente_.size() - antes;
+  const int64_t desde = entidad.offset;
+  if (!tramos_.empty() && tramos_.back().first + static_cast<int64_t>(tramos_.back().second) == desde) {
+    tramos_.back().second += largo;
+  } else {
+    tramos_.emplace_back(desde, largo);
+  }
+  if (pendiente_.size() >= kBloque && !Vuelca()) return kFalloDeEscritura;
+  return kGrabado;
+}
+
+bool CFicheroVexo::Vuelca() {
+  if (tramos_.empty()) return true;
+  bool escrito = true;
+  std::size_t desde = 0;
+  for (const auto& [offset, largo] : tramos_) {
+    escrito = escribe_todo_en(descriptor, pendiente_.data() + desde, largo, offset);
+    if (!escrito) break;
+    desde += largo;
+  }
+  pendiente_.clear();
+  tramos_.clear();
+  AnotaEscritura();
+  return escrito;
 }
 
 int CFicheroVexo::BuscaOffset(int32_t offset) const {

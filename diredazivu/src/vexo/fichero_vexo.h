@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vexo/codec.h"
@@ -21,7 +22,7 @@ class CFicheroVexo {
   // only when the file cannot be opened; Danado tells whether loading
   // stopped short of a clean end.
   bool Abre(const std::string& ruta);
-  // Frees the entities and closes the file.
+  // Writes what Graba gathered, frees the entities and closes the file.
   void Cierra();
   // Index of the first entity with this offset, -1 when none.
   int BuscaOffset(int32_t offset) const;
@@ -30,6 +31,21 @@ class CFicheroVexo {
   // False when either file cannot be opened or written, or both name the
   // same file.
   bool CopiaActivas(const std::string& origen, const std::string& destino);
+
+  // Rewrites an entity of this file in place as CEntidad::Graba does on the
+  // descriptor, at the cost of a copy: while the file keeps the size and
+  // modification time it had after the load (or after this object's own
+  // writes), the stored record's kind and counts are those the load read,
+  // and the rewritten records are gathered, neighbouring ones into one
+  // write, until Vuelca (at the latest on Cierra). Anything else that writes
+  // through the descriptor calls Vuelca before and AnotaEscritura after.
+  int Graba(CEntidad& entidad);
+  // Writes what Graba gathered, in order; false when a write failed (the
+  // rest is then dropped).
+  bool Vuelca();
+  // This object wrote through the descriptor: the file's size and
+  // modification time are those it now has.
+  void AnotaEscritura();
 
   // The last load stopped at a record it refused before the end of the file,
   // or the file ended inside a record. Anything appended to such a file
@@ -50,6 +66,21 @@ class CFicheroVexo {
   template <typename Usa>
   void Carga(Usa&& usa);
 
+  // The file still has the size and modification time noted last.
+  bool SinCambios();
+
   vexo::LoadEnd fin_;
   std::vector<int32_t> offsets_de_carga_;  // offsets as loaded, ascending
+
+  // What Graba knows of the file: size and modification time as noted after
+  // the load or this object's last write; whether they were checked since.
+  bool conocido_ = false;
+  bool comprobado_ = false;
+  int64_t tamano_ = 0;
+  int64_t segundos_ = 0;
+  int64_t nanosegundos_ = 0;
+  // Rewrites gathered by Graba: their bytes one after another, and the runs
+  // of neighbouring records they form (file offset, length).
+  std::vector<unsigned char> pendiente_;
+  std::vector<std::pair<int64_t, std::size_t>> tramos_;
 };
