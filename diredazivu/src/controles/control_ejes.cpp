@@ -168,10 +168,11 @@ int32_t CControlEjes::Comprueba() {
       e = -e;
       CEntidad& linea = Linea(e);
       linea.Invierte();
-      if (guarda_en_sitio(linea, dibujo_.descriptor) != Guardado::kHecho) return kDibujoNoEscrito;
+      if (guarda_en_sitio(linea, dibujo_) != Guardado::kHecho) return kDibujoNoEscrito;
       salida_.Item(0, "CORREGIDO:EJE con sentido erroneo", linea.puntos.front(), {e - 1});
     }
   }
+  if (!dibujo_.Vuelca()) return kDibujoNoEscrito;
   for (const CEje& eje : ejes) {
     for (std::size_t k = 0; k + 1 < eje.entidades.size(); ++k) {
       const vexo::Point& fin = Linea(eje.entidades[k]).puntos.back();

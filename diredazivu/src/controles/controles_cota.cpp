@@ -125,11 +125,11 @@ int32_t ZFija2(const char* dibujo, const char* codigos_curvas, const char* codig
         for (vexo::Point& p : curva.puntos) p.z = static_cast<int32_t>(c);
         curva.cabecera.extents.min_z = curva.cabecera.extents.max_z = static_cast<int32_t>(c);
         s.Item(0, "CORREGIDO error en ZFija", curva.puntos.front(), {indice});
-        if (guarda_en_sitio(curva, f.descriptor) != Guardado::kHecho) return kDibujoNoEscrito;
+        if (guarda_en_sitio(curva, f) != Guardado::kHecho) return kDibujoNoEscrito;
       }
       if (error) s.Item(2, "ERROR en c\xc3\xb3" "digo Directora-Fina", curva.puntos.front(), {indice});
     }
-    return kControlHecho;
+    return f.Vuelca() ? kControlHecho : kDibujoNoEscrito;
   });
 }
 
@@ -172,8 +172,8 @@ int32_t BajaZ(const char* dibujo, const char* codigos, int32_t* cuenta, const in
         s.Item(0, "CORREGIDO la entidad subia en vez de bajar o subia y bajaba dentro de tolerancia", p.front(),
                {static_cast<int32_t>(i)});
       }
-      if (corregida && guarda_en_sitio(linea, f.descriptor) != Guardado::kHecho) return kDibujoNoEscrito;
+      if (corregida && guarda_en_sitio(linea, f) != Guardado::kHecho) return kDibujoNoEscrito;
     }
-    return kControlHecho;
+    return f.Vuelca() ? kControlHecho : kDibujoNoEscrito;
   });
 }
