@@ -1,0 +1,183 @@
+#include "punto_mdt.h"
+
+#include <algorithm>
+
+namespace Nodera {
+
+namespace {
+
+bool real(const CPuntoMdt* p) { return p->Num() >= 0; }
+
+}  // namespace
+
+CPuntoMdt::CPuntoMdt(const CPunto<int>& p, CPuntoMdt* siguiente) : CPunto<int>(p) {
+  ConLista(false);
+  if (siguiente != nullptr) {
+    Anterior = siguiente->Anterior;
+    Siguiente = siguiente;
+    if (Anterior != nullptr) Anterior->Siguiente = this;
+    siguiente->Anterior = this;
+  }
+}
+
+CPuntoMdt::CPuntoMdt(CPuntoMdt* anterior, const CPunto<int>& p) : CPunto<int>(p) {
+  ConLista(false);
+  if (anterior != nullptr) {
+    Siguiente = anterior->Siguiente;
+    Anterior = anterior;
+    if (Siguiente != nullptr) Siguiente->Anterior = this;
+    anterior->Siguiente = this;
+  }
+}
+
+CPuntoMdt::CPuntoMdt(const CPuntoMdt& otro)
+    : CPunto<int>(otro),
+      ListaRupturas(otro.ListaRupturas ? std::make_unique<std::vector<CRuptura>>(*otro.ListaRupturas)
+                                       : nullptr),
+      Anterior(otro.Anterior),
+      Siguiente(otro.Siguiente),
+      Vecinos(otro.Vecinos) {}
+
+CPuntoMdt& CPuntoMdt::operator=(const CPuntoMdt& otro) {
+  if (this == &otro) return *this;
+  CPunto<int>::operator=(otro);
+  ListaRupturas = otro.ListaRupturas ? std::make_unique<std::vector<CRuptura>>(*otro.ListaRupturas)
+                                     : nullptr;
+  Anterior = otro.Anterior;
+  Siguiente = otro.Siguiente;
+  Vecinos = otro.Vecinos;
+  return *this;
+}
+
+CPuntoMdt::~CPuntoMdt() = default;
+
+void CPuntoMdt::SetVecino(CPuntoMdt* n, unsigned int i) {
+  if (i < Vecinos.size()) Vecinos[i] = n;
+}
+
+bool CPuntoMdt::VecinoNuevo(CPuntoMdt* n, CExtremo e) {
+  if (e == Primero)
+    Vecinos.insert(Vecinos.begin(), n);
+  else
+    Vecinos.push_back(n);
+  return true;
+}
+
+void CPuntoMdt::BorraVecino(CExtremo e) {
+  if (Vecinos.empty()) return;
+  if (e == Primero)
+    Vecinos.erase(Vecinos.begin());
+  else
+    Vecinos.pop_back();
+}
+
+void CPuntoMdt::BorraVecino(unsigned int i) {
+  if (i < Vecinos.size()) Vecinos.erase(Vecinos.begin() + i);
+}
+
+void CPuntoMdt::Flush() {
+  Vecinos.clear();
+  ConLista(false);
+}
+
+bool CPuntoMdt::EstaCerrada() const { return Vecinos.size() >= 2 && Vecinos.front() == Vecinos.back(); }
+
+bool CPuntoMdt::EstaAislado() const {
+  return std::count_if(Vecinos.begin(), Vecinos.end(), real) <= 1;
+}
+
+bool CPuntoMdt::CompruebaRuptura(int numero) const {
+  return std::any_of(Vecinos.begin(), Vecinos.end(),
+                     [numero](const CPuntoMdt* v) { return v->Num() == numero; });
+}
+
+bool CPuntoMdt::DamePuntosAlrededor(int numero, CPuntoMdt*& antes, CPuntoMdt*& despues) const {
+  if (Vecinos.empty()) return false;
+  antes = nullptr;
+  despues = nullptr;
+  bool pasado = false;
+  CPuntoMdt* ultimo_real = nullptr;
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    for (CPuntoMdt* v : Vecinos) {
+      if (pasado && despues == nullptr && real(v)) despues = v;
+      if (v->Num() == numero) {
+        if (ultimo_real != nullptr) antes = ultimo_real;
+        pasado = true;
+      }
+      if (real(v)) ultimo_real = v;
+      if (antes != nullptr && despues != nullptr) return true;
+    }
+  }
+  return false;
+}
+
+bool CPuntoMdt::ConLista() const {
+  // Bits 0-11 read as a signed 12-bit field.
+  const std::uint32_t campo = static_cast<std::uint32_t>(Tipo()) & kMascaraLista;
+  const int valor = campo >= 0x800u ? static_cast<int>(campo) - 0x1000 : static_cast<int>(campo);
+  return valor == 1;
+}
+
+void CPuntoMdt::ConLista(bool on) {
+  const std::uint32_t palabra = (static_cast<std::uint32_t>(Tipo()) & ~kMascaraLista) | (on ? 1u : 0u);
+  Tipo(static_cast<int>(palabra));
+}
+
+bool CPuntoMdt::InsertaRuptura(int punto, int codigo) {
+  if (!ListaRupturas) {
+    ListaRupturas = std::make_unique<std::vector<CRuptura>>();
+    ListaRupturas->reserve(2);
+  }
+  const CRuptura nueva(punto, codigo);
+  if (std::find(ListaRupturas->begin(), ListaRupturas->end(), nueva) != ListaRupturas->end())
+    return false;
+  ListaRupturas->push_back(nueva);
+  return true;
+}
+
+bool CPuntoMdt::BorraRuptura(int punto) {
+  if (!ListaRupturas) return false;
+  return std::erase_if(*ListaRupturas, [punto](const CRuptura& r) { return r.PuntoOpuesto == punto; }) > 0;
+}
+
+bool CPuntoMdt::CambiaRuptura(int punto, int nuevo) {
+  if (!ListaRupturas) return false;
+  bool cambiado = false;
+  for (CRuptura& r : *ListaRupturas) {
+    if (r.PuntoOpuesto == punto) {
+      r.PuntoOpuesto = nuevo;
+      cambiado = true;
+    }
+  }
+  std::vector<CRuptura> unicas;
+  unicas.reserve(ListaRupturas->size());
+  for (const CRuptura& r : *ListaRupturas)
+    if (std::find(unicas.begin(), unicas.end(), r) == unicas.end()) unicas.push_back(r);
+  ListaRupturas->swap(unicas);
+  return cambiado;
+}
+
+bool CPuntoMdt::EsPuntoRuptura(int punto) const {
+  return ListaRupturas && std::any_of(ListaRupturas->begin(), ListaRupturas->end(),
+                                      [punto](const CRuptura& r) { return r.PuntoOpuesto == punto; });
+}
+
+void CPuntoMdt::DameRupturas(int punto, std::vector<int>& codigos) const {
+  if (!ListaRupturas) return;
+  for (const CRuptura& r : *ListaRupturas)
+    if (r.PuntoOpuesto == punto) codigos.push_back(r.CodigoLinea);
+}
+
+unsigned int CPuntoMdt::CantidadRuptura() const {
+  return ListaRupturas ? static_cast<unsigned int>(ListaRupturas->size()) : 0u;
+}
+
+int CPuntoMdt::PuntoRuptura(unsigned int i) const {
+  return ListaRupturas && i < ListaRupturas->size() ? (*ListaRupturas)[i].PuntoOpuesto : 0;
+}
+
+int CPuntoMdt::CodigoRuptura(unsigned int i) const {
+  return ListaRupturas && i < ListaRupturas->size() ? (*ListaRupturas)[i].CodigoLinea : -1;
+}
+
+}  // namespace Nodera

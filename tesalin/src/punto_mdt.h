@@ -1,0 +1,88 @@
+// A node of a triangulation being built: the point, its clockwise ring of
+// neighbours, the break-line segments ending at it and its links in one band
+// of the search grid.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "punto.h"
+#include "tesalin_api.h"
+
+namespace Nodera {
+
+// One break-line segment ending at a node.
+class TESALIN_API CRuptura {
+ public:
+  CRuptura(int punto = 0, int codigo = 0) : PuntoOpuesto(punto), CodigoLinea(codigo) {}
+  friend bool operator==(const CRuptura&, const CRuptura&) = default;
+
+  int PuntoOpuesto;  // number of the node at the other end
+  int CodigoLinea;   // numeric code of the break line
+};
+
+class TESALIN_API CPuntoMdt : public CPunto<int> {
+ public:
+  // 0 the first end of the ring, anything else the last end.
+  enum CExtremo : int { Primero = 0, Ultimo = 1 };
+
+  // Linked in front of `siguiente` (between it and its previous node) when
+  // given; bits 0-11 of the word cleared.
+  CPuntoMdt(const CPunto<int>& p, CPuntoMdt* siguiente = nullptr);
+  // Linked behind `anterior` (between it and its next node).
+  CPuntoMdt(CPuntoMdt* anterior, const CPunto<int>& p);
+  // Copies coordinates, number, word, links, ring and break list.
+  CPuntoMdt(const CPuntoMdt& otro);
+  CPuntoMdt& operator=(const CPuntoMdt& otro);
+  ~CPuntoMdt() override;
+
+  // ---- ring -----------------------------------------------------------
+  unsigned int Cantidad() const { return static_cast<unsigned int>(Vecinos.size()); }
+  CPuntoMdt* Vecino(unsigned int i) const { return i < Vecinos.size() ? Vecinos[i] : nullptr; }
+  void SetVecino(CPuntoMdt* n, unsigned int i);
+  CPuntoMdt* PrimerVec() const { return Vecinos.empty() ? nullptr : Vecinos.front(); }
+  CPuntoMdt* UltimoVec() const { return Vecinos.empty() ? nullptr : Vecinos.back(); }
+  bool VecinoNuevo(CPuntoMdt* n, CExtremo e);
+  void BorraVecino(CExtremo e);
+  void BorraVecino(unsigned int i);
+  // Empties the ring and clears the complete-ring mark.
+  void Flush();
+  bool EstaCerrada() const;
+  // At most one entry is a real node (number 0 or more).
+  bool EstaAislado() const;
+  bool CompruebaRuptura(int numero) const;
+  // The nearest real entries before and after the entry numbered `numero`,
+  // cyclically, frame points skipped; false when not both are found (outputs
+  // untouched on an empty ring).
+  bool DamePuntosAlrededor(int numero, CPuntoMdt*& antes, CPuntoMdt*& despues) const;
+  // The complete-ring mark: bits 0-11 of the word equal to 1.
+  bool ConLista() const;
+  void ConLista(bool on);
+
+  CPuntoMdt* SigPunto() const { return Siguiente; }
+  void SetSigPunto(CPuntoMdt* p) { Siguiente = p; }
+  CPuntoMdt* AntPunto() const { return Anterior; }
+  void SetAntPunto(CPuntoMdt* p) { Anterior = p; }
+
+  // ---- break segments ---------------------------------------------------
+  bool InsertaRuptura(int punto, int codigo);
+  void BorraRupturas() { ListaRupturas.reset(); }
+  bool BorraRuptura(int punto);
+  // Renames the far end `punto` to `nuevo`, then drops later repeats.
+  bool CambiaRuptura(int punto, int nuevo);
+  bool EsPuntoRuptura(int punto) const;
+  void DameRupturas(int punto, std::vector<int>& codigos) const;
+  bool HayRuptura() const { return ListaRupturas && !ListaRupturas->empty(); }
+  unsigned int CantidadRuptura() const;
+  int PuntoRuptura(unsigned int i) const;
+  int CodigoRuptura(unsigned int i) const;
+
+  std::unique_ptr<std::vector<CRuptura>> ListaRupturas;
+  CPuntoMdt* Anterior = nullptr;
+  CPuntoMdt* Siguiente = nullptr;
+  std::vector<CPuntoMdt*> Vecinos;
+
+ private:
+  static constexpr std::uint32_t kMascaraLista = 0xFFFu;
+};
+
+}  // namespace Nodera

@@ -1,0 +1,165 @@
+#include "punto_mdt.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+using Nodera::CPunto;
+using Nodera::CPuntoMdt;
+
+CPunto<int> punto(int num, int palabra = 0x1000) {
+  CPunto<int> p(10 * num, 20 * num, 30, num);
+  p.Tipo(palabra);
+  return p;
+}
+
+TEST(PuntoMdt, NaceSinMarcaDeAnilloYConservaLaPalabra) {
+  const CPuntoMdt n(punto(4, 0x00351001));
+  EXPECT_EQ(n.Tipo(), 0x00351000);
+  EXPECT_FALSE(n.ConLista());
+  EXPECT_EQ(n.Num(), 4);
+  EXPECT_EQ(n.x, 40);
+  EXPECT_EQ(n.AntPunto(), nullptr);
+  EXPECT_EQ(n.SigPunto(), nullptr);
+  CPuntoMdt m(punto(5, 0xFFF));  // every bit of the field set reads as -1
+  EXPECT_FALSE(m.ConLista());
+  m.ConLista(true);
+  EXPECT_TRUE(m.ConLista());
+  EXPECT_EQ(m.Tipo() & ~0xFFF, 0);
+  m.VecinoNuevo(&m, CPuntoMdt::Ultimo);
+  m.Flush();
+  EXPECT_FALSE(m.ConLista());
+  EXPECT_EQ(m.Cantidad(), 0u);
+}
+
+TEST(PuntoMdt, EnlaceDelanteYDetrasDeUnNodoYaEnlazado) {
+  CPuntoMdt m(punto(1));
+  CPuntoMdt n(&m, punto(2));  // m, n
+  CPuntoMdt k(&n, punto(3));  // m, n, k
+  const CPuntoMdt delante(punto(4), &n);  // m, delante, n, k
+  const CPuntoMdt detras(&n, punto(5));   // m, delante, n, detras, k
+  const std::vector<const CPuntoMdt*> esperado = {&m, &delante, &n, &detras, &k};
+  std::vector<const CPuntoMdt*> adelante;
+  for (const CPuntoMdt* p = &m; p != nullptr; p = p->SigPunto()) adelante.push_back(p);
+  EXPECT_EQ(adelante, esperado);
+  std::vector<const CPuntoMdt*> atras;
+  for (const CPuntoMdt* p = &k; p != nullptr; p = p->AntPunto()) atras.insert(atras.begin(), p);
+  EXPECT_EQ(atras, esperado);
+}
+
+// Rings given by entry numbers; negative numbers are frame points.
+class Anillo : public ::testing::Test {
+ protected:
+  CPuntoMdt& nodo(int num) { return nodos_.emplace_back(punto(num)); }
+  void llena(CPuntoMdt& centro, std::initializer_list<int> numeros) {
+    centro.Flush();
+    for (int n : numeros) centro.VecinoNuevo(&nodo(n), CPuntoMdt::Ultimo);
+  }
+  static int num(const CPuntoMdt* p) { return p == nullptr ? 0 : p->Num(); }
+
+  std::deque<CPuntoMdt> nodos_;
+};
+
+TEST_F(Anillo, PuntosAlrededorSaltanLosFicticios) {
+  CPuntoMdt centro(punto(100));
+  struct Caso {
+    std::initializer_list<int> anillo;
+    int buscado;
+    bool hallado;
+    int antes, despues;
+  };
+  const Caso casos[] = {
+      {{3, -1, 5, 8}, 5, true, 3, 8},
+      {{3, -1, 5, 8}, 3, true, 8, 5},
+      {{3, -1, 5, 8}, 8, true, 5, 3},
+      {{3, -1, 5, 8}, 7, false, 0, 0},
+      {{7, -1, -2}, 7, true, 7, 7},
+      {{-3, 6, -4, 9, -1}, 9, true, 6, 6},
+  };
+  for (const Caso& c : casos) {
+    llena(centro, c.anillo);
+    CPuntoMdt* antes = &centro;
+    CPuntoMdt* despues = &centro;
+    EXPECT_EQ(centro.DamePuntosAlrededor(c.buscado, antes, despues), c.hallado) << c.buscado;
+    EXPECT_EQ(num(antes), c.antes) << c.buscado;
+    EXPECT_EQ(num(despues), c.despues) << c.buscado;
+  }
+  centro.Flush();
+  CPuntoMdt* intacto = &centro;
+  EXPECT_FALSE(centro.DamePuntosAlrededor(3, intacto, intacto));
+  EXPECT_EQ(intacto, &centro);
+}
+
+TEST_F(Anillo, ExtremosCerraduraYAislamiento) {
+  CPuntoMdt centro(punto(100));
+  EXPECT_EQ(centro.PrimerVec(), nullptr);
+  EXPECT_EQ(centro.UltimoVec(), nullptr);
+  centro.BorraVecino(CPuntoMdt::Primero);  // nothing on an empty ring
+  CPuntoMdt& a = nodo(1);
+  CPuntoMdt& b = nodo(-2);
+  CPuntoMdt& c = nodo(3);
+  centro.VecinoNuevo(&a, CPuntoMdt::Ultimo);
+  EXPECT_FALSE(centro.EstaCerrada());
+  EXPECT_TRUE(centro.EstaAislado());
+  centro.VecinoNuevo(&b, CPuntoMdt::Primero);  // -2, 1
+  EXPECT_TRUE(centro.EstaAislado());
+  centro.VecinoNuevo(&c, CPuntoMdt::Ultimo);  // -2, 1, 3
+  EXPECT_FALSE(centro.EstaAislado());
+  EXPECT_EQ(centro.PrimerVec(), &b);
+  EXPECT_EQ(centro.UltimoVec(), &c);
+  EXPECT_TRUE(centro.CompruebaRuptura(3));
+  EXPECT_FALSE(centro.CompruebaRuptura(4));
+  centro.VecinoNuevo(&b, CPuntoMdt::Ultimo);  // -2, 1, 3, -2
+  EXPECT_TRUE(centro.EstaCerrada());
+  centro.SetVecino(&a, 9);  // out of range: nothing
+  centro.SetVecino(&a, 3);  // -2, 1, 3, 1
+  EXPECT_FALSE(centro.EstaCerrada());
+  centro.BorraVecino(1u);  // -2, 3, 1
+  centro.BorraVecino(7u);
+  centro.BorraVecino(CPuntoMdt::Ultimo);  // -2, 3
+  ASSERT_EQ(centro.Cantidad(), 2u);
+  EXPECT_EQ(centro.Vecino(0), &b);
+  EXPECT_EQ(centro.Vecino(1), &c);
+  EXPECT_EQ(centro.Vecino(2), nullptr);
+}
+
+TEST(PuntoMdt, SegmentosDeRuptura) {
+  CPuntoMdt n(punto(1));
+  EXPECT_EQ(n.CodigoRuptura(0), -1);
+  EXPECT_EQ(n.PuntoRuptura(0), 0);
+  EXPECT_EQ(n.CantidadRuptura(), 0u);
+  EXPECT_FALSE(n.BorraRuptura(4));
+  EXPECT_FALSE(n.CambiaRuptura(4, 9));
+  EXPECT_FALSE(n.HayRuptura());
+
+  EXPECT_TRUE(n.InsertaRuptura(4, 120));
+  EXPECT_FALSE(n.InsertaRuptura(4, 120));
+  EXPECT_TRUE(n.InsertaRuptura(9, 120));
+  EXPECT_TRUE(n.InsertaRuptura(4, 7));
+  EXPECT_TRUE(n.EsPuntoRuptura(4));
+  std::vector<int> codigos = {55};
+  n.DameRupturas(4, codigos);
+  EXPECT_EQ(codigos, (std::vector<int>{55, 120, 7}));
+
+  // (4,120) (9,120) (4,7) -> (9,120) (9,120) (9,7) -> (9,120) (9,7)
+  EXPECT_TRUE(n.CambiaRuptura(4, 9));
+  ASSERT_EQ(n.CantidadRuptura(), 2u);
+  EXPECT_EQ(n.PuntoRuptura(0), 9);
+  EXPECT_EQ(n.CodigoRuptura(0), 120);
+  EXPECT_EQ(n.CodigoRuptura(1), 7);
+  EXPECT_FALSE(n.EsPuntoRuptura(4));
+  EXPECT_FALSE(n.CambiaRuptura(4, 5));
+
+  const CPuntoMdt copia(n);  // the copy holds its own list
+  EXPECT_TRUE(n.BorraRuptura(9));
+  EXPECT_FALSE(n.HayRuptura());
+  EXPECT_EQ(copia.CantidadRuptura(), 2u);
+  n.InsertaRuptura(3, 1);
+  n.BorraRupturas();
+  EXPECT_EQ(n.CantidadRuptura(), 0u);
+}
+
+}  // namespace
