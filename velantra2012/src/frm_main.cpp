@@ -19,6 +19,7 @@
 
 #include "ajustes.h"
 #include "comando.h"
+#include "control/frm_nodalexs.h"
 #include "dialogos.h"
 #include "frm_about.h"
 #include "frm_abrir_vexo.h"
@@ -372,6 +373,7 @@ QWidget* FrmMain::CrearDialogo(const QString& formulario) {
   // The windows built so far; each further dialog adds its line here.
   if (formulario == "frmAbrirVexo") return new FrmAbrirVexo;
   if (formulario == "frmConsultas") return new FrmConsultas;
+  if (formulario == "frmNodalexs") return new FrmNodalexs;
   return nullptr;
 }
 

@@ -74,6 +74,7 @@ TEST_F(Ventanas, EveryChildOpensAtItsDesignedSize) {
          Disparar(w, "mnuBD");
        }},
       {"SQL text window", "frmConsultas", 5000, 3000, [&] { w->MostrarDialogo("frmConsultas", "Consultas"); }},
+      {"Control Topológico", "frmNodalexs", 3945, 1995, [&] { Disparar(w, "mnuControlTopologico"); }},
       {"Abrir tabla", "frmTabla", 8000, 5000,
        [&] { Marco(w, "frmBaseDeDatos")->widget()->findChild<QPushButton*>("cmdAbrirTabla")->click(); }},
       {"SQL query", "frmTabla", 8000, 5000,

@@ -1,7 +1,9 @@
 // A stand-in for libdiredazivu.so with a few of its entry points. Each call
 // is written to a log that the tests read; results are set by the tests.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -19,9 +21,41 @@ int32_t Resultado(const char* nombre) {
   return it == Resultados().end() ? 0 : it->second;
 }
 void Anotar(const std::string& linea) { Registro() += linea + "\n"; }
+
+// The numbers as text, each after a blank.
+std::string Numeros(std::initializer_list<const int32_t*> numeros) {
+  std::string texto;
+  for (const int32_t* n : numeros) texto += " " + std::to_string(*n);
+  return texto;
+}
+// An empty task file, so that the run leaves what the real controls leave.
+void EscribirTareas(const char* ruta) {
+  if (FILE* f = std::fopen(ruta, "w")) {
+    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tareas/>\n", f);
+    std::fclose(f);
+  }
+}
 }  // namespace
 
 extern "C" {
+
+// The topological control and the sheet-edge control: each writes its task
+// file (an empty task list) and gives the counter the result set for the
+// name + "Errores".
+int32_t ControlTopologico(char* control, char* tareas, int32_t* errores, int32_t* unidades, int32_t* desplazamiento) {
+  Anotar(std::string("ControlTopologico ") + control + " " + tareas + Numeros({errores, unidades, desplazamiento}));
+  EscribirTareas(tareas);
+  *errores = Resultado("ControlTopologicoErrores");
+  return Resultado("ControlTopologico");
+}
+int32_t ControlDeBordes(char* control, char* vecinos, char* tareas, int32_t* errores, int32_t* unidades,
+                        int32_t* desplazamiento, int32_t* mascara, int32_t* xy, int32_t* z, char* modelo) {
+  Anotar(std::string("ControlDeBordes ") + control + " [" + vecinos + "] " + tareas +
+         Numeros({errores, unidades, desplazamiento, mascara, xy, z}) + " " + modelo);
+  EscribirTareas(tareas);
+  *errores = Resultado("ControlDeBordesErrores");
+  return Resultado("ControlDeBordes");
+}
 
 // Test controls.
 void FalsaPonerResultado(const char* nombre, int32_t resultado) { Resultados()[nombre] = resultado; }

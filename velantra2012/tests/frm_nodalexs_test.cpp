@@ -1,0 +1,149 @@
+// The topological control dialog: which maps a click processes, the names
+// and bytes of its work files, the calls it makes and the report it opens.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "control/frm_nodalexs.h"
+#include "entorno_prueba.h"
+#include "fixtures_nodalex.h"
+#include "frm_main.h"
+#include "module1.h"
+#include "puntos_de_entrada.h"
+#include "util_bd.h"
+
+using testsupport::read_file;
+
+namespace {
+
+// A job of three active maps and an inactive one in the test's folder; the
+// drawings hold one line of a code that is no enclosure code, so each
+// control file is its first line alone.
+class Topologico : public EntornoGui {
+ protected:
+  void SetUp() override {
+    EntornoGui::SetUp();
+    const std::string modelo = tmp.file("modelo.mdb");
+    ASSERT_EQ(UtilBD::CrearBaseDatos(QString::fromStdString(modelo), UtilBD::kModelo), 0);
+    for (const char* nombre : {"h1.bin", "h2.bin", "h3.bin", "h4.bin"}) {
+      fixtures::escribe_dibujo(tmp.file(nombre), {fixtures::linea_xy({{0, 0}, {1000, 0}}, "000099")});
+      mapas.push_back(QString::fromStdString(tmp.file(nombre)));
+    }
+    CrearBDMapas(tmp.file("mapas.mdb"),
+                 {{true, mapas[0], {}}, {false, mapas[3], {}}, {true, mapas[1], {}}, {true, mapas[2], {}}}, true, "",
+                 "", QString::fromStdString(modelo));
+    w = Arrancar();
+    Module1::RutaBDMapas = QString::fromStdString(tmp.file("mapas.mdb"));
+    Dll::PonerCarpetaBibliotecas(CARPETA_FALSA);
+    Disparar(w, "mnuControlTopologico");
+    forma = w->findChild<FrmNodalexs*>("frmNodalexs");
+    ASSERT_NE(forma, nullptr);
+  }
+  void Pulsar(int indice) {
+    forma->findChild<QPushButton*>(QString("Command1_%1").arg(indice))->click();
+    QApplication::processEvents();
+  }
+  std::string Fichero(const std::string& nombre) { return tmp.file(nombre); }
+  // The calls of both controls for map i.
+  std::string Llamadas(int i) {
+    const std::string n = std::to_string(i);
+    return "ControlTopologico " + Fichero("Topologia-" + n + ".txt") + " " + Fichero("Topologia-" + n + ".task.xml") +
+           " 0 1000 4000000\nControlDeBordes " + Fichero("Topologia-" + n + ".txt") + " [] " +
+           Fichero("PuntosFueraZonaCartografiada-" + n + ".task.xml") + " 0 1000 4000000 131072 0 0 " +
+           Fichero("modelo.mdb") + "\n";
+  }
+  std::string Informe(int i, int errores, int ret, int errores_bordes, int ret_bordes) {
+    const std::string n = std::to_string(i);
+    return "FICHERO VEXO:  " + mapas[i - 1].toStdString() + "\r\nFichero errores del Control Topológico " +
+           Fichero("Topologia-" + n + ".task.xml") + " nº de errores = " + std::to_string(errores) +
+           "  ret=" + std::to_string(ret) + "\r\nFICHERO DE ERRORES de puntos fuera de zona cartografiada: " +
+           Fichero("PuntosFueraZonaCartografiada-" + n + ".task.xml") + "\r\nret = " + std::to_string(ret_bordes) +
+           " Nº errores = " + std::to_string(errores_bordes) + "\r\n";
+  }
+  QString Titulo() const {
+    const QMdiSubWindow* marco = w->mdiArea()->activeSubWindow();
+    return marco ? marco->windowTitle() : QString();
+  }
+
+  std::vector<QString> mapas;
+  FrmMain* w = nullptr;
+  FrmNodalexs* forma = nullptr;
+};
+
+TEST_F(Topologico, OnlyTheActiveMapNamesItsFilesByItsIndex) {
+  Falsa falsa;
+  falsa.Resultado("ControlTopologico", 2);
+  falsa.Resultado("ControlTopologicoErrores", 5);
+  falsa.Resultado("ControlDeBordesErrores", 7);
+  // The active map is the third listed (h3, after the inactive h4 is left out).
+  Module1::FicheroVexoActivo = mapas[2];
+  Pulsar(0);
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  EXPECT_EQ(falsa.Registro(), Llamadas(3));
+  // Token 1 of the first line is the drawing path.
+  EXPECT_EQ(read_file(Fichero("Topologia-3.txt")), " 3 \"" + mapas[2].toStdString() + "\"\r\n");
+  EXPECT_EQ(read_file(Fichero("ControlDeTopologia.txt")), Informe(3, 5, 2, 7, 0));
+  EXPECT_EQ(Titulo(), QString::fromStdString(Fichero("ControlDeTopologia.txt")));
+  const std::string basura = read_file(Fichero("Basura.bat"));
+  for (const char* nombre : {"ControlDeTopologia.txt", "Topologia-3.txt", "Topologia-3.task.xml",
+                             "PuntosFueraZonaCartografiada-3.task.xml"}) {
+    EXPECT_NE(basura.find("del \"" + Fichero(nombre) + "\""), std::string::npos) << nombre;
+  }
+  EXPECT_TRUE(w->TextoEstado().isEmpty());
+}
+
+TEST_F(Topologico, WhichMapsAClickProcesses) {
+  const struct {
+    const char* caso;
+    int indice;
+    QString activo;
+    std::vector<int> procesados;
+  } casos[] = {
+      {"all maps, in table order, inactive left out", 1, {}, {1, 2, 3}},
+      {"active path matched exactly", 0, mapas[0], {1}},
+      {"active path differing in case", 0, QString(mapas[0]).replace("h1.bin", "H1.bin"), {}},
+      {"active path of no listed map", 0, QString::fromStdString(tmp.file("otro.bin")), {}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    Falsa falsa;
+    std::filesystem::remove(Fichero("ControlDeTopologia.txt"));
+    // The report lies in the active drawing's folder, the test's folder.
+    Module1::FicheroVexoActivo = caso.activo.isEmpty() ? mapas[3] : caso.activo;
+    Pulsar(caso.indice);
+    std::string llamadas, informe;
+    for (int i : caso.procesados) {
+      llamadas += Llamadas(i);
+      informe += Informe(i, 0, 0, 0, 0);
+    }
+    EXPECT_EQ(falsa.Registro(), llamadas);
+    // The report is written and opened even when nothing was processed.
+    EXPECT_EQ(read_file(Fichero("ControlDeTopologia.txt")), informe);
+    EXPECT_EQ(Titulo(), QString::fromStdString(Fichero("ControlDeTopologia.txt")));
+  }
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+}
+
+TEST_F(Topologico, OneWindowWhateverTheMenuIsUsed) {
+  Disparar(w, "mnuControlTopologico");
+  int ventanas = 0;
+  for (QMdiSubWindow* marco : w->mdiArea()->subWindowList()) ventanas += marco->widget() == forma;
+  EXPECT_EQ(ventanas, 1);
+  EXPECT_EQ(Titulo(), "Control topológico");
+}
+
+TEST_F(Topologico, AReportThatCannotBeCreatedStopsTheRun) {
+  Falsa falsa;
+  Module1::FicheroVexoActivo = QString::fromStdString(Fichero("no/existe/h1.bin"));
+  Pulsar(1);
+  EXPECT_EQ(UltimoMensaje(), "No se pudo crear el fichero " + QString::fromStdString(Fichero("no/existe/")) +
+                                 "ControlDeTopologia.txt");
+  EXPECT_EQ(falsa.Registro(), "");
+}
+
+}  // namespace
