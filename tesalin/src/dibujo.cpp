@@ -34,9 +34,6 @@ E<T>* CopiaEntidad(const E<U>& origen, double precision, bool normaliza) {
   return copia;
 }
 
-bool EsLinea(const CTipoDat& e) { return e.GetCaracterTipo() == 'C'; }
-bool EsTexto(const CTipoDat& e) { return e.GetCaracterTipo() == 'T'; }
-
 }  // namespace
 
 // ------------------------------------------------------------ construction
@@ -121,7 +118,7 @@ CDibujo<T>& CDibujo<T>::operator=(const CDibujo<Otro>& otro) {
 
 template <class T>
 void CDibujo<T>::Cuenta(const CEntidadVexo<T>& e, int signo) {
-  unsigned int& cuenta = EsTexto(e) ? textos_ : (e.NPuntos() == 1 ? puntos_ : lineas_);
+  unsigned int& cuenta = e.EsTexto() ? textos_ : (e.NPuntos() == 1 ? puntos_ : lineas_);
   cuenta += static_cast<unsigned int>(signo);
   if (e.GetEstado() != '=') borrados_ += static_cast<unsigned int>(signo);
 }
@@ -145,7 +142,7 @@ template <class E>
 bool CDibujo<T>::Guarda(E* copia, bool inserta, unsigned int i) {
   CEntidadVexo<T>* e = copia;
   if (inserta) {
-    unsigned int& cuenta = EsTexto(*e) ? textos_ : (e->NPuntos() == 1 ? puntos_ : lineas_);
+    unsigned int& cuenta = e->EsTexto() ? textos_ : (e->NPuntos() == 1 ? puntos_ : lineas_);
     ++cuenta;
     InsertaPuntero(e);
     tipo_puntos_ = 0;
@@ -192,8 +189,8 @@ namespace {
 template <class D, class U>
 bool InsertaEntidad(D& dibujo, const CEntidadVexo<U>* e) {
   if (e == nullptr) return false;
-  if (EsLinea(*e)) return dibujo.Inserta(static_cast<const CLinea<U>&>(*e));
-  if (EsTexto(*e)) return dibujo.Inserta(static_cast<const CTexto<U>&>(*e));
+  if (e->EsGrafico()) return dibujo.Inserta(static_cast<const CLinea<U>&>(*e));
+  if (e->EsTexto()) return dibujo.Inserta(static_cast<const CTexto<U>&>(*e));
   return false;
 }
 
@@ -246,7 +243,7 @@ template <class T>
 unsigned int CDibujo<T>::CantidadTotalPuntosDeLineas() const {
   unsigned int n = 0;
   for (const CEntidadVexo<T>* e : entidades_)
-    if (EsLinea(*e)) n += e->NPuntos();
+    if (e->EsGrafico()) n += e->NPuntos();
   return n;
 }
 
@@ -365,10 +362,10 @@ unsigned int CDibujo<T>::Comprimir() {
       ++quitadas;
       continue;
     }
-    const bool vacia = EsTexto(*e) ? static_cast<const CTexto<T>&>(*e).Texto().empty()
+    const bool vacia = e->EsTexto() ? static_cast<const CTexto<T>&>(*e).Texto().empty()
                                    : e->NPuntos() == 0;
     if (vacia) continue;
-    unsigned int& cuenta = EsTexto(*e) ? temporal.textos_
+    unsigned int& cuenta = e->EsTexto() ? temporal.textos_
                                        : (e->NPuntos() == 1 ? temporal.puntos_ : temporal.lineas_);
     ++cuenta;
     temporal.InsertaPuntero(e);
@@ -457,7 +454,7 @@ template <class T>
 unsigned int CDibujo<T>::CantidadCodigo(const CTipoDat& dat) const {
   unsigned int n = 0;
   for (const CEntidadVexo<T>* e : entidades_)
-    if (CoincideCodigo(dat.GetCodigo(), e->GetCodigo()) && EsTexto(*e) == EsTexto(dat)) ++n;
+    if (CoincideCodigo(dat.GetCodigo(), e->GetCodigo()) && e->EsTexto() == dat.EsTexto()) ++n;
   return n;
 }
 
@@ -523,7 +520,7 @@ void CDibujo<T>::GetVexoTab(CVexoTab& tabla) const {
 template <class T>
 void CDibujo<T>::BorraPuntosDobles() {
   for (CEntidadVexo<T>* e : entidades_)
-    if (EsLinea(*e)) static_cast<CLinea<T>*>(e)->BorraPuntosDobles(true);
+    if (e->EsGrafico()) static_cast<CLinea<T>*>(e)->BorraPuntosDobles(true);
 }
 
 // ------------------------------------------------------------------ sorting
@@ -539,7 +536,7 @@ bool CDibujo<T>::COrdena::operator()(const CEntidadVexo<T>* a, const CEntidadVex
   switch (clave_) {
     case 1:
     case 2: {
-      const bool la = EsLinea(*a), lb = EsLinea(*b);
+      const bool la = a->EsGrafico(), lb = b->EsGrafico();
       if (la && lb) {
         auto medida = [&](const CEntidadVexo<T>* e) {
           const auto& l = static_cast<const CLinea<T>&>(*e);

@@ -122,8 +122,23 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   // Every polyline drops its repeated points (x, y, z).
   void BorraPuntosDobles();
 
-  // ---- sorting -----------------------------------------------------------------
+  // ---- sorting, search, duplicates ----------------------------------------------
   void Sort(int clave, bool ascendente);
+  // Index of an entity equal to the given one (a stored line may be found
+  // reversed, and then stays reversed), or -1.
+  int Busca(const CEntidadVexo<T>& entidad, bool ordena);
+  // Marks later duplicates of live entities deleted (with ambas the earlier
+  // one too), then compresses. Returns 1.
+  int BuscaDuplicadas(bool ambas);
+  int BorraDuplicadas(bool ordena, bool ambas);
+  // Appends the end points of live open lines that no other end shares.
+  void DameExtremos(std::vector<CPunto<T>>& extremos) const;
+
+  // ---- joining ------------------------------------------------------------------
+  // Joins the lines whose ends meet in plan and whose codes match; where three
+  // or four ends meet, regla3 and regla4 choose the pairs (0 none). The
+  // absorbed lines leave deleted empty placeholders. Returns 1.
+  int Junta(int, int, bool, bool ordena, bool comprime, int regla4, int regla3);
 
  protected:
   bool Borra(unsigned int i);
@@ -139,6 +154,7 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   template <class E>
   bool Guarda(E* copia, bool inserta, unsigned int i);
   void TomaSemilla(const CDataSemilla* semilla, bool propia);
+  int JuntaLineas(bool ordena, bool comprime, int regla4, int regla3, bool recupera);
 
   const CDataSemilla* semilla_ = nullptr;
   CMaximas<T> maximas_;

@@ -9,10 +9,16 @@
 
 namespace {
 bool falla_reserva = false;
-}
+// How many allocations of 4 MB or more still fail (-1: none).
+int falla_grande = -1;
+}  // namespace
 
 void* operator new(std::size_t n) {
   if (falla_reserva) throw std::bad_alloc();
+  if (n >= (std::size_t{4} << 20) && falla_grande > 0) {
+    --falla_grande;
+    throw std::bad_alloc();
+  }
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
   throw std::bad_alloc();
 }
@@ -28,4 +34,51 @@ TEST(LineaMemoria, AFailedAppendLosesThePointSilently) {
   EXPECT_EQ(l.Max.x, 5);  // the box had already grown
   l << Nodera::CPunto<int>(1, 1, 1);
   EXPECT_EQ(l.NPuntos(), 1u);
+}
+
+// ---- Junta's memory recovery: allocations from a size up fail on request.
+
+#include <string>
+#include <vector>
+
+#include "dibujo.h"
+#include "mensajes.h"
+
+namespace {
+
+std::vector<std::string> mensajes;
+void Recoge(const std::string& t) { mensajes.push_back(t); }
+
+Nodera::CDibujo<int> DosLargas() {
+  Nodera::CDibujo<int> d;
+  for (int l = 0; l < 2; ++l) {
+    Nodera::CLinea<int> linea("L");
+    for (int i = 0; i < 100000; ++i) linea << Nodera::CPunto<int>(l * 100000 + i, 0, 0);
+    if (l == 1) linea.PunteroAPunto(0)->x = 99999;
+    d.Inserta(linea);
+  }
+  return d;
+}
+
+}  // namespace
+
+TEST(LineaMemoria, JuntaRetriesOnceAfterAFailedUnion) {
+  Nodera::SetFuncionMensaje(Recoge);
+  mensajes.clear();
+  Nodera::CDibujo<int> d = DosLargas();
+  falla_grande = 1;  // the first union fails, the repeated call succeeds
+  EXPECT_EQ(d.Junta(0, 0, false, false, true, 0, 0), 1);
+  falla_grande = -1;
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0], "std::bad_alloc. Uniendo 100000 + 100000");
+  EXPECT_EQ(d.CantidadTotal(), 1u);
+  EXPECT_EQ(d[0]->NPuntos(), 199999u);
+
+  mensajes.clear();
+  Nodera::CDibujo<int> e = DosLargas();
+  falla_grande = 1000;  // every union fails: after one retry it propagates
+  EXPECT_THROW(e.Junta(0, 0, false, false, true, 0, 0), std::bad_alloc);
+  falla_grande = -1;
+  EXPECT_EQ(mensajes.size(), 1u);
+  Nodera::SetFuncionMensaje(nullptr);
 }

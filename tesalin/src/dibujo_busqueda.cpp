@@ -1,0 +1,139 @@
+// Search, duplicates and free ends of a drawing.
+#include <algorithm>
+
+#include "dibujo.h"
+
+namespace Nodera {
+
+namespace {
+
+// Points i of a and j of b equal in x and y (exactly).
+template <class T>
+bool MismoPlano(const CPunto<T>& a, const CPunto<T>& b) {
+  return a.x == b.x && a.y == b.y;
+}
+
+template <class T>
+bool MismoXYZ(const CPunto<T>& a, const CPunto<T>& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// The points of b from 1 on equal those of a, exactly in x, y and z.
+template <class T>
+bool RestoIgual(const CLinea<T>& a, const CLinea<T>& b) {
+  for (unsigned int k = 1; k < a.NPuntos(); ++k)
+    if (!MismoXYZ(a.Punto(static_cast<int>(k)), b.Punto(static_cast<int>(k)))) return false;
+  return true;
+}
+
+}  // namespace
+
+template <class T>
+int CDibujo<T>::Busca(const CEntidadVexo<T>& e, bool ordena) {
+  if (orden_ != 1 && ordena) Sort(0, true);
+  // A line without points equals no stored entity.
+  if (e.EsGrafico() && e.NPuntos() == 0) return -1;
+  for (unsigned int i = 0; i < total_; ++i) {
+    CEntidadVexo<T>* s = entidades_[i];
+    if (orden_ == 1 && s->Min.x > e.Max.x) return -1;
+    if (s->EsTexto() != e.EsTexto() || s->NPuntos() != e.NPuntos() ||
+        !CoincideCodigo(s->GetCodigo(), e.GetCodigo()))
+      continue;
+    if (e.EsTexto()) {
+      if (static_cast<const CTexto<T>*>(s)->Texto() == static_cast<const CTexto<T>&>(e).Texto())
+        return static_cast<int>(i);
+      continue;
+    }
+    auto& guardada = static_cast<CLinea<T>&>(*s);
+    const auto& buscada = static_cast<const CLinea<T>&>(e);
+    if (CLinea<T>::IgualesXYZ(buscada.begin(), guardada.begin())) {
+      if (RestoIgual(buscada, guardada)) return static_cast<int>(i);
+    } else if (CLinea<T>::IgualesXYZ(buscada.begin(), guardada.end())) {
+      guardada.Voltea();
+      if (RestoIgual(buscada, guardada)) return static_cast<int>(i);
+      guardada.Voltea();  // not the one: it keeps its direction
+    }
+  }
+  return -1;
+}
+
+template <class T>
+int CDibujo<T>::BuscaDuplicadas(bool ambas) {
+  if (total_ < 2) return 1;
+  for (unsigned int i = 0; i + 1 < total_; ++i) {
+    CEntidadVexo<T>* p = entidades_[i];
+    if (p->GetEstado() != '=') continue;
+    if (p->EsGrafico() && p->NPuntos() == 0) continue;
+    for (unsigned int j = i + 1; j < total_; ++j) {
+      CEntidadVexo<T>* q = entidades_[j];
+      if (q->GetEstado() != '=' || q->EsTexto() != p->EsTexto()) continue;
+      if (p->EsTexto()) {
+        const auto* tp = static_cast<const CTexto<T>*>(p);
+        const auto* tq = static_cast<const CTexto<T>*>(q);
+        if (CLinea<T>::IgualesXYZ(tp->Punto(0), tq->Punto(0)) && tp->Texto() == tq->Texto()) {
+          q->SetEstado(' ');
+          if (ambas) {
+            p->SetEstado(' ');
+            break;
+          }
+        }
+        continue;
+      }
+      if (orden_ == 1 && p->Max.x < q->Min.x) break;
+      const unsigned int n = p->NPuntos();
+      if (q->NPuntos() != n || n == 0 || !CoincideCodigo(q->GetCodigo(), p->GetCodigo())) continue;
+      const auto& lp = static_cast<const CLinea<T>&>(*p).Puntos();
+      const auto& lq = static_cast<const CLinea<T>&>(*q).Puntos();
+      if (std::equal(lp.begin(), lp.end(), lq.begin(), MismoPlano<T>)) {
+        q->SetEstado(' ');
+        if (ambas) {
+          p->SetEstado(' ');
+          break;
+        }
+        continue;
+      }
+      if (std::equal(lp.begin(), lp.end(), lq.rbegin(), MismoPlano<T>)) {
+        q->SetEstado(' ');
+        if (ambas) p->SetEstado(' ');
+      }
+    }
+  }
+  Comprimir();
+  return 1;
+}
+
+template <class T>
+int CDibujo<T>::BorraDuplicadas(bool ordena, bool ambas) {
+  if (orden_ != 1 && ordena) Sort(0, true);
+  return BuscaDuplicadas(ambas);
+}
+
+template <class T>
+void CDibujo<T>::DameExtremos(std::vector<CPunto<T>>& extremos) const {
+  std::vector<CPunto<T>> lista;
+  for (const CEntidadVexo<T>* e : entidades_) {
+    if (!e->EsGrafico() || e->GetEstado() != '=' || e->NPuntos() < 2) continue;
+    const auto& l = static_cast<const CLinea<T>&>(*e);
+    if (l.EsCerrada()) continue;
+    if (l.NPuntos() == 2 && l.Max.x == l.Min.x && l.Max.y == l.Min.y) continue;
+    lista.push_back(l.begin());
+    lista.push_back(l.end());
+  }
+  // Exact order by x, y, z (a strict weak order in both twins).
+  std::stable_sort(lista.begin(), lista.end(), [](const CPunto<T>& a, const CPunto<T>& b) {
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+    return a.z < b.z;
+  });
+  for (std::size_t i = 0; i < lista.size();) {
+    std::size_t j = i + 1;
+    while (j < lista.size() && CLinea<T>::IgualesXY(lista[j], lista[i])) ++j;
+    if (j == i + 1) extremos.push_back(lista[i]);
+    i = j;
+  }
+}
+
+template class CDibujo<int>;
+template class CDibujo<double>;
+
+}  // namespace Nodera
