@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dibujo.h"
+#include "geometria_interna.h"
 #include "mensajes.h"
 
 namespace Nodera {
@@ -37,17 +38,6 @@ struct UnionFallida {
 };
 
 int SignoDe(int v) { return v > 0 ? 1 : -1; }
-
-// Clockwise from +y, in [0, 2 pi).
-double Acimut(double dx, double dy) {
-  if (dy == 0) return dx > 0 ? kPiMedios : kTresPiMedios;
-  double a = std::atan(dx / dy);
-  if (dy < 0)
-    a += kPi;
-  else if (dx < 0)
-    a += kDosPi;
-  return a;
-}
 
 // Neither below -1e-7 nor above 1e-7 (a NaN difference counts as equal).
 bool CasiCero(double d) { return !(d < -kEpsilon) && !(d > kEpsilon); }
@@ -93,7 +83,7 @@ class Juntador {
     if (pendiente)
       e.dir = p.Pendiente(q);
     else
-      e.dir = Acimut(static_cast<double>(q.x) - p.x, static_cast<double>(q.y) - p.y);
+      e.dir = geo::Azimut(static_cast<double>(q.x) - p.x, static_cast<double>(q.y) - p.y);
     return e;
   }
 
