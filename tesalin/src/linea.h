@@ -8,6 +8,17 @@
 
 namespace Nodera {
 
+// Where a point or a line lies against a closed ring.
+enum CTipoDentro {
+  NoCerrada = 0,      // not a ring of three or more points, or nothing tested
+  Fuera = 1,
+  Dentro = 2,
+  EnBorde = 3,
+  Cortada = 4,        // partly inside, partly outside
+  FueraTocando = 5,   // outside, touching the boundary
+  DentroTocando = 6,  // inside, touching the boundary
+};
+
 template <class T>
 class TESALIN_API CLinea : public CEntidadVexo<T> {
  public:
@@ -98,11 +109,24 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
   // Shoelace area divided by escala squared; positive for a clockwise ring.
   double Area(double escala = 1.0, bool abierta = false, bool conSigno = false) const;
 
+  // ---- containment and offset ----------------------------------------------
+  // The point against this ring (0 to 3). For the int twin, exacta false
+  // takes a point within half a unit of an edge as on the boundary.
+  CTipoDentro EstaDentro(const CPunto<T>& p, bool exacta) const;
+  // The parallel line at the distance on the chosen side, appended to
+  // salida: one mitred point per vertex. False when the line has fewer than
+  // two distinct points.
+  bool Paralela(CLinea& salida, T distancia, bool izquierda) const;
+
   // Equality of two points in plan by the rule of the twin.
   static bool IgualesXY(const CCoor2D<T>& a, const CCoor2D<T>& b);
   static bool IgualesXYZ(const CCoor3D<T>& a, const CCoor3D<T>& b);
 
  protected:
+  // Crossing counts along a ray towards +y (X) or towards +x (Y).
+  CTipoDentro EstaDentroX(const CPunto<T>& p, bool exacta) const;
+  CTipoDentro EstaDentroY(const CPunto<T>& p, bool exacta) const;
+
   std::vector<CPunto<T>> puntos_;
 
   template <class U>

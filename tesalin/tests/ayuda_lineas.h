@@ -1,5 +1,6 @@
 // Helpers of the polyline and drawing tests: lines from coordinate lists.
 #pragma once
+#include <cmath>
 #include <initializer_list>
 #include <string>
 
@@ -23,15 +24,14 @@ Nodera::CLinea<T> Linea(std::initializer_list<Xyz> puntos, const std::string& co
   return l;
 }
 
-// x, y, z of every point, for comparing with a table.
+// x, y, z of every point (to the nearest unit), for comparing with a table.
 template <class T>
 std::string Texto(const Nodera::CLinea<T>& l) {
   std::string s;
   for (const auto& p : l.Puntos()) {
     if (!s.empty()) s += ' ';
-    s += "(" + std::to_string(static_cast<long long>(p.x)) + "," +
-         std::to_string(static_cast<long long>(p.y)) + "," +
-         std::to_string(static_cast<long long>(p.z)) + ")";
+    s += "(" + std::to_string(std::llround(p.x)) + "," + std::to_string(std::llround(p.y)) + "," +
+         std::to_string(std::llround(p.z)) + ")";
   }
   return s;
 }
