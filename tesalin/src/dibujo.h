@@ -134,6 +134,16 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   // Appends the end points of live open lines that no other end shares.
   void DameExtremos(std::vector<CPunto<T>>& extremos) const;
 
+  // ---- crossings and network clean-up ---------------------------------------------
+  // Inserts the crossings of the live lines (rules 0 and 1 act as 3, each
+  // line keeping its own height); with corta every live line is replaced by
+  // its pieces between crossings. Returns 1.
+  int BuscaCortes(ZCorteLineas z, bool corta, unsigned int, short marca);
+  // Keeps only the live lines that have a duplicate, each pair in turn.
+  int BorraLineasNoDuplicadas();
+  // Marks deleted, repeatedly, every live open line with a free end.
+  void BorraLineasNoConexas();
+
   // ---- joining ------------------------------------------------------------------
   // Joins the lines whose ends meet in plan and whose codes match; where three
   // or four ends meet, regla3 and regla4 choose the pairs (0 none). The

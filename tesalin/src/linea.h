@@ -8,6 +8,9 @@
 
 namespace Nodera {
 
+template <class T>
+struct CorteLineas;
+
 // Where a point or a line lies against a closed ring.
 enum CTipoDentro {
   NoCerrada = 0,      // not a ring of three or more points, or nothing tested
@@ -108,11 +111,38 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
                    unsigned int ultimo = 0) const;
   // Shoelace area divided by escala squared; positive for a clockwise ring.
   double Area(double escala = 1.0, bool abierta = false, bool conSigno = false) const;
+  // The point at half the plan length (segmento: index of its segment's start).
+  CPunto<T> PuntoMedio(int* segmento);
+  // Plan distance to the nearest segment (2147483647 for no points).
+  double DistanciaaPunto(const CPunto<T>& p) const;
+  // Foot of the perpendicular on the nearest segment: true when it lies on
+  // it. The result takes the given point's height, number and word.
+  bool PuntoProyectado(const CPunto<T>& p, CPunto<T>& resultado, bool, unsigned int* segmento) const;
+  unsigned int DamePuntoCercano(const CPunto<T>& p) const;
+  // 1 left of the nearest segment, -1 right, 0 on its line.
+  short CalculaLado(const CPunto<T>& p) const;
+  // The library answers true for every line.
+  bool Sentido() const { return true; }
+
+  // ---- crossings: 0 none, 1 cross or overlap, 2 touch ------------------------
+  // Cuts this line and the other at every crossing; heights by the rule,
+  // new and touched vertices tagged (a negative tag changes no type).
+  int Intersecta(CLinea& otra, ZCorteLineas z, short etiqueta);
+  // Cuts only this line at its crossings with the other.
+  int Intersecta(const CLinea& otra, ZCorteLineas z, short etiqueta);
+  // Whether the lines cross; changes nothing.
+  int Intersecta(const CLinea& otra) const;
+  // Cuts this line at its own crossings (media: both branches take the mean
+  // height); a tag other than -1 marks each crossing's two vertices.
+  int AutoIntersecta(bool media, short etiqueta);
 
   // ---- containment and offset ----------------------------------------------
   // The point against this ring (0 to 3). For the int twin, exacta false
   // takes a point within half a unit of an edge as on the boundary.
   CTipoDentro EstaDentro(const CPunto<T>& p, bool exacta) const;
+  // The other line against this ring (0 to 6), by the midpoints of its
+  // pieces between crossings.
+  CTipoDentro EstaDentro(const CLinea& otra) const;
   // The parallel line at the distance on the chosen side, appended to
   // salida: one mitred point per vertex. False when the line has fewer than
   // two distinct points.
@@ -131,6 +161,8 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
 
   template <class U>
   friend class CLinea;
+  template <class U>
+  friend struct CorteLineas;
 
  private:
   void EscribeRegistro(CFile* file, double escala, int soloPlano, CTipoFichero tipo) const;
