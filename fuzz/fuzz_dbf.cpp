@@ -1,15 +1,36 @@
-// dBASE tables (.dbf): CLectorDBF and runDBF2MDB on any file. Oracles:
-// every call gives one of its documented results, and what the reader hands
-// out stays inside the record.
+// dBASE tables (.dbf): the codec, CLectorDBF and runDBF2MDB on any file.
+// Oracles: the descriptor list stays inside the bytes and what is decoded
+// encodes back to itself; every call gives one of its documented results,
+// and what the reader hands out stays inside the record.
+#include <array>
 #include <cstdio>
 #include <string>
 
 #include "bd/dbf2mdb.h"
 #include "bd/lector_dbf.h"
+#include "dbf/codec.h"
 #include "fuzz_comun.h"
 #include "jet/connection.h"
 
 namespace {
+
+void decodifica(std::span<const uint8_t> bytes) {
+  if (bytes.size() < dbf::kHeaderSize) return;
+  const dbf::Header h = dbf::decode_header(bytes.first<dbf::kHeaderSize>());
+  std::array<unsigned char, dbf::kHeaderSize> otra;
+  dbf::encode_header(h, otra);
+  fuzz::comprueba(dbf::decode_header(otra) == h, "header encodes back");
+  const auto campos = dbf::decode_fields(bytes.subspan(dbf::kHeaderSize));
+  fuzz::comprueba(campos.size() <= (bytes.size() - dbf::kHeaderSize) / dbf::kDescriptorSize,
+                  "descriptors inside the bytes");
+  for (const dbf::Field& f : campos) {
+    fuzz::comprueba(f.name.size() <= dbf::kNameField, "name inside its field");
+    std::array<unsigned char, dbf::kDescriptorSize> d;
+    dbf::encode_field(f, d);
+    fuzz::comprueba(dbf::decode_field(d) == f, "descriptor encodes back");
+    fuzz::comprueba(dbf::fit_value(f.name, f.length).size() == f.length, "value fitted to its field");
+  }
+}
 
 void lee(const std::string& ruta) {
   CLectorDBF lector;
@@ -39,6 +60,7 @@ void lee(const std::string& ruta) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  decodifica(std::span(data, size));
   const std::string dbf = fuzz::ruta("tabla.dbf");
   fuzz::escribe(dbf, std::span(data, size));
   lee(dbf);

@@ -4,38 +4,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
+#include "dbf/codec.h"
 #include "texto/texto_entrada.h"
 #include "vfs/codepage.h"
 #include "vfs/paths.h"
+#include "vfs/positioned_io.h"
 
 namespace {
 
-uint32_t le16(const unsigned char* p) { return static_cast<uint32_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-// Reads exactly size bytes at offset; false on a short read or an error.
-bool lee_en(int fd, void* destino, std::size_t size, off_t offset) {
-  auto* p = static_cast<unsigned char*>(destino);
-  while (size > 0) {
-    ssize_t n = ::pread(fd, p, size, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-    offset += n;
-  }
-  return true;
-}
-
-constexpr uint32_t kCabecera = 32;
-constexpr uint32_t kDescriptor = 32;
-constexpr unsigned char kFinDescriptores = 0x0D;
+constexpr uint32_t kCabecera = dbf::kHeaderSize;
+constexpr uint32_t kDescriptor = dbf::kDescriptorSize;
 
 }  // namespace
 
@@ -46,13 +26,14 @@ int CLectorDBF::Abre() {
   fd_ = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return -1;
   unsigned char cabecera[kCabecera];
-  if (!lee_en(fd_, cabecera, sizeof cabecera, 0)) {
+  if (!vfs::read_at(fd_, cabecera, sizeof cabecera, 0)) {
     Cierra();
     return -1;
   }
-  num_registros_ = le32(cabecera + 4);
-  tamano_cabecera_ = le16(cabecera + 8);
-  tamano_registro_ = le16(cabecera + 10);
+  const dbf::Header h = dbf::decode_header(cabecera);
+  num_registros_ = h.records;
+  tamano_cabecera_ = h.header_length;
+  tamano_registro_ = h.record_length;
   // The descriptors fill the header after its first 32 bytes up to the
   // terminator byte; a header too short for one descriptor and the
   // terminator is no dBASE header.
@@ -61,22 +42,16 @@ int CLectorDBF::Abre() {
     return -1;
   }
   std::vector<unsigned char> bloque(tamano_cabecera_ - kCabecera);
-  if (!lee_en(fd_, bloque.data(), bloque.size(), kCabecera)) {
+  if (!vfs::read_at(fd_, bloque.data(), bloque.size(), kCabecera)) {
     Cierra();
     return -1;
   }
-  uint64_t suma = 1;  // the deletion flag
-  for (std::size_t p = 0; p + kDescriptor <= bloque.size() && bloque[p] != kFinDescriptores;
-       p += kDescriptor) {
-    CDescriptorDBF d;
-    const char* nombre = reinterpret_cast<const char*>(&bloque[p]);
-    d.nombre = vfs::cp1252_to_utf8(std::string_view(nombre, strnlen(nombre, 11)));
-    d.longitud = bloque[p + 16];
-    suma += d.longitud;
-    descriptores_.push_back(std::move(d));
+  const std::vector<dbf::Field> campos = dbf::decode_fields(bloque);
+  for (const dbf::Field& f : campos) {
+    descriptores_.push_back(CDescriptorDBF{vfs::cp1252_to_utf8(f.name), f.length});
   }
   // Every field must lie inside the record.
-  if (descriptores_.empty() || suma > tamano_registro_) {
+  if (descriptores_.empty() || dbf::record_length(campos) > tamano_registro_) {
     Cierra();
     return -1;
   }
@@ -88,7 +63,7 @@ int CLectorDBF::LeeRegistro(uint32_t r) {
   if (fd_ < 0) return -1;
   if (r >= num_registros_) return 1;
   off_t offset = static_cast<off_t>(tamano_cabecera_) + static_cast<off_t>(r) * tamano_registro_;
-  if (!lee_en(fd_, registro_.data(), registro_.size(), offset)) return -1;
+  if (!vfs::read_at(fd_, registro_.data(), registro_.size(), offset)) return -1;
   return 0;
 }
 

@@ -1,0 +1,170 @@
+// dBASE writer of the BTA translation.
+#include "bta/fichero_dbf.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "texto/texto_entrada.h"
+#include "vfs/codepage.h"
+#include "vfs/paths.h"
+#include "vfs/positioned_io.h"
+
+namespace {
+
+constexpr uint8_t kLargoMaximoTexto = 254;
+
+// The link columns of the attribute tables, never written.
+bool es_columna_de_enlace(const std::string& nombre) {
+  for (const char* enlace : {"mslink", "Tabla Geographics", "mslink Geographics"}) {
+    if (jet::equal_ignoring_case(nombre, enlace)) return true;
+  }
+  return false;
+}
+
+// dBASE type, length and decimals of a database column. Dates are written as
+// text YYYYMMDD and yes/no as logical so that no value is lost.
+dbf::Field campo_de_columna(const jet::Field& f) {
+  dbf::Field c;
+  c.name = vfs::utf8_to_cp1252(f.name).substr(0, dbf::kNameField);
+  switch (f.type) {
+    case jet::Type::Byte:
+    case jet::Type::Short: c.type = 'N'; c.length = 6; break;
+    case jet::Type::Long:
+    case jet::Type::Counter: c.type = 'N'; c.length = 11; break;
+    case jet::Type::Single:
+    case jet::Type::Double:
+    case jet::Type::Decimal: c.type = 'F'; c.length = 15; c.decimals = 3; break;
+    case jet::Type::DateTime: c.type = 'C'; c.length = 8; break;
+    case jet::Type::Boolean: c.type = 'L'; c.length = 1; break;
+    case jet::Type::Text: c.type = 'C'; c.length = static_cast<uint8_t>(f.size & 0xFF); break;
+    // A long text has no defined size of its own: the longest 'C' field.
+    case jet::Type::Memo: c.type = 'C'; c.length = kLargoMaximoTexto; break;
+    default: c.type = 'U'; break;
+  }
+  return c;
+}
+
+// A description "@<length> <decimals>" sets the field's length and decimals.
+void aplica_descripcion(std::string descripcion, dbf::Field& c) {
+  separa_campos(descripcion.data());
+  if (num_campos < 1 || campos[0][0] != '@') return;
+  c.length = static_cast<uint8_t>(std::clamp(std::atoi(campos[0] + 1), 0, 255));
+  c.decimals = static_cast<uint8_t>(std::clamp(std::atoi(campos[1]), 0, 255));
+}
+
+// "YYYY-MM-DD HH:MM:SS" as YYYYMMDD; empty for anything else.
+std::string fecha_dbase(const std::string& texto) {
+  if (texto.size() < 10 || texto[4] != '-' || texto[7] != '-') return std::string();
+  return texto.substr(0, 4) + texto.substr(5, 2) + texto.substr(8, 2);
+}
+
+std::string texto_de_valor(const dbf::Field& c, const jet::Field& f, const CElementoVexo& elemento) {
+  const jet::Value& v = f.value;
+  char buffer[64];
+  switch (c.type) {
+    case 'F':
+      std::snprintf(buffer, sizeof buffer, "%f", v.to_real());
+      return buffer;
+    case 'N':
+      std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(v.to_integer()));
+      return buffer;
+    case 'U': return std::string();
+    case 'L': return v.is_null() ? " " : (v.to_integer() != 0 ? "T" : "F");
+    default: break;
+  }
+  if (f.type == jet::Type::DateTime) return fecha_dbase(v.to_text());
+  std::string texto = valor_campo(f);
+  const double z = elemento.puntos.empty() ? 0.0 : elemento.puntos.front().z;
+  if (strcasecmp(texto.c_str(), "%ENTITY_FIRST_VERTEX_Z_INT%") == 0) {
+    std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(z));
+    return buffer;
+  }
+  if (strcasecmp(texto.c_str(), "%ENTITY_FIRST_VERTEX_Z%") == 0) {
+    std::snprintf(buffer, sizeof buffer, "%.02f", z);
+    return buffer;
+  }
+  return vfs::utf8_to_cp1252(texto);
+}
+
+}  // namespace
+
+CFicheroDBF::CFicheroDBF() {
+  const std::time_t ahora = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&ahora, &utc);
+  cabecera_.year = static_cast<uint8_t>(utc.tm_year);
+  cabecera_.month = static_cast<uint8_t>(utc.tm_mon + 1);
+  cabecera_.day = static_cast<uint8_t>(utc.tm_mday);
+}
+
+CFicheroDBF::~CFicheroDBF() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool CFicheroDBF::Crea(const std::string& ruta, const std::string& tabla, CConexionBD& bd,
+                       const jet::Recordset& rs) {
+  if (rs.field_count() == 0) return false;
+  std::vector<Columna> columnas;
+  for (int i = 0; i < rs.field_count(); ++i) {
+    const jet::Field& f = rs.field(i);
+    if (es_columna_de_enlace(f.name)) continue;
+    Columna col{i, campo_de_columna(f)};
+    std::string descripcion;
+    if (!bd.VuelcaEsquema(descripcion, tabla.c_str(), f.name.c_str())) return false;
+    aplica_descripcion(descripcion, col.campo);
+    if (col.campo.type == 'C' && col.campo.length > kLargoMaximoTexto) col.campo.length = kLargoMaximoTexto;
+    columnas.push_back(std::move(col));
+  }
+  std::vector<dbf::Field> campos;
+  for (const Columna& c : columnas) campos.push_back(c.campo);
+
+  if (fd_ >= 0) ::close(fd_);
+  const std::string destino = vfs::resolve(ruta);
+  ::unlink(destino.c_str());
+  fd_ = ::open(destino.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) return false;
+  columnas_ = std::move(columnas);
+  cabecera_.records = 0;
+  cabecera_.header_length = static_cast<uint16_t>(dbf::header_length(campos.size()));
+  cabecera_.record_length = static_cast<uint16_t>(dbf::record_length(campos));
+  inicio_datos_ = cabecera_.header_length;
+
+  std::vector<unsigned char> bytes(cabecera_.header_length + 1);
+  dbf::encode_header(cabecera_, std::span(bytes).first<dbf::kHeaderSize>());
+  std::size_t p = dbf::kHeaderSize;
+  for (const dbf::Field& c : campos) {
+    dbf::encode_field(c, std::span(bytes).subspan(p).first<dbf::kDescriptorSize>());
+    p += dbf::kDescriptorSize;
+  }
+  bytes[p] = dbf::kTerminator;
+  bytes[p + 1] = dbf::kEndOfFile;
+  return vfs::write_at(fd_, bytes.data(), bytes.size(), 0);
+}
+
+bool CFicheroDBF::EscribeRegistro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento) {
+  if (fd_ < 0) return false;
+  std::string fila(1, borrado ? dbf::kFlagDeleted : dbf::kFlagLive);
+  for (const Columna& c : columnas_) {
+    fila += dbf::fit_value(texto_de_valor(c.campo, rs.field(c.indice), elemento), c.campo.length);
+  }
+  fila += static_cast<char>(dbf::kEndOfFile);
+  // The new row overwrites the end-of-file mark after the last row.
+  const off_t fin = static_cast<off_t>(inicio_datos_) +
+                    static_cast<off_t>(cabecera_.records) * cabecera_.record_length;
+  if (!vfs::write_at(fd_, fila.data(), fila.size(), fin)) return false;
+  ++cabecera_.records;
+  return EscribeCabecera();
+}
+
+bool CFicheroDBF::EscribeCabecera() {
+  std::array<unsigned char, dbf::kHeaderSize> bytes;
+  dbf::encode_header(cabecera_, bytes);
+  return vfs::write_at(fd_, bytes.data(), bytes.size(), 0);
+}

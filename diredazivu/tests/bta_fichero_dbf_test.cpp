@@ -1,0 +1,175 @@
+// The dBASE writer of the BTA translation on attribute tables of a small
+// database, checked byte by byte and with dbfdump.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bd/conexion_bd.h"
+#include "bta/fichero_dbf.h"
+#include "jet/jet.h"
+#include "test_support.h"
+
+namespace {
+
+using jet::Type;
+using testsupport::run_command;
+
+uint32_t u16(const std::string& b, std::size_t i) {
+  return static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8);
+}
+uint32_t u32(const std::string& b, std::size_t i) { return u16(b, i) | (u16(b, i + 2) << 16); }
+
+class FicheroDbf : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(testsupport::have_program("dbfdump")); }
+
+  // A database holding one table, its rows inserted with bound values.
+  void base(const jet::TableDef& tabla, const std::vector<std::vector<jet::Value>>& filas) {
+    std::string error;
+    ASSERT_TRUE(jet::create_database(bd_ruta_, {tabla}, error)) << error;
+    ASSERT_TRUE(bd_.Abre(bd_ruta_.c_str(), "", ""));
+    std::string marcas;
+    for (std::size_t i = 0; i < tabla.columns.size(); ++i) marcas += i ? ",?" : "?";
+    for (const auto& fila : filas) {
+      ASSERT_TRUE(bd_.Conexion().execute("INSERT INTO " + jet::quote_identifier(tabla.name) + " VALUES (" + marcas + ")",
+                                         fila));
+    }
+  }
+
+  // Writes every row of the table, each with an element whose first point
+  // has height z; the file's bytes.
+  std::string escribe(const std::string& tabla, double z) {
+    jet::Recordset rs;
+    EXPECT_TRUE(bd_.AbreConsulta(("SELECT * FROM " + jet::quote_identifier(tabla) + " ORDER BY 1").c_str(), rs));
+    CFicheroDBF dbf;
+    EXPECT_TRUE(dbf.Crea(ruta(), tabla, bd_, rs));
+    CElementoVexo elemento;
+    elemento.puntos = {{1.0, 2.0, z}, {3.0, 4.0, 99.0}};
+    for (; !rs.eof(); rs.move_next()) EXPECT_TRUE(dbf.EscribeRegistro(false, rs, elemento));
+    return testsupport::read_file(ruta());
+  }
+
+  std::string ruta() const { return dir_.file("tabla.dbf"); }
+  std::string dbfdump(const std::string& opcion) {
+    const auto r = run_command({"dbfdump", opcion, ruta()});
+    EXPECT_EQ(r.status, 0) << r.output;
+    return r.output;
+  }
+
+  testsupport::TempDir dir_;
+  std::string bd_ruta_ = dir_.file("atributos.mdb");
+  CConexionBD bd_;
+};
+
+TEST_F(FicheroDbf, LinkColumnsLeftOutLengthsRowsAndPlaceholders) {
+  base({"Edificios",
+        {{"mslink", Type::Long},
+         {"NOMBRE", Type::Text, 20},
+         {"PLANTAS", Type::Long},
+         {"Tabla Geographics", Type::Long},
+         {"MSLINK GEOGRAPHICS", Type::Long}}},
+       {{1, "Pe\xC3\xB1" "a", 42, 7, 8},
+        {2, "%entity_first_vertex_z%", -3, 7, 8},
+        {3, "un texto mucho mas largo que veinte", nullptr, 7, 8},
+        {4, "%ENTITY_FIRST_VERTEX_Z_INT%", 0, 7, 8}});
+  const std::string b = escribe("Edificios", -12.5);
+  ASSERT_GE(b.size(), 32u);
+  EXPECT_EQ(b[0], 3);
+  EXPECT_EQ(u32(b, 4), 4u);
+  EXPECT_EQ(u16(b, 8), 97u);
+  EXPECT_EQ(u16(b, 10), 32u);
+  ASSERT_EQ(b.size(), 97u + 4 * 32 + 1);
+  EXPECT_EQ(b[96], '\x0D');
+  EXPECT_EQ(b.back(), '\x1A');
+  const auto fila = [&](int i) { return b.substr(97 + 32 * i, 32); };
+  EXPECT_EQ(fila(0), " Pe\xF1" "a                42         ");
+  EXPECT_EQ(fila(1), " -12.50              -3         ");
+  EXPECT_EQ(fila(2), " un texto mucho mas l0          ");
+  EXPECT_EQ(fila(3), " -12                 0          ");
+
+  const std::string h = dbfdump("-h");
+  EXPECT_NE(h.find("Field 0: Type=C/String, Title=`NOMBRE', Width=20, Decimals=0"), std::string::npos) << h;
+  EXPECT_NE(h.find("Field 1: Type=N/Double, Title=`PLANTAS', Width=11, Decimals=0"), std::string::npos) << h;
+  EXPECT_EQ(h.find("Field 2"), std::string::npos) << h;
+  const std::string m = dbfdump("-m");
+  EXPECT_NE(m.find("Record: 3"), std::string::npos) << m;
+  EXPECT_NE(m.find("PLANTAS:          42"), std::string::npos) << m;
+}
+
+// Every column type as its dBASE field, the description's "@length decimals",
+// and dates and yes/no values kept (as YYYYMMDD text and T/F/blank).
+TEST_F(FicheroDbf, TypesDescriptionsDatesAndYesNo) {
+  base({"Tipos",
+        {{"mslink", Type::Long},
+         {"CORTO", Type::Short},
+         {"REAL", Type::Double},
+         {"FECHA", Type::DateTime},
+         {"SINO", Type::Boolean},
+         {"NOTAS", Type::Memo},
+         {"MEDIDA", Type::Double, 0, "@12 2 metros"},
+         {"LARGO", Type::Text, 255},
+         {"NOMBRE_MUY_LARGO_DE_COLUMNA", Type::Text, 5},
+         {"DINERO", Type::Currency}}},
+       {{1, 12, 3.25, "2026-03-07 10:11:12", -1, "nota", 1.5, "x", "abc", 5},
+        {2, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {3, -7, -0.5, nullptr, nullptr, "", 2.0, "", "", 1}});
+  const std::string b = escribe("Tipos", 0.0);
+  // Fields: N6, F15.3, C8, L1, C254, F12.2, C254, C5, U0.
+  const uint32_t largo_fila = 1 + 6 + 15 + 8 + 1 + 254 + 12 + 254 + 5 + 0;
+  EXPECT_EQ(u16(b, 8), 33u + 32u * 9);
+  EXPECT_EQ(u16(b, 10), largo_fila);
+  ASSERT_EQ(b.size(), 33u + 32u * 9 + 3 * largo_fila + 1);
+
+  const std::string h = dbfdump("-h");
+  for (const char* campo : {"Field 0: Type=N/Integer, Title=`CORTO', Width=6, Decimals=0",
+                            "Field 1: Type=F/Double, Title=`REAL', Width=15, Decimals=3",
+                            "Field 2: Type=C/String, Title=`FECHA', Width=8, Decimals=0",
+                            "Field 3: Type=L/String, Title=`SINO', Width=1, Decimals=0",
+                            "Field 4: Type=C/String, Title=`NOTAS', Width=254, Decimals=0",
+                            "Field 5: Type=F/Double, Title=`MEDIDA', Width=12, Decimals=2",
+                            "Field 6: Type=C/String, Title=`LARGO', Width=254, Decimals=0",
+                            "Field 7: Type=C/String, Title=`NOMBRE_MUY_', Width=5, Decimals=0"}) {
+    EXPECT_NE(h.find(campo), std::string::npos) << campo << "\n" << h;
+  }
+  const std::size_t datos = 33 + 32 * 9;
+  const auto valor = [&](int fila, std::size_t desde, std::size_t largo) {
+    return b.substr(datos + fila * largo_fila + 1 + desde, largo);
+  };
+  EXPECT_EQ(b[32 + 32 * 1 + 11], 'F');
+  EXPECT_EQ(b[32 + 32 * 8 + 11], 'U');
+  EXPECT_EQ(valor(0, 0, 6), "12    ");
+  EXPECT_EQ(valor(0, 6, 15), "3.250000       ");
+  EXPECT_EQ(valor(0, 21, 8), "20260307");
+  EXPECT_EQ(valor(0, 29, 1), "T");
+  EXPECT_EQ(valor(1, 29, 1), "F");
+  EXPECT_EQ(valor(2, 29, 1), " ");
+  EXPECT_EQ(valor(1, 21, 8), "        ");
+  EXPECT_EQ(valor(0, 30, 4), "nota");
+  EXPECT_EQ(valor(0, 284, 12), "1.500000    ");
+  EXPECT_EQ(valor(2, 0, 6), "-7    ");
+  const std::string m = dbfdump("-m");
+  EXPECT_NE(m.find("FECHA: 20260307"), std::string::npos) << m;
+  // dbfdump prints no logical values: ogrinfo reads them.
+  ASSERT_TRUE(testsupport::have_program("ogrinfo"));
+  const auto o = run_command({"ogrinfo", "-ro", "-al", "-q", ruta()});
+  ASSERT_EQ(o.status, 0) << o.output;
+  std::size_t p = 0;
+  for (const char* valor : {"SINO (String) = T", "SINO (String) = F", "SINO (String) = (null)"}) {
+    p = o.output.find(valor, p);
+    EXPECT_NE(p, std::string::npos) << valor << "\n" << o.output;
+  }
+}
+
+TEST_F(FicheroDbf, NothingCreatedWithoutFieldsOrWithAFolderThatIsMissing) {
+  base({"Vacia", {{"mslink", Type::Long}}}, {});
+  jet::Recordset vacio;
+  CFicheroDBF dbf;
+  EXPECT_FALSE(dbf.Crea(ruta(), "Vacia", bd_, vacio));
+  EXPECT_FALSE(std::filesystem::exists(ruta()));
+  jet::Recordset rs;
+  ASSERT_TRUE(bd_.AbreConsulta("SELECT * FROM Vacia", rs));
+  EXPECT_FALSE(dbf.Crea(dir_.file("no/existe.dbf"), "Vacia", bd_, rs));
+}
+
+}  // namespace
