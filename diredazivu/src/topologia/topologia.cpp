@@ -52,7 +52,10 @@ int resuelve_anillo(const CFicheroVexo& f, Anillo& a, int no_encontrado, int no_
 
 }  // namespace
 
-void CTopologia::Libera() { poligonos.clear(); }
+void CTopologia::Libera() {
+  poligonos.clear();
+  indice_.Libera();
+}
 
 int CTopologia::Carga(CFicheroVexo& f, char* ruta, int filtro_codigo) {
   if (ruta == nullptr) return kTopologiaNoAbierta;
@@ -112,28 +115,43 @@ int CTopologia::Carga(CFicheroVexo& f, std::string& ruta, int filtro_codigo) {
       return a.cabecera.area > b.cabecera.area;
     });
   }
+  std::vector<Extension> extensiones;
+  extensiones.reserve(poligonos.size());
+  for (const CPoligono& p : poligonos) {
+    const auto& c = p.cabecera;
+    extensiones.push_back({c.xmin, c.ymin, c.xmax, c.ymax});
+  }
+  indice_.Construye(extensiones);
   return resultado;
 }
 
+bool CTopologia::Contiene(std::size_t i, const vexo::Point& p, bool tambien_sin_centroide,
+                         int* resultado_anillo) const {
+  const CPoligono& poligono = poligonos[i];
+  if (!poligono.TieneCentroide() && !tambien_sin_centroide) return false;
+  const auto& c = poligono.cabecera;
+  if (p.x < c.xmin || p.x > c.xmax || p.y < c.ymin || p.y > c.ymax) return false;
+  const int r = punto_en_anillo(p, poligono.anillo);
+  if (resultado_anillo != nullptr) *resultado_anillo = r;
+  if (r == kFueraDeAnillo) return false;
+  for (const CHueco& h : poligono.huecos) {
+    const auto& hc = h.cabecera;
+    if (p.x < hc.xmin || p.x > hc.xmax || p.y < hc.ymin || p.y > hc.ymax) continue;
+    if (punto_en_anillo(p, h.anillo) != kFueraDeAnillo) return false;
+  }
+  return true;
+}
+
 int CTopologia::BuscaPoligono(const vexo::Point& p, bool tambien_sin_centroide, int* resultado_anillo) const {
+  return indice_.Busca(p.x, p.y, [&](int i) {
+    return Contiene(static_cast<std::size_t>(i), p, tambien_sin_centroide, resultado_anillo);
+  });
+}
+
+int CTopologia::BuscaPoligonoRecorriendo(const vexo::Point& p, bool tambien_sin_centroide,
+                                         int* resultado_anillo) const {
   for (std::size_t i = 0; i < poligonos.size(); ++i) {
-    const CPoligono& poligono = poligonos[i];
-    if (!poligono.TieneCentroide() && !tambien_sin_centroide) continue;
-    const auto& c = poligono.cabecera;
-    if (p.x < c.xmin || p.x > c.xmax || p.y < c.ymin || p.y > c.ymax) continue;
-    const int r = punto_en_anillo(p, poligono.anillo);
-    if (resultado_anillo != nullptr) *resultado_anillo = r;
-    if (r == kFueraDeAnillo) continue;
-    bool en_hueco = false;
-    for (const CHueco& h : poligono.huecos) {
-      const auto& hc = h.cabecera;
-      if (p.x < hc.xmin || p.x > hc.xmax || p.y < hc.ymin || p.y > hc.ymax) continue;
-      if (punto_en_anillo(p, h.anillo) != kFueraDeAnillo) {
-        en_hueco = true;
-        break;
-      }
-    }
-    if (!en_hueco) return static_cast<int>(i);
+    if (Contiene(i, p, tambien_sin_centroide, resultado_anillo)) return static_cast<int>(i);
   }
   return -1;
 }

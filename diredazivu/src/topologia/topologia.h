@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "topo/codec.h"
+#include "topologia/indice_extensiones.h"
 #include "vexo/codec.h"
 
 class CFicheroVexo;
@@ -60,7 +61,8 @@ class CTopologia {
   // object. A code filter > 0 keeps only polygons one of whose outer-ring
   // lines carries that code (main or secondary). Polygons end up sorted by
   // area, largest first (equal areas in file order). Results: 0, 3 to 8; on
-  // a failure the polygons accepted before it stay.
+  // a failure the polygons accepted before it stay. The extents index that
+  // BuscaPoligono reads is built here, over `poligonos` as they stand.
   int Carga(CFicheroVexo& fichero, std::string& ruta, int filtro_codigo);
   // The same on a path buffer: the new path is written back only when it
   // fits in the buffer's length.
@@ -71,9 +73,18 @@ class CTopologia {
   // outer ring and not in one of its holes (their edges included); -1 when
   // none. Polygons without centroid are skipped unless tambien_sin_centroide.
   // *resultado_anillo (when given) gets the ring test of the last polygon
-  // whose extents held p.
+  // whose extents held p. The answer is the one of a scan of `poligonos`
+  // in order, found through the extents index.
   int BuscaPoligono(const vexo::Point& p, bool tambien_sin_centroide, int* resultado_anillo) const;
+  // The same by scanning every polygon: the reference the index must match.
+  int BuscaPoligonoRecorriendo(const vexo::Point& p, bool tambien_sin_centroide, int* resultado_anillo) const;
 
   std::vector<CPoligono> poligonos;
   CFicheroVexo* fichero = nullptr;
+
+ private:
+  // Tests polygon i for BuscaPoligono; false when it does not hold p.
+  bool Contiene(std::size_t i, const vexo::Point& p, bool tambien_sin_centroide, int* resultado_anillo) const;
+
+  CIndiceExtensiones indice_;
 };
