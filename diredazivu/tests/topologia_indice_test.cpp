@@ -128,7 +128,7 @@ TEST(TopologiaIndice, MismaRespuestaQueElRecorrido) {
 // Rectangles at the extremes of the coordinate range, empty rectangles and
 // points on cell boundaries.
 TEST(TopologiaIndice, ExtremosYRectangulosVacios) {
-  const std::vector<Extension> e = {
+  const std::vector<geored::Caja> e = {
       {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
       {0, 0, -1, 5},  // empty: never listed
       {-10, -10, 10, 10},

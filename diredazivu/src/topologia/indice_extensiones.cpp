@@ -10,7 +10,7 @@ namespace {
 constexpr int64_t kCeldasPorRectangulo = 64;
 constexpr int kLadoMaximo = 2048;
 
-bool valida(const Extension& e) { return e.xmin <= e.xmax && e.ymin <= e.ymax; }
+bool valida(const geored::Caja& e) { return e.xmin <= e.xmax && e.ymin <= e.ymax; }
 
 }  // namespace
 
@@ -22,17 +22,17 @@ void CIndiceExtensiones::Libera() {
   grandes_.clear();
 }
 
-void CIndiceExtensiones::Construye(std::span<const Extension> extensiones) {
+void CIndiceExtensiones::Construye(std::span<const geored::Caja> extensiones) {
   Libera();
   extensiones_.assign(extensiones.begin(), extensiones.end());
   int64_t xmin = INT64_MAX, ymin = INT64_MAX, xmax = INT64_MIN, ymax = INT64_MIN;
   std::size_t n = 0;
-  for (const Extension& e : extensiones_) {
+  for (const geored::Caja& e : extensiones_) {
     if (!valida(e)) continue;
-    xmin = std::min<int64_t>(xmin, e.xmin);
-    ymin = std::min<int64_t>(ymin, e.ymin);
-    xmax = std::max<int64_t>(xmax, e.xmax);
-    ymax = std::max<int64_t>(ymax, e.ymax);
+    xmin = std::min(xmin, e.xmin);
+    ymin = std::min(ymin, e.ymin);
+    xmax = std::max(xmax, e.xmax);
+    ymax = std::max(ymax, e.ymax);
     ++n;
   }
   if (n == 0) return;
@@ -49,7 +49,7 @@ void CIndiceExtensiones::Construye(std::span<const Extension> extensiones) {
   std::vector<uint32_t> cuenta(celdas + 1, 0);
   auto recorre = [&](auto&& por_celda) {
     for (std::size_t i = 0; i < extensiones_.size(); ++i) {
-      const Extension& e = extensiones_[i];
+      const geored::Caja& e = extensiones_[i];
       if (!valida(e)) continue;
       const int64_t c0 = (e.xmin - x0_) / paso_x_, c1 = (e.xmax - x0_) / paso_x_;
       const int64_t f0 = (e.ymin - y0_) / paso_y_, f1 = (e.ymax - y0_) / paso_y_;

@@ -6,20 +6,13 @@
 #include <span>
 #include <vector>
 
-struct Extension {
-  int32_t xmin = 0;
-  int32_t ymin = 0;
-  int32_t xmax = 0;
-  int32_t ymax = 0;
-
-  bool Contiene(int32_t x, int32_t y) const { return x >= xmin && x <= xmax && y >= ymin && y <= ymax; }
-};
+#include "geored/geometria.h"
 
 class CIndiceExtensiones {
  public:
   // Replaces the index by one over `extensiones` (index i = rectangle i).
   // Rectangles with xmin > xmax or ymin > ymax hold no point and are left out.
-  void Construye(std::span<const Extension> extensiones);
+  void Construye(std::span<const geored::Caja> extensiones);
   void Libera();
 
   // Calls visita(i) for each rectangle i whose extents hold (x, y), in
@@ -30,7 +23,7 @@ class CIndiceExtensiones {
  private:
   std::span<const int> Celda(int32_t x, int32_t y) const;
 
-  std::vector<Extension> extensiones_;
+  std::vector<geored::Caja> extensiones_;
   int64_t x0_ = 0, y0_ = 0, paso_x_ = 1, paso_y_ = 1;
   int columnas_ = 0, filas_ = 0;
   std::vector<uint32_t> inicio_;  // per cell, where its list starts in entradas_
@@ -45,7 +38,7 @@ int CIndiceExtensiones::Busca(int32_t x, int32_t y, Visita&& visita) const {
   while (a < celda.size() || b < grandes_.size()) {
     const bool de_celda = b == grandes_.size() || (a < celda.size() && celda[a] < grandes_[b]);
     const int i = de_celda ? celda[a++] : grandes_[b++];
-    if (!extensiones_[static_cast<std::size_t>(i)].Contiene(x, y)) continue;
+    if (!extensiones_[static_cast<std::size_t>(i)].contiene(x, y)) continue;
     if (visita(i)) return i;
   }
   return -1;

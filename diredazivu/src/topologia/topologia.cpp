@@ -115,7 +115,7 @@ int CTopologia::Carga(CFicheroVexo& f, std::string& ruta, int filtro_codigo) {
       return a.cabecera.area > b.cabecera.area;
     });
   }
-  std::vector<Extension> extensiones;
+  std::vector<geored::Caja> extensiones;
   extensiones.reserve(poligonos.size());
   for (const CPoligono& p : poligonos) {
     const auto& c = p.cabecera;
