@@ -15,6 +15,7 @@
 
 #include "cambios/cambios.h"
 #include "etiquetas/etiquetas.h"
+#include "hoja_poligonos.h"
 #include "test_support.h"
 #include "utilidades/utilidades.h"
 #include "vexo/codec.h"
@@ -33,15 +34,7 @@ struct Fixture {
 };
 
 vexo::Record texto(int32_t codigo, const std::string& contenido, vexo::Point p) {
-  vexo::Record r;
-  r.header.kind = vexo::kKindText;
-  vexo::set_code(r.header, std::to_string(codigo));
-  r.points = {p};
-  vexo::put_text(r.points, contenido);
-  r.header.point_count = static_cast<uint16_t>(r.points.size());
-  r.header.words[vexo::kWordSize] = 200;
-  r.header.extents = vexo::text_extents(p, 200, 0, contenido.size(), false);
-  return r;
+  return hoja_poligonos::texto(std::to_string(codigo), contenido, p);
 }
 
 void prepara(Fixture& x) {
