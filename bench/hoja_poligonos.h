@@ -1,5 +1,7 @@
 // A sheet for the polygon benchmarks: a grid of square polygons whose sides
-// are shared lines, each with a centroid text, padded with spot-height texts
+// are shared lines (code 300), most with a centroid text (code 200, linked
+// to row id of table 7), a closed building square (code 301) inside each
+// cell, and labels (code 400, linked to a cell's row) spread over the sheet
 // up to a number of entities; the drawing's bytes and its topology's bytes.
 #pragma once
 #include <functional>
@@ -32,7 +34,7 @@ inline vexo::Record texto(const std::string& codigo, const std::string& contenid
 }
 
 // `columnas` x `filas` cells; the centroid text of cell (c, f) is
-// contenido(c, f), with code "200".
+// contenido(c, f); an empty text: no centroid.
 inline Hoja genera(int columnas, int filas, int entidades,
                    const std::function<std::string(int, int)>& contenido) {
   std::vector<unsigned char> bytes;
@@ -76,8 +78,17 @@ inline Hoja genera(int columnas, int filas, int entidades,
       p.ymax = (f + 1) * kLado;
       p.area = double{kLado} * kLado;
       p.vertex_count = 4 * (kPuntosPorLado - 1) + 1;
-      p.centroid = anade(texto("200", contenido(c, f), centro));
-      ++creadas;
+      const std::string t = contenido(c, f);
+      if (!t.empty()) {
+        vexo::Record centroide = texto("200", t, centro);
+        vexo::Link l;
+        l.table = 7;
+        l.mslink = p.id;
+        centroide.links.push_back(l);
+        centroide.header.link_count = 1;
+        p.centroid = anade(centroide);
+        ++creadas;
+      }
       const std::vector<int32_t> refs = {
           horizontal[static_cast<std::size_t>(f * columnas + c)],
           vertical[static_cast<std::size_t>(f * (columnas + 1) + c + 1)],
@@ -87,10 +98,27 @@ inline Hoja genera(int columnas, int filas, int entidades,
       topo::encode_record(p, refs, top);
     }
   }
+  for (int f = 0; f < filas; ++f) {
+    for (int c = 0; c < columnas; ++c, ++creadas) {
+      vexo::Record r;
+      vexo::set_code(r.header, "301");
+      const int32_t x = c * kLado + 100, y = f * kLado + 100, l = 200;
+      r.points = {{x, y, 5}, {x + l, y, 5}, {x + l, y + l, 5}, {x, y + l, 5}, {x, y, 5}};
+      r.header.point_count = 5;
+      r.header.extents = vexo::point_extents(r.points);
+      anade(r);
+    }
+  }
   for (int i = 0; creadas < entidades; ++i, ++creadas) {
     const vexo::Point p{static_cast<int32_t>(int64_t{i} * 7919 % (columnas * kLado)),
-                        static_cast<int32_t>(int64_t{i} * 104729 % (filas * kLado)), 100000 + i};
-    anade(texto("100", std::to_string(p.z / 1000.0), p));
+                        static_cast<int32_t>(int64_t{i} * 104729 % (filas * kLado)), 0};
+    vexo::Record r = texto("400", i % 2 ? "casa" : "nave", p);
+    vexo::Link l;
+    l.table = 7;
+    l.mslink = (p.y / kLado) * columnas + p.x / kLado + 1 + (i % 3 == 0);  // a third name a neighbour
+    r.links.push_back(l);
+    r.header.link_count = 1;
+    anade(r);
   }
   return {std::string(bytes.begin(), bytes.end()), std::string(top.begin(), top.end())};
 }
