@@ -45,7 +45,7 @@ Edicion anade(CFicheroVexo& fichero, CEntidad& nueva) {
 }
 
 Edicion graba(CFicheroVexo& fichero, CEntidad& entidad) {
-  return edicion_de(guarda_en_sitio(entidad, fichero.descriptor));
+  return edicion_de(guarda_en_sitio(entidad, fichero));
 }
 
 Edicion borra(CFicheroVexo& fichero, CEntidad& entidad) {
