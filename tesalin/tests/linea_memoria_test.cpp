@@ -24,6 +24,16 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// The nothrow forms (used by std::stable_sort's buffer) share the same heap,
+// so every form of delete matches every form of new.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 TEST(LineaMemoria, AFailedAppendLosesThePointSilently) {
   Nodera::CLinea<int> l("7");
