@@ -2,6 +2,8 @@
 // printable characters other than the ones Jet refuses in names is
 // created, listed under its own name and its row read back; whatever name
 // is refused leaves no table behind.
+#include <strings.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +17,9 @@ namespace {
 // Printable, none of . ! ` [ ], not starting with a blank: a name Jet takes.
 bool nombre_jet(const std::string& n) {
   if (n.empty() || n.size() > 64 || n[0] == ' ') return false;
+  // The store keeps its own tables under "sqlite_" (any case) and refuses
+  // that prefix for others.
+  if (n.size() >= 7 && strncasecmp(n.c_str(), "sqlite_", 7) == 0) return false;
   for (const unsigned char c : n) {
     if (c < 0x20 || c == 0x7F || c == '.' || c == '!' || c == '`' || c == '[' || c == ']') return false;
   }
