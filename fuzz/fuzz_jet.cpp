@@ -20,6 +20,9 @@ bool nombre_jet(const std::string& n) {
   // The store keeps its own tables under "sqlite_" (any case) and refuses
   // that prefix for others.
   if (n.size() >= 7 && strncasecmp(n.c_str(), "sqlite_", 7) == 0) return false;
+  // The layer keeps column descriptions in a hidden table of its own and
+  // refuses that name for others.
+  if (strcasecmp(n.c_str(), jet::kDescriptionTable) == 0) return false;
   for (const unsigned char c : n) {
     if (c < 0x20 || c == 0x7F || c == '.' || c == '!' || c == '`' || c == '[' || c == ']') return false;
   }

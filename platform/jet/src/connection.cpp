@@ -369,6 +369,9 @@ std::string column_sql(const ColumnDef& c) {
 bool Connection::create_table(const TableDef& def) {
   if (db_ == nullptr) return fail("no database open");
   if (def.name.empty()) return fail("a table needs a name");
+  // The hidden description table is the layer's own: a table of that name
+  // would be hidden from listings and clash with the descriptions.
+  if (equal_ignoring_case(def.name, kDescriptionTable)) return fail("the name " + def.name + " is reserved");
   if (def.columns.empty()) return fail("the table " + def.name + " has no column");
   std::string table = quote_identifier(def.name);
   std::string sql = "CREATE TABLE " + table + " (";

@@ -254,6 +254,20 @@ TEST_F(JetDb, IdentifiersFromDataAreQuoted) {
   }
 }
 
+// Names the store keeps for itself are refused with an error, and no table
+// is left behind under them.
+TEST_F(JetDb, NamesTheStoreKeepsForItselfAreRefused) {
+  std::vector<jet::TableInfo> before;
+  ASSERT_TRUE(db_.tables(before));
+  for (const char* name : {"_JET_DESCRIPCIONES", "_jet_descripciones", "sqlite_sequence", "SQLITE_x"}) {
+    EXPECT_FALSE(db_.create_table({name, {{"v", jet::Type::Text, 10}}})) << name;
+    EXPECT_FALSE(db_.error().empty()) << name;
+  }
+  std::vector<jet::TableInfo> after;
+  ASSERT_TRUE(db_.tables(after));
+  EXPECT_EQ(after.size(), before.size());
+}
+
 TEST_F(JetDb, AnOpenRecordsetDoesNotLockOutOtherConnections) {
   ASSERT_TRUE(db_.execute("INSERT INTO Otra (x) VALUES (1), (2), (3)"));
   jet::Recordset rs = db_.query("SELECT x FROM Otra");
