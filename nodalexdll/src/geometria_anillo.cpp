@@ -125,51 +125,19 @@ int punto_en_poligono(int32_t tx, int32_t ty, std::span<const vexo::Point> anill
 }
 
 bool IndiceAnillo::construye(std::span<const vexo::Point> anillo) {
-  inicio_.clear();
-  aristas_.clear();
-  if (!anillo_cerrado(anillo)) return false;
-  const Extension e = extension_de(anillo);
-  ymin_ = e.ymin;
-  ymax_ = e.ymax;
-  const std::size_t aristas = anillo.size() - 1;
-  const int64_t bandas = static_cast<int64_t>(std::max<std::size_t>(1, aristas / 4));
-  alto_banda_ = (int64_t{ymax_} - ymin_) / bandas + 1;
-  const auto banda = [&](int32_t y) { return static_cast<std::size_t>((int64_t{y} - ymin_) / alto_banda_); };
-  const std::size_t nb = banda(ymax_) + 1;
-  // Horizontal edges never count: only the others are kept.
-  std::vector<uint32_t> cuenta(nb + 1, 0);
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < aristas; ++i) {
-    const vexo::Point& p = anillo[i];
-    const vexo::Point& q = anillo[i + 1];
-    if (p.y == q.y) continue;
-    const std::size_t b0 = banda(std::min(p.y, q.y));
-    const std::size_t b1 = banda(std::max(p.y, q.y));
-    for (std::size_t b = b0; b <= b1; ++b) ++cuenta[b + 1];
-    total += b1 - b0 + 1;
-    if (total > 8 * aristas) return false;
+  if (!anillo_cerrado(anillo)) {
+    bandas_ = {};
+    return false;
   }
-  for (std::size_t b = 1; b <= nb; ++b) cuenta[b] += cuenta[b - 1];
-  inicio_ = cuenta;
-  aristas_.resize(total);
-  for (std::size_t i = 0; i < aristas; ++i) {
-    const vexo::Point& p = anillo[i];
-    const vexo::Point& q = anillo[i + 1];
-    if (p.y == q.y) continue;
-    for (std::size_t b = banda(std::min(p.y, q.y)), b1 = banda(std::max(p.y, q.y)); b <= b1; ++b) {
-      aristas_[cuenta[b]++] = static_cast<uint32_t>(i);
-    }
-  }
+  bandas_.construye(anillo);
   return true;
 }
 
 int IndiceAnillo::punto_en_poligono(int32_t tx, int32_t ty, std::span<const vexo::Point> anillo) const {
   // Only edges whose height range holds ty can cross or touch the ray.
-  if (ty < ymin_ || ty > ymax_) return kFuera;
-  const std::size_t b = static_cast<std::size_t>((int64_t{ty} - ymin_) / alto_banda_);
   int cruces = 0;
-  for (uint32_t k = inicio_[b]; k < inicio_[b + 1]; ++k) {
-    const int c = cruces_arista(anillo, aristas_[k], tx, ty);
+  for (const uint32_t i : bandas_.aristas_en(ty)) {
+    const int c = cruces_arista(anillo, i, tx, ty);
     if (c < 0) return kEnBorde;
     cruces += c;
   }

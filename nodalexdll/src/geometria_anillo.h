@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "entidades_topo.h"
+#include "geored/bandas.h"
 #include "vexo/codec.h"
 
 namespace nodalex {
@@ -44,18 +45,13 @@ int punto_en_poligono(int32_t tx, int32_t ty, std::span<const vexo::Point> anill
 // the edges reaching the point's height; answers as punto_en_poligono.
 class IndiceAnillo {
  public:
-  // False (and nothing kept) when the ring is not closed, or when its edges
-  // span so many bands that the index would not pay.
+  // False (and nothing kept) when the ring is not closed.
   bool construye(std::span<const vexo::Point> anillo);
   // The ring must be the one the index was built on.
   int punto_en_poligono(int32_t tx, int32_t ty, std::span<const vexo::Point> anillo) const;
 
  private:
-  int32_t ymin_ = 0;
-  int32_t ymax_ = 0;
-  int64_t alto_banda_ = 1;
-  std::vector<uint32_t> inicio_;   // band b's edges: aristas_[inicio_[b], inicio_[b + 1])
-  std::vector<uint32_t> aristas_;  // edge i runs from point i to point i + 1
+  geored::BandasDeAristas bandas_;
 };
 
 // A point inside the ring: the extents centre when it is strictly inside;

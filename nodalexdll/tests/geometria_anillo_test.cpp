@@ -76,16 +76,13 @@ TEST(IndiceAnillo, Responde) {
     s = s * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<int32_t>((s >> 33) % static_cast<uint64_t>(n));
   };
-  int construidos = 0;
   for (int caso = 0; caso < 200; ++caso) {
     Anillo a;
     const int n = 3 + aleatorio(60);
     for (int i = 0; i < n; ++i) a.push_back({aleatorio(12) * 10, aleatorio(12) * 10, 0});
     a.push_back(a.front());
     nodalex::IndiceAnillo indice;
-    // Rings whose edges span too many bands are left unindexed.
-    if (!indice.construye(a)) continue;
-    ++construidos;
+    ASSERT_TRUE(indice.construye(a));
     for (int32_t y = -10; y <= 120; y += 5) {
       for (int32_t x = -10; x <= 120; x += 5) {
         ASSERT_EQ(indice.punto_en_poligono(x, y, a), nodalex::punto_en_poligono(x, y, a))
@@ -93,7 +90,7 @@ TEST(IndiceAnillo, Responde) {
       }
     }
   }
-  EXPECT_GT(construidos, 100);
+  // An open ring gets no index.
   EXPECT_FALSE(nodalex::IndiceAnillo().construye(anillo({{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}})));
 }
 

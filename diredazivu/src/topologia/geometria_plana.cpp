@@ -43,33 +43,71 @@ int corte_horizontal(const vexo::Point& a, const vexo::Point& b, const vexo::Poi
   return 1;
 }
 
-int punto_en_anillo(const vexo::Point& p, std::span<const vexo::Point> anillo) {
+namespace {
+
+bool anillo_cerrado(std::span<const vexo::Point> anillo) {
   const std::size_t n = anillo.size();
-  if (n < 4 || anillo[0].x != anillo[n - 1].x || anillo[0].y != anillo[n - 1].y) return kFueraDeAnillo;
-  int cruces = 0;
-  for (std::size_t j = 0; j + 1 < n; ++j) {
-    if (anillo[j].x == p.x && anillo[j].y == p.y) return kEnVertice;
-    switch (cruce_arista(anillo[j], anillo[j + 1], p)) {
-      case -1:
-        return kEnArista;
-      case 1:
-      case 3:
-        ++cruces;
-        break;
-      case 2: {
-        // The ray passes through point j: back (point n-2 comes before
-        // point 0) to the nearest point off the ray's line.
-        std::size_t k = j == 0 ? n - 2 : j - 1;
-        for (std::size_t paso = 0; anillo[k].y == p.y && paso < n; ++paso) k = k == 0 ? n - 2 : k - 1;
-        const int32_t d = anillo[k].y;
-        const int32_t e = anillo[j + 1].y;
-        const bool atraviesa = p.y > std::min(d, e) && p.y < std::max(d, e);
-        if (!atraviesa) ++cruces;
-        break;
-      }
-      default:
-        break;
+  return n >= 4 && anillo[0].x == anillo[n - 1].x && anillo[0].y == anillo[n - 1].y;
+}
+
+// Edge j (point j to point j + 1) of the point-in-ring walk: the answer when
+// the point is on its first vertex or on the edge, else -1 after counting
+// its crossing of the ray.
+int arista_de_anillo(const vexo::Point& p, std::span<const vexo::Point> anillo, std::size_t j, int* cruces) {
+  const std::size_t n = anillo.size();
+  if (anillo[j].x == p.x && anillo[j].y == p.y) return kEnVertice;
+  switch (cruce_arista(anillo[j], anillo[j + 1], p)) {
+    case -1:
+      return kEnArista;
+    case 1:
+    case 3:
+      ++*cruces;
+      break;
+    case 2: {
+      // The ray passes through point j: back (point n-2 comes before
+      // point 0) to the nearest point off the ray's line.
+      std::size_t k = j == 0 ? n - 2 : j - 1;
+      for (std::size_t paso = 0; anillo[k].y == p.y && paso < n; ++paso) k = k == 0 ? n - 2 : k - 1;
+      const int32_t d = anillo[k].y;
+      const int32_t e = anillo[j + 1].y;
+      const bool atraviesa = p.y > std::min(d, e) && p.y < std::max(d, e);
+      if (!atraviesa) ++*cruces;
+      break;
     }
+    default:
+      break;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int punto_en_anillo(const vexo::Point& p, std::span<const vexo::Point> anillo) {
+  if (!anillo_cerrado(anillo)) return kFueraDeAnillo;
+  int cruces = 0;
+  for (std::size_t j = 0; j + 1 < anillo.size(); ++j) {
+    const int r = arista_de_anillo(p, anillo, j, &cruces);
+    if (r >= 0) return r;
+  }
+  return cruces % 2 == 1 ? kDentroDeAnillo : kFueraDeAnillo;
+}
+
+void CIndiceAnillo::Construye(std::span<const vexo::Point> anillo) {
+  if (anillo_cerrado(anillo)) {
+    bandas_.construye(anillo);
+  } else {
+    bandas_ = {};
+  }
+}
+
+int CIndiceAnillo::Posicion(const vexo::Point& p, std::span<const vexo::Point> anillo) const {
+  if (!Sirve(anillo)) return punto_en_anillo(p, anillo);
+  // A vertex at p, an edge through p or a crossing of the ray all need an
+  // edge whose height range holds p.y; the edges come in ring order.
+  int cruces = 0;
+  for (const uint32_t j : bandas_.aristas_en(p.y)) {
+    const int r = arista_de_anillo(p, anillo, j, &cruces);
+    if (r >= 0) return r;
   }
   return cruces % 2 == 1 ? kDentroDeAnillo : kFueraDeAnillo;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "geored/bandas.h"
 #include "vexo/codec.h"
 
 // Position of a point against a ring.
@@ -17,6 +18,24 @@ enum PosicionEnAnillo : int {
 // 0 outside (also for a ring of fewer than 4 points or whose first and last
 // points differ in x or y), 1 inside, 2 on an edge, 3 on a vertex.
 int punto_en_anillo(const vexo::Point& p, std::span<const vexo::Point> anillo);
+
+// The edges of one closed ring by horizontal bands, so that the point test
+// walks only the edges at the point's height and answers as punto_en_anillo.
+class CIndiceAnillo {
+ public:
+  // An open ring or one of fewer than 4 points gets no index.
+  void Construye(std::span<const vexo::Point> anillo);
+  // Built over a ring of this many points.
+  bool Sirve(std::span<const vexo::Point> anillo) const {
+    return bandas_.puntos() > 0 && bandas_.puntos() == anillo.size();
+  }
+  // punto_en_anillo(p, anillo) for the ring the index was built over;
+  // without an index for it, the plain walk.
+  int Posicion(const vexo::Point& p, std::span<const vexo::Point> anillo) const;
+
+ private:
+  geored::BandasDeAristas bandas_;
+};
 
 // Crossing of the edge a-b with the ray from p towards growing x: 0 none,
 // -1 p lies within one drawing unit of the edge's line, 1 a crossing,

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Rings of at least this many points get a band index at load.
+constexpr std::size_t kPuntosAnilloConIndice = 64;
+
 bool lee_fichero(const std::string& ruta, std::vector<unsigned char>& datos) {
   const int fd = ::open(vfs::resolve(ruta).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -55,6 +58,7 @@ int resuelve_anillo(const CFicheroVexo& f, Anillo& a, int no_encontrado, int no_
 void CTopologia::Libera() {
   poligonos.clear();
   indice_.Libera();
+  anillos_.clear();
 }
 
 int CTopologia::Carga(CFicheroVexo& f, char* ruta, int filtro_codigo) {
@@ -122,6 +126,10 @@ int CTopologia::Carga(CFicheroVexo& f, std::string& ruta, int filtro_codigo) {
     extensiones.push_back({c.xmin, c.ymin, c.xmax, c.ymax});
   }
   indice_.Construye(extensiones);
+  anillos_.assign(poligonos.size(), CIndiceAnillo{});
+  for (std::size_t i = 0; i < poligonos.size(); ++i) {
+    if (poligonos[i].anillo.size() >= kPuntosAnilloConIndice) anillos_[i].Construye(poligonos[i].anillo);
+  }
   return resultado;
 }
 
@@ -131,7 +139,7 @@ bool CTopologia::Contiene(std::size_t i, const vexo::Point& p, bool tambien_sin_
   if (!poligono.TieneCentroide() && !tambien_sin_centroide) return false;
   const auto& c = poligono.cabecera;
   if (p.x < c.xmin || p.x > c.xmax || p.y < c.ymin || p.y > c.ymax) return false;
-  const int r = punto_en_anillo(p, poligono.anillo);
+  const int r = i < anillos_.size() ? anillos_[i].Posicion(p, poligono.anillo) : punto_en_anillo(p, poligono.anillo);
   if (resultado_anillo != nullptr) *resultado_anillo = r;
   if (r == kFueraDeAnillo) return false;
   for (const CHueco& h : poligono.huecos) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "topo/codec.h"
+#include "topologia/geometria_plana.h"
 #include "topologia/indice_extensiones.h"
 #include "vexo/codec.h"
 
@@ -87,4 +88,7 @@ class CTopologia {
   bool Contiene(std::size_t i, const vexo::Point& p, bool tambien_sin_centroide, int* resultado_anillo) const;
 
   CIndiceExtensiones indice_;
+  // Per polygon, the band index of its outer ring when the ring is long
+  // enough for it to pay (an empty index walks the ring).
+  std::vector<CIndiceAnillo> anillos_;
 };
