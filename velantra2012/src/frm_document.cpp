@@ -27,15 +27,23 @@ FrmDocument::FrmDocument(QWidget* parent) : QWidget(parent), rtfText_(new QTextE
   resize(Vb::TwipsAPixeles(7000), Vb::TwipsAPixeles(4500));
 }
 
-bool FrmDocument::Cargar(const QString& ruta) {
+bool LeerTextoPlano(const QString& ruta, QString& texto, bool* utf8) {
   std::ifstream fichero(vfs::resolve(ruta.toStdString()), std::ios::binary);
   if (!fichero) return false;
   std::ostringstream contenido;
   contenido << fichero.rdbuf();
   const std::string bytes = contenido.str();
-  codificacion_ = vfs::is_valid_utf8(bytes) ? Codificacion::Utf8 : Codificacion::Windows1252;
-  QString texto = QString::fromStdString(vfs::text_to_utf8(bytes));
+  if (utf8) *utf8 = vfs::is_valid_utf8(bytes);
+  texto = QString::fromStdString(vfs::text_to_utf8(bytes));
   texto.replace("\r\n", "\n");
+  return true;
+}
+
+bool FrmDocument::Cargar(const QString& ruta) {
+  QString texto;
+  bool utf8 = true;
+  if (!LeerTextoPlano(ruta, texto, &utf8)) return false;
+  codificacion_ = utf8 ? Codificacion::Utf8 : Codificacion::Windows1252;
   rtfText_->setPlainText(texto);
   return true;
 }

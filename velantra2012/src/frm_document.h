@@ -6,6 +6,10 @@
 
 class QTextEdit;
 
+// A text file as the program shows it: UTF-8, or Windows-1252 when it is not
+// valid UTF-8, with CR LF read as one line end. False when it cannot be read.
+bool LeerTextoPlano(const QString& ruta, QString& texto, bool* utf8 = nullptr);
+
 class FrmDocument : public QWidget {
   Q_OBJECT
  public:

@@ -19,7 +19,12 @@
 
 #include "ajustes.h"
 #include "comando.h"
+#include "cambiar/frm_borra_atributo_a_codigo.h"
+#include "cambiar/frm_edicion_de_mapas.h"
+#include "cambiar/frm_renumerar_diredazivu.h"
+#include "cambiar/frm_tabla_de_cambios.h"
 #include "control/frm_nodalexs.h"
+#include "herramientas/frm_poner_reg_def.h"
 #include "dialogos.h"
 #include "frm_about.h"
 #include "frm_abrir_vexo.h"
@@ -374,11 +379,23 @@ QWidget* FrmMain::CrearDialogo(const QString& formulario) {
   if (formulario == "frmAbrirVexo") return new FrmAbrirVexo;
   if (formulario == "frmConsultas") return new FrmConsultas;
   if (formulario == "frmNodalexs") return new FrmNodalexs;
+  if (auto* tabla = FrmTablaDeCambios::Crear(formulario)) return tabla;
+  if (auto* edicion = FrmEdicionDeMapas::Crear(formulario)) return edicion;
+  if (formulario == "frmRenumerarDiredazivu") return new FrmRenumerarDiredazivu;
+  if (formulario == "frmBorraAtributoACodigo") return new FrmBorraAtributoACodigo;
+  if (formulario == "frmPonerRegDef") return new FrmPonerRegDef;
   return nullptr;
 }
 
 void FrmMain::MostrarDialogo(const QString& formulario, const QString& opcion, bool reloj_de_arena) {
   if (QWidget* abierto = dialogos_[formulario]) {
+    // A dialog of its own window (not a child of the main window).
+    if (abierto->isWindow() && abierto->isVisible()) {
+      abierto->showNormal();
+      abierto->raise();
+      abierto->activateWindow();
+      return;
+    }
     // A window closed a moment ago may still wait for its deletion.
     auto* marco = qobject_cast<QMdiSubWindow*>(abierto->parentWidget());
     if (marco && mdi_->subWindowList().contains(marco)) {
@@ -397,6 +414,12 @@ void FrmMain::MostrarDialogo(const QString& formulario, const QString& opcion, b
     return;
   }
   dialogos_[formulario] = ventana;
+  if (ventana->property("ventanaPropia").toBool()) {
+    ventana->setParent(this, ventana->windowFlags() | Qt::Window);
+    ventana->setAttribute(Qt::WA_DeleteOnClose);
+    ventana->show();
+    return;
+  }
   AnadirHija(ventana);
 }
 

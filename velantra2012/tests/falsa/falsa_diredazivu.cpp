@@ -136,6 +136,42 @@ int32_t DGN8BIN(char* ruta, int32_t desplazamiento, int32_t digitos, int32_t vex
   return 0;
 }
 
+// The edits of the editing dialogs: each logs its name and arguments and
+// returns the result set for its name.
+static int32_t Edicion(const std::string& linea, const char* nombre) {
+  Anotar(linea);
+  return Resultado(nombre);
+}
+#define FALSA_TEXTOS(nombre, ...) Edicion(std::string(#nombre) + std::string() + __VA_ARGS__, #nombre)
+int32_t CambCod(char* a, char* b) { return FALSA_TEXTOS(CambCod, " " + a + " " + b); }
+int32_t AnadirCodBorde(char* a, char* b) { return FALSA_TEXTOS(AnadirCodBorde, " " + a + " " + b); }
+int32_t BorrarCodigoSecundario(char* a, char* b) {
+  return FALSA_TEXTOS(BorrarCodigoSecundario, " " + a + " " + b);
+}
+int32_t CambCodxAtr(char* a, char* b, int32_t* c) { return FALSA_TEXTOS(CambCodxAtr, " " + a + " " + b + Numeros({c})); }
+// The count goes up by one per call, so the tests see it kept between maps.
+int32_t CambRegistro(char* a, char* b, int32_t* c) {
+  const int32_t r = FALSA_TEXTOS(CambRegistro, " " + a + " " + b + Numeros({c}));
+  ++*c;
+  return r;
+}
+int32_t CambTexto(char* a, char* b) { return FALSA_TEXTOS(CambTexto, " " + a + " " + b); }
+int32_t CambTextoxmslink(char* a, char* b, int32_t* c, int32_t* d) {
+  return FALSA_TEXTOS(CambTextoxmslink, " " + a + " " + b + Numeros({c, d}));
+}
+int32_t BorrarAtrxCod(char* a, char* b) { return FALSA_TEXTOS(BorrarAtrxCod, " " + a + " " + b); }
+int32_t OrdenarAtrVexo(char* a) { return FALSA_TEXTOS(OrdenarAtrVexo, " " + a); }
+int32_t InsertarVertices(char* a) { return FALSA_TEXTOS(InsertarVertices, " " + a); }
+int32_t RenumerarDiredazivu(char* a, int32_t b, int32_t c) {
+  return FALSA_TEXTOS(RenumerarDiredazivu, " " + a + Numeros({&b, &c}));
+}
+// The listing is left to the test, which writes it beside the drawing.
+int32_t BinInfo(char* a, char* b) { return FALSA_TEXTOS(BinInfo, " " + a + " " + b); }
+int32_t BorrarAtrACod(char* a, int32_t* b) { return FALSA_TEXTOS(BorrarAtrACod, " " + a + Numeros({b})); }
+int32_t PoneRegistroPorDefecto(char* a, int32_t* b, char* c, char* d) {
+  return FALSA_TEXTOS(PoneRegistroPorDefecto, " " + a + Numeros({b}) + " " + c + " " + d);
+}
+
 #ifdef FALSA_CON_CREAR_MDT
 int32_t CrearMDT(char* dibujo, char* codigos, char* modelo, int32_t* unidades) {
   Anotar(std::string("CrearMDT ") + dibujo + " " + codigos + " " + modelo + " " + std::to_string(*unidades));

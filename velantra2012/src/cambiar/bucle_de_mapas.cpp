@@ -1,0 +1,112 @@
+#include "cambiar/bucle_de_mapas.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTextEdit>
+
+#include "comando.h"
+#include "frm_document.h"
+#include "module1.h"
+#include "modulo_de_mapas.h"
+#include "vb.h"
+#include "vfs/text_writer.h"
+
+namespace BucleDeMapas {
+
+void Recorrer(int Index, const std::function<void(std::size_t i)>& trabajo) {
+  ModuloDeMapas::CargarMapas();
+  for (std::size_t i = 1; i < ModuloDeMapas::ListaMapas.size(); ++i) {
+    if (Index == 1 || ModuloDeMapas::ListaMapas[i].FicheroVexo == Module1::FicheroVexoActivo) trabajo(i);
+  }
+}
+
+QString TextoFinal(const QString& base, const std::vector<Resultado>& resultados) {
+  QString texto = base;
+  bool primero = true;
+  for (const Resultado& r : resultados) {
+    if (r.ret == 0) continue;
+    if (primero) texto += "\n";
+    primero = false;
+    texto += "\n" + r.nombre + " ret=" + QString::number(r.ret);
+  }
+  return texto;
+}
+
+void MostrarFichero(QTextEdit* vista, const QString& ruta) {
+  QString texto;
+  LeerTextoPlano(ruta, texto);
+  vista->setPlainText(texto);
+}
+
+void Crear(vfs::CrlfWriter& fichero, const QString& ruta) {
+  if (!fichero.open(ruta.toStdString())) throw ComandoDetenido("No se pudo crear el fichero " + ruta);
+}
+
+void Cerrar(vfs::CrlfWriter& fichero, const QString& ruta) {
+  if (!fichero.close()) throw ComandoDetenido("No se pudo escribir el fichero " + ruta);
+}
+
+void Linea(vfs::CrlfWriter& fichero, const QString& texto) { fichero.write_line(texto.toStdString()); }
+
+}  // namespace BucleDeMapas
+
+namespace RejillaDeSeleccion {
+
+namespace {
+const QColor kAzul(0, 0, 255);
+const QColor kBlanco(255, 255, 255);
+}  // namespace
+
+void Preparar(QTableWidget* rejilla, const std::vector<Columna>& columnas) {
+  rejilla->clear();
+  rejilla->setRowCount(0);
+  rejilla->setColumnCount(static_cast<int>(columnas.size()));
+  rejilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  rejilla->setSelectionMode(QAbstractItemView::NoSelection);
+  rejilla->verticalHeader()->hide();
+  QStringList titulos;
+  for (std::size_t c = 0; c < columnas.size(); ++c) {
+    titulos << columnas[c].titulo;
+    rejilla->setColumnWidth(static_cast<int>(c), Vb::TwipsAPixeles(columnas[c].ancho));
+  }
+  rejilla->setHorizontalHeaderLabels(titulos);
+  rejilla->setCurrentCell(-1, 0);
+}
+
+void AnadirFila(QTableWidget* rejilla, bool elegida, const QStringList& textos) {
+  const int fila = rejilla->rowCount();
+  rejilla->insertRow(fila);
+  rejilla->setItem(fila, 0, new QTableWidgetItem);
+  Marcar(rejilla, fila, elegida);
+  for (int c = 0; c < textos.size() && c + 1 < rejilla->columnCount(); ++c) {
+    rejilla->setItem(fila, c + 1, new QTableWidgetItem(textos[c]));
+  }
+}
+
+void Marcar(QTableWidget* rejilla, int fila, bool elegida) {
+  if (QTableWidgetItem* celda = rejilla->item(fila, 0)) celda->setBackground(elegida ? kAzul : kBlanco);
+}
+
+bool Elegida(const QTableWidget* rejilla, int fila) {
+  const QTableWidgetItem* celda = rejilla->item(fila, 0);
+  return celda && celda->background().color() == kAzul;
+}
+
+void Alternar(QTableWidget* rejilla, int fila) {
+  const QTableWidgetItem* celda = rejilla->item(fila, 0);
+  if (!celda) return;
+  Marcar(rejilla, fila, celda->background().color() == kBlanco);
+}
+
+void MarcarTodas(QTableWidget* rejilla, bool elegida) {
+  for (int fila = 0; fila < rejilla->rowCount(); ++fila) Marcar(rejilla, fila, elegida);
+}
+
+void AlternarAlPulsar(QTableWidget* rejilla) {
+  QObject::connect(rejilla, &QTableWidget::cellClicked, rejilla, [rejilla](int fila, int) {
+    rejilla->setCurrentCell(fila, 0);
+    Alternar(rejilla, fila);
+  });
+}
+
+}  // namespace RejillaDeSeleccion

@@ -1,0 +1,34 @@
+#include "cambiar/frm_renumerar_diredazivu.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "comando.h"
+#include "module1.h"
+#include "puntos_de_entrada.h"
+#include "vb.h"
+
+FrmRenumerarDiredazivu::FrmRenumerarDiredazivu(QWidget* parent)
+    : QWidget(parent), txtCodCent_(new QLineEdit(this)), txtValorInicial_(new QLineEdit("00", this)) {
+  setObjectName("frmRenumerarDiredazivu");
+  setWindowTitle("Renumerar Diredazivu");
+  txtCodCent_->setObjectName("txtCodCent");
+  txtValorInicial_->setObjectName("txtValorInicial");
+  auto* layout = new QFormLayout(this);
+  layout->addRow("Código de los diredazivu", txtCodCent_);
+  layout->addRow("Valor inicial", txtValorInicial_);
+  auto* cmdOK = new QPushButton("OK", this);
+  cmdOK->setObjectName("cmdOK");
+  connect(cmdOK, &QPushButton::clicked, this, [this] { EjecutarComando([this] { cmdOK_Click(); }); });
+  layout->addRow(cmdOK);
+  move(Vb::TwipsAPixeles(500), Vb::TwipsAPixeles(500));
+  resize(Vb::TwipsAPixeles(4110), Vb::TwipsAPixeles(2970));
+}
+
+void FrmRenumerarDiredazivu::cmdOK_Click() {
+  Module1::ExigirFicheroVexoActivo();
+  const int32_t codigo = Vb::CLng(Vb::Val(txtCodCent_->text()));
+  const int32_t primero = Vb::CLng(Vb::Val(txtValorInicial_->text()));
+  Dll::RenumerarDiredazivu(Module1::FicheroVexoActivo, codigo, primero);
+}

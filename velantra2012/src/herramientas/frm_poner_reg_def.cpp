@@ -1,0 +1,41 @@
+#include "herramientas/frm_poner_reg_def.h"
+
+#include <QTableWidget>
+
+#include "dialogos.h"
+#include "frm_main.h"
+#include "module1.h"
+#include "modulo_de_mapas.h"
+#include "puntos_de_entrada.h"
+#include "util_bd.h"
+#include "vb.h"
+#include "vfs/paths.h"
+
+FrmPonerRegDef::FrmPonerRegDef() : FrmRejillaDeCodigos("frmPonerRegDef", "Poner registro por defecto", "") {
+  LlenarRejilla();
+}
+
+bool FrmPonerRegDef::Columnas(const jet::Recordset& catalogo, QStringList& columnas) const {
+  if (catalogo.eof()) return false;
+  const jet::Value& dbf = catalogo.field(1).value;
+  const int32_t tabla = dbf.is_null() ? 0 : Vb::CLng(Vb::Val(QString::fromStdString(dbf.to_text())));
+  if (tabla <= 0) return false;
+  columnas << UtilBD::TextoCampo(catalogo.field(0)) << QString::number(tabla)
+           << UtilBD::TextoCampo(catalogo.field(2));
+  return true;
+}
+
+void FrmPonerRegDef::Procesar(int fila) {
+  if (Vb::Val(msflex()->item(fila, 4)->text()) <= 0) return;
+  int32_t codigo = Vb::CLng(Vb::Val(msflex()->item(fila, 1)->text()));
+  const QString activo = Module1::FicheroVexoActivo;
+  ret_ = Dll::PoneRegistroPorDefecto(Module1::FicheroVexoActivo, codigo, ModuloDeMapas::LeerBaseDatosModelo(),
+                                     ModuloDeMapas::LeerBaseDatosAtributos(activo));
+  const QString log = QString::fromStdString(vfs::change_extension(Module1::FicheroVexoActivo.toStdString(), ".err"));
+  if (Module1::FormPrincipal) Module1::FormPrincipal->AbrirDocumento(log);
+}
+
+void FrmPonerRegDef::Terminar() {
+  Dialogos::Mensaje("Trabajo terminado con ret=" + QString::number(ret_), Dialogos::Icono::Informacion);
+  ret_ = 0;
+}
