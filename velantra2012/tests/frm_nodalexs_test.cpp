@@ -10,11 +10,10 @@
 #include <filesystem>
 
 #include "control/frm_nodalexs.h"
-#include "entorno_prueba.h"
-#include "fixtures_nodalex.h"
 #include "frm_main.h"
 #include "module1.h"
 #include "puntos_de_entrada.h"
+#include "trabajo_prueba.h"
 #include "util_bd.h"
 
 using testsupport::read_file;
@@ -24,22 +23,10 @@ namespace {
 // A job of three active maps and an inactive one in the test's folder; the
 // drawings hold one line of a code that is no enclosure code, so each
 // control file is its first line alone.
-class Topologico : public EntornoGui {
+class Topologico : public TrabajoGui {
  protected:
   void SetUp() override {
-    EntornoGui::SetUp();
-    const std::string modelo = tmp.file("modelo.mdb");
-    ASSERT_EQ(UtilBD::CrearBaseDatos(QString::fromStdString(modelo), UtilBD::kModelo), 0);
-    for (const char* nombre : {"h1.bin", "h2.bin", "h3.bin", "h4.bin"}) {
-      fixtures::escribe_dibujo(tmp.file(nombre), {fixtures::linea_xy({{0, 0}, {1000, 0}}, "000099")});
-      mapas.push_back(QString::fromStdString(tmp.file(nombre)));
-    }
-    CrearBDMapas(tmp.file("mapas.mdb"),
-                 {{true, mapas[0], {}}, {false, mapas[3], {}}, {true, mapas[1], {}}, {true, mapas[2], {}}}, true, "",
-                 "", QString::fromStdString(modelo));
-    w = Arrancar();
-    Module1::RutaBDMapas = QString::fromStdString(tmp.file("mapas.mdb"));
-    Dll::PonerCarpetaBibliotecas(CARPETA_FALSA);
+    TrabajoGui::SetUp();
     Disparar(w, "mnuControlTopologico");
     forma = w->findChild<FrmNodalexs*>("frmNodalexs");
     ASSERT_NE(forma, nullptr);
@@ -48,7 +35,6 @@ class Topologico : public EntornoGui {
     forma->findChild<QPushButton*>(QString("Command1_%1").arg(indice))->click();
     QApplication::processEvents();
   }
-  std::string Fichero(const std::string& nombre) { return tmp.file(nombre); }
   // The calls of both controls for map i.
   std::string Llamadas(int i) {
     const std::string n = std::to_string(i);
@@ -65,13 +51,7 @@ class Topologico : public EntornoGui {
            Fichero("PuntosFueraZonaCartografiada-" + n + ".task.xml") + "\r\nret = " + std::to_string(ret_bordes) +
            " Nº errores = " + std::to_string(errores_bordes) + "\r\n";
   }
-  QString Titulo() const {
-    const QMdiSubWindow* marco = w->mdiArea()->activeSubWindow();
-    return marco ? marco->windowTitle() : QString();
-  }
 
-  std::vector<QString> mapas;
-  FrmMain* w = nullptr;
   FrmNodalexs* forma = nullptr;
 };
 
