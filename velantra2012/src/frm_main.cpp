@@ -23,6 +23,7 @@
 #include "cambiar/frm_edicion_de_mapas.h"
 #include "cambiar/frm_renumerar_diredazivu.h"
 #include "cambiar/frm_tabla_de_cambios.h"
+#include "control/frm_control_de_bordes.h"
 #include "control/frm_nodalexs.h"
 #include "herramientas/frm_poner_reg_def.h"
 #include "dialogos.h"
@@ -384,6 +385,7 @@ QWidget* FrmMain::CrearDialogo(const QString& formulario) {
   if (formulario == "frmRenumerarDiredazivu") return new FrmRenumerarDiredazivu;
   if (formulario == "frmBorraAtributoACodigo") return new FrmBorraAtributoACodigo;
   if (formulario == "frmPonerRegDef") return new FrmPonerRegDef;
+  if (formulario == "frmControlDeBordes") return new FrmControlDeBordes;
   return nullptr;
 }
 
