@@ -20,6 +20,7 @@
 #include "ajustes.h"
 #include "comando.h"
 #include "cambiar/frm_borra_atributo_a_codigo.h"
+#include "cambiar/frm_cambiar_bd_atributos.h"
 #include "cambiar/frm_edicion_de_mapas.h"
 #include "cambiar/frm_renumerar_diredazivu.h"
 #include "cambiar/frm_tabla_de_cambios.h"
@@ -386,6 +387,7 @@ QWidget* FrmMain::CrearDialogo(const QString& formulario) {
   if (formulario == "frmBorraAtributoACodigo") return new FrmBorraAtributoACodigo;
   if (formulario == "frmPonerRegDef") return new FrmPonerRegDef;
   if (formulario == "frmControlDeBordes") return new FrmControlDeBordes;
+  if (formulario == "frmCambiarBDAtributos") return new FrmCambiarBDAtributos;
   return nullptr;
 }
 

@@ -1,0 +1,181 @@
+#include "cambiar/cambio_bd_atributos.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "comando.h"
+#include "frm_document.h"
+#include "jet/connection.h"
+#include "jet/transaction.h"
+#include "module1.h"
+#include "vb.h"
+
+namespace CambioBDAtributos {
+
+TablaDeCambios Cargar(const QString& ruta) {
+  QString texto;
+  if (!LeerTextoPlano(ruta, texto)) throw ComandoDetenido("No se puede abrir el fichero " + ruta);
+  if (texto.endsWith('\n')) texto.chop(1);
+  TablaDeCambios tabla;
+  if (texto.isEmpty()) return tabla;
+  const QStringList lineas = texto.split('\n');
+  for (qsizetype n = 0; n < lineas.size(); ++n) {
+    const QStringList campos = Module1::SepararCampos(lineas[n]);
+    if (campos.size() < 4) {
+      tabla.avisos << QString("Línea %1 de la tabla de cambios sin cuatro campos, no se usa: %2")
+                          .arg(n + 1)
+                          .arg(lineas[n]);
+      continue;
+    }
+    auto numero = [&](int i) { return Vb::CLng(Vb::Val(campos[i])); };
+    tabla.filas.push_back({numero(0), numero(1), numero(2), numero(3)});
+  }
+  return tabla;
+}
+
+namespace {
+
+// One attribute table of the run: its name in mscatalog (quoted), the keys
+// it held when the run began, in table order.
+struct Tabla {
+  bool valida = false;
+  std::string nombre;
+  std::string identificador;
+  std::vector<int64_t> claves;
+};
+
+QString Texto(const std::string& s) { return QString::fromStdString(s); }
+
+Tabla LeerTabla(jet::Connection& bd, int32_t numero, const std::set<std::string>& existentes,
+                const std::function<void(const QString&)>& informe) {
+  Tabla tabla;
+  jet::Recordset nombre = bd.query("SELECT tablename FROM mscatalog WHERE entitynum = ?1", {numero});
+  if (!nombre.is_open()) {
+    informe("No se puede leer mscatalog: " + Texto(bd.error()));
+    return tabla;
+  }
+  if (nombre.eof() || nombre.field(0).value.to_text().empty()) {
+    informe(QString("No existe la tabla %1 en mscatalog").arg(numero));
+    return tabla;
+  }
+  tabla.nombre = nombre.field(0).value.to_text();
+  std::string clave = tabla.nombre;
+  std::transform(clave.begin(), clave.end(), clave.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (!existentes.count(clave)) {
+    informe(QString("No existe la tabla %1 (%2) en la BD de atributos").arg(Texto(tabla.nombre)).arg(numero));
+    return tabla;
+  }
+  tabla.identificador = jet::quote_identifier(tabla.nombre);
+  jet::Recordset filas = bd.query("SELECT mslink FROM " + tabla.identificador);
+  if (!filas.is_open()) {
+    informe("No se puede consultar la tabla " + Texto(tabla.nombre) + ": " + Texto(bd.error()));
+    return tabla;
+  }
+  for (; !filas.eof(); filas.move_next()) tabla.claves.push_back(filas.field(0).value.to_integer());
+  tabla.valida = true;
+  return tabla;
+}
+
+}  // namespace
+
+void Ejecutar(jet::Connection& bd, const std::vector<FilaDeCambio>& filas,
+              const std::function<void(const QString&)>& informe,
+              const std::function<void(const QString&)>& estado) {
+  std::set<std::string> existentes;
+  std::vector<jet::TableInfo> tablas;
+  if (bd.tables(tablas)) {
+    for (const jet::TableInfo& t : tablas) {
+      std::string nombre = t.name;
+      std::transform(nombre.begin(), nombre.end(), nombre.begin(), [](unsigned char c) { return std::tolower(c); });
+      existentes.insert(nombre);
+    }
+  }
+  jet::Transaction transaccion(bd);
+  if (!transaccion.active()) informe("No se pudo empezar la transacción: " + Texto(transaccion.error()));
+
+  // Each table is read once, when a row first names it.
+  std::vector<int32_t> orden;
+  std::map<int32_t, Tabla> leidas;
+  auto tabla = [&](int32_t numero) -> Tabla& {
+    auto it = leidas.find(numero);
+    if (it == leidas.end()) {
+      orden.push_back(numero);
+      it = leidas.emplace(numero, LeerTabla(bd, numero, existentes, informe)).first;
+    }
+    return it->second;
+  };
+
+  const QString primera = "Comprobando atributos de la tabla que NO están en la BD de atributos";
+  estado(primera);
+  informe(primera);
+  std::map<int32_t, std::set<int64_t>> presentes;
+  for (const FilaDeCambio& fila : filas) {
+    Tabla& t = tabla(fila.TablaOld);
+    if (!t.valida) continue;
+    std::set<int64_t>& claves = presentes[fila.TablaOld];
+    if (claves.empty()) claves.insert(t.claves.begin(), t.claves.end());
+    if (!claves.count(fila.RegOld)) {
+      informe(QString("No exite el MSLINK=%1 en la tabla = %2").arg(fila.RegOld).arg(fila.TablaOld));
+    }
+  }
+
+  const QString segunda = "Comprobando atributos de la BD que NO están en la tabla de cambios";
+  estado(segunda);
+  informe(segunda);
+  // The new key of each old key, per table: the first row wins.
+  std::map<int32_t, std::map<int64_t, int64_t>> cambios;
+  for (const FilaDeCambio& fila : filas) cambios[fila.TablaOld].emplace(fila.RegOld, fila.RegNew);
+
+  auto ejecutar = [&](const std::string& sql, const std::vector<jet::Value>& valores, const QString& que) {
+    if (bd.execute(sql, valores)) return true;
+    informe("No se pudo " + que + ": " + Texto(bd.error()));
+    return false;
+  };
+  for (int32_t numero : orden) {
+    const Tabla& t = leidas.at(numero);
+    if (!t.valida) continue;
+    estado("Comprobando la tabla " + Texto(t.nombre));
+    const std::map<int64_t, int64_t>& nuevos = cambios[numero];
+    const std::string actualizar = "UPDATE " + t.identificador + " SET mslink = ?1 WHERE mslink = ?2";
+    // Temporary keys lie above every key in use and every new key.
+    int64_t libre = 0;
+    for (int64_t c : t.claves) libre = std::max(libre, c);
+    for (const auto& [viejo, nuevo] : nuevos) libre = std::max(libre, nuevo);
+    struct Paso {
+      int64_t viejo, temporal, nuevo;
+    };
+    std::vector<Paso> pasos;
+    std::set<int64_t> vistos;
+    for (int64_t clave : t.claves) {
+      auto it = nuevos.find(clave);
+      if (it == nuevos.end() || !vistos.insert(clave).second) continue;
+      const int64_t temporal = ++libre;
+      if (ejecutar(actualizar, {static_cast<long long>(temporal), static_cast<long long>(clave)},
+                   QString("renumerar el MSLINK=%1 de la tabla %2").arg(clave).arg(numero))) {
+        pasos.push_back({clave, temporal, it->second});
+      }
+    }
+    for (int64_t clave : t.claves) {
+      if (nuevos.count(clave)) continue;
+      informe(QString("No exite MSLINK=%1 tabla = %2").arg(clave).arg(numero));
+      ejecutar("DELETE FROM " + t.identificador + " WHERE mslink = ?1", {static_cast<long long>(clave)},
+               QString("borrar el MSLINK=%1 de la tabla %2").arg(clave).arg(numero));
+    }
+    for (const Paso& paso : pasos) {
+      if (ejecutar(actualizar, {static_cast<long long>(paso.nuevo), static_cast<long long>(paso.temporal)},
+                   QString("poner el MSLINK=%1 al registro %2 de la tabla %3").arg(paso.nuevo).arg(paso.viejo).arg(numero))) {
+        continue;
+      }
+      // A record that cannot take its new key keeps its old one.
+      ejecutar(actualizar, {static_cast<long long>(paso.viejo), static_cast<long long>(paso.temporal)},
+               QString("devolver el MSLINK=%1 de la tabla %2").arg(paso.viejo).arg(numero));
+    }
+  }
+  if (transaccion.active() && !transaccion.commit()) {
+    informe("No se pudieron guardar los cambios: " + Texto(transaccion.error()));
+  }
+}
+
+}  // namespace CambioBDAtributos
