@@ -25,6 +25,7 @@
 #include "cambiar/frm_renumerar_diredazivu.h"
 #include "cambiar/frm_tabla_de_cambios.h"
 #include "control/frm_control_de_bordes.h"
+#include "control/frm_control_geometrico.h"
 #include "control/frm_nodalexs.h"
 #include "herramientas/frm_poner_reg_def.h"
 #include "dialogos.h"
@@ -388,6 +389,7 @@ QWidget* FrmMain::CrearDialogo(const QString& formulario) {
   if (formulario == "frmPonerRegDef") return new FrmPonerRegDef;
   if (formulario == "frmControlDeBordes") return new FrmControlDeBordes;
   if (formulario == "frmCambiarBDAtributos") return new FrmCambiarBDAtributos;
+  if (formulario == "frmControlGeometrico") return new FrmControlGeometrico;
   return nullptr;
 }
 

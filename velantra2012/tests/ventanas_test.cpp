@@ -76,6 +76,7 @@ TEST_F(Ventanas, EveryChildOpensAtItsDesignedSize) {
       {"SQL text window", "frmConsultas", 5000, 3000, [&] { w->MostrarDialogo("frmConsultas", "Consultas"); }},
       {"Control Topológico", "frmNodalexs", 3945, 1995, [&] { Disparar(w, "mnuControlTopologico"); }},
       {"Control de bordes", "frmControlDeBordes", 7830, 8190, [&] { Disparar(w, "mnuControlDeBordes"); }},
+      {"Control geométrico", "frmControlGeometrico", 9990, 6405, [&] { Disparar(w, "mnuBuscarDup"); }},
       {"Abrir tabla", "frmTabla", 8000, 5000,
        [&] { Marco(w, "frmBaseDeDatos")->widget()->findChild<QPushButton*>("cmdAbrirTabla")->click(); }},
       {"SQL query", "frmTabla", 8000, 5000,

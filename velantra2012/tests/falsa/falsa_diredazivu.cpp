@@ -172,6 +172,63 @@ int32_t PoneRegistroPorDefecto(char* a, int32_t* b, char* c, char* d) {
   return FALSA_TEXTOS(PoneRegistroPorDefecto, " " + a + Numeros({b}) + " " + c + " " + d);
 }
 
+// The checks of the geometric control: each logs its arguments as they
+// come in (counters included, so the tests see them zeroed), gives its
+// counter the result set for its name + "Errores" and returns the result
+// set for its name.
+static int32_t ConCuenta(int32_t resultado, int32_t* errores, const char* nombre) {
+  *errores = Resultado((std::string(nombre) + "Errores").c_str());
+  return resultado;
+}
+#define FALSA_CONTROL(nombre, errores, ...) ConCuenta(FALSA_TEXTOS(nombre, __VA_ARGS__), errores, #nombre)
+static std::string Dobles(std::initializer_list<const double*> numeros) {
+  std::string texto;
+  char numero[64];
+  for (const double* n : numeros) {
+    std::snprintf(numero, sizeof numero, " %g", *n);
+    texto += numero;
+  }
+  return texto;
+}
+// The line-network tool (the tests bind this library under its name too).
+// Its three counts come from the results "Segmaru2004Errores1" to "3"; it
+// writes the error drawing.
+int32_t Segmaru2004(char* a, char* b, char* c, int32_t* d, double* e, double* f, int16_t* g, int16_t* h, int16_t* i,
+                    int16_t* j, int16_t* k, int32_t* l, int32_t* m, int32_t* n, char* o) {
+  std::string interruptores;
+  for (const int16_t* s : {g, h, i, j, k}) interruptores += " " + std::to_string(*s);
+  const int32_t r = FALSA_TEXTOS(Segmaru2004, " " + a + " " + b + " " + c + Numeros({d}) + Dobles({e, f}) +
+                                                  interruptores + Numeros({l, m, n}) + " " + o);
+  EscribirTareas(b);
+  *l = Resultado("Segmaru2004Errores1");
+  *m = Resultado("Segmaru2004Errores2");
+  *n = Resultado("Segmaru2004Errores3");
+  return r;
+}
+int32_t CopiarFichero(char* a, char* b) {
+  FALSA_TEXTOS(CopiarFichero, " " + a + " " + b);
+  return 1;
+}
+int32_t TRAMIFICAR(char* a, char* b, int32_t* c) { return FALSA_TEXTOS(TRAMIFICAR, " " + a + " " + b + Numeros({c})); }
+int32_t ControlPuntoYTextoDeCota(char* a, char* b, char* c, char* d, int32_t* e, int32_t* f, int32_t* g, int32_t* h) {
+  return FALSA_CONTROL(ControlPuntoYTextoDeCota, e, " " + a + " " + b + " " + c + " " + d + Numeros({e, f, g, h}));
+}
+int32_t BajaZ(char* a, char* b, int32_t* c, int32_t* d, int32_t* e, int32_t* f) {
+  return FALSA_CONTROL(BajaZ, c, " " + a + " " + b + Numeros({c, d, e, f}));
+}
+int32_t PatronTalud(char* a, char* b, char* c, char* d, char* e, int32_t* f, int32_t* g, int32_t* h, int32_t* i) {
+  return FALSA_CONTROL(PatronTalud, f, " " + a + " " + b + " " + c + " " + d + " " + e + Numeros({f, g, h, i}));
+}
+int32_t ControlEjes(char* a, char* b, int32_t* c, int32_t* d, int32_t* e) {
+  return FALSA_CONTROL(ControlEjes, c, " " + a + " " + b + Numeros({c, d, e}));
+}
+int32_t BuscarArcosColgantes(char* a, char* b, char* c, double* d, double* e, int32_t* f, int32_t* g, int32_t* h) {
+  return FALSA_CONTROL(BuscarArcosColgantes, f, " " + a + " " + b + " " + c + Dobles({d, e}) + Numeros({f, g, h}));
+}
+int32_t ErroresZ2(char* a, char* b, char* c, double* d, double* e, int32_t* f, int32_t* g, int32_t* h, int32_t* i) {
+  return FALSA_CONTROL(ErroresZ2, f, " " + a + " " + b + " " + c + Dobles({d, e}) + Numeros({f, g, h, i}));
+}
+
 #ifdef FALSA_CON_CREAR_MDT
 int32_t CrearMDT(char* dibujo, char* codigos, char* modelo, int32_t* unidades) {
   Anotar(std::string("CrearMDT ") + dibujo + " " + codigos + " " + modelo + " " + std::to_string(*unidades));
