@@ -14,6 +14,7 @@ PACKAGES=(
   xxd
   mdbtools poppler-utils
   libgeos-dev python3-shapely python3-gdal
+  qhull-bin
   clang libclang-rt-dev libxml2-dev
 )
 

@@ -1,0 +1,167 @@
+#include "lista_puntos.h"
+
+#include <climits>
+#include <cmath>
+
+namespace Nodera {
+
+// ---- tree -------------------------------------------------------------------
+
+bool CArbolBinario::Rellena(CPuntoMdt* n, bool zkey) {
+  if (Busca(*n, zkey) != nullptr) return false;
+  nodos_.emplace(ClaveDe(*n), n);
+  return true;
+}
+
+CPuntoMdt* CArbolBinario::Busca(const CCoor3D<int>& p, bool zkey) const {
+  CPuntoMdt* n = Posicion(p, zkey);
+  if (n == nullptr || n->x != p.x || n->y != p.y || (zkey && n->z != p.z)) return nullptr;
+  return n;
+}
+
+CPuntoMdt* CArbolBinario::Posicion(const CCoor3D<int>& p, bool zkey) const {
+  auto it = nodos_.lower_bound(Clave{p.x, p.y, zkey ? p.z : INT_MIN});
+  return it == nodos_.end() ? nullptr : it->second;
+}
+
+CPuntoMdt* CArbolBinario::PuntoMenor() {
+  if (nodos_.empty()) return nullptr;
+  CPuntoMdt* n = nodos_.begin()->second;
+  nodos_.erase(nodos_.begin());
+  return n;
+}
+
+bool CArbolBinario::Elimina(CPuntoMdt* n) {
+  auto [desde, hasta] = nodos_.equal_range(ClaveDe(*n));
+  for (auto it = desde; it != hasta; ++it)
+    if (it->second == n) {
+      nodos_.erase(it);
+      return true;
+    }
+  return false;
+}
+
+void CArbolBinario::Flush() {
+  for (auto& [clave, n] : nodos_) n->Flush();
+}
+
+// ---- band -------------------------------------------------------------------
+
+CListaPuntosX::~CListaPuntosX() { Clear(); }
+
+bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
+  CPuntoMdt* nuevo;
+  if (PrimerNodo == nullptr) {
+    nuevo = new CPuntoMdt(p);
+    PrimerNodo = UltimoNodo = nuevo;
+  } else {
+    CPuntoMdt* pos = ArbolPosiciones.Posicion(p, zkey);
+    if (pos != nullptr && pos->x == p.x && pos->y == p.y && (!zkey || pos->z == p.z)) {
+      n = pos;
+      return false;
+    }
+    if (NodoMenor(p, *PrimerNodo)) {
+      nuevo = new CPuntoMdt(p, PrimerNodo);
+      PrimerNodo = nuevo;
+    } else if (pos == nullptr || NodoMenor(*UltimoNodo, p)) {
+      nuevo = new CPuntoMdt(UltimoNodo, p);
+      UltimoNodo = nuevo;
+    } else {
+      nuevo = new CPuntoMdt(p, pos);
+      if (pos == PrimerNodo) PrimerNodo = nuevo;
+    }
+  }
+  NodoActual = nuevo;
+  Nuevo(p);
+  ArbolPosiciones.Rellena(nuevo, zkey);
+  ++TotalNodos;
+  n = nuevo;
+  return true;
+}
+
+CPuntoMdt* CListaPuntosX::Inserta(const CPunto<int>& p, bool zkey) {
+  CPuntoMdt* nuevo = new CPuntoMdt(UltimoNodo, p);
+  if (PrimerNodo == nullptr) PrimerNodo = nuevo;
+  UltimoNodo = nuevo;
+  if (nuevo->Num() == 0) nuevo->Num(TotalNodos + 1);
+  Nuevo(p);
+  ++TotalNodos;
+  NodoActual = nuevo;
+  ArbolPosiciones.Rellena(nuevo, zkey);
+  return nuevo;
+}
+
+void CListaPuntosX::Elimina(CPuntoMdt* n) {
+  if (n->Anterior) n->Anterior->Siguiente = n->Siguiente;
+  if (n->Siguiente) n->Siguiente->Anterior = n->Anterior;
+  if (PrimerNodo == n) PrimerNodo = n->Siguiente;
+  if (UltimoNodo == n) UltimoNodo = NodoActual = n->Anterior;
+  if (NodoActual == n) NodoActual = n->Siguiente;
+  delete n;
+  --TotalNodos;
+}
+
+CPuntoMdt* CListaPuntosX::Busca(const CCoor3D<int>& p, bool zkey) const {
+  return PrimerNodo == nullptr ? nullptr : ArbolPosiciones.Busca(p, zkey);
+}
+
+CPuntoMdt* CListaPuntosX::Posicion(const CCoor3D<int>& p, bool zkey) const {
+  if (PrimerNodo == nullptr) return nullptr;
+  CPuntoMdt* n = ArbolPosiciones.Posicion(p, zkey);
+  return n != nullptr ? n : UltimoNodo;
+}
+
+CPuntoMdt* CListaPuntosX::PuntoCercano(const CCoor3D<int>& p, int& dist, bool saltaMarcados,
+                                       bool zkey) const {
+  CPuntoMdt* inicio = Posicion(p, zkey);
+  if (inicio == nullptr) return nullptr;
+  CPuntoMdt* mejor = nullptr;
+  CPuntoMdt* adelante = inicio->Siguiente;
+  CPuntoMdt* atras = inicio;
+  auto prueba = [&](CPuntoMdt* n) {
+    if (n->Num() == p.Num() || (saltaMarcados && n->z == -999999)) return;
+    const double dx = static_cast<double>(n->x) - p.x, dy = static_cast<double>(n->y) - p.y;
+    const double d = std::trunc(std::sqrt(dx * dx + dy * dy));
+    if (d < dist) {
+      dist = static_cast<int>(d);
+      mejor = n;
+    }
+  };
+  while (adelante != nullptr || atras != nullptr) {
+    if (adelante != nullptr) {
+      if (static_cast<double>(adelante->x) - p.x > dist) {
+        adelante = nullptr;
+      } else {
+        prueba(adelante);
+        adelante = adelante->Siguiente;
+      }
+    }
+    if (atras != nullptr) {
+      if (static_cast<double>(p.x) - atras->x > dist) {
+        atras = nullptr;
+      } else {
+        prueba(atras);
+        atras = atras->Anterior;
+      }
+    }
+  }
+  return mejor;
+}
+
+void CListaPuntosX::SetConLista(bool on) {
+  for (CPuntoMdt* n = PrimerNodo; n != nullptr; n = n->Siguiente) n->ConLista(on);
+}
+
+void CListaPuntosX::Clear() {
+  ArbolPosiciones.Flush();
+  for (CPuntoMdt* n = PrimerNodo; n != nullptr;) {
+    CPuntoMdt* sig = n->Siguiente;
+    delete n;
+    n = sig;
+  }
+  PrimerNodo = UltimoNodo = NodoActual = nullptr;
+  TotalNodos = 0;
+  ArbolPosiciones.Destruye();
+}
+
+}  // namespace Nodera

@@ -1,0 +1,77 @@
+// Search structures of a triangulation being built: the ordered tree of
+// nodes and one band of the search grid (a chain of nodes in x order).
+#pragma once
+#include <map>
+#include <tuple>
+
+#include "maximas.h"
+#include "punto_mdt.h"
+
+namespace Nodera {
+
+// Nodes ordered by x, then y, then z. With zkey false two nodes at one x and
+// y are the same key. Balanced; the key order is the node order.
+class TESALIN_API CArbolBinario {
+ public:
+  // False, and nothing changed, when a node equal under the key is held.
+  bool Rellena(CPuntoMdt* n, bool zkey);
+  CPuntoMdt* Busca(const CCoor3D<int>& p, bool zkey) const;
+  // The node equal to p under the key, else the first one after p; null when
+  // every node comes before p.
+  CPuntoMdt* Posicion(const CCoor3D<int>& p, bool zkey) const;
+  // Removes and returns the first node; null when empty.
+  CPuntoMdt* PuntoMenor();
+  // Removes this node (by identity); false when it is not held.
+  bool Elimina(CPuntoMdt* n);
+  // Empties the ring and clears the mark of every node held.
+  void Flush();
+  void Destruye() { nodos_.clear(); }
+  bool Vacio() const { return nodos_.empty(); }
+  std::size_t Cantidad() const { return nodos_.size(); }
+
+ private:
+  using Clave = std::tuple<int, int, int>;
+  static Clave ClaveDe(const CCoor3D<int>& p) { return {p.x, p.y, p.z}; }
+  std::multimap<Clave, CPuntoMdt*> nodos_;
+};
+
+// One band of the grid: owns its nodes, chained in node order.
+class TESALIN_API CListaPuntosX : public CMaximas<int> {
+ public:
+  CListaPuntosX() = default;
+  CListaPuntosX(const CListaPuntosX&) = delete;
+  CListaPuntosX& operator=(const CListaPuntosX&) = delete;
+  virtual ~CListaPuntosX();
+
+  // Inserts p at its place in the chain; false with the node already there
+  // (under the key) in n.
+  virtual bool InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey);
+  // Appends p behind the last node, numbered count + 1 when unnumbered.
+  virtual CPuntoMdt* Inserta(const CPunto<int>& p, bool zkey);
+  // Unchains and deletes n (the caller takes it out of the tree first).
+  void Elimina(CPuntoMdt* n);
+  CPuntoMdt* Busca(const CCoor3D<int>& p, bool zkey) const;
+  CPuntoMdt* Posicion(const CCoor3D<int>& p, bool zkey) const;
+  // Nearest node closer than dist (truncated plan distance), skipping p's
+  // number and, with saltaMarcados, nodes at z -999999.
+  CPuntoMdt* PuntoCercano(const CCoor3D<int>& p, int& dist, bool saltaMarcados, bool zkey) const;
+  void SetConLista(bool on);
+  int Cantidad() const { return TotalNodos; }
+  void Clear();
+  void DestruyeArbol() { ArbolPosiciones.Destruye(); }
+
+  int TotalNodos = 0;
+  CArbolBinario ArbolPosiciones;
+  CPuntoMdt* PrimerNodo = nullptr;
+  CPuntoMdt* UltimoNodo = nullptr;
+  CPuntoMdt* NodoActual = nullptr;
+};
+
+// Node order: x, y, then the sign of the z difference.
+inline bool NodoMenor(const CCoor3D<int>& a, const CCoor3D<int>& b) {
+  if (a.x != b.x) return a.x < b.x;
+  if (a.y != b.y) return a.y < b.y;
+  return a.z < b.z;
+}
+
+}  // namespace Nodera

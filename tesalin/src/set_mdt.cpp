@@ -1,0 +1,402 @@
+#include "set_mdt.h"
+
+#include <algorithm>
+#include <new>
+
+#include <mdt/codec.h>
+
+#include "mensajes.h"
+
+namespace Nodera {
+
+namespace {
+
+bool MenorPunto(const CCoor3D<int>& a, const CCoor3D<int>& b, int eje) {
+  if (eje == 0) {
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+  } else {
+    if (a.y != b.y) return a.y < b.y;
+    if (a.x != b.x) return a.x < b.x;
+  }
+  return a.z < b.z;
+}
+
+template <class Zona, class F>
+bool LocalizaEn(const std::vector<Zona>& zonas, unsigned int i, unsigned int& zona,
+                unsigned int& pos, F tamano) {
+  for (unsigned int k = 0; k < zonas.size(); ++k) {
+    const unsigned int n = tamano(zonas[k]);
+    if (i < n) {
+      zona = k;
+      pos = i;
+      return true;
+    }
+    i -= n;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- vertices -----------------------------------------------------------------
+
+bool CSetPuntosMdt::Localiza(unsigned int i, unsigned int& zona, unsigned int& pos) const {
+  return LocalizaEn(zonas_, i, zona, pos,
+                    [](const CZona& z) { return static_cast<unsigned int>(z.puntos.size()); });
+}
+
+void CSetPuntosMdt::Ensancha(CZona& z, int x) {
+  z.inferior = std::min(z.inferior, x);
+  if (x >= z.superior) z.superior = x == INT_MAX ? INT_MAX : x + 1;
+}
+
+unsigned int CSetPuntosMdt::size() const {
+  unsigned int n = 0;
+  for (const CZona& z : zonas_) n += static_cast<unsigned int>(z.puntos.size());
+  return n;
+}
+
+CCoor3D<int>* CSetPuntosMdt::at(unsigned int i) {
+  unsigned int z, p;
+  return Localiza(i, z, p) ? &zonas_[z].puntos[p] : nullptr;
+}
+
+const CCoor3D<int>* CSetPuntosMdt::at(unsigned int i) const {
+  unsigned int z, p;
+  return Localiza(i, z, p) ? &zonas_[z].puntos[p] : nullptr;
+}
+
+void CSetPuntosMdt::ZonaNueva() {
+  zonas_.emplace_back();
+  zonas_.back().puntos.reserve(kZona);
+}
+
+void CSetPuntosMdt::push_back(const CCoor3D<int>& p, bool alFinal) {
+  if (zonas_.empty()) ZonaNueva();
+  if (alFinal) {
+    if (zonas_.back().puntos.size() >= kZona) ZonaNueva();
+    zonas_.back().puntos.push_back(p);
+    Ensancha(zonas_.back(), p.x);
+  } else {
+    unsigned int k = 0;
+    while (k + 1 < zonas_.size() && zonas_[k].superior <= p.x) ++k;
+    if (zonas_[k].puntos.size() >= kZona) {
+      // Split at the middle of the band: the upper half goes to a new zone.
+      CZona& z = zonas_[k];
+      const int medio = static_cast<int>(z.inferior + (static_cast<long long>(z.superior) - z.inferior) / 2);
+      CZona alta;
+      alta.puntos.reserve(kZona);
+      std::vector<CCoor3D<int>> baja;
+      baja.reserve(kZona);
+      for (const CCoor3D<int>& v : z.puntos) (v.x < medio ? baja : alta.puntos).push_back(v);
+      alta.inferior = medio;
+      alta.superior = z.superior;
+      z.puntos.swap(baja);
+      z.superior = medio;
+      zonas_.insert(zonas_.begin() + k + 1, std::move(alta));
+      if (p.x >= medio) ++k;
+    }
+    zonas_[k].puntos.push_back(p);
+    Ensancha(zonas_[k], p.x);
+  }
+  ++Nuevos;
+  Modificado = true;
+}
+
+void CSetPuntosMdt::Modifica(const CCoor3D<int>& p, unsigned int i) {
+  unsigned int z, k;
+  if (!Localiza(i, z, k)) return;
+  zonas_[z].puntos[k] = p;
+  Ensancha(zonas_[z], p.x);
+}
+
+void CSetPuntosMdt::insert(const CCoor3D<int>& p, unsigned int i) {
+  unsigned int z, k;
+  if (!Localiza(i, z, k)) return;
+  zonas_[z].puntos.insert(zonas_[z].puntos.begin() + k, p);
+  Ensancha(zonas_[z], p.x);
+}
+
+void CSetPuntosMdt::erase(unsigned int i) {
+  unsigned int z, k;
+  if (Localiza(i, z, k)) zonas_[z].puntos.erase(zonas_[z].puntos.begin() + k);
+}
+
+void CSetPuntosMdt::clear() {
+  zonas_.clear();
+  Nuevos = 0;
+  Modificado = true;
+}
+
+void CSetPuntosMdt::sort(int eje, bool ascendente) {
+  std::erase_if(zonas_, [](const CZona& z) { return z.puntos.empty(); });
+  for (CZona& z : zonas_)
+    std::stable_sort(z.puntos.begin(), z.puntos.end(), [&](const CCoor3D<int>& a, const CCoor3D<int>& b) {
+      return ascendente ? MenorPunto(a, b, eje) : MenorPunto(b, a, eje);
+    });
+  Nuevos = 0;
+  Modificado = true;
+}
+
+void CSetPuntosMdt::resize(unsigned int n) {
+  unsigned int actual = size();
+  if (n <= actual) return;
+  if (zonas_.empty()) ZonaNueva();
+  while (actual < n) {
+    if (zonas_.back().puntos.size() >= kZona) ZonaNueva();
+    CZona& z = zonas_.back();
+    const unsigned int cabe = std::min<unsigned int>(kZona - static_cast<unsigned int>(z.puntos.size()), n - actual);
+    z.puntos.resize(z.puntos.size() + cabe);
+    actual += cabe;
+  }
+}
+
+void CSetPuntosMdt::reserve(unsigned int n, int xMin, int xMax) {
+  const bool vacio = size() == 0;
+  if (zonas_.empty()) ZonaNueva();
+  zonas_.back().puntos.reserve(kZona);
+  const unsigned int libre = kZona - static_cast<unsigned int>(zonas_.back().puntos.size());
+  if (n > libre)
+    for (unsigned int k = 0; k < n / kZona + 1; ++k) ZonaNueva();
+  if (vacio && xMin < xMax) {
+    const long long ancho = (static_cast<long long>(xMax) - xMin + 1) / static_cast<long long>(zonas_.size());
+    for (unsigned int k = 0; k < zonas_.size(); ++k) {
+      zonas_[k].inferior = static_cast<int>(xMin + ancho * k);
+      zonas_[k].superior = k + 1 == zonas_.size() ? (xMax == INT_MAX ? INT_MAX : xMax + 1)
+                                                  : static_cast<int>(xMin + ancho * (k + 1));
+    }
+  }
+}
+
+unsigned int CSetPuntosMdt::ColocaIndiceAlto(const CCoor3D<int>& p) {
+  unsigned int base = 0;
+  for (unsigned int k = 0; k < zonas_.size(); ++k) {
+    const auto& v = zonas_[k].puntos;
+    std::size_t fin = v.size();
+    if (k + 1 == zonas_.size()) fin -= std::min<std::size_t>(fin, static_cast<std::size_t>(Nuevos));
+    auto it = std::lower_bound(v.begin(), v.begin() + static_cast<long>(fin), p,
+                               [](const CCoor3D<int>& a, const CCoor3D<int>& b) { return MenorPunto(a, b, 0); });
+    if (it != v.begin() + static_cast<long>(fin)) {
+      Ultimo = static_cast<int>(base + (it - v.begin()));
+      return static_cast<unsigned int>(Ultimo);
+    }
+    base += static_cast<unsigned int>(v.size());
+  }
+  Ultimo = static_cast<int>(base);
+  return base;
+}
+
+int CSetPuntosMdt::Comprimir(bool) {
+  for (CZona& z : zonas_) std::erase_if(z.puntos, [](const CCoor3D<int>& p) { return p.Num() < 0; });
+  return 1;
+}
+
+int CSetPuntosMdt::GetXMin() const { return zonas_.empty() ? 0 : zonas_.front().inferior; }
+
+int CSetPuntosMdt::GetXMax() const {
+  for (auto it = zonas_.rbegin(); it != zonas_.rend(); ++it)
+    if (!it->puntos.empty()) return it->superior;
+  return 0;
+}
+
+void CSetPuntosMdt::swap(CSetPuntosMdt& otro) {
+  zonas_.swap(otro.zonas_);
+  std::swap(Ultimo, otro.Ultimo);
+  std::swap(Modificado, otro.Modificado);
+}
+
+// ---- triangles -----------------------------------------------------------------
+
+int CSetTriangulos::MinimoX(const CTriangulo& t) { return t.EsValido() ? t.GetMinX() : 0; }
+
+bool CSetTriangulos::Localiza(unsigned int i, unsigned int& zona, unsigned int& pos) const {
+  return LocalizaEn(zonas_, i, zona, pos,
+                    [](const CZona& z) { return static_cast<unsigned int>(z.triangulos.size()); });
+}
+
+unsigned int CSetTriangulos::size() const {
+  unsigned int n = 0;
+  for (const CZona& z : zonas_) n += static_cast<unsigned int>(z.triangulos.size());
+  return n;
+}
+
+CTriangulo* CSetTriangulos::at(unsigned int i) {
+  unsigned int z, p;
+  return Localiza(i, z, p) ? &zonas_[z].triangulos[p] : nullptr;
+}
+
+const CTriangulo* CSetTriangulos::at(unsigned int i) const {
+  unsigned int z, p;
+  return Localiza(i, z, p) ? &zonas_[z].triangulos[p] : nullptr;
+}
+
+void CSetTriangulos::ZonaNueva() {
+  zonas_.emplace_back();
+  zonas_.back().triangulos.reserve(kZona);
+}
+
+void CSetTriangulos::Divide(unsigned int k) {
+  CZona& z = zonas_[k];
+  int tope;
+  if (k + 1 < zonas_.size()) {
+    tope = zonas_[k + 1].minimo;
+  } else {
+    tope = INT_MIN;
+    for (const CTriangulo& t : z.triangulos) tope = std::max(tope, MinimoX(t));
+  }
+  const int medio = static_cast<int>(z.minimo + (static_cast<long long>(tope) - z.minimo) / 2);
+  CZona alta;
+  alta.triangulos.reserve(kZona);
+  std::vector<CTriangulo> baja;
+  baja.reserve(kZona);
+  for (const CTriangulo& t : z.triangulos) (MinimoX(t) < medio ? baja : alta.triangulos).push_back(t);
+  z.triangulos.swap(baja);
+  alta.minimo = medio;
+  zonas_.insert(zonas_.begin() + k + 1, std::move(alta));
+}
+
+void CSetTriangulos::push_back(const CTriangulo& t, bool alFinal, bool sinDuplicados) {
+  const int mx = MinimoX(t);
+  if (size() == 0) {
+    XMaxima = XMinima = mx;
+  } else {
+    XMaxima = std::max(XMaxima, mx);
+    XMinima = std::min(XMinima, mx);
+  }
+  if (zonas_.empty()) ZonaNueva();
+  unsigned int k;
+  if (alFinal) {
+    if (zonas_.back().triangulos.size() >= kZona) ZonaNueva();
+    k = static_cast<unsigned int>(zonas_.size() - 1);
+  } else {
+    k = static_cast<unsigned int>(zonas_.size() - 1);
+    for (unsigned int i = 0; i + 1 < zonas_.size(); ++i)
+      if (zonas_[i].minimo <= mx && zonas_[i + 1].minimo > mx) {
+        k = i;
+        break;
+      }
+    if (sinDuplicados) {
+      for (const CTriangulo& o : zonas_[k].triangulos)
+        if (o.P1() == t.P1() && o.P2() == t.P2() && o.P3() == t.P3()) return;
+    }
+    if (zonas_[k].triangulos.size() >= kZona) {
+      Divide(k);
+      if (mx >= zonas_[k + 1].minimo) ++k;
+    }
+  }
+  zonas_[k].triangulos.push_back(t);
+  zonas_[k].minimo = std::min(zonas_[k].minimo, mx);
+}
+
+void CSetTriangulos::Modifica(const CTriangulo& t, unsigned int i) {
+  unsigned int z, k;
+  if (!Localiza(i, z, k)) return;
+  zonas_[z].triangulos[k] = t;
+  zonas_[z].minimo = std::min(zonas_[z].minimo, MinimoX(t));
+}
+
+void CSetTriangulos::erase(unsigned int i) {
+  unsigned int z, k;
+  if (Localiza(i, z, k)) zonas_[z].triangulos.erase(zonas_[z].triangulos.begin() + k);
+}
+
+void CSetTriangulos::clear() {
+  zonas_.clear();
+  Ultimo = 0;
+}
+
+void CSetTriangulos::reserve(unsigned int n, int xMin, int xMax) {
+  if (xMin >= xMax || n < size()) return;
+  const bool vacio = size() == 0;
+  const unsigned int zonas = n / kZonaReserva + 1;
+  if (vacio) zonas_.clear();
+  for (unsigned int k = 0; k < zonas; ++k) ZonaNueva();
+  if (vacio) {
+    const double ancho = (static_cast<double>(xMax) - xMin) / zonas;
+    for (unsigned int k = 0; k < zonas; ++k) zonas_[k].minimo = static_cast<int>(xMin + ancho * k);
+    XMinima = zonas_.front().minimo;
+  }
+}
+
+bool CSetTriangulos::sort(int eje, bool ascendente, bool) {
+  for (CZona& z : zonas_) {
+    try {
+      std::stable_sort(z.triangulos.begin(), z.triangulos.end(),
+                       [&](const CTriangulo& a, const CTriangulo& b) { return a.Ordena(b, eje, ascendente); });
+    } catch (const std::bad_alloc& e) {
+      Mensaje(std::string(e.what()) + ". Error al ordenar");
+      return false;
+    }
+  }
+  return true;
+}
+
+int CSetTriangulos::Comprimir(bool) {
+  for (CZona& z : zonas_)
+    std::erase_if(z.triangulos, [](const CTriangulo& t) { return t.Borrado() || !t.EsValido(); });
+  CalculaMaximas();
+  return 1;
+}
+
+void CSetTriangulos::BorraDuplicados(bool ordena, bool comprime) {
+  for (CZona& z : zonas_) {
+    if (ordena)
+      std::stable_sort(z.triangulos.begin(), z.triangulos.end(),
+                       [](const CTriangulo& a, const CTriangulo& b) { return a.Ordena(b, 0, true); });
+    for (std::size_t i = 1; i < z.triangulos.size(); ++i)
+      if (z.triangulos[i] == z.triangulos[i - 1]) {
+        z.triangulos[i].SetBorrado(true);
+        z.triangulos[i - 1].SetBorrado(true);
+      }
+    if (comprime)
+      std::erase_if(z.triangulos, [](const CTriangulo& t) { return t.Borrado() || !t.EsValido(); });
+  }
+}
+
+void CSetTriangulos::CalculaMaximas() {
+  for (CZona& z : zonas_) {
+    z.minimo = INT_MAX;
+    for (const CTriangulo& t : z.triangulos) z.minimo = std::min(z.minimo, MinimoX(t));
+  }
+  XMinima = GetXMin();
+}
+
+int CSetTriangulos::GetXMin() const { return zonas_.empty() ? 0 : zonas_.front().minimo; }
+
+int CSetTriangulos::GetXMax() const {
+  for (auto it = zonas_.rbegin(); it != zonas_.rend(); ++it) {
+    if (it->triangulos.empty()) continue;
+    int m = INT_MIN;
+    for (const CTriangulo& t : it->triangulos) m = std::max(m, MinimoX(t));
+    return m;
+  }
+  return 0;
+}
+
+void CSetTriangulos::swap(CSetTriangulos& otro) {
+  zonas_.swap(otro.zonas_);
+  std::swap(Ultimo, otro.Ultimo);
+  std::swap(XMaxima, otro.XMaxima);
+  std::swap(XMinima, otro.XMinima);
+}
+
+int CSetTriangulos::Write(CFile* file) const {
+  const std::int64_t inicio = file->GetPosition();
+  unsigned char cuenta[mdt::kCountSize] = {};
+  file->Write(cuenta, sizeof cuenta);
+  std::uint32_t n = 0;
+  for (const CZona& z : zonas_)
+    for (const CTriangulo& t : z.triangulos) {
+      if (t.Borrado() || !t.EsValido()) continue;
+      t.Write(file);
+      ++n;
+    }
+  file->Seek(inicio, CFile::begin);
+  mdt::encode_count(n, cuenta);
+  file->Write(cuenta, sizeof cuenta);
+  file->Seek(0, CFile::end);
+  return 1;
+}
+
+}  // namespace Nodera

@@ -1,0 +1,119 @@
+// Zoned containers of a terrain model: one logical array split into zones of
+// a fixed largest size, each covering a band of x, so that no allocation
+// grows past one zone and appends never move the elements of other zones.
+#pragma once
+#include <climits>
+#include <vector>
+
+#include "coor.h"
+#include "triangulo.h"
+
+namespace Nodera {
+
+class TESALIN_API CSetPuntosMdt {
+ public:
+  static constexpr unsigned int kZona = 100000;
+
+  struct CZona {
+    std::vector<CCoor3D<int>> puntos;
+    int superior = INT_MIN + 1;  // exclusive upper bound of its x band
+    int inferior = INT_MAX;      // lower bound
+  };
+
+  unsigned int size() const;
+  CCoor3D<int>* at(unsigned int i);
+  const CCoor3D<int>* at(unsigned int i) const;
+  CCoor3D<int>& operator[](unsigned int i) { return *at(i); }
+  const CCoor3D<int>& operator[](unsigned int i) const { return *at(i); }
+
+  // alFinal: into the last zone (a new one when full); otherwise into the
+  // zone of its x, splitting a full zone at the middle of its band.
+  void push_back(const CCoor3D<int>& p, bool alFinal);
+  void Modifica(const CCoor3D<int>& p, unsigned int i);
+  void insert(const CCoor3D<int>& p, unsigned int i);
+  void erase(unsigned int i);
+  void clear();
+  // Each zone sorted by (x, y, z) for axis 0, (y, x, z) otherwise; stable.
+  void sort(int eje, bool ascendente);
+  void resize(unsigned int n);
+  void reserve(unsigned int n, int xMin, int xMax);
+  // Global index of the first vertex not less than p, or size().
+  unsigned int ColocaIndiceAlto(const CCoor3D<int>& p);
+  // Drops the vertices with a negative number.
+  int Comprimir(bool = false);
+  int GetXMin() const;
+  int GetXMax() const;
+  int GetCantPuntosNuevos() const { return Nuevos; }
+  bool EsModificado() const { return Modificado; }
+  void SetModificado(bool m) { Modificado = m; }
+  int GetUltimo() const { return Ultimo; }
+  void SetUltimo(int u) { Ultimo = u; }
+  void swap(CSetPuntosMdt& otro);
+  const std::vector<CZona>& Zonas() const { return zonas_; }
+
+ protected:
+  void ZonaNueva();
+
+ private:
+  // Zone and offset of a global index; false past the end.
+  bool Localiza(unsigned int i, unsigned int& zona, unsigned int& pos) const;
+  static void Ensancha(CZona& z, int x);
+
+  std::vector<CZona> zonas_;
+  int Ultimo = 0;
+  int Nuevos = 0;
+  bool Modificado = true;
+};
+
+class TESALIN_API CSetTriangulos {
+ public:
+  static constexpr unsigned int kZona = 100000;
+  static constexpr unsigned int kZonaReserva = 90000;
+
+  struct CZona {
+    std::vector<CTriangulo> triangulos;
+    int minimo = INT_MAX;  // lowest minimum x of its triangles (its bound)
+  };
+
+  // Minimum x of a triangle: 0 when it lacks a vertex or is degenerate.
+  static int MinimoX(const CTriangulo& t);
+
+  unsigned int size() const;
+  CTriangulo* at(unsigned int i);
+  const CTriangulo* at(unsigned int i) const;
+  CTriangulo& operator[](unsigned int i) { return *at(i); }
+
+  void push_back(const CTriangulo& t, bool alFinal, bool sinDuplicados);
+  void Modifica(const CTriangulo& t, unsigned int i);
+  void erase(unsigned int i);
+  void clear();
+  void reserve(unsigned int n, int xMin, int xMax);
+  // Triangle order of the axis per zone; false when a zone cannot be sorted.
+  bool sort(int eje, bool ascendente, bool = false);
+  int Comprimir(bool = false);
+  // Neighbouring triangles of the same three vertices are both deleted.
+  void BorraDuplicados(bool ordena, bool comprime);
+  void CalculaMaximas();
+  int GetXMin() const;
+  int GetXMax() const;
+  int GetUltimo() const { return Ultimo; }
+  void SetUltimo(int u) { Ultimo = u; }
+  void swap(CSetTriangulos& otro);
+  const std::vector<CZona>& Zonas() const { return zonas_; }
+  // The triangle section of the terrain-model file: count patched in place.
+  int Write(CFile* file) const;
+
+ protected:
+  void ZonaNueva();
+
+ private:
+  bool Localiza(unsigned int i, unsigned int& zona, unsigned int& pos) const;
+  void Divide(unsigned int zona);
+
+  std::vector<CZona> zonas_;
+  int Ultimo = 0;
+  int XMaxima = 0;
+  int XMinima = 0;
+};
+
+}  // namespace Nodera

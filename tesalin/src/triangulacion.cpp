@@ -1,0 +1,363 @@
+#include "triangulacion.h"
+
+#include <mdt/codec.h>
+
+#include "geometria_interna.h"
+
+namespace Nodera {
+
+// ---- frame points -----------------------------------------------------------------
+
+CTriangulacion::CFicticio::CFicticio()
+    : Norte(CPunto<int>()), Sur(CPunto<int>()), Este(CPunto<int>()), Oeste(CPunto<int>()) {
+  CPuntoMdt* f[4] = {&Norte, &Sur, &Este, &Oeste};
+  const int numeros[4] = {-3, -1, -4, -2};
+  for (int k = 0; k < 4; ++k) {
+    f[k]->x = f[k]->y = f[k]->z = 0;
+    f[k]->Num(numeros[k]);
+    f[k]->Tipo(0x1000);
+  }
+}
+
+CTriangulacion::CFicticio::CFicticio(const CFicticio& otro) : CFicticio() { *this = otro; }
+
+CTriangulacion::CFicticio& CTriangulacion::CFicticio::operator=(const CFicticio& otro) {
+  CPuntoMdt* a[4] = {&Norte, &Sur, &Este, &Oeste};
+  const CPuntoMdt* b[4] = {&otro.Norte, &otro.Sur, &otro.Este, &otro.Oeste};
+  for (int k = 0; k < 4; ++k) {
+    a[k]->x = b[k]->x;
+    a[k]->y = b[k]->y;
+    a[k]->z = b[k]->z;
+    a[k]->Num(b[k]->Num());
+    a[k]->Tipo(b[k]->Tipo());
+    a[k]->Vecinos = b[k]->Vecinos;
+  }
+  return *this;
+}
+
+CPuntoMdt* CTriangulacion::CFicticio::Punto(int numero) {
+  switch (numero) {
+    case -3: return &Norte;
+    case -1: return &Sur;
+    case -4: return &Este;
+    case -2: return &Oeste;
+    default: return nullptr;
+  }
+}
+
+CPuntoMdt* CTriangulacion::CFicticio::Siguiente(const CPuntoMdt* f) {
+  if (f == &Norte) return &Este;
+  if (f == &Este) return &Sur;
+  if (f == &Sur) return &Oeste;
+  return &Norte;
+}
+
+CPuntoMdt* CTriangulacion::CFicticio::PrimerFicticio(const CCoor3D<int>& p, const CCoor3D<int>& q) {
+  if (CPuntoMdt* f = Punto(q.Num()); f != nullptr) return Siguiente(f);
+  const double a = static_cast<float>(
+      geo::Azimut(static_cast<double>(q.x) - p.x, static_cast<double>(q.y) - p.y));
+  if (a < kPiMedios) return &Este;
+  if (a < kPi) return &Sur;
+  if (a < kTresPiMedios) return &Oeste;
+  return &Norte;
+}
+
+void CTriangulacion::CFicticio::Clear() {
+  for (CPuntoMdt* f : {&Norte, &Sur, &Este, &Oeste}) f->x = f->y = 0;
+}
+
+void CTriangulacion::HallarFicticios(const CCoor3D<int>& p) {
+  const long long r = Radio;
+  auto espejo = [](long long borde, int v) { return static_cast<int>(2 * borde - v); };
+  Ficticios.Norte.x = p.x;
+  Ficticios.Norte.y = espejo(Maximas.Max.y + r, p.y);
+  Ficticios.Sur.x = p.x;
+  Ficticios.Sur.y = espejo(Maximas.Min.y - r, p.y);
+  Ficticios.Este.x = espejo(Maximas.Max.x + r, p.x);
+  Ficticios.Este.y = p.y;
+  Ficticios.Oeste.x = espejo(Maximas.Min.x - r, p.x);
+  Ficticios.Oeste.y = p.y;
+}
+
+// ---- construction ---------------------------------------------------------------
+
+CTriangulacion::CTriangulacion(const CDataSemilla* semilla, const CDataTriangulacion& data, bool)
+    : CObjetoFichero(0), Rupturas(semilla), Semilla_(semilla), Data_(data), Limites_(semilla) {}
+
+CTriangulacion::CTriangulacion(const CDataSemilla* semilla, bool)
+    : CTriangulacion(semilla, CDataTriangulacion()) {}
+
+CTriangulacion::CTriangulacion(const CTriangulacion& otra)
+    : CObjetoFichero(otra), Rupturas(otra.Semilla_), Semilla_(otra.Semilla_), Limites_(otra.Semilla_) {
+  Copia(otra);
+}
+
+CTriangulacion& CTriangulacion::operator=(const CTriangulacion& otra) {
+  if (this != &otra) {
+    Copia(otra);
+    CObjetoFichero::operator=(otra);
+  }
+  return *this;
+}
+
+void CTriangulacion::Copia(const CTriangulacion& otra) {
+  Data_ = otra.Data_;
+  Semilla_ = otra.Semilla_;
+  Rupturas = otra.Rupturas;
+  Limites_ = otra.Limites_;
+  Maximas = otra.Maximas;
+  AltoDivision = otra.AltoDivision;
+  Radio = otra.Radio;
+  CantidadNodos = otra.CantidadNodos;
+  CantidadDivisiones = 0;
+  Nombre2 = otra.Nombre2;
+  Puntos = otra.Puntos;
+  Puntos.reserve(Puntos.size() + 10000, 0, 0);
+  MaxDistancia_ = otra.MaxDistancia_;
+  TipoModelo = otra.TipoModelo;
+  Generado_ = otra.Generado_;
+  filtrosTomados_ = otra.filtrosTomados_;
+  filtroRupturas_ = otra.filtroRupturas_;
+  filtroExcluidas_ = otra.filtroExcluidas_;
+  // The triangles point at this model's own vertices, found by number.
+  Triangulos.clear();
+  const CSetTriangulos& fuente = otra.Triangulos;
+  for (unsigned int i = 0; i < fuente.size(); ++i) {
+    CTriangulo t = *fuente.at(i);
+    auto propio = [&](CCoor3D<int>* v) -> CCoor3D<int>* {
+      if (v == nullptr) return nullptr;
+      const int n = v->Num() < 0 ? -v->Num() : v->Num();
+      return n >= 1 ? Puntos.at(static_cast<unsigned int>(n - 1)) : nullptr;
+    };
+    t.SetPuntos(propio(t.P1()), propio(t.P2()), propio(t.P3()), 0, 0, 0, false);
+    const CTriangulo& o = *fuente.at(i);
+    t.Ruptura1(o.Ruptura1());
+    t.Ruptura2(o.Ruptura2());
+    t.Ruptura3(o.Ruptura3());
+    Triangulos.push_back(t, true, false);
+  }
+}
+
+CTriangulacion::~CTriangulacion() { Clear(); }
+
+bool CTriangulacion::operator==(const CTriangulacion& o) const {
+  return CantidadPuntos() == o.CantidadPuntos() && CantidadTriangulos() == o.CantidadTriangulos() &&
+         Maximas == o.Maximas;
+}
+
+void CTriangulacion::LiberaDivisiones() {
+  delete[] Divisiones;
+  Divisiones = nullptr;
+  delete Arbol;
+  Arbol = nullptr;
+}
+
+void CTriangulacion::Clear() {
+  LiberaDivisiones();
+  AltoDivision = Radio = 0;
+  CantidadNodos = CantidadDivisiones = 0;
+  Generado_ = 0;
+  Maximas.Borra();
+  Puntos.clear();
+  Triangulos.clear();
+  Limites_.Clear();
+  nombre_.clear();
+  cargado_ = modificado_ = 0;
+}
+
+CMaximas<double> CTriangulacion::GetMaximasDouble() const {
+  CMaximas<double> m(Maximas);
+  if (!Maximas.EstanVacias()) m /= Precision();
+  return m;
+}
+
+// ---- accessors ----------------------------------------------------------------------
+
+void CTriangulacion::LiberaTriangulos() {
+  Triangulos.clear();
+  Triangulos.reserve(2 * Puntos.size(), Puntos.GetXMin(), Puntos.GetXMax());
+}
+
+void CTriangulacion::SetPuntosMdt(CSetPuntosMdt& puntos) {
+  Puntos.swap(puntos);
+  Puntos.reserve(Puntos.size() + 10000, 0, 0);
+  Triangulos.reserve(2 * Puntos.size(), Puntos.GetXMin(), Puntos.GetXMax());
+}
+
+void CTriangulacion::Inserta(const CTriangulo& t, bool alFinal, bool maximas, bool sinDuplicados) {
+  Triangulos.push_back(t, alFinal, sinDuplicados);
+  if (maximas) Maximas.Nuevo(t.GetMaximas());
+}
+
+CCoor3D<int> CTriangulacion::Punto(unsigned int i) const {
+  const CCoor3D<int>* p = Puntos.at(i);
+  if (p == nullptr) p = Puntos.at(0);
+  return p != nullptr ? *p : CCoor3D<int>();
+}
+
+std::string CTriangulacion::CodLimites() const {
+  return Limites_.CantidadTotal() == 0 ? std::string() : Limites_[0]->GetCodigo();
+}
+
+void CTriangulacion::SetZ(unsigned int i, double z) {
+  if (CCoor3D<int>* p = Puntos.at(i)) p->z = Redondea(z * Precision());
+}
+
+void CTriangulacion::CodigoRupturaNuevo(const std::string& codigo) {
+  const std::string c = codigo.empty() ? "nuevo" : codigo;
+  if (Data_.CodigosRupturas.Busca(c, CTipoDat::Grafico) >= 0) return;
+  CVexoTab& tabla = Data_.CodigosRupturas;
+  tabla.Inserta(CElementoVexoTab(CTipoDat::Grafico, c, 70, 70, 70, 0, 0, "", 1), false);
+}
+
+CTipoDat CTriangulacion::GetCodigo(int i) const {
+  const CVexoTab& tabla = Data_.CodigosRupturas;
+  if (i < 0 || static_cast<unsigned int>(i) >= tabla.Cantidad())
+    return CTipoDat(CTipoDat::Grafico, "nuevo");
+  const CElementoVexoTab e = tabla[static_cast<unsigned int>(i)];
+  return static_cast<const CTipoDat&>(e);
+}
+
+// ---- file ----------------------------------------------------------------------------
+
+int CTriangulacion::Write(CFile* file) const {
+  if (Puntos.size() == 0) return kMdtSinPuntos;
+  mdt::Header h;
+  h.min_x = Maximas.Min.x;
+  h.min_y = Maximas.Min.y;
+  h.min_z = Maximas.Min.z;
+  h.max_x = Maximas.Max.x;
+  h.max_y = Maximas.Max.y;
+  h.max_z = Maximas.Max.z;
+  h.max_distancia = MaxDistancia_;
+  h.kind = static_cast<signed char>(TipoModelo);
+  h.new_points = Puntos.GetCantPuntosNuevos();
+  mdt::set_code(h.code, Data_.Codigo);
+  unsigned char buf[mdt::kHeaderSize];
+  mdt::encode_header(h, buf);
+  file->Write(buf, mdt::kHeaderSize);
+
+  // Vertices in blocks, so that a large model is not written 12 bytes at a time.
+  std::vector<unsigned char> bloque;
+  bloque.resize(mdt::kCountSize);
+  mdt::encode_count(Puntos.size(), bloque.data());
+  for (const auto& zona : Puntos.Zonas())
+    for (const CCoor3D<int>& p : zona.puntos) {
+      const std::size_t at = bloque.size();
+      bloque.resize(at + mdt::kVertexSize);
+      mdt::encode_vertex(mdt::Vertex{p.x, p.y, p.z}, bloque.data() + at);
+      if (bloque.size() >= (1u << 16)) {
+        file->Write(bloque.data(), bloque.size());
+        bloque.clear();
+      }
+    }
+  const CVexoTab& codigos = Data_.CodigosRupturas;
+  const std::size_t at = bloque.size();
+  bloque.resize(at + mdt::kCountSize);
+  mdt::encode_count(codigos.Cantidad(), bloque.data() + at);
+  for (unsigned int i = 0; i < codigos.Cantidad(); ++i) {
+    const CElementoVexoTab e = codigos[i];
+    mdt::CodeRecord c;
+    c.kind = e.GetCaracterTipo();
+    c.status = e.GetEstado();
+    mdt::set_code(c.code, e.GetCodigo());
+    const std::size_t k = bloque.size();
+    bloque.resize(k + mdt::kCodeRecordSize);
+    mdt::encode_code_record(c, bloque.data() + k);
+  }
+  file->Write(bloque.data(), bloque.size());
+
+  const int r = Triangulos.Write(file);
+  if (r != 1) return r;
+  for (unsigned int i = 0; i < Limites_.CantidadTotal(); ++i)
+    Limites_[i]->Write(file, Limites_.Precision(), 0, static_cast<CTipoFichero>(0), 1, nullptr,
+                       nullptr, nullptr, nullptr);
+  return kMdtOk;
+}
+
+// ---- grid ------------------------------------------------------------------------------
+
+bool CTriangulacion::EstableceDivisiones(unsigned int n, const CMaximas<int>& caja) {
+  Maximas = caja;
+  const long long alto = static_cast<long long>(caja.Max.y) - caja.Min.y;
+  long long bandas = alto / 5000;
+  if (bandas <= 0) bandas = 1;
+  LiberaDivisiones();
+  CantidadDivisiones = static_cast<unsigned int>(bandas);
+  AltoDivision = static_cast<int>(alto / bandas);
+  if (AltoDivision <= 0) {
+    CantidadDivisiones = 0;
+    return false;
+  }
+  Divisiones = new CDivisiones[CantidadDivisiones];
+  for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
+    Divisiones[i].Min.y = static_cast<int>(caja.Min.y + static_cast<long long>(i) * AltoDivision);
+    Divisiones[i].Max.y = static_cast<int>(caja.Min.y + static_cast<long long>(i + 1) * AltoDivision);
+  }
+  if (Data_.ConRupturas) Nodos.reserve(2 * static_cast<std::size_t>(n));
+  return true;
+}
+
+bool CTriangulacion::EstableceDivisiones(const CMaximas<int>& caja) {
+  Maximas = caja;
+  const long long alto = static_cast<long long>(caja.Max.y) - caja.Min.y;
+  LiberaDivisiones();
+  AltoDivision = static_cast<int>(alto / 20);
+  if (AltoDivision <= 0) return false;
+  CantidadDivisiones = 20;
+  Divisiones = new CDivisiones[CantidadDivisiones];
+  for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
+    Divisiones[i].Min.y = static_cast<int>(caja.Min.y + static_cast<long long>(i) * AltoDivision);
+    Divisiones[i].Max.y = static_cast<int>(caja.Min.y + static_cast<long long>(i + 1) * AltoDivision);
+  }
+  return true;
+}
+
+unsigned int CTriangulacion::BuscaLista(const CCoor3D<int>& p) const {
+  if (CantidadDivisiones == 0 || AltoDivision <= 0) return 0;
+  const long long b = (static_cast<long long>(p.y) - Maximas.Min.y) / AltoDivision;
+  if (b < 0) return 0;
+  if (b >= CantidadDivisiones) return CantidadDivisiones - 1;
+  return static_cast<unsigned int>(b);
+}
+
+CPuntoMdt* CTriangulacion::Busca(const CCoor3D<int>& p) const {
+  if (Divisiones == nullptr) return nullptr;
+  const unsigned int b = BuscaLista(p);
+  auto en = [&](unsigned int i) -> CPuntoMdt* {
+    return Divisiones[i].Cantidad() > 0 ? Divisiones[i].Busca(p, false) : nullptr;
+  };
+  if (CPuntoMdt* n = en(b)) return n;
+  if (b > 0)
+    if (CPuntoMdt* n = en(b - 1)) return n;
+  if (b + 1 < CantidadDivisiones - 1)
+    if (CPuntoMdt* n = en(b + 1)) return n;
+  return nullptr;
+}
+
+bool CTriangulacion::Inserta(CCoor3D<int>& c, CPuntoMdt*& n) {
+  const unsigned int b = BuscaLista(c);
+  if (b > 0)
+    if (CPuntoMdt* e = Divisiones[b - 1].Busca(c, false)) {
+      n = e;
+      return false;
+    }
+  if (b + 1 < CantidadDivisiones - 1)
+    if (CPuntoMdt* e = Divisiones[b + 1].Busca(c, false)) {
+      n = e;
+      return false;
+    }
+  c.Num(static_cast<int>(CantidadNodos + 1));
+  CPunto<int> p(c);
+  p.Tipo(0x1000);
+  if (!Divisiones[b].InsertaX(p, n, false)) return false;
+  Nodos.push_back(n);
+  ++CantidadNodos;
+  return true;
+}
+
+void CTriangulacion::SetConLista(bool on) {
+  for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].SetConLista(on);
+}
+
+}  // namespace Nodera

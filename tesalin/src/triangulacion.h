@@ -1,0 +1,199 @@
+// The triangulated terrain model: built from the points and break lines of
+// integer drawings (Run), kept as a vertex set, a triangle set and boundary
+// lines, and written as a terrain-model file (Write).
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "centro.h"
+#include "data_semilla.h"
+#include "data_triangulacion.h"
+#include "dibujo.h"
+#include "lista_puntos.h"
+#include "objeto_fichero.h"
+#include "punto_mdt.h"
+#include "set_mdt.h"
+
+namespace Nodera {
+
+// An edge: lower and higher point index, and a code.
+class TESALIN_API CLado {
+ public:
+  CLado(unsigned int a = 0, unsigned int b = 0, int codigo = 0)
+      : Menor(a < b ? a : b), Mayor(a < b ? b : a), Codigo(codigo) {}
+  bool operator<(const CLado& o) const { return Menor != o.Menor ? Menor < o.Menor : Mayor < o.Mayor; }
+  bool operator==(const CLado& o) const { return Menor == o.Menor && Mayor == o.Mayor; }
+
+  unsigned int Menor;
+  unsigned int Mayor;
+  int Codigo;
+  int Reservado = 0;
+};
+
+// Status codes of a build beyond those of the file format.
+inline constexpr int kMdtOk = 1;
+inline constexpr int kMdtPuntoExiste = 15054;
+inline constexpr int kMdtSinPuntos = 15055;
+inline constexpr int kMdtSinFichero = 15059;
+inline constexpr int kMdtSinRejilla = 15065;
+// Fewer than three nodes, all nodes on one line, or a linking that does not
+// close: no triangulation exists.
+inline constexpr int kMdtSinTriangulacion = 15066;
+// More break-line codes than a triangle side can index.
+inline constexpr int kMdtDemasiadasRupturas = 15067;
+
+class TESALIN_API CTriangulacion : public CObjetoFichero {
+ public:
+  // The four frame points: north (-3), south (-1), east (-4), west (-2).
+  class TESALIN_API CFicticio {
+   public:
+    CFicticio();
+    CFicticio(const CFicticio& otro);
+    CFicticio& operator=(const CFicticio& otro);
+    // The frame point a clockwise search around p from q starts at.
+    CPuntoMdt* PrimerFicticio(const CCoor3D<int>& p, const CCoor3D<int>& q);
+    // The next one clockwise (north, east, south, west).
+    CPuntoMdt* Siguiente(const CPuntoMdt* f);
+    void Clear();
+    CPuntoMdt* Punto(int numero);
+
+    CPuntoMdt Norte, Sur, Este, Oeste;
+  };
+
+  // One band of the search grid.
+  class TESALIN_API CDivisiones : public CListaPuntosX {};
+
+  // Largest number of break-line codes a triangle side can index.
+  static constexpr unsigned int kMaxRupturas = 65534;
+
+  CTriangulacion(const CDataSemilla* semilla, const CDataTriangulacion& data, bool = true);
+  explicit CTriangulacion(const CDataSemilla* semilla, bool = true);
+  CTriangulacion(const CTriangulacion& otra);
+  CTriangulacion& operator=(const CTriangulacion& otra);
+  using CObjetoFichero::operator=;
+  ~CTriangulacion() override;
+  // Same vertex and triangle counts and extents.
+  bool operator==(const CTriangulacion& o) const;
+
+  void Clear() override;
+  CMaximas<double> GetMaximasDouble() const override;
+
+  // ---- build -----------------------------------------------------------------
+  // Loads the points and break lines of the drawing (and of the further
+  // drawings), links them and generates the model. 1 or a status code.
+  int Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<int>*>* otros, double tolerancia,
+          int = 0);
+  // The terrain-model file: header, vertices, codes, triangles, boundary
+  // lines. 1, or 15055 when the model has no vertex.
+  int Write(CFile* file) const;
+
+  // ---- accessors ---------------------------------------------------------------
+  void LiberaTriangulos();
+  void SetPuntosMdt(CSetPuntosMdt& puntos);
+  CSetPuntosMdt GetPuntosMdt() const { return Puntos; }
+  void ModificaPunto(unsigned int i, const CCoor3D<int>& p) { Puntos.Modifica(p, i); }
+  void Inserta(const CTriangulo& t, bool alFinal, bool maximas, bool sinDuplicados);
+  void BorraTriangulosDuplicados() { Triangulos.BorraDuplicados(true, true); }
+  CCoor3D<int>* GetPuntoMdt(unsigned int i) { return Puntos.at(i); }
+  CCoor3D<int>* PunteroAPunto(unsigned int i) { return Puntos.at(i); }
+  CCoor3D<int> Punto(unsigned int i) const;
+  CTriangulo Triangulo(unsigned int i) const { return *Triangulos.at(i); }
+  const CSetTriangulos& GetTriangulos() const { return Triangulos; }
+  unsigned int CantidadPuntos() const { return Puntos.size(); }
+  unsigned int CantidadTriangulos() const { return Triangulos.size(); }
+  bool Es3D() const { return TipoModelo == 1; }
+  bool EsCubicacion() const { return TipoModelo == 2; }
+  void Set3D(bool on) { TipoModelo = on ? 1 : 0; }
+  CMaximas<int> GetMaximasInt() const { return Maximas; }
+  void Nuevo(const CCoor3D<int>& p) { Maximas.Nuevo(p); }
+  double Precision() const { return Semilla_->Precision(); }
+  const CDataSemilla* Semilla() const { return Semilla_; }
+  CDataTriangulacion& Data() { return Data_; }
+  const CDataTriangulacion& Data() const { return Data_; }
+  CDibujo<int>& Limites() { return Limites_; }
+  const CDibujo<int>& Limites() const { return Limites_; }
+  double MaxDistancia() const { return MaxDistancia_; }
+  void SetMaxDistancia(int d) { MaxDistancia_ = d; }
+  std::string CodLimites() const;
+  // z of vertex i = z x precision, rounded.
+  void SetZ(unsigned int i, double z);
+  void RenomCodTri(const std::string& codigo) { Data_.Codigo = codigo; }
+  // Appends a break code the table does not match yet; existing indexes
+  // keep their meaning.
+  void CodigoRupturaNuevo(const std::string& codigo);
+  // Kind, live mark and code of entry i of the break-code table.
+  CTipoDat GetCodigo(int i) const;
+  bool Generado() const { return Generado_ == 1; }
+
+ protected:
+  // ---- loading (1, 15055 or 15065) -------------------------------------------
+  int Rellena(CDibujo<int>& dibujo, std::vector<CDibujo<int>*>* otros, bool vacia);
+  int Rellena(CDibujo<int>& dibujo, CMaximas<int>& caja, CVexoTab& codigos, unsigned int& vertices,
+              bool vacia, bool cuenta);
+  bool EstableceDivisiones(unsigned int n, const CMaximas<int>& caja);
+  bool EstableceDivisiones(const CMaximas<int>& caja);
+  void LiberaDivisiones();
+
+  // ---- grid and nodes ------------------------------------------------------------
+  unsigned int BuscaLista(const CCoor3D<int>& p) const;
+  CPuntoMdt* Busca(const CCoor3D<int>& p) const;
+  // A new node for c (true), or the node already at c's x and y (false).
+  bool Inserta(CCoor3D<int>& c, CPuntoMdt*& n);
+  void SetConLista(bool on);
+  void HallarFicticios(const CCoor3D<int>& p);
+
+  // ---- linking ----------------------------------------------------------------
+  int EnlazaLista(CPuntoMdt* inicio, int contador, double tolerancia);
+  CPuntoMdt* HallarVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q, bool saltaMarcados);
+  bool RellenaTercerPunto(CPuntoMdt* h, CPuntoMdt* L, CPuntoMdt* m);
+  CPuntoMdt* PuntoCercano(const CCoor3D<int>& P, bool saltaMarcados);
+  bool EnlazaPunto(CPuntoMdt* n, bool saltaMarcados, CPuntoMdt* primero);
+  int BorraListaDePuntosVecinos(CPuntoMdt* n, CPuntoMdt** izquierdo, std::vector<CPuntoMdt*> conserva);
+
+  // ---- break lines --------------------------------------------------------------
+  int CortaRupturas();
+  CPuntoMdt* ConservaRuptura(CPuntoMdt* n, int& contador);
+  int PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt*>& partidos, const CPunto<int>* corte);
+
+  // ---- generation -----------------------------------------------------------------
+  int GenerarMDT(int = 0, const CDibujo<int>* = nullptr);
+
+  CFicticio Ficticios;
+  CArbolBinario* Arbol = nullptr;
+  std::string Nombre2;
+  CDivisiones* Divisiones = nullptr;
+  std::vector<CPuntoMdt*> Nodos;
+  CDibujo<int> Rupturas;
+  int AltoDivision = 0;
+  int Radio = 0;
+  unsigned int CantidadNodos = 0;
+  unsigned int CantidadDivisiones = 0;
+  const CDataSemilla* Semilla_;
+  CMaximas<int> Maximas;
+  char TipoModelo = 0;
+  CDataTriangulacion Data_;
+  CSetPuntosMdt Puntos;
+  CSetTriangulos Triangulos;
+  int MaxDistancia_ = 0;
+  CDibujo<int> Limites_;
+  std::vector<CLado> PuntosMitad;
+  int Generado_ = 0;
+
+ private:
+  int Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, int reinicios);
+  // Closes h's ring; false when it does not close within the bound.
+  bool CierraAnillo(CPuntoMdt* h);
+  bool Pendiente(CPuntoMdt* n);
+  void NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
+                   CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados);
+  void TomaFiltros();
+  void Copia(const CTriangulacion& otra);
+
+  // The caller's break-line patterns (tables 2 and 4), kept across runs.
+  bool filtrosTomados_ = false;
+  CVexoTab filtroRupturas_;
+  CVexoTab filtroExcluidas_;
+};
+
+}  // namespace Nodera

@@ -1,0 +1,149 @@
+// The build driver: loading the drawings into nodes and break lines, the
+// search grid, linking and generation.
+#include <cstdio>
+
+#include "triangulacion.h"
+
+namespace Nodera {
+
+namespace {
+
+bool Coincide(const CVexoTab& tabla, const std::string& codigo) {
+  return tabla.Busca(codigo, CTipoDat::Grafico) >= 0;
+}
+
+}  // namespace
+
+void CTriangulacion::TomaFiltros() {
+  if (filtrosTomados_) return;
+  filtroRupturas_ = Data_.CodigosRupturas;
+  filtroExcluidas_ = Data_.ExcluidosRupturas;
+  filtrosTomados_ = true;
+}
+
+int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<int>*>* otros,
+                        double tolerancia, int) {
+  TomaFiltros();
+  PuntosMitad.clear();
+  int r = Rellena(dibujo, otros, vacia);
+  bool conRupturas = false;
+  if (r == kMdtOk && Rupturas.CantidadTotal() > 0) {
+    conRupturas = true;
+    r = CortaRupturas();
+  }
+  if (r == kMdtOk) r = EnlazaLista(nullptr, 0, tolerancia);
+  if (r == kMdtOk && conRupturas) {
+    r = EnlazaLista(nullptr, 0, tolerancia);
+    PuntosMitad.clear();
+  }
+  if (r == kMdtOk) r = GenerarMDT(0, nullptr);
+  // Every outcome releases the grid, the tree and the nodes not yet released.
+  for (unsigned int i = 0; i < CantidadDivisiones && Divisiones != nullptr; ++i) Divisiones[i].Clear();
+  LiberaDivisiones();
+  CantidadDivisiones = 0;
+  Nodos.clear();
+  Rupturas.Clear();
+  return r;
+}
+
+int CTriangulacion::Rellena(CDibujo<int>& dibujo, std::vector<CDibujo<int>*>* otros, bool vacia) {
+  AltoDivision = 0;
+  CantidadNodos = 0;
+  Radio = 0;
+  LiberaDivisiones();
+  CantidadDivisiones = 0;
+  Nodos.clear();
+  Rupturas.Clear();
+  Puntos.clear();
+  Triangulos.clear();
+  CMaximas<int> caja;
+  CVexoTab codigos;
+  unsigned int vertices = 0;
+  unsigned int entidades = dibujo.CantidadTotal();
+  int r = Rellena(dibujo, caja, codigos, vertices, vacia, true);
+  if (otros != nullptr)
+    for (CDibujo<int>* d : *otros) {
+      if (r != kMdtOk) break;
+      entidades += d->CantidadTotal();
+      r = Rellena(*d, caja, codigos, vertices, vacia, true);
+    }
+  if (r != kMdtOk) return r;
+  if (vertices == 0) return kMdtSinPuntos;
+  if (!EstableceDivisiones(entidades, caja)) return kMdtSinRejilla;
+  r = Rellena(dibujo, caja, codigos, vertices, vacia, false);
+  if (otros != nullptr)
+    for (CDibujo<int>* d : *otros) {
+      if (r != kMdtOk) break;
+      r = Rellena(*d, caja, codigos, vertices, vacia, false);
+    }
+  if (r != kMdtOk) return r;
+  if (codigos.Cantidad() > kMaxRupturas) return kMdtDemasiadasRupturas;
+  Data_.CodigosRupturas = codigos;
+  Data_.ExcluidosRupturas.clear();
+  return CantidadNodos > 0 ? kMdtOk : kMdtSinPuntos;
+}
+
+int CTriangulacion::Rellena(CDibujo<int>& dibujo, CMaximas<int>& caja, CVexoTab& codigos,
+                            unsigned int& vertices, bool vacia, bool cuenta) {
+  const double p = Precision();
+  const double zMin = Data_.CotaMinima * p, zMax = Data_.CotaMaxima * p;
+  auto dentro = [&](int z) { return zMin <= z && z <= zMax; };
+  for (unsigned int i = 0; i < dibujo.CantidadTotal(); ++i) {
+    auto* linea = dynamic_cast<CLinea<int>*>(dibujo[i]);
+    if (linea == nullptr || linea->GetCaracterTipo() != 'C' || linea->GetEstado() != '=') continue;
+    if (linea->NPuntos() == 0 || linea->Min.z > zMax || linea->Max.z < zMin) continue;
+    const std::string codigo = linea->GetCodigo();
+    if (!Coincide(Data_.CodigosVertices, codigo) || Coincide(Data_.ExcluidosVertices, codigo)) continue;
+    if (cuenta) {
+      if (dentro(linea->Min.z) && dentro(linea->Max.z)) {
+        vertices += linea->NPuntos();
+        caja.Nuevo(static_cast<const CMaximas<int>&>(*linea));
+      } else {
+        for (const CPunto<int>& q : linea->Puntos())
+          if (dentro(q.z)) {
+            ++vertices;
+            caja.Nuevo(q);
+          }
+      }
+      continue;
+    }
+    for (unsigned int j = 0; j < linea->NPuntos(); ++j) {
+      CPunto<int> q = linea->Punto(static_cast<int>(j));
+      if (!dentro(q.z)) continue;
+      CPuntoMdt* n = nullptr;
+      if (!Inserta(q, n)) {
+        q.Num(n->Num());
+        if (q.GetTipo() == 0) q.SetTipo(n->GetTipo());
+      }
+      linea->ModificaPunto(static_cast<int>(j), q, false);
+      if (n->x < Maximas.Min.x || n->x > Maximas.Max.x || n->y < Maximas.Min.y || n->y > Maximas.Max.y)
+        return kMdtSinRejilla;
+    }
+    if (Data_.ConRupturas && linea->NPuntos() > 1 && Coincide(filtroRupturas_, codigo) &&
+        !Coincide(filtroExcluidas_, codigo)) {
+      CElementoVexoTab e(static_cast<const CTipoDat&>(*linea), 70, 70, 70, 0, 0, "", 1);
+      int indice = codigos.Busca(e);
+      if (indice < 0) {
+        codigos.Inserta(e, false);
+        indice = static_cast<int>(codigos.Cantidad()) - 1;
+      }
+      char texto[16];
+      std::snprintf(texto, sizeof texto, "%d", indice);
+      CLinea<int> trozo(texto);
+      for (const CPunto<int>& q : linea->Puntos()) {
+        if (dentro(q.z)) {
+          trozo << q;
+        } else if (trozo.NPuntos() > 0) {
+          Rupturas.Inserta(trozo);
+          trozo.Clear();
+        }
+      }
+      if (trozo.NPuntos() > 0) Rupturas.Inserta(trozo);
+    }
+    if (vacia) linea->Clear();
+  }
+  if (vacia && !cuenta) dibujo.Clear();
+  return kMdtOk;
+}
+
+}  // namespace Nodera

@@ -1,0 +1,334 @@
+// Neighbour linking: every node gets its ring of Delaunay neighbours in
+// clockwise order, advancing from the leftmost node.
+#include <algorithm>
+#include <climits>
+
+#include "triangulacion.h"
+
+namespace Nodera {
+
+namespace {
+
+constexpr int kMaxReinicios = 8;
+
+bool Real(const CPuntoMdt* p) { return p != nullptr && p->Num() >= 0; }
+
+// Real entries of a ring.
+int Reales(const CPuntoMdt* n) {
+  int k = 0;
+  for (const CPuntoMdt* v : n->Vecinos) k += Real(v) ? 1 : 0;
+  return k;
+}
+
+}  // namespace
+
+void CTriangulacion::NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
+                                 CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados) {
+  if (banda.NodoActual == nullptr) return;
+  CPuntoMdt* adelante = banda.NodoActual->Siguiente;
+  CPuntoMdt* atras = banda.NodoActual;
+  // One node: false when the walker must stop.
+  auto prueba = [&](CPuntoMdt* n, bool haciaAdelante) {
+    if (n->Num() == P.Num() || n->Num() == Q.Num() || n->Num() == cand->Num() ||
+        (saltaMarcados && n->z == -999999))
+      return true;
+    if (haciaAdelante ? n->x > circulo.x + circulo.Radio() : n->x < circulo.x - circulo.Radio())
+      return false;
+    if (circulo.EstaDentro(P, Q, *cand, *n)) {
+      cand = n;
+      banda.NodoActual = n;
+    }
+    return true;
+  };
+  while (adelante != nullptr || atras != nullptr) {
+    if (adelante != nullptr) adelante = prueba(adelante, true) ? adelante->Siguiente : nullptr;
+    if (atras != nullptr) atras = prueba(atras, false) ? atras->Anterior : nullptr;
+  }
+}
+
+CPuntoMdt* CTriangulacion::HallarVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q,
+                                        bool saltaMarcados) {
+  CPuntoMdt* cand = Ficticios.PrimerFicticio(P, Q);
+  CCentro circulo;
+  circulo.Centro3P(P, Q, *cand);
+  CPuntoMdt* F = Ficticios.Siguiente(cand);
+  const double lado = (static_cast<double>(P.x) - F->x) * (static_cast<double>(Q.y) - P.y) -
+                      (static_cast<double>(P.y) - F->y) * (static_cast<double>(Q.x) - P.x);
+  const double dx = circulo.x - F->x, dy = circulo.y - F->y;
+  if (lado < -kEpsilon && dx * dx + dy * dy < circulo.Radio2()) {
+    cand = F;
+    circulo.Centro3P(P, Q, *F);
+  }
+  const unsigned int b = BuscaLista(P);
+  NodoEnBanda(Divisiones[b], P, Q, cand, circulo, saltaMarcados);
+  bool sube = true, baja = true;
+  for (unsigned int k = 1; sube || baja; ++k) {
+    if (sube) {
+      if (b + k >= CantidadDivisiones) {
+        sube = false;
+      } else {
+        CDivisiones& d = Divisiones[b + k];
+        if (d.Min.y > circulo.y + circulo.Radio())
+          sube = false;
+        else if (!(d.Max.y < circulo.y - circulo.Radio()))
+          NodoEnBanda(d, P, Q, cand, circulo, saltaMarcados);
+      }
+    }
+    if (baja) {
+      if (k > b) {
+        baja = false;
+      } else {
+        CDivisiones& d = Divisiones[b - k];
+        if (d.Max.y < circulo.y - circulo.Radio())
+          baja = false;
+        else if (!(d.Min.y > circulo.y + circulo.Radio()))
+          NodoEnBanda(d, P, Q, cand, circulo, saltaMarcados);
+      }
+    }
+  }
+  return cand;
+}
+
+CPuntoMdt* CTriangulacion::PuntoCercano(const CCoor3D<int>& P, bool saltaMarcados) {
+  const unsigned int b = BuscaLista(P);
+  int dist = INT_MAX;
+  CPuntoMdt* mejor = Divisiones[b].PuntoCercano(P, dist, saltaMarcados, false);
+  bool baja = true, sube = true;
+  for (unsigned int k = 1; baja || sube; ++k) {
+    if (baja) {
+      if (k > b) {
+        baja = false;
+      } else {
+        const CDivisiones& d = Divisiones[b - k];
+        if (static_cast<double>(P.y) - d.Max.y > dist)
+          baja = false;
+        else if (d.Cantidad() > 0)
+          if (CPuntoMdt* n = d.PuntoCercano(P, dist, saltaMarcados, false)) mejor = n;
+      }
+    }
+    if (sube) {
+      if (b + k >= CantidadDivisiones) {
+        sube = false;
+      } else {
+        const CDivisiones& d = Divisiones[b + k];
+        if (static_cast<double>(d.Min.y) - P.y > dist)
+          sube = false;
+        else if (d.Cantidad() > 0)
+          if (CPuntoMdt* n = d.PuntoCercano(P, dist, saltaMarcados, false)) mejor = n;
+      }
+    }
+  }
+  if (mejor == nullptr) return nullptr;
+  // Walk P's neighbour cycle from the nearest node; the ring's leftmost member.
+  std::vector<CPuntoMdt*> vistos;
+  CPuntoMdt* cur = mejor;
+  const std::size_t tope = static_cast<std::size_t>(CantidadNodos) + 8;
+  while (vistos.size() <= tope) {
+    CPuntoMdt* m = HallarVecino(P, *cur, saltaMarcados);
+    auto it = std::find(vistos.begin(), vistos.end(), m);
+    if (it != vistos.end()) {
+      CPuntoMdt* izquierdo = *it;
+      for (; it != vistos.end(); ++it)
+        if ((*it)->x < izquierdo->x) izquierdo = *it;
+      return izquierdo;
+    }
+    vistos.push_back(m);
+    cur = m;
+  }
+  return nullptr;
+}
+
+bool CTriangulacion::Pendiente(CPuntoMdt* n) {
+  if (Arbol == nullptr) Arbol = new CArbolBinario;
+  return Arbol->Rellena(n, false);
+}
+
+bool CTriangulacion::RellenaTercerPunto(CPuntoMdt* h, CPuntoMdt* L, CPuntoMdt* m) {
+  if (m->Num() < 0 || m->ConLista() || m->EstaCerrada()) return true;
+  const CFicticio deH = Ficticios;
+  HallarFicticios(*m);
+  const CFicticio deM = Ficticios;
+  Ficticios = deH;
+  auto& anillo = m->Vecinos;
+  if (anillo.empty()) {
+    Pendiente(m);
+    anillo.push_back(h);
+    anillo.push_back(L);
+  } else if (anillo.front() == L) {
+    if (anillo.size() < 2 || anillo[1] != h) anillo.insert(anillo.begin(), h);
+  } else if (anillo.back() == h) {
+    if (anillo.size() < 2 || anillo[anillo.size() - 2] != L) anillo.push_back(L);
+  } else {
+    CPuntoMdt* t = HallarVecino(*h, *m, false);
+    if (t == anillo.back()) {
+      anillo.push_back(h);
+      if (!m->EstaCerrada()) anillo.push_back(L);
+    } else {
+      Ficticios = deM;
+      CPuntoMdt* c = HallarVecino(*m, *L, false);
+      if (c == anillo.front()) {
+        anillo.insert(anillo.begin(), L);
+        if (!m->EstaCerrada()) anillo.insert(anillo.begin(), h);
+      }
+      Ficticios = deH;
+    }
+  }
+  return true;
+}
+
+bool CTriangulacion::CierraAnillo(CPuntoMdt* h) {
+  // A ring holds each node once plus frame points; more steps mean the
+  // pivot does not come round.
+  const std::size_t tope = static_cast<std::size_t>(CantidadNodos) + 8;
+  while (!h->ConLista()) {
+    if (h->Vecinos.size() > tope) return false;
+    CPuntoMdt* L = h->UltimoVec();
+    if (L->Num() > 0 && L->Vecinos.empty()) {
+      L->Vecinos.push_back(h);
+      Pendiente(L);
+    }
+    CPuntoMdt* m = HallarVecino(*h, *L, false);
+    if (m == h->PrimerVec())
+      h->ConLista(true);
+    else
+      h->Vecinos.push_back(m);
+    if (L->Num() > 0 && !L->ConLista()) {
+      auto& anillo = L->Vecinos;
+      if (L->EstaCerrada()) {
+      } else if (anillo.empty()) {
+        anillo.push_back(m);
+        anillo.push_back(h);
+      } else if (anillo.front() == h) {
+        anillo.insert(anillo.begin(), m);
+      }
+    }
+    RellenaTercerPunto(h, L, m);
+  }
+  return true;
+}
+
+int CTriangulacion::EnlazaLista(CPuntoMdt* inicio, int contador, double tolerancia) {
+  return Enlaza(inicio, contador, tolerancia, 0);
+}
+
+int CTriangulacion::Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, int reinicios) {
+  delete Arbol;
+  Arbol = nullptr;
+  if (CantidadNodos == 0) return kMdtSinPuntos;
+  Puntos.clear();
+  Triangulos.clear();
+  // Fewer than three nodes make no triangle.
+  if (CantidadNodos < 3) return kMdtSinTriangulacion;
+  bool fallo = false;
+  if (inicio == nullptr) {
+    const long long marco = std::max<long long>(static_cast<long long>(Maximas.Max.x) - Maximas.Min.x,
+                                                static_cast<long long>(Maximas.Max.y) - Maximas.Min.y);
+    Radio = static_cast<int>(std::min<double>(static_cast<double>(marco) * tolerancia, INT_MAX / 4));
+    if (Radio == 0) Radio = 1;
+    for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
+      CDivisiones& d = Divisiones[i];
+      if (d.Cantidad() == 0) continue;
+      d.NodoActual = d.PrimerNodo;
+      for (CPuntoMdt* n = d.PrimerNodo; n != nullptr; n = n->Siguiente) n->Flush();
+      if (inicio == nullptr || d.PrimerNodo->x < inicio->x) inicio = d.PrimerNodo;
+    }
+  }
+  CPuntoMdt* h = inicio;
+  while (h != nullptr) {
+    HallarFicticios(*h);
+    if (h->Vecinos.empty()) {
+      CPuntoMdt* primero = PuntoCercano(*h, false);
+      if (primero == nullptr) {
+        fallo = true;
+        break;
+      }
+      h->Vecinos.push_back(primero);
+    }
+    if (!CierraAnillo(h)) {
+      fallo = true;
+      break;
+    }
+    if (h->HayRuptura() && Data_.ConRupturas)
+      if (CPuntoMdt* n = ConservaRuptura(h, contador)) {
+        h = n;
+        continue;
+      }
+    if (Reales(h) <= 1) {
+      // The frame points lay too close to the data: start again farther out.
+      // All nodes on one line never give a node two real neighbours.
+      if (reinicios + 1 >= kMaxReinicios) {
+        fallo = true;
+        break;
+      }
+      return Enlaza(nullptr, contador, 2 * tolerancia, reinicios + 1);
+    }
+    h = nullptr;
+    while (h == nullptr && Arbol != nullptr && !Arbol->Vacio()) {
+      CPuntoMdt* n = Arbol->PuntoMenor();
+      if (!n->EstaCerrada()) {
+        h = n;
+      } else if (n->HayRuptura() && Data_.ConRupturas) {
+        h = ConservaRuptura(n, contador);
+        if (h == nullptr) {
+          n->BorraVecino(CPuntoMdt::Primero);
+          n->ConLista(true);
+        }
+      } else {
+        n->BorraVecino(CPuntoMdt::Primero);
+        n->ConLista(true);
+      }
+    }
+  }
+  delete Arbol;
+  Arbol = nullptr;
+  Ficticios.Clear();
+  if (fallo) return kMdtSinTriangulacion;
+  // Every node must have been reached and closed.
+  for (CPuntoMdt* n : Nodos)
+    if (!n->ConLista()) return kMdtSinTriangulacion;
+  return kMdtOk;
+}
+
+bool CTriangulacion::EnlazaPunto(CPuntoMdt* n, bool saltaMarcados, CPuntoMdt* primero) {
+  HallarFicticios(*n);
+  n->Flush();
+  if (primero == nullptr) primero = PuntoCercano(*n, saltaMarcados);
+  if (primero == nullptr) return false;
+  n->Vecinos.push_back(primero);
+  const std::size_t tope = static_cast<std::size_t>(CantidadNodos) + 8;
+  while (!n->ConLista()) {
+    if (n->Vecinos.size() > tope) return false;
+    CPuntoMdt* m = HallarVecino(*n, *n->UltimoVec(), saltaMarcados);
+    if (m == n->PrimerVec())
+      n->ConLista(true);
+    else
+      n->Vecinos.push_back(m);
+  }
+  return true;
+}
+
+int CTriangulacion::BorraListaDePuntosVecinos(CPuntoMdt* n, CPuntoMdt** izquierdo,
+                                             std::vector<CPuntoMdt*> conserva) {
+  if (*izquierdo == nullptr || n->x < (*izquierdo)->x) *izquierdo = n;
+  EnlazaPunto(n, false, nullptr);
+  int cuenta = 0;
+  for (CPuntoMdt* e : n->Vecinos) {
+    if (!Real(e) || e->Vecinos.empty()) continue;
+    if (std::find(conserva.begin(), conserva.end(), e) != conserva.end()) continue;
+    if (e->x < (*izquierdo)->x) *izquierdo = e;
+    if (e->ConLista()) {
+      ++cuenta;
+    } else if (Arbol != nullptr) {
+      Arbol->Elimina(e);
+      if (Arbol->Vacio()) {
+        delete Arbol;
+        Arbol = nullptr;
+      }
+    }
+    e->Flush();
+  }
+  n->Flush();
+  return cuenta;
+}
+
+}  // namespace Nodera

@@ -1,0 +1,181 @@
+// Model generation: the neighbour rings become the vertex set, the triangle
+// set (each triangle made at its lowest vertex, in node order) and the
+// boundary lines.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "triangulacion.h"
+
+namespace Nodera {
+
+namespace {
+
+bool Real(const CPuntoMdt* p) { return p != nullptr && p->Num() >= 0; }
+
+bool IgualesXYZ(const CCoor3D<int>& a, const CCoor3D<int>& b) {
+  return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Ring pruning: each triangle and hull edge stays only at its lowest node.
+void Poda(CPuntoMdt* n) {
+  auto& anillo = n->Vecinos;
+  if (anillo.empty() || anillo.back() == nullptr) return;
+  std::vector<CPuntoMdt*> podado;
+  podado.reserve(anillo.size());
+  for (CPuntoMdt* e : anillo) {
+    if (Real(e) && NodoMenor(*e, *n)) e = nullptr;
+    if (e == nullptr && !podado.empty() && podado.back() == nullptr) continue;
+    podado.push_back(e);
+  }
+  if (podado.size() >= 2 && podado.front() == nullptr && podado.back() == nullptr)
+    podado.erase(podado.begin());
+  anillo.swap(podado);
+}
+
+}  // namespace
+
+int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
+  for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].DestruyeArbol();
+
+  for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
+    CDivisiones& d = Divisiones[i];
+    for (CPuntoMdt* n = d.PrimerNodo; n != nullptr; n = n->Siguiente) Poda(n);
+  }
+  std::vector<CPuntoMdt*> orden(Nodos.begin(), Nodos.end());
+  std::sort(orden.begin(), orden.end(),
+            [](const CPuntoMdt* a, const CPuntoMdt* b) { return NodoMenor(*a, *b); });
+
+  Puntos.clear();
+  Triangulos.clear();
+  Triangulos.reserve(2 * static_cast<unsigned int>(orden.size()), Maximas.Min.x, Maximas.Max.x);
+  // Stored in place, so that the fresh model counts no added vertex.
+  Puntos.resize(static_cast<unsigned int>(orden.size()));
+  for (std::size_t i = 0; i < orden.size(); ++i) {
+    CPuntoMdt* n = orden[i];
+    n->Tipo(static_cast<int>(i));  // the node's vertex index from here on
+    Puntos.Modifica(CCoor3D<int>(n->x, n->y, n->z, n->Num()), static_cast<unsigned int>(i));
+  }
+  Puntos.reserve(Puntos.size() + 10000, 0, 0);
+  // Vertex pointers by index; the zones never move once filled.
+  std::vector<CCoor3D<int>*> vertices(orden.size());
+  for (std::size_t i = 0; i < orden.size(); ++i) vertices[i] = Puntos.at(static_cast<unsigned int>(i));
+
+  CDibujo<int> limites(Semilla_);
+  MaxDistancia_ = 0;
+  int zMax = INT_MIN, zMin = INT_MAX;
+  int rupturaMayor = -1;
+  const double lado = Data_.LadoMaximo * Precision();
+  const double lado2 = lado * lado;
+  const bool conLimites = Data_.ConLimites != 0;
+
+  // Break code of the side a-b at node a: the first link to b, unless a
+  // later one is an outer or inner limit.
+  auto codigo = [&](const CPuntoMdt* a, const CPuntoMdt* b) {
+    int elegido = -1;
+    bool hay = false;
+    for (unsigned int k = 0; k < a->CantidadRuptura(); ++k) {
+      if (a->PuntoRuptura(k) != b->Num()) continue;
+      const int c = a->CodigoRuptura(k);
+      if (!hay) {
+        elegido = c;
+        hay = true;
+        continue;
+      }
+      const std::string t = GetCodigo(c).GetCodigo();
+      if (t == "LIMEXT" || t == "LIMINT") return c;
+    }
+    return elegido;
+  };
+  auto limite = [&](const CPuntoMdt* a, const CPuntoMdt* b) {
+    CLinea<int> l("LIMITE");
+    l << CPunto<int>(a->x, a->y, a->z) << CPunto<int>(b->x, b->y, b->z);
+    limites.Inserta(l);
+    limites.Junta(0, 0, true, true, true, 0, 0);
+  };
+
+  std::vector<CTriangulo> propios;
+  for (CPuntoMdt* N : orden) {
+    propios.clear();
+    const auto& anillo = N->Vecinos;
+    CPuntoMdt* o = nullptr;
+    bool trasMarco = false;
+    if (!anillo.empty()) {
+      if (Real(anillo.back())) o = anillo.back();
+      trasMarco = anillo.back() != nullptr && anillo.back()->Num() < 0;
+    }
+    for (CPuntoMdt* e : anillo) {
+      if (e == nullptr) {
+        o = nullptr;
+        trasMarco = false;
+      } else if (e->Num() < 0) {
+        if (o != nullptr && conLimites) limite(N, o);
+        o = nullptr;
+        trasMarco = true;
+      } else {
+        CPuntoMdt* b = e;
+        if (trasMarco && conLimites) limite(N, b);
+        trasMarco = false;
+        if (o == nullptr) {
+          o = b;
+          continue;
+        }
+        const int r1 = codigo(N, o), r2 = codigo(o, b), r3 = codigo(b, N);
+        rupturaMayor = std::max({rupturaMayor, r1, r2, r3});
+        CTriangulo t(vertices[static_cast<unsigned int>(N->Tipo())],
+                     vertices[static_cast<unsigned int>(o->Tipo())],
+                     vertices[static_cast<unsigned int>(b->Tipo())]);
+        t.SetRuptura(0, r1);
+        t.SetRuptura(1, r2);
+        t.SetRuptura(2, r3);
+        if (IgualesXYZ(*N, *o) || IgualesXYZ(*o, *b) || IgualesXYZ(*b, *N)) {
+          o = b;
+          continue;
+        }
+        if (lado > 0 && (t.Distancia2_12(false) > lado2 || t.Distancia2_23(false) > lado2 ||
+                         t.Distancia2_31(false) > lado2))
+          continue;
+        propios.push_back(t);
+        MaxDistancia_ = std::max(MaxDistancia_, t.GetMaxX() - t.GetMinX());
+        zMax = std::max(zMax, t.GetMaxZ());
+        zMin = std::min(zMin, t.GetMinZ());
+        o = b;
+      }
+    }
+    std::sort(propios.begin(), propios.end());
+    for (const CTriangulo& t : propios) Triangulos.push_back(t, false, false);
+  }
+  // The bands no longer own the nodes; they go with the node list.
+  for (unsigned int i = 0; i < CantidadDivisiones; ++i)
+    Divisiones[i].PrimerNodo = Divisiones[i].UltimoNodo = Divisiones[i].NodoActual = nullptr;
+  for (CPuntoMdt* n : orden) delete n;
+  Nodos.clear();
+  LiberaDivisiones();
+
+  for (unsigned int k = 0; k < static_cast<unsigned int>(vertices.size()); ++k)
+    vertices[k]->Num(static_cast<int>(k + 1));
+
+  if (limites.CantidadTotal() > 0 && conLimites) {
+    limites.Comprimir();
+    Limites_.swap(limites);
+    Limites_.Junta(0, 0, false, true, true, 2, 1);
+    const CMaximas<int> caja = Limites_.GetMaximasInt();
+    Maximas.Min.x = caja.Min.x;
+    Maximas.Min.y = caja.Min.y;
+    Maximas.Max.x = caja.Max.x;
+    Maximas.Max.y = caja.Max.y;
+  }
+  Maximas.Max.z = zMax;
+  Maximas.Min.z = zMin;
+  Generado_ = 1;
+
+  CVexoTab& tabla = Data_.CodigosRupturas;
+  for (int k = static_cast<int>(tabla.Cantidad()), j = 1; k <= rupturaMayor; ++k, ++j) {
+    char nombre[32];
+    std::snprintf(nombre, sizeof nombre, "Ruptura_%d", j);
+    tabla.Inserta(CElementoVexoTab(CTipoDat::Grafico, nombre, 70, 70, 70, 0, 0, "", 1), false);
+  }
+  return kMdtOk;
+}
+
+}  // namespace Nodera

@@ -1,0 +1,151 @@
+// One triangle of a terrain model: three shared vertex pointers, the break
+// codes of its sides, flags, and the plane geometry one triangle answers by
+// itself.
+#pragma once
+#include <cstdint>
+
+#include "coor.h"
+#include "maximas.h"
+#include "tesalin_api.h"
+
+namespace Nodera {
+
+template <class T>
+class CLinea;
+
+class TESALIN_API CTriangulo {
+ public:
+  CTriangulo();
+  // Side codes are break-code indexes, -1 for none.
+  CTriangulo(CCoor3D<int>* a, CCoor3D<int>* b, CCoor3D<int>* c, short r1 = -1, short r2 = -1,
+             short r3 = -1);
+  CTriangulo(CCoor3D<int>* const p[3], short r1, short r2, short r3);
+  CTriangulo(const CTriangulo&) = default;
+  CTriangulo& operator=(const CTriangulo&) = default;
+  ~CTriangulo();
+
+  // Same three vertex objects in any order.
+  bool operator==(const CTriangulo& o) const;
+  bool operator!=(const CTriangulo& o) const { return !(*this == o); }
+  // Vertex pair by vertex pair, (x, y, z); a triangle with a missing vertex
+  // never comes first.
+  bool operator<(const CTriangulo& o) const;
+  // Same with the key order of the axis (0 x,y,z; 1 y,x,z; 2 z,x,y).
+  bool Ordena(const CTriangulo& o, int eje, bool ascendente) const;
+
+  void SetPuntos(CCoor3D<int>* a, CCoor3D<int>* b, CCoor3D<int>* c, short r1, short r2, short r3,
+                 bool recalcula);
+
+  CCoor3D<int>* P1() const { return p_[0]; }
+  CCoor3D<int>* P2() const { return p_[1]; }
+  CCoor3D<int>* P3() const { return p_[2]; }
+  int N1() const { return p_[0] ? p_[0]->Num() : 0; }
+  int N2() const { return p_[1] ? p_[1]->Num() : 0; }
+  int N3() const { return p_[2] ? p_[2]->Num() : 0; }
+  bool SetPunto1(CCoor3D<int>* v) { return SetPunto(0, v); }
+  bool SetPunto2(CCoor3D<int>* v) { return SetPunto(1, v); }
+  bool SetPunto3(CCoor3D<int>* v) { return SetPunto(2, v); }
+  void SetZ1(int z) { SetZ(0, z); }
+  void SetZ2(int z) { SetZ(1, z); }
+  void SetZ3(int z) { SetZ(2, z); }
+  // 0 all axes, 1 x, 2 y, 3 z.
+  void ActualizaMaxMin(int eje);
+  CMaximas<int> GetMaximas() const;
+  int GetMinX() const { return Extremo(vMin_[0], 0); }
+  int GetMinY() const { return Extremo(vMin_[1], 1); }
+  int GetMinZ() const { return Extremo(vMin_[2], 2); }
+  int GetMaxX() const { return Extremo(vMax_[0], 0); }
+  int GetMaxY() const { return Extremo(vMax_[1], 1); }
+  int GetMaxZ() const { return Extremo(vMax_[2], 2); }
+  // Three vertices, pairwise different in (x, y, z).
+  bool EsValido() const;
+
+  void SetBorrado(bool b) { borrado_ = b; }
+  bool Borrado() const { return borrado_; }
+  // Break codes: stored as index + 1 in 16 bits (0 none).
+  bool HayRuptura1() const { return ruptura_[0] != 0; }
+  bool HayRuptura2() const { return ruptura_[1] != 0; }
+  bool HayRuptura3() const { return ruptura_[2] != 0; }
+  short Ruptura1() const { return Ruptura(0); }
+  short Ruptura2() const { return Ruptura(1); }
+  short Ruptura3() const { return Ruptura(2); }
+  // Index 0..65534, or -1 for none.
+  int Ruptura(int lado) const { return static_cast<int>(ruptura_[lado]) - 1; }
+  void Ruptura1(int r) { SetRuptura(0, r); }
+  void Ruptura2(int r) { SetRuptura(1, r); }
+  void Ruptura3(int r) { SetRuptura(2, r); }
+  void SetRuptura(int lado, int r) { ruptura_[lado] = static_cast<std::uint16_t>(r + 1); }
+  void SetVer1(bool v) { ver_[0] = v; }
+  void SetVer2(bool v) { ver_[1] = v; }
+  void SetVer3(bool v) { ver_[2] = v; }
+  bool Ver(int lado) const { return ver_[lado]; }
+  void SetLim1(bool v) { lim_[0] = v; }
+  void SetLim2(bool v) { lim_[1] = v; }
+  void SetLim3(bool v) { lim_[2] = v; }
+  bool Lim(int lado) const { return lim_[lado]; }
+  short GetTipoTex() const { return tipoTex_; }
+  void SetTipoTex(short v) { tipoTex_ = v & 0x3; }
+  short GetIndexTex() const { return indexTex_; }
+  void SetIndexTex(short v) { indexTex_ = v & 0x7F; }
+  short GetFilaTex() const { return filaTex_; }
+  void SetFilaTex(short v) { filaTex_ = v & 0x3F; }
+  short GetColTex() const { return colTex_; }
+  void SetColTex(short v) { colTex_ = v & 0x3F; }
+  // Side 0 p1-p2, 1 p2-p3, 2 p3-p1 with these end numbers; -1 none.
+  int DameLado(int n1, int n2) const;
+
+  // ---- geometry -------------------------------------------------------------
+  double Distancia12(bool espacial) const { return std::sqrt(Distancia2_12(espacial)); }
+  double Distancia23(bool espacial) const { return std::sqrt(Distancia2_23(espacial)); }
+  double Distancia31(bool espacial) const { return std::sqrt(Distancia2_31(espacial)); }
+  double Distancia2_12(bool espacial) const { return Distancia2(0, 1, espacial); }
+  double Distancia2_23(bool espacial) const { return Distancia2(1, 2, espacial); }
+  double Distancia2_31(bool espacial) const { return Distancia2(2, 0, espacial); }
+  // In the plan box widened by one unit.
+  bool Dentro(const CCoor3D<int>& p) const;
+  // Height of the plane at the point's x, y into its z: 0 outside or vertical,
+  // 1 on a side within the tolerance, 2 inside or on a vertex.
+  int Proyecta(CCoor3D<int>& p, bool tolerancia) const;
+  int Proyecta(CCoor3D<double>& p, bool tolerancia) const;
+  double CalculaSuperficie(double escala) const;
+  double CalculaSuperficieEspacial(double escala) const;
+  void CentroMasas(CCoor3D<int>& salida) const;
+  CCoor3D<double> DameVectorNormal() const;
+  double Pendiente() const;            // degrees
+  double Pendiente(int numero) const;  // radians, from the vertex with that number
+  double DameOrientacion() const;      // grads
+  CCoor3D<double> DameVectorGradiente(int lado) const;
+  bool PendienteSube(int lado) const;
+  double Angulo(const CTriangulo& o) const;
+  // The 24-byte record of the terrain-model file; nothing for an invalid one.
+  void Write(CFile* file) const;
+
+ private:
+  bool SetPunto(int k, CCoor3D<int>* v);
+  void SetZ(int k, int z);
+  int Extremo(int k, int eje) const;
+  double Distancia2(int a, int b, bool espacial) const;
+  // Plane height at (x, y) relative to the minimum corner; false when vertical.
+  bool Plano(double x, double y, double& z) const;
+  template <class C>
+  int ProyectaEn(C& p, bool tolerancia, CCoor3D<int> enteros) const;
+  // Height at the probe point of a side (see DameVectorGradiente).
+  void Sonda(int lado, double& mx, double& my, double& mz, double& qx, double& qy, double& qz) const;
+
+  std::uint8_t vMin_[3] = {0, 0, 0};
+  std::uint8_t vMax_[3] = {0, 0, 0};
+  bool borrado_ = false;
+  std::uint16_t ruptura_[3] = {0, 0, 0};
+  bool ver_[3] = {true, true, true};
+  bool lim_[3] = {false, false, false};
+  std::uint8_t tipoTex_ = 0, indexTex_ = 0, filaTex_ = 0, colTex_ = 0;
+  CCoor3D<int>* p_[3] = {nullptr, nullptr, nullptr};
+};
+
+// Three 16-bit fields, stored and returned only.
+class TESALIN_API CTriangulosVecinos {
+ public:
+  std::uint16_t v1 = 0, v2 = 0, v3 = 0;
+};
+
+}  // namespace Nodera

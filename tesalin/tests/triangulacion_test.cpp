@@ -1,0 +1,311 @@
+// Terrain-model builds from spot heights: statuses, worked examples, the
+// Delaunay property on generated point sets (exact integers and qdelaunay),
+// the boundary ring and the file bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <sstream>
+
+#include "ayuda_ficheros.h"
+#include "ayuda_mdt.h"
+#include "test_support.h"
+
+#include <mdt/codec.h>
+
+using namespace Nodera;
+using prueba::Pt;
+using prueba::Tri;
+
+namespace {
+
+struct Modelo {
+  CDataSemilla semilla{2};
+  CTriangulacion mdt;
+  explicit Modelo(bool rupturas = false) : mdt(&semilla, prueba::DataTodo(rupturas)) {}
+  int Run(const std::vector<Pt>& puntos) {
+    CDibujo<int> d(&semilla);
+    prueba::AnadePuntos(d, puntos);
+    return mdt.Run(d, true, nullptr, 0.1, 0);
+  }
+};
+
+std::set<Tri> Conjunto(const std::vector<Tri>& v) {
+  std::set<Tri> s;
+  for (const Tri& t : v) s.insert(prueba::Normal(t));
+  return s;
+}
+
+// Edges of the triangles with how many triangles use each.
+std::map<std::pair<Pt, Pt>, int> Aristas(const std::vector<Tri>& v) {
+  std::map<std::pair<Pt, Pt>, int> a;
+  for (const Tri& t : v)
+    for (int k = 0; k < 3; ++k) {
+      Pt p = t[k], q = t[(k + 1) % 3];
+      if (q < p) std::swap(p, q);
+      ++a[{p, q}];
+    }
+  return a;
+}
+
+std::vector<Pt> Aleatorios(int n, unsigned semilla, int lado) {
+  std::mt19937 g(semilla);
+  std::uniform_int_distribution<int> c(0, lado), z(1000, 90000);
+  std::set<std::pair<int, int>> vistos;
+  std::vector<Pt> v;
+  while (static_cast<int>(v.size()) < n) {
+    Pt p{c(g), c(g), z(g)};
+    if (vistos.insert({p.x, p.y}).second) v.push_back(p);
+  }
+  return v;
+}
+
+std::vector<Pt> Rejilla(int filas, int columnas, int paso) {
+  std::vector<Pt> v;
+  for (int i = 0; i < filas; ++i)
+    for (int j = 0; j < columnas; ++j) v.push_back({j * paso, i * paso, 1000 + 10 * i + j});
+  return v;
+}
+
+// Points along nested rounded ellipses, like the vertices of contour lines.
+std::vector<Pt> Curvas(int curvas, int porCurva) {
+  std::vector<Pt> v;
+  std::set<std::pair<int, int>> vistos;
+  for (int c = 1; c <= curvas; ++c)
+    for (int k = 0; k < porCurva; ++k) {
+      const double a = 2 * 3.141592653589793 * k / porCurva;
+      Pt p{static_cast<int>(std::lround(50000 + 4000.0 * c * std::cos(a))),
+           static_cast<int>(std::lround(50000 + 2500.0 * c * std::sin(a))), 100000 - 500 * c};
+      if (vistos.insert({p.x, p.y}).second) v.push_back(p);
+    }
+  return v;
+}
+
+// The model's triangles pass the empty-circle test against every vertex,
+// every interior edge has two triangles and the hull edges form the LIMITE
+// ring.
+void CompruebaDelaunay(const std::vector<Pt>& puntos, const CTriangulacion& m) {
+  const std::vector<Tri> tris = prueba::Triangulos(m);
+  ASSERT_FALSE(tris.empty());
+  for (const Tri& t : tris)
+    for (const Pt& p : puntos) {
+      if (p.x == t[0].x && p.y == t[0].y) continue;
+      if (p.x == t[1].x && p.y == t[1].y) continue;
+      if (p.x == t[2].x && p.y == t[2].y) continue;
+      ASSERT_FALSE(prueba::DentroDelCirculo(t[0], t[1], t[2], p))
+          << "(" << p.x << "," << p.y << ") in the circle of (" << t[0].x << "," << t[0].y << ") ("
+          << t[1].x << "," << t[1].y << ") (" << t[2].x << "," << t[2].y << ")";
+    }
+  std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> borde;
+  for (const auto& [arista, cuantos] : Aristas(tris)) {
+    ASSERT_LE(cuantos, 2);
+    if (cuantos == 1) borde.insert({{arista.first.x, arista.first.y}, {arista.second.x, arista.second.y}});
+  }
+  std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> anillo;
+  const CDibujo<int>& lim = m.Limites();
+  ASSERT_EQ(lim.CantidadTotal(), 1u);
+  const auto* l = dynamic_cast<const CLinea<int>*>(lim[0]);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->GetCodigo(), "LIMITE");
+  EXPECT_TRUE(l->EsCerrada());
+  for (unsigned int k = 0; k + 1 < l->NPuntos(); ++k) {
+    std::pair<int, int> a{l->Punto(k).x, l->Punto(k).y}, b{l->Punto(k + 1).x, l->Punto(k + 1).y};
+    if (b < a) std::swap(a, b);
+    anillo.insert({a, b});
+  }
+  EXPECT_EQ(borde, anillo);
+}
+
+// The triangles of qdelaunay, as vertex triples.
+std::set<Tri> Qdelaunay(const std::vector<Pt>& puntos) {
+  testsupport::TempDir dir;
+  std::ostringstream s;
+  s << "2\n" << puntos.size() << "\n";
+  for (const Pt& p : puntos) s << p.x << " " << p.y << "\n";
+  testsupport::write_file(dir.file("puntos.txt"), s.str());
+  const auto r = testsupport::run_command({"qdelaunay", "i", "Qt", "TI", dir.file("puntos.txt")});
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::istringstream in(r.output);
+  std::set<Tri> tris;
+  std::size_t n = 0;
+  in >> n;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t a, b, c;
+    in >> a >> b >> c;
+    tris.insert(prueba::Normal({puntos.at(a), puntos.at(b), puntos.at(c)}));
+  }
+  EXPECT_EQ(tris.size(), n);
+  return tris;
+}
+
+}  // namespace
+
+TEST(TriangulacionRun, StatusOfInputsThatMakeNoModel) {
+  struct Caso {
+    const char* que;
+    std::vector<Pt> puntos;
+    int esperado;
+  };
+  const Caso casos[] = {
+      {"no point", {}, 15055},
+      {"heights 0 lie below the window", {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}}, 15055},
+      {"all on one y", {{0, 5, 500}, {100, 5, 500}, {300, 5, 500}}, 15065},
+      {"one node", {{7, 7, 500}}, 15065},
+      {"two nodes", {{0, 0, 500}, {100, 100, 500}}, 15066},
+      {"collinear on a diagonal", {{0, 0, 500}, {100, 100, 500}, {200, 200, 500}, {300, 300, 500}}, 15066},
+      {"collinear on a vertical", {{5, 0, 500}, {5, 100, 500}, {5, 7000, 500}, {5, 12000, 500}}, 15066},
+  };
+  for (const Caso& c : casos) {
+    Modelo m;
+    EXPECT_EQ(m.Run(c.puntos), c.esperado) << c.que;
+    EXPECT_EQ(m.mdt.CantidadTriangulos(), 0u) << c.que;
+  }
+}
+
+TEST(TriangulacionRun, ThreeNodesGiveOneTriangleAndAClosedBoundary) {
+  Modelo m;
+  ASSERT_EQ(m.Run({{0, 0, 1000}, {300, 0, 1100}, {100, 200, 1200}}), 1);
+  const auto tris = prueba::Triangulos(m.mdt);
+  ASSERT_EQ(tris.size(), 1u);
+  EXPECT_EQ(tris[0][0], (Pt{0, 0, 1000}));  // made at its lowest node
+  EXPECT_EQ(m.mdt.MaxDistancia(), 300.0);
+  EXPECT_EQ(m.mdt.CantidadPuntos(), 3u);
+  for (unsigned int k = 0; k < 3; ++k) EXPECT_EQ(m.mdt.Punto(k).Num(), static_cast<int>(k + 1));
+  const CMaximas<int> caja = m.mdt.GetMaximasInt();
+  EXPECT_EQ(caja.Min.z, 1000);
+  EXPECT_EQ(caja.Max.z, 1200);
+  EXPECT_EQ(caja.Max.x, 300);
+  EXPECT_EQ(caja.Max.y, 200);
+  ASSERT_EQ(m.mdt.Limites().CantidadTotal(), 1u);
+  EXPECT_EQ(m.mdt.Limites()[0]->NPuntos(), 4u);
+}
+
+TEST(TriangulacionRun, SquareTakesTheDiagonalOfSmallerBearing) {
+  Modelo m;
+  ASSERT_EQ(m.Run({{0, 0, 100}, {10, 0, 100}, {10, 10, 100}, {0, 10, 100}}), 1);
+  const std::set<Tri> esperado{prueba::Normal({Pt{0, 0, 100}, Pt{10, 0, 100}, Pt{10, 10, 100}}),
+                               prueba::Normal({Pt{0, 0, 100}, Pt{10, 10, 100}, Pt{0, 10, 100}})};
+  EXPECT_EQ(Conjunto(prueba::Triangulos(m.mdt)), esperado);
+  for (unsigned int i = 0; i < m.mdt.CantidadTriangulos(); ++i) {
+    const CTriangulo t = m.mdt.Triangulo(i);
+    EXPECT_FALSE(t.HayRuptura1() || t.HayRuptura2() || t.HayRuptura3());
+  }
+}
+
+TEST(TriangulacionRun, LongSidesAreDroppedOnlyWithALimit) {
+  const std::vector<Pt> puntos{{0, 0, 100}, {1000, 0, 100}, {0, 1000, 100}, {5000, 5000, 100}};
+  for (double lado : {0.0, 20.0}) {
+    CDataSemilla semilla(2);
+    CDataTriangulacion data = prueba::DataTodo(false);
+    data.LadoMaximo = lado;  // 20 units = 2000 stored
+    CTriangulacion mdt(&semilla, data);
+    CDibujo<int> d(&semilla);
+    prueba::AnadePuntos(d, puntos);
+    ASSERT_EQ(mdt.Run(d, true, nullptr, 0.1), 1);
+    EXPECT_EQ(mdt.CantidadTriangulos(), lado == 0.0 ? 2u : 1u) << lado;
+  }
+}
+
+TEST(TriangulacionRun, CallersDrawingKeepsItsEntitiesWithNodeNumbers) {
+  CDataSemilla semilla(2);
+  CTriangulacion mdt(&semilla, prueba::DataTodo(false));
+  CDibujo<int> d(&semilla);
+  prueba::AnadePuntos(d, {{0, 0, 100}, {50, 0, 100}, {0, 50, 100}, {0, 0, 300}});
+  ASSERT_EQ(mdt.Run(d, false, nullptr, 0.1), 1);
+  ASSERT_EQ(d.CantidadTotal(), 4u);
+  EXPECT_EQ(d[3]->Punto(0).Num(), d[0]->Punto(0).Num());  // the same vertex
+  EXPECT_EQ(mdt.CantidadPuntos(), 3u);
+}
+
+TEST(TriangulacionRun, SecondRunFiltersWithTheCallersPatterns) {
+  CDataSemilla semilla(2);
+  CDataTriangulacion data = prueba::DataTodo(false);
+  data.CodigosRupturas.Inserta(CElementoVexoTab(CTipoDat::Grafico, "CUR*", 70, 70, 70, 0, 0, "", 1), true);
+  CTriangulacion mdt(&semilla, data);
+  for (int vez = 0; vez < 2; ++vez) {
+    CDibujo<int> d(&semilla);
+    prueba::AnadeLinea(d, {{0, 0, 100}, {100, 0, 100}}, "CURVA");
+    prueba::AnadeLinea(d, {{0, 100, 100}, {100, 100, 100}}, "RIO");
+    ASSERT_EQ(mdt.Run(d, true, nullptr, 0.1), 1);
+    ASSERT_EQ(mdt.Data().CodigosRupturas.Cantidad(), 1u) << vez;
+    EXPECT_EQ(mdt.Data().CodigosRupturas[0].GetCodigo(), "CURVA") << vez;
+  }
+}
+
+class TriangulacionGenerada : public ::testing::TestWithParam<int> {};
+
+TEST_P(TriangulacionGenerada, EveryTriangleHasAnEmptyCircle) {
+  std::vector<Pt> puntos;
+  switch (GetParam()) {
+    case 0: puntos = Aleatorios(1500, 7, 100000); break;
+    case 1: puntos = Rejilla(25, 30, 1000); break;
+    case 2: puntos = Curvas(12, 90); break;
+    case 3: puntos = Aleatorios(400, 11, 300); break;  // many near-cocircular quadruples
+  }
+  Modelo m;
+  ASSERT_EQ(m.Run(puntos), 1);
+  EXPECT_EQ(m.mdt.CantidadPuntos(), puntos.size());
+  CompruebaDelaunay(puntos, m.mdt);
+  // Triangles ascend by their first vertex, which is their lowest one.
+  const auto tris = prueba::Triangulos(m.mdt);
+  for (std::size_t i = 0; i < tris.size(); ++i) {
+    const Tri& t = tris[i];
+    EXPECT_LT(t[0], t[1]);
+    EXPECT_LT(t[0], t[2]);
+    if (i > 0) EXPECT_LE(tris[i - 1][0].x, t[0].x);
+    EXPECT_LE(t[0].x - 0, m.mdt.MaxDistancia() + t[0].x);
+    const int ancho = std::max({t[0].x, t[1].x, t[2].x}) - std::min({t[0].x, t[1].x, t[2].x});
+    EXPECT_LE(ancho, m.mdt.MaxDistancia());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Conjuntos, TriangulacionGenerada, ::testing::Values(0, 1, 2, 3));
+
+TEST(TriangulacionRun, MatchesQdelaunayInGeneralPosition) {
+  ASSERT_TRUE(testsupport::have_program("qdelaunay")) << "qdelaunay (qhull-bin) is needed";
+  for (unsigned semilla : {3u, 5u}) {
+    const std::vector<Pt> puntos = Aleatorios(800, semilla, 1000000);
+    Modelo m;
+    ASSERT_EQ(m.Run(puntos), 1);
+    const std::set<Tri> nuestros = Conjunto(prueba::Triangulos(m.mdt));
+    const std::set<Tri> suyos = Qdelaunay(puntos);
+    for (const Tri& t : nuestros) EXPECT_TRUE(suyos.count(t)) << "a triangle qdelaunay does not have";
+    const auto* anillo = dynamic_cast<const CLinea<int>*>(m.mdt.Limites()[0]);
+    ASSERT_NE(anillo, nullptr);
+    for (const Tri& t : suyos) {
+      if (nuestros.count(t)) continue;
+      CPunto<int> centro(static_cast<int>((static_cast<long long>(t[0].x) + t[1].x + t[2].x) / 3),
+                         static_cast<int>((static_cast<long long>(t[0].y) + t[1].y + t[2].y) / 3), 0);
+      EXPECT_EQ(anillo->EstaDentro(centro, false), 1) << "a missing triangle inside the boundary";
+    }
+  }
+}
+
+TEST(TriangulacionWrite, OneTriangleFileByteForByte) {
+  Modelo m;
+  ASSERT_EQ(m.Run({{0, 0, 1000}, {300, 0, 1100}, {100, 200, 1200}}), 1);
+  const std::string bytes = prueba::Bytes([&](CFile* f) { EXPECT_EQ(m.mdt.Write(f), 1); });
+  mdt::Model esperado;
+  esperado.header = {0, 0, 1000, 300, 200, 1200, 300, 0, 0, {}};
+  mdt::set_code(esperado.header.code, "TRIANG");
+  esperado.vertices = {{0, 0, 1000}, {100, 200, 1200}, {300, 0, 1100}};
+  const CTriangulo t = m.mdt.Triangulo(0);
+  esperado.triangles = {mdt::Triangle{{t.N1(), t.N2(), t.N3()}, {-1, -1, -1}}};
+  EXPECT_EQ(t.N1(), 1);
+  std::vector<unsigned char> cuerpo;
+  mdt::encode_model(esperado, cuerpo);
+  ASSERT_GE(bytes.size(), cuerpo.size() + 48);
+  EXPECT_EQ(bytes.substr(0, cuerpo.size()), std::string(cuerpo.begin(), cuerpo.end()));
+  // Then the boundary line: one record of four points.
+  const std::string limite = bytes.substr(cuerpo.size());
+  EXPECT_EQ(limite.size(), 48u + 4 * 12);
+  EXPECT_EQ(limite.substr(0, 2), "C=");
+  EXPECT_EQ(limite.substr(2, 7), std::string("LIMITE\0", 7));
+}
+
+TEST(TriangulacionWrite, ModelWithoutVerticesWritesNothing) {
+  CDataSemilla semilla(2);
+  CTriangulacion mdt(&semilla);
+  const std::string bytes = prueba::Bytes([&](CFile* f) { EXPECT_EQ(mdt.Write(f), 15055); });
+  EXPECT_TRUE(bytes.empty());
+}
