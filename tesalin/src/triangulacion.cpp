@@ -277,41 +277,31 @@ int CTriangulacion::Write(CFile* file) const {
 
 // ---- grid ------------------------------------------------------------------------------
 
-bool CTriangulacion::EstableceDivisiones(unsigned int n, const CMaximas<int>& caja) {
+bool CTriangulacion::Bandas(const CMaximas<int>& caja, long long bandas) {
   Maximas = caja;
-  const long long alto = static_cast<long long>(caja.Max.y) - caja.Min.y;
-  long long bandas = alto / 5000;
-  if (bandas <= 0) bandas = 1;
   LiberaDivisiones();
-  CantidadDivisiones = static_cast<unsigned int>(bandas);
+  CantidadDivisiones = 0;
+  const long long alto = static_cast<long long>(caja.Max.y) - caja.Min.y;
   AltoDivision = static_cast<int>(alto / bandas);
-  if (AltoDivision <= 0) {
-    CantidadDivisiones = 0;
-    return false;
-  }
+  if (AltoDivision <= 0) return false;
+  CantidadDivisiones = static_cast<unsigned int>(bandas);
   Divisiones = new CDivisiones[CantidadDivisiones];
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
     Divisiones[i].Min.y = static_cast<int>(caja.Min.y + static_cast<long long>(i) * AltoDivision);
     Divisiones[i].Max.y = static_cast<int>(caja.Min.y + static_cast<long long>(i + 1) * AltoDivision);
   }
+  return true;
+}
+
+bool CTriangulacion::EstableceDivisiones(unsigned int n, const CMaximas<int>& caja) {
+  // Bands of about 5000 stored units.
+  const long long bandas = (static_cast<long long>(caja.Max.y) - caja.Min.y) / 5000;
+  if (!Bandas(caja, bandas > 0 ? bandas : 1)) return false;
   if (Data_.ConRupturas) Nodos.reserve(2 * static_cast<std::size_t>(n));
   return true;
 }
 
-bool CTriangulacion::EstableceDivisiones(const CMaximas<int>& caja) {
-  Maximas = caja;
-  const long long alto = static_cast<long long>(caja.Max.y) - caja.Min.y;
-  LiberaDivisiones();
-  AltoDivision = static_cast<int>(alto / 20);
-  if (AltoDivision <= 0) return false;
-  CantidadDivisiones = 20;
-  Divisiones = new CDivisiones[CantidadDivisiones];
-  for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
-    Divisiones[i].Min.y = static_cast<int>(caja.Min.y + static_cast<long long>(i) * AltoDivision);
-    Divisiones[i].Max.y = static_cast<int>(caja.Min.y + static_cast<long long>(i + 1) * AltoDivision);
-  }
-  return true;
-}
+bool CTriangulacion::EstableceDivisiones(const CMaximas<int>& caja) { return Bandas(caja, 20); }
 
 unsigned int CTriangulacion::BuscaLista(const CCoor3D<int>& p) const {
   if (CantidadDivisiones == 0 || AltoDivision <= 0) return 0;

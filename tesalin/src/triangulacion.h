@@ -181,6 +181,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   int Generado_ = 0;
 
  private:
+  // The grid: `bandas` bands over the box's y range; false when too flat.
+  bool Bandas(const CMaximas<int>& caja, long long bandas);
   int Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, int reinicios);
   // Closes h's ring; false when it does not close within the bound.
   bool CierraAnillo(CPuntoMdt* h);
