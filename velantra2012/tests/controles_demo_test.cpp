@@ -1,0 +1,112 @@
+// The three quality controls end to end on the demonstration job against
+// the real libraries: each run writes its report and opens it, and every
+// task file it leaves is well-formed XML for xmllint.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "entorno_prueba.h"
+#include "frm_main.h"
+#include "module1.h"
+#include "puntos_de_entrada.h"
+#include "trabajo_demo.h"
+
+using testsupport::read_file;
+
+namespace {
+
+class ControlesDemo : public EntornoGui {
+ protected:
+  void SetUp() override {
+    EntornoGui::SetUp();
+    ASSERT_TRUE(testsupport::have_program("xmllint")) << "xmllint (libxml2-utils) is needed";
+    carpeta = tmp.file("demo");
+    std::string error;
+    ASSERT_TRUE(demo::GenerarTrabajo(carpeta, "", error)) << error;
+    w = Arrancar();
+    Module1::RutaBDMapas = QString::fromStdString(carpeta + "/Mapas.mdb");
+    Module1::FicheroVexoActivo = QString::fromStdString(Hoja("H0101"));
+    Dll::PonerCarpetaBibliotecas(CARPETA_BIBLIOTECAS);
+  }
+  std::string Hoja(const std::string& nombre) const { return carpeta + "/hojas/" + nombre + ".bin"; }
+  // Opens a dialog by its menu item and presses one of its buttons.
+  void Ejecutar(const char* opcion, const char* formulario, const char* boton) {
+    Disparar(w, opcion);
+    QWidget* forma = w->findChild<QWidget*>(formulario);
+    ASSERT_NE(forma, nullptr) << formulario;
+    auto* b = forma->findChild<QPushButton*>(boton);
+    ASSERT_NE(b, nullptr) << boton;
+    b->click();
+    QApplication::processEvents();
+  }
+  // True when the real processing library exports the entry point.
+  static bool Exporta(const char* nombre) {
+    void* biblioteca = dlopen(CARPETA_BIBLIOTECAS "/libdiredazivu.so", RTLD_NOW | RTLD_LOCAL);
+    if (!biblioteca) return false;
+    const bool hay = dlsym(biblioteca, nombre) != nullptr;
+    dlclose(biblioteca);
+    return hay;
+  }
+
+  std::string carpeta;
+  FrmMain* w = nullptr;
+};
+
+TEST_F(ControlesDemo, EveryTaskFileIsWellFormed) {
+  Ejecutar("mnuControlTopologico", "frmNodalexs", "Command1_1");
+  Ejecutar("mnuControlDeBordes", "frmControlDeBordes", "cmdOK_1");
+  Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_1");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+
+  const std::string hojas = carpeta + "/hojas/";
+  const std::vector<std::string> activas = {"H0101", "H0102", "H0201", "H0202"};
+  // The task files each control must leave.
+  std::vector<std::string> esperadas;
+  for (std::size_t i = 1; i <= activas.size(); ++i) {
+    esperadas.push_back(hojas + "Topologia-" + std::to_string(i) + ".task.xml");
+    esperadas.push_back(hojas + "PuntosFueraZonaCartografiada-" + std::to_string(i) + ".task.xml");
+  }
+  for (const std::string& hoja : activas) {
+    for (const char* resto : {".ZFija1", ".PtT1", ".BajaZ", ".Ejes", ".ext1", ".errZalti1"}) {
+      esperadas.push_back(Hoja(hoja) + resto + ".task.xml");
+    }
+  }
+  for (const std::string& tarea : esperadas) EXPECT_TRUE(std::filesystem::exists(tarea)) << tarea;
+
+  int tareas = 0;
+  for (const auto& entrada : std::filesystem::recursive_directory_iterator(carpeta)) {
+    const std::string ruta = entrada.path().string();
+    if (ruta.size() < 9 || ruta.compare(ruta.size() - 9, 9, ".task.xml") != 0) continue;
+    ++tareas;
+    const auto r = testsupport::run_command({"xmllint", "--noout", ruta});
+    EXPECT_EQ(r.status, 0) << ruta << "\n" << r.output;
+  }
+  EXPECT_GE(tareas, static_cast<int>(esperadas.size()));
+
+  // The reports: one block per map; entry points the library lacks are the
+  // only stops a check may report.
+  const std::string topologia = read_file(hojas + "ControlDeTopologia.txt");
+  const std::string bordes = read_file(hojas + "ControlDeBordes.txt");
+  const std::string geometrico = read_file(hojas + "ControlGeometrico.txt");
+  for (const std::string& hoja : activas) {
+    EXPECT_NE(topologia.find("FICHERO VEXO:  " + Hoja(hoja) + "\r\n"), std::string::npos) << hoja;
+    EXPECT_NE(geometrico.find("Procesando el fichero VEXO " + Hoja(hoja) + "\r\n"), std::string::npos) << hoja;
+  }
+  const std::regex falta("No se encuentra el punto de entrada (\\w+)");
+  for (const std::string* informe : {&topologia, &bordes, &geometrico}) {
+    EXPECT_EQ(informe->find("No se puede"), std::string::npos) << *informe;
+    for (std::sregex_iterator it(informe->begin(), informe->end(), falta), fin; it != fin; ++it) {
+      const std::string nombre = (*it)[1];
+      EXPECT_TRUE(nombre == "PtCurvas" || nombre == "PatronTalud" || nombre == "CrearMDT") << nombre;
+      EXPECT_FALSE(Exporta(nombre.c_str())) << nombre << " is exported and still reported missing";
+    }
+  }
+}
+
+}  // namespace
