@@ -152,6 +152,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   int BorraListaDePuntosVecinos(CPuntoMdt* n, CPuntoMdt** izquierdo, std::vector<CPuntoMdt*> conserva);
 
   // ---- break lines --------------------------------------------------------------
+  // Node by its number (1-based), null outside the node list.
+  CPuntoMdt* Nodo(int numero) const;
   int CortaRupturas();
   CPuntoMdt* ConservaRuptura(CPuntoMdt* n, int& contador);
   int PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt*>& partidos, const CPunto<int>* corte);
@@ -178,6 +180,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   int MaxDistancia_ = 0;
   CDibujo<int> Limites_;
   std::vector<CLado> PuntosMitad;
+  // The records of PuntosMitad by split node, in record order.
+  std::multimap<int, std::size_t> MitadesPorNodo;
   int Generado_ = 0;
 
  private:

@@ -25,6 +25,7 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
                         double tolerancia, int) {
   TomaFiltros();
   PuntosMitad.clear();
+  MitadesPorNodo.clear();
   int r = Rellena(dibujo, otros, vacia);
   bool conRupturas = false;
   if (r == kMdtOk && Rupturas.CantidadTotal() > 0) {
@@ -35,6 +36,7 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
   if (r == kMdtOk && conRupturas) {
     r = EnlazaLista(nullptr, 0, tolerancia);
     PuntosMitad.clear();
+    MitadesPorNodo.clear();
   }
   if (r == kMdtOk) r = GenerarMDT(0, nullptr);
   // Every outcome releases the grid, the tree and the nodes not yet released.

@@ -1,11 +1,103 @@
 // Break lines: cut at their crossings, entered as nodes with break links,
 // and kept as edges of the triangulation by splitting the segments the
 // linking does not produce.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
+#include "geometria_interna.h"
 #include "triangulacion.h"
 
 namespace Nodera {
+
+namespace {
+
+constexpr short kTipoCruce = 23;
+constexpr double kGuarda = 2.0;
+
+double Distancia(const CCoor3D<int>& a, const CCoor3D<int>& b) { return geo::DistanciaPlano(a, b); }
+
+bool MismoPlano(const CCoor3D<int>& a, const CCoor3D<int>& b) { return a.x == b.x && a.y == b.y; }
+
+double Rumbo(const CCoor3D<int>& a, const CCoor3D<int>& b) {
+  return geo::Azimut(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
+}
+
+// Height of the segment p-q at c: t from the x coordinates, or from y when
+// p and q share x.
+int ZEnSegmento(const CCoor3D<int>& p, const CCoor3D<int>& q, const CCoor3D<int>& c) {
+  const double t = p.x != q.x ? (static_cast<double>(c.x) - p.x) / (static_cast<double>(q.x) - p.x)
+                   : p.y != q.y ? (static_cast<double>(c.y) - p.y) / (static_cast<double>(q.y) - p.y)
+                                : 0.0;
+  return Redondea(p.z + (static_cast<double>(q.z) - p.z) * t);
+}
+
+// The point `distancia` units from a towards b, x, y and z interpolated.
+CPunto<int> Hacia(const CCoor3D<int>& a, const CCoor3D<int>& b, double distancia) {
+  const double d = Distancia(a, b);
+  const double t = distancia / d;
+  CPunto<int> p(Redondea(a.x + (static_cast<double>(b.x) - a.x) * t),
+                Redondea(a.y + (static_cast<double>(b.y) - a.y) * t),
+                Redondea(a.z + (static_cast<double>(b.z) - a.z) * t));
+  p.Tipo(CPunto<int>::kPalabraInicial);
+  return p;
+}
+
+// Plan distance from p to the line through a and b (to a when they coincide).
+double DistanciaARecta(const CCoor3D<int>& p, const CCoor3D<int>& a, const CCoor3D<int>& b) {
+  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  const double largo = std::sqrt(dx * dx + dy * dy);
+  if (largo <= kEpsilon) return Distancia(p, a);
+  return std::fabs(dx * (static_cast<double>(a.y) - p.y) - (static_cast<double>(a.x) - p.x) * dy) / largo;
+}
+
+// The first node of the band that lies on the segment a-b near c.
+CPuntoMdt* PuntoMitadEnDivision(const CListaPuntosX& banda, const CCoor3D<int>& c, const CPuntoMdt& a,
+                                const CPuntoMdt& b) {
+  if (banda.NodoActual == nullptr) return nullptr;
+  const double r = Distancia(a, c);
+  auto califica = [&](const CPuntoMdt& n) {
+    const double dx = static_cast<double>(n.x) - c.x, dy = static_cast<double>(n.y) - c.y;
+    if (SignoCuadrado(dx * dx + dy * dy - r * r, r) >= 0) return false;
+    if (!MismoPlano(n, a) && !MismoPlano(n, b)) {
+      const double an = Distancia(a, n);
+      const double d = MismoPlano(a, b) ? an : an * std::fabs(std::sin(geo::AnguloEntre(Rumbo(a, n), Rumbo(a, b))));
+      if (!(d < 1.0)) return false;
+    }
+    return geo::AnguloEntre(Rumbo(n, a), Rumbo(n, b)) > 2.827433388230814;
+  };
+  CPuntoMdt* adelante = banda.NodoActual->Siguiente;
+  CPuntoMdt* atras = banda.NodoActual;
+  while (adelante != nullptr || atras != nullptr) {
+    if (adelante != nullptr) {
+      if (adelante->Num() == a.Num() || adelante->Num() == b.Num()) {
+        adelante = adelante->Siguiente;
+      } else if (adelante->x > c.x + r) {
+        adelante = nullptr;
+      } else {
+        if (califica(*adelante)) return adelante;
+        adelante = adelante->Siguiente;
+      }
+    }
+    if (atras != nullptr) {
+      if (atras->Num() == a.Num() || atras->Num() == b.Num()) {
+        atras = atras->Anterior;
+      } else if (atras->x < c.x - r) {
+        atras = nullptr;
+      } else {
+        if (califica(*atras)) return atras;
+        atras = atras->Anterior;
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CPuntoMdt* CTriangulacion::Nodo(int numero) const {
+  return numero >= 1 && static_cast<std::size_t>(numero) <= Nodos.size() ? Nodos[numero - 1] : nullptr;
+}
 
 int CTriangulacion::CortaRupturas() {
   if (Rupturas.CantidadTotal() == 0) return kMdtOk;
@@ -14,36 +106,354 @@ int CTriangulacion::CortaRupturas() {
   int r = Rupturas.BuscaDuplicadas(false);
   if (r != 1) return r;
   Rupturas.Comprimir();
-  r = Rupturas.BuscaCortes(static_cast<ZCorteLineas>(3), false, 0, 23);
+  r = Rupturas.BuscaCortes(static_cast<ZCorteLineas>(3), false, 0, kTipoCruce);
   if (r != 1) return r;
-  for (unsigned int i = 0; i < Rupturas.CantidadTotal(); ++i) {
-    auto* linea = dynamic_cast<CLinea<int>*>(Rupturas[i]);
-    if (linea == nullptr) continue;
-    const int codigo = std::atoi(linea->GetCodigo().c_str());
-    std::vector<CPuntoMdt*> nodos(linea->NPuntos(), nullptr);
-    for (unsigned int j = 0; j < linea->NPuntos(); ++j) {
-      CPunto<int> q = linea->Punto(static_cast<int>(j));
-      CPuntoMdt* n = nullptr;
-      if (!Inserta(q, n)) {
-        q.Num(n->Num());
-        if (q.GetTipo() == 0) q.SetTipo(n->GetTipo());
+  std::vector<CLinea<int>*> lineas;
+  for (unsigned int i = 0; i < Rupturas.CantidadTotal(); ++i)
+    if (auto* l = dynamic_cast<CLinea<int>*>(Rupturas[i])) lineas.push_back(l);
+  const int regla = Data_.CotaCruce;
+
+  // Enters a vertex as a node; at an existing node the rule settles heights.
+  auto entra = [&](CLinea<int>& l, int j, bool conRegla) {
+    CPunto<int> q = l.Punto(j);
+    CPuntoMdt* n = nullptr;
+    if (!Inserta(q, n)) {
+      q.Num(n->Num());
+      if (q.GetTipo() == 0) q.SetTipo(n->GetTipo());
+      if (conRegla) {
+        if (regla == 1) {
+          n->z = Redondea((static_cast<double>(n->z) + q.z) / 2.0);
+          q.z = n->z;
+        } else if (regla == 2) {
+          n->z = std::max(n->z, q.z);
+        } else if (regla == 3) {
+          n->z = std::min(n->z, q.z);
+        }
       }
-      nodos[j] = n;
-      linea->ModificaPunto(static_cast<int>(j), q, true);
     }
-    for (std::size_t j = 0; j < nodos.size(); ++j) {
-      if (j + 1 < nodos.size() && nodos[j + 1] != nodos[j]) nodos[j]->InsertaRuptura(nodos[j + 1]->Num(), codigo);
-      if (j > 0 && nodos[j - 1] != nodos[j]) nodos[j]->InsertaRuptura(nodos[j - 1]->Num(), codigo);
+    l.ModificaPunto(j, q, true);
+  };
+
+  // Guard points 2 units either side of every crossing.
+  if (regla > 0)
+    for (CLinea<int>* l : lineas) {
+      for (int j = 0; j < static_cast<int>(l->NPuntos());) {
+        if (l->Punto(j).GetTipo() != kTipoCruce) {
+          ++j;
+          continue;
+        }
+        std::vector<int> guardas;
+        if (j + 1 < static_cast<int>(l->NPuntos())) {
+          const CPunto<int> v = l->Punto(j), w = l->Punto(j + 1);
+          if (!MismoPlano(v, w) && Distancia(v, w) >= kGuarda) {
+            const CPunto<int> g = Hacia(v, w, kGuarda);
+            if (!MismoPlano(g, w)) {
+              l->Inserta(j, g);  // after the crossing
+            }
+            guardas.push_back(j + 1);
+          }
+        }
+        if (j > 0) {
+          const CPunto<int> v = l->Punto(j), w = l->Punto(j - 1);
+          if (!MismoPlano(v, w) && Distancia(v, w) >= kGuarda) {
+            const CPunto<int> g = Hacia(v, w, kGuarda);
+            if (!MismoPlano(g, w)) {
+              l->Inserta(j - 1, g);  // before the crossing
+              for (int& k : guardas) ++k;
+              guardas.push_back(j);
+            } else {
+              guardas.push_back(j - 1);
+            }
+          }
+        }
+        int entradas = 0;
+        for (int k : guardas)
+          if (l->Punto(k).Num() == 0) {
+            entra(*l, k, false);
+            ++entradas;
+          }
+        j += 1 + entradas;
+      }
+    }
+
+  // Every vertex becomes a node; segments become break links.
+  for (CLinea<int>* l : lineas)
+    for (int j = 0; j < static_cast<int>(l->NPuntos()); ++j)
+      if (l->Punto(j).Num() == 0) entra(*l, j, true);
+  for (CLinea<int>* l : lineas) {
+    const int codigo = std::atoi(l->GetCodigo().c_str());
+    for (int j = 0; j < static_cast<int>(l->NPuntos()); ++j) {
+      CPuntoMdt* n = Nodo(l->Punto(j).Num());
+      if (n == nullptr) continue;
+      if (j + 1 < static_cast<int>(l->NPuntos())) n->InsertaRuptura(l->Punto(j + 1).Num(), codigo);
+      if (j > 0) n->InsertaRuptura(l->Punto(j - 1).Num(), codigo);
     }
   }
+
+  // Overlapping collinear segments from one node become a chain.
+  if (regla > 0)
+    for (CLinea<int>* l : lineas)
+      for (int j = 0; j < static_cast<int>(l->NPuntos()); ++j) {
+        CPuntoMdt* N = Nodo(l->Punto(j).Num());
+        if (N == nullptr) continue;
+        for (unsigned int k = 0; k < N->CantidadRuptura();) {
+          CPuntoMdt* R = Nodo(N->PuntoRuptura(k));
+          bool mismoK = false, cambio = false;
+          for (unsigned int m = k + 1; R != nullptr && m < N->CantidadRuptura() && !cambio; ++m) {
+            CPuntoMdt* D = Nodo(N->PuntoRuptura(m));
+            if (D == nullptr || MismoPlano(*R, *D)) continue;
+            const double giro = (static_cast<double>(R->y) - N->y) * (static_cast<double>(N->x) - D->x) -
+                                (static_cast<double>(R->x) - N->x) * (static_cast<double>(N->y) - D->y);
+            if (std::fabs(giro) > kEpsilon) continue;
+            const bool dentroX = std::min(R->x, D->x) <= N->x && N->x <= std::max(R->x, D->x);
+            const bool dentroY = std::min(R->y, D->y) <= N->y && N->y <= std::max(R->y, D->y);
+            if (dentroX && dentroY) continue;
+            CPuntoMdt* lejos = R;
+            CPuntoMdt* cerca = D;
+            if (!(Distancia(*N, *D) < Distancia(*N, *R))) std::swap(lejos, cerca);
+            // The far node is linked to the near one instead of to N.
+            std::vector<int> codigos;
+            lejos->DameRupturas(N->Num(), codigos);
+            N->BorraRuptura(lejos->Num());
+            lejos->CambiaRuptura(N->Num(), cerca->Num());
+            for (int c : codigos) cerca->InsertaRuptura(lejos->Num(), c);
+            mismoK = lejos == R;
+            cambio = true;
+          }
+          if (!mismoK) ++k;
+        }
+      }
   Rupturas.Clear();
   return kMdtOk;
 }
 
-CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt*, int&) { return nullptr; }
+int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt*>& partidos,
+                               const CPunto<int>* corte) {
+  // 1. Candidate.
+  CPunto<int> c;
+  if (corte != nullptr) {
+    c = *corte;
+  } else {
+    c = CPunto<int>(Redondea(a->x / 2.0 + b->x / 2.0), Redondea(a->y / 2.0 + b->y / 2.0),
+                    Redondea(a->z / 2.0 + b->z / 2.0));
+    c.Tipo(CPunto<int>::kPalabraInicial);
+  }
+  // 2. The segment this one is a half of.
+  CPuntoMdt* p = nullptr;
+  CPuntoMdt* q = nullptr;
+  {
+    std::vector<std::size_t> candidatos;
+    for (int numero : {a->Num(), b->Num()}) {
+      auto [desde, hasta] = MitadesPorNodo.equal_range(numero);
+      for (auto it = desde; it != hasta; ++it) candidatos.push_back(it->second);
+    }
+    std::sort(candidatos.begin(), candidatos.end());
+    auto padre = [&](std::size_t i, const CPuntoMdt* x, const CPuntoMdt* y) {
+      const CLado& rec = PuntosMitad[i];
+      if (rec.Codigo != x->Num()) return false;
+      const unsigned int ny = static_cast<unsigned int>(y->Num());
+      if (rec.Menor == ny || rec.Mayor == ny) return true;
+      auto [desde, hasta] = MitadesPorNodo.equal_range(y->Num());
+      for (auto it = desde; it != hasta; ++it)
+        if (it->second > i && PuntosMitad[it->second] == rec) return true;
+      return false;
+    };
+    for (std::size_t i : candidatos)
+      if (padre(i, a, b) || padre(i, b, a)) {
+        p = Nodo(static_cast<int>(PuntosMitad[i].Menor));
+        q = Nodo(static_cast<int>(PuntosMitad[i].Mayor));
+        break;
+      }
+  }
+  if (p != nullptr && q != nullptr) {
+    if (MismoPlano(c, *p)) {
+      c = CPunto<int>(*p);
+    } else if (MismoPlano(c, *q)) {
+      c = CPunto<int>(*q);
+    } else {
+      const double theta = geo::AnguloEntre(Rumbo(*p, *q), Rumbo(*p, c));
+      const double largo = std::fabs(std::cos(theta)) * Distancia(*p, c);
+      const double rumbo = theta > kPiMedios ? Rumbo(*q, *p) : Rumbo(*p, *q);
+      CCoor3D<int> sobre = static_cast<const CCoor3D<int>&>(*p).AzD(rumbo, largo);
+      sobre.z = ZEnSegmento(*p, *q, sobre);
+      c = CPunto<int>(sobre);
+      c.Tipo(CPunto<int>::kPalabraInicial);
+    }
+  } else {
+    p = q = nullptr;
+  }
 
-int CTriangulacion::PuntoMitad(CPuntoMdt*, CPuntoMdt*, std::vector<CPuntoMdt*>&, const CPunto<int>*) {
-  return 0;
+  // 3. A node already on the segment.
+  CPuntoMdt* M = nullptr;
+  int resultado = 1;
+  if (CantidadDivisiones > 0) {
+    const unsigned int U = BuscaLista(c);
+    const int yMin = std::min(a->y, b->y), yMax = std::max(a->y, b->y);
+    bool sube = true, baja = U > 0;
+    for (unsigned int k = 0; M == nullptr && (sube || baja); ++k) {
+      if (sube) {
+        if (U + k >= CantidadDivisiones || Divisiones[U + k].Min.y > yMax)
+          sube = false;
+        else if (Divisiones[U + k].Max.y >= yMin)
+          M = PuntoMitadEnDivision(Divisiones[U + k], c, *a, *b);
+      }
+      if (M == nullptr && baja) {
+        if (k + 1 > U || Divisiones[U - k - 1].Max.y < yMin)
+          baja = false;
+        else if (Divisiones[U - k - 1].Min.y <= yMax)
+          M = PuntoMitadEnDivision(Divisiones[U - k - 1], c, *a, *b);
+      }
+    }
+  }
+  // 4. Otherwise the candidate becomes a node.
+  if (M == nullptr) {
+    CCoor3D<int> nuevo(c);
+    CPuntoMdt* n = nullptr;
+    if (Inserta(nuevo, n)) {
+      M = n;
+      resultado = 2;
+    } else if (n == a || n == b) {
+      b->BorraRuptura(a->Num());
+      a->BorraRuptura(b->Num());
+      return 0;
+    } else {
+      M = n;
+    }
+  }
+  partidos.push_back(M);
+
+  // 6. Heights at an existing node on another break line.
+  struct Guarda {
+    CPuntoMdt* M;
+    CPuntoMdt* X;
+    CPunto<int> P;
+  };
+  std::vector<Guarda> guardas;
+  if (resultado == 1) {
+    const int zs = p != nullptr ? ZEnSegmento(*p, *q, *M) : ZEnSegmento(*a, *b, *M);
+    const int regla = Data_.CotaCruce;
+    if (!M->HayRuptura()) {
+      M->z = zs;
+    } else if (regla >= 1 && regla <= 3) {
+      bool nodo = false, segmento = false;
+      if (regla == 1) {
+        const int m = Trunca((static_cast<double>(M->z) + zs) / 2 + 0.5);
+        nodo = M->z != m;
+        segmento = zs != m;
+      } else if (regla == 2) {
+        nodo = zs > M->z;
+        segmento = zs < M->z;
+      } else {
+        nodo = zs < M->z;
+        segmento = zs > M->z;
+      }
+      if (segmento)
+        for (CPuntoMdt* X : {a, b}) {
+          const double d = Distancia(*M, *X);
+          if (MismoPlano(*M, *X) || !(d - kGuarda > kEpsilon)) continue;
+          CPunto<int> P = Hacia(*M, *X, kGuarda);
+          P.z = Redondea(zs + (kGuarda / d) * (static_cast<double>(X->z) - zs));
+          bool estorba = false;
+          for (unsigned int k = 0; k < M->CantidadRuptura() && !estorba; ++k) {
+            const CPuntoMdt* E = Nodo(M->PuntoRuptura(k));
+            if (E == nullptr) continue;
+            estorba = MismoPlano(P, *M) || MismoPlano(P, *E) || DistanciaARecta(P, *M, *E) < 1.0;
+          }
+          if (!estorba) guardas.push_back({M, X, P});
+        }
+      if (nodo)
+        for (unsigned int k = 0; k < M->CantidadRuptura(); ++k) {
+          CPuntoMdt* E = Nodo(M->PuntoRuptura(k));
+          if (E == nullptr || MismoPlano(*M, *E)) continue;
+          const double d = Distancia(*M, *E);
+          if (!(d - kGuarda > kEpsilon)) continue;
+          CPunto<int> P = Hacia(*M, *E, kGuarda);
+          if (!MismoPlano(P, *a) && !MismoPlano(P, *b) && DistanciaARecta(P, *a, *b) >= 1.0)
+            guardas.push_back({M, E, P});
+        }
+      if (regla == 1)
+        M->z = Redondea((static_cast<double>(M->z) + zs) / 2.0);
+      else if (regla == 2)
+        M->z = std::max(M->z, zs);
+      else
+        M->z = std::min(M->z, zs);
+    }
+  }
+
+  // 7. The links of a-b move onto a-M and M-b.
+  auto retira = [&](CPuntoMdt* X) {
+    for (auto it = guardas.begin(); it != guardas.end(); ++it)
+      if (it->M == M && it->X == X) {
+        guardas.erase(it);
+        return;
+      }
+  };
+  std::vector<int> codigos;
+  a->DameRupturas(b->Num(), codigos);
+  bool cortadoB = false;
+  for (int cod : codigos)
+    if (!M->InsertaRuptura(b->Num(), cod)) {
+      M->BorraRuptura(b->Num());
+      cortadoB = true;
+      break;
+    }
+  bool cortadoA = false;
+  for (int cod : codigos)
+    if (!M->InsertaRuptura(a->Num(), cod)) {
+      cortadoA = true;
+      break;
+    }
+  if (cortadoA) {
+    M->BorraRuptura(a->Num());
+    a->BorraRuptura(b->Num());
+    a->BorraRuptura(M->Num());
+    retira(a);
+  } else {
+    a->CambiaRuptura(b->Num(), M->Num());
+  }
+  if (!cortadoB) {
+    b->CambiaRuptura(a->Num(), M->Num());
+  } else {
+    b->BorraRuptura(a->Num());
+    b->BorraRuptura(M->Num());
+    retira(b);
+  }
+
+  // 8. The split is remembered for the halves.
+  if (corte == nullptr) {
+    const CLado lado = p != nullptr ? CLado(static_cast<unsigned int>(p->Num()), static_cast<unsigned int>(q->Num()), M->Num())
+                                    : CLado(static_cast<unsigned int>(a->Num()), static_cast<unsigned int>(b->Num()), M->Num());
+    MitadesPorNodo.emplace(M->Num(), PuntosMitad.size());
+    PuntosMitad.push_back(lado);
+  }
+  // 9. Guard points keep the slopes of the lines whose height changed.
+  for (const Guarda& g : guardas) PuntoMitad(g.M, g.X, partidos, &g.P);
+  return resultado;
+}
+
+CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
+  CPuntoMdt* izquierdo = nullptr;
+  bool partido = false;
+  for (unsigned int i = 0; i < n->CantidadRuptura();) {
+    CPuntoMdt* T = Nodo(n->PuntoRuptura(i));
+    if (T == nullptr || n->CompruebaRuptura(T->Num())) {
+      ++i;
+      continue;
+    }
+    std::vector<CPuntoMdt*> partidos;
+    const unsigned int antes = n->CantidadRuptura();
+    const int r = PuntoMitad(n, T, partidos, nullptr);
+    if (r == 0) {
+      if (n->CantidadRuptura() >= antes) ++i;
+      continue;
+    }
+    partido = true;
+    for (CPuntoMdt* M : partidos) contador -= BorraListaDePuntosVecinos(M, &izquierdo, {n, T});
+    contador -= BorraListaDePuntosVecinos(T, &izquierdo, {n});
+    ++i;
+  }
+  if (partido) contador -= 1 + BorraListaDePuntosVecinos(n, &izquierdo, {});
+  return izquierdo;
 }
 
 }  // namespace Nodera

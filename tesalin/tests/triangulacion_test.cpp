@@ -252,8 +252,9 @@ TEST_P(TriangulacionGenerada, EveryTriangleHasAnEmptyCircle) {
     const Tri& t = tris[i];
     EXPECT_LT(t[0], t[1]);
     EXPECT_LT(t[0], t[2]);
-    if (i > 0) EXPECT_LE(tris[i - 1][0].x, t[0].x);
-    EXPECT_LE(t[0].x - 0, m.mdt.MaxDistancia() + t[0].x);
+    if (i > 0) {
+      EXPECT_LE(tris[i - 1][0].x, t[0].x);
+    }
     const int ancho = std::max({t[0].x, t[1].x, t[2].x}) - std::min({t[0].x, t[1].x, t[2].x});
     EXPECT_LE(ancho, m.mdt.MaxDistancia());
   }

@@ -1,0 +1,190 @@
+// Break lines in a terrain-model build: segments become chains of model
+// edges carrying their code, crossings get their height by the crossing
+// rule and guard points, and the triangle sides carry the codes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "ayuda_mdt.h"
+
+using namespace Nodera;
+using prueba::Pt;
+using prueba::Tri;
+
+namespace {
+
+// Model edges with the break codes their triangles give them (per side).
+std::map<std::pair<Pt, Pt>, std::set<int>> Codigos(const CTriangulacion& m) {
+  std::map<std::pair<Pt, Pt>, std::set<int>> a;
+  const CSetTriangulos& set = m.GetTriangulos();
+  for (unsigned int i = 0; i < set.size(); ++i) {
+    const CTriangulo& t = *set.at(i);
+    const CCoor3D<int>* v[3] = {t.P1(), t.P2(), t.P3()};
+    for (int k = 0; k < 3; ++k) {
+      Pt p{v[k]->x, v[k]->y, v[k]->z}, q{v[(k + 1) % 3]->x, v[(k + 1) % 3]->y, v[(k + 1) % 3]->z};
+      if (q < p) std::swap(p, q);
+      a[{p, q}].insert(t.Ruptura(k));
+    }
+  }
+  return a;
+}
+
+double DistRecta(double px, double py, const Pt& a, const Pt& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+  return std::fabs(dx * (a.y - py) - (a.x - px) * dy) / l;
+}
+
+// The segment a-b is covered by a chain of model edges near its line, each
+// carrying `codigo` on every triangle side along it.
+bool Cubierto(const std::map<std::pair<Pt, Pt>, std::set<int>>& aristas, const Pt& a, const Pt& b,
+              int codigo) {
+  auto cerca = [&](const Pt& p) {
+    return DistRecta(p.x, p.y, a, b) <= 1.0 &&
+           std::hypot(p.x - a.x, p.y - a.y) <= std::hypot(b.x - a.x, b.y - a.y) + 1.0;
+  };
+  std::pair<int, int> actual{a.x, a.y};
+  double falta = std::hypot(b.x - a.x, b.y - a.y);
+  for (int pasos = 0; pasos < 10000; ++pasos) {
+    if (actual == std::pair<int, int>{b.x, b.y}) return true;
+    bool avanza = false;
+    for (const auto& [arista, codigos] : aristas) {
+      const Pt* otro = nullptr;
+      if (arista.first.x == actual.first && arista.first.y == actual.second) otro = &arista.second;
+      if (arista.second.x == actual.first && arista.second.y == actual.second) otro = &arista.first;
+      if (otro == nullptr || !cerca(*otro) || codigos != std::set<int>{codigo}) continue;
+      const double queda = std::hypot(b.x - otro->x, b.y - otro->y);
+      if (queda < falta) {
+        falta = queda;
+        actual = {otro->x, otro->y};
+        avanza = true;
+        break;
+      }
+    }
+    if (!avanza) return false;
+  }
+  return false;
+}
+
+struct Modelo {
+  CDataSemilla semilla{2};
+  CDataTriangulacion data = prueba::DataTodo(true);
+  std::unique_ptr<CTriangulacion> mdt;
+  int Run(CDibujo<int>& d) {
+    mdt = std::make_unique<CTriangulacion>(&semilla, data);
+    return mdt->Run(d, true, nullptr, 0.1);
+  }
+};
+
+const Pt* Vertice(const std::vector<Pt>& v, int x, int y) {
+  for (const Pt& p : v)
+    if (p.x == x && p.y == y) return &p;
+  return nullptr;
+}
+
+std::vector<Pt> Vertices(const CTriangulacion& m) {
+  std::vector<Pt> v;
+  for (unsigned int i = 0; i < m.CantidadPuntos(); ++i) {
+    const CCoor3D<int> p = m.Punto(i);
+    v.push_back({p.x, p.y, p.z});
+  }
+  return v;
+}
+
+}  // namespace
+
+TEST(TriangulacionRupturas, SegmentsOfContourLinesBecomeChainsOfCodedEdges) {
+  Modelo m;
+  CDibujo<int> d(&m.semilla);
+  std::vector<std::vector<Pt>> lineas;
+  for (int c = 1; c <= 6; ++c) {
+    std::vector<Pt> l;
+    for (int k = 0; k <= 24; ++k) {
+      const double a = 2 * 3.141592653589793 * (k % 24) / 24;
+      l.push_back({static_cast<int>(std::lround(50000 + 5000.0 * c * std::cos(a))),
+                   static_cast<int>(std::lround(50000 + 2000.0 * c * std::sin(a))), 90000 - 1000 * c});
+    }
+    lineas.push_back(l);
+    prueba::AnadeLinea(d, l);
+  }
+  std::mt19937 g(5);
+  std::uniform_int_distribution<int> c(10000, 90000);
+  std::vector<Pt> cotas;
+  for (int k = 0; k < 300; ++k) cotas.push_back({c(g), c(g), 50000});
+  prueba::AnadePuntos(d, cotas);
+  ASSERT_EQ(m.Run(d), 1);
+  ASSERT_EQ(m.mdt->Data().CodigosRupturas.Cantidad(), 1u);
+  const auto aristas = Codigos(*m.mdt);
+  for (const auto& l : lineas)
+    for (std::size_t k = 0; k + 1 < l.size(); ++k)
+      EXPECT_TRUE(Cubierto(aristas, l[k], l[k + 1], 0))
+          << "(" << l[k].x << "," << l[k].y << ")-(" << l[k + 1].x << "," << l[k + 1].y << ")";
+}
+
+TEST(TriangulacionRupturas, BreakLineForcesTheOtherDiagonalOfASquare) {
+  Modelo m;
+  CDibujo<int> d(&m.semilla);
+  prueba::AnadePuntos(d, {{0, 0, 100}, {1000, 1000, 100}});
+  prueba::AnadeLinea(d, {{0, 1000, 100}, {1000, 0, 100}});
+  ASSERT_EQ(m.Run(d), 1);
+  // The diagonal the linking does not make is split at its midpoint; both
+  // halves carry the code on both triangles along them.
+  const auto aristas = Codigos(*m.mdt);
+  EXPECT_TRUE(Cubierto(aristas, {0, 1000, 0}, {1000, 0, 0}, 0));
+  EXPECT_EQ(m.mdt->CantidadTriangulos(), 4u);
+  EXPECT_NE(Vertice(Vertices(*m.mdt), 500, 500), nullptr);
+  int codificadas = 0;
+  for (const auto& [arista, codigos] : aristas) {
+    if (codigos == std::set<int>{0}) ++codificadas;
+    else EXPECT_EQ(codigos, std::set<int>{-1});
+  }
+  EXPECT_EQ(codificadas, 2);
+}
+
+TEST(TriangulacionRupturas, CrossingHeightFollowsTheRuleWithGuardPoints) {
+  struct Caso {
+    int regla;
+    int zCruce;
+    bool guardas;
+  };
+  const Caso casos[] = {{1, 1500, true}, {2, 2000, true}, {3, 1000, true}};
+  for (const Caso& caso : casos) {
+    Modelo m;
+    m.data.CotaCruce = caso.regla;
+    CDibujo<int> d(&m.semilla);
+    prueba::AnadeLinea(d, {{0, 0, 1000}, {1000, 0, 1000}}, "A");
+    prueba::AnadeLinea(d, {{500, -500, 2000}, {500, 500, 2000}}, "B");
+    prueba::AnadePuntos(d, {{-1000, -1000, 1500}, {2000, -1000, 1500}, {2000, 1000, 1500}, {-1000, 1000, 1500}});
+    ASSERT_EQ(m.Run(d), 1) << caso.regla;
+    const std::vector<Pt> v = Vertices(*m.mdt);
+    const Pt* cruce = Vertice(v, 500, 0);
+    ASSERT_NE(cruce, nullptr) << caso.regla;
+    EXPECT_EQ(cruce->z, caso.zCruce) << caso.regla;
+    // Guards 2 units either side keep each line's own height.
+    for (auto [x, y, z] : {std::tuple{498, 0, 1000}, {502, 0, 1000}, {500, -2, 2000}, {500, 2, 2000}}) {
+      const Pt* g = Vertice(v, x, y);
+      ASSERT_EQ(g != nullptr, caso.guardas) << caso.regla << " " << x << "," << y;
+      if (g) {
+        EXPECT_EQ(g->z, z) << caso.regla << " " << x << "," << y;
+      }
+    }
+    const auto aristas = Codigos(*m.mdt);
+    EXPECT_TRUE(Cubierto(aristas, {0, 0, 0}, {1000, 0, 0}, 0)) << caso.regla;
+    EXPECT_TRUE(Cubierto(aristas, {500, -500, 0}, {500, 500, 0}, 1)) << caso.regla;
+  }
+}
+
+TEST(TriangulacionRupturas, WithoutCrossingRuleNoGuardsAreMade) {
+  Modelo m;
+  m.data.CotaCruce = 0;
+  CDibujo<int> d(&m.semilla);
+  prueba::AnadeLinea(d, {{0, 0, 1000}, {1000, 0, 1000}}, "A");
+  prueba::AnadeLinea(d, {{500, -500, 2000}, {500, 500, 2000}}, "B");
+  prueba::AnadePuntos(d, {{-1000, -1000, 1500}, {2000, 1000, 1500}});
+  ASSERT_EQ(m.Run(d), 1);
+  const std::vector<Pt> v = Vertices(*m.mdt);
+  EXPECT_EQ(v.size(), 7u);  // four line ends, the crossing, two spot heights
+  const Pt* cruce = Vertice(v, 500, 0);
+  ASSERT_NE(cruce, nullptr);
+  EXPECT_TRUE(cruce->z == 1000 || cruce->z == 2000);
+}
