@@ -212,6 +212,16 @@ TEST_F(Bordes, ATolerancePastThirtyTwoBitsStopsTheRunWithAMessage) {
   EXPECT_EQ(falsa.Registro(), "");
 }
 
+TEST_F(Bordes, WithoutAnActiveDrawingNothingRuns) {
+  Module1::FicheroVexoActivo.clear();
+  Falsa falsa(bibliotecas);
+  Pulsar();
+  EXPECT_EQ(UltimoMensaje(), "No hay fichero VEXO activo");
+  EXPECT_EQ(falsa.Registro(), "");
+  EXPECT_FALSE(std::filesystem::exists(Control(1)));
+  EXPECT_FALSE(std::filesystem::exists("ControlDeBordes.txt"));
+}
+
 TEST_F(Bordes, SettingsAreKeptBetweenRuns) {
   // Defaults: every box ticked, 0.02 in both texts.
   EXPECT_EQ(forma->MascaraDeClases(), 262143);

@@ -279,6 +279,18 @@ TEST_F(Geometrico, TheJoinErrorDrawingIsDeletedOnlyOnSuccess) {
 }
 
 TEST_F(Geometrico, RefusalsBeforeTheMapLoop) {
+  // No active drawing: no folder for the report.
+  Module1::FicheroVexoActivo.clear();
+  Solo({7});
+  {
+    Falsa falsa(bibliotecas);
+    Pulsar(1);
+    EXPECT_EQ(UltimoMensaje(), "No hay fichero VEXO activo");
+    EXPECT_EQ(falsa.Registro(), "");
+    EXPECT_FALSE(std::filesystem::exists("ControlGeometrico.txt"));
+  }
+  Module1::FicheroVexoActivo = QString::fromStdString(mapas[0]);
+  mensajes.clear();
   // Units of 0: nothing runs, no report.
   Trabajo({mapas[0]}, 0);
   Solo({0});

@@ -124,6 +124,12 @@ TEST_F(Topologico, AReportThatCannotBeCreatedStopsTheRun) {
   EXPECT_EQ(UltimoMensaje(), "No se pudo crear el fichero " + QString::fromStdString(Fichero("no/existe/")) +
                                  "ControlDeTopologia.txt");
   EXPECT_EQ(falsa.Registro(), "");
+  // Without an active drawing there is no folder for the report.
+  Module1::FicheroVexoActivo.clear();
+  Pulsar(1);
+  EXPECT_EQ(UltimoMensaje(), "No hay fichero VEXO activo");
+  EXPECT_EQ(falsa.Registro(), "");
+  EXPECT_FALSE(std::filesystem::exists("ControlDeTopologia.txt"));
 }
 
 }  // namespace

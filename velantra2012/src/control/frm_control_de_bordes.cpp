@@ -113,6 +113,8 @@ int32_t FrmControlDeBordes::MascaraDeClases() const {
 }
 
 void FrmControlDeBordes::cmdOK_Click() {
+  // The report lies beside the active drawing file.
+  Module1::ExigirFicheroVexoActivo();
   int32_t mascara = MascaraDeClases();
   const QString ruta = Module1::DirectorioDeFichero(Module1::FicheroVexoActivo) + "ControlDeBordes.txt";
   vfs::CrlfWriter informe;

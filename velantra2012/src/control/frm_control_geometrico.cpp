@@ -259,6 +259,8 @@ CG::Seleccion FrmControlGeometrico::Seleccion(const CG::Valores& valores) const 
 }
 
 void FrmControlGeometrico::Command1_Click(int Index) {
+  // The report lies beside the active drawing file.
+  Module1::ExigirFicheroVexoActivo();
   ModuloDeMapas::CargarMapas();
   const int32_t unidades = ModuloDeMapas::LeerUnidadesVexo();
   if (unidades <= 0) {

@@ -73,6 +73,8 @@ FrmNodalexs::FrmNodalexs(QWidget* parent) : QWidget(parent) {
 }
 
 void FrmNodalexs::Command1_Click(int Index) {
+  // The report lies beside the active drawing file.
+  Module1::ExigirFicheroVexoActivo();
   const int32_t unidades = ModuloDeMapas::LeerUnidadesVexo();
   const int32_t desplazamiento = ModuloDeMapas::LeerDesplazamientoDGN();
   Ocupado ocupado{QString()};
