@@ -310,3 +310,94 @@ TEST(TriangulacionWrite, ModelWithoutVerticesWritesNothing) {
   const std::string bytes = prueba::Bytes([&](CFile* f) { EXPECT_EQ(mdt.Write(f), 15055); });
   EXPECT_TRUE(bytes.empty());
 }
+
+TEST(TriangulacionCodigos, NewBreakCodeAppendsAndOldIndexesKeepTheirMeaning) {
+  CDataSemilla semilla(2);
+  CTriangulacion mdt(&semilla);
+  CVexoTab& tabla = mdt.Data().CodigosRupturas;
+  tabla.Inserta(CElementoVexoTab(CTipoDat::Grafico, "MURO", 70, 70, 70, 0, 0, "", 1), false);
+  mdt.CodigoRupturaNuevo("ACERA");
+  mdt.CodigoRupturaNuevo("MURO");  // already there
+  mdt.CodigoRupturaNuevo("");
+  ASSERT_EQ(tabla.Cantidad(), 3u);
+  EXPECT_EQ(mdt.GetCodigo(0).GetCodigo(), "MURO");
+  EXPECT_EQ(mdt.GetCodigo(1).GetCodigo(), "ACERA");
+  EXPECT_EQ(mdt.GetCodigo(2).GetCodigo(), "nuevo");
+  EXPECT_EQ(mdt.GetCodigo(7).GetCodigo(), "nuevo");
+  EXPECT_EQ(mdt.GetCodigo(-1).GetCodigo(), "nuevo");
+}
+
+TEST(TriangulacionCodigos, SetZRoundsToTheNearestStoredUnit) {
+  Modelo m;
+  ASSERT_EQ(m.Run({{0, 0, 1000}, {300, 0, 1100}, {100, 200, 1200}}), 1);
+  m.mdt.SetZ(0, 12.347);
+  EXPECT_EQ(m.mdt.Punto(0).z, 1235);
+  m.mdt.SetZ(1, -0.004);
+  EXPECT_EQ(m.mdt.Punto(1).z, 0);
+  m.mdt.SetZ(99, 5.0);  // past the end: nothing
+}
+
+TEST(TriangulacionCodigos, MoreThan255BreakCodesReachTheFile) {
+  CDataSemilla semilla(2);
+  CTriangulacion mdt(&semilla, prueba::DataTodo(true));
+  CDibujo<int> d(&semilla);
+  for (int k = 0; k < 300; ++k)  // separate short lines, each its own code
+    prueba::AnadeLinea(d, {{k * 100, 0, 1000}, {k * 100 + 50, 500, 1000}}, "L" + std::to_string(k));
+  ASSERT_EQ(mdt.Run(d, true, nullptr, 0.1), 1);
+  const std::string bytes = prueba::Bytes([&](CFile* f) { EXPECT_EQ(mdt.Write(f), 1); });
+  mdt::Reader r({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+  mdt::Model modelo;
+  ASSERT_EQ(r.model(modelo), mdt::Reader::Result::kRead);
+  ASSERT_EQ(modelo.codes.size(), 300u);
+  std::set<int> usados;
+  for (const mdt::Triangle& t : modelo.triangles)
+    for (int c : t.code)
+      if (c >= 0) usados.insert(c);
+  EXPECT_EQ(usados.size(), 300u);
+  EXPECT_EQ(*usados.rbegin(), 299);
+  EXPECT_EQ(mdt::code_text(modelo.codes[299].code), "L299");
+}
+
+TEST(TriangulacionCodigos, OuterLimitWinsOnASharedEdge) {
+  CDataSemilla semilla(2);
+  CTriangulacion mdt(&semilla, prueba::DataTodo(true));
+  CDibujo<int> d(&semilla);
+  prueba::AnadePuntos(d, {{0, 1000, 1000}, {1000, 1000, 1000}});
+  prueba::AnadeLinea(d, {{0, 0, 1000}, {1000, 0, 1000}}, "BORDE");
+  prueba::AnadeLinea(d, {{0, 0, 1000}, {1000, 0, 1000}}, "LIMEXT");
+  ASSERT_EQ(mdt.Run(d, true, nullptr, 0.1), 1);
+  ASSERT_EQ(mdt.GetCodigo(1).GetCodigo(), "LIMEXT");
+  bool visto = false;
+  for (unsigned int i = 0; i < mdt.CantidadTriangulos(); ++i) {
+    const CTriangulo t = mdt.Triangulo(i);
+    for (int k = 0; k < 3; ++k) {
+      const CCoor3D<int>* a = k == 0 ? t.P1() : k == 1 ? t.P2() : t.P3();
+      const CCoor3D<int>* b = k == 0 ? t.P2() : k == 1 ? t.P3() : t.P1();
+      if (a->y == 0 && b->y == 0) {
+        EXPECT_EQ(t.Ruptura(k), 1);
+        visto = true;
+      }
+    }
+  }
+  EXPECT_TRUE(visto);
+}
+
+TEST(TriangulacionWrite, LongBoundaryLineIsWrittenInRecordsOf5000Points) {
+  Modelo m;
+  ASSERT_EQ(m.Run({{0, 0, 1000}, {300, 0, 1100}, {100, 200, 1200}}), 1);
+  m.mdt.Limites().Clear();
+  CLinea<int> largo("LIMITE");
+  for (int k = 0; k < 12000; ++k) largo << CPunto<int>(k, k % 7, 0);
+  m.mdt.Limites().Inserta(largo);
+  const std::string bytes = prueba::Bytes([&](CFile* f) { EXPECT_EQ(m.mdt.Write(f), 1); });
+  mdt::Reader r({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+  mdt::Model modelo;
+  ASSERT_EQ(r.model(modelo), mdt::Reader::Result::kRead);
+  std::vector<int> cuentas;
+  for (std::size_t at = r.position(); at + 48 <= bytes.size();) {
+    const int n = static_cast<unsigned char>(bytes[at + 10]) | static_cast<unsigned char>(bytes[at + 11]) << 8;
+    cuentas.push_back(n);
+    at += 48 + 12 * static_cast<std::size_t>(n);
+  }
+  EXPECT_EQ(cuentas, (std::vector<int>{5000, 5000, 2002}));
+}
