@@ -21,6 +21,8 @@
 #include "comando.h"
 #include "cambiar/frm_borra_atributo_a_codigo.h"
 #include "cambiar/frm_cambiar_bd_atributos.h"
+#include "cambiar/frm_cambiar_modelo_datos_manzanas.h"
+#include "cambiar/frm_cambiar_za_diredazivu.h"
 #include "cambiar/frm_edicion_de_mapas.h"
 #include "cambiar/frm_renumerar_diredazivu.h"
 #include "cambiar/frm_tabla_de_cambios.h"
@@ -390,6 +392,8 @@ QWidget* FrmMain::CrearDialogo(const QString& formulario) {
   if (formulario == "frmControlDeBordes") return new FrmControlDeBordes;
   if (formulario == "frmCambiarBDAtributos") return new FrmCambiarBDAtributos;
   if (formulario == "frmControlGeometrico") return new FrmControlGeometrico;
+  if (formulario == "frmCambiarModeloDatosManzanas") return new FrmCambiarModeloDatosManzanas;
+  if (formulario == "frmCambiarZaDiredazivu") return new FrmCambiarZaDiredazivu;
   return nullptr;
 }
 

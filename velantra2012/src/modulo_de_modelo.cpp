@@ -71,19 +71,6 @@ QString CambiaExtension(const QString& ruta, const QString& extension) {
   return QString::fromStdString(vfs::change_extension(ruta.toStdString(), extension.toStdString()));
 }
 
-const char* TextoResultadoNodalex(int32_t resultado) {
-  switch (resultado) {
-    case 2: return "No se pudo crear el fichero de errores";
-    case 3: return "No se pudo abrir el fichero de Vexo";
-    case 4: return "No se pudo crear el fichero topológico";
-    case 5: return "Se encontraron puntos dobles";
-    case 6: return "Error hay una línea de un solo punto";
-    case 7: return "Error NO hay líneas para procesar, pero SI diredazivu";
-    case 8: return "Error NO hay diredazivu para procesar, pero SI líneas";
-    default: return nullptr;
-  }
-}
-
 const char* TextoResultadoMDT(int32_t resultado) {
   switch (resultado) {
     case 2: return "No se pudo guardar el mdt";
@@ -100,6 +87,19 @@ constexpr const char* kPalabraCabecera = "VELANTRA2012_TRADUCIR";
 static_assert(std::char_traits<char>::length(kPalabraCabecera) == 21);
 
 }  // namespace
+
+const char* TextoResultadoNodalex(int32_t resultado) {
+  switch (resultado) {
+    case 2: return "No se pudo crear el fichero de errores";
+    case 3: return "No se pudo abrir el fichero de Vexo";
+    case 4: return "No se pudo crear el fichero topológico";
+    case 5: return "Se encontraron puntos dobles";
+    case 6: return "Error hay una línea de un solo punto";
+    case 7: return "Error NO hay líneas para procesar, pero SI diredazivu";
+    case 8: return "Error NO hay diredazivu para procesar, pero SI líneas";
+    default: return nullptr;
+  }
+}
 
 bool CodigosDelDibujo(const QString& mapa, std::set<int64_t>& codigos) {
   const int fd = ::open(vfs::resolve(mapa.toStdString()).c_str(), O_RDONLY | O_CLOEXEC);

@@ -80,6 +80,8 @@ bool CodigosDelDibujo(const QString& mapa, std::set<int64_t>& codigos);
 // informe, the map's Estado cleared on errors, one recinto line per border
 // in tren.
 void TopologiaDeRecintos(int16_t indiceMapa, vfs::CrlfWriter& informe, vfs::CrlfWriter& tren);
+// The report text of a Nodalex2004 result 2 to 8; null for any other.
+const char* TextoResultadoNodalex(int32_t resultado);
 
 // The 15 tab-separated fields of a catalogue code in Ulmeda.TAB.
 QString LineaTablaUlmeda(int32_t mslink);

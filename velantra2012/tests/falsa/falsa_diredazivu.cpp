@@ -228,6 +228,15 @@ int32_t BuscarArcosColgantes(char* a, char* b, char* c, double* d, double* e, in
 int32_t ErroresZ2(char* a, char* b, char* c, double* d, double* e, int32_t* f, int32_t* g, int32_t* h, int32_t* i) {
   return FALSA_CONTROL(ErroresZ2, f, " " + a + " " + b + " " + c + Dobles({d, e}) + Numeros({f, g, h, i}));
 }
+int32_t Pelmar2008(char* a, char* b, char* c, char* d, int32_t* e, char* f) {
+  return FALSA_TEXTOS(Pelmar2008, " " + a + " " + b + " " + c + " " + d + Numeros({e}) + " " + f);
+}
+int32_t CambiarZaDiredazivu(char* a, char* b) { return FALSA_TEXTOS(CambiarZaDiredazivu, " " + a + " " + b); }
+
+// For the stand-in of the polygon-topology tool (falsa_nodalexdll.cpp),
+// which logs here so that the tests read one log.
+void FalsaAnotar(const char* linea) { Anotar(linea); }
+int32_t FalsaResultado(const char* nombre) { return Resultado(nombre); }
 
 #ifdef FALSA_CON_CREAR_MDT
 int32_t CrearMDT(char* dibujo, char* codigos, char* modelo, int32_t* unidades) {
