@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-#include "topologia/indice_extensiones.h"
+#include "geored/indice_extensiones.h"
 #include "topologia/topologia.h"
 #include "topologia_prueba.h"
 #include "vexo/fichero_vexo.h"
@@ -135,7 +135,7 @@ TEST(TopologiaIndice, ExtremosYRectangulosVacios) {
       {INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX},
       {10, 10, 10, 10},
   };
-  CIndiceExtensiones indice;
+  geored::CIndiceExtensiones indice;
   indice.Construye(e);
   struct Caso {
     int32_t x, y;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "topo/codec.h"
+#include "geored/indice_extensiones.h"
 #include "topologia/geometria_plana.h"
-#include "topologia/indice_extensiones.h"
 #include "vexo/codec.h"
 
 class CFicheroVexo;
@@ -87,7 +87,7 @@ class CTopologia {
   // Tests polygon i for BuscaPoligono; false when it does not hold p.
   bool Contiene(std::size_t i, const vexo::Point& p, bool tambien_sin_centroide, int* resultado_anillo) const;
 
-  CIndiceExtensiones indice_;
+  geored::CIndiceExtensiones indice_;
   // Per polygon, the band index of its outer ring when the ring is long
   // enough for it to pay (an empty index walks the ring).
   std::vector<CIndiceAnillo> anillos_;

@@ -1,7 +1,9 @@
-#include "topologia/indice_extensiones.h"
+#include "geored/indice_extensiones.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace geored {
 
 namespace {
 
@@ -10,7 +12,7 @@ namespace {
 constexpr int64_t kCeldasPorRectangulo = 64;
 constexpr int kLadoMaximo = 2048;
 
-bool valida(const geored::Caja& e) { return e.xmin <= e.xmax && e.ymin <= e.ymax; }
+bool valida(const Caja& e) { return e.xmin <= e.xmax && e.ymin <= e.ymax; }
 
 }  // namespace
 
@@ -22,12 +24,12 @@ void CIndiceExtensiones::Libera() {
   grandes_.clear();
 }
 
-void CIndiceExtensiones::Construye(std::span<const geored::Caja> extensiones) {
+void CIndiceExtensiones::Construye(std::span<const Caja> extensiones) {
   Libera();
   extensiones_.assign(extensiones.begin(), extensiones.end());
   int64_t xmin = INT64_MAX, ymin = INT64_MAX, xmax = INT64_MIN, ymax = INT64_MIN;
   std::size_t n = 0;
-  for (const geored::Caja& e : extensiones_) {
+  for (const Caja& e : extensiones_) {
     if (!valida(e)) continue;
     xmin = std::min(xmin, e.xmin);
     ymin = std::min(ymin, e.ymin);
@@ -49,7 +51,7 @@ void CIndiceExtensiones::Construye(std::span<const geored::Caja> extensiones) {
   std::vector<uint32_t> cuenta(celdas + 1, 0);
   auto recorre = [&](auto&& por_celda) {
     for (std::size_t i = 0; i < extensiones_.size(); ++i) {
-      const geored::Caja& e = extensiones_[i];
+      const Caja& e = extensiones_[i];
       if (!valida(e)) continue;
       const int64_t c0 = (e.xmin - x0_) / paso_x_, c1 = (e.xmax - x0_) / paso_x_;
       const int64_t f0 = (e.ymin - y0_) / paso_y_, f1 = (e.ymax - y0_) / paso_y_;
@@ -86,3 +88,5 @@ std::span<const int> CIndiceExtensiones::Celda(int32_t x, int32_t y) const {
   const std::size_t k = static_cast<std::size_t>(f * columnas_ + c);
   return std::span<const int>(entradas_).subspan(inicio_[k], inicio_[k + 1] - inicio_[k]);
 }
+
+}  // namespace geored

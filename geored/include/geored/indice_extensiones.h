@@ -1,6 +1,8 @@
 // A grid over rectangular extents that lists, for a point, the rectangles
 // whose extents (edges included) may hold it, in ascending index order, so a
 // search through it returns what a scan of every rectangle in order returns.
+// Shared by the polygon search of topology files and the triangle search of
+// terrain models.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -8,11 +10,13 @@
 
 #include "geored/geometria.h"
 
+namespace geored {
+
 class CIndiceExtensiones {
  public:
   // Replaces the index by one over `extensiones` (index i = rectangle i).
   // Rectangles with xmin > xmax or ymin > ymax hold no point and are left out.
-  void Construye(std::span<const geored::Caja> extensiones);
+  void Construye(std::span<const Caja> extensiones);
   void Libera();
 
   // Calls visita(i) for each rectangle i whose extents hold (x, y), in
@@ -23,7 +27,7 @@ class CIndiceExtensiones {
  private:
   std::span<const int> Celda(int32_t x, int32_t y) const;
 
-  std::vector<geored::Caja> extensiones_;
+  std::vector<Caja> extensiones_;
   int64_t x0_ = 0, y0_ = 0, paso_x_ = 1, paso_y_ = 1;
   int columnas_ = 0, filas_ = 0;
   std::vector<uint32_t> inicio_;  // per cell, where its list starts in entradas_
@@ -43,3 +47,5 @@ int CIndiceExtensiones::Busca(int32_t x, int32_t y, Visita&& visita) const {
   }
   return -1;
 }
+
+}  // namespace geored

@@ -1,0 +1,255 @@
+#include "mdt/lector_mdt.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "vexo/es_descriptor.h"
+#include "vfs/paths.h"
+
+namespace {
+
+ModeloMdt modelo;
+int ultimo_acierto = 0;
+
+// A coordinate computed in double as an int32, truncated toward zero; a value
+// beyond the range of int32 (possible only on a model of absurd
+// coordinates) is held at the nearest end.
+int32_t trunca(double v) {
+  if (!(v > static_cast<double>(INT32_MIN))) return INT32_MIN;
+  if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+  return static_cast<int32_t>(v);
+}
+
+bool lee_fichero(const std::string& ruta, std::vector<unsigned char>& datos) {
+  const int fd = ::open(vfs::resolve(ruta).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool bien = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (bien) {
+    datos.resize(static_cast<std::size_t>(st.st_size));
+    datos.resize(lee_todo(fd, datos.data(), datos.size()));
+  }
+  ::close(fd);
+  return bien;
+}
+
+TrianguloMdt triangulo_de(const mdt::Triangle& t, const std::vector<mdt::Vertex>& vertices) {
+  TrianguloMdt r;
+  vexo::Point esquinas[3];
+  for (int k = 0; k < 3; ++k) {
+    r.vertice[k] = t.vertex[k] - 1;
+    r.lado[k] = t.code[k];
+    const mdt::Vertex& v = vertices[static_cast<std::size_t>(r.vertice[k])];
+    esquinas[k] = {v.x, v.y, v.z};
+  }
+  r.ext = vexo::point_extents(esquinas);
+  return r;
+}
+
+// The order the file is written in: triangles ascending by least x, none
+// wider in x than the header says.
+bool en_orden_de_busqueda(const ModeloMdt& m) {
+  const int64_t ancho = m.cabecera.max_distancia;
+  for (std::size_t i = 0; i < m.triangulos.size(); ++i) {
+    const TrianguloMdt& t = m.triangulos[i];
+    if (int64_t{t.ext.max_x} - t.ext.min_x > ancho) return false;
+    if (i > 0 && t.ext.min_x < m.triangulos[i - 1].ext.min_x) return false;
+  }
+  return true;
+}
+
+bool carga(std::span<const unsigned char> datos) {
+  mdt::Reader lector(datos);
+  mdt::Model leido;
+  if (lector.model(leido) != mdt::Reader::Result::kRead) return false;
+  const auto n = static_cast<uint32_t>(leido.vertices.size());
+  for (const mdt::Triangle& t : leido.triangles) {
+    if (!mdt::vertices_in_range(t, n)) return false;
+  }
+  modelo.cabecera = leido.header;
+  modelo.vertices = std::move(leido.vertices);
+  modelo.triangulos.reserve(leido.triangles.size());
+  std::vector<geored::Caja> cajas;
+  cajas.reserve(leido.triangles.size());
+  for (const mdt::Triangle& t : leido.triangles) {
+    const TrianguloMdt& r = modelo.triangulos.emplace_back(triangulo_de(t, modelo.vertices));
+    cajas.push_back({r.ext.min_x, r.ext.min_y, r.ext.max_x, r.ext.max_y});
+  }
+  modelo.ordenado = en_orden_de_busqueda(modelo);
+  if (modelo.ordenado) modelo.indice.Construye(cajas);
+  return true;
+}
+
+bool dentro_de_extension(const vexo::Point& p) {
+  const mdt::Header& h = modelo.cabecera;
+  return p.x >= h.min_x && p.x <= h.max_x && p.y >= h.min_y && p.y <= h.max_y;
+}
+
+// The starting triangle held in 0..T-1 (T > 0) and stored back.
+int arranque() {
+  const int t = static_cast<int>(modelo.triangulos.size());
+  ultimo_acierto = std::clamp(ultimo_acierto, 0, t - 1);
+  return ultimo_acierto;
+}
+
+// Place of triangle i in the walk that starts at h: h, h + 1, h - 1, h + 2, ...
+int64_t turno(int64_t i, int64_t h) { return i <= h ? 2 * (h - i) : 2 * (i - h) - 1; }
+
+void aplica_transformacion(vexo::Point& p, const TrianguloMdt& t) {
+  const double x = p.x, y = p.y;
+  const double* c = t.coef;
+  p.x = trunca(c[0] * x + c[2] * y + c[4]);
+  p.y = trunca(c[1] * x + c[3] * y + c[5]);
+}
+
+}  // namespace
+
+const ModeloMdt& modelo_mdt() { return modelo; }
+
+void libera_mdt() {
+  modelo.vertices = {};
+  modelo.triangulos = {};
+  modelo.indice.Libera();
+  modelo.cabecera = {};
+  modelo.ordenado = false;
+}
+
+bool lee_mdt_de(std::span<const unsigned char> datos) {
+  libera_mdt();
+  try {
+    if (carga(datos)) return true;
+  } catch (const std::bad_alloc&) {
+  }
+  libera_mdt();
+  return false;
+}
+
+bool lee_mdt(const std::string& ruta) {
+  libera_mdt();
+  std::vector<unsigned char> datos;
+  try {
+    if (!lee_fichero(ruta, datos)) return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return lee_mdt_de(datos);
+}
+
+bool dame_triangulo(int i, int32_t xyz[9]) {
+  if (i < 0 || static_cast<std::size_t>(i) >= modelo.triangulos.size()) return false;
+  const TrianguloMdt& t = modelo.triangulos[static_cast<std::size_t>(i)];
+  for (int k = 0; k < 3; ++k) {
+    const mdt::Vertex& v = modelo.vertices[static_cast<std::size_t>(t.vertice[k])];
+    xyz[3 * k] = v.x;
+    xyz[3 * k + 1] = v.y;
+    xyz[3 * k + 2] = v.z;
+  }
+  return true;
+}
+
+bool en_triangulo(vexo::Point& p, int i, int modo) {
+  if (i < 0 || static_cast<std::size_t>(i) >= modelo.triangulos.size()) return false;
+  const TrianguloMdt& t = modelo.triangulos[static_cast<std::size_t>(i)];
+  if (p.x < t.ext.min_x || p.x > t.ext.max_x || p.y < t.ext.min_y || p.y > t.ext.max_y) return false;
+  const mdt::Vertex* v[3];
+  for (int k = 0; k < 3; ++k) v[k] = &modelo.vertices[static_cast<std::size_t>(t.vertice[k])];
+  for (const mdt::Vertex* w : v) {
+    if (w->x == p.x && w->y == p.y) {
+      if (modo == 0) {
+        p.z = w->z;
+      } else {
+        aplica_transformacion(p, t);
+      }
+      return true;
+    }
+  }
+  const double x = p.x, y = p.y;
+  bool negativo = false, positivo = false;
+  for (int k = 0; k < 3; ++k) {
+    const mdt::Vertex& a = *v[k];
+    const mdt::Vertex& b = *v[(k + 1) % 3];
+    const int s = signo_tin((a.y - y) * (static_cast<double>(b.x) - a.x) - (a.x - x) * (static_cast<double>(b.y) - a.y));
+    negativo = negativo || s < 0;
+    positivo = positivo || s > 0;
+  }
+  if (negativo && positivo) return false;
+  if (modo != 0) {
+    aplica_transformacion(p, t);
+    return true;
+  }
+  const double x1 = v[0]->x, y1 = v[0]->y, z1 = v[0]->z;
+  const double dx2 = v[1]->x - x1, dy2 = v[1]->y - y1, dz2 = v[1]->z - z1;
+  const double dx3 = v[2]->x - x1, dy3 = v[2]->y - y1, dz3 = v[2]->z - z1;
+  const double d = dx2 * dy3 - dx3 * dy2;
+  if (signo_tin(d) == 0) return false;
+  // Heights of the plane through the three vertices: z1 plus the gradient
+  // (from the normal (dy2 dz3 - dz2 dy3, dz2 dx3 - dx2 dz3, d)) times the
+  // offset from vertex 1.
+  const double gx = (dz2 * dy3 - dy2 * dz3) / d;
+  const double gy = (dx2 * dz3 - dz2 * dx3) / d;
+  p.z = trunca(z1 + gx * (x - x1) + gy * (y - y1) + 0.1);
+  return true;
+}
+
+int busca_triangulo_recorriendo(vexo::Point& p, int modo) {
+  const int t = static_cast<int>(modelo.triangulos.size());
+  if (t == 0 || !dentro_de_extension(p)) return -1;
+  int abajo = arranque();
+  int arriba = abajo + 1;
+  const int64_t ancho = modelo.cabecera.max_distancia;
+  while (abajo >= 0 || arriba < t) {
+    if (abajo >= 0) {
+      if (int64_t{p.x} - modelo.triangulos[static_cast<std::size_t>(abajo)].ext.max_x > ancho) {
+        abajo = -1;
+      } else if (en_triangulo(p, abajo, modo)) {
+        return ultimo_acierto = abajo;
+      } else {
+        --abajo;
+      }
+    }
+    if (arriba < t) {
+      if (modelo.triangulos[static_cast<std::size_t>(arriba)].ext.min_x > p.x) {
+        arriba = t;
+      } else if (en_triangulo(p, arriba, modo)) {
+        return ultimo_acierto = arriba;
+      } else {
+        ++arriba;
+      }
+    }
+  }
+  return -1;
+}
+
+int busca_triangulo(vexo::Point& p, int modo) {
+  if (!modelo.ordenado) return busca_triangulo_recorriendo(p, modo);
+  if (modelo.triangulos.empty() || !dentro_de_extension(p)) return -1;
+  // In a file in search order the walk's cut-offs pass over no triangle
+  // whose box holds the point, so the walk meets exactly the candidates of
+  // the index, in the order of their turns.
+  const int64_t h = arranque();
+  thread_local std::vector<int> candidatos;
+  candidatos.clear();
+  modelo.indice.Busca(p.x, p.y, [](int i) {
+    candidatos.push_back(i);
+    return false;
+  });
+  std::sort(candidatos.begin(), candidatos.end(), [h](int a, int b) { return turno(a, h) < turno(b, h); });
+  for (const int i : candidatos) {
+    if (en_triangulo(p, i, modo)) return ultimo_acierto = i;
+  }
+  return -1;
+}
+
+int ultimo_acierto_mdt() { return ultimo_acierto; }
+void pon_ultimo_acierto_mdt(int i) { ultimo_acierto = i; }
+
+void pon_transformacion_mdt(int i, const double coef[6]) {
+  if (i < 0 || static_cast<std::size_t>(i) >= modelo.triangulos.size()) return;
+  std::copy(coef, coef + 6, modelo.triangulos[static_cast<std::size_t>(i)].coef);
+}
