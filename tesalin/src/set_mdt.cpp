@@ -39,6 +39,69 @@ bool LocalizaEn(const std::vector<Zona>& zonas, unsigned int i, unsigned int& zo
 
 }  // namespace
 
+// ---- integer grids -----------------------------------------------------------
+
+void CIndices::Inicializa(int filas, int columnas, int valor) {
+  Filas = filas;
+  Columnas = columnas;
+  Valor = valor;
+  const long long n = static_cast<long long>(filas) * columnas;
+  Datos.assign(n > 0 ? static_cast<std::size_t>(n) : 0, valor);
+}
+
+void CSetIndices::ZonaNueva() {
+  zonas_.emplace_back();
+  zonas_.back().reserve(kZona);
+}
+
+void CSetIndices::push_back(const CIndices& i) {
+  if (zonas_.empty() || zonas_.back().size() > kZona) ZonaNueva();
+  zonas_.back().push_back(i);
+}
+
+unsigned int CSetIndices::size() const {
+  unsigned int n = 0;
+  for (const auto& z : zonas_) n += static_cast<unsigned int>(z.size());
+  return n;
+}
+
+CIndices* CSetIndices::at(unsigned int i) {
+  unsigned int z, p;
+  if (!LocalizaEn(zonas_, i, z, p, [](const std::vector<CIndices>& v) { return static_cast<unsigned int>(v.size()); }))
+    return nullptr;
+  return &zonas_[z][p];
+}
+
+void CSetIndices::Modifica(const CIndices& v, unsigned int i) {
+  if (CIndices* e = at(i)) *e = v;
+}
+
+void CSetIndices::erase(unsigned int i) {
+  unsigned int z, p;
+  if (LocalizaEn(zonas_, i, z, p, [](const std::vector<CIndices>& v) { return static_cast<unsigned int>(v.size()); }))
+    zonas_[z].erase(zonas_[z].begin() + p);
+}
+
+void CSetIndices::resize(unsigned int n) {
+  unsigned int actual = size();
+  if (n <= actual) return;
+  if (zonas_.empty()) ZonaNueva();
+  while (actual < n) {
+    if (zonas_.back().size() >= kZona) ZonaNueva();
+    auto& z = zonas_.back();
+    const unsigned int cabe = std::min<unsigned int>(kZona - static_cast<unsigned int>(z.size()), n - actual);
+    z.resize(z.size() + cabe);
+    actual += cabe;
+  }
+}
+
+void CSetIndices::reserve(unsigned int n) {
+  if (zonas_.empty()) ZonaNueva();
+  const unsigned int libre = kZona - std::min<unsigned int>(kZona, static_cast<unsigned int>(zonas_.back().size()));
+  if (n > libre)
+    for (unsigned int k = 0; k < (n - libre) / kZona + 1; ++k) ZonaNueva();
+}
+
 // ---- vertices -----------------------------------------------------------------
 
 bool CSetPuntosMdt::Localiza(unsigned int i, unsigned int& zona, unsigned int& pos) const {

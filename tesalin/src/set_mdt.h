@@ -10,6 +10,40 @@
 
 namespace Nodera {
 
+// A grid of integers: Filas x Columnas copies of Valor.
+class TESALIN_API CIndices {
+ public:
+  void Inicializa(int filas, int columnas, int valor);
+
+  std::vector<int> Datos;
+  int Filas = 0;
+  int Columnas = 0;
+  int Valor = 0;
+};
+
+// Grids in zones of 1,000,000.
+class TESALIN_API CSetIndices {
+ public:
+  static constexpr unsigned int kZona = 1000000;
+
+  void push_back(const CIndices& i);
+  unsigned int size() const;
+  CIndices* at(unsigned int i);
+  CIndices& operator[](unsigned int i) { return *at(i); }
+  void Modifica(const CIndices& v, unsigned int i);
+  void erase(unsigned int i);
+  void clear() { zonas_.clear(); }
+  void resize(unsigned int n);
+  void reserve(unsigned int n);
+  void swap(CSetIndices& otro) { zonas_.swap(otro.zonas_); }
+
+ protected:
+  void ZonaNueva();
+
+ private:
+  std::vector<std::vector<CIndices>> zonas_;
+};
+
 class TESALIN_API CSetPuntosMdt {
  public:
   static constexpr unsigned int kZona = 100000;

@@ -6,6 +6,7 @@
 #include <mdt/codec.h>
 
 #include "geometria_interna.h"
+#include "linea.h"
 
 namespace Nodera {
 
@@ -219,6 +220,17 @@ int CTriangulo::Proyecta(CCoor3D<int>& p, bool tolerancia) const {
 int CTriangulo::Proyecta(CCoor3D<double>& p, bool tolerancia) const {
   if (!EsValido()) return 0;
   return ProyectaEn(p, tolerancia, CCoor3D<int>(Redondea(p.x), Redondea(p.y), 0));
+}
+
+void CTriangulo::Proyecta(CLinea<int>& linea, bool todos) const {
+  if (!EsValido()) return;
+  for (int k = 0; k < 3; ++k) {
+    if (!todos && ruptura_[k] == 0) continue;
+    CLinea<int> lado("nuevo");
+    lado << CPunto<int>(*p_[k]) << CPunto<int>(*p_[(k + 1) % 3]);
+    const CLinea<int>& fijo = lado;
+    linea.Intersecta(fijo, ZSegunda, -1);
+  }
 }
 
 double CTriangulo::CalculaSuperficie(double escala) const {

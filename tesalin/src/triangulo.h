@@ -107,6 +107,9 @@ class TESALIN_API CTriangulo {
   // 1 on a side within the tolerance, 2 inside or on a vertex.
   int Proyecta(CCoor3D<int>& p, bool tolerancia) const;
   int Proyecta(CCoor3D<double>& p, bool tolerancia) const;
+  // Inserts into the polyline its crossings with the break-line sides (or
+  // with every side), each at the side's height there.
+  void Proyecta(CLinea<int>& linea, bool todos) const;
   double CalculaSuperficie(double escala) const;
   double CalculaSuperficieEspacial(double escala) const;
   void CentroMasas(CCoor3D<int>& salida) const;

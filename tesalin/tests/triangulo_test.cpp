@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "linea.h"
 #include "triangulo.h"
 
 using namespace Nodera;
@@ -111,4 +112,21 @@ TEST(Triangulo, OrientationAndAreas) {
   EXPECT_GT(n1.z, 0.0);
   EXPECT_NEAR(p.t.Pendiente(), 45.0, 1e-9);
   EXPECT_NEAR(p.t.DameOrientacion(), 200.0, 1e-9);  // rising to the north: facing south
+}
+
+TEST(Triangulo, SidesIntoAPolylineTakeTheSideHeights) {
+  CCoor3D<int> a(0, 0, 0), b(100, 0, 100), c(0, 100, 200);
+  CTriangulo t(&a, &b, &c, 4, -1, -1);  // only side p1-p2 is a break line
+  for (bool todos : {false, true}) {
+    CLinea<int> l("X");
+    l << CPunto<int>(50, -50, 7) << CPunto<int>(50, 150, 7);
+    t.Proyecta(l, todos);
+    ASSERT_EQ(l.NPuntos(), todos ? 4u : 3u) << todos;
+    EXPECT_EQ(l.Punto(1).y, 0);
+    EXPECT_EQ(l.Punto(1).z, 50);  // the side's height at x 50
+    if (todos) {
+      EXPECT_EQ(l.Punto(2).y, 50);
+      EXPECT_EQ(l.Punto(2).z, 150);
+    }
+  }
 }
