@@ -401,3 +401,22 @@ TEST(TriangulacionWrite, LongBoundaryLineIsWrittenInRecordsOf5000Points) {
   }
   EXPECT_EQ(cuentas, (std::vector<int>{5000, 5000, 2002}));
 }
+
+TEST(TriangulacionCopia, CopiedTrianglesPointIntoTheCopysOwnVertices) {
+  Modelo m;
+  ASSERT_EQ(m.Run({{0, 0, 100}, {10, 0, 100}, {10, 10, 100}, {0, 10, 100}}), 1);
+  const CTriangulacion copia(m.mdt);
+  EXPECT_TRUE(copia == m.mdt);
+  ASSERT_EQ(copia.CantidadTriangulos(), 2u);
+  for (unsigned int i = 0; i < copia.CantidadTriangulos(); ++i) {
+    const CTriangulo t = copia.Triangulo(i);
+    for (const CCoor3D<int>* v : {t.P1(), t.P2(), t.P3()}) {
+      bool propio = false;
+      for (unsigned int k = 0; k < copia.CantidadPuntos(); ++k)
+        propio = propio || v == const_cast<CTriangulacion&>(copia).PunteroAPunto(k);
+      EXPECT_TRUE(propio);
+      for (unsigned int k = 0; k < m.mdt.CantidadPuntos(); ++k) EXPECT_NE(v, m.mdt.PunteroAPunto(k));
+    }
+    EXPECT_EQ(t.Ruptura1(), m.mdt.Triangulo(i).Ruptura1());
+  }
+}
