@@ -17,15 +17,6 @@ namespace {
 ModeloMdt modelo;
 int ultimo_acierto = 0;
 
-// A coordinate computed in double as an int32, truncated toward zero; a value
-// beyond the range of int32 (possible only on a model of absurd
-// coordinates) is held at the nearest end.
-int32_t trunca(double v) {
-  if (!(v > static_cast<double>(INT32_MIN))) return INT32_MIN;
-  if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
-  return static_cast<int32_t>(v);
-}
-
 bool lee_fichero(const std::string& ruta, std::vector<unsigned char>& datos) {
   const int fd = ::open(vfs::resolve(ruta).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -101,16 +92,31 @@ int arranque() {
 // Place of triangle i in the walk that starts at h: h, h + 1, h - 1, h + 2, ...
 int64_t turno(int64_t i, int64_t h) { return i <= h ? 2 * (h - i) : 2 * (i - h) - 1; }
 
+// A transformed coordinate that is a whole unit but for rounding noise
+// (within 1e-6) is taken as that unit, so that truncation does not drop a
+// point that lands on a whole unit, such as a moved vertex, to the unit
+// below.
+double sin_ruido(double v) {
+  const double r = std::nearbyint(v);
+  return std::fabs(v - r) < 1e-6 ? r : v;
+}
+
 void aplica_transformacion(vexo::Point& p, const TrianguloMdt& t) {
   const double x = p.x, y = p.y;
   const double* c = t.coef;
-  p.x = trunca(c[0] * x + c[2] * y + c[4]);
-  p.y = trunca(c[1] * x + c[3] * y + c[5]);
+  p.x = trunca_mdt(sin_ruido(c[0] * x + c[2] * y + c[4]));
+  p.y = trunca_mdt(sin_ruido(c[1] * x + c[3] * y + c[5]));
 }
 
 }  // namespace
 
 const ModeloMdt& modelo_mdt() { return modelo; }
+
+int32_t trunca_mdt(double v) {
+  if (!(v > static_cast<double>(INT32_MIN))) return INT32_MIN;
+  if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+  return static_cast<int32_t>(v);
+}
 
 void libera_mdt() {
   modelo.vertices = {};
@@ -193,7 +199,7 @@ bool en_triangulo(vexo::Point& p, int i, int modo) {
   // offset from vertex 1.
   const double gx = (dz2 * dy3 - dy2 * dz3) / d;
   const double gy = (dx2 * dz3 - dz2 * dx3) / d;
-  p.z = trunca(z1 + gx * (x - x1) + gy * (y - y1) + 0.1);
+  p.z = trunca_mdt(z1 + gx * (x - x1) + gy * (y - y1) + 0.1);
   return true;
 }
 

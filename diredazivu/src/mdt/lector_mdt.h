@@ -73,6 +73,11 @@ void pon_ultimo_acierto_mdt(int i);
 // Sets the plan transform of triangle i of the loaded model.
 void pon_transformacion_mdt(int i, const double coef[6]);
 
+// A coordinate computed in double, truncated toward zero to an int32; a
+// value beyond the range of int32 (only from absurd coordinates) is held at
+// the nearest end.
+int32_t trunca_mdt(double v);
+
 // -1 below -1e-7, 1 above 1e-7, else 0: the sign of the model's orientation
 // tests.
 inline int signo_tin(double valor) { return signo(valor); }

@@ -1,4 +1,6 @@
-// Exports on terrain models: extents of a model file.
+// Exports on terrain models: extents of a model file, heights of entities
+// from a model, the contour and slope checks, the model frame and the plan
+// transformation of drawings.
 #pragma once
 #include <cstdint>
 
@@ -8,3 +10,35 @@
 // not be read (nothing written).
 VELANTRA_EXPORT int32_t DameMaxMinMdt(const char* modelo, int32_t* xmin, int32_t* ymin, int32_t* xmax,
                                       int32_t* ymax);
+
+// The points of the live entities whose code is listed get the model's
+// height (texts only their insertion point); points outside the model keep
+// theirs. 0 done; 2 drawing not opened (or damaged); 3 model not read; 97
+// code list not read; 8 a rewrite failed.
+VELANTRA_EXPORT int32_t ProyectarSobreMDT(const char* dibujo, const char* lista, const char* modelo);
+
+// Slope lines whose ground falls the wrong way at the middle of their middle
+// segment: lines of the first list should have the ground falling to their
+// right, lines of the second rising. Task file of module "Talud"; the count
+// of items in *cuenta. 0 done; 2 drawing not opened; 3 model not read; 97
+// first list not read; 98 second list not read; 103 task file not created.
+VELANTRA_EXPORT int32_t PatronTalud(const char* dibujo, const char* modelo, const char* lista_cae,
+                                    const char* lista_sube, const char* tareas, int32_t* cuenta,
+                                    const int32_t* unidades, const int32_t* desplazamiento,
+                                    const int32_t* longitud_minima);
+
+// Appends to the drawing (extension ".bin", in the caller's buffer when it
+// fits) four closed rectangles of code "3000" that split the box (x1, y1) -
+// (x2, y2) at (xc, yc). 0 done; 2 drawing not opened (or damaged); 8 the
+// append failed.
+VELANTRA_EXPORT int32_t LimiteMDT(char* dibujo, const int32_t* x1, const int32_t* y1, const int32_t* x2,
+                                  const int32_t* y2, const int32_t* xc, const int32_t* yc);
+
+// Writes the live records of the input to the output; in mode 7 their
+// points first go through the rubber-sheeting that the parameter file sets
+// on the model. 0 done; 1 parameter file not opened; 2 model not read or
+// output not written; 3 input not opened; 5 a live record that is neither a
+// line nor a text (what was written before it stays, unless the output is
+// the input, which then stays as it was).
+VELANTRA_EXPORT int32_t BinTrans(const char* parametros, const char* modelo, const char* entrada,
+                                 const char* salida, int32_t modo);

@@ -6,6 +6,7 @@
 
 #include "texto/texto_entrada.h"
 #include "utilidades/edicion_dibujo.h"
+#include "utilidades/salida_dibujo.h"
 #include "utilidades/utilidades.h"
 #include "vexo/es_descriptor.h"
 #include "vfs/paths.h"
@@ -17,33 +18,6 @@ int32_t CopiarFichero(const char* origen, const char* destino) {
     return fichero.CopiaActivas(origen, destino) ? 1 : 0;
   });
 }
-
-namespace {
-
-// Records are gathered and written in large blocks.
-class SalidaDibujo {
- public:
-  explicit SalidaDibujo(int fd) : fd_(fd) {}
-  void Anade(CEntidad& e) {
-    e.Actualiza(false);
-    if (!e.CabeEnFormato()) return;
-    vexo::encode_record(e.cabecera, e.puntos, e.enlaces, bytes_);
-    if (bytes_.size() >= kBloque) Vuelca();
-  }
-  bool Vuelca() {
-    bien_ = bien_ && escribe_todo(fd_, bytes_.data(), bytes_.size());
-    bytes_.clear();
-    return bien_;
-  }
-
- private:
-  static constexpr std::size_t kBloque = std::size_t{4} << 20;
-  int fd_;
-  bool bien_ = true;
-  std::vector<unsigned char> bytes_;
-};
-
-}  // namespace
 
 int32_t Binselec2(char* dibujo, char* salida, const char* lista) {
   return protege(3, [&]() -> int32_t {
