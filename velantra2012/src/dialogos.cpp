@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include "module1.h"
@@ -49,6 +50,18 @@ void Mensaje(const QString& texto, Icono icono, const QString& titulo) {
   QMessageBox caja(tipo, caption, texto, QMessageBox::NoButton, Padre());
   caja.addButton("Aceptar", QMessageBox::AcceptRole);
   caja.exec();
+}
+
+QString Entrada(const QString& texto, const QString& titulo, const QString& defecto) {
+  if (Ganchos().entrada) return Ganchos().entrada(texto, titulo, defecto);
+  QInputDialog dialogo(Padre());
+  dialogo.setWindowTitle(titulo.isEmpty() ? QString(Module1::kTituloAplicacion) : titulo);
+  dialogo.setLabelText(texto);
+  dialogo.setTextValue(defecto);
+  dialogo.setOkButtonText("Aceptar");
+  dialogo.setCancelButtonText("Cancelar");
+  if (dialogo.exec() != QDialog::Accepted) return {};
+  return dialogo.textValue();
 }
 
 QString AbrirFichero(const QString& titulo, const QString& filtro) { return Fichero(titulo, filtro, false); }

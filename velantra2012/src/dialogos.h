@@ -15,6 +15,10 @@ enum class Icono { Ninguno, Informacion, Exclamacion, Critico };
 // application title "Velantra2012".
 void Mensaje(const QString& texto, Icono icono = Icono::Ninguno, const QString& titulo = {});
 
+// An input box with OK and Cancel: the text typed, starting from defecto;
+// an empty text when the user cancelled.
+QString Entrada(const QString& texto, const QString& titulo, const QString& defecto = {});
+
 // Common file dialogs. The filter is written as "description|pattern|..."
 // pairs; the dialog starts with an empty file name. The chosen path, or an
 // empty text when the user cancelled.
@@ -30,6 +34,7 @@ struct Respuestas {
   std::function<void(const QString& texto, Icono icono, const QString& titulo)> mensaje;
   // guardar is false for an open dialog.
   std::function<QString(const QString& titulo, const QString& filtro, bool guardar)> fichero;
+  std::function<QString(const QString& texto, const QString& titulo, const QString& defecto)> entrada;
 };
 void PonerRespuestas(Respuestas respuestas);
 

@@ -36,9 +36,20 @@
 #include "frm_base_de_datos.h"
 #include "frm_consultas.h"
 #include "frm_document.h"
+#include "herramientas/frm_construcciones.h"
+#include "herramientas/frm_generar_mdts.h"
+#include "herramientas/frm_poner_atr_a_etiquetas.h"
+#include "herramientas/frm_poner_cota_a_calc.h"
+#include "herramientas/frm_proyectar_sobre_mdt.h"
+#include "herramientas/frm_recintos.h"
 #include "modulo_de_mapas.h"
 #include "module1.h"
 #include "puntos_de_entrada.h"
+#include "traducir/frm_bin_bcn.h"
+#include "traducir/frm_bin_bta.h"
+#include "traducir/frm_bin_dgnv7.h"
+#include "traducir/frm_bin_dgnv8.h"
+#include "traducir/frm_catastro.h"
 #include "util_bd.h"
 #include "vb.h"
 #include "vfs/paths.h"
@@ -394,6 +405,17 @@ QWidget* FrmMain::CrearDialogo(const QString& formulario) {
   if (formulario == "frmControlGeometrico") return new FrmControlGeometrico;
   if (formulario == "frmCambiarModeloDatosManzanas") return new FrmCambiarModeloDatosManzanas;
   if (formulario == "frmCambiarZaDiredazivu") return new FrmCambiarZaDiredazivu;
+  if (formulario == "frmConstrucciones") return new FrmConstrucciones;
+  if (formulario == "frmRecintos") return new FrmRecintos;
+  if (formulario == "frmPonerAtrAEtiquetas") return new FrmPonerAtrAEtiquetas;
+  if (formulario == "frmGenerarMDTs") return new FrmGenerarMDTs;
+  if (formulario == "frmProyectarSobreMDT") return new FrmProyectarSobreMDT;
+  if (formulario == "frmPonerCotaACalc") return new FrmPonerCotaACalc;
+  if (formulario == "frmBinBCN") return new FrmBinBCN;
+  if (formulario == "frmBinDGNv7") return new FrmBinDGNv7;
+  if (formulario == "frmBinDGNv8") return new FrmBinDGNv8;
+  if (formulario == "frmBINBTA") return new FrmBINBTA;
+  if (formulario == "frmCatastro") return new FrmCatastro;
   return nullptr;
 }
 

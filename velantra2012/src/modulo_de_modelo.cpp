@@ -101,6 +101,11 @@ const char* TextoResultadoNodalex(int32_t resultado) {
   }
 }
 
+QString CodigoDeCampo(const jet::Field& campo, int32_t nDigitos) {
+  if (!Puesto(campo)) return {};
+  return nDigitos == 6 ? FormaCodigo(std::llround(Numero(campo)), nDigitos) : Texto(campo);
+}
+
 bool CodigosDelDibujo(const QString& mapa, std::set<int64_t>& codigos) {
   const int fd = ::open(vfs::resolve(mapa.toStdString()).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;

@@ -20,6 +20,9 @@
 namespace vfs {
 class CrlfWriter;
 }
+namespace jet {
+struct Field;
+}
 
 namespace ModuloDeModelo {
 
@@ -32,6 +35,12 @@ inline std::vector<int32_t> ListaCodigosCC(1);    // catalogue codes selected by
 // A code as the string lists hold it: zero-padded to six figures when the
 // job's nDigitos is 6 ("000042", "-000042"), else plain decimal.
 QString FormaCodigo(int64_t codigo, int32_t nDigitos);
+
+// A catalogue code read from a field: formatted as FormaCodigo when
+// nDigitos is 6, else as the database gives it; empty for Null.
+QString CodigoDeCampo(const jet::Field& campo, int32_t nDigitos);
+// The report line of a result 2 to 8 of Nodalex2004; null for the others.
+const char* TextoResultadoNodalex(int32_t resultado);
 
 void CargarBordes();
 void CargarDiredazivuDeBorde(const QString& borde);

@@ -165,6 +165,7 @@ I ErroresZ2(Texto a, Texto b, Texto c, double& d, double& e, I& f, I& g, I& h, I
 }
 I EstaEsteCodigo(Texto a, I b) { return Funcion<I(P, I)>(D, "EstaEsteCodigo")(a.c(), b); }
 I Existe(Texto a) { return Funcion<I(P)>(D, "Existe")(a.c()); }
+I G_PUNTOS(Texto a) { return Funcion<I(P)>(D, "G_PUNTOS")(a.c()); }
 I GR2Cod(Texto a, Texto b, Texto c, Texto d, I& e, I& f) {
   return Funcion<I(P, P, P, P, I*, I*)>(D, "GR2Cod")(a.c(), b.c(), c.c(), d.c(), &e, &f);
 }

@@ -193,8 +193,6 @@ TEST_F(Principal, ItemsWithAFixedMessage) {
       {"mnuHelpContents", "No se puede mostrar el contenido de la Ayuda. No hay Ayuda asociada a este proyecto."},
       {"mnuHelpSearchForHelpOn",
        "No se puede mostrar el contenido de la Ayuda. No hay Ayuda asociada a este proyecto."},
-      {"mnuCatasrtro", "La opción \"CATASTRO\" todavía no está disponible."},
-      {"mnuDGNv8", "La opción \"DGN v8\" todavía no está disponible."},
   };
   for (const auto& caso : casos) {
     mensajes.clear();

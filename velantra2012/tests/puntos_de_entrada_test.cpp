@@ -81,12 +81,12 @@ TEST_F(ConLibreria, EntryPointsAreBoundOnFirstCall) {
 
 TEST_F(ConLibreria, AMissingEntryPointIsNamed) {
   try {
-    Dll::BinBCN("/t/BinBCN.par");
+    Dll::G_PUNTOS("/t/Catastro.TREN");
     FAIL();
   } catch (const ComandoDetenido& e) {
-    EXPECT_EQ(e.mensaje(), "No se encuentra el punto de entrada BinBCN en la biblioteca libdiredazivu.so");
+    EXPECT_EQ(e.mensaje(), "No se encuentra el punto de entrada G_PUNTOS en la biblioteca libdiredazivu.so");
   }
-  EXPECT_FALSE(Dll::EstaEnlazada("BinBCN"));
+  EXPECT_FALSE(Dll::EstaEnlazada("G_PUNTOS"));
 }
 
 TEST_F(ConLibreria, ATextComesBackAtItsFormerLength) {

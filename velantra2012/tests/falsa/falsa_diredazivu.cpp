@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -59,6 +60,12 @@ int32_t ControlDeBordes(char* control, char* vecinos, char* tareas, int32_t* err
 
 // Test controls.
 void FalsaPonerResultado(const char* nombre, int32_t resultado) { Resultados()[nombre] = resultado; }
+// For the stand-in of the polygon-topology tool: a result, or the default
+// when the test set none.
+int32_t FalsaResultadoO(const char* nombre, int32_t defecto) {
+  auto it = Resultados().find(nombre);
+  return it == Resultados().end() ? defecto : it->second;
+}
 const char* FalsaRegistro() { return Registro().c_str(); }
 void FalsaReiniciar() {
   Registro().clear();
@@ -170,6 +177,99 @@ int32_t BinInfo(char* a, char* b) { return FALSA_TEXTOS(BinInfo, " " + a + " " +
 int32_t BorrarAtrACod(char* a, int32_t* b) { return FALSA_TEXTOS(BorrarAtrACod, " " + a + Numeros({b})); }
 int32_t PoneRegistroPorDefecto(char* a, int32_t* b, char* c, char* d) {
   return FALSA_TEXTOS(PoneRegistroPorDefecto, " " + a + Numeros({b}) + " " + c + " " + d);
+// Polygon and centroid tools, labels and spot heights.
+int32_t TRAMIFICAR(char* dibujo, char* lista, int32_t* modo) {
+  Anotar(std::string("TRAMIFICAR ") + dibujo + " " + lista + " " + std::to_string(*modo));
+  return Resultado("TRAMIFICAR");
+}
+int32_t Construcciones(char* dibujo, char* topologia, int32_t borde, char* centroide, char* etiquetas, char* bordes,
+                       int32_t seguridad, int32_t altura, int32_t tabla) {
+  Anotar(std::string("Construcciones ") + dibujo + " " + topologia + " " + std::to_string(borde) + " " + centroide +
+         " " + etiquetas + " " + bordes + " " + std::to_string(seguridad) + " " + std::to_string(altura) + " " +
+         std::to_string(tabla));
+  return Resultado("Construcciones");
+}
+int32_t Quintara(int32_t* modo, char* dibujo, char* topologia, char* codigo, char* extra) {
+  Anotar("Quintara " + std::to_string(*modo) + " " + dibujo + " " + topologia + " " + codigo + " " + extra);
+  return Resultado("Quintara");
+}
+int32_t PonerDiredazivu(char* dibujo, int32_t borde, char* centroide, int32_t tamano, int32_t tabla) {
+  Anotar(std::string("PonerDiredazivu ") + dibujo + " " + std::to_string(borde) + " " + centroide + " " +
+         std::to_string(tamano) + " " + std::to_string(tabla));
+  return 0;
+}
+int32_t PonerAtributosADiredazivu(char* dibujo, char* tabla) {
+  Anotar(std::string("PonerAtributosADiredazivu ") + dibujo + " " + tabla);
+  return 0;
+}
+int32_t AgruparPoligonos(char* dibujo, char* topologia, int32_t borde, int32_t centroide, int32_t islas) {
+  Anotar(std::string("AgruparPoligonos ") + dibujo + " " + topologia + " " + std::to_string(borde) + " " +
+         std::to_string(centroide) + " " + std::to_string(islas));
+  return Resultado("AgruparPoligonos");
+}
+int32_t PartirPoligonosPonerCodigoDeBorde(char* control) {
+  Anotar(std::string("PartirPoligonosPonerCodigoDeBorde ") + control);
+  return Resultado("PartirPoligonosPonerCodigoDeBorde");
+}
+int32_t PartirPoligonosDuplicarDiredazivu(char* primero, char* segundo) {
+  Anotar(std::string("PartirPoligonosDuplicarDiredazivu ") + primero + " " + segundo);
+  return Resultado("PartirPoligonosDuplicarDiredazivu");
+}
+// Copies for real unless "CopiarFicheroFalla" is set; 1 copied, 0 not.
+int32_t CopiarFichero(char* origen, char* destino) {
+  Anotar(std::string("CopiarFichero ") + origen + " " + destino);
+  if (Resultado("CopiarFicheroFalla") != 0) return 0;
+  std::error_code ec;
+  std::filesystem::copy_file(origen, destino, std::filesystem::copy_options::overwrite_existing, ec);
+  return ec ? 0 : 1;
+}
+struct FilaEtiqueta {
+  int32_t mslink;
+  char texto[64];
+};
+int32_t PonerAtributosAEtiquetas(char* dibujo, int32_t* codigos, int32_t ncodigos, FilaEtiqueta* filas,
+                                 int32_t nfilas, int32_t tabla, char* errores) {
+  std::string linea = std::string("PonerAtributosAEtiquetas ") + dibujo + " [";
+  for (int32_t i = 0; i < ncodigos; ++i) linea += (i ? " " : "") + std::to_string(codigos[i]);
+  linea += "] [";
+  for (int32_t i = 0; i < nfilas; ++i) {
+    linea += (i ? "|" : "") + std::to_string(filas[i].mslink) + ":" + std::string(filas[i].texto, strnlen(filas[i].texto, 64));
+  }
+  Anotar(linea + "] " + std::to_string(tabla) + " " + errores);
+  return 0;
+}
+int32_t PonerCotaCalc(char* dibujo, int32_t* cotas, int32_t ncotas, int32_t* calculados, int32_t ncalculados,
+                      char* errores, int32_t factor) {
+  std::string linea = std::string("PonerCotaCalc ") + dibujo + " [";
+  for (int32_t i = 0; i < ncotas; ++i) linea += (i ? " " : "") + std::to_string(cotas[i]);
+  linea += "] [";
+  for (int32_t i = 0; i < ncalculados; ++i) linea += (i ? " " : "") + std::to_string(calculados[i]);
+  Anotar(linea + "] " + errores + " " + std::to_string(factor));
+  return Resultado("PonerCotaCalc");
+}
+
+// Terrain-model use and the translations.
+int32_t ProyectarSobreMDT(char* dibujo, char* lista, char* modelo) {
+  Anotar(std::string("ProyectarSobreMDT ") + dibujo + " " + lista + " " + modelo);
+  return Resultado("ProyectarSobreMDT");
+}
+int32_t BinBCN(char* control) {
+  Anotar(std::string("BinBCN ") + control);
+  return Resultado("BinBCN");
+}
+int32_t runBINBTA(char* control) {
+  Anotar(std::string("runBINBTA ") + control);
+  return Resultado("runBINBTA");
+}
+struct Progreso {
+  void* contexto;
+  void (*pon_posicion)(void*, int32_t);
+};
+// Moves the caller's bar to 40 when it passed one.
+int32_t runBINDGN8(char* control, char* recursos, Progreso* progreso) {
+  Anotar(std::string("runBINDGN8 ") + control + " " + recursos + (progreso ? " progreso" : " -"));
+  if (progreso && progreso->pon_posicion) progreso->pon_posicion(progreso->contexto, 40);
+  return Resultado("runBINDGN8");
 }
 
 // The checks of the geometric control: each logs its arguments as they

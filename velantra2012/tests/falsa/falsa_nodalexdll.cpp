@@ -1,8 +1,10 @@
 // A stand-in for libnodalexdll.so: Nodalex2004 logs its arguments into the
 // log of the stand-in processing library beside it (libdiredazivu.so of the
-// same folder) and returns the result set there for "Nodalex2004"; its
-// duplicate-centroid count comes back as the result set for
-// "Nodalex2004Duplicados".
+// same folder) and returns the result set there for "Nodalex2004". Its
+// duplicate-centroid count is the result set for "Nodalex2004Duplicados" or
+// "NodalexErrCen" (0 when neither is set); the counts of polygons without
+// area and without centroid are those set for "NodalexNoArea" and
+// "NodalexNoCen", and come back as they went when unset.
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -30,14 +32,16 @@ extern "C" int32_t Nodalex2004(char* dibujo, char* topologia, char* errores, cha
   int32_t resultado = 0;
   ConFalsa([&](void* falsa) {
     auto anotar = reinterpret_cast<void (*)(const char*)>(dlsym(falsa, "FalsaAnotar"));
-    auto leer = reinterpret_cast<int32_t (*)(const char*)>(dlsym(falsa, "FalsaResultado"));
+    auto leer = reinterpret_cast<int32_t (*)(const char*, int32_t)>(dlsym(falsa, "FalsaResultadoO"));
     if (!anotar || !leer) return;
     anotar((std::string("Nodalex2004 ") + dibujo + " " + topologia + " " + errores + " " + codigos + " " +
             std::to_string(*medio_lado) + " " + std::to_string(*noarea) + " " + std::to_string(*nocen) + " " +
             std::to_string(*duplicados))
                .c_str());
-    resultado = leer("Nodalex2004");
-    *duplicados = leer("Nodalex2004Duplicados");
+    resultado = leer("Nodalex2004", 0);
+    *duplicados = leer("Nodalex2004Duplicados", leer("NodalexErrCen", 0));
+    *noarea = leer("NodalexNoArea", *noarea);
+    *nocen = leer("NodalexNoCen", *nocen);
   });
   return resultado;
 }

@@ -1,0 +1,81 @@
+// What the tool and translation windows share: the run report in the folder
+// of the active drawing file, the maps a click processes, derived paths and
+// the enclosure grid with its selection column.
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "vfs/text_writer.h"
+
+class QBoxLayout;
+class QTableWidget;
+class QWidget;
+
+namespace jet {
+class Recordset;
+}
+
+namespace Herramientas {
+
+// A run report: created anew in the folder of the active drawing file and
+// registered as temporary; a report that cannot be created stops the
+// command. Mostrar closes it and shows it in a document window.
+class Informe {
+ public:
+  explicit Informe(const QString& nombre);
+  void Linea(const QString& texto);
+  vfs::CrlfWriter& Escritor() { return fichero_; }
+  const QString& Ruta() const { return ruta_; }
+  void Mostrar();
+
+ private:
+  QString ruta_;
+  vfs::CrlfWriter fichero_;
+};
+
+// Loads the map list and gives the entries a click processes, in list
+// order: every entry for "Todos los Mapas" (Index 1), else the entry whose
+// path equals the active drawing file exactly.
+std::vector<int16_t> MapasDelClic(int Index);
+
+// The two buttons of a per-map window, nombre_0 "Sólo Mapa activo" (or the
+// text given) and nombre_1 "Todos los Mapas", each running clic with its
+// index as a command.
+void BotonesMapas(QWidget* ventana, QBoxLayout* layout, const QString& nombre, const std::function<void(int)>& clic,
+                  const QString& activo = "Sólo Mapa activo");
+
+// The path with its extension replaced (appended when it has none).
+QString CambiaExtension(const QString& ruta, const QString& extension);
+// The path up to its last '.' (the whole path when there is none), for names
+// like "IDX.DGN" glued to it.
+QString SinExtension(const QString& ruta);
+bool Existe(const QString& ruta);
+// Shows a file in a new document window captioned with its path.
+void MostrarDocumento(const QString& ruta);
+// Creates a text file (replacing it) and registers it; a file that cannot
+// be written stops the command.
+void EscribirFichero(const QString& ruta, const QStringList& lineas);
+
+// The enclosure grid: column 0 is the selection marker (blue selected,
+// white not), columns 1 .. n take the fields of a query.
+namespace Rejilla {
+QTableWidget* Crear(QWidget* padre, const QStringList& cabeceras, const std::vector<int>& anchosTwips);
+// Replaces the rows by the records; columns 3, 4 and 5 (border, centroid and
+// enclosure codes) are codes, formatted as nDigitos asks. With a filter,
+// only the rows whose texts it accepts are shown.
+void Llenar(QTableWidget* rejilla, jet::Recordset& datos, int32_t nDigitos,
+            const std::function<bool(const QStringList&)>& mostrar = {});
+// Adds one row with these texts in columns 1 .. n.
+void AnadirFila(QTableWidget* rejilla, const QStringList& textos);
+bool Seleccionada(const QTableWidget* rejilla, int fila);
+void Seleccionar(QTableWidget* rejilla, int fila, bool seleccionada);
+// A click: a white marker turns blue, any other colour white.
+void Alternar(QTableWidget* rejilla, int fila);
+QString Texto(const QTableWidget* rejilla, int fila, int columna);
+}  // namespace Rejilla
+
+}  // namespace Herramientas

@@ -1,0 +1,32 @@
+#include "herramientas/frm_generar_mdts.h"
+
+#include <QHBoxLayout>
+
+#include "comando.h"
+#include "herramientas/ejecucion.h"
+#include "module1.h"
+#include "modulo_de_mapas.h"
+#include "modulo_de_modelo.h"
+#include "vb.h"
+
+FrmGenerarMDTs::FrmGenerarMDTs(QWidget* parent) : QWidget(parent) {
+  setObjectName("frmGenerarMDTs");
+  setWindowTitle("Generar MDT");
+  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  auto* layout = new QHBoxLayout(this);
+  Herramientas::BotonesMapas(this, layout, "cmdGenerarMdt", [this](int Index) { cmdGenerarMdt_Click(Index); });
+  resize(Vb::TwipsAPixeles(3930), Vb::TwipsAPixeles(1950));
+}
+
+void FrmGenerarMDTs::cmdGenerarMdt_Click(int Index) {
+  Ocupado ocupado{QString()};
+  const std::vector<int16_t> mapas = Herramientas::MapasDelClic(Index);
+  Herramientas::Informe informe("GenerarMDTs.txt");
+  for (int16_t i : mapas) {
+    const ModuloDeMapas::RegistroMapa mapa = ModuloDeMapas::ListaMapas[i];
+    QString corona = mapa.Corona;
+    ModuloDeModelo::ConstruirMDT(mapa.FicheroVexo, corona, &informe.Escritor());
+  }
+  Module1::MostrarEstado("");
+  informe.Mostrar();
+}

@@ -1,0 +1,72 @@
+#include "traducir/frm_bin_bcn.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "comando.h"
+#include "dialogos.h"
+#include "herramientas/ejecucion.h"
+#include "module1.h"
+#include "modulo_de_mapas.h"
+#include "modulo_de_modelo.h"
+#include "puntos_de_entrada.h"
+#include "traducir/traduccion.h"
+#include "vb.h"
+
+namespace {
+
+const char* TextoBinBCN(int32_t ret) {
+  switch (ret) {
+    case 1: return "No se pudo crear el fichero de superficies";
+    case 2: return "No se pudo crear el fichero de puntos";
+    case 3: return "No se pudo crear el fichero de textos";
+    case 4: return "No se pudo crear el fichero de lineas";
+    case 5: return "No se pudo Abrir el fichero BIN";
+    case 6: return "Error Interno :No se pudo abrir la BD de Atributos";
+    case 7: return "No se pudo abrir el fichero CABECERA";
+    case 8: return "Error Interno :No se pudo abrir el TREN de traducción";
+    case 901: return "Error en el nombre del fichero BIN: No empieza por E";
+    case 902: return "Error en el nombre del fichero BIN: No tiene 1 o 5";
+    case 903: return "Error en el nombre del fichero BIN: No tiene -";
+    case 1001: return "Error Interno :No se pudo abrir el fichero de Tabla";
+    default: return "Error en el fichero topológico";
+  }
+}
+
+}  // namespace
+
+FrmBinBCN::FrmBinBCN(QWidget* parent) : QWidget(parent) {
+  setObjectName("frmBinBCN");
+  setWindowTitle("Traducir de BIN a BCN");
+  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  auto* layout = new QHBoxLayout(this);
+  Herramientas::BotonesMapas(this, layout, "cmdTraducir", [this](int Index) { cmdTraducir_Click(Index); });
+  resize(Vb::TwipsAPixeles(4800), Vb::TwipsAPixeles(2835));
+  move(Vb::TwipsAPixeles(2000), Vb::TwipsAPixeles(1000));
+}
+
+void FrmBinBCN::cmdTraducir_Click(int Index) {
+  const QString cabecera = ModuloDeMapas::LeerFicheroCabeceraBCN();
+  if (!Herramientas::Existe(cabecera)) {
+    Dialogos::Mensaje("No Existe el fichero CABECERA =" + cabecera);
+    return;
+  }
+  Herramientas::Informe informe("BinBCN.txt");
+  const std::vector<int16_t> mapas = Herramientas::MapasDelClic(Index);
+  Ocupado ocupado{QString()};
+  for (int16_t i : mapas) {
+    const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
+    informe.Linea("FICHERO VEXO:  " + mapa);
+    Module1::MostrarEstado("Traduciendo a BCN " + mapa);
+    ModuloDeModelo::EscribirTablaUlmeda(mapa);
+    const QString tren = Traduccion::EscribirTren(mapa, informe, i, true, [&](vfs::CrlfWriter& fichero) {
+      ModuloDeModelo::CabeceraTrenBCN(fichero, mapa);
+    });
+    const int32_t ret = Dll::BinBCN(tren);
+    if (ret > 0) informe.Linea(QString(TextoBinBCN(ret)) + "  Error=" + QString::number(ret));
+    const QString log = Herramientas::CambiaExtension(mapa, ".err");
+    if (Herramientas::Existe(log)) Herramientas::MostrarDocumento(log);
+  }
+  Module1::MostrarEstado("");
+  informe.Mostrar();
+}

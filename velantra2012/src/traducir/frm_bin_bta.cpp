@@ -1,0 +1,54 @@
+#include "traducir/frm_bin_bta.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "comando.h"
+#include "dialogos.h"
+#include "herramientas/ejecucion.h"
+#include "module1.h"
+#include "modulo_de_mapas.h"
+#include "modulo_de_modelo.h"
+#include "puntos_de_entrada.h"
+#include "traducir/traduccion.h"
+#include "vb.h"
+
+FrmBINBTA::FrmBINBTA(QWidget* parent) : QWidget(parent) {
+  setObjectName("frmBINBTA");
+  setWindowTitle("Traducir de BIN a BTA");
+  setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+  auto* layout = new QVBoxLayout(this);
+  const char* textos[] = {"puntos", "lineas", "recintos", "textos"};
+  for (int Index = 0; Index < 4; ++Index) {
+    chk_[Index] = new QCheckBox(textos[Index], this);
+    chk_[Index]->setObjectName(QString("chk_%1").arg(Index));
+    chk_[Index]->setChecked(true);
+    layout->addWidget(chk_[Index]);
+  }
+  auto* botones = new QHBoxLayout;
+  Herramientas::BotonesMapas(this, botones, "cmdTraducir", [this](int Index) { cmdTraducir_Click(Index); });
+  layout->addLayout(botones);
+  resize(Vb::TwipsAPixeles(4020), Vb::TwipsAPixeles(2910));
+  move(Vb::TwipsAPixeles(2000), Vb::TwipsAPixeles(1000));
+}
+
+void FrmBINBTA::cmdTraducir_Click(int Index) {
+  Ocupado ocupado("Traduciendo a BTA");
+  Herramientas::Informe informe("BinBTA.txt");
+  for (int16_t i : Herramientas::MapasDelClic(Index)) {
+    const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
+    if (!Herramientas::Existe(mapa)) {
+      Dialogos::Mensaje("No Existe " + mapa);
+      continue;
+    }
+    const bool recintos = chk_[2]->isChecked();
+    const QString tren = Traduccion::EscribirTren(mapa, informe, i, recintos, [&](vfs::CrlfWriter& fichero) {
+      ModuloDeModelo::CabeceraTrenBTA(fichero, mapa, chk_[0]->isChecked(), chk_[1]->isChecked(), recintos,
+                                      chk_[3]->isChecked());
+    });
+    Dll::runBINBTA(tren);
+  }
+  Module1::MostrarEstado("");
+  informe.Mostrar();
+}

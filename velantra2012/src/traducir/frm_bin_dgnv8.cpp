@@ -1,0 +1,158 @@
+#include "traducir/frm_bin_dgnv8.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTableWidget>
+
+#include "comando.h"
+#include "dialogos.h"
+#include "herramientas/ejecucion.h"
+#include "jet/connection.h"
+#include "module1.h"
+#include "modulo_de_mapas.h"
+#include "modulo_de_modelo.h"
+#include "puntos_de_entrada.h"
+#include "traducir/traduccion.h"
+#include "util_bd.h"
+#include "vb.h"
+#include "vfs/paths.h"
+
+namespace {
+
+namespace R = Herramientas::Rejilla;
+
+// The translation moves the bar through this.
+void PonerPosicion(void* contexto, int32_t posicion) {
+  auto* barra = static_cast<QProgressBar*>(contexto);
+  barra->setValue(std::clamp(posicion, 0, 100));
+  barra->repaint();
+}
+
+}  // namespace
+
+bool FrmBinDGNv8::EsSemillaDGN3D(const QString& ruta) {
+  QFile fichero(QString::fromStdString(vfs::resolve(ruta.toStdString())));
+  char primero = 0;
+  return fichero.open(QIODevice::ReadOnly) && fichero.getChar(&primero) && static_cast<unsigned char>(primero) == 0xC8;
+}
+
+FrmBinDGNv8::FrmBinDGNv8(QWidget* parent) : QWidget(parent) {
+  setObjectName("frmBinDGNv8");
+  setWindowTitle("Traducir BIN a DGN v8");
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(new QLabel("Selecciona los recintos para incluir en el IDX", this), 0, 0, 1, 2);
+  msflex_ = R::Crear(this, {"IDC_R", "Descripción", "Borde", "Centroide", "Recinto", "Orden"},
+                     {200, 800, 3000, 700, 700, 700, 600});
+  msflex_->setObjectName("msflex");
+  layout->addWidget(msflex_, 1, 0, 6, 1);
+  const char* textos[] = {"traducir MDT", "traducir IDX", "traducir BIN ", "traducir TOP", "multi codificación"};
+  for (int Index = 0; Index < 5; ++Index) {
+    chk_[Index] = new QCheckBox(textos[Index], this);
+    chk_[Index]->setObjectName(QString("chk_%1").arg(Index));
+    chk_[Index]->setChecked(true);
+    layout->addWidget(chk_[Index], 1 + Index, 1);
+  }
+  auto* botones = new QHBoxLayout;
+  Herramientas::BotonesMapas(this, botones, "cmdTraducir", [this](int Index) { cmdTraducir_Click(Index); });
+  layout->addLayout(botones, 7, 0, 1, 2);
+  ProgressBar1_ = new QProgressBar(this);
+  ProgressBar1_->setObjectName("ProgressBar1");
+  ProgressBar1_->setRange(0, 100);
+  ProgressBar1_->setValue(0);
+  layout->addWidget(ProgressBar1_, 8, 0, 1, 2);
+  resize(Vb::TwipsAPixeles(9405), Vb::TwipsAPixeles(5040));
+  move(Vb::TwipsAPixeles(2000), Vb::TwipsAPixeles(1000));
+  EjecutarComando([this] { CargarRejilla(); });
+}
+
+void FrmBinDGNv8::CargarRejilla() {
+  jet::Connection modelo = UtilBD::AbrirBaseDatos(ModuloDeMapas::LeerBaseDatosModelo());
+  jet::Recordset datos = UtilBD::Consultar(
+      modelo, "Select [ID Recinto],[Descripcion Recinto],Borde,Centroide,Recinto,Orden FROM Recinto order by orden");
+  R::Llenar(msflex_, datos, ModuloDeMapas::LeerNDigitos());
+}
+
+void FrmBinDGNv8::cmdTraducir_Click(int Index) {
+  Ocupado ocupado("Traduciendo a DGN");
+  Herramientas::Informe informe("BinDGNv8.txt");
+  for (int16_t i : Herramientas::MapasDelClic(Index)) TraducirMapa(i, informe);
+  Module1::MostrarEstado("");
+  informe.Mostrar();
+}
+
+void FrmBinDGNv8::TraducirMapa(int16_t i, Herramientas::Informe& informe) {
+  const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
+  const QString celulas = ModuloDeMapas::LeerFicheroCelulasDGN();
+  const QString semilla = ModuloDeMapas::LeerFicheroSemillaDGN();
+  const QString carpeta = Module1::DirectorioDeFichero(mapa);
+  const QString base = Herramientas::SinExtension(mapa);
+  const QString mdt = Herramientas::CambiaExtension(mapa, ".MDT");
+  if (!Herramientas::Existe(mdt)) {
+    QString corona = ModuloDeMapas::ListaMapas[i].Corona;
+    ModuloDeModelo::ConstruirMDT(mapa, corona, nullptr);
+  }
+  if (!Herramientas::Existe(celulas)) {
+    Dialogos::Mensaje("NO Existe el fichero de células <" + celulas + ">");
+    return;
+  }
+  if (!Herramientas::Existe(semilla)) {
+    Dialogos::Mensaje("NO Existe el fichero semilla <" + semilla + ">");
+    return;
+  }
+  if (!EsSemillaDGN3D(semilla)) {
+    Dialogos::Mensaje("El fichero semilla <" + semilla +
+                      "> no es un fichero DGN de 3 dimensiones; la traducción a DGN v8 necesita una semilla DGN 3D");
+    return;
+  }
+  if (!Herramientas::Existe(mapa)) {
+    Dialogos::Mensaje("No Existe " + mapa);
+    return;
+  }
+
+  const QString rscs = Herramientas::CambiaExtension(mapa, ".RSCs");
+  {
+    vfs::CrlfWriter lista;
+    if (!lista.open(rscs.toStdString())) throw ComandoDetenido("No se puede crear el fichero " + rscs);
+    Module1::RegistrarFicheroTemporal(rscs);
+    ModuloDeMapas::CargarFicherosRsc();
+    for (const QString& rsc : ModuloDeMapas::ListaRsc) {
+      if (!Herramientas::Existe(rsc)) {
+        Dialogos::Mensaje("NO Existe el fichero rsc <" + rsc + ">");
+        return;
+      }
+      lista.write_line(ModuloDeModelo::Entrecomillada(rsc).toStdString());
+    }
+    if (!lista.close()) throw ComandoDetenido("No se puede escribir el fichero " + rscs);
+  }
+
+  int32_t salidas = 0;
+  for (int b = 0; b < 4; ++b) salidas += chk_[b]->isChecked() ? (1 << b) : 0;
+  QStringList bordes;
+  for (int fila = 0; fila < msflex_->rowCount(); ++fila) {
+    if (R::Seleccionada(msflex_, fila)) bordes << R::Texto(msflex_, fila, 3);
+  }
+  const bool recintos = chk_[1]->isChecked() || chk_[3]->isChecked();
+  const QString tren = Traduccion::EscribirTren(mapa, informe, i, recintos, [&](vfs::CrlfWriter& fichero) {
+    ModuloDeModelo::CabeceraTrenDGN8(fichero, mapa, chk_[4]->isChecked(), salidas, bordes);
+  });
+
+  std::vector<std::pair<QString, QString>> copias{{celulas, carpeta + "cel.cel"}};
+  if (chk_[0]->isChecked()) copias.emplace_back(semilla, base + "MDT.DGN");
+  if (chk_[1]->isChecked()) copias.emplace_back(semilla, base + "IDX.DGN");
+  if (chk_[2]->isChecked() || chk_[3]->isChecked()) copias.emplace_back(semilla, base + ".DGN");
+  for (const auto& [origen, destino] : copias) {
+    if (Dll::CopiarFichero(origen, destino) != 1) {
+      Dialogos::Mensaje("No se pudo copiar el fichero " + origen + " a " + destino);
+      return;
+    }
+  }
+
+  Module1::MostrarEstado("Traduciendo a DGN: " + mapa);
+  ProgresoDGN progreso{ProgressBar1_, &PonerPosicion};
+  Dll::runBINDGN8(tren, rscs, &progreso);
+  ProgressBar1_->setValue(0);
+}

@@ -1,0 +1,22 @@
+#include "traducir/frm_catastro.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "comando.h"
+#include "module1.h"
+#include "puntos_de_entrada.h"
+
+FrmCatastro::FrmCatastro(QWidget* parent) : QWidget(parent) {
+  setObjectName("frmCatastro");
+  setWindowTitle("CATASTRO");
+  auto* layout = new QHBoxLayout(this);
+  auto* ok = new QPushButton("OK", this);
+  ok->setObjectName("cmdOK");
+  connect(ok, &QPushButton::clicked, this, [this] { EjecutarComando([this] { cmdOK_Click(); }); });
+  layout->addWidget(ok);
+}
+
+void FrmCatastro::cmdOK_Click() {
+  Dll::G_PUNTOS(Module1::DirectorioDeFichero(Module1::FicheroVexoActivo) + "Catastro.TREN");
+}

@@ -1,0 +1,21 @@
+#include "traducir/traduccion.h"
+
+#include "comando.h"
+#include "module1.h"
+#include "modulo_de_modelo.h"
+
+namespace Traduccion {
+
+QString EscribirTren(const QString& mapa, Herramientas::Informe& informe, int16_t i, bool recintos,
+                     const std::function<void(vfs::CrlfWriter&)>& cabecera) {
+  const QString ruta = Herramientas::CambiaExtension(mapa, ".TREN");
+  vfs::CrlfWriter tren;
+  if (!tren.open(ruta.toStdString())) throw ComandoDetenido("No se puede crear el fichero " + ruta);
+  Module1::RegistrarFicheroTemporal(ruta);
+  cabecera(tren);
+  if (recintos) ModuloDeModelo::TopologiaDeRecintos(i, informe.Escritor(), tren);
+  if (!tren.close()) throw ComandoDetenido("No se puede escribir el fichero " + ruta);
+  return ruta;
+}
+
+}  // namespace Traduccion

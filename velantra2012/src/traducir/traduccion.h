@@ -1,0 +1,18 @@
+// The control file of a map, as every translation window writes it.
+#pragma once
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "herramientas/ejecucion.h"
+
+namespace Traduccion {
+
+// Writes the map's control file (.TREN): its first lines from cabecera, then,
+// when recintos is set, the enclosure lines of map i (topology built, lines
+// in the report). Registered as temporary; returns its path.
+QString EscribirTren(const QString& mapa, Herramientas::Informe& informe, int16_t i, bool recintos,
+                     const std::function<void(vfs::CrlfWriter&)>& cabecera);
+
+}  // namespace Traduccion

@@ -1,0 +1,341 @@
+// The windows of the "&Traducir" menu against the recording stand-ins: the
+// bytes of the control files, resource lists, batch files and reports, the
+// calls and copies they make, the seed check, the progress bar, and the CAD
+// program started on each map through a stand-in that records its
+// arguments.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QProgressBar>
+
+#include <sys/stat.h>
+
+#include "herramientas/ejecucion.h"
+#include "traducir/frm_bin_bcn.h"
+#include "traducir/frm_bin_bta.h"
+#include "traducir/frm_bin_dgnv7.h"
+#include "traducir/frm_bin_dgnv8.h"
+#include "traducir/frm_catastro.h"
+#include "trabajo_herramientas.h"
+
+using testsupport::read_file;
+using testsupport::write_file;
+
+namespace {
+
+namespace R = Herramientas::Rejilla;
+
+// The job with a seed, a cell library and a BCN header, the attribute
+// database of h3, and topology builds that report no errors.
+class Traducir : public TrabajoHerramientas {
+ protected:
+  void SetUp() override {
+    TrabajoHerramientas::SetUp();
+    semilla = F("semilla.dgn");
+    write_file(semilla, std::string("\xC8\x09", 2) + "semilla");
+    celulas = F("celulas.cel");
+    write_file(celulas, "celulas");
+    Ejecutar(mapas, "UPDATE Config999 SET FicheroSemillaDGN = '" + semilla + "', FicheroCelulasDGN = '" + celulas +
+                        "', FicheroCabeceraBCN = '" + F("cabecera.txt") + "'");
+    std::string error;
+    ASSERT_TRUE(jet::create_database(
+        F("otra/h3.mdb"), {{"mscatalog", {{"entitynum", jet::Type::Long}, {"tablename", jet::Type::Text, 64}}}}, error))
+        << error;
+  }
+  void SinErroresDeTopologia(Falsa& falsa) {
+    falsa.Resultado("NodalexErrCen", 0);
+    falsa.Resultado("NodalexNoArea", 0);
+  }
+  // The enclosure line and report lines of a border of a map.
+  static std::string LineaRecinto(const std::string& mapa, const std::string& borde) {
+    const std::string base = mapa.substr(0, mapa.size() - 3);
+    return borde + "\"" + base + borde + ".top\"\"" + base + "R" + borde + ".TAB\"\r\n";
+  }
+  static std::string InformeRecinto(const std::string& mapa, const std::string& borde) {
+    return "Nodalex " + mapa.substr(0, mapa.size() - 3) + borde + ".top ret=0\r\n\r\n";
+  }
+  std::string Linea2(const std::string& mapa, const std::string& atributos) {
+    return "\"" + mapa + "\"   \"" + atributos + "\"  \"" + modelo + "\"\r\n";
+  }
+  std::string semilla, celulas;
+};
+
+// ---- DGN V7 --------------------------------------------------------------------------
+
+class DGNv7 : public Traducir {
+ protected:
+  void SetUp() override {
+    Traducir::SetUp();
+    cad = F("cad.sh");
+    registroCad = F("cad.log");
+    write_file(cad, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + registroCad + "'\n");
+    ::chmod(cad.c_str(), 0755);
+    Module1::RutaUstation = Q(cad);
+  }
+  void EsperarCAD() {
+    QElapsedTimer reloj;
+    reloj.start();
+    while (CadenaCAD::EnCurso() > 0 && reloj.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(CadenaCAD::EnCurso(), 0);
+  }
+  std::string Lote(const std::string& mapa) {
+    const std::string base = mapa.substr(0, mapa.size() - 4);
+    const std::string carpeta = mapa.substr(0, mapa.rfind('/') + 1);
+    std::string lote = "Copy \"" + semilla + "\" \"" + base + ".DGN\"\r\nCopy \"" + celulas + "\" \"" + carpeta +
+                       "cel.cel\"\r\n";
+    for (const char* sufijo : {"AMDT.DGN", "BMDT.DGN", "CMDT.DGN", "DMDT.DGN"}) {
+      lote += "Copy \"" + semilla + "\" \"" + base + sufijo + "\"\r\n";
+    }
+    return lote + "\"" + Module1::RutaUstation.toStdString() + "\" -waulmeda \"" + base + ".TREN\"\r\n";
+  }
+  std::string cad, registroCad;
+};
+
+TEST_F(DGNv7, BatchFilesControlFilesAndTheCadProgramOnEachMap) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  SinErroresDeTopologia(falsa);
+  auto* forma = Abrir<FrmBinDGNv7>("mnuDGNv7", "frmBinDGNv7");
+  ASSERT_NE(forma, nullptr);
+  forma->chkRelleno()->setChecked(true);
+  Pulsar(forma, "cmdTraducir_1");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  EXPECT_EQ(read_file(F("DGNs.BAT")), "REM  BAT de Velantra\r\ncall \"" + F("h1.DGN.BAT") + "\"\r\ncall \"" +
+                                          F("otra/h3.DGN.BAT") + "\"\r\n");
+  EXPECT_EQ(read_file(F("h1.DGN.BAT")), Lote(h1));
+  EXPECT_EQ(read_file(F("otra/h3.DGN.BAT")), Lote(h3));
+  EXPECT_EQ(read_file(F("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 1 1000 100 3\r\n" + Linea2(h1, F("h1.mdb")) +
+                                         LineaRecinto(h1, "000042"));
+  EXPECT_EQ(read_file(F("otra/h3.TREN")), "VELANTRA2012_TRADUCIR 4000000 1 1000 100 3\r\n" +
+                                              Linea2(h3, F("otra/h3.mdb")) + LineaRecinto(h3, "000007"));
+  EXPECT_EQ(read_file(F("BINaDGNv7.txt")), "FICHERO VEXO:  " + h1 + "\r\n" + InformeRecinto(h1, "000042") +
+                                               "FICHERO VEXO:  " + h3 + "\r\n" + InformeRecinto(h3, "000007"));
+  EXPECT_EQ(Activa(), Q(F("BINaDGNv7.txt")));
+  for (const char* tabla : {"Ulmeda.TAB", "Recintos.TAB", "Colores.TAB", "otra/Ulmeda.TAB", "otra/Colores.TAB"}) {
+    EXPECT_TRUE(std::filesystem::exists(F(tabla))) << tabla;
+  }
+  for (const char* nombre : {"DGNs.BAT", "BINaDGNv7.txt", "h1.TREN", "h1.DGN.BAT", "otra/h3.DGN.BAT"}) {
+    EXPECT_TRUE(Registrado(F(nombre))) << nombre;
+  }
+
+  // The program makes each map's copies and starts the CAD program on it,
+  // one map after the other, without a shell.
+  EsperarCAD();
+  EXPECT_EQ(read_file(registroCad), "-waulmeda\n" + F("h1.TREN") + "\n-waulmeda\n" + F("otra/h3.TREN") + "\n");
+  for (const char* copia : {"h1.DGN", "h1AMDT.DGN", "h1DMDT.DGN", "otra/h3CMDT.DGN"}) {
+    EXPECT_EQ(read_file(F(copia)), read_file(semilla)) << copia;
+  }
+  EXPECT_EQ(read_file(F("otra/cel.cel")), "celulas");
+  // The missing terrain models were built (message mode: no box for 0).
+  const std::string registro = falsa.Registro();
+  EXPECT_NE(registro.find("CrearMDT " + h1), std::string::npos);
+  EXPECT_NE(registro.find("CrearMDT " + h3), std::string::npos);
+}
+
+TEST_F(DGNv7, ACadSettingThatNamesNoProgramIsAMessage) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  SinErroresDeTopologia(falsa);
+  auto* forma = Abrir<FrmBinDGNv7>("mnuDGNv7", "frmBinDGNv7");
+  for (const QString& ruta : {QString("USTATION"), Q(F("no_existe/ustation")), Q(F("semilla.dgn"))}) {
+    mensajes.clear();
+    Module1::RutaUstation = ruta;
+    Pulsar(forma, "cmdTraducir_0");
+    ASSERT_EQ(mensajes.size(), 1u) << ruta.toStdString();
+    EXPECT_EQ(mensajes[0].texto, "El programa de CAD \"" + ruta +
+                                     "\" no se encuentra o no es un ejecutable; elíjalo en Configuración, Programa "
+                                     "Ustation v7");
+    // The batch files are written all the same.
+    EXPECT_EQ(read_file(F("h1.DGN.BAT")), Lote(h1));
+  }
+  EsperarCAD();
+  EXPECT_EQ(falsa.Registro().find("CopiarFichero"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(registroCad));
+}
+
+TEST_F(DGNv7, MapsWithoutSeedOrCellsGetNoBatch) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  SinErroresDeTopologia(falsa);
+  auto* forma = Abrir<FrmBinDGNv7>("mnuDGNv7", "frmBinDGNv7");
+  std::filesystem::remove(semilla);
+  Pulsar(forma, "cmdTraducir_1");
+  ASSERT_EQ(mensajes.size(), 2u);
+  EXPECT_EQ(mensajes[0].texto, Q("NO Existe el fichero semilla <" + semilla + ">"));
+  EXPECT_EQ(read_file(F("DGNs.BAT")), "REM  BAT de Velantra\r\n");
+  EXPECT_FALSE(std::filesystem::exists(F("h1.DGN.BAT")));
+  EXPECT_EQ(read_file(F("h1.TREN")).substr(0, 44), "VELANTRA2012_TRADUCIR 4000000 0 1000 100 3\r\n");
+  std::filesystem::remove(celulas);
+  mensajes.clear();
+  Pulsar(forma, "cmdTraducir_0");
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, Q("NO Existe el fichero de células <" + celulas + ">"));
+  EsperarCAD();
+}
+
+// ---- DGN V8 --------------------------------------------------------------------------
+
+class DGNv8 : public Traducir {
+ protected:
+  void SetUp() override {
+    Traducir::SetUp();
+    rsc = F("fuentes.rsc");
+    write_file(rsc, "rsc");
+    Ejecutar(mapas, "INSERT INTO FicherosRscDGN VALUES ('" + rsc + "')");
+    forma = Abrir<FrmBinDGNv8>("mnuDGNv8", "frmBinDGNv8");
+    ASSERT_NE(forma, nullptr);
+    connect = QObject::connect(forma->ProgressBar1(), &QProgressBar::valueChanged,
+                               [this](int valor) { posiciones.push_back(valor); });
+  }
+  FrmBinDGNv8* forma = nullptr;
+  std::string rsc;
+  std::vector<int> posiciones;
+  QMetaObject::Connection connect;
+};
+
+TEST_F(DGNv8, ControlFileResourceListCopiesAndProgress) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  SinErroresDeTopologia(falsa);
+  ASSERT_EQ(forma->msflex()->rowCount(), 2);
+  EXPECT_EQ(R::Texto(forma->msflex(), 1, 3), "000007");
+  emit forma->msflex()->cellClicked(1, 2);
+  Pulsar(forma, "cmdTraducir_0");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  EXPECT_EQ(read_file(F("h1.RSCs")), "\"" + rsc + "\"\r\n");
+  EXPECT_EQ(read_file(F("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 1 1000 100 15 6\r\n" + Linea2(h1, F("h1.mdb")) +
+                                         "* 7 \r\n" + LineaRecinto(h1, "000042"));
+  EXPECT_EQ(read_file(F("BinDGNv8.txt")), InformeRecinto(h1, "000042"));
+  const std::string registro = falsa.Registro();
+  const std::string copias = "CopiarFichero " + celulas + " " + F("cel.cel") + "\nCopiarFichero " + semilla + " " +
+                             F("h1MDT.DGN") + "\nCopiarFichero " + semilla + " " + F("h1IDX.DGN") +
+                             "\nCopiarFichero " + semilla + " " + F("h1.DGN") + "\nrunBINDGN8 " + F("h1.TREN") + " " +
+                             F("h1.RSCs") + " progreso\n";
+  EXPECT_EQ(registro.substr(registro.find("CopiarFichero")), copias);
+  EXPECT_EQ(registro.substr(0, registro.find('\n')), "CrearMDT " + h1 + " " + F("Relvo.tab") + " " + F("h1.MDT") +
+                                                          " 1000");
+  EXPECT_EQ(read_file(F("h1IDX.DGN")), read_file(semilla));
+  // The library moved the bar; the window set it back.
+  EXPECT_EQ(posiciones, std::vector<int>({40, 0}));
+  EXPECT_EQ(Activa(), Q(F("BinDGNv8.txt")));
+}
+
+TEST_F(DGNv8, OnlyTheTerrainModelTicked) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  write_file(F("h1.MDT"), "");  // not rebuilt
+  for (int b : {1, 2, 3, 4}) forma->chk(b)->setChecked(false);
+  Pulsar(forma, "cmdTraducir_0");
+  EXPECT_EQ(read_file(F("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 0 1000 100 1 6\r\n" + Linea2(h1, F("h1.mdb")) +
+                                         "* \r\n");
+  EXPECT_EQ(falsa.Registro(), "CopiarFichero " + celulas + " " + F("cel.cel") + "\nCopiarFichero " + semilla + " " +
+                                  F("h1MDT.DGN") + "\nrunBINDGN8 " + F("h1.TREN") + " " + F("h1.RSCs") +
+                                  " progreso\n");
+  EXPECT_EQ(read_file(F("BinDGNv8.txt")), "");
+}
+
+TEST_F(DGNv8, RefusedMapsAreMessagesAndTheRunGoesOn) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  write_file(F("h1.MDT"), "");
+  write_file(F("otra/h3.MDT"), "");
+  // A seed that is no 3-D design file.
+  write_file(semilla, std::string("\x08\x09", 2));
+  Pulsar(forma, "cmdTraducir_1");
+  ASSERT_EQ(mensajes.size(), 2u);
+  EXPECT_EQ(mensajes[0].texto, Q("El fichero semilla <" + semilla +
+                                 "> no es un fichero DGN de 3 dimensiones; la traducción a DGN v8 necesita una "
+                                 "semilla DGN 3D"));
+  write_file(semilla, std::string("\xC8\x09", 2));
+  // An empty resource table leaves one empty entry, which does not exist.
+  Ejecutar(mapas, "DELETE FROM FicherosRscDGN");
+  mensajes.clear();
+  Pulsar(forma, "cmdTraducir_0");
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, "NO Existe el fichero rsc <>");
+  std::filesystem::remove(h1);
+  mensajes.clear();
+  Pulsar(forma, "cmdTraducir_0");
+  EXPECT_EQ(UltimoMensaje(), Q("No Existe " + h1));
+  EXPECT_EQ(falsa.Registro(), "");
+  EXPECT_TRUE(FrmBinDGNv8::EsSemillaDGN3D(Q(semilla)));
+  EXPECT_FALSE(FrmBinDGNv8::EsSemillaDGN3D(Q(F("no_existe.dgn"))));
+}
+
+// ---- BCN and BTA ---------------------------------------------------------------------
+
+TEST_F(Traducir, BcnNeedsItsHeaderFile) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  auto* forma = Abrir<FrmBinBCN>("mnuBinBCN", "frmBinBCN");
+  Pulsar(forma, "cmdTraducir_1");
+  EXPECT_EQ(UltimoMensaje(), Q("No Existe el fichero CABECERA =" + F("cabecera.txt")));
+  EXPECT_FALSE(std::filesystem::exists(F("BinBCN.txt")));
+  EXPECT_EQ(falsa.Registro(), "");
+}
+
+TEST_F(Traducir, BcnControlFilesNameEachMapsOwnTableAndResultsAreReported) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  SinErroresDeTopologia(falsa);
+  write_file(F("cabecera.txt"), "cabecera");
+  write_file(F("otra/h3.err"), "registro");
+  auto* forma = Abrir<FrmBinBCN>("mnuBinBCN", "frmBinBCN");
+  const struct {
+    int32_t ret;
+    std::string linea;
+  } casos[] = {{0, ""},
+               {5, "No se pudo Abrir el fichero BIN  Error=5\r\n"},
+               {902, "Error en el nombre del fichero BIN: No tiene 1 o 5  Error=902\r\n"},
+               {104, "Error en el fichero topológico  Error=104\r\n"}};
+  for (const auto& caso : casos) {
+    falsa.Resultado("BinBCN", caso.ret);
+    Pulsar(forma, "cmdTraducir_1");
+    EXPECT_EQ(read_file(F("BinBCN.txt")), "FICHERO VEXO:  " + h1 + "\r\n" + InformeRecinto(h1, "000042") +
+                                              caso.linea + "FICHERO VEXO:  " + h3 + "\r\n" +
+                                              InformeRecinto(h3, "000007") + caso.linea);
+  }
+  auto cabecera = [&](const std::string& mapa, const std::string& atributos, const std::string& carpeta) {
+    return "\"" + mapa + "\"\r\n\"" + atributos + "\"\r\n\"" + modelo + "\"\r\n\"" + F("cabecera.txt") + "\"\r\n\"" +
+           carpeta + "Ulmeda.TAB\"\r\n";
+  };
+  EXPECT_EQ(read_file(F("h1.TREN")), cabecera(h1, F("h1.mdb"), F("")) + LineaRecinto(h1, "000042"));
+  EXPECT_EQ(read_file(F("otra/h3.TREN")), cabecera(h3, F("otra/h3.mdb"), F("otra/")) + LineaRecinto(h3, "000007"));
+  EXPECT_TRUE(std::filesystem::exists(F("otra/Ulmeda.TAB")));
+  EXPECT_NE(falsa.Registro().find("BinBCN " + F("otra/h3.TREN") + "\n"), std::string::npos);
+  // The library's log of h3 is shown after each run, then the report.
+  EXPECT_EQ(Documentos().count(Q(F("otra/h3.err"))), 4);
+  EXPECT_EQ(Activa(), Q(F("BinBCN.txt")));
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+}
+
+TEST_F(Traducir, BtaSwitchesFollowTheBoxes) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  SinErroresDeTopologia(falsa);
+  auto* forma = Abrir<FrmBINBTA>("mnuBINBTA", "frmBINBTA");
+  ASSERT_NE(forma, nullptr);
+  Pulsar(forma, "cmdTraducir_0");
+  EXPECT_EQ(read_file(F("h1.TREN")), "4000000  1000 6\r\n\"" + h1 + "\"   \"" + F("h1.mdb") + "\"  \"" + modelo +
+                                         "\" 1 1 1 1\r\n" + LineaRecinto(h1, "000042"));
+  EXPECT_EQ(read_file(F("BinBTA.txt")), InformeRecinto(h1, "000042"));
+  forma->chk(2)->setChecked(false);
+  forma->chk(0)->setChecked(false);
+  Pulsar(forma, "cmdTraducir_0");
+  EXPECT_EQ(read_file(F("h1.TREN")), "4000000  1000 6\r\n\"" + h1 + "\"   \"" + F("h1.mdb") + "\"  \"" + modelo +
+                                         "\" 0 1 0 1\r\n");
+  EXPECT_EQ(read_file(F("BinBTA.txt")), "");
+  // No topology without "recintos"; the translation is called both times.
+  const std::string llamada = "runBINBTA " + F("h1.TREN") + "\n";
+  EXPECT_EQ(falsa.Registro(), "Nodalex2004 " + h1 + " " + F("h1.000042.TAB") + " " + F("h1.000042.TAB") + " " +
+                                  F("h1.000042.TAB") + " 1 1 0 1\n" + llamada + llamada);
+
+  std::filesystem::remove(h3);
+  Pulsar(forma, "cmdTraducir_1");
+  EXPECT_EQ(UltimoMensaje(), Q("No Existe " + h3));
+}
+
+TEST_F(Traducir, CatastroMeetsTheMissingEntryPoint) {
+  auto* forma = Abrir<FrmCatastro>("mnuCatasrtro", "frmCatastro");
+  ASSERT_NE(forma, nullptr);
+  Pulsar(forma, "cmdOK");
+  EXPECT_EQ(UltimoMensaje(), "No se encuentra el punto de entrada G_PUNTOS en la biblioteca libdiredazivu.so");
+  EXPECT_EQ(mensajes.back().icono, Dialogos::Icono::Critico);
+  // The program goes on.
+  Disparar(w, "mnuFileNew");
+  EXPECT_NE(w->DocumentoActivo(), nullptr);
+}
+
+}  // namespace
