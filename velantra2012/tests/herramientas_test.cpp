@@ -12,6 +12,7 @@
 
 #include "ajustes.h"
 #include "vb.h"
+#include "cambiar/bucle_de_mapas.h"
 #include "herramientas/ejecucion.h"
 #include "herramientas/frm_construcciones.h"
 #include "herramientas/frm_generar_mdts.h"
@@ -120,18 +121,18 @@ TEST_F(Construcciones, TheGridListsTheKindsOfTheDrawingOrAll) {
   EXPECT_EQ(fila, QStringList({"2", "Edificios", "000007", "001007", "000004", "199"}));
   EXPECT_EQ(forma->windowTitle(), "Todos los recintos");
   // A click toggles the row's marker.
-  EXPECT_FALSE(R::Seleccionada(rejilla, 1));
+  EXPECT_FALSE(RejillaDeSeleccion::Elegida(rejilla, 1));
   emit rejilla->cellClicked(1, 3);
-  EXPECT_TRUE(R::Seleccionada(rejilla, 1));
+  EXPECT_TRUE(RejillaDeSeleccion::Elegida(rejilla, 1));
   emit rejilla->cellClicked(1, 0);
-  EXPECT_FALSE(R::Seleccionada(rejilla, 1));
+  EXPECT_FALSE(RejillaDeSeleccion::Elegida(rejilla, 1));
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
 TEST_F(Construcciones, ARunWritesTheKindsFilesAndReportsEachResult) {
   Falsa falsa(CARPETA_FALSA_MDT);
   FrmConstrucciones* forma = Forma();
-  R::Seleccionar(forma->msfRecintos(), 0, true);
+  RejillaDeSeleccion::Marcar(forma->msfRecintos(), 0, true);
   const struct {
     int32_t nodalex, construcciones;
     const char* informe;
@@ -180,7 +181,7 @@ TEST_F(Construcciones, TextHeightRoundsHalvesToEvenAndSettingsPersist) {
   EXPECT_EQ(forma->txtaText()->text(), "0.25");
   forma->Slider1()->setValue(33);
   EXPECT_EQ(Ajustes::Leer(Ajustes::kSettings, "Seguridad"), "33");
-  R::Seleccionar(forma->msfRecintos(), 0, true);
+  RejillaDeSeleccion::Marcar(forma->msfRecintos(), 0, true);
   // UnidadesVEXO is 1000: the height is the text x 10.
   const struct {
     const char* texto;
@@ -205,7 +206,7 @@ TEST_F(Construcciones, WithLabelsTheLabelTableListsTheirTexts) {
   ASSERT_EQ(forma->List1()->count(), 2);
   EXPECT_EQ(forma->List1()->item(0)->text(), "\"P-1\"  1");
   EXPECT_EQ(forma->List1()->item(1)->text(), "\"Huerta ñ\"  3");
-  R::Seleccionar(forma->msfRecintos(), 0, true);
+  RejillaDeSeleccion::Marcar(forma->msfRecintos(), 0, true);
   Pulsar(forma, "Command1");
   EXPECT_EQ(read_file(F("Tab1.tab")), "\"P-1\"  1\r\n\"Huerta ñ\"  3\r\n");
   forma->optEti(2)->click();

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 
+#include "cambiar/bucle_de_mapas.h"
 #include "herramientas/ejecucion.h"
 #include "herramientas/frm_recintos.h"
 #include "trabajo_herramientas.h"
@@ -24,7 +25,7 @@ class Recintos_ : public TrabajoHerramientas {
     return forma;
   }
   void Selecciona(FrmRecintos* forma, std::initializer_list<int> filas) {
-    for (int fila : filas) R::Seleccionar(forma->msfRecintos(), fila, true);
+    for (int fila : filas) RejillaDeSeleccion::Marcar(forma->msfRecintos(), fila, true);
   }
   // The next answers of the input boxes.
   void Contestar(QStringList respuestas) {
@@ -82,14 +83,14 @@ TEST_F(Recintos_, SelectionButtons) {
   FrmRecintos* forma = Forma();
   QTableWidget* rejilla = forma->msfRecintos();
   Pulsar(forma, "cmdSel");
-  EXPECT_TRUE(R::Seleccionada(rejilla, 0) && R::Seleccionada(rejilla, 1));
+  EXPECT_TRUE(RejillaDeSeleccion::Elegida(rejilla, 0) && RejillaDeSeleccion::Elegida(rejilla, 1));
   Pulsar(forma, "cmdNoSel");
-  EXPECT_FALSE(R::Seleccionada(rejilla, 0) || R::Seleccionada(rejilla, 1));
-  R::Seleccionar(rejilla, 1, true);
+  EXPECT_FALSE(RejillaDeSeleccion::Elegida(rejilla, 0) || RejillaDeSeleccion::Elegida(rejilla, 1));
+  RejillaDeSeleccion::Marcar(rejilla, 1, true);
   // Exactly the kinds whose centroid code the drawing holds.
   Pulsar(forma, "cmdCen");
-  EXPECT_TRUE(R::Seleccionada(rejilla, 0));
-  EXPECT_FALSE(R::Seleccionada(rejilla, 1));
+  EXPECT_TRUE(RejillaDeSeleccion::Elegida(rejilla, 0));
+  EXPECT_FALSE(RejillaDeSeleccion::Elegida(rejilla, 1));
   Pulsar(forma, "cmdAtributosDiredazivuBCN");
   EXPECT_EQ(UltimoMensaje(), "En construcción");
 }

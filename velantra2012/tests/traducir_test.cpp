@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include "cambiar/bucle_de_mapas.h"
 #include "herramientas/ejecucion.h"
 #include "traducir/frm_bin_bcn.h"
 #include "traducir/frm_bin_bta.h"

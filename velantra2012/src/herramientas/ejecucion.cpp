@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "frm_main.h"
 #include "jet/connection.h"
@@ -18,25 +19,15 @@
 namespace Herramientas {
 
 Informe::Informe(const QString& nombre) : ruta_(Module1::DirectorioDeFichero(Module1::FicheroVexoActivo) + nombre) {
-  if (!fichero_.open(ruta_.toStdString())) throw ComandoDetenido("No se pudo crear el fichero " + ruta_);
+  BucleDeMapas::Crear(fichero_, ruta_);
   Module1::RegistrarFicheroTemporal(ruta_);
 }
 
 void Informe::Linea(const QString& texto) { fichero_.write_line(texto.toStdString()); }
 
 void Informe::Mostrar() {
-  if (!fichero_.close()) throw ComandoDetenido("No se pudo escribir el fichero " + ruta_);
+  BucleDeMapas::Cerrar(fichero_, ruta_);
   MostrarDocumento(ruta_);
-}
-
-std::vector<int16_t> MapasDelClic(int Index) {
-  ModuloDeMapas::CargarMapas();
-  std::vector<int16_t> indices;
-  const auto& mapas = ModuloDeMapas::ListaMapas;
-  for (std::size_t i = 1; i < mapas.size(); ++i) {
-    if (Index == 1 || mapas[i].FicheroVexo == Module1::FicheroVexoActivo) indices.push_back(static_cast<int16_t>(i));
-  }
-  return indices;
 }
 
 void BotonesMapas(QWidget* ventana, QBoxLayout* layout, const QString& nombre, const std::function<void(int)>& clic,
@@ -69,38 +60,13 @@ void EscribirFichero(const QString& ruta, const QStringList& lineas) { ModuloDeM
 
 namespace Rejilla {
 
-namespace {
-const QColor kAzul(0, 0, 255);
-const QColor kBlanco(255, 255, 255);
-
-QTableWidgetItem* Marca(const QTableWidget* rejilla, int fila) { return rejilla->item(fila, 0); }
-}  // namespace
-
-QTableWidget* Crear(QWidget* padre, const QStringList& cabeceras, const std::vector<int>& anchosTwips) {
-  auto* rejilla = new QTableWidget(0, static_cast<int>(cabeceras.size()) + 1, padre);
-  rejilla->setHorizontalHeaderLabels(QStringList{QString()} + cabeceras);
-  rejilla->verticalHeader()->hide();
-  rejilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  rejilla->setSelectionMode(QAbstractItemView::NoSelection);
-  for (std::size_t c = 0; c < anchosTwips.size() && c < static_cast<std::size_t>(rejilla->columnCount()); ++c) {
-    rejilla->setColumnWidth(static_cast<int>(c), Vb::TwipsAPixeles(anchosTwips[c]));
-  }
-  QObject::connect(rejilla, &QTableWidget::cellClicked, rejilla, [rejilla](int fila, int) {
-    rejilla->setCurrentCell(fila, 0);
-    Alternar(rejilla, fila);
-  });
+QTableWidget* Crear(QWidget* padre, const std::vector<const char*>& titulos, const std::vector<int>& anchosTwips) {
+  auto* rejilla = new QTableWidget(padre);
+  std::vector<RejillaDeSeleccion::Columna> columnas{{anchosTwips.at(0), ""}};
+  for (std::size_t c = 0; c < titulos.size(); ++c) columnas.push_back({anchosTwips.at(c + 1), titulos[c]});
+  RejillaDeSeleccion::Preparar(rejilla, columnas);
+  RejillaDeSeleccion::AlternarAlPulsar(rejilla);
   return rejilla;
-}
-
-void AnadirFila(QTableWidget* rejilla, const QStringList& textos) {
-  const int fila = rejilla->rowCount();
-  rejilla->insertRow(fila);
-  auto* marca = new QTableWidgetItem;
-  marca->setBackground(kBlanco);
-  rejilla->setItem(fila, 0, marca);
-  for (int c = 0; c < textos.size() && c + 1 < rejilla->columnCount(); ++c) {
-    rejilla->setItem(fila, c + 1, new QTableWidgetItem(textos[c]));
-  }
 }
 
 void Llenar(QTableWidget* rejilla, jet::Recordset& datos, int32_t nDigitos,
@@ -111,7 +77,7 @@ void Llenar(QTableWidget* rejilla, jet::Recordset& datos, int32_t nDigitos,
     for (int c = 0; c < datos.field_count(); ++c) {
       const bool codigo = c >= 2 && c <= 4;
       QString texto;
-      // A cell that cannot be read stays empty, the rest of the row is shown.
+      // A cell that cannot be read as a code is shown as it is.
       try {
         texto = codigo ? ModuloDeModelo::CodigoDeCampo(datos.field(c), nDigitos) : UtilBD::TextoCampo(datos.field(c));
       } catch (const ComandoDetenido&) {
@@ -119,23 +85,8 @@ void Llenar(QTableWidget* rejilla, jet::Recordset& datos, int32_t nDigitos,
       }
       textos << texto;
     }
-    if (!mostrar || mostrar(textos)) AnadirFila(rejilla, textos);
+    if (!mostrar || mostrar(textos)) RejillaDeSeleccion::AnadirFila(rejilla, false, textos);
   }
-}
-
-bool Seleccionada(const QTableWidget* rejilla, int fila) {
-  const QTableWidgetItem* marca = Marca(rejilla, fila);
-  return marca && marca->background().color() == kAzul;
-}
-
-void Seleccionar(QTableWidget* rejilla, int fila, bool seleccionada) {
-  if (QTableWidgetItem* marca = Marca(rejilla, fila)) marca->setBackground(seleccionada ? kAzul : kBlanco);
-}
-
-void Alternar(QTableWidget* rejilla, int fila) {
-  QTableWidgetItem* marca = Marca(rejilla, fila);
-  if (!marca) return;
-  marca->setBackground(marca->background().color() == kBlanco ? kAzul : kBlanco);
 }
 
 QString Texto(const QTableWidget* rejilla, int fila, int columna) {

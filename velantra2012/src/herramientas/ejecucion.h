@@ -1,6 +1,6 @@
 // What the tool and translation windows share: the run report in the folder
-// of the active drawing file, the maps a click processes, derived paths and
-// the enclosure grid with its selection column.
+// of the active drawing file, the two map buttons, derived paths and the
+// enclosure grid (its selection column is RejillaDeSeleccion's).
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -37,11 +37,6 @@ class Informe {
   vfs::CrlfWriter fichero_;
 };
 
-// Loads the map list and gives the entries a click processes, in list
-// order: every entry for "Todos los Mapas" (Index 1), else the entry whose
-// path equals the active drawing file exactly.
-std::vector<int16_t> MapasDelClic(int Index);
-
 // The two buttons of a per-map window, nombre_0 "Sólo Mapa activo" (or the
 // text given) and nombre_1 "Todos los Mapas", each running clic with its
 // index as a command.
@@ -60,21 +55,16 @@ void MostrarDocumento(const QString& ruta);
 // be written stops the command.
 void EscribirFichero(const QString& ruta, const QStringList& lineas);
 
-// The enclosure grid: column 0 is the selection marker (blue selected,
-// white not), columns 1 .. n take the fields of a query.
+// The enclosure grid: column 0 is the selection marker, columns 1 .. n
+// take the fields of a query; a click toggles the row.
 namespace Rejilla {
-QTableWidget* Crear(QWidget* padre, const QStringList& cabeceras, const std::vector<int>& anchosTwips);
+// anchosTwips: column 0, then one per title.
+QTableWidget* Crear(QWidget* padre, const std::vector<const char*>& titulos, const std::vector<int>& anchosTwips);
 // Replaces the rows by the records; columns 3, 4 and 5 (border, centroid and
 // enclosure codes) are codes, formatted as nDigitos asks. With a filter,
 // only the rows whose texts it accepts are shown.
 void Llenar(QTableWidget* rejilla, jet::Recordset& datos, int32_t nDigitos,
             const std::function<bool(const QStringList&)>& mostrar = {});
-// Adds one row with these texts in columns 1 .. n.
-void AnadirFila(QTableWidget* rejilla, const QStringList& textos);
-bool Seleccionada(const QTableWidget* rejilla, int fila);
-void Seleccionar(QTableWidget* rejilla, int fila, bool seleccionada);
-// A click: a white marker turns blue, any other colour white.
-void Alternar(QTableWidget* rejilla, int fila);
 QString Texto(const QTableWidget* rejilla, int fila, int columna);
 }  // namespace Rejilla
 

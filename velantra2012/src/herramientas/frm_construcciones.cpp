@@ -13,6 +13,7 @@
 #include <set>
 
 #include "ajustes.h"
+#include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "dialogos.h"
 #include "herramientas/ejecucion.h"
@@ -172,7 +173,7 @@ void FrmConstrucciones::Command1_Click() {
   const QString dir = Module1::DirectorioDeFichero(activo);
   Herramientas::Informe informe("Construcciones.txt");
   for (int fila = 0; fila < msfRecintos_->rowCount(); ++fila) {
-    if (!R::Seleccionada(msfRecintos_, fila)) continue;
+    if (!RejillaDeSeleccion::Elegida(msfRecintos_, fila)) continue;
     auto columna = [&](int c) { return R::Texto(msfRecintos_, fila, c); };
     const int32_t id = Vb::CLng(Vb::Val(columna(1)));
     const int32_t tabla = Vb::CLng(Vb::Val(columna(6)));

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "herramientas/ejecucion.h"
 #include "module1.h"
@@ -20,13 +21,12 @@ FrmGenerarMDTs::FrmGenerarMDTs(QWidget* parent) : QWidget(parent) {
 
 void FrmGenerarMDTs::cmdGenerarMdt_Click(int Index) {
   Ocupado ocupado{QString()};
-  const std::vector<int16_t> mapas = Herramientas::MapasDelClic(Index);
   Herramientas::Informe informe("GenerarMDTs.txt");
-  for (int16_t i : mapas) {
+  BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
     const ModuloDeMapas::RegistroMapa mapa = ModuloDeMapas::ListaMapas[i];
     QString corona = mapa.Corona;
     ModuloDeModelo::ConstruirMDT(mapa.FicheroVexo, corona, &informe.Escritor());
-  }
+  });
   Module1::MostrarEstado("");
   informe.Mostrar();
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "herramientas/ejecucion.h"
 #include "jet/connection.h"
@@ -115,7 +116,7 @@ void FrmPonerAtrAEtiquetas::cmdOK_Click(int Index) {
     par.filas = FilasEtiqueta(tabla);
     pares.push_back(std::move(par));
   }
-  for (int16_t i : Herramientas::MapasDelClic(Index)) {
+  BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
     const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
     for (Par& par : pares) {
       if (par.codigos.empty() || par.filas.empty()) continue;
@@ -127,5 +128,5 @@ void FrmPonerAtrAEtiquetas::cmdOK_Click(int Index) {
       Herramientas::MostrarDocumento(errores);
       Module1::RegistrarFicheroTemporal(Herramientas::CambiaExtension(errores, ".bin"));
     }
-  }
+  });
 }

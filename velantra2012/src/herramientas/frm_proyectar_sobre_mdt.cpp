@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 
+#include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "herramientas/ejecucion.h"
 #include "jet/connection.h"
@@ -42,7 +43,7 @@ FrmProyectarSobreMDT::FrmProyectarSobreMDT(QWidget* parent) : QWidget(parent) {
 void FrmProyectarSobreMDT::cmdProyectar_Click(int Index) {
   Ocupado ocupado{QString()};
   Herramientas::Informe informe("ProyectarSobreMDT.txt");
-  for (int16_t i : Herramientas::MapasDelClic(Index)) {
+  BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
     const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
     const QString mdt = Herramientas::CambiaExtension(mapa, ".MDT");
     if (!Herramientas::Existe(mdt)) {
@@ -60,7 +61,7 @@ void FrmProyectarSobreMDT::cmdProyectar_Click(int Index) {
     if (ret == 2) informe.Linea("No se pudo abrir el fichero BIN");
     if (ret == 3) informe.Linea("No se pudo abrir el fichero MDT " + mdt);
     Module1::MostrarEstado("");
-  }
+  });
   Module1::MostrarEstado("");
   informe.Mostrar();
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <set>
 
+#include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "dialogos.h"
 #include "herramientas/ejecucion.h"
@@ -44,7 +45,7 @@ struct Fila {
 // Runs cuerpo for every selected row, from the first down.
 void PorCadaSeleccionada(const QTableWidget* rejilla, const std::function<void(const Fila&)>& cuerpo) {
   for (int fila = 0; fila < rejilla->rowCount(); ++fila) {
-    if (R::Seleccionada(rejilla, fila)) cuerpo(Fila{rejilla, fila});
+    if (RejillaDeSeleccion::Elegida(rejilla, fila)) cuerpo(Fila{rejilla, fila});
   }
 }
 
@@ -100,10 +101,10 @@ QString EscribirFiltro(const Fila& f, bool lineas) {
   if (lineas) AnadirCodigos(texto, modelo, kLineasDelTipo, f.Numero(kId), "ON=", "");
   texto << "ON=NO*" << "ON=ERR*" << "REGENERA";
   vfs::CrlfWriter fichero;
-  if (!fichero.open(ruta.toStdString())) throw ComandoDetenido("No se puede crear el fichero " + ruta);
+  BucleDeMapas::Crear(fichero, ruta);
   Module1::RegistrarFicheroTemporal(ruta);
   for (const QString& linea : texto) fichero.write_line(vfs::utf8_to_cp1252(linea.toStdString()));
-  if (!fichero.close()) throw ComandoDetenido("No se puede escribir el fichero " + ruta);
+  BucleDeMapas::Cerrar(fichero, ruta);
   return ruta;
 }
 
@@ -259,7 +260,7 @@ void FrmRecintos::CargarRejilla() {
 }
 
 void FrmRecintos::cmdSel_Click(bool seleccionar) {
-  for (int fila = 0; fila < msfRecintos_->rowCount(); ++fila) R::Seleccionar(msfRecintos_, fila, seleccionar);
+  RejillaDeSeleccion::MarcarTodas(msfRecintos_, seleccionar);
 }
 
 void FrmRecintos::cmdCen_Click() {
@@ -267,7 +268,7 @@ void FrmRecintos::cmdCen_Click() {
   ModuloDeModelo::CodigosDelDibujo(Module1::FicheroVexoActivo, presentes);
   for (int fila = 0; fila < msfRecintos_->rowCount(); ++fila) {
     const int64_t centroide = static_cast<int64_t>(Vb::Val(R::Texto(msfRecintos_, fila, kCentroide)));
-    R::Seleccionar(msfRecintos_, fila, presentes.count(std::llabs(centroide)) > 0);
+    RejillaDeSeleccion::Marcar(msfRecintos_, fila, presentes.count(std::llabs(centroide)) > 0);
   }
 }
 
@@ -410,7 +411,7 @@ void FrmRecintos::cmdPartirRecintos_Click() {
   Module1::RegistrarFicheroTemporal(tren2);
   auto escribirTren = [&](const QString& ruta, const QStringList& cabecera, const QString& dibujo) {
     vfs::CrlfWriter tren;
-    if (!tren.open(ruta.toStdString())) throw ComandoDetenido("No se puede crear el fichero " + ruta);
+    BucleDeMapas::Crear(tren, ruta);
     for (const QString& linea : cabecera) tren.write_line(linea.toStdString());
     // The enclosure lines of the drawing given, which is active for the call.
     Module1::FicheroVexoActivo = dibujo;
@@ -421,7 +422,7 @@ void FrmRecintos::cmdPartirRecintos_Click() {
       throw;
     }
     Module1::FicheroVexoActivo = activo;
-    if (!tren.close()) throw ComandoDetenido("No se puede escribir el fichero " + ruta);
+    BucleDeMapas::Cerrar(tren, ruta);
   };
   const QString asteriscos(18, '*');
   auto resultado = [&](const QString& texto, int32_t ret) {

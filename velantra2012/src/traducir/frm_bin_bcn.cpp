@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "dialogos.h"
 #include "herramientas/ejecucion.h"
@@ -52,21 +53,20 @@ void FrmBinBCN::cmdTraducir_Click(int Index) {
     return;
   }
   Herramientas::Informe informe("BinBCN.txt");
-  const std::vector<int16_t> mapas = Herramientas::MapasDelClic(Index);
   Ocupado ocupado{QString()};
-  for (int16_t i : mapas) {
+  BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
     const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
     informe.Linea("FICHERO VEXO:  " + mapa);
     Module1::MostrarEstado("Traduciendo a BCN " + mapa);
     ModuloDeModelo::EscribirTablaUlmeda(mapa);
-    const QString tren = Traduccion::EscribirTren(mapa, informe, i, true, [&](vfs::CrlfWriter& fichero) {
+    const QString tren = Traduccion::EscribirTren(mapa, informe, static_cast<int16_t>(i), true, [&](vfs::CrlfWriter& fichero) {
       ModuloDeModelo::CabeceraTrenBCN(fichero, mapa);
     });
     const int32_t ret = Dll::BinBCN(tren);
     if (ret > 0) informe.Linea(QString(TextoBinBCN(ret)) + "  Error=" + QString::number(ret));
     const QString log = Herramientas::CambiaExtension(mapa, ".err");
     if (Herramientas::Existe(log)) Herramientas::MostrarDocumento(log);
-  }
+  });
   Module1::MostrarEstado("");
   informe.Mostrar();
 }

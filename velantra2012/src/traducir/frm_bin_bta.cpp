@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "dialogos.h"
 #include "herramientas/ejecucion.h"
@@ -36,19 +37,19 @@ FrmBINBTA::FrmBINBTA(QWidget* parent) : QWidget(parent) {
 void FrmBINBTA::cmdTraducir_Click(int Index) {
   Ocupado ocupado("Traduciendo a BTA");
   Herramientas::Informe informe("BinBTA.txt");
-  for (int16_t i : Herramientas::MapasDelClic(Index)) {
+  BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
     const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
     if (!Herramientas::Existe(mapa)) {
       Dialogos::Mensaje("No Existe " + mapa);
-      continue;
+      return;
     }
     const bool recintos = chk_[2]->isChecked();
-    const QString tren = Traduccion::EscribirTren(mapa, informe, i, recintos, [&](vfs::CrlfWriter& fichero) {
+    const QString tren = Traduccion::EscribirTren(mapa, informe, static_cast<int16_t>(i), recintos, [&](vfs::CrlfWriter& fichero) {
       ModuloDeModelo::CabeceraTrenBTA(fichero, mapa, chk_[0]->isChecked(), chk_[1]->isChecked(), recintos,
                                       chk_[3]->isChecked());
     });
     Dll::runBINBTA(tren);
-  }
+  });
   Module1::MostrarEstado("");
   informe.Mostrar();
 }

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "dialogos.h"
 #include "herramientas/ejecucion.h"
@@ -100,17 +101,16 @@ void FrmBinDGNv7::cmdTraducir_Click(int Index) {
   const QString dir = Module1::DirectorioDeFichero(Module1::FicheroVexoActivo);
   const QString maestro = dir + "DGNs.BAT";
   vfs::CrlfWriter dgns;
-  if (!dgns.open(maestro.toStdString())) throw ComandoDetenido("No se pudo crear el fichero " + maestro);
+  BucleDeMapas::Crear(dgns, maestro);
   Module1::RegistrarFicheroTemporal(maestro);
   dgns.write_line("REM  BAT de Velantra");
   Herramientas::Informe informe("BINaDGNv7.txt");
-  const std::vector<int16_t> mapas = Herramientas::MapasDelClic(Index);
   Ocupado ocupado{QString()};
   std::vector<TrabajoCAD> trabajos;
-  for (int16_t i : mapas) {
+  BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
     const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
     Module1::MostrarEstado("Traduciendo a DGN " + mapa);
-    const QString tren = Traduccion::EscribirTren(mapa, informe, i, true, [&](vfs::CrlfWriter& fichero) {
+    const QString tren = Traduccion::EscribirTren(mapa, informe, static_cast<int16_t>(i), true, [&](vfs::CrlfWriter& fichero) {
       ModuloDeModelo::CabeceraTrenDGN7(fichero, mapa, chkRelleno_->isChecked());
       ModuloDeModelo::EscribirTablaUlmeda(mapa);
       const QStringList avisos = ModuloDeModelo::EscribirTablaColores(mapa);
@@ -126,11 +126,11 @@ void FrmBinDGNv7::cmdTraducir_Click(int Index) {
     }
     if (!Herramientas::Existe(celulas)) {
       Dialogos::Mensaje("NO Existe el fichero de células <" + celulas + ">");
-      continue;
+      return;
     }
     if (!Herramientas::Existe(semilla)) {
       Dialogos::Mensaje("NO Existe el fichero semilla <" + semilla + ">");
-      continue;
+      return;
     }
     TrabajoCAD trabajo;
     trabajo.tren = tren;
@@ -147,9 +147,9 @@ void FrmBinDGNv7::cmdTraducir_Click(int Index) {
     Herramientas::EscribirFichero(bat, lineas);
     dgns.write_line(("call " + Comillas(bat)).toStdString());
     trabajos.push_back(std::move(trabajo));
-  }
+  });
   Module1::MostrarEstado("");
-  if (!dgns.close()) throw ComandoDetenido("No se pudo escribir el fichero " + maestro);
+  BucleDeMapas::Cerrar(dgns, maestro);
   informe.Mostrar();
 
   const QString programa = ProgramaCAD(Module1::RutaUstation);

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QTableWidget>
 
+#include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "dialogos.h"
 #include "herramientas/ejecucion.h"
@@ -79,7 +80,7 @@ void FrmBinDGNv8::CargarRejilla() {
 void FrmBinDGNv8::cmdTraducir_Click(int Index) {
   Ocupado ocupado("Traduciendo a DGN");
   Herramientas::Informe informe("BinDGNv8.txt");
-  for (int16_t i : Herramientas::MapasDelClic(Index)) TraducirMapa(i, informe);
+  BucleDeMapas::Recorrer(Index, [&](std::size_t i) { TraducirMapa(static_cast<int16_t>(i), informe); });
   Module1::MostrarEstado("");
   informe.Mostrar();
 }
@@ -116,7 +117,7 @@ void FrmBinDGNv8::TraducirMapa(int16_t i, Herramientas::Informe& informe) {
   const QString rscs = Herramientas::CambiaExtension(mapa, ".RSCs");
   {
     vfs::CrlfWriter lista;
-    if (!lista.open(rscs.toStdString())) throw ComandoDetenido("No se puede crear el fichero " + rscs);
+    BucleDeMapas::Crear(lista, rscs);
     Module1::RegistrarFicheroTemporal(rscs);
     ModuloDeMapas::CargarFicherosRsc();
     for (const QString& rsc : ModuloDeMapas::ListaRsc) {
@@ -126,17 +127,17 @@ void FrmBinDGNv8::TraducirMapa(int16_t i, Herramientas::Informe& informe) {
       }
       lista.write_line(ModuloDeModelo::Entrecomillada(rsc).toStdString());
     }
-    if (!lista.close()) throw ComandoDetenido("No se puede escribir el fichero " + rscs);
+    BucleDeMapas::Cerrar(lista, rscs);
   }
 
   int32_t salidas = 0;
   for (int b = 0; b < 4; ++b) salidas += chk_[b]->isChecked() ? (1 << b) : 0;
   QStringList bordes;
   for (int fila = 0; fila < msflex_->rowCount(); ++fila) {
-    if (R::Seleccionada(msflex_, fila)) bordes << R::Texto(msflex_, fila, 3);
+    if (RejillaDeSeleccion::Elegida(msflex_, fila)) bordes << R::Texto(msflex_, fila, 3);
   }
   const bool recintos = chk_[1]->isChecked() || chk_[3]->isChecked();
-  const QString tren = Traduccion::EscribirTren(mapa, informe, i, recintos, [&](vfs::CrlfWriter& fichero) {
+  const QString tren = Traduccion::EscribirTren(mapa, informe, static_cast<int16_t>(i), recintos, [&](vfs::CrlfWriter& fichero) {
     ModuloDeModelo::CabeceraTrenDGN8(fichero, mapa, chk_[4]->isChecked(), salidas, bordes);
   });
 

@@ -1,5 +1,6 @@
 #include "traducir/traduccion.h"
 
+#include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "module1.h"
 #include "modulo_de_modelo.h"
@@ -10,11 +11,11 @@ QString EscribirTren(const QString& mapa, Herramientas::Informe& informe, int16_
                      const std::function<void(vfs::CrlfWriter&)>& cabecera) {
   const QString ruta = Herramientas::CambiaExtension(mapa, ".TREN");
   vfs::CrlfWriter tren;
-  if (!tren.open(ruta.toStdString())) throw ComandoDetenido("No se puede crear el fichero " + ruta);
+  BucleDeMapas::Crear(tren, ruta);
   Module1::RegistrarFicheroTemporal(ruta);
   cabecera(tren);
   if (recintos) ModuloDeModelo::TopologiaDeRecintos(i, informe.Escritor(), tren);
-  if (!tren.close()) throw ComandoDetenido("No se puede escribir el fichero " + ruta);
+  BucleDeMapas::Cerrar(tren, ruta);
   return ruta;
 }
 

@@ -177,6 +177,8 @@ int32_t BinInfo(char* a, char* b) { return FALSA_TEXTOS(BinInfo, " " + a + " " +
 int32_t BorrarAtrACod(char* a, int32_t* b) { return FALSA_TEXTOS(BorrarAtrACod, " " + a + Numeros({b})); }
 int32_t PoneRegistroPorDefecto(char* a, int32_t* b, char* c, char* d) {
   return FALSA_TEXTOS(PoneRegistroPorDefecto, " " + a + Numeros({b}) + " " + c + " " + d);
+}
+
 // Polygon and centroid tools, labels and spot heights.
 int32_t TRAMIFICAR(char* dibujo, char* lista, int32_t* modo) {
   Anotar(std::string("TRAMIFICAR ") + dibujo + " " + lista + " " + std::to_string(*modo));
