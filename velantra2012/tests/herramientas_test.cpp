@@ -36,67 +36,67 @@ class Herramientas_ : public TrabajoHerramientas {};
 TEST_F(Herramientas_, GenerateRebuildsEveryModelAndReportsTheOutcome) {
   Falsa falsa(CARPETA_FALSA_MDT);
   falsa.Resultado("CrearMDT", 4);
-  write_file(F("h1.MDT"), "viejo");  // rebuilt all the same
+  write_file(Fichero("h1.MDT"), "viejo");  // rebuilt all the same
   auto* forma = Abrir<FrmGenerarMDTs>("mnuMDT", "frmGenerarMDTs");
   ASSERT_NE(forma, nullptr);
   Pulsar(forma, "cmdGenerarMdt_1");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
-  EXPECT_EQ(falsa.Registro(), "CrearMDT " + h1 + " " + F("Relvo.tab") + " " + F("h1.MDT") + " 1000\n" +
-                                  "CrearMDT " + h3 + " " + F("otra/Relvo.tab") + " " + F("otra/h3.MDT") + " 1000\n");
+  EXPECT_EQ(falsa.Registro(), "CrearMDT " + h1 + " " + Fichero("Relvo.tab") + " " + Fichero("h1.MDT") + " 1000\n" +
+                                  "CrearMDT " + h3 + " " + Fichero("otra/Relvo.tab") + " " + Fichero("otra/h3.MDT") + " 1000\n");
   const std::string fallo = "Triangulación terminó con ret=4\r\nError al triangular\r\n";
-  EXPECT_EQ(read_file(F("GenerarMDTs.txt")), "Creando el MDT: " + F("h1.MDT") + "\r\n" + fallo +
-                                                 "Creando el MDT: " + F("otra/h3.MDT") + "\r\n" + fallo);
-  EXPECT_EQ(Activa(), Q(F("GenerarMDTs.txt")));
-  EXPECT_TRUE(Registrado(F("GenerarMDTs.txt")));
+  EXPECT_EQ(read_file(Fichero("GenerarMDTs.txt")), "Creando el MDT: " + Fichero("h1.MDT") + "\r\n" + fallo +
+                                                 "Creando el MDT: " + Fichero("otra/h3.MDT") + "\r\n" + fallo);
+  EXPECT_EQ(Titulo(), Q(Fichero("GenerarMDTs.txt")));
+  EXPECT_TRUE(Registrado(Fichero("GenerarMDTs.txt")));
   EXPECT_TRUE(w->TextoEstado().isEmpty());
 }
 
 TEST_F(Herramientas_, AnActiveFileThatIsNoActiveMapGivesAnEmptyReport) {
   Falsa falsa(CARPETA_FALSA_MDT);
-  for (const std::string& activo : {h2, F("no_listado.bin")}) {
+  for (const std::string& activo : {h2, Fichero("no_listado.bin")}) {
     Module1::FicheroVexoActivo = Q(activo);
     auto* forma = Abrir<FrmGenerarMDTs>("mnuMDT", "frmGenerarMDTs");
     Pulsar(forma, "cmdGenerarMdt_0");
-    EXPECT_EQ(read_file(F("GenerarMDTs.txt")), "");
-    EXPECT_EQ(Activa(), Q(F("GenerarMDTs.txt")));
+    EXPECT_EQ(read_file(Fichero("GenerarMDTs.txt")), "");
+    EXPECT_EQ(Titulo(), Q(Fichero("GenerarMDTs.txt")));
   }
   EXPECT_EQ(falsa.Registro(), "");
-  EXPECT_TRUE(Registrado(F("GenerarMDTs.txt")));
+  EXPECT_TRUE(Registrado(Fichero("GenerarMDTs.txt")));
 }
 
 TEST_F(Herramientas_, ProjectionBuildsOnlyMissingModelsAndListsItsOwnCodes) {
   Falsa falsa(CARPETA_FALSA_MDT);
-  write_file(F("h1.MDT"), "");
+  write_file(Fichero("h1.MDT"), "");
   const struct {
     int32_t ret;
     const char* lineas;
   } casos[] = {{0, ""}, {2, "No se pudo abrir el fichero BIN\r\n"}, {97, ""}};
   for (const auto& caso : casos) {
     falsa.Resultado("ProyectarSobreMDT", caso.ret);
-    std::filesystem::remove(F("otra/h3.MDT"));
+    std::filesystem::remove(Fichero("otra/h3.MDT"));
     auto* forma = Abrir<FrmProyectarSobreMDT>("mnuProyectarMDT", "frmProyectarSobreMDT");
     Pulsar(forma, "cmdProyectar_1");
     const std::string resultado = "Proyectar terminó con ret=" + std::to_string(caso.ret) + "\r\n" + caso.lineas;
-    EXPECT_EQ(read_file(F("ProyectarSobreMDT.txt")),
-              "Proyectando sobre el MDT: " + F("h1.MDT") + "\r\n" + resultado +
-                  "Creando el MDT: " + F("otra/h3.MDT") + "\r\nTriangulación terminó con ret=0\r\n" +
-                  "Proyectando sobre el MDT: " + F("otra/h3.MDT") + "\r\n" + resultado);
+    EXPECT_EQ(read_file(Fichero("ProyectarSobreMDT.txt")),
+              "Proyectando sobre el MDT: " + Fichero("h1.MDT") + "\r\n" + resultado +
+                  "Creando el MDT: " + Fichero("otra/h3.MDT") + "\r\nTriangulación terminó con ret=0\r\n" +
+                  "Proyectando sobre el MDT: " + Fichero("otra/h3.MDT") + "\r\n" + resultado);
   }
   // The model's list of 3DT codes is replaced by the projection's.
-  EXPECT_EQ(read_file(F("Relvo.tab")), "000042\r\n000051\r\n");
-  EXPECT_EQ(read_file(F("otra/Relvo.tab")), "000042\r\n000051\r\n");
-  const std::string llamadas = "ProyectarSobreMDT " + h1 + " " + F("Relvo.tab") + " " + F("h1.MDT") + "\n" +
-                               "CrearMDT " + h3 + " " + F("otra/Relvo.tab") + " " + F("otra/h3.MDT") + " 1000\n" +
-                               "ProyectarSobreMDT " + h3 + " " + F("otra/Relvo.tab") + " " + F("otra/h3.MDT") + "\n";
+  EXPECT_EQ(read_file(Fichero("Relvo.tab")), "000042\r\n000051\r\n");
+  EXPECT_EQ(read_file(Fichero("otra/Relvo.tab")), "000042\r\n000051\r\n");
+  const std::string llamadas = "ProyectarSobreMDT " + h1 + " " + Fichero("Relvo.tab") + " " + Fichero("h1.MDT") + "\n" +
+                               "CrearMDT " + h3 + " " + Fichero("otra/Relvo.tab") + " " + Fichero("otra/h3.MDT") + " 1000\n" +
+                               "ProyectarSobreMDT " + h3 + " " + Fichero("otra/Relvo.tab") + " " + Fichero("otra/h3.MDT") + "\n";
   EXPECT_EQ(falsa.Registro(), llamadas + llamadas + llamadas);
 
   falsa.Resultado("ProyectarSobreMDT", 3);
-  Ejecutar(mapas, "UPDATE Config999 SET nDigitos = 5");
+  Ejecutar(bdMapas, "UPDATE Config999 SET nDigitos = 5");
   Pulsar(w->findChild<QWidget*>("frmProyectarSobreMDT"), "cmdProyectar_0");
-  EXPECT_EQ(read_file(F("ProyectarSobreMDT.txt")), "Proyectando sobre el MDT: " + F("h1.MDT") +
+  EXPECT_EQ(read_file(Fichero("ProyectarSobreMDT.txt")), "Proyectando sobre el MDT: " + Fichero("h1.MDT") +
                                                        "\r\nProyectar terminó con ret=3\r\nNo se pudo abrir el "
-                                                       "fichero MDT " + F("h1.MDT") + "\r\n");
-  EXPECT_EQ(read_file(F("Relvo.tab")), "42\r\n51\r\n");
+                                                       "fichero MDT " + Fichero("h1.MDT") + "\r\n");
+  EXPECT_EQ(read_file(Fichero("Relvo.tab")), "42\r\n51\r\n");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
@@ -146,29 +146,29 @@ TEST_F(Construcciones, ARunWritesTheKindsFilesAndReportsEachResult) {
     falsa.Resultado("Nodalex2004", caso.nodalex);
     falsa.Resultado("Construcciones", caso.construcciones);
     Pulsar(forma, "Command1");
-    EXPECT_EQ(read_file(F("Construcciones.txt")), std::string("Construcción 1Parcelas\r\n") + caso.informe);
+    EXPECT_EQ(read_file(Fichero("Construcciones.txt")), std::string("Construcción 1Parcelas\r\n") + caso.informe);
   }
-  const std::string lista = F("C1.TAB");
+  const std::string lista = Fichero("C1.TAB");
   EXPECT_EQ(read_file(lista), "000042 Límite de parcela\r\n000043 Muro\r\n001042\r\n");
-  EXPECT_EQ(read_file(F("Tab1.tab")), "");
-  EXPECT_EQ(read_file(F("Tab2.tab")), "000042\r\n");
+  EXPECT_EQ(read_file(Fichero("Tab1.tab")), "");
+  EXPECT_EQ(read_file(Fichero("Tab2.tab")), "000042\r\n");
   const std::string llamadas = "TRAMIFICAR " + h1 + " " + lista + " -1\nNodalex2004 " + h1 + " " + lista + " " + lista +
-                               " " + lista + " 10 0 0 0\nConstrucciones " + h1 + " " + F("C1.top") + " 42 001042 " +
-                               F("Tab1.tab") + " " + F("Tab2.tab") + " 50 1000 5\n";
+                               " " + lista + " 10 0 0 0\nConstrucciones " + h1 + " " + Fichero("C1.top") + " 42 001042 " +
+                               Fichero("Tab1.tab") + " " + Fichero("Tab2.tab") + " 50 1000 5\n";
   EXPECT_EQ(falsa.Registro(), llamadas + llamadas + llamadas + llamadas);
   for (const char* nombre : {"Construcciones.txt", "C1.TAB", "C1.bin", "C1.top", "Tab1.tab", "Tab2.tab"}) {
-    EXPECT_TRUE(Registrado(F(nombre))) << nombre;
+    EXPECT_TRUE(Registrado(Fichero(nombre))) << nombre;
   }
   // The code list and the report are shown.
-  EXPECT_EQ(Documentos().mid(0, 2), QStringList({Q(lista), Q(F("Construcciones.txt"))}));
+  EXPECT_EQ(Documentos().mid(0, 2), QStringList({Q(lista), Q(Fichero("Construcciones.txt"))}));
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
 TEST_F(Construcciones, NoRowSelectedGivesAnEmptyReport) {
   Falsa falsa(CARPETA_FALSA_MDT);
   Pulsar(Forma(), "Command1");
-  EXPECT_EQ(read_file(F("Construcciones.txt")), "");
-  EXPECT_EQ(Activa(), Q(F("Construcciones.txt")));
+  EXPECT_EQ(read_file(Fichero("Construcciones.txt")), "");
+  EXPECT_EQ(Titulo(), Q(Fichero("Construcciones.txt")));
   EXPECT_EQ(falsa.Registro(), "");
 }
 
@@ -200,7 +200,7 @@ TEST_F(Construcciones, TextHeightRoundsHalvesToEvenAndSettingsPersist) {
 
 TEST_F(Construcciones, WithLabelsTheLabelTableListsTheirTexts) {
   Falsa falsa(CARPETA_FALSA_MDT);
-  Ejecutar(mapas, "INSERT INTO Etiquetas VALUES (5); INSERT INTO Etiquetas VALUES (8);");
+  Ejecutar(bdMapas, "INSERT INTO Etiquetas VALUES (5); INSERT INTO Etiquetas VALUES (8);");
   FrmConstrucciones* forma = Forma();
   forma->optEti(1)->click();
   ASSERT_EQ(forma->List1()->count(), 2);
@@ -208,7 +208,7 @@ TEST_F(Construcciones, WithLabelsTheLabelTableListsTheirTexts) {
   EXPECT_EQ(forma->List1()->item(1)->text(), "\"Huerta ñ\"  3");
   RejillaDeSeleccion::Marcar(forma->msfRecintos(), 0, true);
   Pulsar(forma, "Command1");
-  EXPECT_EQ(read_file(F("Tab1.tab")), "\"P-1\"  1\r\n\"Huerta ñ\"  3\r\n");
+  EXPECT_EQ(read_file(Fichero("Tab1.tab")), "\"P-1\"  1\r\n\"Huerta ñ\"  3\r\n");
   forma->optEti(2)->click();
   EXPECT_EQ(forma->List1()->count(), 0);
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
@@ -226,7 +226,7 @@ TEST_F(Construcciones, HelpTextIsOneMessage) {
 
 TEST_F(Herramientas_, LabelTablesGetTheirCodesAndRowsForEachMap) {
   Falsa falsa(CARPETA_FALSA_MDT);
-  Ejecutar(mapas, "INSERT INTO Etiquetas VALUES (5); INSERT INTO Etiquetas VALUES (9);");
+  Ejecutar(bdMapas, "INSERT INTO Etiquetas VALUES (5); INSERT INTO Etiquetas VALUES (9);");
   auto* forma = Abrir<FrmPonerAtrAEtiquetas>("mnuEtiquetas", "frmPonerAtrAEtiquetas");
   ASSERT_NE(forma, nullptr);
   ASSERT_EQ(forma->lstTablaEti()->count(), 2);
@@ -239,17 +239,17 @@ TEST_F(Herramientas_, LabelTablesGetTheirCodesAndRowsForEachMap) {
   auto llamada = [&](const std::string& mapa, const std::string& errores) {
     return "PonerAtributosAEtiquetas " + mapa + " [42 60] [1:P-1|3:Huerta \xF1] 5 " + errores + "\n";
   };
-  EXPECT_EQ(falsa.Registro(), llamada(h1, F("ErroresEtiquetas5.txt")) + llamada(h3, F("otra/ErroresEtiquetas5.txt")));
-  EXPECT_EQ(Documentos(), QStringList({Q(F("ErroresEtiquetas5.txt")), Q(F("otra/ErroresEtiquetas5.txt"))}));
+  EXPECT_EQ(falsa.Registro(), llamada(h1, Fichero("ErroresEtiquetas5.txt")) + llamada(h3, Fichero("otra/ErroresEtiquetas5.txt")));
+  EXPECT_EQ(Documentos(), QStringList({Q(Fichero("ErroresEtiquetas5.txt")), Q(Fichero("otra/ErroresEtiquetas5.txt"))}));
   for (const char* nombre : {"ErroresEtiquetas5.txt", "ErroresEtiquetas5.bin", "otra/ErroresEtiquetas5.bin"}) {
-    EXPECT_TRUE(Registrado(F(nombre))) << nombre;
+    EXPECT_TRUE(Registrado(Fichero(nombre))) << nombre;
   }
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 
   // A table whose texts are all empty makes no call.
   Ejecutar(tmp.file("h1.mdb"), "UPDATE Parcelas SET tmapa = ''");
   Pulsar(forma, "cmdOK_0");
-  EXPECT_EQ(falsa.Registro(), llamada(h1, F("ErroresEtiquetas5.txt")) + llamada(h3, F("otra/ErroresEtiquetas5.txt")));
+  EXPECT_EQ(falsa.Registro(), llamada(h1, Fichero("ErroresEtiquetas5.txt")) + llamada(h3, Fichero("otra/ErroresEtiquetas5.txt")));
 }
 
 TEST(FilaEtiqueta, ALongTextIsCutAt63BytesOfItsWindowsForm) {
@@ -284,7 +284,7 @@ TEST_F(Herramientas_, SpotHeightsPassBothCodeListsAndShowTheErrorFile) {
       {"3.5", 4, "No hay codigos de textos con Tipo-3D=CALC"},
       {"7", 9, nullptr},
   };
-  const std::string errores = F("ErroresCotaCalc.txt");
+  const std::string errores = Fichero("ErroresCotaCalc.txt");
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.factor);
     mensajes.clear();
@@ -301,7 +301,7 @@ TEST_F(Herramientas_, SpotHeightsPassBothCodeListsAndShowTheErrorFile) {
     } else {
       EXPECT_TRUE(mensajes.empty());
     }
-    EXPECT_EQ(Activa(), Q(errores));
+    EXPECT_EQ(Titulo(), Q(errores));
   }
   EXPECT_FALSE(Registrado(errores));
 }

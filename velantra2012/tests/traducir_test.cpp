@@ -33,15 +33,15 @@ class Traducir : public TrabajoHerramientas {
  protected:
   void SetUp() override {
     TrabajoHerramientas::SetUp();
-    semilla = F("semilla.dgn");
+    semilla = Fichero("semilla.dgn");
     write_file(semilla, std::string("\xC8\x09", 2) + "semilla");
-    celulas = F("celulas.cel");
+    celulas = Fichero("celulas.cel");
     write_file(celulas, "celulas");
-    Ejecutar(mapas, "UPDATE Config999 SET FicheroSemillaDGN = '" + semilla + "', FicheroCelulasDGN = '" + celulas +
-                        "', FicheroCabeceraBCN = '" + F("cabecera.txt") + "'");
+    Ejecutar(bdMapas, "UPDATE Config999 SET FicheroSemillaDGN = '" + semilla + "', FicheroCelulasDGN = '" + celulas +
+                        "', FicheroCabeceraBCN = '" + Fichero("cabecera.txt") + "'");
     std::string error;
     ASSERT_TRUE(jet::create_database(
-        F("otra/h3.mdb"), {{"mscatalog", {{"entitynum", jet::Type::Long}, {"tablename", jet::Type::Text, 64}}}}, error))
+        Fichero("otra/h3.mdb"), {{"mscatalog", {{"entitynum", jet::Type::Long}, {"tablename", jet::Type::Text, 64}}}}, error))
         << error;
   }
   void SinErroresDeTopologia(Falsa& falsa) {
@@ -68,8 +68,8 @@ class DGNv7 : public Traducir {
  protected:
   void SetUp() override {
     Traducir::SetUp();
-    cad = F("cad.sh");
-    registroCad = F("cad.log");
+    cad = Fichero("cad.sh");
+    registroCad = Fichero("cad.log");
     write_file(cad, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + registroCad + "'\n");
     ::chmod(cad.c_str(), 0755);
     Module1::RutaUstation = Q(cad);
@@ -101,32 +101,32 @@ TEST_F(DGNv7, BatchFilesControlFilesAndTheCadProgramOnEachMap) {
   forma->chkRelleno()->setChecked(true);
   Pulsar(forma, "cmdTraducir_1");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
-  EXPECT_EQ(read_file(F("DGNs.BAT")), "REM  BAT de Velantra\r\ncall \"" + F("h1.DGN.BAT") + "\"\r\ncall \"" +
-                                          F("otra/h3.DGN.BAT") + "\"\r\n");
-  EXPECT_EQ(read_file(F("h1.DGN.BAT")), Lote(h1));
-  EXPECT_EQ(read_file(F("otra/h3.DGN.BAT")), Lote(h3));
-  EXPECT_EQ(read_file(F("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 1 1000 100 3\r\n" + Linea2(h1, F("h1.mdb")) +
+  EXPECT_EQ(read_file(Fichero("DGNs.BAT")), "REM  BAT de Velantra\r\ncall \"" + Fichero("h1.DGN.BAT") + "\"\r\ncall \"" +
+                                          Fichero("otra/h3.DGN.BAT") + "\"\r\n");
+  EXPECT_EQ(read_file(Fichero("h1.DGN.BAT")), Lote(h1));
+  EXPECT_EQ(read_file(Fichero("otra/h3.DGN.BAT")), Lote(h3));
+  EXPECT_EQ(read_file(Fichero("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 1 1000 100 3\r\n" + Linea2(h1, Fichero("h1.mdb")) +
                                          LineaRecinto(h1, "000042"));
-  EXPECT_EQ(read_file(F("otra/h3.TREN")), "VELANTRA2012_TRADUCIR 4000000 1 1000 100 3\r\n" +
-                                              Linea2(h3, F("otra/h3.mdb")) + LineaRecinto(h3, "000007"));
-  EXPECT_EQ(read_file(F("BINaDGNv7.txt")), "FICHERO VEXO:  " + h1 + "\r\n" + InformeRecinto(h1, "000042") +
+  EXPECT_EQ(read_file(Fichero("otra/h3.TREN")), "VELANTRA2012_TRADUCIR 4000000 1 1000 100 3\r\n" +
+                                              Linea2(h3, Fichero("otra/h3.mdb")) + LineaRecinto(h3, "000007"));
+  EXPECT_EQ(read_file(Fichero("BINaDGNv7.txt")), "FICHERO VEXO:  " + h1 + "\r\n" + InformeRecinto(h1, "000042") +
                                                "FICHERO VEXO:  " + h3 + "\r\n" + InformeRecinto(h3, "000007"));
-  EXPECT_EQ(Activa(), Q(F("BINaDGNv7.txt")));
+  EXPECT_EQ(Titulo(), Q(Fichero("BINaDGNv7.txt")));
   for (const char* tabla : {"Ulmeda.TAB", "Recintos.TAB", "Colores.TAB", "otra/Ulmeda.TAB", "otra/Colores.TAB"}) {
-    EXPECT_TRUE(std::filesystem::exists(F(tabla))) << tabla;
+    EXPECT_TRUE(std::filesystem::exists(Fichero(tabla))) << tabla;
   }
   for (const char* nombre : {"DGNs.BAT", "BINaDGNv7.txt", "h1.TREN", "h1.DGN.BAT", "otra/h3.DGN.BAT"}) {
-    EXPECT_TRUE(Registrado(F(nombre))) << nombre;
+    EXPECT_TRUE(Registrado(Fichero(nombre))) << nombre;
   }
 
   // The program makes each map's copies and starts the CAD program on it,
   // one map after the other, without a shell.
   EsperarCAD();
-  EXPECT_EQ(read_file(registroCad), "-waulmeda\n" + F("h1.TREN") + "\n-waulmeda\n" + F("otra/h3.TREN") + "\n");
+  EXPECT_EQ(read_file(registroCad), "-waulmeda\n" + Fichero("h1.TREN") + "\n-waulmeda\n" + Fichero("otra/h3.TREN") + "\n");
   for (const char* copia : {"h1.DGN", "h1AMDT.DGN", "h1DMDT.DGN", "otra/h3CMDT.DGN"}) {
-    EXPECT_EQ(read_file(F(copia)), read_file(semilla)) << copia;
+    EXPECT_EQ(read_file(Fichero(copia)), read_file(semilla)) << copia;
   }
-  EXPECT_EQ(read_file(F("otra/cel.cel")), "celulas");
+  EXPECT_EQ(read_file(Fichero("otra/cel.cel")), "celulas");
   // The missing terrain models were built (message mode: no box for 0).
   const std::string registro = falsa.Registro();
   EXPECT_NE(registro.find("CrearMDT " + h1), std::string::npos);
@@ -137,7 +137,7 @@ TEST_F(DGNv7, ACadSettingThatNamesNoProgramIsAMessage) {
   Falsa falsa(CARPETA_FALSA_MDT);
   SinErroresDeTopologia(falsa);
   auto* forma = Abrir<FrmBinDGNv7>("mnuDGNv7", "frmBinDGNv7");
-  for (const QString& ruta : {QString("USTATION"), Q(F("no_existe/ustation")), Q(F("semilla.dgn"))}) {
+  for (const QString& ruta : {QString("USTATION"), Q(Fichero("no_existe/ustation")), Q(Fichero("semilla.dgn"))}) {
     mensajes.clear();
     Module1::RutaUstation = ruta;
     Pulsar(forma, "cmdTraducir_0");
@@ -146,7 +146,7 @@ TEST_F(DGNv7, ACadSettingThatNamesNoProgramIsAMessage) {
                                      "\" no se encuentra o no es un ejecutable; elíjalo en Configuración, Programa "
                                      "Ustation v7");
     // The batch files are written all the same.
-    EXPECT_EQ(read_file(F("h1.DGN.BAT")), Lote(h1));
+    EXPECT_EQ(read_file(Fichero("h1.DGN.BAT")), Lote(h1));
   }
   EsperarCAD();
   EXPECT_EQ(falsa.Registro().find("CopiarFichero"), std::string::npos);
@@ -161,9 +161,9 @@ TEST_F(DGNv7, MapsWithoutSeedOrCellsGetNoBatch) {
   Pulsar(forma, "cmdTraducir_1");
   ASSERT_EQ(mensajes.size(), 2u);
   EXPECT_EQ(mensajes[0].texto, Q("NO Existe el fichero semilla <" + semilla + ">"));
-  EXPECT_EQ(read_file(F("DGNs.BAT")), "REM  BAT de Velantra\r\n");
-  EXPECT_FALSE(std::filesystem::exists(F("h1.DGN.BAT")));
-  EXPECT_EQ(read_file(F("h1.TREN")).substr(0, 44), "VELANTRA2012_TRADUCIR 4000000 0 1000 100 3\r\n");
+  EXPECT_EQ(read_file(Fichero("DGNs.BAT")), "REM  BAT de Velantra\r\n");
+  EXPECT_FALSE(std::filesystem::exists(Fichero("h1.DGN.BAT")));
+  EXPECT_EQ(read_file(Fichero("h1.TREN")).substr(0, 44), "VELANTRA2012_TRADUCIR 4000000 0 1000 100 3\r\n");
   std::filesystem::remove(celulas);
   mensajes.clear();
   Pulsar(forma, "cmdTraducir_0");
@@ -178,9 +178,9 @@ class DGNv8 : public Traducir {
  protected:
   void SetUp() override {
     Traducir::SetUp();
-    rsc = F("fuentes.rsc");
+    rsc = Fichero("fuentes.rsc");
     write_file(rsc, "rsc");
-    Ejecutar(mapas, "INSERT INTO FicherosRscDGN VALUES ('" + rsc + "')");
+    Ejecutar(bdMapas, "INSERT INTO FicherosRscDGN VALUES ('" + rsc + "')");
     forma = Abrir<FrmBinDGNv8>("mnuDGNv8", "frmBinDGNv8");
     ASSERT_NE(forma, nullptr);
     connect = QObject::connect(forma->ProgressBar1(), &QProgressBar::valueChanged,
@@ -200,41 +200,41 @@ TEST_F(DGNv8, ControlFileResourceListCopiesAndProgress) {
   emit forma->msflex()->cellClicked(1, 2);
   Pulsar(forma, "cmdTraducir_0");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
-  EXPECT_EQ(read_file(F("h1.RSCs")), "\"" + rsc + "\"\r\n");
-  EXPECT_EQ(read_file(F("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 1 1000 100 15 6\r\n" + Linea2(h1, F("h1.mdb")) +
+  EXPECT_EQ(read_file(Fichero("h1.RSCs")), "\"" + rsc + "\"\r\n");
+  EXPECT_EQ(read_file(Fichero("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 1 1000 100 15 6\r\n" + Linea2(h1, Fichero("h1.mdb")) +
                                          "* 7 \r\n" + LineaRecinto(h1, "000042"));
-  EXPECT_EQ(read_file(F("BinDGNv8.txt")), InformeRecinto(h1, "000042"));
+  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), InformeRecinto(h1, "000042"));
   const std::string registro = falsa.Registro();
-  const std::string copias = "CopiarFichero " + celulas + " " + F("cel.cel") + "\nCopiarFichero " + semilla + " " +
-                             F("h1MDT.DGN") + "\nCopiarFichero " + semilla + " " + F("h1IDX.DGN") +
-                             "\nCopiarFichero " + semilla + " " + F("h1.DGN") + "\nrunBINDGN8 " + F("h1.TREN") + " " +
-                             F("h1.RSCs") + " progreso\n";
+  const std::string copias = "CopiarFichero " + celulas + " " + Fichero("cel.cel") + "\nCopiarFichero " + semilla + " " +
+                             Fichero("h1MDT.DGN") + "\nCopiarFichero " + semilla + " " + Fichero("h1IDX.DGN") +
+                             "\nCopiarFichero " + semilla + " " + Fichero("h1.DGN") + "\nrunBINDGN8 " + Fichero("h1.TREN") + " " +
+                             Fichero("h1.RSCs") + " progreso\n";
   EXPECT_EQ(registro.substr(registro.find("CopiarFichero")), copias);
-  EXPECT_EQ(registro.substr(0, registro.find('\n')), "CrearMDT " + h1 + " " + F("Relvo.tab") + " " + F("h1.MDT") +
+  EXPECT_EQ(registro.substr(0, registro.find('\n')), "CrearMDT " + h1 + " " + Fichero("Relvo.tab") + " " + Fichero("h1.MDT") +
                                                           " 1000");
-  EXPECT_EQ(read_file(F("h1IDX.DGN")), read_file(semilla));
+  EXPECT_EQ(read_file(Fichero("h1IDX.DGN")), read_file(semilla));
   // The library moved the bar; the window set it back.
   EXPECT_EQ(posiciones, std::vector<int>({40, 0}));
-  EXPECT_EQ(Activa(), Q(F("BinDGNv8.txt")));
+  EXPECT_EQ(Titulo(), Q(Fichero("BinDGNv8.txt")));
 }
 
 TEST_F(DGNv8, OnlyTheTerrainModelTicked) {
   Falsa falsa(CARPETA_FALSA_MDT);
-  write_file(F("h1.MDT"), "");  // not rebuilt
+  write_file(Fichero("h1.MDT"), "");  // not rebuilt
   for (int b : {1, 2, 3, 4}) forma->chk(b)->setChecked(false);
   Pulsar(forma, "cmdTraducir_0");
-  EXPECT_EQ(read_file(F("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 0 1000 100 1 6\r\n" + Linea2(h1, F("h1.mdb")) +
+  EXPECT_EQ(read_file(Fichero("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 0 1000 100 1 6\r\n" + Linea2(h1, Fichero("h1.mdb")) +
                                          "* \r\n");
-  EXPECT_EQ(falsa.Registro(), "CopiarFichero " + celulas + " " + F("cel.cel") + "\nCopiarFichero " + semilla + " " +
-                                  F("h1MDT.DGN") + "\nrunBINDGN8 " + F("h1.TREN") + " " + F("h1.RSCs") +
+  EXPECT_EQ(falsa.Registro(), "CopiarFichero " + celulas + " " + Fichero("cel.cel") + "\nCopiarFichero " + semilla + " " +
+                                  Fichero("h1MDT.DGN") + "\nrunBINDGN8 " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") +
                                   " progreso\n");
-  EXPECT_EQ(read_file(F("BinDGNv8.txt")), "");
+  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), "");
 }
 
 TEST_F(DGNv8, RefusedMapsAreMessagesAndTheRunGoesOn) {
   Falsa falsa(CARPETA_FALSA_MDT);
-  write_file(F("h1.MDT"), "");
-  write_file(F("otra/h3.MDT"), "");
+  write_file(Fichero("h1.MDT"), "");
+  write_file(Fichero("otra/h3.MDT"), "");
   // A seed that is no 3-D design file.
   write_file(semilla, std::string("\x08\x09", 2));
   Pulsar(forma, "cmdTraducir_1");
@@ -244,7 +244,7 @@ TEST_F(DGNv8, RefusedMapsAreMessagesAndTheRunGoesOn) {
                                  "semilla DGN 3D"));
   write_file(semilla, std::string("\xC8\x09", 2));
   // An empty resource table leaves one empty entry, which does not exist.
-  Ejecutar(mapas, "DELETE FROM FicherosRscDGN");
+  Ejecutar(bdMapas, "DELETE FROM FicherosRscDGN");
   mensajes.clear();
   Pulsar(forma, "cmdTraducir_0");
   ASSERT_EQ(mensajes.size(), 1u);
@@ -255,7 +255,7 @@ TEST_F(DGNv8, RefusedMapsAreMessagesAndTheRunGoesOn) {
   EXPECT_EQ(UltimoMensaje(), Q("No Existe " + h1));
   EXPECT_EQ(falsa.Registro(), "");
   EXPECT_TRUE(FrmBinDGNv8::EsSemillaDGN3D(Q(semilla)));
-  EXPECT_FALSE(FrmBinDGNv8::EsSemillaDGN3D(Q(F("no_existe.dgn"))));
+  EXPECT_FALSE(FrmBinDGNv8::EsSemillaDGN3D(Q(Fichero("no_existe.dgn"))));
 }
 
 // ---- BCN and BTA ---------------------------------------------------------------------
@@ -264,16 +264,16 @@ TEST_F(Traducir, BcnNeedsItsHeaderFile) {
   Falsa falsa(CARPETA_FALSA_MDT);
   auto* forma = Abrir<FrmBinBCN>("mnuBinBCN", "frmBinBCN");
   Pulsar(forma, "cmdTraducir_1");
-  EXPECT_EQ(UltimoMensaje(), Q("No Existe el fichero CABECERA =" + F("cabecera.txt")));
-  EXPECT_FALSE(std::filesystem::exists(F("BinBCN.txt")));
+  EXPECT_EQ(UltimoMensaje(), Q("No Existe el fichero CABECERA =" + Fichero("cabecera.txt")));
+  EXPECT_FALSE(std::filesystem::exists(Fichero("BinBCN.txt")));
   EXPECT_EQ(falsa.Registro(), "");
 }
 
 TEST_F(Traducir, BcnControlFilesNameEachMapsOwnTableAndResultsAreReported) {
   Falsa falsa(CARPETA_FALSA_MDT);
   SinErroresDeTopologia(falsa);
-  write_file(F("cabecera.txt"), "cabecera");
-  write_file(F("otra/h3.err"), "registro");
+  write_file(Fichero("cabecera.txt"), "cabecera");
+  write_file(Fichero("otra/h3.err"), "registro");
   auto* forma = Abrir<FrmBinBCN>("mnuBinBCN", "frmBinBCN");
   const struct {
     int32_t ret;
@@ -285,21 +285,21 @@ TEST_F(Traducir, BcnControlFilesNameEachMapsOwnTableAndResultsAreReported) {
   for (const auto& caso : casos) {
     falsa.Resultado("BinBCN", caso.ret);
     Pulsar(forma, "cmdTraducir_1");
-    EXPECT_EQ(read_file(F("BinBCN.txt")), "FICHERO VEXO:  " + h1 + "\r\n" + InformeRecinto(h1, "000042") +
+    EXPECT_EQ(read_file(Fichero("BinBCN.txt")), "FICHERO VEXO:  " + h1 + "\r\n" + InformeRecinto(h1, "000042") +
                                               caso.linea + "FICHERO VEXO:  " + h3 + "\r\n" +
                                               InformeRecinto(h3, "000007") + caso.linea);
   }
   auto cabecera = [&](const std::string& mapa, const std::string& atributos, const std::string& carpeta) {
-    return "\"" + mapa + "\"\r\n\"" + atributos + "\"\r\n\"" + modelo + "\"\r\n\"" + F("cabecera.txt") + "\"\r\n\"" +
+    return "\"" + mapa + "\"\r\n\"" + atributos + "\"\r\n\"" + modelo + "\"\r\n\"" + Fichero("cabecera.txt") + "\"\r\n\"" +
            carpeta + "Ulmeda.TAB\"\r\n";
   };
-  EXPECT_EQ(read_file(F("h1.TREN")), cabecera(h1, F("h1.mdb"), F("")) + LineaRecinto(h1, "000042"));
-  EXPECT_EQ(read_file(F("otra/h3.TREN")), cabecera(h3, F("otra/h3.mdb"), F("otra/")) + LineaRecinto(h3, "000007"));
-  EXPECT_TRUE(std::filesystem::exists(F("otra/Ulmeda.TAB")));
-  EXPECT_NE(falsa.Registro().find("BinBCN " + F("otra/h3.TREN") + "\n"), std::string::npos);
+  EXPECT_EQ(read_file(Fichero("h1.TREN")), cabecera(h1, Fichero("h1.mdb"), Fichero("")) + LineaRecinto(h1, "000042"));
+  EXPECT_EQ(read_file(Fichero("otra/h3.TREN")), cabecera(h3, Fichero("otra/h3.mdb"), Fichero("otra/")) + LineaRecinto(h3, "000007"));
+  EXPECT_TRUE(std::filesystem::exists(Fichero("otra/Ulmeda.TAB")));
+  EXPECT_NE(falsa.Registro().find("BinBCN " + Fichero("otra/h3.TREN") + "\n"), std::string::npos);
   // The library's log of h3 is shown after each run, then the report.
-  EXPECT_EQ(Documentos().count(Q(F("otra/h3.err"))), 4);
-  EXPECT_EQ(Activa(), Q(F("BinBCN.txt")));
+  EXPECT_EQ(Documentos().count(Q(Fichero("otra/h3.err"))), 4);
+  EXPECT_EQ(Titulo(), Q(Fichero("BinBCN.txt")));
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
@@ -309,19 +309,19 @@ TEST_F(Traducir, BtaSwitchesFollowTheBoxes) {
   auto* forma = Abrir<FrmBINBTA>("mnuBINBTA", "frmBINBTA");
   ASSERT_NE(forma, nullptr);
   Pulsar(forma, "cmdTraducir_0");
-  EXPECT_EQ(read_file(F("h1.TREN")), "4000000  1000 6\r\n\"" + h1 + "\"   \"" + F("h1.mdb") + "\"  \"" + modelo +
+  EXPECT_EQ(read_file(Fichero("h1.TREN")), "4000000  1000 6\r\n\"" + h1 + "\"   \"" + Fichero("h1.mdb") + "\"  \"" + modelo +
                                          "\" 1 1 1 1\r\n" + LineaRecinto(h1, "000042"));
-  EXPECT_EQ(read_file(F("BinBTA.txt")), InformeRecinto(h1, "000042"));
+  EXPECT_EQ(read_file(Fichero("BinBTA.txt")), InformeRecinto(h1, "000042"));
   forma->chk(2)->setChecked(false);
   forma->chk(0)->setChecked(false);
   Pulsar(forma, "cmdTraducir_0");
-  EXPECT_EQ(read_file(F("h1.TREN")), "4000000  1000 6\r\n\"" + h1 + "\"   \"" + F("h1.mdb") + "\"  \"" + modelo +
+  EXPECT_EQ(read_file(Fichero("h1.TREN")), "4000000  1000 6\r\n\"" + h1 + "\"   \"" + Fichero("h1.mdb") + "\"  \"" + modelo +
                                          "\" 0 1 0 1\r\n");
-  EXPECT_EQ(read_file(F("BinBTA.txt")), "");
+  EXPECT_EQ(read_file(Fichero("BinBTA.txt")), "");
   // No topology without "recintos"; the translation is called both times.
-  const std::string llamada = "runBINBTA " + F("h1.TREN") + "\n";
-  EXPECT_EQ(falsa.Registro(), "Nodalex2004 " + h1 + " " + F("h1.000042.TAB") + " " + F("h1.000042.TAB") + " " +
-                                  F("h1.000042.TAB") + " 1 1 0 1\n" + llamada + llamada);
+  const std::string llamada = "runBINBTA " + Fichero("h1.TREN") + "\n";
+  EXPECT_EQ(falsa.Registro(), "Nodalex2004 " + h1 + " " + Fichero("h1.000042.TAB") + " " + Fichero("h1.000042.TAB") + " " +
+                                  Fichero("h1.000042.TAB") + " 1 1 0 1\n" + llamada + llamada);
 
   std::filesystem::remove(h3);
   Pulsar(forma, "cmdTraducir_1");

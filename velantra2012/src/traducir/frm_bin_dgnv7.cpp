@@ -118,20 +118,8 @@ void FrmBinDGNv7::cmdTraducir_Click(int Index) {
       for (const QString& aviso : avisos) informe.Linea(aviso);
     });
 
-    const QString celulas = ModuloDeMapas::LeerFicheroCelulasDGN();
-    const QString semilla = ModuloDeMapas::LeerFicheroSemillaDGN();
-    if (!Herramientas::Existe(Herramientas::CambiaExtension(mapa, ".MDT"))) {
-      QString corona = ModuloDeMapas::ListaMapas[i].Corona;
-      ModuloDeModelo::ConstruirMDT(mapa, corona, nullptr);
-    }
-    if (!Herramientas::Existe(celulas)) {
-      Dialogos::Mensaje("NO Existe el fichero de células <" + celulas + ">");
-      return;
-    }
-    if (!Herramientas::Existe(semilla)) {
-      Dialogos::Mensaje("NO Existe el fichero semilla <" + semilla + ">");
-      return;
-    }
+    QString celulas, semilla;
+    if (!Traduccion::PrepararDGN(i, celulas, semilla)) return;
     TrabajoCAD trabajo;
     trabajo.tren = tren;
     const QString base = Herramientas::SinExtension(mapa);

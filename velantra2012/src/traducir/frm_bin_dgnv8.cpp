@@ -87,23 +87,10 @@ void FrmBinDGNv8::cmdTraducir_Click(int Index) {
 
 void FrmBinDGNv8::TraducirMapa(int16_t i, Herramientas::Informe& informe) {
   const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
-  const QString celulas = ModuloDeMapas::LeerFicheroCelulasDGN();
-  const QString semilla = ModuloDeMapas::LeerFicheroSemillaDGN();
+  QString celulas, semilla;
+  if (!Traduccion::PrepararDGN(static_cast<std::size_t>(i), celulas, semilla)) return;
   const QString carpeta = Module1::DirectorioDeFichero(mapa);
   const QString base = Herramientas::SinExtension(mapa);
-  const QString mdt = Herramientas::CambiaExtension(mapa, ".MDT");
-  if (!Herramientas::Existe(mdt)) {
-    QString corona = ModuloDeMapas::ListaMapas[i].Corona;
-    ModuloDeModelo::ConstruirMDT(mapa, corona, nullptr);
-  }
-  if (!Herramientas::Existe(celulas)) {
-    Dialogos::Mensaje("NO Existe el fichero de células <" + celulas + ">");
-    return;
-  }
-  if (!Herramientas::Existe(semilla)) {
-    Dialogos::Mensaje("NO Existe el fichero semilla <" + semilla + ">");
-    return;
-  }
   if (!EsSemillaDGN3D(semilla)) {
     Dialogos::Mensaje("El fichero semilla <" + semilla +
                       "> no es un fichero DGN de 3 dimensiones; la traducción a DGN v8 necesita una semilla DGN 3D");

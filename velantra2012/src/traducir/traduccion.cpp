@@ -2,6 +2,8 @@
 
 #include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
+#include "dialogos.h"
+#include "modulo_de_mapas.h"
 #include "module1.h"
 #include "modulo_de_modelo.h"
 
@@ -17,6 +19,25 @@ QString EscribirTren(const QString& mapa, Herramientas::Informe& informe, int16_
   if (recintos) ModuloDeModelo::TopologiaDeRecintos(i, informe.Escritor(), tren);
   BucleDeMapas::Cerrar(tren, ruta);
   return ruta;
+}
+
+bool PrepararDGN(std::size_t i, QString& celulas, QString& semilla) {
+  const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
+  celulas = ModuloDeMapas::LeerFicheroCelulasDGN();
+  semilla = ModuloDeMapas::LeerFicheroSemillaDGN();
+  if (!Herramientas::Existe(Herramientas::CambiaExtension(mapa, ".MDT"))) {
+    QString corona = ModuloDeMapas::ListaMapas[i].Corona;
+    ModuloDeModelo::ConstruirMDT(mapa, corona, nullptr);
+  }
+  if (!Herramientas::Existe(celulas)) {
+    Dialogos::Mensaje("NO Existe el fichero de células <" + celulas + ">");
+    return false;
+  }
+  if (!Herramientas::Existe(semilla)) {
+    Dialogos::Mensaje("NO Existe el fichero semilla <" + semilla + ">");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace Traduccion

@@ -2,6 +2,7 @@
 #pragma once
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -14,5 +15,11 @@ namespace Traduccion {
 // in the report). Registered as temporary; returns its path.
 QString EscribirTren(const QString& mapa, Herramientas::Informe& informe, int16_t i, bool recintos,
                      const std::function<void(vfs::CrlfWriter&)>& cabecera);
+
+// What both DGN translations check before a map: its terrain model is built
+// when missing (a failure is a message box), then the job's cell library and
+// seed must exist. False, after the message naming the missing file, when
+// the map is to be skipped.
+bool PrepararDGN(std::size_t i, QString& celulas, QString& semilla);
 
 }  // namespace Traduccion
