@@ -23,6 +23,12 @@
 #include "cambiar/frm_cambiar_bd_atributos.h"
 #include "cambiar/frm_cambiar_modelo_datos_manzanas.h"
 #include "cambiar/frm_cambiar_za_diredazivu.h"
+#include "cambiar/frm_dbf2mdb.h"
+#include "cambiar/frm_dgn_a_dgn.h"
+#include "control/frm_cc.h"
+#include "control/frm_cod.h"
+#include "control/frm_errores_orvalia.h"
+#include "control/frm_integracion_cartografia.h"
 #include "cambiar/frm_edicion_de_mapas.h"
 #include "cambiar/frm_renumerar_diredazivu.h"
 #include "cambiar/frm_tabla_de_cambios.h"
@@ -416,6 +422,12 @@ QWidget* FrmMain::CrearDialogo(const QString& formulario) {
   if (formulario == "frmBinDGNv8") return new FrmBinDGNv8;
   if (formulario == "frmBINBTA") return new FrmBINBTA;
   if (formulario == "frmCatastro") return new FrmCatastro;
+  if (formulario == "frmCod") return new FrmCod;
+  if (formulario == "frmCC") return new FrmCC;
+  if (formulario == "frmDBF2MDB") return new FrmDBF2MDB;
+  if (formulario == "frmDGNaDGN") return new FrmDGNaDGN;
+  if (formulario == "frmErroresOrvalia") return new FrmErroresOrvalia;
+  if (formulario == "frmIntegracionCartografia1000_5000") return new FrmIntegracionCartografia;
   return nullptr;
 }
 

@@ -328,6 +328,38 @@ int32_t Pelmar2008(char* a, char* b, char* c, char* d, int32_t* e, char* f) {
 }
 int32_t CambiarZaDiredazivu(char* a, char* b) { return FALSA_TEXTOS(CambiarZaDiredazivu, " " + a + " " + b); }
 
+// The coding control writes its task file unless its result says the code
+// table was not read (any non-zero result here).
+int32_t GR2Cod(char* a, char* b, char* c, char* d, int32_t* e, int32_t* f) {
+  const int32_t r = FALSA_TEXTOS(GR2Cod, " " + a + " " + b + " " + c + " " + d + Numeros({e, f}));
+  if (r == 0) EscribirTareas(c);
+  return r;
+}
+int32_t runDBF2MDB(char* a, int32_t* b, char* c, char* d, char* e) {
+  return FALSA_TEXTOS(runDBF2MDB, " " + a + Numeros({b}) + " " + c + " " + d + " " + e);
+}
+// Sets the extension ".dgn" of its first two paths in place, blanks after
+// the path trimmed, as the library does.
+static void ExtensionDGN(char* ruta) {
+  std::size_t n = std::strlen(ruta);
+  while (n > 0 && ruta[n - 1] == ' ') ruta[--n] = '\0';
+  char* barra = std::strrchr(ruta, '/');
+  char* punto = std::strrchr(barra ? barra : ruta, '.');
+  if (!punto) punto = ruta + n;
+  std::memcpy(punto, ".dgn", 5);  // the caller leaves room for it
+}
+int32_t DGNaDGN(char* a, char* b, char* c) {
+  ExtensionDGN(a);
+  ExtensionDGN(b);
+  return FALSA_TEXTOS(DGNaDGN, " " + a + " " + b + " " + c);
+}
+// The case control gives its count the result set for "ControlDeCasesErrores".
+int32_t ControlDeCases(char* a, int32_t* b) {
+  const int32_t r = FALSA_TEXTOS(ControlDeCases, " " + a + Numeros({b}));
+  *b = Resultado("ControlDeCasesErrores");
+  return r;
+}
+
 // For the stand-in of the polygon-topology tool (falsa_nodalexdll.cpp),
 // which logs here so that the tests read one log.
 void FalsaAnotar(const char* linea) { Anotar(linea); }

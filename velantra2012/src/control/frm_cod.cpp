@@ -1,0 +1,75 @@
+#include "control/frm_cod.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "cambiar/bucle_de_mapas.h"
+#include "comando.h"
+#include "dialogos.h"
+#include "frm_main.h"
+#include "module1.h"
+#include "modulo_de_mapas.h"
+#include "puntos_de_entrada.h"
+#include "util_bd.h"
+#include "vb.h"
+#include "vfs/paths.h"
+#include "vfs/text_writer.h"
+
+FrmCod::FrmCod(QWidget* parent) : QWidget(parent) {
+  setObjectName("frmCod");
+  setWindowTitle("Control de codificación");
+  auto* layout = new QHBoxLayout(this);
+  const char* textos[] = {"Sólo Mapa activo", "Todos los Mapas"};
+  for (int Index = 0; Index < 2; ++Index) {
+    auto* boton = new QPushButton(textos[Index], this);
+    boton->setObjectName(QString("Command1_%1").arg(Index));
+    connect(boton, &QPushButton::clicked, this,
+            [this, Index] { EjecutarComando([this, Index] { Command1_Click(Index); }); });
+    layout->addWidget(boton);
+  }
+  move(Vb::TwipsAPixeles(2000), Vb::TwipsAPixeles(1000));
+  resize(Vb::TwipsAPixeles(3945), Vb::TwipsAPixeles(1995));
+  EscribirTablaDeCodigos();
+}
+
+void FrmCod::EscribirTablaDeCodigos() {
+  Module1::ExigirFicheroVexoActivo();
+  tabla_ = Module1::DirectorioDeFichero(Module1::FicheroVexoActivo) + "ErrCod.tab";
+  Module1::RegistrarFicheroTemporal(tabla_);
+  jet::Connection modelo = UtilBD::AbrirBaseDatos(ModuloDeMapas::LeerBaseDatosModelo());
+  Module1::MostrarEstado("Creando la tabla de códigos");
+  jet::Recordset filas =
+      UtilBD::Consultar(modelo, "SELECT  mslink,[Tipo grafico],[Tabla Geographics],Justificacion FROM Catalogo ");
+  vfs::CrlfWriter tabla;
+  BucleDeMapas::Crear(tabla, tabla_);
+  for (; !filas.eof(); filas.move_next()) {
+    // Every field as a 32-bit number, so that no catalogue value overflows.
+    QString linea;
+    for (int c = 0; c < 4; ++c) linea += Vb::NumeroPrint(Vb::CLng(Vb::Val(UtilBD::TextoCampo(filas.field(c)))));
+    BucleDeMapas::Linea(tabla, linea);
+  }
+  BucleDeMapas::Cerrar(tabla, tabla_);
+}
+
+void FrmCod::Command1_Click(int Index) {
+  BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
+    QString& mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
+    const QString tareas = mapa + ".COD.task.xml";
+    Module1::RegistrarFicheroTemporal(tareas);
+    Module1::MostrarEstado("Procesando el fichero VEXO " + mapa);
+    int32_t unidades = ModuloDeMapas::LeerUnidadesVexo();
+    int32_t desplazamiento = ModuloDeMapas::LeerDesplazamientoDGN();
+    const QString atributos = ModuloDeMapas::LeerBaseDatosAtributos(mapa);
+    // A task file of an earlier run must not pass for this run's.
+    vfs::remove_file(tareas.toStdString());
+    const int32_t ret = Dll::GR2Cod(atributos, mapa, tareas, tabla_, unidades, desplazamiento);
+    Module1::MostrarEstado("");
+    if (!vfs::exists(tareas.toStdString())) {
+      Dialogos::Mensaje("El control de codificación no creó el fichero de tareas " + tareas +
+                            " (ret=" + QString::number(ret) + ")",
+                        Dialogos::Icono::Exclamacion);
+      return;
+    }
+    if (Module1::FormPrincipal) Module1::FormPrincipal->AbrirDocumento(tareas);
+  });
+}
