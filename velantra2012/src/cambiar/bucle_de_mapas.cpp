@@ -1,6 +1,8 @@
 #include "cambiar/bucle_de_mapas.h"
 
+#include <QBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
 
@@ -17,6 +19,16 @@ void Recorrer(int Index, const std::function<void(std::size_t i)>& trabajo) {
   ModuloDeMapas::CargarMapas();
   for (std::size_t i = 1; i < ModuloDeMapas::ListaMapas.size(); ++i) {
     if (Index == 1 || ModuloDeMapas::ListaMapas[i].FicheroVexo == Module1::FicheroVexoActivo) trabajo(i);
+  }
+}
+
+void BotonesDeMapas(QWidget* forma, QBoxLayout* layout, const std::function<void(int Index)>& click) {
+  const char* textos[] = {"Sólo Mapa activo", "Todos los Mapas"};
+  for (int Index = 0; Index < 2; ++Index) {
+    auto* boton = new QPushButton(textos[Index], forma);
+    boton->setObjectName(QString("Command1_%1").arg(Index));
+    QObject::connect(boton, &QPushButton::clicked, forma, [click, Index] { EjecutarComando([&] { click(Index); }); });
+    layout->addWidget(boton);
   }
 }
 

@@ -11,7 +11,9 @@
 #include <functional>
 #include <vector>
 
+class QBoxLayout;
 class QTableWidget;
+class QWidget;
 class QTextEdit;
 
 namespace vfs {
@@ -24,6 +26,11 @@ namespace BucleDeMapas {
 // order: Index 0 only the listed map whose path equals FicheroVexoActivo
 // exactly (letter case included), Index 1 every listed map.
 void Recorrer(int Index, const std::function<void(std::size_t i)>& trabajo);
+
+// The button pair "Sólo Mapa activo" (Command1_0) and "Todos los Mapas"
+// (Command1_1) of a form, in a row of its own; a press runs click(Index)
+// through EjecutarComando.
+void BotonesDeMapas(QWidget* forma, QBoxLayout* layout, const std::function<void(int Index)>& click);
 
 // The result of one call, named by what it ran on.
 struct Resultado {

@@ -23,14 +23,7 @@ FrmEdicionDeMapas::FrmEdicionDeMapas(bool ordenar) : ordenar_(ordenar) {
   setObjectName(ordenar ? "frmOrdenarAtr" : "frmInsertarVertices");
   setWindowTitle(ordenar ? "Ordenar atributos fichero vexo" : "Insertar vértices para tentativos");
   auto* layout = new QHBoxLayout(this);
-  const char* textos[] = {"Sólo Mapa activo", "Todos los Mapas"};
-  for (int Index = 0; Index < 2; ++Index) {
-    auto* boton = new QPushButton(textos[Index], this);
-    boton->setObjectName(QString("Command1_%1").arg(Index));
-    connect(boton, &QPushButton::clicked, this,
-            [this, Index] { EjecutarComando([this, Index] { Command1_Click(Index); }); });
-    layout->addWidget(boton);
-  }
+  BucleDeMapas::BotonesDeMapas(this, layout, [this](int Index) { Command1_Click(Index); });
   move(Vb::TwipsAPixeles(2000), Vb::TwipsAPixeles(1000));
   resize(Vb::TwipsAPixeles(3945), Vb::TwipsAPixeles(1995));
 }
