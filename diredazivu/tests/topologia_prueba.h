@@ -11,9 +11,10 @@
 
 namespace topologia_prueba {
 
-// The drawing hoja.bin of a fresh folder and its records' offsets.
+// The drawing (hoja.bin unless named) of a fresh folder and its records'
+// offsets.
 struct Hoja {
-  explicit Hoja(const std::string& texto) : ruta(dir.file("hoja.bin")) {
+  explicit Hoja(const std::string& texto, const std::string& nombre = "hoja.bin") : ruta(dir.file(nombre)) {
     vexotext::build_file(texto, ruta);
     const std::string bytes = testsupport::read_file(ruta);
     for (const auto& r : vexo::read_records(

@@ -38,7 +38,7 @@ bool es_mslink(const std::string& nombre) {
 
 }  // namespace
 
-void CRegistroPorDefecto::PonNombreFichero(const char* ruta_dibujo) {
+std::string nombre_fichero_dibujo(const char* ruta_dibujo) {
   const std::string ruta = ruta_dibujo != nullptr ? ruta_dibujo : "";
   const std::size_t fin = ruta.size() >= 4 ? ruta.size() - 4 : 0;
   std::size_t inicio = 0;
@@ -49,7 +49,11 @@ void CRegistroPorDefecto::PonNombreFichero(const char* ruta_dibujo) {
       break;
     }
   }
-  nombre_dibujo = fin > inicio ? ruta.substr(inicio, fin - inicio) : std::string();
+  return fin > inicio ? ruta.substr(inicio, fin - inicio) : std::string();
+}
+
+void CRegistroPorDefecto::PonNombreFichero(const char* ruta_dibujo) {
+  nombre_dibujo = nombre_fichero_dibujo(ruta_dibujo);
 }
 
 int CRegistroPorDefecto::AbreBasesDeDatos(const char* ruta_dibujo, const char* ruta_modelo,

@@ -12,6 +12,10 @@
 #include "vexo/entidad.h"
 #include "vfs/text_writer.h"
 
+// The drawing's name as the attribute markers give it: the file name
+// without folder ('/' or '\') and without the path's last four characters.
+std::string nombre_fichero_dibujo(const char* ruta_dibujo);
+
 class CRegistroPorDefecto {
  public:
   // Fields in this order: destroying the job closes the log, releases the

@@ -110,6 +110,7 @@ CFicheroDBF::~CFicheroDBF() {
 
 bool CFicheroDBF::Crea(const std::string& ruta, const std::string& tabla, CConexionBD& bd,
                        const jet::Recordset& rs) {
+  esquema_ilegible_ = false;
   if (rs.field_count() == 0) return false;
   std::vector<Columna> columnas;
   for (int i = 0; i < rs.field_count(); ++i) {
@@ -117,7 +118,10 @@ bool CFicheroDBF::Crea(const std::string& ruta, const std::string& tabla, CConex
     if (es_columna_de_enlace(f.name)) continue;
     Columna col{i, campo_de_columna(f)};
     std::string descripcion;
-    if (!bd.VuelcaEsquema(descripcion, tabla.c_str(), f.name.c_str())) return false;
+    if (!bd.VuelcaEsquema(descripcion, tabla.c_str(), f.name.c_str())) {
+      esquema_ilegible_ = true;
+      return false;
+    }
     aplica_descripcion(descripcion, col.campo);
     if (col.campo.type == 'C' && col.campo.length > kLargoMaximoTexto) col.campo.length = kLargoMaximoTexto;
     columnas.push_back(std::move(col));

@@ -22,6 +22,8 @@ class CFicheroDBF {
   // rows. False, creating nothing, when the record set has no fields or the
   // schema cannot be read; false when the file cannot be written.
   bool Crea(const std::string& ruta, const std::string& tabla, CConexionBD& bd, const jet::Recordset& rs);
+  // The last Crea failed because the schema could not be read.
+  bool EsquemaIlegible() const { return esquema_ilegible_; }
   // Appends the record set's current row ('*' flag when `borrado`), the
   // first-vertex placeholders taking the height of the element's first
   // point, and updates the row count. False when the file cannot be written.
@@ -37,5 +39,6 @@ class CFicheroDBF {
   dbf::Header cabecera_;
   std::vector<Columna> columnas_;  // written columns (link columns left out)
   int fd_ = -1;
+  bool esquema_ilegible_ = false;
   uint32_t inicio_datos_ = 0;
 };

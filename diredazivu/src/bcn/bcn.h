@@ -1,0 +1,21 @@
+// BCN text sets: a drawing file translated into four fixed-column text files
+// (.lin lines, .pun points and point symbols, .txt texts, .sup surfaces),
+// each starting with the header block of a BCN header file, with the
+// translation log (.err).
+#pragma once
+#include <cstdint>
+
+#include "export.h"
+
+// Translates the drawing named in the control file (lines: drawing,
+// attribute database, model database (unused), BCN header file, translation
+// table Ulmeda.TAB, then one line per enclosure border: code and topology
+// file). The attribute database stays open on the library's connection.
+// 0 translated; 8 control file not opened; 6 attribute database not opened;
+// 1001 translation table not opened; 901 the sheet name does not begin with
+// 'E'; 902 its second character is neither '1' nor '5'; 903 a 1:5000 sheet
+// name without '-' at 2, 7 and 9; 1, 4, 2, 3 ".sup", ".lin", ".pun", ".txt"
+// not created; 5 drawing not opened; 7 header file not opened; 100 + n
+// topology of a border not loaded (CTopologia::Carga result n); 9 an
+// unexpected failure inside the translation.
+VELANTRA_EXPORT int32_t BinBCN(const char* control);

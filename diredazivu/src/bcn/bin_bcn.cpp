@@ -1,0 +1,435 @@
+// BinBCN: the BCN text set of one drawing file.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bcn/bcn.h"
+#include "bd/objetos_carga.h"
+#include "dgn/arranque_kit.h"
+#include "texto/texto_entrada.h"
+#include "topologia/topologia.h"
+#include "utilidades/edicion_dibujo.h"
+#include "vexo/fichero_vexo.h"
+#include "vfs/codepage.h"
+#include "vfs/numbers.h"
+#include "vfs/paths.h"
+
+namespace {
+
+constexpr std::size_t kBloque = 24;
+constexpr int32_t kCodigoTramoTipo2 = 100104;
+constexpr int32_t kCodigoTextoRecinto = 110503;
+
+// The translation table Ulmeda.TAB: Tipo grafico by code text (the first row
+// of a code wins). Fields are separated by single tabs, so a blank inside a
+// field or an empty field keeps the columns in place.
+class TablaTraduccion {
+ public:
+  bool Carga(const std::string& ruta) {
+    vfs::LineReader lector;
+    if (!lector.open(ruta)) return false;
+    std::string linea;
+    for (bool cabecera = true; lector.next(linea); cabecera = false) {
+      if (cabecera) continue;
+      std::vector<std::string> campos;
+      std::size_t inicio = 0;
+      for (std::size_t tab; (tab = linea.find('\t', inicio)) != std::string::npos; inicio = tab + 1) {
+        campos.push_back(linea.substr(inicio, tab - inicio));
+      }
+      campos.push_back(linea.substr(inicio));
+      quita_blancos(campos[0]);
+      if (campos[0].empty()) continue;
+      const int32_t tipo = campos.size() > 11 ? static_cast<int32_t>(std::atol(campos[11].c_str())) : 0;
+      tipo_grafico_.emplace(campos[0], tipo);
+    }
+    return true;
+  }
+  std::optional<int32_t> TipoGrafico(const std::string& codigo) const {
+    const auto it = tipo_grafico_.find(codigo);
+    if (it == tipo_grafico_.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, int32_t> tipo_grafico_;
+};
+
+enum class FormaHoja { mil_antiguo, mil_nuevo, cinco_mil };
+
+// 0 with the sheet's form, or 901, 902, 903.
+int comprueba_hoja(const std::string& nombre, FormaHoja& forma) {
+  auto es = [&](std::size_t i, char c) { return i < nombre.size() && nombre[i] == c; };
+  if (!es(0, 'E')) return 901;
+  if (es(1, '1')) {
+    forma = es(2, '-') && es(8, '-') && es(14, '-') ? FormaHoja::mil_antiguo : FormaHoja::mil_nuevo;
+    return 0;
+  }
+  if (!es(1, '5')) return 902;
+  if (!es(2, '-') || !es(7, '-') || !es(9, '-')) return 903;
+  forma = FormaHoja::cinco_mil;
+  return 0;
+}
+
+// The header's line 2 with the sheet number copied in; only characters that
+// the name has are copied.
+void pon_numero_hoja(std::string& linea, const std::string& nombre, FormaHoja forma) {
+  auto copia = [&](std::size_t destino, std::size_t origen, std::size_t n) {
+    for (std::size_t i = 0; i < n && origen + i < nombre.size(); ++i) linea[destino + i] = nombre[origen + i];
+  };
+  switch (forma) {
+    case FormaHoja::cinco_mil: copia(0, 3, 4); copia(4, 7, 4); break;
+    case FormaHoja::mil_nuevo: copia(0, 3, 4); copia(4, 8, 2); copia(6, 11, 2); break;
+    case FormaHoja::mil_antiguo: copia(4, 15, 2); break;
+  }
+}
+
+std::string a_24(std::string linea) {
+  linea.resize(kBloque, ' ');
+  return linea;
+}
+
+// The text in blocks of 24 characters, the last one blank-padded, each with
+// CR LF; an empty text is a bare CR LF.
+std::string bloques(std::string_view texto) {
+  if (texto.empty()) return "\r\n";
+  std::string salida;
+  for (std::size_t i = 0; i < texto.size(); i += kBloque) {
+    salida += a_24(std::string(texto.substr(i, kBloque)));
+    salida += "\r\n";
+  }
+  return salida;
+}
+
+std::size_t numero_bloques(std::string_view texto) { return (texto.size() + kBloque - 1) / kBloque; }
+
+// An attribute value in blocks: a block that the value continues after
+// holds 23 characters and '#'.
+std::string bloques_continuados(std::string_view texto) {
+  std::string salida;
+  while (texto.size() > kBloque) {
+    salida += std::string(texto.substr(0, kBloque - 1)) + "#\r\n";
+    texto.remove_prefix(kBloque - 1);
+  }
+  return salida + bloques(texto);
+}
+
+std::string linea_punto(const vexo::Point& p) {
+  return vfs::cformat(" %06ld%08ld%09ld\r\n", static_cast<long>(p.z), static_cast<long>(p.x), static_cast<long>(p.y));
+}
+
+std::string linea_angulo(const CEntidad& e) {
+  return vfs::cformat("%03d                     \r\n", static_cast<int>(e.cabecera.words[2] * 0.01));
+}
+
+// One output file written as raw bytes.
+struct Salida {
+  std::FILE* f = nullptr;
+  ~Salida() { Cierra(); }
+  bool Crea(const std::string& ruta) {
+    f = std::fopen(vfs::resolve_for_create(ruta).c_str(), "wb");
+    return f != nullptr;
+  }
+  void Escribe(const std::string& bytes) {
+    if (f) std::fwrite(bytes.data(), 1, bytes.size(), f);
+  }
+  void Cierra() {
+    if (f) std::fclose(f);
+    f = nullptr;
+  }
+};
+
+struct EntradaIndice {
+  long numero = 0;
+  int tipo = 1;
+};
+
+class TraduccionBCN {
+ public:
+  ~TraduccionBCN() {
+    if (log_errores.is_open()) log_errores.close();
+  }
+  int Ejecuta(const char* control);
+
+ private:
+  int EscribeCabeceras(FormaHoja forma);
+  void EscribeEntidades();
+  int EscribeRecintos(int32_t borde, std::string ruta_topologia);
+  // The attribute values of the entity's links to attribute tables.
+  std::vector<std::string> Atributos(const CEntidad& e);
+  std::optional<std::string> NombreTabla(int32_t tabla);
+  std::string LineasAtributos(const std::vector<std::string>& valores) const;
+  std::vector<vexo::Point> Esquinas(FormaHoja forma);
+  bool EsMarco(const CEntidad& e) const;
+  void EscribeReferencias(const std::vector<int32_t>& referencias);
+
+  std::string ruta_dibujo_, ruta_bd_, ruta_cabecera_, ruta_tabla_;
+  std::string nombre_hoja_;
+  TablaTraduccion tabla_;
+  CFicheroVexo dibujo_;
+  Salida sup_, lin_, pun_, txt_;
+  std::unordered_map<int32_t, EntradaIndice> indice_lineas_;  // offset + 1
+  std::unordered_map<int32_t, std::optional<std::string>> nombres_tabla_;
+  long num_linea_ = 1, num_punto_ = 1, num_texto_ = 1, num_superficie_ = 1;
+};
+
+int TraduccionBCN::Ejecuta(const char* control_ruta) {
+  EntradaTexto control;
+  if (control_ruta == nullptr || !control.abre(control_ruta)) return 8;
+  for (int i = 1; i <= 5; ++i) {
+    const std::string primero = control.siguiente() ? campos[0] : "";
+    if (i == 1) ruta_dibujo_ = primero;
+    if (i == 2) ruta_bd_ = primero;
+    if (i == 4) ruta_cabecera_ = primero;
+    if (i == 5) ruta_tabla_ = primero;
+  }
+  if (!conexion_global.Abre(ruta_bd_.c_str(), "Admin", "")) return 6;
+
+  log_errores.open(cambia_extension(ruta_dibujo_, ".err"));
+  if (!tabla_.Carga(ruta_tabla_)) return 1001;
+
+  nombre_hoja_ = std::string(vfs::file_name(ruta_dibujo_));
+  FormaHoja forma = FormaHoja::mil_nuevo;
+  if (const int r = comprueba_hoja(nombre_hoja_, forma); r != 0) return r;
+  const char* lineas_forma[] = {"Fichero=%s  Mil antiguo\n", "Fichero=%s  Mil nuevo\n", "Fichero=%s  5Mil \n"};
+  log_errores.printf(lineas_forma[static_cast<int>(forma)], nombre_hoja_.c_str());
+
+  if (!sup_.Crea(cambia_extension(ruta_dibujo_, ".sup"))) return 1;
+  if (!lin_.Crea(cambia_extension(ruta_dibujo_, ".lin"))) return 4;
+  if (!pun_.Crea(cambia_extension(ruta_dibujo_, ".pun"))) return 2;
+  if (!txt_.Crea(cambia_extension(ruta_dibujo_, ".txt"))) return 3;
+  if (!dibujo_.Abre(ruta_dibujo_)) return 5;
+  if (const int r = EscribeCabeceras(forma); r != 0) return r;
+
+  EscribeEntidades();
+  lin_.Cierra();
+  pun_.Cierra();
+  txt_.Cierra();
+
+  while (control.siguiente()) {
+    if (num_campos < 1) continue;
+    const int32_t borde = static_cast<int32_t>(std::atol(campos[0]));
+    const std::string topologia = num_campos > 1 ? campos[1] : "";
+    if (const int r = EscribeRecintos(borde, topologia); r != 0) return 100 + r;
+  }
+  return 0;
+}
+
+bool TraduccionBCN::EsMarco(const CEntidad& e) const {
+  if (!e.Viva() || e.Tipo() != vexo::kKindLine) return false;
+  const auto tipo = tabla_.TipoGrafico(e.Codigo());
+  return tipo && *tipo == 0;
+}
+
+// The four sheet corners: of the union of the frame lines' extents for an
+// old-form 1:1000 sheet, else the first four points of the first frame line
+// with more than three points. Empty when there is no such frame.
+std::vector<vexo::Point> TraduccionBCN::Esquinas(FormaHoja forma) {
+  if (forma == FormaHoja::mil_antiguo) {
+    std::optional<vexo::Extents> caja;
+    for (const auto& e : dibujo_.entidades) {
+      if (!EsMarco(*e)) continue;
+      const vexo::Extents x = vexo::point_extents(e->puntos);
+      if (!caja) {
+        caja = x;
+        continue;
+      }
+      caja->min_x = std::min(caja->min_x, x.min_x), caja->min_y = std::min(caja->min_y, x.min_y);
+      caja->max_x = std::max(caja->max_x, x.max_x), caja->max_y = std::max(caja->max_y, x.max_y);
+    }
+    if (!caja) return {};
+    return {{caja->min_x, caja->max_y, 0}, {caja->max_x, caja->max_y, 0},
+            {caja->max_x, caja->min_y, 0}, {caja->min_x, caja->min_y, 0}};
+  }
+  for (const auto& e : dibujo_.entidades) {
+    if (EsMarco(*e) && e->puntos.size() > 3) return {e->puntos.begin(), e->puntos.begin() + 4};
+  }
+  return {};
+}
+
+int TraduccionBCN::EscribeCabeceras(FormaHoja forma) {
+  vfs::LineReader cabecera;
+  if (!cabecera.open(ruta_cabecera_)) return 7;
+  std::string comun_antes, linea2, comun_despues, linea;
+  for (int n = 1; cabecera.next(linea); ++n) {
+    if (n == 1) comun_antes = a_24(linea) + "\r\n";
+    else if (n == 2) linea2 = a_24(linea);
+    else comun_despues += a_24(linea) + "\r\n";
+  }
+  const bool hay_linea2 = !linea2.empty();
+  if (hay_linea2) pon_numero_hoja(linea2, nombre_hoja_, forma);
+
+  std::vector<vexo::Point> esquinas = Esquinas(forma);
+  if (esquinas.empty()) {
+    log_errores.write("No hay linea de marco de hoja: esquinas escritas como 0\n");
+    esquinas.assign(4, vexo::Point{});
+  }
+  std::string lineas_esquinas;
+  for (const vexo::Point& p : esquinas) lineas_esquinas += vfs::cformat("       %08d%08d\r\n", p.x, p.y);
+
+  const std::pair<Salida*, char> salidas[] = {{&sup_, 'S'}, {&lin_, 'L'}, {&pun_, 'P'}, {&txt_, 'T'}};
+  for (const auto& [salida, letra] : salidas) {
+    std::string bloque = comun_antes;
+    if (hay_linea2) {
+      std::string l2 = linea2;
+      l2[kBloque - 1] = letra;
+      bloque += l2 + "\r\n";
+    }
+    salida->Escribe(bloque + comun_despues + lineas_esquinas);
+  }
+  return 0;
+}
+
+std::optional<std::string> TraduccionBCN::NombreTabla(int32_t tabla) {
+  const auto it = nombres_tabla_.find(tabla);
+  if (it != nombres_tabla_.end()) return it->second;
+  std::optional<std::string> nombre;
+  jet::Recordset rs;
+  const std::string texto = vfs::cformat("SELECT tablename FROM mscatalog WHERE entitynum=%d", tabla);
+  if (conexion_global.AbreConsulta("SELECT tablename FROM mscatalog WHERE entitynum=?", {jet::Value(tabla)}, rs,
+                                   texto) &&
+      !rs.eof()) {
+    nombre = rs.field(0).value.to_text();
+  }
+  nombres_tabla_.emplace(tabla, nombre);
+  return nombre;
+}
+
+std::vector<std::string> TraduccionBCN::Atributos(const CEntidad& e) {
+  std::vector<std::string> valores;
+  for (const CEnlace& enlace : e.Enlaces()) {
+    if (enlace.table <= 1) continue;
+    const auto tabla = NombreTabla(enlace.table);
+    if (!tabla) continue;
+    jet::Recordset rs;
+    const std::string sql = "SELECT * FROM " + jet::quote_identifier(*tabla) + " WHERE mslink=?";
+    const std::string texto = vfs::cformat("SELECT * FROM [%s] WHERE mslink=%d", tabla->c_str(), enlace.mslink);
+    if (!conexion_global.AbreConsulta(sql, {jet::Value(enlace.mslink)}, rs, texto) || rs.eof()) continue;
+    for (int i = 1; i < rs.field_count(); ++i) valores.push_back(vfs::utf8_to_cp1252(valor_campo(rs.field(i))));
+  }
+  return valores;
+}
+
+std::string TraduccionBCN::LineasAtributos(const std::vector<std::string>& valores) const {
+  std::string salida;
+  for (const std::string& v : valores) salida += bloques_continuados(v);
+  return salida;
+}
+
+void TraduccionBCN::EscribeEntidades() {
+  for (const auto& puntero : dibujo_.entidades) {
+    const CEntidad& e = *puntero;
+    if (!e.Viva()) continue;
+    const std::string codigo = e.Codigo();
+    const auto tipo = tabla_.TipoGrafico(codigo);
+    if (!tipo) {
+      log_errores.printf("Falta codigo %s en tabla\n", codigo.c_str());
+      continue;
+    }
+    if (*tipo == 0 || e.puntos.empty()) continue;
+    const char* c = codigo.c_str();
+    if (e.Tipo() == vexo::kKindLine) {
+      const auto valores = Atributos(e);
+      const int k = static_cast<int>(valores.size());
+      if (e.puntos.size() == 1) {
+        pun_.Escribe(vfs::cformat("%-6s %05ld          %02d\r\n", c, num_punto_++, k) + LineasAtributos(valores) +
+                     linea_punto(e.puntos[0]));
+        continue;
+      }
+      std::string registro = vfs::cformat("%-6s %05ld001 %05d %02d\r\n", c, num_linea_,
+                                     static_cast<int>(e.puntos.size()), k) +
+                             LineasAtributos(valores);
+      for (const vexo::Point& p : e.puntos) registro += linea_punto(p);
+      lin_.Escribe(registro);
+      indice_lineas_[e.offset + 1] = {num_linea_++, e.TieneCodigo(kCodigoTramoTipo2) ? 2 : 1};
+    } else if (e.Tipo() == vexo::kKindText) {
+      const std::string texto = e.DameTexto().value_or("");
+      if (texto.empty()) continue;
+      const auto valores = Atributos(e);
+      const int k = static_cast<int>(valores.size());
+      if (texto[0] == '@') {
+        pun_.Escribe(vfs::cformat("%-6s %05ld          %02d\r\n", c, num_punto_++, k + 1) + linea_angulo(e) +
+                     LineasAtributos(valores) + linea_punto(e.puntos[0]));
+      } else {
+        txt_.Escribe(vfs::cformat("%-6s %05ld       %02d %02d\r\n", c, num_texto_++,
+                             static_cast<int>(numero_bloques(texto)), k) +
+                     bloques(texto) + linea_angulo(e) + LineasAtributos(valores) + linea_punto(e.puntos[0]));
+      }
+    }
+  }
+}
+
+void TraduccionBCN::EscribeReferencias(const std::vector<int32_t>& referencias) {
+  for (const int32_t ref : referencias) {
+    const auto it = indice_lineas_.find(ref < 0 ? -ref : ref);
+    if (it == indice_lineas_.end()) {
+      sup_.Escribe(vfs::cformat("!!!!!!!!!ERROR!!!!!!!! TRAMO NO ENCONTRADO OFF=%d\n", ref));
+      continue;
+    }
+    sup_.Escribe(vfs::cformat("%d              %+06ld001\r\n", it->second.tipo,
+                         ref < 0 ? -it->second.numero : it->second.numero));
+  }
+}
+
+int TraduccionBCN::EscribeRecintos(int32_t borde, std::string ruta_topologia) {
+  CTopologia topologia;
+  if (const int r = topologia.Carga(dibujo_, ruta_topologia, 0); r != 0) return r;
+  const bool con_texto = borde == 50151 || borde == 50153;
+  // The first live 110503 text inside each polygon, found once for all.
+  std::unordered_map<int, std::string> textos_recinto;
+  if (con_texto) {
+    for (const auto& e : dibujo_.entidades) {
+      if (!e->Viva() || e->Tipo() != vexo::kKindText || e->puntos.empty() ||
+          vexo::code_number(e->cabecera) != kCodigoTextoRecinto) {
+        continue;
+      }
+      const int p = topologia.BuscaPoligono(e->puntos[0], false, nullptr);
+      if (p >= 0) textos_recinto.emplace(p, e->DameTexto().value_or(""));
+    }
+  }
+  for (std::size_t i = 0; i < topologia.poligonos.size(); ++i) {
+    const CPoligono& poligono = topologia.poligonos[i];
+    if (!poligono.TieneCentroide() || poligono.centroide < 0) continue;
+    const CEntidad& centroide = *dibujo_.entidades[static_cast<std::size_t>(poligono.centroide)];
+    const std::string texto_centroide = centroide.DameTexto().value_or("");
+    if (!texto_centroide.empty() && texto_centroide[0] == '*') continue;
+    const auto valores = Atributos(centroide);
+    int cuenta = static_cast<int>(valores.size()) + 1;
+    std::string texto;
+    if (con_texto) {
+      const auto it = textos_recinto.find(static_cast<int>(i));
+      if (it != textos_recinto.end()) texto = it->second;
+      cuenta += texto.empty() ? 1 : 2;
+    }
+    const long numero = num_superficie_++;
+    std::string registro = vfs::cformat("%06d %05ld%03d %03d 1 %02d\r\n", borde, numero, 1,
+                                   static_cast<int>(poligono.referencias.size()), cuenta) +
+                           linea_punto(centroide.puntos.at(0)) + LineasAtributos(valores);
+    if (con_texto) {
+      if (!texto.empty()) registro += bloques(texto);
+      registro += bloques(texto_centroide);
+    }
+    sup_.Escribe(registro);
+    EscribeReferencias(poligono.referencias);
+    int anillo = 2;
+    for (const CHueco& hueco : poligono.huecos) {
+      sup_.Escribe(vfs::cformat("%06d %05ld%03d %03d 2 %02d\r\n", borde, numero, anillo++,
+                           static_cast<int>(hueco.referencias.size()), 0));
+      EscribeReferencias(hueco.referencias);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t BinBCN(const char* control) {
+  return protege(9, [&] {
+    TraduccionBCN traduccion;
+    return traduccion.Ejecuta(control);
+  });
+}

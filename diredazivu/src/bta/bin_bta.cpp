@@ -1,0 +1,266 @@
+// runBINBTA: the BTA set of one drawing file.
+#include "bta/bin_bta.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "bd/registro_por_defecto.h"
+#include "bta/bta.h"
+#include "bta/fichero_dbf.h"
+#include "bta/fichero_shp.h"
+#include "texto/texto_entrada.h"
+#include "utilidades/edicion_dibujo.h"
+#include "vfs/numbers.h"
+
+namespace {
+
+constexpr int32_t kTipoPunto = 1, kTipoLinea = 2, kTipoRecinto = 3, kTipoTexto = 4;
+constexpr int32_t kClaseMdt = 1, kClaseCalculada = 2;
+
+int32_t tipo_fichero_shp(int32_t tipo_shp) {
+  switch (tipo_shp) {
+    case kTipoLinea: return shp::kPolyLineZ;
+    case kTipoRecinto: return shp::kPolygonZ;
+    default: return shp::kPointZ;
+  }
+}
+
+bool interruptor(const char* campo) { return std::atof(campo) != 0.0; }
+
+}  // namespace
+
+CBINBTA::~CBINBTA() { CierraTablas(); }
+
+void CBINBTA::CierraTablas() {
+  for (CFilaMscatalog& fila : mscatalog) {
+    fila.shp.reset();
+    fila.dbf.reset();
+  }
+}
+
+void CBINBTA::EscribeTarea(const CEntidad& entidad, int indice, const std::string& mensaje) {
+  if (tareas_.EstaAbierto()) {
+    const vexo::Point p = entidad.puntos.empty() ? vexo::Point{} : entidad.puntos.front();
+    ItemTarea item;
+    item.modulo = "BINBTA";
+    item.titulo = mensaje;
+    tareas_.GotoPoint(item, punto_tarea_por_unidades(p.x, p.y, p.z, unidades_, desplazamiento_),
+                      {DibujoTarea{ruta_dibujo_, {indice}}});
+  }
+  Log().write(mensaje);
+}
+
+int CBINBTA::Ejecuta(const char* control_ruta) {
+  EntradaTexto control;
+  if (control_ruta == nullptr || !control.abre(control_ruta)) {
+    std::printf("ERROR: No se puede abrir el fichero %s\n", control_ruta != nullptr ? control_ruta : "");
+    return 4;
+  }
+  if (control.siguiente()) {
+    desplazamiento_ = std::atof(campos[0]);
+    unidades_ = std::atof(campos[1]);
+  }
+  if (control.siguiente()) {
+    ruta_dibujo_ = cambia_extension(std::string_view(campos[0]), ".bin");
+    ruta_atributos_ = campos[1];
+    ruta_modelo_ = campos[2];
+    puntos_ = interruptor(campos[3]);
+    lineas_ = interruptor(campos[4]);
+    recintos_ = interruptor(campos[5]);
+    textos_ = interruptor(campos[6]);
+  }
+  while (control.siguiente()) {
+    if (num_campos > 1) bordes_.emplace_back(campos[1]);
+  }
+  control.cierra();
+  carpeta_ = dame_directorio(ruta_dibujo_);
+
+  log.open(cambia_extension(ruta_dibujo_, ".BTA.err"));
+  const std::string ruta_tareas = cambia_extension(ruta_dibujo_, ".BTA.task.xml");
+  tareas_.Abre(ruta_tareas);
+  log.write("VERSION 03-05-2010\n");
+
+  nombre_dibujo = nombre_fichero_dibujo(ruta_dibujo_.c_str());
+  if (!dibujo_.Abre(ruta_dibujo_)) {
+    log.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_dibujo_.c_str());
+    return 5;
+  }
+  log.printf("Fichero VEXO=%s\n", ruta_dibujo_.c_str());
+  log.printf("Base de Datos Atributos=%s\n", ruta_atributos_.c_str());
+  log.printf("Base de Datos Modelo=%s\n", ruta_modelo_.c_str());
+  log.printf("Fichero Errores=%s\n", ruta_tareas.c_str());
+  log.printf("Desplazamiento=%lf\n", desplazamiento_);
+  log.printf("Unidades BIN=%lf\n", unidades_);
+
+  if (!atributos.Abre(ruta_atributos_.c_str(), "Admin", "")) {
+    log.printf("ERROR: No se pudo abrir la Base de Datos=%s\n", ruta_atributos_.c_str());
+    return 6;
+  }
+  if (!CargaMscatalog()) return 9;
+  if (!modelo.Abre(ruta_modelo_.c_str(), "Admin", "")) {
+    log.printf("ERRO: No se pudo abrir la Base de Datos=%s\n", ruta_modelo_.c_str());
+    return 7;
+  }
+  CargaCatalogo();
+  CargaRecinto();
+
+  log.write("Escribiendo los recintos en BTA\n");
+  if (recintos_) {
+    if (const int r = EscribeRecintos(); r != 0) return r;
+  }
+  return EscribeEntidades();
+}
+
+int CBINBTA::EscribeRecintos() {
+  for (std::string& borde : bordes_) {
+    if (const int r = topologia_.Carga(dibujo_, borde, 0); r != 0) return 100 + r;
+    for (const CPoligono& poligono : topologia_.poligonos) {
+      if (!poligono.TieneCentroide() || poligono.centroide < 0) continue;
+      const CEntidad& centroide = *dibujo_.entidades[static_cast<std::size_t>(poligono.centroide)];
+      const std::string texto = centroide.DameTexto().value_or("");
+      if (!texto.empty() && texto[0] == '*') continue;
+      std::vector<CFilaCodigo> filas;
+      centroide.DameCodigos(filas);
+      if (filas.empty()) continue;
+      const int b = CompruebaAtributos(centroide, poligono.centroide, filas[0]);
+      if (b < 0) continue;
+      const int r = BuscaRecinto(vexo::code_number(filas[0].codigo));
+      if (r < 0) {
+        EscribeTarea(centroide, poligono.centroide,
+                     vfs::cformat("ERROR: El c\xC3\xB3" "digo %s del centroide no est\xC3\xA1 en la tabla RECINTO del "
+                                  "modelo de datos\n",
+                                  filas[0].codigo.c_str()));
+        continue;
+      }
+      const int d = BuscaCatalogo(recintos[static_cast<std::size_t>(r)].recinto);
+      if (d < 0) {
+        EscribeTarea(centroide, poligono.centroide,
+                     vfs::cformat("ERROR: El recinto %d  no est\xC3\xA1 en la tabla CATALOGO del modelo de datos\n",
+                                  recintos[static_cast<std::size_t>(r)].recinto));
+        continue;
+      }
+      const int32_t cota = centroide.puntos.empty() ? 0 : centroide.puntos[0].z;
+      CComplejoVexoConHuecos elemento;
+      ConvierteCoordenadas(elemento, poligono.anillo, catalogo[static_cast<std::size_t>(d)].tipo_3d, cota);
+      for (const CHueco& h : poligono.huecos) {
+        auto anillo = std::make_unique<CLineaVexo>();
+        ConvierteCoordenadas(*anillo, h.anillo, catalogo[static_cast<std::size_t>(b)].tipo_3d, cota);
+        elemento.huecos.push_back(std::move(anillo));
+      }
+      if (!EscribeElemento(kTipoRecinto, catalogo[static_cast<std::size_t>(b)].tabla_dbf, filas[0].codigo, elemento)) {
+        return kEsquemaIlegible;
+      }
+    }
+  }
+  return 0;
+}
+
+int CBINBTA::EscribeEntidades() {
+  std::vector<CFilaCodigo> filas;
+  for (std::size_t i = 0; i < dibujo_.entidades.size(); ++i) {
+    const CEntidad& e = *dibujo_.entidades[i];
+    if (!e.Viva()) continue;
+    filas.clear();
+    e.DameCodigos(filas);
+    for (const CFilaCodigo& fila : filas) {
+      const int c = CompruebaAtributos(e, static_cast<int>(i), fila);
+      if (c < 0) continue;
+      const CFilaCatalogo& cat = catalogo[static_cast<std::size_t>(c)];
+      if ((cat.TipoSHP == kTipoPunto && !puntos_) || (cat.TipoSHP == kTipoLinea && !lineas_) ||
+          (cat.TipoSHP == kTipoTexto && !textos_)) {
+        continue;
+      }
+      std::unique_ptr<CElementoVexo> elemento;
+      if (e.Tipo() == vexo::kKindLine) {
+        elemento = std::make_unique<CLineaVexo>();
+        ConvierteCoordenadas(*elemento, e.puntos, cat.tipo_3d, 0);
+      } else if (e.Tipo() == vexo::kKindText) {
+        auto texto = std::make_unique<CTextoVexo>();
+        texto->texto = e.DameTexto().value_or("");
+        ConvierteCoordenadas(*texto, {e.puntos.begin(), e.puntos.begin() + std::min<std::size_t>(1, e.puntos.size())},
+                             cat.tipo_3d, 0);
+        elemento = std::move(texto);
+      } else {
+        continue;
+      }
+      if (!EscribeElemento(cat.TipoSHP, cat.tabla_dbf, fila.codigo, *elemento)) return kEsquemaIlegible;
+    }
+  }
+  return 0;
+}
+
+void CBINBTA::ConvierteCoordenadas(CElementoVexo& elemento, const std::vector<vexo::Point>& puntos,
+                                   int32_t tipo_3d, int32_t cota) {
+  elemento.puntos.clear();
+  for (vexo::Point p : puntos) {
+    if (tipo_3d == kClaseCalculada) p.z = cota;
+    elemento.puntos.push_back({p.x / unidades_, p.y / unidades_ + desplazamiento_, p.z / unidades_});
+  }
+  if (elemento.puntos.empty()) return;
+  const CPuntoVexo& a = elemento.puntos.front();
+  elemento.Xmin = elemento.Xmax = a.x;
+  elemento.Ymin = elemento.Ymax = a.y;
+  elemento.Zmin = elemento.Zmax = a.z;
+  for (const CPuntoVexo& p : elemento.puntos) {
+    elemento.Xmin = std::min(elemento.Xmin, p.x), elemento.Xmax = std::max(elemento.Xmax, p.x);
+    elemento.Ymin = std::min(elemento.Ymin, p.y), elemento.Ymax = std::max(elemento.Ymax, p.y);
+    elemento.Zmin = std::min(elemento.Zmin, p.z), elemento.Zmax = std::max(elemento.Zmax, p.z);
+  }
+}
+
+bool CBINBTA::EscribeElemento(int32_t tipo_shp, int32_t tabla, const std::string& codigo,
+                              const CElementoVexo& elemento) {
+  if (tipo_shp <= 0 || tipo_shp > kTipoTexto) return true;
+  const int t = BuscaMscatalog(tabla);
+  if (t < 0 || tablas_fallidas_.count(tabla) != 0) return true;
+  CFilaMscatalog& fila = mscatalog[static_cast<std::size_t>(t)];
+  if (fila.TipoSHP != tipo_shp) {
+    log.printf("ERROR: Cod = %s .Se intenta escribir un tipoSHP=%d en una tabla tipo=%d Tabla n\xC2\xBA=%d\n",
+               codigo.c_str(), tipo_shp, fila.TipoSHP, tabla);
+    return true;
+  }
+  const std::string ruta_dbf = carpeta_ + fila.tablename + ".dbf";
+  if (!fila.dbf) {
+    auto dbf = std::make_shared<CFicheroDBF>();
+    if (!dbf->Crea(ruta_dbf, fila.tablename, atributos, registro_actual)) {
+      if (dbf->EsquemaIlegible()) return false;
+      log.printf("ERROR: No se pudo crear el fichero %s\n", ruta_dbf.c_str());
+      tablas_fallidas_.insert(tabla);
+      return true;
+    }
+    auto shp = std::make_shared<CFicheroSHP>();
+    if (!shp->Abre(carpeta_, fila.tablename, tipo_fichero_shp(tipo_shp))) {
+      log.printf("ERROR: No se pudo abrir el fichero %s\n", ruta_dbf.c_str());
+      tablas_fallidas_.insert(tabla);
+      return true;
+    }
+    fila.dbf = std::move(dbf);
+    fila.shp = std::move(shp);
+  }
+  // The shape first: a row is written only beside a record, so that the
+  // dBASE rows stay in step with the shapes.
+  switch (fila.shp->EscribeElemento(elemento)) {
+    case CFicheroSHP::Resultado::escrito: break;
+    case CFicheroSHP::Resultado::sin_puntos:
+      log.printf("ERROR: Cod = %s .Elemento sin puntos, no se escribe\n", codigo.c_str());
+      return true;
+    case CFicheroSHP::Resultado::anillo_corto:
+      log.printf("ERROR: Cod = %s .Anillo de menos de 4 puntos, no se escribe\n", codigo.c_str());
+      return true;
+    case CFicheroSHP::Resultado::error_escritura:
+      log.printf("ERROR: No se pudo escribir el fichero %s%s.shp\n", carpeta_.c_str(), fila.tablename.c_str());
+      return true;
+  }
+  if (!fila.dbf->EscribeRegistro(false, registro_actual, elemento)) {
+    log.printf("ERROR: No se pudo escribir el fichero %s\n", ruta_dbf.c_str());
+  }
+  return true;
+}
+
+int32_t runBINBTA(const char* control) {
+  return protege(10, [&] {
+    CBINBTA trabajo;
+    return trabajo.Ejecuta(control);
+  });
+}

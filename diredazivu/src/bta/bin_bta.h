@@ -1,0 +1,58 @@
+// CBINBTA: the job of one BTA translation over the data-model tables of
+// CTablasBTA.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bd/conexion_bd.h"
+#include "bd/tablas_bta.h"
+#include "bta/elemento_vexo.h"
+#include "task/fichero_tareas.h"
+#include "topologia/topologia.h"
+#include "vexo/fichero_vexo.h"
+#include "vfs/text_writer.h"
+
+// What the job holds before its tables: the two databases and the log.
+struct RecursosBTA {
+  CConexionBD atributos;
+  CConexionBD modelo;
+  vfs::CrlfWriter log;
+};
+
+class CBINBTA : private RecursosBTA, public CTablasBTA {
+ public:
+  CBINBTA() : CTablasBTA(atributos, modelo, log) {}
+  ~CBINBTA() override;
+
+  // The run; its result is runBINBTA's.
+  int Ejecuta(const char* control);
+  // A task item for the entity at its first point, and the message in the log.
+  void EscribeTarea(const CEntidad& entidad, int indice, const std::string& mensaje) override;
+
+ private:
+  // Results of one run that stop it early.
+  static constexpr int kEsquemaIlegible = 8;
+
+  int EscribeRecintos();
+  int EscribeEntidades();
+  // Converts the stored points into the element (heights by the 3-D kind,
+  // then output units) and sets its extents.
+  void ConvierteCoordenadas(CElementoVexo& elemento, const std::vector<vexo::Point>& puntos, int32_t tipo_3d,
+                            int32_t cota);
+  // Writes the element to the table's shapefile and its dBASE row; false
+  // only when the attribute database's schema cannot be listed.
+  bool EscribeElemento(int32_t tipo_shp, int32_t tabla, const std::string& codigo, const CElementoVexo& elemento);
+  void CierraTablas();
+
+  std::string ruta_dibujo_, ruta_atributos_, ruta_modelo_, carpeta_;
+  bool puntos_ = false, lineas_ = false, recintos_ = false, textos_ = false;
+  double desplazamiento_ = 0.0, unidades_ = 1.0;
+  CFicheroVexo dibujo_;
+  CTopologia topologia_;
+  CFicheroTareas tareas_;
+  std::set<int32_t> tablas_fallidas_;
+  std::vector<std::string> bordes_;  // topology files, from control line 3 on
+};

@@ -1,0 +1,212 @@
+// runBINBTA on the sample databases: the shapefile and dBASE sets read back
+// by ogrinfo, shpdump and dbfdump, the log, the task file checked by
+// xmllint, and the results of inputs that cannot be opened.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "bd_prueba.h"
+#include "bta/bta.h"
+#include "test_support.h"
+#include "vfs/paths.h"
+#include "topologia_prueba.h"
+
+namespace {
+
+using topologia_prueba::hueco;
+using topologia_prueba::poligono;
+using testsupport::run_command;
+
+// 0 a road (code 300, no 3-D kind), 1 a street label (700, TipoSHP 4),
+// 2-3 two closed building lines (1234, TipoSHP 3), 4 the building's
+// centroid (800, "Calc."), 5 a code whose table is missing, 6 a building
+// line too short for a ring, 7 a deleted road.
+const char* kDibujo = R"(
+record code="300"
+  point 1234 5678 900
+  point 2234 5678 950
+end
+record kind=T code="700"
+  point 1500 5500 0
+  text "Calle Mayor"
+end
+record code="1234"
+  point 0 0 100
+  point 0 1000 200
+  point 1000 1000 300
+  point 1000 0 400
+  point 0 0 100
+end
+record code="1234"
+  point 400 400 0
+  point 600 400 0
+  point 600 600 0
+  point 400 600 0
+  point 400 400 0
+end
+record kind=T code="800"
+  point 200 200 1500
+  text "E1"
+end
+record code="600"
+  point 7 8 9
+  point 9 9 9
+end
+record code="1234"
+  point 0 0 0
+  point 5 5 0
+end
+record status=" " code="300"
+  point 0 0 0
+  point 1 1 0
+end
+)";
+
+class Bta : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* p : {"ogrinfo", "shpdump", "dbfdump", "xmllint"}) ASSERT_TRUE(testsupport::have_program(p)) << p;
+    jet_fixtures::execute(t_.atributos, {"CREATE TABLE Vias (mslink LONG, Nombre TEXT(30))",
+                                         "INSERT INTO Vias VALUES (1, 'Calle Mayor')",
+                                         "INSERT INTO mscatalog VALUES (30, 'Vias', 2)"});
+    jet_fixtures::execute(
+        t_.modelo,
+        {"INSERT INTO Catalogo (MSLINK, Descripcion, [Tipo 3-D], [Tabla Geographics], RegDef, TipoSHP, [Tabla DBF], CC) "
+         "VALUES (300, 'Via', NULL, 0, 1, 2, 30, 0), (800, 'Centroide de edificio', 'Calc.', 0, 2, 0, 10, 0)",
+         "INSERT INTO Recinto VALUES (3, 'Edificios', 1234, 800, 1234, 3)"});
+    hoja_ = std::make_unique<topologia_prueba::Hoja>(kDibujo, "H1001.bin");
+    topologia_prueba::escribe_topologia(hoja_->dir.file("H1001.top"),
+                                        {poligono(1, 1000000, {hoja_->ref(2)}, hoja_->ref(4), 1),
+                                         hueco(1, -40000, {hoja_->ref(3)})});
+  }
+
+  // The control file: offset 4000, 100 units per metre, the switches and
+  // the border line.
+  std::string control(const std::string& interruptores = "1 1 1 1", const std::string& atributos = "",
+                      const std::string& topologia = "H1001.top") {
+    const std::string ruta = hoja_->dir.file("H1001.BTA.ctl");
+    testsupport::write_file(ruta, "4000 100 6\n" + hoja_->ruta + " " + (atributos.empty() ? t_.atributos : atributos) +
+                                      " " + t_.modelo + " " + interruptores + "\n1234 " + hoja_->dir.file(topologia) +
+                                      " 0\n");
+    return ruta;
+  }
+  std::string ruta(const std::string& nombre) const { return hoja_->dir.file(nombre); }
+  std::string herramienta(const std::vector<std::string>& argv) {
+    const auto r = run_command(argv);
+    EXPECT_EQ(r.status, 0) << r.output;
+    return r.output;
+  }
+  void tareas_validas() {
+    const auto r = run_command({"xmllint", "--noout", ruta("H1001.BTA.task.xml")});
+    EXPECT_EQ(r.status, 0) << r.output << testsupport::read_file(ruta("H1001.BTA.task.xml"));
+  }
+
+  bd_prueba::Trabajo t_;
+  std::unique_ptr<topologia_prueba::Hoja> hoja_;
+};
+
+TEST_F(Bta, WritesOneShapefileAndTableSetPerAttributeTable) {
+  ASSERT_EQ(runBINBTA(control().c_str()), 0) << testsupport::read_file(ruta("H1001.BTA.err"));
+
+  const std::string vias = herramienta({"ogrinfo", "-ro", "-al", ruta("Vias.shp")});
+  EXPECT_NE(vias.find("Feature Count: 1"), std::string::npos) << vias;
+  EXPECT_NE(vias.find("LINESTRING ZM (12.34 4056.78 9 0,22.34 4056.78 9.5 0)"), std::string::npos) << vias;
+  EXPECT_NE(vias.find("Nombre (String) = Calle Mayor"), std::string::npos) << vias;
+
+  // The label at its insertion point, its row with the markers replaced.
+  const std::string rotulos = herramienta({"ogrinfo", "-ro", "-al", ruta("Rotulos.shp")});
+  EXPECT_NE(rotulos.find("POINT ZM (15 4055 0 0)"), std::string::npos) << rotulos;
+  EXPECT_NE(rotulos.find("Texto (String) = Calle Mayor"), std::string::npos) << rotulos;
+  EXPECT_NE(rotulos.find("Hoja (String) = H1001"), std::string::npos) << rotulos;
+
+  // The enclosure (outer ring with its stored heights, hole at the
+  // centroid's height as "Calc." asks), then the two closed lines, each one
+  // ring; the short line is skipped with a log line.
+  const std::string edificios = herramienta({"ogrinfo", "-ro", "-al", ruta("Edificios.shp")});
+  EXPECT_NE(edificios.find("Feature Count: 3"), std::string::npos) << edificios;
+  EXPECT_NE(edificios.find("POLYGON ZM ((0 4000 1 0,0 4010 2 0,10 4010 3 0,10 4000 4 0,0 4000 1 0),"
+                           "(4 4004 15 0,6 4004 15 0,6 4006 15 0,4 4006 15 0,4 4004 15 0))"),
+            std::string::npos)
+      << edificios;
+  EXPECT_NE(edificios.find("Uso (String) = vivienda"), std::string::npos) << edificios;
+  const std::string validado = herramienta({"shpdump", "-validate", ruta("Edificios.shp")});
+  EXPECT_NE(validado.find("0 object has invalid ring orderings."), std::string::npos) << validado;
+  const std::string dbf = herramienta({"dbfdump", "-m", ruta("Edificios.dbf")});
+  EXPECT_NE(dbf.find("Plantas"), std::string::npos) << dbf;
+  EXPECT_EQ(herramienta({"shpdump", ruta("Edificios.shp")}).find("# of Shapes: 3") != std::string::npos, true);
+
+  // Tables that receive nothing get no files.
+  EXPECT_FALSE(vfs::exists(ruta("Geo Edificios.shp")));
+  EXPECT_FALSE(vfs::exists(ruta("Codigos.dbf")));
+
+  const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+  EXPECT_EQ(log.rfind("VERSION 03-05-2010\r\nFichero VEXO=", 0), 0u) << log;
+  EXPECT_NE(log.find("Desplazamiento=4000.000000\r\nUnidades BIN=100.000000\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("ERROR: Cod = 1234 .Anillo de menos de 4 puntos, no se escribe\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("ERROR: no existe la tabla de atributos n\xC2\xBA= 1 del cod=600"), std::string::npos) << log;
+
+  tareas_validas();
+  const std::string tareas = testsupport::read_file(ruta("H1001.BTA.task.xml"));
+  EXPECT_NE(tareas.find("module=\"BINBTA\""), std::string::npos) << tareas;
+  EXPECT_NE(tareas.find("0.070 4000.080 0.090"), std::string::npos) << tareas;
+  EXPECT_NE(tareas.find("index=\"5\""), std::string::npos) << tareas;
+  EXPECT_NE(tareas.find("</tareas>"), std::string::npos) << tareas;
+}
+
+TEST_F(Bta, SwitchesLeaveOutTheirShapes) {
+  // Texts off: no label.
+  ASSERT_EQ(runBINBTA(control("1 1 1 0").c_str()), 0);
+  EXPECT_FALSE(vfs::exists(ruta("Rotulos.shp")));
+  EXPECT_TRUE(vfs::exists(ruta("Vias.shp")));
+  // Lines and enclosures off: no road; the building lines (TipoSHP 3) are
+  // always considered, the enclosure polygon is not written.
+  for (const char* f : {"Vias.shp", "Vias.shx", "Vias.dbf"}) std::remove(ruta(f).c_str());
+  ASSERT_EQ(runBINBTA(control("1 0 0 1").c_str()), 0);
+  EXPECT_FALSE(vfs::exists(ruta("Vias.shp")));
+  EXPECT_FALSE(vfs::exists(ruta("Vias.dbf")));
+  const std::string edificios = herramienta({"ogrinfo", "-ro", "-al", ruta("Edificios.shp")});
+  EXPECT_NE(edificios.find("Feature Count: 2"), std::string::npos) << edificios;
+  EXPECT_EQ(edificios.find(",(4 4004"), std::string::npos) << edificios;
+}
+
+TEST_F(Bta, EveryExitClosesTheLogAndTheTaskFile) {
+  EXPECT_EQ(runBINBTA(ruta("no-hay.ctl").c_str()), 4);
+  EXPECT_EQ(runBINBTA(nullptr), 4);
+
+  struct Caso {
+    const char* nombre;
+    std::function<std::string()> control;
+    int32_t esperado;
+  } casos[] = {
+      {"topology missing", [&] { return control("1 1 1 1", "", "nada.top"); }, 103},
+      {"attribute database missing", [&] { return control("1 1 1 1", ruta("nada.mdb")); }, 6},
+      {"mscatalog missing",
+       [&] {
+         jet_fixtures::execute(t_.atributos, {"ALTER TABLE mscatalog RENAME TO otra"});
+         return control();
+       },
+       9},
+      {"model database missing",
+       [&] {
+         jet_fixtures::execute(t_.atributos, {"ALTER TABLE otra RENAME TO mscatalog"});
+         std::remove(t_.modelo.c_str());
+         return control();
+       },
+       7},
+      {"drawing missing",
+       [&] {
+         std::remove(hoja_->ruta.c_str());
+         return control();
+       },
+       5},
+  };
+  for (const Caso& c : casos) {
+    std::remove(ruta("H1001.BTA.task.xml").c_str());
+    EXPECT_EQ(runBINBTA(c.control().c_str()), c.esperado) << c.nombre;
+    tareas_validas();
+    EXPECT_NE(testsupport::read_file(ruta("H1001.BTA.err")).find("VERSION 03-05-2010"), std::string::npos) << c.nombre;
+  }
+}
+
+}  // namespace
