@@ -33,13 +33,12 @@ const Hoja& hoja() {
     jet_fixtures::make_attribute_database(atributos);
     jet_fixtures::execute(modelo, {"INSERT INTO Catalogo (MSLINK, Descripcion, [Tipo 3-D], [Tabla Geographics], "
                                    "RegDef, TipoSHP, [Tabla DBF], CC) VALUES (300, 'Via', NULL, 0, 1, 2, 30, 0)"});
-    std::vector<std::string> sql = {"CREATE TABLE Vias (mslink LONG, Nombre TEXT(30), Ancho DOUBLE)",
-                                    "INSERT INTO mscatalog VALUES (30, 'Vias', 2)", "BEGIN"};
+    std::vector<std::string> sql = {"CREATE TABLE Vias (mslink LONG PRIMARY KEY, Nombre TEXT(30), Ancho DOUBLE)",
+                                    "INSERT INTO mscatalog VALUES (30, 'Vias', 2)"};
     for (int i = 1; i <= kVias; ++i) {
       sql.push_back("INSERT INTO Vias VALUES (" + std::to_string(i) + ", 'Calle " + std::to_string(i) + "', " +
                     std::to_string(4 + i % 7) + ".5)");
     }
-    sql.push_back("COMMIT");
     jet_fixtures::execute(atributos, sql);
 
     const std::string cabecera = "{\"type\":\"FeatureCollection\",\"features\":[\n";
