@@ -1,6 +1,8 @@
 #include "dgnkit/elements.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "dgn7/codec.h"
 
@@ -91,12 +93,57 @@ Status Element::add_fill_color(int color) {
   return Status::kOk;
 }
 
-void Element::add_component(const Element& component) {
+namespace {
+
+// Appends a user data linkage of `words` data words after its two header
+// words; kTooLarge when the element cannot hold it.
+Status add_user_linkage(std::vector<unsigned char>& head, uint16_t id,
+                        const std::vector<uint16_t>& words) {
+  std::vector<unsigned char> l(4 + 2 * words.size() + (words.size() % 2 ? 2 : 0), 0);
+  dgn7::put_u16(&l[0], static_cast<uint16_t>(0x1000 | ((l.size() / 2 - 1) & 0xFF)));
+  dgn7::put_u16(&l[2], id);
+  for (std::size_t i = 0; i < words.size(); ++i) dgn7::put_u16(&l[4 + 2 * i], words[i]);
+  if (head.size() + l.size() > kMaxElementBytes) return Status::kTooLarge;
+  dgn7::add_linkage(head, l);
+  return Status::kOk;
+}
+
+// A value as two words, high word first (the middle-endian order of 32-bit
+// values in design files).
+void put_long(std::vector<uint16_t>& w, int64_t v) {
+  const auto u = static_cast<uint32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  w.push_back(static_cast<uint16_t>(u >> 16));
+  w.push_back(static_cast<uint16_t>(u & 0xFFFF));
+}
+
+}  // namespace
+
+Status Element::add_dependency(int application_value, int64_t element_id) {
+  std::vector<uint16_t> w{static_cast<uint16_t>(application_value), 1};
+  put_long(w, element_id);
+  return add_user_linkage(head_, 0x0010, w);
+}
+
+Status Element::add_symbol_pattern(double spacing, double scale) {
+  std::vector<uint16_t> w;
+  for (double v : {spacing, spacing, scale, 0.0, 0.0}) put_long(w, std::llround(v));
+  return add_user_linkage(head_, 0x0009, w);
+}
+
+std::size_t Element::size() const {
+  std::size_t n = head_.size();
+  for (const Element& c : components_) n += c.size();
+  return n;
+}
+
+Status Element::add_component(const Element& component) {
+  if (size() + component.size() > kMaxElementBytes) return Status::kTooLarge;
   Element c = component;
   c.set_component(true);
   components_.push_back(std::move(c));
   if (type() == dgn7::kComplexShape || type() == dgn7::kComplexChain)
     dgn7::put_u16(&head_[38], static_cast<uint16_t>(components_.size()));
+  return Status::kOk;
 }
 
 std::vector<unsigned char> Element::bytes() const {

@@ -48,9 +48,19 @@ class Element {
   Status add_db_linkage(int entity, int32_t mslink);
   // A fill colour linkage.
   Status add_fill_color(int color);
-  // Appends a component (complex shapes, cells, shared cell definitions).
-  void add_component(const Element& component);
+  // A dependency linkage (user data 0x0010): the application value and the
+  // identifier of the element depended on.
+  Status add_dependency(int application_value, int64_t element_id);
+  // A symbol pattern linkage (user data 0x0009): both spacings and the
+  // scale in UORs, both angles 0, no rotation.
+  Status add_symbol_pattern(double spacing, double scale);
+  // Appends a component (complex shapes, cells, shared cell definitions);
+  // kTooLarge, nothing appended, when the group would pass the length its
+  // header can hold.
+  Status add_component(const Element& component);
   std::size_t component_count() const { return components_.size(); }
+  // Bytes of the header and its components.
+  std::size_t size() const;
   // The header element followed by its components, group length set.
   std::vector<unsigned char> bytes() const;
   const std::vector<unsigned char>& header() const { return head_; }

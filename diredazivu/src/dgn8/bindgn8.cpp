@@ -1,0 +1,163 @@
+// The DGN V8 translation run: control file, resource list, the log and the
+// error drawing, the databases, and the output files in their order.
+#include "dgn8/bindgn8.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "dgn/arranque_kit.h"
+#include "texto/texto_entrada.h"
+#include "vfs/numbers.h"
+#include "vfs/paths.h"
+
+namespace {
+
+int entero(const char* t) { return static_cast<int>(std::strtol(t, nullptr, 10)); }
+
+}  // namespace
+
+CBINDGN8::~CBINDGN8() { Cierra(); }
+
+bool CBINDGN8::LeeControl(const std::string& control, const std::string& lista) {
+  EntradaTexto entrada;
+  if (!entrada.abre(lista)) {
+    std::printf("No se puede abrir el fichero %s\n", lista.c_str());
+    return false;
+  }
+  while (entrada.siguiente()) recursos.emplace_back(campos[0]);
+  entrada.cierra();
+
+  if (!entrada.abre(control)) {
+    std::printf("No se puede abrir el fichero %s\n", control.c_str());
+    return false;
+  }
+  for (int linea = 1; entrada.siguiente(); ++linea) {
+    if (linea == 1) {
+      desplazamiento = vfs::c_strtod(campos[1]);
+      multicodificacion = entero(campos[2]) != 0;
+      unidades = vfs::c_strtod(campos[3]);
+      banderas = entero(campos[5]);
+      digitos = entero(campos[6]);
+    } else if (linea == 2) {
+      ruta_dibujo = campos[0];
+      ruta_atributos = campos[1];
+      ruta_modelo = campos[2];
+    } else if (linea == 3) {
+      for (int i = 1; i < num_campos; ++i) bordes_indice.push_back(entero(campos[i]));
+    } else {
+      recintos.push_back({entero(campos[0]), campos[1]});
+    }
+  }
+  return true;
+}
+
+int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
+  if (!LeeControl(control, lista)) return kDGN8SinControl;
+
+  ruta_dibujo = cambia_extension(ruta_dibujo, ".bin");
+  directorio = dame_directorio(ruta_dibujo);
+  const std::string mapa = ruta_dibujo.substr(0, ruta_dibujo.rfind('.'));
+  ruta_errores = mapa + ".err";
+  ruta_err_bin = directorio + "UlmedaErr.bin";
+  ruta_mdt = mapa + ".mdt";
+  ruta_celulas = directorio + "cel.cel";
+  ruta_dgn = mapa + ".dgn";
+  ruta_dgn_mdt = mapa + "MDT.DGN";
+  ruta_dgn_idx = mapa + "IDX.DGN";
+  log_errores.close();
+  log_errores.open(ruta_errores);
+  log_errores.write("VERSION 27-03-2012\n");
+
+  // Every coordinate is divided by the units: none can be written without them.
+  if (!(unidades > 0)) {
+    log_errores.printf("Unidades BIN=%lf no válidas: deben ser mayores que 0\n", unidades);
+    return kDGN8UnidadesNoValidas;
+  }
+  if (!dibujo.Abre(ruta_dibujo)) {
+    log_errores.printf("No se puede abrir el archivo... %s\n", ruta_dibujo.c_str());
+    return kDGN8SinDibujo;
+  }
+  err_bin_ = std::fopen(vfs::resolve_for_create(ruta_err_bin).c_str(), "wb");
+  log_errores.printf("Fichero VEXO=%s\n", ruta_dibujo.c_str());
+  log_errores.printf("Base de Datos Atributos=%s\n", ruta_atributos.c_str());
+  log_errores.printf("Base de Datos Modelo=%s\n", ruta_modelo.c_str());
+  log_errores.printf("Fichero Errores=%s\n", ruta_errores.c_str());
+  log_errores.printf("Fichero ErrBin=%s\n", ruta_err_bin.c_str());
+  log_errores.printf("Desplazamiento=%lf\n", desplazamiento);
+  log_errores.printf("Unidades BIN=%lf\n", unidades);
+  log_errores.printf("Fichero Relvo=%s\n", ruta_mdt.c_str());
+  log_errores.printf("Fichero DGN=%s\n", ruta_dgn.c_str());
+  log_errores.printf("Fichero CEL=%s\n", ruta_celulas.c_str());
+  log_errores.printf("Fichero DGN MDT=%s\n", ruta_dgn_mdt.c_str());
+  log_errores.printf("Fichero DGN IDX=%s\n", ruta_dgn_idx.c_str());
+
+  if (!atributos.Abre(ruta_atributos.c_str(), "Admin", "")) {
+    log_errores.printf("Error no se pudo abrir la Base de Datos=%s\n", ruta_atributos.c_str());
+    return kDGN8SinAtributos;
+  }
+  // Lengths and areas of the run go in one transaction, committed on return.
+  transaccion_ = std::make_unique<jet::Transaction>(atributos.Conexion());
+  if (!modelo.Abre(ruta_modelo.c_str(), "Admin", "")) {
+    log_errores.printf("Error no se pudo abrir la Base de Datos=%s\n", ruta_modelo.c_str());
+    return kDGN8SinModelo;
+  }
+
+  if (banderas & kBanderaIndice) {
+    indice.Abre(ruta_dgn_idx, "", true, recursos);
+    EscribeCatalogo(indice);
+    for (const FilaRecinto& r : recintos) {
+      if (std::find(bordes_indice.begin(), bordes_indice.end(), r.borde) == bordes_indice.end()) continue;
+      log_errores.printf("Escribiendo el fichero IDX=%s\n", ruta_dgn_idx.c_str());
+      std::string ruta = r.topologia;
+      const int n = topologia.Carga(dibujo, ruta, 0);
+      if (n > 0) return kDGN8SinTopologia + n;
+      EscribeRecintos(indice, true);
+    }
+  }
+  if (banderas & (kBanderaEntidades | kBanderaRecintos)) {
+    log_errores.printf("Escribiendo el fichero DGN=%s\n", ruta_dgn.c_str());
+    principal.Abre(ruta_dgn, ruta_celulas, true, recursos);
+    EscribeCatalogo(principal);
+    if (banderas & kBanderaRecintos) {
+      for (const FilaRecinto& r : recintos) {
+        std::string ruta = r.topologia;
+        const int n = topologia.Carga(dibujo, ruta, 0);
+        if (n > 0) return kDGN8SinTopologia + n;
+        log_errores.printf("Escribiendo el topologico=%s\n", r.topologia.c_str());
+        EscribeRecintos(principal, false);
+      }
+    }
+    if (banderas & kBanderaEntidades) EscribeEntidades(principal);
+  }
+  return kDGN8Hecho;
+}
+
+int CBINDGN8::Ejecuta(const std::string& control, const std::string& lista) {
+  int r;
+  try {
+    r = Pasos(control, lista);
+    // The index file is written before the main file.
+    if (r == kDGN8Hecho || r > kDGN8SinTopologia) {
+      indice.Guarda();
+      principal.Guarda();
+    }
+  } catch (const ParadaDGN8& p) {
+    // A stopped run leaves the DGN files as they were.
+    indice.Descarta();
+    principal.Descarta();
+    r = p.estado;
+  }
+  Cierra();
+  return r;
+}
+
+void CBINDGN8::Cierra() {
+  sentencias_.clear();
+  if (transaccion_ && transaccion_->active() && !transaccion_->commit())
+    std::printf("%s\n", transaccion_->error().c_str());
+  transaccion_.reset();
+  if (err_bin_ != nullptr) std::fclose(err_bin_);
+  err_bin_ = nullptr;
+  log_errores.close();
+}

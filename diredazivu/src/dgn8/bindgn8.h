@@ -1,0 +1,118 @@
+// CBINDGN8: one run of the DGN V8 translation of a drawing file: its control
+// file and resource list, the catalogue symbology, the entities, enclosure
+// polygons and terrain-model triangles written into the DGN output files, the
+// log, the error drawing, and the lengths and areas written back to the
+// attribute database.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "bd/conexion_bd.h"
+#include "dgn8/fichero_dgn8.h"
+#include "jet/statement.h"
+#include "jet/transaction.h"
+#include "topologia/topologia.h"
+#include "vexo/fichero_vexo.h"
+
+// Results of Ejecuta.
+enum ResultadoBINDGN8 : int {
+  kDGN8Hecho = 0,
+  kDGN8SinControl = 4,
+  kDGN8SinDibujo = 5,
+  kDGN8SinAtributos = 6,
+  kDGN8SinModelo = 7,
+  kDGN8SinMdt = 8,
+  kDGN8FalloKit = kFalloKit,
+  kDGN8EntidadIntraducible = kEntidadIntraducible,
+  kDGN8UnidadesNoValidas = 11,
+  kDGN8SinTopologia = 100,  // plus the topology's load result
+};
+
+// Translation flags of the control file.
+enum BanderaDGN8 : int {
+  kBanderaMdt = 1,
+  kBanderaIndice = 2,
+  kBanderaEntidades = 4,
+  kBanderaRecintos = 8,
+};
+
+class CBINDGN8 {
+ public:
+  CBINDGN8() = default;
+  ~CBINDGN8();
+  CBINDGN8(const CBINDGN8&) = delete;
+  CBINDGN8& operator=(const CBINDGN8&) = delete;
+
+  // The whole run; every file it opened is closed (and the DGN files
+  // written, when the run did not stop) before it returns.
+  int Ejecuta(const std::string& control, const std::string& lista);
+
+  // ---- catalogue (catalogo_dgn8.cpp) ----
+  bool EscribeCatalogo(CFicheroDGN8& f);
+  bool BuscaSimbologia(int codigo, bool copiar, CFicheroDGN8& f) const;
+
+  // ---- entities (entidades_dgn8.cpp) ----
+  int PreparaEntidad(int indice, bool invertir, int modo_altura, double altura, CFicheroDGN8& f);
+  void EscribeEntidades(CFicheroDGN8& f);
+  void MarcaError(const vexo::Point& punto, int32_t semilado, int16_t tipo);
+  void ActualizaLongitud(int tabla, int32_t mslink, double longitud);
+
+  // ---- enclosures and triangles (recintos_dgn8.cpp) ----
+  int EscribeRecintos(CFicheroDGN8& f, bool indice);
+  void EscribePoligono(const CPoligono& p, double altura_centroide, CFicheroDGN8& f);
+  void ActualizaArea(int tabla, int32_t mslink, double area);
+  void EscribeMDT();
+
+  // Control file, line 1.
+  double desplazamiento = 0;
+  double unidades = 0;
+  bool multicodificacion = false;
+  int banderas = 0;
+  int digitos = 0;
+  // Paths.
+  std::string ruta_dibujo, directorio, ruta_mdt, ruta_celulas, ruta_dgn, ruta_dgn_mdt, ruta_dgn_idx,
+      ruta_errores, ruta_err_bin, ruta_atributos, ruta_modelo;
+  std::vector<int> bordes_indice;
+  struct FilaRecinto {
+    int borde;
+    std::string topologia;
+  };
+  std::vector<FilaRecinto> recintos;
+  std::vector<std::string> recursos;
+
+  CConexionBD atributos, modelo;
+  CFicheroVexo dibujo;
+  CTopologia topologia;
+  CFicheroDGN8 principal, indice;
+  std::vector<CFilaCatalogoDGN> filas;
+
+ private:
+  int Pasos(const std::string& control, const std::string& lista);
+  bool LeeControl(const std::string& control, const std::string& lista);
+  // Reads the points of a record into the file's buffer, heights by the
+  // mode, converted, reversed when asked.
+  void CargaPuntos(const CEntidad& e, std::size_t n, bool invertir, int modo_altura, double altura,
+                   CFicheroDGN8& f) const;
+  // The attribute table named for an entity number (cached; empty when none).
+  const std::string& NombreTabla(int entidad);
+  // Writes a value of a table's column for one mslink (prepared once per
+  // table and column; an unchanged value is not written again).
+  void Actualiza(const char* columna, int tabla, int32_t mslink, double valor);
+  void Cierra();
+
+  std::unordered_map<int, std::size_t> primera_fila_;  // code -> first row
+  std::FILE* err_bin_ = nullptr;
+  std::unique_ptr<jet::Transaction> transaccion_;
+  std::unordered_map<int, std::string> tablas_;
+  std::map<std::pair<std::string, std::string>, jet::Statement> sentencias_;
+  std::map<std::pair<std::string, int64_t>, double> escritos_;
+  std::map<std::string, jet::Statement> consultas_texto_;
+};

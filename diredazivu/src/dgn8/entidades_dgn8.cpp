@@ -1,0 +1,301 @@
+// The drawing's entities as DGN elements: preparation, the check pass and
+// the shape, line, text and cell passes; the error drawing's markers and the
+// lengths written back to the attribute database.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "dgn/arranque_kit.h"
+#include "dgn8/bindgn8.h"
+#include "texto/texto_entrada.h"
+#include "vexo/registros_vexo.h"
+#include "vfs/codepage.h"
+#include "vfs/numbers.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kMaxPuntosDGN = 5000;
+constexpr int32_t kSemiladoMarca = 5000;
+
+// Drawing-file justification that a catalogue justification asks for; -1
+// when any will do.
+int justificacion_requerida(int del_catalogo) {
+  switch (del_catalogo) {
+    case 0: return 2;
+    case 1: return 1;
+    case 2: return 0;
+    case 6: return 3;
+    case 7: return 8;
+    case 8: return 7;
+    case 12: return 4;
+    case 13: return 5;
+    case 14: return 6;
+    default: return -1;
+  }
+}
+
+double angulo_de(const CEntidad& e) { return e.cabecera.words[vexo::kWordAngle] / 100.0 * kPi / 180.0; }
+
+}  // namespace
+
+void CBINDGN8::CargaPuntos(const CEntidad& e, std::size_t n, bool invertir, int modo_altura,
+                           double altura, CFicheroDGN8& f) const {
+  f.puntos.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const vexo::Point& p = e.puntos[i];
+    double z = p.z;
+    if (modo_altura == 2) z = altura;
+    f.puntos[i] = f.Convierte(p.x, p.y, z, unidades, desplazamiento);
+  }
+  if (invertir) std::reverse(f.puntos.begin(), f.puntos.end());
+}
+
+int CBINDGN8::PreparaEntidad(int indice, bool invertir, int modo_altura, double altura,
+                             CFicheroDGN8& f) {
+  if (indice < 0 || static_cast<std::size_t>(indice) >= dibujo.entidades.size()) return 1;
+  const CEntidad& e = *dibujo.entidades[static_cast<std::size_t>(indice)];
+  if (!e.Viva()) return 2;
+  if (e.NumPuntos() > kMaxPuntosDGN) {
+    log_errores.printf("Error hay una entidad con más de 5000 puntos. Cod=%s\n", e.Codigo().c_str());
+    throw ParadaDGN8{kEntidadIntraducible};
+  }
+  if (!BuscaSimbologia(vexo::code_number(e.cabecera), true, f)) return 3;
+  f.enlaces.clear();
+  if (multicodificacion) {
+    f.enlaces.push_back({2, vexo::code_number(e.cabecera)});
+    for (const CEnlace& l : e.Enlaces())
+      if (l.table == 1) f.enlaces.push_back({2, vexo::code_number(l)});
+  }
+  const int tabla = std::abs(f.fila.tabla);
+  for (const CEnlace& l : e.Enlaces()) {
+    if (l.table != tabla) continue;
+    f.enlaces.push_back({l.table, l.mslink});
+    ActualizaLongitud(l.table, l.mslink, e.Longitud() * 100.0 / unidades);
+  }
+  std::size_t n = 0;
+  if (e.Tipo() == vexo::kKindLine) {
+    n = static_cast<std::size_t>(e.NumPuntos());
+  } else if (e.Tipo() == vexo::kKindText) {
+    n = 1;
+  } else {
+    log_errores.write("Hay un ERROR en el fichero VEXO\n");
+    throw ParadaDGN8{kEntidadIntraducible};
+  }
+  CargaPuntos(e, std::min(n, e.puntos.size()), invertir, modo_altura, altura, f);
+  return 0;
+}
+
+void CBINDGN8::MarcaError(const vexo::Point& punto, int32_t semilado, int16_t tipo) {
+  if (err_bin_ != nullptr) escribe_marca_error(punto, semilado, tipo, err_bin_);
+}
+
+const std::string& CBINDGN8::NombreTabla(int entidad) {
+  auto it = tablas_.find(entidad);
+  if (it != tablas_.end()) return it->second;
+  std::string nombre;
+  jet::Recordset rs;
+  const std::string texto = vfs::cformat("SELECT tablename FROM mscatalog WHERE entitynum=%d", entidad);
+  if (atributos.AbreConsulta("SELECT tablename FROM mscatalog WHERE entitynum=?", {entidad}, rs, texto) &&
+      !rs.eof())
+    nombre = texto_campo(rs.field(0));
+  return tablas_.emplace(entidad, nombre).first->second;
+}
+
+void CBINDGN8::Actualiza(const char* columna, int tabla, int32_t mslink, double valor) {
+  const std::string& nombre = NombreTabla(tabla);
+  if (nombre.empty()) return;
+  // The value as the update prints it, with two decimals.
+  const double v = vfs::c_strtod(vfs::cformat("%0.2f", valor).c_str());
+  const auto clave = std::make_pair(std::string(columna) + '\n' + nombre, int64_t{mslink});
+  const auto hecho = escritos_.find(clave);
+  if (hecho != escritos_.end() && hecho->second == v) return;
+  escritos_[clave] = v;
+  auto it = sentencias_.find({columna, nombre});
+  if (it == sentencias_.end()) {
+    const std::string sql = "UPDATE " + jet::quote_identifier(nombre) + " SET " + columna +
+                            " = ? WHERE mslink=?";
+    jet::Statement s(atributos.Conexion(), sql);
+    if (!s.is_valid())
+      std::printf("%s\nConsulta=%s\n", atributos.Conexion().error().c_str(), sql.c_str());
+    it = sentencias_.emplace(std::make_pair(std::string(columna), nombre), std::move(s)).first;
+  }
+  if (it->second.is_valid() && !it->second.execute({v, mslink}))
+    std::printf("%s\n", it->second.error().c_str());
+}
+
+void CBINDGN8::ActualizaLongitud(int tabla, int32_t mslink, double longitud) {
+  Actualiza("Longitud", tabla, mslink, longitud);
+}
+
+void CBINDGN8::EscribeEntidades(CFicheroDGN8& f) {
+  const int total = static_cast<int>(dibujo.entidades.size());
+  auto entidad = [&](int i) -> const CEntidad& { return *dibujo.entidades[static_cast<std::size_t>(i)]; };
+
+  // Check pass.
+  int analizadas = 0;
+  for (int i = 0; i < total; ++i) {
+    const int r = PreparaEntidad(i, false, 0, 0, f);
+    if (r == 1) break;
+    if (r == 2) continue;
+    const CEntidad& e = entidad(i);
+    const bool con_punto = !e.puntos.empty();
+    if (r == 3) {
+      if (con_punto) MarcaError(e.puntos[0], kSemiladoMarca, 0);
+      log_errores.printf("Falta codigo principal %d en el modelo de datos\n", vexo::code_number(e.cabecera));
+      continue;
+    }
+    const CFilaCatalogoDGN fila = f.fila;
+    const int tabla = std::abs(fila.tabla);
+    int con_tablas = 0;
+    bool enlazada = false;
+    for (const CEnlace& l : e.Enlaces()) {
+      if (l.table == 1) {
+        if (!BuscaSimbologia(vexo::code_number(l), false, f)) {
+          log_errores.printf("Falta codigo secundario %d en el modelo de datos\n", vexo::code_number(l));
+          if (con_punto) MarcaError(e.puntos[0], kSemiladoMarca, 0);
+        }
+      } else if (l.table > 1) {
+        ++con_tablas;
+        if (l.table == tabla) enlazada = true;
+      }
+    }
+    const std::string codigo = e.Codigo();
+    const char tipo = e.Tipo();
+    const bool es_texto = tipo == vexo::kKindText;
+    auto marca = [&](int16_t k) {
+      if (con_punto) MarcaError(e.puntos[0], kSemiladoMarca, k);
+    };
+    if (fila.tabla != 0 && !enlazada) {
+      log_errores.printf("La entidad %c=%s debe tener un enlace con la tabla %d\n", tipo, codigo.c_str(), tabla);
+      marca(1);
+    }
+    if (con_tablas > 1) {
+      if (tipo == vexo::kKindLine)
+        log_errores.printf("La entidad %c=%s tiene %d enlaces con tablas\n", tipo, codigo.c_str(), con_tablas);
+      else if (es_texto)
+        log_errores.printf("La entidad %c=%s <%s> tiene %d enlaces con tablas\n", tipo, codigo.c_str(),
+                           vfs::cp1252_to_utf8(e.DameTexto().value_or("")).c_str(), con_tablas);
+      marca(1);
+    }
+    const int n = e.NumPuntos();
+    switch (fila.tipo_grafico) {
+      case 2:
+      case 35:
+        if (tipo == vexo::kKindLine && n > 1) {
+          marca(2);
+          log_errores.printf("Error: Línea con tipo de célula cod=%s \n", codigo.c_str());
+        }
+        break;
+      case 3:
+      case 4:
+      case 6:
+        if (es_texto) {
+          marca(2);
+          log_errores.printf("Error: Texto con tipo de línea cod=%s \n", codigo.c_str());
+        } else if (tipo == vexo::kKindLine && n < 2) {
+          marca(2);
+          log_errores.printf("Error: Línea con un solo punto cod=%s \n", codigo.c_str());
+        }
+        break;
+      case 17:
+        if (!es_texto) {
+          marca(2);
+          log_errores.printf("Error: Línea con tipo de texto cod=%s \n", codigo.c_str());
+        } else {
+          const int requerida = justificacion_requerida(fila.justificacion);
+          if (requerida >= 0 && e.cabecera.words[vexo::kWordJustification] != requerida) {
+            log_errores.printf("Error: Texto con just. erronea cod=%s \n", codigo.c_str());
+            marca(1);
+          }
+        }
+        break;
+      default: break;
+    }
+    ++analizadas;
+  }
+  std::printf("\nnumero de entidades analizadas:%d\n", analizadas);
+
+  // Shapes.
+  int cuenta = 0;
+  for (int i = 0; i < total; ++i) {
+    const int r = PreparaEntidad(i, false, 0, 0, f);
+    if (r == 1) break;
+    if (r != 0 || entidad(i).Tipo() != vexo::kKindLine || f.fila.tipo_grafico != 6) continue;
+    f.EscribeLinea(f.puntos.size());
+    ++cuenta;
+  }
+  std::printf("\nnumero de shapes escritas:%d\n", cuenta);
+
+  // Lines.
+  cuenta = 0;
+  for (int i = 0; i < total; ++i) {
+    const int r = PreparaEntidad(i, false, 0, 0, f);
+    if (r == 1) break;
+    if (r != 0 || entidad(i).Tipo() != vexo::kKindLine) continue;
+    if (f.fila.tipo_grafico != 3 && f.fila.tipo_grafico != 4) continue;
+    f.EscribeLineString(f.puntos.size(), true);
+    ++cuenta;
+  }
+  std::printf("\nnumero de lineas escritas:%d\n", cuenta);
+
+  // Texts.
+  cuenta = 0;
+  for (int i = 0; i < total; ++i) {
+    const int r = PreparaEntidad(i, false, 0, 0, f);
+    if (r == 1) break;
+    const CEntidad& e = entidad(i);
+    if (r != 0 || e.Tipo() != vexo::kKindText || f.fila.tipo_grafico != 17) continue;
+    std::string texto = e.DameTexto().value_or("");
+    quita_blancos(texto);
+    if (texto.empty()) continue;
+    if (texto[0] != '-') {
+      for (const EnlaceDGN& l : f.enlaces) {
+        if (l.tabla <= 3) continue;
+        const std::string& tabla = NombreTabla(l.tabla);
+        if (tabla.empty()) continue;
+        jet::Recordset rs;
+        const std::string consulta =
+            vfs::cformat("SELECT tmapa FROM [%s] WHERE mslink=%d", tabla.c_str(), l.valor);
+        if (!atributos.AbreConsulta("SELECT tmapa FROM " + jet::quote_identifier(tabla) + " WHERE mslink=?",
+                                    {l.valor}, rs, consulta))
+          continue;
+        if (rs.eof()) {
+          log_errores.printf("No se encontró el texto con mslink=%d\n", l.valor);
+          if (!e.puntos.empty()) MarcaError(e.puntos[0], kSemiladoMarca, 1);
+          continue;
+        }
+        if (f.fila.tabla > 0) {
+          // Texts of the database are UTF-8; the drawing's are Windows-1252.
+          std::string tmapa = vfs::utf8_to_cp1252(texto_campo(rs.field(0)));
+          quita_blancos(tmapa);
+          if (!tmapa.empty()) texto = tmapa;
+        }
+      }
+    }
+    f.EscribeTexto(texto, angulo_de(e));
+    ++cuenta;
+  }
+  std::printf("\nnumero de textos escritos:%d\n", cuenta);
+
+  // Cells, shared cells and text points.
+  cuenta = 0;
+  for (int i = 0; i < total; ++i) {
+    const int r = PreparaEntidad(i, false, 0, 0, f);
+    if (r == 1) break;
+    const CEntidad& e = entidad(i);
+    if (r != 0) continue;
+    const bool es_texto = e.Tipo() == vexo::kKindText;
+    const bool celda = es_texto || (e.Tipo() == vexo::kKindLine && e.NumPuntos() == 1);
+    if (celda && f.fila.tipo_grafico == 35) {
+      f.EscribeCelulaCompartida();
+      ++cuenta;
+    } else if (celda && f.fila.tipo_grafico == 2) {
+      f.EscribeCelula(angulo_de(e));
+      ++cuenta;
+    } else if (es_texto && f.fila.tipo_grafico == 1) {
+      f.EscribePunto();
+    }
+  }
+  std::printf("\nnumero de celulas escritas:%d\n", cuenta);
+}

@@ -1,0 +1,26 @@
+#include "dgn8/run_bindgn8.h"
+
+#include <cstdio>
+#include <string>
+
+#include "dgn/arranque_kit.h"
+#include "dgn8/bindgn8.h"
+#include "utilidades/edicion_dibujo.h"
+
+int32_t runBINDGN8(char* control, char* lista, void* progreso) {
+  return protege(kDGN8FalloKit, [&] {
+    std::string mensaje;
+    if (!inicia_kit_dgn(mensaje)) {
+      std::printf("%s\n", mensaje.c_str());
+      return static_cast<int32_t>(kDGN8FalloKit);
+    }
+    hwnd_progreso = static_cast<const ProgresoDGN*>(progreso);
+    int32_t r;
+    {
+      CBINDGN8 trabajo;
+      r = trabajo.Ejecuta(control != nullptr ? control : "", lista != nullptr ? lista : "");
+    }
+    hwnd_progreso = nullptr;
+    return r;
+  });
+}

@@ -1,0 +1,15 @@
+// runBINDGN8: a drawing file translated into DGN files from its control file
+// and resource list.
+#pragma once
+#include <cstdint>
+
+#include "export.h"
+
+// `progreso` is the program's ProgresoDGN (null for none). Results: 0 done;
+// 4 the resource list or the control file cannot be opened; 5 the drawing,
+// 6 the attribute database, 7 the model database cannot be opened; 8 the
+// terrain model cannot be read; 9 the DGN kit failed (opening or saving a
+// DGN file or the cell library, writing an element); 10 an entity of more
+// than 5000 points, or of a kind other than line or text; 11 drawing units
+// of 0 or less; 100 + n a topology file did not load (n its load result).
+VELANTRA_EXPORT int32_t runBINDGN8(char* control, char* lista, void* progreso);

@@ -1,0 +1,636 @@
+// The DGN V8 translation: statuses, flags and files, entities, symbology,
+// linkages, lengths written back and the check pass.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "dgn/dgn7.h"
+#include "dgn8/fichero_dgn8.h"
+#include "dgnkit/runtime.h"
+#include "dgn8_prueba.h"
+
+namespace {
+
+using dgn8_prueba::Ejecucion;
+using dgn8_prueba::Fila;
+using dgn8_prueba::TrabajoDGN8;
+using testsupport::read_file;
+
+class TraduccionDGN8 : public TrabajoDGN8 {
+ protected:
+  // The "point" lines of a drawing's dump, record by record.
+  static std::vector<std::string> puntos_de(const std::string& volcado) {
+    std::vector<std::string> r;
+    std::istringstream in(volcado);
+    std::string linea;
+    while (std::getline(in, linea)) {
+      if (linea.rfind("record", 0) == 0) r.emplace_back();
+      if (linea.rfind("  point", 0) == 0 && !r.empty()) r.back() += linea.substr(2) + ";";
+    }
+    return r;
+  }
+  // The DGN file imported back through DGNBIN (1 UOR = 1 drawing unit).
+  std::string importa(const std::string& ruta_dgn) {
+    const std::string copia = dir.file("vuelta.dgn");
+    testsupport::write_file(copia, read_file(ruta_dgn));
+    std::string r = copia;
+    EXPECT_EQ(DGNBIN(r.data(), 0, 6, 1, 1), 0);
+    return vexotext::dump_file(dir.file("vuelta.bin"));
+  }
+};
+
+const char* kLineaYTexto = R"(
+record code="100"
+  point 0 0 0
+  point 3000 4000 0
+  link 10 2 ""
+end
+record kind=T code="300"
+  words 0 1 0
+  point 500 500 0
+  text "Rio"
+end
+)";
+
+TEST_F(TraduccionDGN8, TheFlagsChooseWhichFilesAreWritten) {
+  catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}, {300, "7", 2, 0, 0, "", 3, 2, 2, 1, "", 17}});
+  dibuja(kLineaYTexto);
+  struct Caso {
+    int flags;
+    bool dgn, idx;
+    const char* log;  // a line the log must hold ("" for none)
+  };
+  const Caso casos[] = {
+      {0, false, false, ""},
+      {2, false, true, ""},
+      {4, true, false, "Escribiendo el fichero DGN="},
+      {8, true, false, "Escribiendo el fichero DGN="},
+      {6, true, true, "Escribiendo el fichero DGN="},
+  };
+  for (const Caso& c : casos) {
+    for (const std::string& f : {dgn, idx, mdt}) copia_semilla(f);
+    Ejecucion e;
+    e.flags = c.flags;
+    EXPECT_EQ(ejecuta(e), 0) << c.flags;
+    EXPECT_EQ(reescrito(dgn), c.dgn) << c.flags;
+    EXPECT_EQ(reescrito(idx), c.idx) << c.flags;
+    EXPECT_FALSE(reescrito(mdt)) << c.flags;
+    EXPECT_NE(lee_log().find(c.log), std::string::npos) << c.flags;
+    EXPECT_EQ(lee_log().rfind("VERSION 27-03-2012\r\n", 0), 0u);
+  }
+  // Flag 4 wrote the two entities; flags 0 and 2 leave no element in the main file.
+  EXPECT_EQ(testsupport::tipos(testsupport::lee_con_ogrinfo(dgn)), (std::vector<int>{4, 17}));
+}
+
+TEST_F(TraduccionDGN8, FailuresGiveTheirStatusAndLeaveTheDgnFilesAsTheyWere) {
+  catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}});
+  std::string largo = "record code=\"100\"\n";
+  for (int i = 0; i < 5001; ++i) largo += "  point " + std::to_string(i) + " 0 0\n";
+  largo += "end\n";
+  const std::string mil = [] {
+    std::string s = "record code=\"100\"\n";
+    for (int i = 0; i < 5000; ++i) s += "  point " + std::to_string(i) + " 0 0\n";
+    return s + "end\n";
+  }();
+  struct Caso {
+    const char* what;
+    std::function<void(Ejecucion&)> prepara;
+    int estado;
+    std::string linea;  // the log's last line; empty when not checked
+    bool dgn_reescrito;
+  };
+  const Caso casos[] = {
+      {"units 0", [](Ejecucion& e) { e.unidades = 0; }, 11,
+       "Unidades BIN=0.000000 no válidas: deben ser mayores que 0", false},
+      {"negative units", [](Ejecucion& e) { e.unidades = -100; }, 11,
+       "Unidades BIN=-100.000000 no válidas: deben ser mayores que 0", false},
+      {"no drawing", [&](Ejecucion& e) { e.ruta_dibujo = dir.file("nada.BIN"); }, 5,
+       "No se puede abrir el archivo... " + dir.file("nada.bin"), false},
+      {"no attribute database", [&](Ejecucion&) { std::remove(atributos.c_str()); }, 6,
+       "Error no se pudo abrir la Base de Datos=" + atributos, false},
+      {"no model database", [&](Ejecucion&) { std::remove(modelo.c_str()); }, 7,
+       "Error no se pudo abrir la Base de Datos=" + modelo, false},
+      {"no seed copy", [&](Ejecucion&) { std::remove(dgn.c_str()); }, 9,
+       "Error de Teigha™ for .dgn: al cargar el archivo: " + dgn + "\r\n\r\n4\r\n\r\n" +
+           dgnkit::describe(dgnkit::Status::kFileNotFound) + ".",
+       false},
+      {"no cell library", [&](Ejecucion&) { std::remove(dir.file("cel.cel").c_str()); }, 9,
+       "Error de Teigha™ for .dgn: al cargar el archivo: " + dir.file("cel.cel") + "\r\n\r\n4\r\n\r\n" +
+           dgnkit::describe(dgnkit::Status::kFileNotFound) + ".",
+       false},
+      {"5001 points", [&](Ejecucion&) { dibuja(std::string(kLineaYTexto) + largo); }, 10,
+       "Error hay una entidad con más de 5000 puntos. Cod=100", false},
+      {"5001 points, no row", [&](Ejecucion&) { dibuja(largo); jet_fixtures::execute(modelo, {"DELETE FROM Catalogo"}); },
+       10, "Error hay una entidad con más de 5000 puntos. Cod=100", false},
+      {"5000 points", [&](Ejecucion&) { dibuja(mil); }, 0, "", true},
+  };
+  for (const Caso& c : casos) {
+    jet_fixtures::make_model_database(modelo + ".tmp");
+    if (std::rename((modelo + ".tmp").c_str(), modelo.c_str()) != 0) FAIL();
+    jet_fixtures::execute(modelo, {"DELETE FROM Catalogo"});
+    catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}});
+    dibuja(kLineaYTexto);
+    copia_semilla(dgn);
+    dgn_prueba::Dgn biblioteca;
+    biblioteca.mas(dgn8_prueba::celula("ARBOL", {0, 0, 0}, {dgn_prueba::linea(3, {0, 0, 0}, {1, 0, 0}, {}, true)}));
+    biblioteca.escribe(dir.file("cel.cel"));
+    const std::string& linea = c.linea;
+    Ejecucion e;
+    c.prepara(e);
+    EXPECT_EQ(ejecuta(e), c.estado) << c.what;
+    EXPECT_EQ(reescrito(dgn), c.dgn_reescrito) << c.what;
+    if (!linea.empty()) {
+      // The log is the drawing's path with ".err".
+      const std::string log_texto =
+          e.ruta_dibujo.empty() ? lee_log() : read_file(e.ruta_dibujo.substr(0, e.ruta_dibujo.rfind('.')) + ".err");
+      EXPECT_TRUE(log_texto.size() >= linea.size() + 2 &&
+                  log_texto.compare(log_texto.size() - linea.size() - 2, std::string::npos, linea + "\r\n") == 0)
+          << c.what << "\n" << log_texto;
+    }
+    if (!reescrito(dgn) && !std::string(c.what).starts_with("no seed"))
+      EXPECT_EQ(read_file(dgn), dgn_prueba::semilla()) << c.what;
+    if (std::string(c.what).starts_with("no attribute")) jet_fixtures::make_attribute_database(atributos);
+  }
+}
+
+TEST_F(TraduccionDGN8, ControlFileOrResourceListMissingGives4) {
+  std::string nada = dir.file("nada.ctl"), lista = dir.file("H1001.RSCs");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runBINDGN8(nada.data(), lista.data(), nullptr), 4);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "No se puede abrir el fichero " + nada + "\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runBINDGN8(lista.data(), nada.data(), nullptr), 4);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "No se puede abrir el fichero " + nada + "\n");
+}
+
+TEST_F(TraduccionDGN8, TheLogNamesTheFilesOfTheRun) {
+  catalogo({});
+  dibuja(kLineaYTexto);
+  Ejecucion e;
+  e.flags = 0;
+  e.desplazamiento = 4000000;
+  e.ruta_dibujo = dir.file("H1001.BIN");
+  ASSERT_EQ(ejecuta(e), 0);
+  const std::string d = dir.path() + "/";
+  EXPECT_EQ(lee_log(), "VERSION 27-03-2012\r\n"
+                       "Fichero VEXO=" + d + "H1001.bin\r\n"
+                       "Base de Datos Atributos=" + atributos + "\r\n"
+                       "Base de Datos Modelo=" + modelo + "\r\n"
+                       "Fichero Errores=" + d + "H1001.err\r\n"
+                       "Fichero ErrBin=" + d + "UlmedaErr.bin\r\n"
+                       "Desplazamiento=4000000.000000\r\n"
+                       "Unidades BIN=1000.000000\r\n"
+                       "Fichero Relvo=" + d + "H1001.mdt\r\n"
+                       "Fichero DGN=" + d + "H1001.dgn\r\n"
+                       "Fichero CEL=" + d + "cel.cel\r\n"
+                       "Fichero DGN MDT=" + d + "H1001MDT.DGN\r\n"
+                       "Fichero DGN IDX=" + d + "H1001IDX.DGN\r\n");
+  EXPECT_EQ(read_file(err_bin), "");
+}
+
+TEST_F(TraduccionDGN8, EachGraphicTypeWritesItsElement) {
+  // Code: graphic type; 1xx lines, 2xx point features, 3xx texts.
+  std::vector<Fila> filas;
+  for (int tipo : {1, 2, 3, 4, 6, 17, 35, 9}) {
+    for (int base : {100, 200, 300}) {
+      Fila f{base + tipo, std::to_string(tipo), base / 100};
+      f.tipo_grafico = tipo;
+      f.celula = "arbol";
+      filas.push_back(f);
+    }
+  }
+  catalogo(filas);
+  std::string texto;
+  for (int tipo : {1, 2, 3, 4, 6, 17, 35, 9}) {
+    texto += "record code=\"" + std::to_string(100 + tipo) + "\"\n  point 0 0 0\n  point 2000 0 0\n  point 2000 2000 0\nend\n";
+    texto += "record code=\"" + std::to_string(200 + tipo) + "\"\n  point 5000 5000 0\nend\n";
+    texto += "record kind=T code=\"" + std::to_string(300 + tipo) + "\"\n  point 7000 7000 0\n  text \"T\"\nend\n";
+  }
+  dibuja(texto);
+  ASSERT_EQ(ejecuta({}), 0) << lee_log();
+  // (level = graphic type, colour = kind) of each element, in pass order:
+  // shapes, lines, texts, cells.
+  const auto e = testsupport::lee_con_ogrinfo(dgn);
+  std::vector<std::string> visto;
+  for (const auto& x : e) visto.push_back(std::to_string(x.tipo) + "@" + std::to_string(x.nivel));
+  EXPECT_EQ(visto, (std::vector<std::string>{
+                       // shape pass: the open line of type 6 as a line string, the
+                       // point feature as a zero-length line
+                       "4@6", "3@6",
+                       // line pass: types 3 and 4, lines and point features
+                       "4@3", "3@3", "4@4", "3@4",
+                       // text pass
+                       "17@17",
+                       // cell pass: the text of type 1 as a zero-length line;
+                       // point feature and text of type 2 as cells (ogrinfo
+                       // lists a cell's components, on the row's level); the
+                       // shared cell definition's components (references,
+                       // type 35, are not listed by ogrinfo)
+                       "3@1", "3@2", "6@2", "3@2", "6@2", "3@3", "6@3"}))
+      << lee_log();
+  EXPECT_NE(consola.find("\nnumero de celulas escritas:4\n"), std::string::npos) << consola;
+  // The shared cells: one definition, two references.
+  int definiciones = 0, referencias = 0;
+  for (const auto& x : elementos(dgn)) {
+    const int t = dgn7::type(dgn7::Bytes(x.data(), x.size()));
+    definiciones += t == dgn7::kSharedCellDefinition;
+    referencias += t == dgn7::kSharedCellReference;
+  }
+  EXPECT_EQ(definiciones, 1);
+  EXPECT_EQ(referencias, 2);
+}
+
+TEST_F(TraduccionDGN8, LinksFollowTheMultiCodingSwitch) {
+  catalogo({{1234, "3", 1, 0, 0, "", 1, 1, 1, 0, "", 4, "", 12}, {5678, "4"}});
+  dibuja(R"(
+record code="1234"
+  point 0 0 0
+  point 1000 0 0
+  link 1 0 "5678"
+  link 12 40 ""
+  link 30 9 ""
+end
+)");
+  struct Caso {
+    int multicodificacion;
+    std::vector<std::pair<int, int32_t>> vinculos;
+    int entidad, mslink;
+  };
+  const Caso casos[] = {
+      {0, {{12, 40}}, 12, 40},
+      {1, {{2, 1234}, {2, 5678}, {12, 40}}, 2, 1234},
+      {-1, {{2, 1234}, {2, 5678}, {12, 40}}, 2, 1234},
+  };
+  for (const Caso& c : casos) {
+    copia_semilla(dgn);
+    Ejecucion e;
+    e.multicodificacion = c.multicodificacion;
+    ASSERT_EQ(ejecuta(e), 0);
+    const auto el = elementos(dgn);
+    ASSERT_EQ(el.size(), 1u);
+    EXPECT_EQ(vinculos(el[0]), c.vinculos) << c.multicodificacion;
+    const auto ogr = testsupport::lee_con_ogrinfo(dgn);
+    ASSERT_EQ(ogr.size(), 1u);
+    EXPECT_EQ(ogr[0].entidad, c.entidad);
+    EXPECT_EQ(ogr[0].mslink, c.mslink);
+  }
+  // With multi-coding the code comes back through the import.
+  const std::string vuelta = importa(dgn);
+  EXPECT_NE(vuelta.find("code=\"001234\""), std::string::npos) << vuelta;
+}
+
+TEST_F(TraduccionDGN8, LinesShapesTextsAndCellOriginsImportBack) {
+  catalogo({{100, "5", 3, 0, 0, "", 1, 1, 1, 0, "", 4},
+            {200, "6", 4, 0, 0, "", 1, 1, 1, 0, "7", 6},
+            {300, "7", 2, 0, 0, "", 1, 2, 2, 2, "", 17},
+            {400, "8", 5, 0, 0, "ARBOL", 1, 1, 1, 0, "", 2}});
+  dibuja(R"(
+record code="100"
+  point 1000 2000 30
+  point 4000 6000 40
+  point 9000 6000 50
+end
+record code="200"
+  point 0 0 0
+  point 1000 0 0
+  point 1000 1000 0
+  point 0 0 0
+end
+record kind=T code="300"
+  words 0 0 0
+  point 500 700 0
+  text "Rio"
+end
+record code="400"
+  point 20000 30000 5
+end
+)");
+  ASSERT_EQ(ejecuta({}), 0);
+  const auto puntos = puntos_de(importa(dgn));
+  EXPECT_EQ(puntos, (std::vector<std::string>{
+                        "point 0 0 0;point 1000 0 0;point 1000 1000 0;point 0 0 0;",
+                        "point 1000 2000 30;point 4000 6000 40;point 9000 6000 50;",
+                        "point 500 700 0;",
+                        // the cell comes back as its origin
+                        "point 20000 30000 5;"}));
+}
+
+TEST_F(TraduccionDGN8, CoordinatesTakeUnitsOffsetScaleAndOrigin) {
+  catalogo({{100, "5", 3, 0, 0, "", 1, 1, 1, 0, "", 4}});
+  dibuja("record code=\"100\"\n  point 100 200 300\n  point 500 200 300\nend\n");
+  dgn_prueba::Dgn semilla;
+  semilla.origen(7, 9, 11).escribe(dgn);
+  Ejecucion e;
+  e.unidades = 100;
+  e.desplazamiento = 3;
+  ASSERT_EQ(ejecuta(e), 0);
+  const auto el = elementos(dgn);
+  ASSERT_EQ(el.size(), 1u);
+  std::vector<dgn7::Vertex> v;
+  ASSERT_TRUE(dgn7::vertices(dgn7::Bytes(el[0].data(), el[0].size()), v));
+  // x / 100 * 1000 + 7, (y / 100 + 3) * 1000 + 9, z / 100 * 1000 + 11.
+  EXPECT_EQ(v, (std::vector<dgn7::Vertex>{{1007, 5009, 3011}, {5007, 5009, 3011}}));
+}
+
+TEST_F(TraduccionDGN8, LengthsGoToTheAttributeTablesEvenWhenTheRunStops) {
+  catalogo({{100, "5", 3, 0, 0, "", 1, 1, 1, 0, "", 4, "", 10}, {101, "5", 3, 0, 0, "", 1, 1, 1, 0, "", 4, "", -10}});
+  std::string largo = "record code=\"100\"\n";
+  for (int i = 0; i < 5001; ++i) largo += "  point " + std::to_string(i) + " 0 0\n";
+  largo += "end\n";
+  dibuja(R"(
+record code="100"
+  point 0 0 0
+  point 3000 4000 0
+  link 10 2 ""
+end
+record code="101"
+  point 0 0 0
+  point 0 1234 0
+  link 10 3 ""
+end
+)" + largo);
+  EXPECT_EQ(ejecuta({}), 10);
+  // Length in drawing units x 100 / units, two decimals.
+  EXPECT_EQ(bd_prueba::sqlite(atributos, "SELECT mslink, Longitud FROM Edificios ORDER BY mslink"),
+            "1|\n2|500.0\n3|123.4\n");
+}
+
+TEST_F(TraduccionDGN8, TheCheckPassLogsCodingFaultsAndMarksThem) {
+  catalogo({{100, "1", 0, 0, 0, "", 1, 1, 1, 0, "", 4, "", 10},
+            {101, "1", 0, 0, 0, "", 1, 1, 1, 0, "", 4},
+            {102, "1", 0, 0, 0, "", 1, 1, 1, 0, "", 2},
+            {103, "1", 0, 0, 0, "", 1, 1, 1, 0, "", 17},
+            {104, "1", 0, 0, 0, "", 1, 1, 1, 7, "", 17}});
+  dibuja(R"(
+record code="999"
+  point 10 10 0
+  point 20 20 0
+end
+record code="100"
+  point 100 100 0
+  point 200 100 0
+  link 1 0 "888"
+end
+record code="101"
+  point 300 300 0
+  point 400 300 0
+  link 10 1 ""
+  link 11 1 ""
+end
+record kind=T code="101"
+  point 500 500 0
+  text "Pl"
+  link 10 1 ""
+  link 11 1 ""
+end
+record code="102"
+  point 600 600 0
+  point 700 600 0
+end
+record kind=T code="101"
+  point 800 800 0
+  text "X"
+end
+record code="101"
+  point 900 900 0
+end
+record code="103"
+  point 1000 1000 0
+  point 1100 1000 0
+end
+record kind=T code="104"
+  words 0 8 0
+  point 1200 1200 0
+  text "bien"
+end
+record kind=T code="104"
+  words 0 2 0
+  point 1300 1300 0
+  text "mal"
+end
+)");
+  ASSERT_EQ(ejecuta({}), 0);
+  const std::string log = lee_log();
+  const std::string desde = "Se ha añadido";  // nothing: levels are numbers
+  EXPECT_EQ(log.find(desde), std::string::npos);
+  const auto inicio = log.find("Cargando la tabla catalogo del Modelo de Datos\r\n");
+  ASSERT_NE(inicio, std::string::npos);
+  EXPECT_EQ(log.substr(inicio), "Cargando la tabla catalogo del Modelo de Datos\r\n"
+                                "Falta codigo principal 999 en el modelo de datos\r\n"
+                                "Falta codigo secundario 888 en el modelo de datos\r\n"
+                                "La entidad C=100 debe tener un enlace con la tabla 10\r\n"
+                                "La entidad C=101 tiene 2 enlaces con tablas\r\n"
+                                "La entidad T=101 <Pl> tiene 2 enlaces con tablas\r\n"
+                                "Error: Texto con tipo de línea cod=101 \r\n"
+                                "Error: Línea con tipo de célula cod=102 \r\n"
+                                "Error: Texto con tipo de línea cod=101 \r\n"
+                                "Error: Línea con un solo punto cod=101 \r\n"
+                                "Error: Línea con tipo de texto cod=103 \r\n"
+                                "Error: Texto con just. erronea cod=104 \r\n");
+  // One marker per fault: code ERROR<kind + 1> around the entity's first point.
+  std::vector<std::string> marcas;
+  std::istringstream in(vexotext::dump_file(err_bin));
+  std::string linea;
+  std::regex cabecera("code=\"(ERROR[0-9])\"");
+  std::string codigo;
+  while (std::getline(in, linea)) {
+    std::smatch m;
+    if (std::regex_search(linea, m, cabecera)) codigo = m[1];
+    if (linea.rfind("  point", 0) == 0 && !codigo.empty()) {
+      marcas.push_back(codigo + " " + linea.substr(8));
+      codigo.clear();
+    }
+  }
+  EXPECT_EQ(marcas, (std::vector<std::string>{"ERROR1 10 10 0", "ERROR1 100 100 0", "ERROR2 100 100 0",
+                                              "ERROR2 300 300 0", "ERROR2 500 500 0", "ERROR3 500 500 0", "ERROR3 600 600 0",
+                                              "ERROR3 800 800 0", "ERROR3 900 900 0", "ERROR3 1000 1000 0",
+                                              "ERROR2 1300 1300 0"}));
+  EXPECT_NE(consola.find("\nnumero de entidades analizadas:9\n"), std::string::npos) << consola;
+}
+
+TEST_F(TraduccionDGN8, LevelsAreCreatedOnceAndLineStylesFoundIgnoringCase) {
+  catalogo({{100, "Muros", 3, 0, 0, "", 1, 1, 1, 0, "", 4, "", 0, "muro"},
+            {101, "Muros", 3, 0, 0, "", 1, 1, 1, 0, "", 4, "", 0, "VALLA"},
+            {102, "12", 3, 0, 0, "", 1, 1, 1, 0, "", 4, "", 0, "Seto"}});
+  dibuja(kLineaYTexto);
+  ASSERT_EQ(ejecuta({}), 0);
+  const std::string log = lee_log();
+  EXPECT_NE(log.find("Cargando la tabla catalogo del Modelo de Datos\r\n"
+                     "El nivel \"Muros\" no es un número de nivel de 1 a 63: se usa el nivel 1\r\n"
+                     "Se ha añadido el nivel Muros en el fichero DGN\r\n"
+                     "No se localizó el estilo de línea personalizado: \"Seto\" en los archivos de recursos "
+                     "suministrados.\r\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(TraduccionDGN8, TextsTakeTheirTableTextJustificationAndFont) {
+  catalogo({{300, "7", 2, 0, 0, "", 3, 100, 100, 7, "", 17, "", 11},
+            {301, "7", 2, 0, 0, "", 300, 100, 100, 0, "", 17, "", 0}});
+  jet_fixtures::execute(atributos, {"ALTER TABLE Rotulos ADD COLUMN tmapa TEXT(50)",
+                                    "INSERT INTO Rotulos (mslink, tmapa) VALUES (5, '  Calle Mayor ')"});
+  dibuja(R"(
+record kind=T code="300"
+  words 0 8 0
+  point 10000 10000 0
+  text "ABCDE"
+end
+record kind=T code="300"
+  words 0 8 0
+  point 10000 10000 0
+  text "viejo"
+  link 11 5 ""
+end
+record kind=T code="300"
+  words 0 8 0
+  point 10000 10000 0
+  text "-guion"
+  link 11 5 ""
+end
+record kind=T code="300"
+  words 0 8 0
+  point 10000 10000 0
+  text "sin fila"
+  link 11 6 ""
+end
+record kind=T code="300"
+  words 0 8 0
+  point 10000 10000 0
+  text "  *oculto"
+end
+record kind=T code="301"
+  words 0 2 9000
+  point 10000 10000 0
+  text "PER\xe9"
+end
+)");
+  ASSERT_EQ(ejecuta({}), 0);
+  struct Visto {
+    std::string texto;
+    int font, just;
+    dgn7::Vertex origen;
+  };
+  std::vector<std::string> vistos;
+  for (const auto& e : elementos(dgn)) {
+    dgn7::Text t;
+    ASSERT_TRUE(dgn7::decode_text(dgn7::Bytes(e.data(), e.size()), t));
+    vistos.push_back(t.chars + " f" + std::to_string(t.font) + " j" + std::to_string(t.justification) + " " +
+                     std::to_string(t.origin.x) + "," + std::to_string(t.origin.y));
+  }
+  // Justification 7, height 100, 5 characters: origin moved by (165, 50);
+  // 11 characters: (363, 50). Justification 0 at 90 degrees: (0, 100)
+  // rotated, (-100, 0). Font 300 is replaced by font 0.
+  EXPECT_EQ(vistos, (std::vector<std::string>{"ABCDE f3 j7 9835,9950", "Calle Mayor f3 j7 9637,9950",
+                                              "-guion f3 j7 9802,9950", "sin fila f3 j7 9736,9950",
+                                              "PER\xda f0 j0 10100,10000"}));
+  const std::string log = lee_log();
+  EXPECT_NE(log.find("No se encontró el texto con mslink=6\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("No se localizó la fuente: 300, se sustituyó por la fuente 0.\r\n"), std::string::npos);
+  EXPECT_NE(consola.find("\nnumero de textos escritos:6\n"), std::string::npos) << consola;
+}
+
+TEST(TextosDGN8, Code850LettersBecomeWindows1252) {
+  struct Caso {
+    std::string dos, windows;
+  };
+  const Caso casos[] = {
+      {"\xa5\xa4\xb5\x90\xd6\xe0\xa0\x82\xa1\xa2\xa3\x9a\x81", "\xd1\xf1\xc1\xc9\xcd\xd3\xe1\xe9\xed\xf3\xfa\xdc\xfc"},
+      {"PER\xe9", "PER\xda"},     // no lower case before: Ú
+      {"caf\xe9", "caf\xe9"},     // after lower case: é stays
+      {"\xe9nico", "\xdanico"},   // first character
+      {"la \xe9poca", "la \xdapoca"},  // after a blank
+      {"\xe1\xe9", "\xe1\xe9"},   // Windows á before it counts as lower case
+      {"plain", "plain"},
+  };
+  for (const Caso& c : casos) {
+    std::string t = c.dos;
+    corrige_cp850(t);
+    EXPECT_EQ(t, c.windows) << c.dos;
+  }
+}
+
+TEST(TextosDGN8, JustificationOffsets) {
+  struct Caso {
+    int just;
+    double alto;
+    std::size_t n;
+    double dx, dy;
+  };
+  const Caso casos[] = {{7, 2, 5, 3.3, 1.0}, {8, 2, 5, 3.3, 0}, {0, 2, 5, 0, 2}, {1, 2, 5, 0, 0}, {12, 3, 1, 0, 0}};
+  for (const Caso& c : casos) {
+    const auto d = desplazamiento_justificacion(c.just, c.alto, c.n);
+    EXPECT_NEAR(d.dx, c.dx, 1e-12) << c.just;
+    EXPECT_NEAR(d.dy, c.dy, 1e-12) << c.just;
+  }
+}
+
+TEST_F(TraduccionDGN8, CellsArePlacedRotatedAndSharedCellsDefinedOncePerFile) {
+  catalogo({{400, "8", 5, 0, 0, "arbol", 1, 1, 1, 0, "", 2},
+            {401, "9", 5, 0, 0, "Arbol", 1, 1, 1, 0, "", 35},
+            {402, "9", 5, 0, 0, "PINO", 1, 1, 1, 0, "", 2},
+            {403, "9", 5, 0, 0, "PINO", 1, 1, 1, 0, "", 35}});
+  dibuja(R"(
+record code="400"
+  words 0 0 9000
+  point 20000 30000 0
+end
+record kind=T code="400"
+  words 0 0 0
+  point 50000 30000 0
+  text "a"
+end
+record code="401"
+  point 1000 1000 0
+end
+record code="401"
+  point 2000 1000 0
+end
+record code="402"
+  point 3000 1000 0
+end
+record code="403"
+  point 3000 1000 0
+end
+)");
+  dgn_prueba::Dgn biblioteca;
+  biblioteca.mas(dgn8_prueba::celula(
+      "ARBOL", {1000, 1000, 0},
+      {dgn_prueba::linea(3, {1000, 1000, 0}, {1100, 1000, 0}, {}, true),
+       dgn_prueba::complejo(dgn7::kTextNode, 3, {}),
+       dgn_prueba::cadena(dgn7::kShape, 3, {{1000, 1000, 0}, {1000, 1050, 0}, {1050, 1050, 0}, {1000, 1000, 0}}, {},
+                          true)}));
+  biblioteca.escribe(dir.file("cel.cel"));
+  ASSERT_EQ(ejecuta({}), 0);
+  std::vector<std::string> vistos;
+  for (const auto& e : elementos(dgn)) {
+    const dgn7::Bytes b(e.data(), e.size());
+    const int t = dgn7::type(b);
+    std::string s = std::to_string(t) + (dgn7::complex_component(b) ? "c" : "") + "@" + std::to_string(e[0] & 0x3F);
+    std::vector<dgn7::Vertex> v;
+    if ((t == 3 || t == 6) && dgn7::vertices(b, v))
+      for (const auto& p : v) s += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    vistos.push_back(s);
+  }
+  EXPECT_EQ(vistos, (std::vector<std::string>{
+                        // the cell at 90 degrees, components on the row's level
+                        "2@8", "3c@8 20000,30000 20000,30100", "6c@8 20000,30000 19950,30000 19950,30050 20000,30000",
+                        // the text's cell at 0 degrees
+                        "2@8", "3c@8 50000,30000 50100,30000", "6c@8 50000,30000 50000,30050 50050,30050 50000,30000",
+                        // the shared cell definition at the cell's origin, then its references
+                        "34@1", "3c@3 0,0 100,0", "6c@3 0,0 0,50 50,50 0,0", "35@9", "35@9"}));
+  EXPECT_EQ(std::count(vistos.begin(), vistos.end(), "34@1"), 1);
+  const std::string log = lee_log();
+  EXPECT_NE(log.find("Advertencia: Elemento no soportado (7) dentro de la definición de célula: ARBOL\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("No se ha localizado la célula: PINO\r\n"), std::string::npos);
+  EXPECT_NE(log.find("Error: No se ha localizado la célula: PINO al almacenar una célula compartida.\r\n"),
+            std::string::npos);
+  EXPECT_NE(consola.find("\nnumero de celulas escritas:6\n"), std::string::npos) << consola;
+  // ogrinfo reads the cells' components and the definition's.
+  const auto ogr = testsupport::lee_con_ogrinfo(dgn);
+  EXPECT_EQ(testsupport::tipos(ogr), (std::vector<int>{3, 6, 3, 6, 3, 6}));
+}
+
+}  // namespace
