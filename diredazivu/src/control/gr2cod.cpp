@@ -17,7 +17,17 @@ constexpr int kLinea = 4;
 constexpr int kCerrada = 6;
 constexpr int kTexto = 17;
 
-// The text justification a row's DGN justification asks for; -1 no check.
+int32_t absoluto(int32_t v) { return static_cast<int32_t>(std::llabs(int64_t{v})); }
+
+std::string minusculas(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+}  // namespace
+
 int justificacion_requerida(int32_t dgn) {
   switch (dgn) {
     case 0: return 2;
@@ -32,17 +42,6 @@ int justificacion_requerida(int32_t dgn) {
     default: return -1;
   }
 }
-
-int32_t absoluto(int32_t v) { return static_cast<int32_t>(std::llabs(int64_t{v})); }
-
-std::string minusculas(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
-}  // namespace
 
 bool CControlCodificacion::LeeTablaCodigos(const std::string& ruta) {
   return lee_entrada_texto(ruta, [this] {

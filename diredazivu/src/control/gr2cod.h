@@ -24,6 +24,10 @@ enum ResultadoGR2Cod : int {
   kDibujoDeCodificacionNoAbierto = 99,
 };
 
+// The drawing-file justification a text needs for a row's DGN
+// justification; -1 when any will do.
+int justificacion_requerida(int32_t dgn);
+
 // One row of the code table.
 struct CFilaTablaCodigos {
   int32_t codigo = 0;

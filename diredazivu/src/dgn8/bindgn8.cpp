@@ -8,12 +8,13 @@
 
 #include "dgn/arranque_kit.h"
 #include "texto/texto_entrada.h"
+#include "vexo/codec.h"
 #include "vfs/numbers.h"
 #include "vfs/paths.h"
 
 namespace {
 
-int entero(const char* t) { return static_cast<int>(std::strtol(t, nullptr, 10)); }
+int entero(const char* t) { return vexo::code_number(t); }
 
 }  // namespace
 

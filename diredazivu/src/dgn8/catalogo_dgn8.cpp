@@ -1,24 +1,15 @@
 // The catalogue of the model database as symbology rows of one output file.
 #include <cctype>
-#include <charconv>
 #include <cstring>
 
 #include "dgn/arranque_kit.h"
 #include "dgn8/bindgn8.h"
+#include "vexo/codec.h"
 #include "vfs/numbers.h"
 
 namespace {
 
-// The leading integer of a text (blanks skipped, optional sign); 0 when
-// there is none.
-int entero(const char* t) {
-  while (*t == ' ' || *t == '\t') ++t;
-  if (*t == '+') ++t;
-  long long v = 0;
-  const char* fin = t + std::strlen(t);
-  std::from_chars(t, fin, v);
-  return static_cast<int>(v);
-}
+int entero(const std::string& t) { return vexo::code_number(t); }
 
 std::string hasta(const char* t, std::size_t n) {
   return std::string(t, strnlen(t, n));
@@ -46,25 +37,25 @@ bool CBINDGN8::EscribeCatalogo(CFicheroDGN8& f) {
   for (; !rs.eof(); rs.move_next()) {
     auto campo = [&](int i) { return texto_campo(rs.field(i)); };
     CFilaCatalogoDGN fila;
-    fila.codigo = entero(campo(0).c_str());
+    fila.codigo = entero(campo(0));
     const std::string nivel = campo(1);
     fila.nivel = f.BuscaNivel(nivel);
     if (fila.nivel == 0) {
       fila.nivel = f.AnadeNivel(nivel, "Nivel añadido por VEXO");
       log_errores.printf("Se ha añadido el nivel %s en el fichero DGN\n", nivel.c_str());
     }
-    fila.color = entero(campo(2).c_str());
-    fila.estilo = entero(campo(3).c_str());
-    fila.peso = entero(campo(4).c_str());
+    fila.color = entero(campo(2));
+    fila.estilo = entero(campo(3));
+    fila.peso = entero(campo(4));
     fila.celula = hasta(campo(5).c_str(), 19);
-    fila.fuente = static_cast<int16_t>(entero(campo(6).c_str()));
-    fila.ancho = vfs::c_strtod(campo(7).c_str());
-    fila.alto = vfs::c_strtod(campo(8).c_str());
-    fila.justificacion = entero(campo(9).c_str());
+    fila.fuente = static_cast<int16_t>(entero(campo(6)));
+    fila.ancho = vfs::c_strtod(campo(7)));
+    fila.alto = vfs::c_strtod(campo(8)));
+    fila.justificacion = entero(campo(9));
     fila.relleno = hasta(campo(10).c_str(), 19);
-    fila.tipo_grafico = entero(campo(11).c_str());
-    fila.tipo_3d = tipo_3d(campo(12).c_str());
-    fila.tabla = entero(campo(13).c_str());
+    fila.tipo_grafico = entero(campo(11));
+    fila.tipo_3d = tipo_3d(campo(12)));
+    fila.tabla = entero(campo(13));
     fila.estilo_usuario = hasta(campo(14).c_str(), 35);
     if (!fila.estilo_usuario.empty()) fila.estilo = f.BuscaEstiloLinea(fila.estilo_usuario);
     primera_fila_.emplace(fila.codigo, filas.size());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "control/gr2cod.h"
 #include "dgn/arranque_kit.h"
 #include "dgn8/bindgn8.h"
 #include "texto/texto_entrada.h"
@@ -17,23 +18,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxPuntosDGN = 5000;
 constexpr int32_t kSemiladoMarca = 5000;
-
-// Drawing-file justification that a catalogue justification asks for; -1
-// when any will do.
-int justificacion_requerida(int del_catalogo) {
-  switch (del_catalogo) {
-    case 0: return 2;
-    case 1: return 1;
-    case 2: return 0;
-    case 6: return 3;
-    case 7: return 8;
-    case 8: return 7;
-    case 12: return 4;
-    case 13: return 5;
-    case 14: return 6;
-    default: return -1;
-  }
-}
 
 double angulo_de(const CEntidad& e) { return e.cabecera.words[vexo::kWordAngle] / 100.0 * kPi / 180.0; }
 
