@@ -14,6 +14,7 @@
 #include "bd_prueba.h"
 #include "dgn7/codec.h"
 #include "dgn7/reader.h"
+#include "diredazivu/progreso_dgn.h"
 #include "dgn8/run_bindgn8.h"
 #include "dgn_prueba.h"
 #include "jet_fixtures/sample_databases.h"
@@ -127,7 +128,7 @@ class TrabajoDGN8 : public ::testing::Test {
 
   void dibuja(const std::string& texto) { vexotext::build_file(texto, dibujo); }
 
-  int ejecuta(const Ejecucion& e) {
+  int ejecuta(const Ejecucion& e, const ProgresoDGN* progreso = nullptr) {
     std::string control = "VEXO " + std::to_string(e.desplazamiento) + " " + std::to_string(e.multicodificacion) +
                           " " + std::to_string(e.unidades) + " 1000 " + std::to_string(e.flags) + " 6\r\n";
     control += "\"" + (e.ruta_dibujo.empty() ? dibujo : e.ruta_dibujo) + "\" \"" + atributos + "\" \"" + modelo +
@@ -138,7 +139,7 @@ class TrabajoDGN8 : public ::testing::Test {
     testsupport::write_file(ruta_control, control);
     std::string c = ruta_control, l = dir.file("H1001.RSCs");
     testing::internal::CaptureStdout();
-    const int r = runBINDGN8(c.data(), l.data(), nullptr);
+    const int r = runBINDGN8(c.data(), l.data(), const_cast<ProgresoDGN*>(progreso));
     consola = testing::internal::GetCapturedStdout();
     return r;
   }

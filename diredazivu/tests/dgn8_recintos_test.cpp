@@ -253,6 +253,32 @@ end
   }
 }
 
+TEST_F(RecintosDGN8, AFillNamingACellGivesTheComplexShapeASymbolPattern) {
+  auto filas = filas_parcela(14);
+  filas[2].relleno = "arbol";
+  catalogo(filas);
+  dibuja(kParcela);
+  const auto r = referencias();
+  topologia_prueba::escribe_topologia(dir.file("H1001.top"), {poligono(1, 250.0, {r[0], r[1], r[2], r[3]}, r[4])});
+  Ejecucion e;
+  e.flags = 8;
+  e.recintos = {"42 \"" + dir.file("H1001.top") + "\""};
+  ASSERT_EQ(ejecuta(e), 0) << lee_log();
+  const auto el = elementos(dgn);
+  // The definition and its two components, the complex shape and its four.
+  ASSERT_EQ(el.size(), 8u);
+  // The shared cell definition comes first, then the complex shape with its
+  // dependency linkage (user data 16: application 10004, definition 1) and
+  // its pattern linkage (user data 9).
+  EXPECT_EQ(dgn7::type(dgn7::Bytes(el[0].data(), el[0].size())), dgn7::kSharedCellDefinition);
+  const auto salida = testsupport::run_command({"ogrinfo", "-ro", "-al", "-q", dgn});
+  EXPECT_NE(salida.output.find("\"16\": [ { \"size\": 12, \"raw\": [ \"0x1005\", \"0x0010\", \"0x2714\", \"0x0001\", "
+                               "\"0x0000\", \"0x0001\" ]"),
+            std::string::npos)
+      << salida.output;
+  EXPECT_NE(salida.output.find("\"9\": [ { \"size\": "), std::string::npos);
+}
+
 TEST_F(RecintosDGN8, ArcsCoded5932TakeTheHeightsOfTheirNeighbours) {
   auto filas = filas_parcela(14);
   Fila interpolado{5932, "4", 1};

@@ -83,6 +83,19 @@ TEST_F(TraduccionDGN8, TheFlagsChooseWhichFilesAreWritten) {
   EXPECT_EQ(testsupport::tipos(testsupport::lee_con_ogrinfo(dgn)), (std::vector<int>{4, 17}));
 }
 
+TEST_F(TraduccionDGN8, TheKitMovesTheProgramsProgressBar) {
+  catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}});
+  dibuja(kLineaYTexto);
+  struct Barra {
+    std::vector<int32_t> posiciones;
+    static void pon(void* c, int32_t p) { static_cast<Barra*>(c)->posiciones.push_back(p); }
+  } barra;
+  const ProgresoDGN progreso{&barra, &Barra::pon};
+  ASSERT_EQ(ejecuta({}, &progreso), 0);
+  // Reading the main file, then saving it.
+  EXPECT_EQ(barra.posiciones, (std::vector<int32_t>{0, 100, 0, 50, 100}));
+}
+
 TEST_F(TraduccionDGN8, FailuresGiveTheirStatusAndLeaveTheDgnFilesAsTheyWere) {
   catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}});
   std::string largo = "record code=\"100\"\n";

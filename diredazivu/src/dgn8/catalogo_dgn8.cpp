@@ -49,12 +49,12 @@ bool CBINDGN8::EscribeCatalogo(CFicheroDGN8& f) {
     fila.peso = entero(campo(4));
     fila.celula = hasta(campo(5).c_str(), 19);
     fila.fuente = static_cast<int16_t>(entero(campo(6)));
-    fila.ancho = vfs::c_strtod(campo(7)));
-    fila.alto = vfs::c_strtod(campo(8)));
+    fila.ancho = vfs::c_strtod(campo(7).c_str());
+    fila.alto = vfs::c_strtod(campo(8).c_str());
     fila.justificacion = entero(campo(9));
     fila.relleno = hasta(campo(10).c_str(), 19);
     fila.tipo_grafico = entero(campo(11));
-    fila.tipo_3d = tipo_3d(campo(12)));
+    fila.tipo_3d = tipo_3d(campo(12).c_str());
     fila.tabla = entero(campo(13));
     fila.estilo_usuario = hasta(campo(14).c_str(), 35);
     if (!fila.estilo_usuario.empty()) fila.estilo = f.BuscaEstiloLinea(fila.estilo_usuario);

@@ -51,6 +51,7 @@ std::optional<dgnkit::Element> CFicheroDGN8::CopiaElementoCelula(
 }
 
 void CFicheroDGN8::EscribeCelula(double angulo) {
+  if (puntos.empty()) return;
   const dgnkit::Cell* celula = BuscaCelula(fila.celula);
   if (celula == nullptr) {
     log_errores.printf("No se ha localizado la célula: %s\n", fila.celula.c_str());
@@ -90,6 +91,7 @@ int64_t CFicheroDGN8::BuscaCelulaCompartida(const std::string& nombre) {
 }
 
 void CFicheroDGN8::EscribeCelulaCompartida() {
+  if (puntos.empty()) return;
   if (BuscaCelulaCompartida(fila.celula) == -1) return;
   dgnkit::Element referencia;
   Comprueba(dgnkit::make_shared_cell_reference(fila.celula, puntos[0], referencia),

@@ -184,6 +184,7 @@ std::optional<dgnkit::Element> CFicheroDGN8::EscribeLineString(std::size_t n, bo
 }
 
 void CFicheroDGN8::EscribePunto() {
+  if (puntos.empty()) return;
   dgnkit::Element linea;
   Comprueba(dgnkit::make_line(puntos[0], puntos[0], linea), "al escribir un punto");
   PonSimbologia(linea);
@@ -192,7 +193,7 @@ void CFicheroDGN8::EscribePunto() {
 }
 
 void CFicheroDGN8::EscribeTexto(const std::string& texto, double angulo) {
-  if (!texto.empty() && texto[0] == '*') return;
+  if ((!texto.empty() && texto[0] == '*') || puntos.empty()) return;
   std::string corregido = texto;
   corrige_cp850(corregido);
   const Desplazamiento d = desplazamiento_justificacion(fila.justificacion, fila.alto, corregido.size());

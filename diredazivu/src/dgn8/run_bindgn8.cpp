@@ -14,13 +14,13 @@ int32_t runBINDGN8(char* control, char* lista, void* progreso) {
       std::printf("%s\n", mensaje.c_str());
       return static_cast<int32_t>(kDGN8FalloKit);
     }
-    hwnd_progreso = static_cast<const ProgresoDGN*>(progreso);
-    int32_t r;
-    {
-      CBINDGN8 trabajo;
-      r = trabajo.Ejecuta(control != nullptr ? control : "", lista != nullptr ? lista : "");
-    }
-    hwnd_progreso = nullptr;
-    return r;
+    // The program's bar is used for this call only.
+    struct Barra {
+      explicit Barra(void* p) { hwnd_progreso = static_cast<const ProgresoDGN*>(p); }
+      ~Barra() { hwnd_progreso = nullptr; }
+    } barra(progreso);
+    CBINDGN8 trabajo;
+    return static_cast<int32_t>(
+        trabajo.Ejecuta(control != nullptr ? control : "", lista != nullptr ? lista : ""));
   });
 }
