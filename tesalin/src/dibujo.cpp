@@ -490,15 +490,20 @@ void CDibujo<T>::BorraCodigo(const CTipoDat& dat, bool comprime) {
 }
 
 template <class T>
-int CDibujo<T>::Suma(const CDibujo& otro, bool ordena, int) {
+void CDibujo<T>::MezclaTipoPuntos(short otro) {
   if (tipo_puntos_ != 0 && total_ > 0) {
-    if (otro.tipo_puntos_ == 0)
+    if (otro == 0)
       tipo_puntos_ = 0;
-    else if (otro.tipo_puntos_ > tipo_puntos_)
-      tipo_puntos_ = otro.tipo_puntos_;
+    else if (otro > tipo_puntos_)
+      tipo_puntos_ = otro;
   } else {
-    tipo_puntos_ = otro.tipo_puntos_;
+    tipo_puntos_ = otro;
   }
+}
+
+template <class T>
+int CDibujo<T>::Suma(const CDibujo& otro, bool ordena, int) {
+  MezclaTipoPuntos(otro.tipo_puntos_);
   const std::size_t n = otro.entidades_.size();  // otro may be this drawing
   entidades_.reserve(entidades_.size() + n);
   for (std::size_t i = 0; i < n; ++i) Inserta(otro.entidades_[i]);

@@ -150,6 +150,25 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   // absorbed lines leave deleted empty placeholders. Returns 1.
   int Junta(int, int, bool, bool ordena, bool comprime, int regla4, int regla3);
 
+  // ---- clipping -------------------------------------------------------------------
+  // Appends the pieces of the line inside (dentro) or outside every closed,
+  // live line of the limits drawing; with borde, stretches on a ring's
+  // boundary are kept. The pieces take the line's links and status.
+  void CortaConLimite(const CDibujo& limites, const CLinea<T>& linea, bool dentro, bool borde);
+  // Appends the text when its point is inside or on some ring (dentro), or
+  // outside every ring (not dentro).
+  void CortaConLimite(const CDibujo& limites, const CTexto<T>& texto, bool dentro);
+  void CortaConLimite(const CLinea<T>& limite, const CLinea<T>& linea, bool dentro, bool borde);
+  void CortaConLimite(const CLinea<T>& limite, const CTexto<T>& texto, bool dentro);
+  // Clips every entity of the source drawing, deleted ones too. Returns 1.
+  int CortaConLimite(const CLinea<T>& limite, const CDibujo& origen, bool dentro, bool borde);
+  // Clips the live lines by the exterior ("LIMEXT") and interior ("LIMINT")
+  // limit lines: inside keeps what is within an exterior limit and outside
+  // the interior ones; outside keeps the rest.
+  void CortaConCodigosDeLimite(const CDibujo& limites, const CDibujo& entidades, bool dentro);
+  void CortaConCodigosDeLimite(const CDibujo& limites, const CLinea<T>& linea, bool dentro);
+  void CortaConCodigosDeLimite(const CDibujo& limites, const CTexto<T>& texto, bool dentro);
+
  protected:
   bool Borra(unsigned int i);
   // Takes over an allocated entity (kind counts are the caller's).
@@ -164,6 +183,8 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   template <class E>
   bool Guarda(E* copia, bool inserta, unsigned int i);
   void TomaSemilla(const CDataSemilla* semilla, bool propia);
+  // The point type after merging another drawing's, as Suma merges it.
+  void MezclaTipoPuntos(short otro);
   int JuntaLineas(bool ordena, bool comprime, int regla4, int regla3, bool recupera);
 
   const CDataSemilla* semilla_ = nullptr;
