@@ -36,33 +36,6 @@ std::vector<std::vector<vexo::Point>> puntos_de(const std::string& ruta) {
   return r;
 }
 
-// An independent height: the triangle of the grid that holds (x, y) found by
-// barycentric coordinates, its plane's height there plus 0.1, truncated.
-struct Barycentrica {
-  const mdt::Model& m;
-  std::optional<int32_t> altura(int32_t x, int32_t y) const {
-    for (const mdt::Triangle& t : m.triangles) {
-      const mdt::Vertex& a = m.vertices[t.vertex[0] - 1];
-      const mdt::Vertex& b = m.vertices[t.vertex[1] - 1];
-      const mdt::Vertex& c = m.vertices[t.vertex[2] - 1];
-      const double d = double(b.x - a.x) * (c.y - a.y) - double(c.x - a.x) * (b.y - a.y);
-      const double l2 = (double(x - a.x) * (c.y - a.y) - double(c.x - a.x) * (y - a.y)) / d;
-      const double l3 = (double(b.x - a.x) * (y - a.y) - double(x - a.x) * (b.y - a.y)) / d;
-      const double l1 = 1 - l2 - l3;
-      if (l1 < 0 || l2 < 0 || l3 < 0) continue;
-      for (const mdt::Vertex* v : {&a, &b, &c}) {
-        if (x == v->x && y == v->y) return v->z;  // a vertex's own height
-      }
-      const double z = l1 * a.z + l2 * b.z + l3 * c.z + 0.1;
-      // Where the height lands on a whole unit, rounding decides the side of
-      // the truncation: no independent answer.
-      if (std::fabs(z - std::round(z)) < 1e-6) return std::nullopt;
-      return static_cast<int32_t>(z);
-    }
-    return std::nullopt;
-  }
-};
-
 // ---- ProyectarSobreMDT ----------------------------------------------------
 
 TEST(ProyectarSobreMdt, HeightsAreThoseOfTheModelsPlanes) {
@@ -94,7 +67,7 @@ TEST(ProyectarSobreMdt, HeightsAreThoseOfTheModelsPlanes) {
   const std::string codigos = lista(d, {100});
   ASSERT_EQ(ProyectarSobreMDT(d.ruta.c_str(), codigos.c_str(), d.dir.file("m.mdt").c_str()), 0);
 
-  const Barycentrica b{m};
+  const mdt_prueba::Barycentrica b{m};
   CFicheroVexo f;
   ASSERT_TRUE(f.Abre(d.ruta));
   ASSERT_FALSE(f.Danado());

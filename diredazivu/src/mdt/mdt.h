@@ -11,6 +11,15 @@
 VELANTRA_EXPORT int32_t DameMaxMinMdt(const char* modelo, int32_t* xmin, int32_t* ymin, int32_t* xmax,
                                       int32_t* ymax);
 
+// Builds the terrain model of the live non-text entities whose code (main
+// or secondary) is listed; the model has 1, 2 or 3 decimals for drawing
+// units of 10, 100 or any other number per metre. The model replaces its
+// file only once written. 0 written; 1 writing raised an exception; 2
+// writing failed; 3 the model file not created; 4 no triangulation; 96
+// units missing; 97 code list not read; 98 drawing not opened.
+VELANTRA_EXPORT int32_t CrearMDT(const char* dibujo, const char* lista, const char* modelo,
+                                 const int32_t* unidades);
+
 // The points of the live entities whose code is listed get the model's
 // height (texts only their insertion point); points outside the model keep
 // theirs. 0 done; 2 drawing not opened (or damaged); 3 model not read; 97

@@ -1,0 +1,94 @@
+// CrearMDT: a terrain model built from the lines and points of a drawing
+// through the triangulation of the geometry library.
+#include <memory>
+#include <vector>
+
+#include "mdt/mdt.h"
+#include "texto/texto_entrada.h"
+#include "triangulacion.h"
+#include "utilidades/edicion_dibujo.h"
+#include "vexo/fichero_vexo.h"
+#include "vfs/atomic_file.h"
+
+namespace {
+
+constexpr int32_t kModeloEscrito = 0;
+constexpr int32_t kExcepcionAlEscribir = 1;
+constexpr int32_t kModeloNoEscrito = 2;
+constexpr int32_t kModeloNoCreado = 3;
+constexpr int32_t kSinTriangulacion = 4;
+constexpr int32_t kUnidadesInvalidas = 96;
+constexpr int32_t kListaNoLeida = 97;
+constexpr int32_t kDibujoNoAbierto = 98;
+
+// Decimals of the model's integer units: tenths and hundredths of a metre
+// as the drawing holds them, thousandths otherwise.
+signed char decimales(int32_t unidades_por_metro) {
+  if (unidades_por_metro == 10) return 1;
+  if (unidades_por_metro == 100) return 2;
+  return 3;
+}
+
+// Every live non-text entity whose code (main or secondary) is listed, as
+// one line of the drawing under its main code.
+void llena_dibujo(const CFicheroVexo& fichero, const std::vector<int32_t>& codigos, Nodera::CDibujo<int>& dibujo) {
+  Nodera::CPunto<int> punto(0, 0, 0, 0);
+  for (const auto& e : fichero.entidades) {
+    if (!e->Viva() || e->Tipo() == vexo::kKindText || e->BuscaCodigoEnLista(codigos) < 0) continue;
+    Nodera::CLinea<int> linea(e->Codigo());
+    for (const vexo::Point& p : e->puntos) {
+      punto.Actualiza(p.x, p.y, p.z);
+      linea << punto;
+    }
+    dibujo.Inserta(linea);
+  }
+}
+
+// Any patterned code gives vertices and, as the parameters allow, break lines.
+Nodera::CDataTriangulacion parametros() {
+  Nodera::CDataTriangulacion data;
+  const Nodera::CElementoVexoTab todo(Nodera::CTipoDat::Grafico, "*", 70, 70, 70, 0, 0, "", 1);
+  data.CodigosVertices.Inserta(todo, true);
+  data.CodigosRupturas.Inserta(todo, true);
+  return data;
+}
+
+// The model goes to a temporary file beside the target, which it replaces
+// only once complete: a failed build never leaves a partial model.
+int32_t escribe(const Nodera::CTriangulacion& mdt, const char* ruta) {
+  vfs::AtomicFile destino(ruta);
+  if (!destino.ok()) return kModeloNoCreado;
+  try {
+    Nodera::CFile fichero;
+    if (!fichero.Open(destino.temp_path(), Nodera::CFile::modeCreate | Nodera::CFile::modeWrite))
+      return kModeloNoCreado;
+    if (mdt.Write(&fichero) != Nodera::kMdtOk) return kModeloNoEscrito;
+    fichero.Close();
+  } catch (...) {
+    return kExcepcionAlEscribir;
+  }
+  return destino.commit() ? kModeloEscrito : kModeloNoEscrito;
+}
+
+int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_modelo, const int32_t* unidades) {
+  if (unidades == nullptr) return kUnidadesInvalidas;
+  const Nodera::CDataSemilla semilla(decimales(*unidades));
+  Nodera::CDibujo<int> dibujo(&semilla);
+  {
+    CFicheroVexo fichero;
+    if (ruta_dibujo == nullptr || !fichero.Abre(ruta_dibujo)) return kDibujoNoAbierto;
+    std::vector<int32_t> codigos;
+    if (ruta_lista == nullptr || lee_lista_codigos(ruta_lista, codigos) != 0) return kListaNoLeida;
+    llena_dibujo(fichero, codigos, dibujo);
+  }
+  auto mdt = std::make_unique<Nodera::CTriangulacion>(&semilla, parametros(), true);
+  if (mdt->Run(dibujo, true, nullptr, 0.1, 0) != Nodera::kMdtOk) return kSinTriangulacion;
+  if (ruta_modelo == nullptr || *ruta_modelo == '\0') return kModeloNoCreado;
+  return escribe(*mdt, ruta_modelo);
+}
+
+}  // namespace
+
+int32_t CrearMDT(const char* dibujo, const char* lista, const char* modelo, const int32_t* unidades) {
+  return protege(kSinTriangulacion, [&] { return crea(dibujo, lista, modelo, unidades); });
+}

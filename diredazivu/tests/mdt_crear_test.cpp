@@ -1,0 +1,267 @@
+// CrearMDT: terrain models built from generated sheets and read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+
+#include "mdt/codec.h"
+#include "mdt/lector_mdt.h"
+#include "mdt/mdt.h"
+#include "mdt_prueba.h"
+#include "red_prueba.h"
+#include "vexo/fichero_vexo.h"
+
+namespace {
+
+using red_prueba::Dibujo;
+using red_prueba::linea;
+using red_prueba::lista;
+
+using Xy = std::pair<int32_t, int32_t>;
+
+std::string p3(int32_t x, int32_t y, int32_t z) {
+  return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z);
+}
+
+mdt::Model lee_fichero(const std::string& ruta) {
+  const std::string b = testsupport::read_file(ruta);
+  mdt::Model m;
+  mdt::Reader r(std::span(reinterpret_cast<const unsigned char*>(b.data()), b.size()));
+  EXPECT_EQ(r.model(m), mdt::Reader::Result::kRead) << ruta;
+  return m;
+}
+
+int64_t doble_area(const mdt::Vertex& a, const mdt::Vertex& b, const mdt::Vertex& c) {
+  return int64_t(b.x - a.x) * (c.y - a.y) - int64_t(c.x - a.x) * (b.y - a.y);
+}
+
+// Twice the area of the convex hull of the points (monotone chain).
+int64_t doble_area_envolvente(std::vector<mdt::Vertex> p) {
+  std::sort(p.begin(), p.end(), [](auto& a, auto& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  std::vector<mdt::Vertex> h(2 * p.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    while (k >= 2 && doble_area(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+    h[k++] = p[i];
+  }
+  for (std::size_t i = p.size() - 1, t = k + 1; i-- > 0;) {
+    while (k >= t && doble_area(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+    h[k++] = p[i];
+  }
+  int64_t a = 0;
+  for (std::size_t i = 0; i + 1 < k; ++i) a += int64_t(h[i].x) * h[i + 1].y - int64_t(h[i + 1].x) * h[i].y;
+  return a;
+}
+
+// The triangles tile the hull of the vertices: none is flat, no edge is
+// shared by more than two, and their areas add up to the hull's.
+void es_triangulacion(const mdt::Model& m) {
+  ASSERT_GE(m.vertices.size(), 3u);
+  EXPECT_LE(m.triangles.size(), 2 * m.vertices.size() - 5);
+  std::map<std::pair<int32_t, int32_t>, int> lados;
+  int64_t suma = 0;
+  for (const mdt::Triangle& t : m.triangles) {
+    ASSERT_TRUE(mdt::vertices_in_range(t, m.vertices.size()));
+    const int64_t a = doble_area(m.vertices[t.vertex[0] - 1], m.vertices[t.vertex[1] - 1], m.vertices[t.vertex[2] - 1]);
+    EXPECT_NE(a, 0);
+    suma += std::llabs(a);
+    for (int k = 0; k < 3; ++k) {
+      const int32_t u = t.vertex[k], v = t.vertex[(k + 1) % 3];
+      ++lados[{std::min(u, v), std::max(u, v)}];
+    }
+  }
+  for (const auto& [lado, n] : lados) EXPECT_LE(n, 2) << lado.first << "-" << lado.second;
+  EXPECT_EQ(suma, doble_area_envolvente(m.vertices));
+}
+
+// Spot heights on a jittered grid of 1000-unit cells over 30 x 30 cells.
+std::map<Xy, int32_t> cotas() {
+  std::mt19937 azar(5);
+  std::uniform_int_distribution<int32_t> d(-300, 300);
+  std::map<Xy, int32_t> r;
+  for (int i = 0; i <= 30; ++i) {
+    for (int j = 0; j <= 30; ++j) {
+      const int32_t x = i * 1000 + (i % 30 ? d(azar) : 0), y = j * 1000 + (j % 30 ? d(azar) : 0);
+      r[{x, y}] = 100000 + (x * 7 + y * 13) % 50000;
+    }
+  }
+  return r;
+}
+
+// A point on the ground of the spot heights (off the sheet's edges).
+std::string probe(std::mt19937& azar) {
+  std::uniform_int_distribution<int32_t> d(1, 29999);
+  return p3(d(azar), d(azar), -1);
+}
+
+TEST(CrearMdt, SpotHeightsBecomeTheVerticesOfADelaunayTiling) {
+  const std::map<Xy, int32_t> puntos = cotas();
+  std::string t;
+  for (const auto& [xy, z] : puntos) t += linea("100", {p3(xy.first, xy.second, z)});
+  // Not handed over: a text, a deleted line, an unlisted code; handed over
+  // through a secondary code, under its main code.
+  t += "record kind=T code=\"100\"\n  words 100 0 0\n  point 40000 40000 5000\n  text \"t\"\nend\n";
+  t += linea("100", {"41000 41000 5000"}, " ") + linea("300", {"42000 42000 5000"});
+  t += linea("400", {"15500 15500 120000"}, "=", {"1 0 \"100\""});
+  Dibujo d(t);
+  const std::string codigos = lista(d, {100}), modelo = d.dir.file("hoja.mdt");
+  const int32_t unidades = 1000;
+  ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 0);
+
+  const mdt::Model m = lee_fichero(modelo);
+  std::map<Xy, int32_t> esperado = puntos;
+  esperado[{15500, 15500}] = 120000;
+  ASSERT_EQ(m.vertices.size(), esperado.size());
+  for (const mdt::Vertex& v : m.vertices) {
+    const auto it = esperado.find({v.x, v.y});
+    ASSERT_NE(it, esperado.end()) << v.x << " " << v.y;
+    EXPECT_EQ(v.z, it->second);
+  }
+  es_triangulacion(m);
+  const auto [bajo, alto] = std::minmax_element(esperado.begin(), esperado.end(),
+                                                [](auto& a, auto& b) { return a.second < b.second; });
+  EXPECT_EQ(m.header.min_z, bajo->second);
+  EXPECT_EQ(m.header.max_z, alto->second);
+  // The reader takes the file, and finds the heights it holds.
+  ASSERT_TRUE(lee_mdt(modelo));
+  EXPECT_EQ(modelo_mdt().triangulos.size(), m.triangles.size());
+  libera_mdt();
+
+  // Heights given by the model agree with an independent interpolation.
+  std::mt19937 azar(9);
+  std::string s;
+  for (int i = 0; i < 300; ++i) s += linea("100", {probe(azar), probe(azar), probe(azar)});
+  Dibujo sondas(s);
+  const std::string l = lista(sondas, {100});
+  ASSERT_EQ(ProyectarSobreMDT(sondas.ruta.c_str(), l.c_str(), modelo.c_str()), 0);
+  const mdt_prueba::Barycentrica b{m};
+  CFicheroVexo f;
+  ASSERT_TRUE(f.Abre(sondas.ruta));
+  int comprobados = 0;
+  for (const auto& e : f.entidades) {
+    for (const vexo::Point& p : e->puntos) {
+      const std::optional<int32_t> z = b.altura(p.x, p.y);
+      if (!z) continue;
+      EXPECT_EQ(p.z, *z) << p.x << " " << p.y;
+      ++comprobados;
+    }
+  }
+  EXPECT_GT(comprobados, 800);
+}
+
+TEST(CrearMdt, ContourLinesAreBreakLinesOfTheModel) {
+  const std::map<Xy, int32_t> puntos = cotas();
+  std::string t;
+  for (const auto& [xy, z] : puntos) t += linea("100", {p3(xy.first, xy.second, z)});
+  // Contour lines of code 200 across the sheet, wavy, never crossing.
+  std::vector<std::vector<mdt::Vertex>> curvas;
+  for (int k = 1; k <= 5; ++k) {
+    std::vector<mdt::Vertex> c;
+    std::vector<std::string> texto;
+    for (int j = 0; j <= 40; ++j) {
+      const int32_t x = 250 + j * 737, y = k * 5000 + static_cast<int32_t>(std::lround(900 * std::sin(j * 0.7 + k)));
+      c.push_back({x, y, 110000 + 5000 * k});
+      texto.push_back(p3(x, y, 110000 + 5000 * k));
+    }
+    curvas.push_back(c);
+    t += linea("200", texto);
+  }
+  Dibujo d(t);
+  const std::string codigos = lista(d, {100, 200}), modelo = d.dir.file("hoja.mdt");
+  const int32_t unidades = 1000;
+  ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 0);
+  const mdt::Model m = lee_fichero(modelo);
+  es_triangulacion(m);
+
+  std::map<Xy, int32_t> entrada = puntos;
+  for (const auto& c : curvas)
+    for (const auto& v : c) entrada[{v.x, v.y}] = v.z;
+  std::set<Xy> vistos;
+  for (const mdt::Vertex& v : m.vertices) {
+    vistos.insert({v.x, v.y});
+    const auto it = entrada.find({v.x, v.y});
+    if (it != entrada.end()) {
+      EXPECT_EQ(v.z, it->second);
+      continue;
+    }
+    // A vertex added by the break lines lies on one, at its height.
+    bool en_curva = false;
+    for (const auto& c : curvas) {
+      for (std::size_t i = 0; i + 1 < c.size() && !en_curva; ++i) {
+        const double lx = c[i + 1].x - c[i].x, ly = c[i + 1].y - c[i].y, n = std::hypot(lx, ly);
+        const double s = ((v.x - c[i].x) * lx + (v.y - c[i].y) * ly) / (n * n);
+        const double dist = std::fabs((v.x - c[i].x) * ly - (v.y - c[i].y) * lx) / n;
+        en_curva = s >= 0 && s <= 1 && dist <= 1.0 && v.z == c[i].z;
+      }
+    }
+    EXPECT_TRUE(en_curva) << v.x << " " << v.y << " " << v.z;
+  }
+  for (const auto& [xy, z] : entrada) EXPECT_TRUE(vistos.count(xy)) << xy.first << " " << xy.second;
+  // The contour code names the break lines, and their sides carry it.
+  ASSERT_FALSE(m.codes.empty());
+  int32_t indice = -1;
+  for (std::size_t i = 0; i < m.codes.size(); ++i)
+    if (mdt::code_text(m.codes[i].code) == "200") indice = static_cast<int32_t>(i);
+  ASSERT_GE(indice, 0);
+  int lados = 0;
+  for (const mdt::Triangle& tr : m.triangles) lados += std::count(tr.code, tr.code + 3, indice);
+  EXPECT_GE(lados, 2 * 5 * 40);
+}
+
+TEST(CrearMdt, StatusesAndTheModelsPrecision) {
+  // The height window of the build (0.01 to 5000 model units) shows the
+  // decimals: z = 5 is above 0.01 with one or two decimals only, z = 60000
+  // below 5000 with two or three only.
+  std::string t;
+  for (int32_t x : {0, 1000, 2000})
+    for (int32_t y : {0, 1000, 2000}) t += linea("100", {p3(x, y, 3000)});
+  t += linea("100", {"500 500 5"}) + linea("100", {"1500 1500 60000"});
+  Dibujo d(t);
+  const std::string codigos = lista(d, {100}), modelo = d.dir.file("m.mdt");
+  struct Precision {
+    int32_t unidades;
+    bool bajo, alto;
+  } precisiones[] = {{10, true, false}, {100, true, true}, {1000, false, true}, {1, false, true}};
+  for (const Precision& c : precisiones) {
+    SCOPED_TRACE(c.unidades);
+    ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &c.unidades), 0);
+    const mdt::Model m = lee_fichero(modelo);
+    const auto tiene = [&](int32_t x) {
+      return std::any_of(m.vertices.begin(), m.vertices.end(), [x](auto& v) { return v.x == x; });
+    };
+    EXPECT_EQ(tiene(500), c.bajo);
+    EXPECT_EQ(tiene(1500), c.alto);
+    EXPECT_EQ(m.vertices.size(), 9u + c.bajo + c.alto);
+  }
+
+  // A failed build leaves the model that was there.
+  const std::string previo = testsupport::read_file(modelo);
+  const std::string vacia = lista(d, {}, "vacia.tab"), otra = lista(d, {7}, "otra.tab");
+  const int32_t mil = 1000;
+  struct Caso {
+    std::string dibujo, lista, modelo;
+    const int32_t* unidades;
+    int32_t esperado;
+  } casos[] = {
+      {d.dir.file("falta.bin"), codigos, modelo, &mil, 98},
+      {d.ruta, d.dir.file("falta.tab"), modelo, &mil, 97},
+      {d.ruta, vacia, modelo, &mil, 4},
+      {d.ruta, otra, modelo, &mil, 4},
+      {d.ruta, codigos, d.dir.file("no/hay/m.mdt"), &mil, 3},
+      {d.ruta, codigos, modelo, nullptr, 96},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(CrearMDT(c.dibujo.c_str(), c.lista.c_str(), c.modelo.c_str(), c.unidades), c.esperado);
+    EXPECT_EQ(testsupport::read_file(modelo), previo) << c.esperado;
+  }
+  // Nothing but the model is left in the folder.
+  std::set<std::string> ficheros;
+  for (const auto& e : std::filesystem::directory_iterator(d.dir.path())) ficheros.insert(e.path().filename());
+  EXPECT_EQ(ficheros, (std::set<std::string>{"hoja.bin", "lista.tab", "vacia.tab", "otra.tab", "m.mdt"}));
+}
+
+}  // namespace
