@@ -265,3 +265,73 @@ TEST(CrearMdt, StatusesAndTheModelsPrecision) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- PtCurvas -----------------------------------------------------------------
+
+// Contours of code 3 along y = 0, 1000 and 2000 at heights 5000, 6000 and
+// 7000, every 500 units from x = 0 to 3000.
+std::string curvas_en_filas() {
+  std::string t;
+  for (int k = 0; k < 3; ++k) {
+    std::vector<std::string> puntos;
+    for (int32_t x = 0; x <= 3000; x += 500) puntos.push_back(p3(x, 1000 * k, 5000 + 1000 * k));
+    t += linea("3", puntos);
+  }
+  return t;
+}
+
+TEST(PtCurvas, BuildsTheModelBesideTheDrawingAndChecksAgainstIt) {
+  // With a tolerance of 3 the sloping test uses 0 (3 / 4): a point between
+  // the rows y = 0 and y = 1000 is right from 5000 to 6000 only. The
+  // contours, also tested, are vertices of the model: never flagged.
+  const std::string t = curvas_en_filas() +
+                        linea("7", {"1500 500 5000", "1500 500 6000", "1500 500 6001", "1500 500 4999"}) +
+                        linea("7", {"9000 9000 1"}) +                 // outside the model
+                        linea("7", {"1500 500 9999"}, " ");           // deleted
+  Dibujo d(t);
+  const std::string modelo = lista(d, {3}, "modelo.tab"), probadas = lista(d, {3, 7}, "probadas.tab");
+  const std::string tareas = d.dir.file("c.task.xml");
+  int32_t cuenta = -1;
+  const int32_t unidades = 1000, desplazamiento = 0, tolerancia = 3;
+  ASSERT_EQ(PtCurvas(d.ruta.c_str(), modelo.c_str(), probadas.c_str(), tareas.c_str(), &cuenta, &unidades,
+                     &desplazamiento, &tolerancia),
+            0);
+  const std::string c = "Curvas";
+  EXPECT_EQ(red_prueba::items(tareas, d.ruta),
+            red_prueba::goto_point(2, c, "ERROR (id=3)(np=2) punto mal en Z=6.001 entre Z1=5.000 y Z2=6.000",
+                                   "1.500 0.500 6.001", {3}) +
+                red_prueba::goto_point(2, c, "ERROR (id=3)(np=3) punto mal en Z=4.999 entre Z1=5.000 y Z2=6.000",
+                                       "1.500 0.500 4.999", {3}));
+  EXPECT_EQ(cuenta, 2);
+  red_prueba::valida_xml(tareas);
+  EXPECT_TRUE(std::filesystem::exists(d.dir.file("hoja.MDT2")));
+  EXPECT_TRUE(modelo_mdt().triangulos.empty());
+}
+
+TEST(PtCurvas, AFailedBuildIsReportedBeforeTheCheck) {
+  Dibujo d(curvas_en_filas());
+  const std::string vacia = lista(d, {}, "vacia.tab"), l = lista(d, {3}), tareas = d.dir.file("c.task.xml");
+  const int32_t unidades = 1000, desplazamiento = 0, tolerancia = 3;
+  struct Caso {
+    std::string dibujo, modelo, probadas;
+    int32_t esperado;
+  } casos[] = {
+      {d.dir.file("falta.bin"), l, l, 98},
+      {d.ruta, vacia, l, 4},
+      {d.ruta, d.dir.file("falta.tab"), l, 97},
+      {d.ruta, l, d.dir.file("falta.tab"), 102},
+  };
+  for (const Caso& c : casos) {
+    int32_t cuenta = -1;
+    EXPECT_EQ(PtCurvas(c.dibujo.c_str(), c.modelo.c_str(), c.probadas.c_str(), tareas.c_str(), &cuenta,
+                       &unidades, &desplazamiento, &tolerancia),
+              c.esperado);
+    // The count is left alone when the build fails, and set once checking starts.
+    EXPECT_EQ(cuenta, c.esperado == 102 ? 0 : -1) << c.esperado;
+    EXPECT_FALSE(std::filesystem::exists(tareas)) << c.esperado;
+  }
+}
+
+}  // namespace

@@ -1,14 +1,17 @@
 // CrearMDT: a terrain model built from the lines and points of a drawing
-// through the triangulation of the geometry library.
+// through the triangulation of the geometry library; PtCurvas, the contour
+// check on a model built so.
 #include <memory>
 #include <vector>
 
+#include "mdt/controles_mdt.h"
 #include "mdt/mdt.h"
 #include "texto/texto_entrada.h"
 #include "triangulacion.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vexo/fichero_vexo.h"
 #include "vfs/atomic_file.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -91,4 +94,17 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
 
 int32_t CrearMDT(const char* dibujo, const char* lista, const char* modelo, const int32_t* unidades) {
   return protege(kSinTriangulacion, [&] { return crea(dibujo, lista, modelo, unidades); });
+}
+
+int32_t PtCurvas(const char* dibujo, const char* lista_modelo, const char* lista, const char* tareas,
+                 int32_t* cuenta, const int32_t* unidades, const int32_t* desplazamiento,
+                 const int32_t* tolerancia) {
+  if (dibujo == nullptr) return kDibujoNoAbierto;
+  std::string modelo;
+  const int32_t r = protege(kSinTriangulacion, [&] {
+    modelo = vfs::change_extension(dibujo, ".MDT2");
+    return crea(dibujo, lista_modelo, modelo.c_str(), unidades);
+  });
+  if (r != kModeloEscrito) return r;
+  return comprueba_curvas(dibujo, modelo, lista, tareas, cuenta, unidades, desplazamiento, tolerancia);
 }

@@ -20,6 +20,18 @@ VELANTRA_EXPORT int32_t DameMaxMinMdt(const char* modelo, int32_t* xmin, int32_t
 VELANTRA_EXPORT int32_t CrearMDT(const char* dibujo, const char* lista, const char* modelo,
                                  const int32_t* unidades);
 
+// The contour check: builds the model of the lines of the first list
+// beside the drawing (extension ".MDT2", left on disk) with CrearMDT, then
+// flags the points of the live lines of the second list whose height does
+// not fit their triangle (tolerance in drawing units). Task file of module
+// "Curvas"; the count of items in *cuenta. 0 done; a non-zero result of
+// CrearMDT (the count untouched); 100 drawing not opened; 101 model not
+// read; 102 tested code list not read; 103 task file not created; 96 units
+// or tolerance missing or units of 0 or less.
+VELANTRA_EXPORT int32_t PtCurvas(const char* dibujo, const char* lista_modelo, const char* lista,
+                                 const char* tareas, int32_t* cuenta, const int32_t* unidades,
+                                 const int32_t* desplazamiento, const int32_t* tolerancia);
+
 // The points of the live entities whose code is listed get the model's
 // height (texts only their insertion point); points outside the model keep
 // theirs. 0 done; 2 drawing not opened (or damaged); 3 model not read; 97
