@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "centro.h"
@@ -191,6 +192,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // Closes h's ring; false when it does not close within the bound.
   bool CierraAnillo(CPuntoMdt* h);
   bool Pendiente(CPuntoMdt* n);
+  // Heights of the nodes of point type 16 (generation, with InterpolaCotas).
+  void EstimaCotas();
   void NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
                    CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados);
   void TomaFiltros();
@@ -200,6 +203,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   bool filtrosTomados_ = false;
   CVexoTab filtroRupturas_;
   CVexoTab filtroExcluidas_;
+  // Index of the break-code table being loaded: kind, mark and code.
+  std::unordered_map<std::string, int> indiceRupturas_;
 };
 
 }  // namespace Nodera

@@ -60,6 +60,7 @@ int CTriangulacion::Rellena(CDibujo<int>& dibujo, std::vector<CDibujo<int>*>* ot
   Triangulos.clear();
   CMaximas<int> caja;
   CVexoTab codigos;
+  indiceRupturas_.clear();
   unsigned int vertices = 0;
   unsigned int entidades = dibujo.CantidadTotal();
   int r = Rellena(dibujo, caja, codigos, vertices, vacia, true);
@@ -116,6 +117,8 @@ int CTriangulacion::Rellena(CDibujo<int>& dibujo, CMaximas<int>& caja, CVexoTab&
       if (!Inserta(q, n)) {
         q.Num(n->Num());
         if (q.GetTipo() == 0) q.SetTipo(n->GetTipo());
+      } else {
+        n->SetTipo(q.GetTipo());  // a point without height (16) stays one as a node
       }
       linea->ModificaPunto(static_cast<int>(j), q, false);
       if (n->x < Maximas.Min.x || n->x > Maximas.Max.x || n->y < Maximas.Min.y || n->y > Maximas.Max.y)
@@ -124,11 +127,11 @@ int CTriangulacion::Rellena(CDibujo<int>& dibujo, CMaximas<int>& caja, CVexoTab&
     if (Data_.ConRupturas && linea->NPuntos() > 1 && Coincide(filtroRupturas_, codigo) &&
         !Coincide(filtroExcluidas_, codigo)) {
       CElementoVexoTab e(static_cast<const CTipoDat&>(*linea), 70, 70, 70, 0, 0, "", 1);
-      int indice = codigos.Busca(e);
-      if (indice < 0) {
-        codigos.Inserta(e, false);
-        indice = static_cast<int>(codigos.Cantidad()) - 1;
-      }
+      // The table is searched through its index by kind, mark and code.
+      const std::string clave = std::string{e.GetCaracterTipo(), e.GetEstado()} + e.GetCodigo();
+      const auto [hallado, nuevo] = indiceRupturas_.try_emplace(clave, static_cast<int>(codigos.Cantidad()));
+      if (nuevo) codigos.Anade(e);
+      const int indice = hallado->second;
       char texto[16];
       std::snprintf(texto, sizeof texto, "%d", indice);
       CLinea<int> trozo(texto);

@@ -37,6 +37,7 @@ void Poda(CPuntoMdt* n) {
 
 int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].DestruyeArbol();
+  if (Data_.InterpolaCotas != 0) EstimaCotas();
 
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
     CDivisiones& d = Divisiones[i];

@@ -86,6 +86,12 @@ bool CVexoTab::Inserta(const CElementoVexoTab& elemento, bool ordenar) {
   return true;
 }
 
+void CVexoTab::Anade(const CElementoVexoTab& elemento) {
+  elementos_.push_back(elemento);
+  elementos_.back().SetBorrado(false);
+  ordenado_ = false;
+}
+
 bool CVexoTab::ModificaElemento(unsigned int i, unsigned long color, int estilo, int grosor,
                                 bool /*ordenar*/) {
   if (i >= Cantidad()) return false;

@@ -62,6 +62,9 @@ class TESALIN_API CVexoTab {
   // Adds a live copy unless a live entry of the same code and kind stands in
   // the table; with ordenar the table is sorted afterwards.
   bool Inserta(const CElementoVexoTab& elemento, bool ordenar);
+  // Appends a live copy; for a caller that already knows the table holds no
+  // live entry of that code and kind.
+  void Anade(const CElementoVexoTab& elemento);
   CElementoVexoTab& operator[](unsigned int i) { return elementos_[i]; }
   CElementoVexoTab operator[](unsigned int i) const { return elementos_[i]; }
   bool ModificaElemento(unsigned int i, unsigned long color, int estilo, int grosor, bool ordenar);
