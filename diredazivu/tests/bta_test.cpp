@@ -8,6 +8,7 @@
 
 #include "bd_prueba.h"
 #include "bta/bta.h"
+#include "mdt_prueba.h"
 #include "test_support.h"
 #include "vfs/paths.h"
 #include "topologia_prueba.h"
@@ -179,7 +180,20 @@ TEST_F(Bta, EveryExitClosesTheLogAndTheTaskFile) {
     std::function<std::string()> control;
     int32_t esperado;
   } casos[] = {
-      {"topology missing", [&] { return control("1 1 1 1", "", "nada.top"); }, 103},
+      {"schema not listable",
+       [&] {
+         // A view whose table is gone cannot be listed.
+         jet_fixtures::execute(t_.atributos, {"CREATE TABLE Roto (a LONG)", "CREATE VIEW Vista AS SELECT * FROM Roto",
+                                              "DROP TABLE Roto"});
+         return control();
+       },
+       8},
+      {"topology missing",
+       [&] {
+         jet_fixtures::execute(t_.atributos, {"DROP VIEW Vista"});
+         return control("1 1 1 1", "", "nada.top");
+       },
+       103},
       {"attribute database missing", [&] { return control("1 1 1 1", ruta("nada.mdb")); }, 6},
       {"mscatalog missing",
        [&] {
@@ -207,6 +221,42 @@ TEST_F(Bta, EveryExitClosesTheLogAndTheTaskFile) {
     tareas_validas();
     EXPECT_NE(testsupport::read_file(ruta("H1001.BTA.err")).find("VERSION 03-05-2010"), std::string::npos) << c.nombre;
   }
+}
+
+TEST_F(Bta, ModelHeightsComeFromTheMapsTerrainModel) {
+  jet_fixtures::execute(t_.modelo, {"UPDATE Catalogo SET [Tipo 3-D] = 'MDT' WHERE MSLINK = 300"});
+  // A flat model at 20 m under the road's first point only.
+  const mdt::Model m = mdt_prueba::modelo({{1000, 5000, 2000}, {2000, 5000, 2000}, {2000, 6000, 2000}, {1000, 6000, 2000}},
+                                          {{1, 2, 3}, {1, 3, 4}});
+  const std::string linea_leida = "LINESTRING ZM (12.34 4056.78 20 0,22.34 4056.78 9.5 0)";
+  const std::string linea_guardada = "LINESTRING ZM (12.34 4056.78 9 0,22.34 4056.78 9.5 0)";
+  struct Caso {
+    const char* nombre;
+    std::string modelo;  // bytes of H1001.MDT; "-" none
+    std::string linea;
+    bool error;  // the log reports a model that cannot be read
+  };
+  const Caso casos[] = {
+      {"model", mdt_prueba::bytes(m), linea_leida, false},
+      {"no model", "-", linea_guardada, false},
+      {"model cut short", mdt_prueba::bytes(m).substr(0, 60), linea_guardada, true},
+  };
+  for (const Caso& c : casos) {
+    // Named in another case: found through the path resolver.
+    std::remove(ruta("H1001.MDT").c_str());
+    if (c.modelo != "-") testsupport::write_file(ruta("H1001.MDT"), c.modelo);
+    ASSERT_EQ(runBINBTA(control().c_str()), 0) << c.nombre;
+    const std::string vias = herramienta({"ogrinfo", "-ro", "-al", ruta("Vias.shp")});
+    EXPECT_NE(vias.find(c.linea), std::string::npos) << c.nombre << "\n" << vias;
+    const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+    EXPECT_EQ(log.find("ERROR: No se pudo leer el modelo digital del terreno " + ruta("H1001.mdt") +
+                       ": se mantienen las cotas\r\n") != std::string::npos,
+              c.error)
+        << c.nombre << "\n" << log;
+  }
+  // The enclosure's rings keep their heights ("Calc." and no 3-D kind).
+  const std::string edificios = herramienta({"ogrinfo", "-ro", "-al", ruta("Edificios.shp")});
+  EXPECT_NE(edificios.find("POLYGON ZM ((0 4000 1 0,0 4010 2 0"), std::string::npos) << edificios;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "dgn8/run_bindgn8.h"
 #include "dgn_prueba.h"
 #include "jet_fixtures/sample_databases.h"
+#include "mdt_prueba.h"
 #include "test_support.h"
 #include "topologia_prueba.h"
 
@@ -80,6 +81,7 @@ class TrabajoDGN8 : public ::testing::Test {
         dgn(dir.file("H1001.dgn")),
         idx(dir.file("H1001IDX.DGN")),
         mdt(dir.file("H1001MDT.DGN")),
+        ruta_mdt(dir.file("H1001.mdt")),
         log(dir.file("H1001.err")),
         err_bin(dir.file("UlmedaErr.bin")) {
     jet_fixtures::make_model_database(modelo);
@@ -88,6 +90,8 @@ class TrabajoDGN8 : public ::testing::Test {
     jet_fixtures::execute(atributos, {"ALTER TABLE Edificios ADD COLUMN Longitud DOUBLE",
                                       "ALTER TABLE [Geo Edificios] ADD COLUMN Longitud DOUBLE"});
     for (const std::string& f : {dgn, idx, mdt}) copia_semilla(f);
+    // The map's terrain model: none of triangles unless a test writes its own.
+    mdt_prueba::escribe(ruta_mdt, mdt_prueba::modelo({}, {}));
     dgn_prueba::Dgn biblioteca;
     biblioteca.mas(celula("ARBOL", {1000, 1000, 0},
                           {dgn_prueba::linea(3, {1000, 1000, 0}, {1100, 1000, 0}, {}, true),
@@ -174,7 +178,7 @@ class TrabajoDGN8 : public ::testing::Test {
   }
 
   testsupport::TempDir dir;
-  std::string modelo, atributos, dibujo, dgn, idx, mdt, log, err_bin;
+  std::string modelo, atributos, dibujo, dgn, idx, mdt, ruta_mdt, log, err_bin;
   std::string consola;
 };
 

@@ -323,4 +323,65 @@ end
   EXPECT_EQ(comp[3], (std::vector<dgn7::Vertex>{{10000, 10000, 110}, {0, 0, 50}}));
 }
 
+TEST_F(RecintosDGN8, ModelRowsTakeTheirHeightsFromTheTerrainModel) {
+  // The model covers the southern half of the square; points north of it
+  // keep their stored height 33.
+  mdt_prueba::escribe(ruta_mdt, mdt_prueba::modelo({{0, 0, 700}, {10000, 0, 800}, {10000, 5000, 900}, {0, 5000, 1000}},
+                                                   {{1, 2, 3}, {1, 3, 4}}));
+  dibuja(R"(
+record code="42"
+  point 0 0 33
+  point 5000 0 33
+  point 10000 0 33
+end
+record code="42"
+  point 10000 0 33
+  point 10000 10000 33
+end
+record code="42"
+  point 10000 10000 33
+  point 0 10000 33
+end
+record code="42"
+  point 0 10000 33
+  point 0 0 33
+end
+record kind=T code="43"
+  point 5000 5000 0
+  text "P1"
+  link 20 7 ""
+end
+)");
+  const auto r = referencias();
+  topologia_prueba::escribe_topologia(dir.file("H1001.top"), {poligono(1, 250.0, {r[0], r[1], r[2], r[3]}, r[4])});
+  using V = std::vector<dgn7::Vertex>;
+  // On an edge the model gives the plane's height (plus 0.1, truncated).
+  const V sur = {{0, 0, 700}, {5000, 0, 750}, {10000, 0, 800}};
+  for (int tipo : {6, 14}) {
+    jet_fixtures::execute(modelo, {"DELETE FROM Catalogo"});
+    auto filas = filas_parcela(tipo);
+    filas[2].tipo_3d = "MDT";
+    catalogo(filas);
+    copia_semilla(dgn);
+    Ejecucion e;
+    e.flags = 8;
+    e.recintos = {"42 \"" + dir.file("H1001.top") + "\""};
+    ASSERT_EQ(ejecuta(e), 0) << lee_log();
+    if (tipo == 6) {
+      const auto el = elementos(dgn);
+      ASSERT_EQ(el.size(), 1u);
+      V v;
+      ASSERT_TRUE(dgn7::vertices(dgn7::Bytes(el[0].data(), el[0].size()), v));
+      V esperado = sur;
+      esperado.insert(esperado.end(), {{10000, 10000, 33}, {0, 10000, 33}, {0, 0, 700}});
+      EXPECT_EQ(v, esperado);
+    } else {
+      int cabecera = 0;
+      EXPECT_EQ(componentes(dgn, cabecera),
+                (std::vector<V>{sur, {{10000, 0, 800}, {10000, 10000, 33}}, {{10000, 10000, 33}, {0, 10000, 33}},
+                                {{0, 10000, 33}, {0, 0, 700}}}));
+    }
+  }
+}
+
 }  // namespace

@@ -58,15 +58,17 @@ TEST_F(TraduccionDGN8, TheFlagsChooseWhichFilesAreWritten) {
   dibuja(kLineaYTexto);
   struct Caso {
     int flags;
-    bool dgn, idx;
+    bool dgn, idx, mdt;
     const char* log;  // a line the log must hold ("" for none)
   };
   const Caso casos[] = {
-      {0, false, false, ""},
-      {2, false, true, ""},
-      {4, true, false, "Escribiendo el fichero DGN="},
-      {8, true, false, "Escribiendo el fichero DGN="},
-      {6, true, true, "Escribiendo el fichero DGN="},
+      {0, false, false, false, ""},
+      {1, false, false, true, "Escribiendo el fichero DGN="},
+      {2, false, true, false, ""},
+      {4, true, false, false, "Escribiendo el fichero DGN="},
+      {8, true, false, false, "Escribiendo el fichero DGN="},
+      {6, true, true, false, "Escribiendo el fichero DGN="},
+      {15, true, true, true, "Escribiendo el fichero DGN="},
   };
   for (const Caso& c : casos) {
     for (const std::string& f : {dgn, idx, mdt}) copia_semilla(f);
@@ -75,7 +77,7 @@ TEST_F(TraduccionDGN8, TheFlagsChooseWhichFilesAreWritten) {
     EXPECT_EQ(ejecuta(e), 0) << c.flags;
     EXPECT_EQ(reescrito(dgn), c.dgn) << c.flags;
     EXPECT_EQ(reescrito(idx), c.idx) << c.flags;
-    EXPECT_FALSE(reescrito(mdt)) << c.flags;
+    EXPECT_EQ(reescrito(mdt), c.mdt) << c.flags;
     EXPECT_NE(lee_log().find(c.log), std::string::npos) << c.flags;
     EXPECT_EQ(lee_log().rfind("VERSION 27-03-2012\r\n", 0), 0u);
   }
@@ -644,6 +646,84 @@ end
   // ogrinfo reads the cells' components and the definition's.
   const auto ogr = testsupport::lee_con_ogrinfo(dgn);
   EXPECT_EQ(testsupport::tipos(ogr), (std::vector<int>{3, 6, 3, 6, 3, 6}));
+}
+
+TEST_F(TraduccionDGN8, AModelThatCannotBeReadGives8BeforeAnyDgnFileIsOpened) {
+  catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}});
+  dibuja(kLineaYTexto);
+  const std::string entero = mdt_prueba::bytes(mdt_prueba::rejilla(2, 1000, 0, 0, [](int32_t, int32_t) { return 0; }));
+  struct Caso {
+    int flags;
+    std::string modelo;  // the .mdt's bytes; "-" none
+    int estado;
+  };
+  const Caso casos[] = {
+      {1, "-", 8},
+      {4, "-", 8},
+      {8, "-", 8},
+      {13, "-", 8},
+      {1, entero.substr(0, entero.size() - 5), 8},  // cut inside the triangles
+      {1, "", 8},                                   // empty file
+      {2, "-", 0},                                  // the index file needs no model
+  };
+  for (const Caso& c : casos) {
+    for (const std::string& f : {dgn, idx, mdt}) copia_semilla(f);
+    std::remove(ruta_mdt.c_str());
+    if (c.modelo != "-") testsupport::write_file(ruta_mdt, c.modelo);
+    Ejecucion e;
+    e.flags = c.flags;
+    e.linea3 = "* 42";
+    EXPECT_EQ(ejecuta(e), c.estado) << c.flags << " " << c.modelo.size();
+    EXPECT_FALSE(reescrito(dgn)) << c.flags;
+    EXPECT_FALSE(reescrito(mdt)) << c.flags;
+    EXPECT_EQ(reescrito(idx), c.estado == 0) << c.flags;
+    if (c.estado == 8) {
+      // Nothing follows the list of files: no DGN file was opened.
+      const std::string log = lee_log();
+      const std::string ultima = "Fichero DGN IDX=" + idx + "\r\n";
+      EXPECT_TRUE(log.ends_with(ultima)) << log;
+    }
+  }
+}
+
+TEST_F(TraduccionDGN8, TheModelsTrianglesBecomeClosedShapesOnLevel1) {
+  catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4}});
+  dibuja(kLineaYTexto);
+  const mdt::Model m = mdt_prueba::rejilla(2, 1000, 500, 700, [](int32_t x, int32_t y) { return x / 10 + y / 20; });
+  mdt_prueba::escribe(ruta_mdt, m);
+  Ejecucion e;
+  e.flags = 1;
+  ASSERT_EQ(ejecuta(e), 0) << lee_log();
+  EXPECT_TRUE(reescrito(mdt));
+  EXPECT_FALSE(reescrito(dgn));
+  EXPECT_NE(lee_log().find("Escribiendo el fichero DGN=" + mdt + "\r\n"), std::string::npos) << lee_log();
+
+  const auto ogr = testsupport::lee_con_ogrinfo(mdt);
+  ASSERT_EQ(ogr.size(), m.triangles.size());
+  for (const auto& x : ogr) {
+    EXPECT_EQ(x.tipo, 6);
+    EXPECT_EQ(x.nivel, 1);
+    EXPECT_EQ(x.mslink, 0);
+  }
+  // Each triangle's vertices in file order, the first repeated (units 1000
+  // and the seed's 1000 units per metre keep the drawing's coordinates).
+  std::vector<std::string> esperado;
+  for (const auto& t : m.triangles) {
+    std::string s;
+    for (int k : {0, 1, 2, 0}) {
+      const mdt::Vertex& v = m.vertices[static_cast<std::size_t>(t.vertex[k] - 1)];
+      s += "point " + std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z) + ";";
+    }
+    esperado.push_back(s);
+  }
+  EXPECT_EQ(puntos_de(importa(mdt)), esperado);
+
+  // A model without triangles: the file is still written, empty.
+  mdt_prueba::escribe(ruta_mdt, mdt_prueba::modelo({}, {}));
+  copia_semilla(mdt);
+  ASSERT_EQ(ejecuta(e), 0);
+  EXPECT_TRUE(reescrito(mdt));
+  EXPECT_TRUE(elementos(mdt).empty());
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "bta/bta.h"
 #include "bta/fichero_dbf.h"
 #include "bta/fichero_shp.h"
+#include "mdt/lector_mdt.h"
 #include "texto/texto_entrada.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vfs/numbers.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -30,7 +32,10 @@ bool interruptor(const char* campo) { return std::atof(campo) != 0.0; }
 
 }  // namespace
 
-CBINBTA::~CBINBTA() { CierraTablas(); }
+CBINBTA::~CBINBTA() {
+  CierraTablas();
+  libera_mdt();
+}
 
 void CBINBTA::CierraTablas() {
   for (CFilaMscatalog& fila : mscatalog) {
@@ -104,12 +109,23 @@ int CBINBTA::Ejecuta(const char* control_ruta) {
   }
   CargaCatalogo();
   CargaRecinto();
+  CargaMdt();
 
   log.write("Escribiendo los recintos en BTA\n");
   if (recintos_) {
     if (const int r = EscribeRecintos(); r != 0) return r;
   }
   return EscribeEntidades();
+}
+
+void CBINBTA::CargaMdt() {
+  libera_mdt();
+  const bool pedido = std::any_of(catalogo.begin(), catalogo.end(),
+                                  [](const CFilaCatalogo& c) { return c.tipo_3d == kClaseMdt; });
+  const std::string ruta = cambia_extension(ruta_dibujo_, ".mdt");
+  if (!pedido || !vfs::exists(ruta)) return;
+  if (!lee_mdt(ruta))
+    log.printf("ERROR: No se pudo leer el modelo digital del terreno %s: se mantienen las cotas\n", ruta.c_str());
 }
 
 int CBINBTA::EscribeRecintos() {
@@ -194,6 +210,7 @@ void CBINBTA::ConvierteCoordenadas(CElementoVexo& elemento, const std::vector<ve
                                    int32_t tipo_3d, int32_t cota) {
   elemento.puntos.clear();
   for (vexo::Point p : puntos) {
+    if (tipo_3d == kClaseMdt) busca_triangulo(p, 0);
     if (tipo_3d == kClaseCalculada) p.z = cota;
     elemento.puntos.push_back({p.x / unidades_, p.y / unidades_ + desplazamiento_, p.z / unidades_});
   }

@@ -36,6 +36,10 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   // Results of one run that stop it early.
   static constexpr int kEsquemaIlegible = 8;
 
+  // Loads the map's terrain model (the drawing's path with ".mdt") when a
+  // catalogue row takes its heights from it and the file exists; without
+  // it those rows keep the stored heights.
+  void CargaMdt();
   int EscribeRecintos();
   int EscribeEntidades();
   // Converts the stored points into the element (heights by the 3-D kind,

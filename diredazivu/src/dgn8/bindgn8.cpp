@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "dgn/arranque_kit.h"
+#include "mdt/lector_mdt.h"
 #include "texto/texto_entrada.h"
 #include "vexo/codec.h"
 #include "vfs/numbers.h"
@@ -104,6 +105,11 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
     return kDGN8SinModelo;
   }
 
+  // Triangles, and the heights of the "MDT" rows, come from the map's model.
+  if ((banderas & (kBanderaMdt | kBanderaEntidades | kBanderaRecintos)) != 0 && !lee_mdt(ruta_mdt))
+    return kDGN8SinMdt;
+  if (banderas & kBanderaMdt) EscribeMDT();
+
   if (banderas & kBanderaIndice) {
     indice.Abre(ruta_dgn_idx, "", true, recursos);
     EscribeCatalogo(indice);
@@ -154,6 +160,7 @@ int CBINDGN8::Ejecuta(const std::string& control, const std::string& lista) {
 }
 
 void CBINDGN8::Cierra() {
+  libera_mdt();
   sentencias_.clear();
   if (transaccion_ && transaccion_->active() && !transaccion_->commit())
     std::printf("%s\n", transaccion_->error().c_str());

@@ -44,6 +44,10 @@ enum BanderaDGN8 : int {
   kBanderaRecintos = 8,
 };
 
+// The loaded terrain model's height at the plan position of p; p's own
+// height where no triangle holds it.
+int32_t altura_mdt(vexo::Point p);
+
 class CBINDGN8 {
  public:
   CBINDGN8() = default;

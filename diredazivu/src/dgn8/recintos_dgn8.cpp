@@ -7,6 +7,7 @@
 
 #include "dgn/arranque_kit.h"
 #include "dgn8/bindgn8.h"
+#include "mdt/lector_mdt.h"
 #include "vfs/numbers.h"
 
 namespace {
@@ -85,8 +86,8 @@ void CBINDGN8::EscribePoligono(const CPoligono& p, double altura_centroide, CFic
     f.puntos.resize(p.anillo.size());
     for (std::size_t i = 0; i < p.anillo.size(); ++i) {
       const vexo::Point& q = p.anillo[i];
-      f.puntos[i] = f.Convierte(q.x, q.y, fila.tipo_3d == 2 ? altura_centroide : q.z, unidades,
-                                desplazamiento);
+      const double z = fila.tipo_3d == 1 ? altura_mdt(q) : fila.tipo_3d == 2 ? altura_centroide : q.z;
+      f.puntos[i] = f.Convierte(q.x, q.y, z, unidades, desplazamiento);
     }
     f.EscribeLinea(f.puntos.size());
     return;
@@ -144,4 +145,25 @@ void CBINDGN8::EscribePoligono(const CPoligono& p, double altura_centroide, CFic
     if (auto linea = f.EscribeLineString(f.puntos.size(), false)) f.AnadeAlComplejo(*linea);
   }
   f.TerminaComplejo();
+}
+
+void CBINDGN8::EscribeMDT() {
+  log_errores.printf("Escribiendo el fichero DGN=%s\n", ruta_dgn_mdt.c_str());
+  // A file of its own, saved before the next step.
+  CFicheroDGN8 f;
+  f.Abre(ruta_dgn_mdt, "", true, recursos);
+  f.fila = CFilaCatalogoDGN{};
+  f.fila.nivel = f.BuscaNivel("1");
+  if (f.fila.nivel == 0) f.fila.nivel = f.AnadeNivel("1", "Triangulación MDT");
+  f.enlaces.clear();
+  f.puntos.resize(4);
+  int32_t xyz[9];
+  for (int i = 0; dame_triangulo(i, xyz); ++i) {
+    for (int v = 0; v < 3; ++v)
+      f.puntos[static_cast<std::size_t>(v)] = f.Convierte(xyz[3 * v], xyz[3 * v + 1], xyz[3 * v + 2], unidades,
+                                                          desplazamiento);
+    f.puntos[3] = f.puntos[0];
+    f.EscribeLinea(4);
+  }
+  f.Guarda();
 }
