@@ -35,6 +35,7 @@ bool interruptor(const char* campo) { return std::atof(campo) != 0.0; }
 CBINBTA::~CBINBTA() {
   CierraTablas();
   libera_mdt();
+  if (lectura_ && lectura_->active()) lectura_->commit();
 }
 
 void CBINBTA::CierraTablas() {
@@ -102,6 +103,9 @@ int CBINBTA::Ejecuta(const char* control_ruta) {
     log.printf("ERROR: No se pudo abrir la Base de Datos=%s\n", ruta_atributos_.c_str());
     return 6;
   }
+  // Rows are read entity by entity; outside a transaction every query would
+  // lock the file and check its journal again.
+  lectura_.emplace(atributos.Conexion());
   if (!CargaMscatalog()) return 9;
   if (!modelo.Abre(ruta_modelo_.c_str(), "Admin", "")) {
     log.printf("ERRO: No se pudo abrir la Base de Datos=%s\n", ruta_modelo_.c_str());

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "bd/conexion_bd.h"
 #include "bd/tablas_bta.h"
 #include "bta/elemento_vexo.h"
+#include "jet/transaction.h"
 #include "task/fichero_tareas.h"
 #include "topologia/topologia.h"
 #include "vexo/fichero_vexo.h"
@@ -58,5 +60,7 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   CTopologia topologia_;
   CFicheroTareas tareas_;
   std::set<int32_t> tablas_fallidas_;
+  // The run reads the attribute database inside one transaction.
+  std::optional<jet::Transaction> lectura_;
   std::vector<std::string> bordes_;  // topology files, from control line 3 on
 };
