@@ -101,6 +101,8 @@ const Trabajo& trabajo() {
                      "'7', '3', CASE x % 4 WHEN 0 THEN '4' WHEN 1 THEN '6' WHEN 2 THEN '17' ELSE '2' END, 10 FROM c"});
     jet_fixtures::execute(atributos, {"ALTER TABLE Edificios ADD COLUMN Longitud DOUBLE",
                                       "ALTER TABLE Edificios ADD COLUMN tmapa TEXT(50)", "DELETE FROM Edificios",
+                                      // keyed by mslink, as attribute tables are
+                                      "CREATE UNIQUE INDEX EdificiosMslink ON Edificios (mslink)",
                                       serie + std::to_string(kFilasAtributos) +
                                           ") INSERT INTO Edificios (mslink) SELECT x FROM c WHERE x > 0"});
     biblioteca(dir.file("cel.cel"));
