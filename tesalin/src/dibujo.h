@@ -139,6 +139,9 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   // line keeping its own height); with corta every live line is replaced by
   // its pieces between crossings. Returns 1.
   int BuscaCortes(ZCorteLineas z, bool corta, unsigned int, short marca);
+  // Splits off the loops of self-crossing lines as new closed lines with the
+  // line's code, links and status; true when a loop was split off.
+  bool AutoIntersecciones(int);
   // Keeps only the live lines that have a duplicate, each pair in turn.
   int BorraLineasNoDuplicadas();
   // Marks deleted, repeatedly, every live open line with a free end.
@@ -149,6 +152,18 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   // or four ends meet, regla3 and regla4 choose the pairs (0 none). The
   // absorbed lines leave deleted empty placeholders. Returns 1.
   int Junta(int, int, bool, bool ordena, bool comprime, int regla4, int regla3);
+  // Grows the line at the index by the lines that alone continue its start
+  // or end (only those after it unless todas), step by step, and merges the
+  // chain into one line with every chained line's links. The absorbed lines
+  // stay in place, emptied and deleted. Returns 1.
+  int JuntaSoloLaLinea(unsigned int indice, bool todas);
+  // Joins line b onto line a at their nearest ends and marks b deleted; 1,
+  // or 15065 for an index out of range, the same index twice, or a line
+  // that is closed, deleted, not a line or shorter than two points.
+  int JuntaEntidades(unsigned int a, unsigned int b);
+  // Connects pairs of line ends of matching codes closer than the distance
+  // (0: any), nearest first, each end once, then joins the drawing.
+  void JuntaProximas(T distancia);
 
   // ---- clipping -------------------------------------------------------------------
   // Appends the pieces of the line inside (dentro) or outside every closed,

@@ -92,6 +92,36 @@ int CDibujo<T>::BuscaCortes(ZCorteLineas z, bool corta, unsigned int, short marc
   return 1;
 }
 
+template <class T>
+bool CDibujo<T>::AutoIntersecciones(int) {
+  bool alguno = false;
+  // Loops appended during the walk are walked too.
+  for (std::size_t i = 0; i < entidades_.size(); ++i) {
+    if (!entidades_[i]->EsGrafico() || entidades_[i]->NPuntos() < 4) continue;
+    auto& l = static_cast<CLinea<T>&>(*entidades_[i]);
+    l.BorraPuntosDobles(true);
+    if (l.AutoIntersecta(true, -1) == 0 || l.NPuntos() <= 3) continue;
+    for (int a = 1; a < static_cast<int>(l.NPuntos()) - 2; ++a) {
+      for (int j = a + 1; j < static_cast<int>(l.NPuntos()) - 1; ++j) {
+        if (!CLinea<T>::IgualesXYZ(l.Punto(j), l.Punto(a))) continue;
+        CLinea<T> lazo(l.GetCodigo());
+        lazo.SetAtributos(l.Atributos());
+        lazo.SetEstado(l.GetEstado());
+        for (int k = a + 1; k < j; ++k) lazo << l.Punto(k);
+        if (lazo.NPuntos() >= 2 && !CLinea<T>::IgualesXY(lazo.begin(), lazo.end())) {
+          const CPunto<T> primero = lazo.begin();
+          lazo << primero;
+        }
+        Inserta(lazo);
+        l.BorraPunto(a, j);
+        alguno = true;
+        j = a;
+      }
+    }
+  }
+  return alguno;
+}
+
 template class CDibujo<int>;
 template class CDibujo<double>;
 

@@ -222,9 +222,13 @@ void CLinea<T>::swap(CLinea<double>& otra) {
   Intercambia(otra);
 }
 
+// From the same twin: a copy, whose code is the other's unless that is a
+// pattern; from the other twin: the points scaled (divided into
+// double, multiplied into int).
 template <class T>
-void CLinea<T>::Actualiza(const CLinea<int>& otra, double escala) {
-  if constexpr (std::is_same_v<T, int>) {
+template <class U>
+void CLinea<T>::ActualizaDe(const CLinea<U>& otra, double escala) {
+  if constexpr (std::is_same_v<T, U>) {
     if (&otra == this) return;
     const std::string codigo = this->codigo_;
     *this = otra;
@@ -234,24 +238,23 @@ void CLinea<T>::Actualiza(const CLinea<int>& otra, double escala) {
     this->ActualizaCabecera(otra);
     puntos_.clear();
     this->Borra();
-    for (const CPunto<int>& p : otra.puntos_) *this << CPunto<double>(p) / escala;
+    for (const CPunto<U>& p : otra.puntos_) {
+      if constexpr (std::is_same_v<T, double>)
+        *this << CPunto<double>(p) / escala;
+      else
+        *this << CPunto<int>(p * escala);
+    }
   }
 }
 
 template <class T>
+void CLinea<T>::Actualiza(const CLinea<int>& otra, double escala) {
+  ActualizaDe(otra, escala);
+}
+
+template <class T>
 void CLinea<T>::Actualiza(const CLinea<double>& otra, double escala) {
-  if constexpr (std::is_same_v<T, double>) {
-    if (&otra == this) return;
-    const std::string codigo = this->codigo_;
-    *this = otra;
-    this->codigo_ = codigo;
-    this->ActualizaCabecera(otra);
-  } else {
-    this->ActualizaCabecera(otra);
-    puntos_.clear();
-    this->Borra();
-    for (const CPunto<double>& p : otra.puntos_) *this << CPunto<int>(p * escala);
-  }
+  ActualizaDe(otra, escala);
 }
 
 template <class T>

@@ -55,8 +55,19 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
   virtual CLinea& operator<<(const CPunto<T>& p);
   // Deletes point `primero` (ultimo 0) or the range primero..ultimo.
   virtual bool BorraPunto(int primero, int ultimo);
+  // Appends the arc from the angle of inicio to that of fin about the centre,
+  // on the circle through fin; clockwise when horario.
+  virtual void Arco(const CPunto<T>& inicio, const CPunto<T>& centro, const CPunto<T>& fin, bool horario);
+  // Appends the arc from angle a0 to a1 (radians from +x anticlockwise),
+  // vertices one unit of chord height apart, at the centre's height; a
+  // point equal in plan to the last one is not repeated. Nothing for a
+  // radius below 0.5 or an empty sweep.
+  virtual void Arco(const CPunto<T>& centro, double radio, double a0, double a1, bool horario);
   // Deletes every point equal to the next one (x, y; and z when conZ).
   virtual void BorraPuntosDobles(bool conZ);
+
+  // A full anticlockwise circle from +x, closed by a copy of its first point.
+  void Circulo(const CPunto<T>& centro, double radio);
 
   // ---- copying and comparison --------------------------------------------
   bool operator==(const CLinea& o) const;
@@ -111,6 +122,11 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
                    unsigned int ultimo = 0) const;
   // Shoelace area divided by escala squared; positive for a clockwise ring.
   double Area(double escala = 1.0, bool abierta = false, bool conSigno = false) const;
+  // A label point inside this ring (outside the hole when one is given and
+  // it lies inside the ring): the mean of the box centre and the vertex
+  // mean, moved inside along a vertical or horizontal probe when outside.
+  // False for a line that is not a ring, or when no point inside was found.
+  bool Centroide(CPunto<T>& resultado, const CLinea* hueco) const;
   // The point at half the plan length (segmento: index of its segment's start).
   CPunto<T> PuntoMedio(int* segmento);
   // Plan distance to the nearest segment (2147483647 for no points).
@@ -132,9 +148,24 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
   int Intersecta(const CLinea& otra, ZCorteLineas z, short etiqueta);
   // Whether the lines cross; changes nothing.
   int Intersecta(const CLinea& otra) const;
+  // Appends every crossing with the other line to puntos, with the index of
+  // this line's segment (or vertex) to mios and the other's to suyos.
+  void DameIntersecciones(const CLinea& otra, std::vector<CPunto<T>>& puntos,
+                          std::vector<unsigned>& mios, std::vector<unsigned>& suyos) const;
   // Cuts this line at its own crossings (media: both branches take the mean
   // height); a tag other than -1 marks each crossing's two vertices.
   int AutoIntersecta(bool media, short etiqueta);
+
+  // Lists where this line and the other cross or touch (with this line's
+  // height) and, when given, the height differences there. By the mode one
+  // line takes the other's height there: the other line when its first link
+  // value is at least this line's or it has no link (this line, when only
+  // it has none); 1 when the difference is below umbral, 2 always, 3 when it
+  // is umbral or more, moved back towards its own by a spread that repeats
+  // every periodo along x. A periodo of 0 or less only records. 1 when the
+  // lines meet.
+  int PuntosDeCorte(CLinea& otra, std::vector<CPunto<T>>& puntos, double periodo,
+                    std::vector<T>* diferencias, T umbral, int modo);
 
   // ---- containment and offset ----------------------------------------------
   // The point against this ring (0 to 3). For the int twin, exacta false
@@ -170,6 +201,8 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
   void CopiaPuntos(const CLinea<U>& otra);
   template <class U>
   void Intercambia(CLinea<U>& otra);
+  template <class U>
+  void ActualizaDe(const CLinea<U>& otra, double escala);
 };
 
 extern template class CLinea<int>;

@@ -3,6 +3,8 @@
 // the cutting forms insert each crossing as a vertex.
 #include <cmath>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "geometria_interna.h"
 #include "linea.h"
@@ -62,6 +64,18 @@ void AlturasPar(CPunto<T>& mio, CPunto<T>& suyo, ZCorteLineas z, bool cambiaMio,
   }
   if (cambiaMio) mio.z = nuevo;
   if (cambiaSuyo) suyo.z = nuevo;
+}
+
+// The height of segment ab at p: interpolated by x when a and b differ in x
+// (the double twin: by more than 1e-7), else by y.
+template <class T>
+T ZEnSegmento(const CPunto<T>& a, const CPunto<T>& b, const CCoor2D<T>& p) {
+  double f = 0.0;
+  if (ComparaValores<T>(a.x, b.x) != 0)
+    f = (static_cast<double>(p.x) - a.x) / (static_cast<double>(b.x) - a.x);
+  else if (a.y != b.y)
+    f = (static_cast<double>(p.y) - a.y) / (static_cast<double>(b.y) - a.y);
+  return AValor<T>(a.z + f * (static_cast<double>(b.z) - a.z));
 }
 
 bool CambiaEste(ZCorteLineas z) { return z == ZSegunda || z == ZMedia || z == ZMayor || z == ZMenor; }
@@ -142,13 +156,7 @@ struct CorteLineas {
       Etiqueta(v, etiqueta);
     } else {
       CPunto<T> copia = p;
-      if (z == ZPropia) {
-        const CPunto<T>& a = o.puntos_[0];
-        const CPunto<T>& b = o.puntos_[1];
-        const double f = a.x != b.x ? (static_cast<double>(p.x) - a.x) / (static_cast<double>(b.x) - a.x)
-                                    : (static_cast<double>(p.y) - a.y) / (static_cast<double>(b.y) - a.y);
-        copia.z = AValor<T>(a.z + f * (static_cast<double>(b.z) - a.z));
-      }
+      if (z == ZPropia) copia.z = ZEnSegmento(o.puntos_[0], o.puntos_[1], p);
       InsertaSegundo(o, copia);
     }
   }
@@ -290,6 +298,88 @@ struct CorteLineas {
     return r;
   }
 
+  // Crossing heights (PuntosDeCorte): what to record and how to agree.
+  struct Alturas {
+    std::vector<CPunto<T>>& puntos;
+    double periodo;
+    std::vector<T>* diferencias;
+    T umbral;
+    int modo;
+  };
+
+  // Height z at the crossing p on the segment of l: at the vertex it falls
+  // on, or as a new second vertex.
+  static void PonAltura(Linea& l, CPunto<T> p, T z) {
+    auto& v = l.puntos_;
+    if (Iguales(p, v[0])) {
+      v[0].z = z;
+    } else if (Iguales(p, v[1])) {
+      v[1].z = z;
+    } else {
+      p.z = z;
+      InsertaSegundo(l, p);
+    }
+    l.CalculaMaximas();
+  }
+
+  static int BaseAlturas(Linea& t, Linea& o, Alturas& a) {
+    const auto& tp = t.puntos_;
+    const auto& op = o.puntos_;
+    CPunto<T> p;
+    const short codigo = p.InterSegmentoXY(tp[0], tp[1], op[0], op[1], ZPrimera, true);
+    if (codigo != 1 && codigo != 2) return 0;
+    a.puntos.push_back(p);
+    const double zT = p.z;
+    const double zO = ZEnSegmento(op[0], op[1], p);
+    const double d = std::fabs(zT - zO);
+    if (a.diferencias != nullptr) a.diferencias->push_back(AValor<T>(d));
+    if (a.modo <= 0 || a.modo >= 4 || !(a.periodo > 0.0)) return 1;
+    // The spread: 0 at the middle of each period, the threshold at its ends.
+    const double f = std::trunc(p.x / a.periodo);
+    const double g = (p.x - a.periodo * f) / a.periodo;
+    const double h = Signo(g) == 0 ? 0.01 : g;
+    double m = std::fabs((0.5 - h) * 2.0 * static_cast<double>(a.umbral));
+    if (zO > zT) m = -m;
+    const bool tieneT = t.NAtr() > 0, tieneO = o.NAtr() > 0;
+    if (!tieneT && !tieneO) return 1;
+    const bool cedeOtra = !tieneO || (tieneT && o.atributos_.front().registro >= t.atributos_.front().registro);
+    if (a.modo == 1 && d >= static_cast<double>(a.umbral)) return 1;
+    if (a.modo == 3 && d < static_cast<double>(a.umbral)) return 1;
+    const double trunca = kEsEntero ? std::trunc(m) : m;
+    if (cedeOtra)
+      PonAltura(o, p, AValor<T>(a.modo == 3 ? zT - trunca : zT));
+    else
+      PonAltura(t, p, AValor<T>(a.modo == 3 ? (kEsEntero ? std::trunc(zO + m) : zO + m) : zO));
+    return 1;
+  }
+
+  // The halves written back without seam rules or removal of double points.
+  static void Reune(Linea& l, Mitades& m) {
+    if (m.copia == nullptr) return;
+    m.h1->Une(m.h2, true);
+    l.SetPuntos(m.h1->puntos_);
+  }
+
+  static int BuscaAlturas(Linea& a, Linea& b, Alturas& x) {
+    if (a.NPuntos() < 2 || b.NPuntos() < 2 || CajasSeparadas<T>(a, b)) return 0;
+    const unsigned na = a.NPuntos(), nb = b.NPuntos();
+    if (na == 2 && nb == 2) return BaseAlturas(a, b, x);
+    Mitades ma, mb;
+    Parte(a, ma);
+    Parte(b, mb);
+    const int r1 = BuscaAlturas(*ma.h1, *mb.h1, x);
+    const int r2 = nb > 2 ? BuscaAlturas(*ma.h1, mb.h2, x) : 0;
+    const int r3 = na > 2 ? BuscaAlturas(ma.h2, *mb.h1, x) : 0;
+    const int r4 = na > 2 && nb > 2 ? BuscaAlturas(ma.h2, mb.h2, x) : 0;
+    const int r = Combina(r1, r2, r3, r4);
+    if (r == 0) return 0;
+    Reune(a, ma);
+    Reune(b, mb);
+    return r;
+  }
+
+  static constexpr bool kEsEntero = std::is_same_v<T, int>;
+
   // The test over index ranges [a0, a1] and [b0, b1] (vertex indexes).
   static int Prueba(const Linea& a, std::size_t a0, std::size_t a1, const Linea& b, std::size_t b0,
                     std::size_t b1) {
@@ -375,6 +465,58 @@ int CLinea<T>::AutoIntersecta(bool media, short etiqueta) {
   }
   SetPuntos(h1.puntos_);
   return resultado;
+}
+
+template <class T>
+int CLinea<T>::PuntosDeCorte(CLinea& otra, std::vector<CPunto<T>>& puntos, double periodo,
+                             std::vector<T>* diferencias, T umbral, int modo) {
+  typename CorteLineas<T>::Alturas a{puntos, periodo, diferencias, umbral, modo};
+  if (&otra == this) {
+    CLinea copia(otra);
+    return CorteLineas<T>::BuscaAlturas(*this, copia, a);
+  }
+  return CorteLineas<T>::BuscaAlturas(*this, otra, a);
+}
+
+template <class T>
+void CLinea<T>::DameIntersecciones(const CLinea& otra, std::vector<CPunto<T>>& puntos,
+                                   std::vector<unsigned>& mios, std::vector<unsigned>& suyos) const {
+  constexpr short kMarca = 23;
+  CLinea l1(*this), l2(otra);
+  l1.Intersecta(l2, ZPrimera, kMarca);
+  // Index of the segment (or vertex) of `l` holding the crossing c that
+  // follows the copy's vertex `previo`.
+  auto indice = [](const CLinea& l, const CPunto<T>& previo, const CPunto<T>& c) {
+    const int b = l.BuscaPunto(previo, true);
+    const std::size_t n = l.puntos_.size();
+    if (b < 0) return static_cast<unsigned>(n);
+    const auto ub = static_cast<std::size_t>(b);
+    return static_cast<unsigned>(ub + 1 < n && IgualesXYZ(l.puntos_[ub + 1], c) ? ub + 1 : ub);
+  };
+  const std::size_t desde = puntos.size(), desdeSuyos = suyos.size();
+  std::size_t s = 0;
+  for (std::size_t g = 0; g < l1.puntos_.size(); ++g) {
+    if (l1.puntos_[g].GetTipo() != kMarca) {
+      s = g;
+      continue;
+    }
+    puntos.push_back(l1.puntos_[g]);
+    suyos.push_back(0);
+    mios.push_back(indice(*this, l1.puntos_[s], l1.puntos_[g]));
+  }
+  s = 0;
+  for (std::size_t h = 0; h < l2.puntos_.size(); ++h) {
+    if (l2.puntos_[h].GetTipo() != kMarca) {
+      s = h;
+      continue;
+    }
+    // Only crossings listed by this call; one not listed is left out.
+    for (std::size_t i = desde; i < puntos.size(); ++i)
+      if (IgualesXYZ(puntos[i], l2.puntos_[h])) {
+        suyos[desdeSuyos + (i - desde)] = indice(otra, l2.puntos_[s], l2.puntos_[h]);
+        break;
+      }
+  }
 }
 
 template <class T>

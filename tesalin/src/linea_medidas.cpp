@@ -152,6 +152,67 @@ CPunto<T> CLinea<T>::PuntoMedio(int* segmento) {
   return r;
 }
 
+namespace {
+
+template <class T>
+T Mitad(double a, double b) {
+  return AValor<T>(0.5 * a + 0.5 * b);
+}
+
+// Cuts a two-point probe line from a to b with the ring; true when at least
+// two crossings were inserted (then in order along the probe).
+template <class T>
+bool Sonda(CLinea<T>& sonda, const CLinea<T>& anillo, const CPunto<T>& a, const CPunto<T>& b) {
+  sonda.Clear();
+  sonda << a;
+  sonda << b;
+  sonda.Intersecta(anillo, ZMedia, -1);
+  return sonda.NPuntos() >= 4;
+}
+
+}  // namespace
+
+template <class T>
+bool CLinea<T>::Centroide(CPunto<T>& resultado, const CLinea* hueco) const {
+  if (!EsCerrada()) return false;
+  const std::size_t n = puntos_.size() - 1;
+  double sx = 0, sy = 0, sz = 0;
+  for (std::size_t i = 0; i < n; ++i) sx += puntos_[i].x, sy += puntos_[i].y, sz += puntos_[i].z;
+  const T cx = Mitad<T>(this->Max.x, this->Min.x), cy = Mitad<T>(this->Max.y, this->Min.y);
+  const T cz = Mitad<T>(this->Max.z, this->Min.z);
+  const T mx = AValor<T>(sx / n), my = AValor<T>(sy / n), mz = AValor<T>(sz / n);
+  resultado.x = Mitad<T>(cx, mx);
+  resultado.y = Mitad<T>(cy, my);
+  resultado.z = Mitad<T>(cz, mz);
+  const T uno = 1;
+  CLinea sonda("nuevo");
+  bool movido = false;
+  if (EstaDentro(resultado, false) == Fuera) {
+    movido = true;
+    if (Sonda(sonda, *this, CPunto<T>(resultado.x, this->Min.y - uno, 0),
+              CPunto<T>(resultado.x, this->Max.y + uno, 0)))
+      resultado.y = Mitad<T>(sonda.Punto(1).y, sonda.Punto(2).y);
+    else if (Sonda(sonda, *this, CPunto<T>(this->Min.x - uno, resultado.y, 0),
+                   CPunto<T>(this->Max.x + uno, resultado.y, 0)))
+      resultado.x = Mitad<T>(sonda.Punto(1).x, sonda.Punto(2).x);
+    else
+      return false;
+  }
+  if (hueco != nullptr && EstaDentro(*hueco) == Dentro && hueco->EstaDentro(resultado, false) != Fuera) {
+    movido = true;
+    if (Sonda(sonda, *hueco, CPunto<T>(resultado.x, hueco->Min.y - uno, 0),
+              CPunto<T>(resultado.x, hueco->Max.y + uno, 0)))
+      resultado.y = hueco->Max.y + uno + uno;
+    else if (Sonda(sonda, *hueco, CPunto<T>(hueco->Min.x - uno, resultado.y, 0),
+                   CPunto<T>(hueco->Max.x + uno, resultado.y, 0)))
+      resultado.x = hueco->Max.x + uno + uno;
+    else
+      return false;
+  }
+  // A moved point can land outside the ring (beyond a hole near its edge).
+  return !movido || EstaDentro(resultado, false) == Dentro;
+}
+
 template class CLinea<int>;
 template class CLinea<double>;
 

@@ -212,10 +212,13 @@ void CTexto<T>::swap(CTexto<double>& otro) {
   Intercambia(otro);
 }
 
+// From the same twin: a plain copy keeping the box; from the other twin: the
+// point and height scaled (divided into double, multiplied into int).
 template <class T>
-void CTexto<T>::Actualiza(const CTexto<int>& otro, double factor) {
+template <class U>
+void CTexto<T>::ActualizaDe(const CTexto<U>& otro, double factor) {
   this->ActualizaCabecera(otro);
-  if constexpr (std::is_same_v<T, int>) {
+  if constexpr (std::is_same_v<T, U>) {
     if (&otro == this) return;
     texto_ = otro.texto_;
     insercion_ = otro.insercion_;
@@ -223,27 +226,13 @@ void CTexto<T>::Actualiza(const CTexto<int>& otro, double factor) {
     CalculaMaximas();
     this->Max = otro.Max;
     this->Min = otro.Min;
-  } else {
+  } else if constexpr (std::is_same_v<T, double>) {
     texto_ = otro.texto_;
     insercion_ = CPunto<double>(otro.insercion_) / factor;
     tamano_.x = otro.tamano_.x / factor;
     tamano_.y = otro.tamano_.y;
     tamano_.z = otro.tamano_.z;
     CalculaMaximas();
-  }
-}
-
-template <class T>
-void CTexto<T>::Actualiza(const CTexto<double>& otro, double factor) {
-  this->ActualizaCabecera(otro);
-  if constexpr (std::is_same_v<T, double>) {
-    if (&otro == this) return;
-    texto_ = otro.texto_;
-    insercion_ = otro.insercion_;
-    tamano_ = otro.tamano_;
-    CalculaMaximas();
-    this->Max = otro.Max;
-    this->Min = otro.Min;
   } else {
     const CPunto<double> escalado = otro.insercion_ * factor;
     insercion_ = CPunto<int>(escalado);
@@ -253,6 +242,16 @@ void CTexto<T>::Actualiza(const CTexto<double>& otro, double factor) {
     texto_ = otro.texto_;
     CalculaMaximas();
   }
+}
+
+template <class T>
+void CTexto<T>::Actualiza(const CTexto<int>& otro, double factor) {
+  ActualizaDe(otro, factor);
+}
+
+template <class T>
+void CTexto<T>::Actualiza(const CTexto<double>& otro, double factor) {
+  ActualizaDe(otro, factor);
 }
 
 template class CTexto<int>;

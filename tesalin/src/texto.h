@@ -74,6 +74,8 @@ class TESALIN_API CTexto : public CEntidadVexo<T> {
  private:
   template <class U>
   void Intercambia(CTexto<U>& otro);
+  template <class U>
+  void ActualizaDe(const CTexto<U>& otro, double factor);
 
  protected:
 

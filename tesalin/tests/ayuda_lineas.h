@@ -24,6 +24,13 @@ Nodera::CLinea<T> Linea(std::initializer_list<Xyz> puntos, const std::string& co
   return l;
 }
 
+// The line with one more link, of table 1 and the given value.
+template <class T>
+Nodera::CLinea<T> ConAtr(Nodera::CLinea<T> l, int valor) {
+  l.InsertaAtr(Nodera::CAtrVexo(1, valor, ""));
+  return l;
+}
+
 // x, y, z of every point (to the nearest unit), for comparing with a table.
 template <class T>
 std::string Texto(const Nodera::CLinea<T>& l) {
