@@ -3,33 +3,15 @@
 // The target scale is 5,000 lines.
 #include <benchmark/benchmark.h>
 
-#include <random>
-
+#include "ayuda_cortes.h"
 #include "dibujo.h"
 
 using namespace Nodera;
 
 namespace {
 
-CDibujo<int> Lineas(int cantidad, int puntos) {
-  std::mt19937 rng(11);
-  std::uniform_int_distribution<int> inicio(0, 1000000), paso(-400, 400);
-  CDibujo<int> d;
-  for (int l = 0; l < cantidad; ++l) {
-    CLinea<int> linea("BREAK");
-    int x = inicio(rng), y = inicio(rng);
-    for (int i = 0; i < puntos; ++i) {
-      linea << CPunto<int>(x, y, i);
-      x += paso(rng) + 60;
-      y += paso(rng);
-    }
-    d.Inserta(linea);
-  }
-  return d;
-}
-
 void BM_BuscaCortes(benchmark::State& state) {
-  const CDibujo<int> original = Lineas(static_cast<int>(state.range(0)), 500);
+  const CDibujo<int> original = prueba::LineasAlAzar<int>(static_cast<int>(state.range(0)), 500);
   for (auto _ : state) {
     state.PauseTiming();
     CDibujo<int> d(original);
