@@ -97,9 +97,10 @@ struct Division {
     b.topologia({recinto(b, 1, 9, 2, 3, extension(0, 0, 200, 200)), recinto(b, 2, 1, 4, -1, extension(1000, 1000, 1100, 1100))},
                 "e2.top");
   }
-  std::string parametros(const std::string& ruta_a, const std::string& ruta_b, const std::string& e2 = "e2.top") {
-    return a.escribe("Tren1_" + std::to_string(++escritos), ruta_a + "\r\n" + ruta_b + "\r\n 50 \r\n11 " + b.dir.file("e1.top") + "\r\n22 " +
-                                  b.dir.file(e2) + "\r\n");
+  std::string parametros(const std::string& ruta_a, const std::string& ruta_b, const std::string& e2 = "e2.top",
+                         const std::string& borde1 = "11", const std::string& borde2 = "22") {
+    return a.escribe("Tren1_" + std::to_string(++escritos), ruta_a + "\r\n" + ruta_b + "\r\n 50 \r\n" + borde1 + " " +
+                                  b.dir.file("e1.top") + "\r\n" + borde2 + " " + b.dir.file(e2) + "\r\n");
   }
 };
 
@@ -115,6 +116,20 @@ TEST(PartirPoligonosPonerCodigoDeBorde, DividingLinesTakeTheBorderCodesAroundThe
   esperado.push_back(linea("code=\"50\"", {"49 40 0", "51 40 0"}, {"1 0 \"11\"", "1 0 \"22\""}));
   EXPECT_EQ(d.a.resumen(), resumen_de_texto(esperado));
   EXPECT_EQ(d.b.resumen(), resumen_de_texto(kSinDividir));
+}
+
+// A job of six-digit codes keeps them: the divided drawing's topology looks
+// for the border by its code text.
+TEST(PartirPoligonosPonerCodigoDeBorde, BorderCodesKeepTheFormOfTheEnclosureLine) {
+  Division d;
+  ASSERT_EQ(PartirPoligonosPonerCodigoDeBorde(d.parametros(d.a.ruta, d.b.ruta, "e2.top", "000011", "000022").c_str()), 0);
+  auto esperado = kDivisorias;
+  for (const int i : {0, 1, 3}) esperado[static_cast<std::size_t>(i)] = borrado(esperado[static_cast<std::size_t>(i)]);
+  esperado.push_back(linea("code=\"50\"", {"40 50 0", "60 50 0", "60 90 0"}, {"1 0 \"000011\"", "1 0 \"000022\""}));
+  esperado.push_back(linea("code=\"50\"", {"140 150 0", "160 150 0"}, {"1 0 \"000022\""}));
+  // 11 is there already in its plain form: only 22 is added.
+  esperado.push_back(linea("code=\"50\"", {"49 40 0", "51 40 0"}, {"1 0 \"11\"", "1 0 \"000022\""}));
+  EXPECT_EQ(d.a.resumen(), resumen_de_texto(esperado));
 }
 
 TEST(PartirPoligonosPonerCodigoDeBorde, StatusesAndConsoleLines) {

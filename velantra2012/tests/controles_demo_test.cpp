@@ -3,59 +3,21 @@
 // task file it leaves is well-formed XML for xmllint.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QPushButton>
-
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <regex>
 
-#include "entorno_prueba.h"
-#include "frm_main.h"
-#include "module1.h"
-#include "puntos_de_entrada.h"
-#include "trabajo_demo.h"
+#include "trabajo_demo_gui.h"
 
 using testsupport::read_file;
 
 namespace {
 
-class ControlesDemo : public EntornoGui {
+class ControlesDemo : public TrabajoDemoGui {
  protected:
   void SetUp() override {
-    EntornoGui::SetUp();
     ASSERT_TRUE(testsupport::have_program("xmllint")) << "xmllint (libxml2-utils) is needed";
-    carpeta = tmp.file("demo");
-    std::string error;
-    ASSERT_TRUE(demo::GenerarTrabajo(carpeta, "", error)) << error;
-    w = Arrancar();
-    Module1::RutaBDMapas = QString::fromStdString(carpeta + "/Mapas.mdb");
-    Module1::FicheroVexoActivo = QString::fromStdString(Hoja("H0101"));
-    Dll::PonerCarpetaBibliotecas(CARPETA_BIBLIOTECAS);
+    TrabajoDemoGui::SetUp();
   }
-  std::string Hoja(const std::string& nombre) const { return carpeta + "/hojas/" + nombre + ".bin"; }
-  // Opens a dialog by its menu item and presses one of its buttons.
-  void Ejecutar(const char* opcion, const char* formulario, const char* boton) {
-    Disparar(w, opcion);
-    QWidget* forma = w->findChild<QWidget*>(formulario);
-    ASSERT_NE(forma, nullptr) << formulario;
-    auto* b = forma->findChild<QPushButton*>(boton);
-    ASSERT_NE(b, nullptr) << boton;
-    b->click();
-    QApplication::processEvents();
-  }
-  // True when the real processing library exports the entry point.
-  static bool Exporta(const char* nombre) {
-    void* biblioteca = dlopen(CARPETA_BIBLIOTECAS "/libdiredazivu.so", RTLD_NOW | RTLD_LOCAL);
-    if (!biblioteca) return false;
-    const bool hay = dlsym(biblioteca, nombre) != nullptr;
-    dlclose(biblioteca);
-    return hay;
-  }
-
-  std::string carpeta;
-  FrmMain* w = nullptr;
 };
 
 TEST_F(ControlesDemo, EveryTaskFileIsWellFormed) {

@@ -1,6 +1,8 @@
 #include "entorno_prueba.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSettings>
 
 #include <dlfcn.h>
@@ -58,7 +60,17 @@ void EntornoGui::SetUp() {
     respuestas_.pop_front();
     return ruta;
   };
+  respuestas_dialogos_ = respuestas;
   Dialogos::PonerRespuestas(respuestas);
+}
+
+void EntornoGui::Contestar(QStringList respuestas) {
+  Dialogos::Respuestas r = respuestas_dialogos_;
+  r.entrada = [this, respuestas](const QString& texto, const QString& titulo, const QString& defecto) mutable {
+    entradas << texto + "|" + titulo + "|" + defecto;
+    return respuestas.isEmpty() ? QString() : respuestas.takeFirst();
+  };
+  Dialogos::PonerRespuestas(r);
 }
 
 void EntornoGui::TearDown() {
@@ -74,6 +86,19 @@ FrmMain* EntornoGui::Arrancar() {
   basura_arranque = Module1::RutaBasura;
   Module1::RutaBasura = QString::fromStdString(tmp.file("Basura.bat"));
   return ventana.get();
+}
+
+QString EntornoGui::Titulo() const {
+  const QMdiSubWindow* marco = ventana->mdiArea()->activeSubWindow();
+  return marco ? marco->windowTitle() : QString();
+}
+
+QStringList EntornoGui::Documentos() const {
+  QStringList titulos;
+  for (QMdiSubWindow* marco : ventana->mdiArea()->subWindowList()) {
+    if (marco->widget()->objectName() == "frmDocument") titulos << marco->windowTitle();
+  }
+  return titulos;
 }
 
 void EntornoGui::Responder(const QStringList& rutas) {

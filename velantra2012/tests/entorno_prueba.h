@@ -58,9 +58,17 @@ class EntornoGui : public ::testing::Test {
   // path start-up gave it).
   FrmMain* Arrancar();
   QString basura_arranque;
+  // Caption of the active child window.
+  QString Titulo() const;
+  // Titles of the document windows open, in opening order.
+  QStringList Documentos() const;
 
   // The next answers of the file dialogs (an empty text cancels).
   void Responder(const QStringList& rutas);
+  // The next answers of the input boxes (none left: an empty answer); each
+  // box shown is kept as "text|title|default".
+  void Contestar(QStringList respuestas);
+  QStringList entradas;
   // Title and filter of every file dialog shown.
   QStringList dialogos_vistos;
   std::vector<MensajeVisto> mensajes;
@@ -78,4 +86,5 @@ class EntornoGui : public ::testing::Test {
 
  private:
   std::deque<QString> respuestas_;
+  Dialogos::Respuestas respuestas_dialogos_;
 };

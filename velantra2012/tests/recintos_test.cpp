@@ -27,19 +27,6 @@ class Recintos_ : public TrabajoHerramientas {
   void Selecciona(FrmRecintos* forma, std::initializer_list<int> filas) {
     for (int fila : filas) RejillaDeSeleccion::Marcar(forma->msfRecintos(), fila, true);
   }
-  // The next answers of the input boxes.
-  void Contestar(QStringList respuestas) {
-    Dialogos::Respuestas r;
-    r.mensaje = [this](const QString& texto, Dialogos::Icono icono, const QString& titulo) {
-      mensajes.push_back({texto, icono, titulo});
-    };
-    r.entrada = [this, respuestas](const QString& texto, const QString& titulo, const QString& defecto) mutable {
-      entradas << texto + "|" + titulo + "|" + defecto;
-      return respuestas.isEmpty() ? QString() : respuestas.takeFirst();
-    };
-    Dialogos::PonerRespuestas(r);
-  }
-  QStringList entradas;
 };
 
 TEST_F(Recintos_, TablesAndFiltersOfTheSelectedKinds) {

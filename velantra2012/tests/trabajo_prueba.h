@@ -55,18 +55,6 @@ class TrabajoGui : public EntornoGui {
   }
   std::string Fichero(const std::string& nombre) const { return tmp.file(nombre); }
   std::string Mapa(int i) const { return mapas[i - 1].toStdString(); }
-  QString Titulo() const {
-    const QMdiSubWindow* marco = w->mdiArea()->activeSubWindow();
-    return marco ? marco->windowTitle() : QString();
-  }
-  // Titles of the document windows open, in opening order.
-  QStringList Documentos() const {
-    QStringList titulos;
-    for (QMdiSubWindow* marco : w->mdiArea()->subWindowList()) {
-      if (marco->widget()->objectName() == "frmDocument") titulos << marco->windowTitle();
-    }
-    return titulos;
-  }
   bool Registrado(const std::string& ruta) const {
     return testsupport::read_file(Fichero("Basura.bat")).find("del \"" + ruta + "\"") != std::string::npos;
   }

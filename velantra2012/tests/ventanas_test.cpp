@@ -16,7 +16,9 @@
 #include "frm_about.h"
 #include "frm_base_de_datos.h"
 #include "frm_main.h"
+#include "jet/connection.h"
 #include "module1.h"
+#include "util_bd.h"
 #include "vb.h"
 
 using testsupport::write_file;
@@ -39,11 +41,20 @@ class Ventanas : public EntornoGui {
   void SetUp() override {
     EntornoGui::SetUp();
     mapas = tmp.file("mapas.mdb");
-    CrearBDMapas(mapas, {{true, "/t/h1.bin", {}}, {false, "/t/h2.bin", {}}});
+    // The tool windows read the model database when they open.
+    const std::string modelo = tmp.file("modelo.mdb");
+    ASSERT_EQ(UtilBD::CrearBaseDatos(QString::fromStdString(modelo), UtilBD::kModelo), 0);
+    CrearBDMapas(mapas, {{true, "/t/h1.bin", {}}, {false, "/t/h2.bin", {}}}, true, {}, {},
+                 QString::fromStdString(modelo));
     informe = tmp.file("Informe.txt");
     write_file(informe, "Errores: 0\r\n");
+    // and the attribute database of the active drawing file.
+    std::string error;
+    ASSERT_TRUE(jet::create_database(tmp.file("h1.mdb"), {{"mscatalog", {{"entitynum", jet::Type::Long}}}}, error))
+        << error;
     w = Arrancar();
     Module1::RutaBDMapas = QString::fromStdString(mapas);
+    Module1::FicheroVexoActivo = QString::fromStdString(tmp.file("h1.bin"));
   }
   std::string mapas;
   std::string informe;
@@ -77,6 +88,16 @@ TEST_F(Ventanas, EveryChildOpensAtItsDesignedSize) {
       {"Control Topológico", "frmNodalexs", 3945, 1995, [&] { Disparar(w, "mnuControlTopologico"); }},
       {"Control de bordes", "frmControlDeBordes", 7830, 8190, [&] { Disparar(w, "mnuControlDeBordes"); }},
       {"Control geométrico", "frmControlGeometrico", 9990, 6405, [&] { Disparar(w, "mnuBuscarDup"); }},
+      {"Poner Diredazivu...", "frmConstrucciones", 10035, 8475, [&] { Disparar(w, "mnuConstrucciones"); }},
+      {"Recintos ...", "frmRecintos", 11475, 8340, [&] { Disparar(w, "mnuRecintos"); }},
+      {"Poner atributos a etiquetas...", "frmPonerAtrAEtiquetas", 4800, 4185, [&] { Disparar(w, "mnuEtiquetas"); }},
+      {"Generar MDT ...", "frmGenerarMDTs", 3930, 1950, [&] { Disparar(w, "mnuMDT"); }},
+      {"Proyectar sobre MDT", "frmProyectarSobreMDT", 3495, 1680, [&] { Disparar(w, "mnuProyectarMDT"); }},
+      {"Proyectar textos tipo Calc.", "frmPonerCotaACalc", 4140, 4995, [&] { Disparar(w, "mnuTipoCalc"); }},
+      {"BCN", "frmBinBCN", 4800, 2835, [&] { Disparar(w, "mnuBinBCN"); }},
+      {"DGN v7", "frmBinDGNv7", 4800, 2835, [&] { Disparar(w, "mnuDGNv7"); }},
+      {"DGN v8", "frmBinDGNv8", 9405, 5040, [&] { Disparar(w, "mnuDGNv8"); }},
+      {"BTA", "frmBINBTA", 4020, 2910, [&] { Disparar(w, "mnuBINBTA"); }},
       {"Abrir tabla", "frmTabla", 8000, 5000,
        [&] { Marco(w, "frmBaseDeDatos")->widget()->findChild<QPushButton*>("cmdAbrirTabla")->click(); }},
       {"SQL query", "frmTabla", 8000, 5000,
@@ -109,7 +130,7 @@ TEST_F(Ventanas, EveryChildOpensAtItsDesignedSize) {
       EXPECT_GT(control->height(), 10) << control->objectName().toStdString();
     }
   }
-  EXPECT_TRUE(mensajes.empty()) << mensajes[0].texto.toStdString();
+  for (const auto& m : mensajes) ADD_FAILURE() << m.texto.toStdString();
 }
 
 TEST_F(Ventanas, TheAboutBoxOpensAtItsDesignedSize) {

@@ -19,9 +19,11 @@ namespace {
 constexpr int32_t kTopologiaNoCargada = 100;  // + the result of CTopologia::Carga
 constexpr int32_t kAlturaInicial = -99999999;
 
-// One enclosure line: the border code (field 0) and the topology path (field 1).
+// One enclosure line: the border code (field 0, as a number and as written)
+// and the topology path (field 1).
 struct Recinto {
   int32_t borde = 0;
+  std::string texto_borde;
   std::string topologia;
 };
 
@@ -31,6 +33,7 @@ std::string siguiente_campo(EntradaTexto& entrada) { return entrada.siguiente() 
 bool siguiente_recinto(EntradaTexto& entrada, Recinto& r) {
   if (!entrada.siguiente()) return false;
   r.borde = vfs::c_atoi(campos[0]);
+  r.texto_borde = campos[0];
   r.topologia = campos[1];
   return true;
 }
@@ -87,12 +90,12 @@ int32_t PartirPoligonosPonerCodigoDeBorde(const char* parametros) {
     if (!abre_para_editar(a, ruta_a)) return no_se_puede_abrir(ruta_a, kANoAbierto);
     if (!b.Abre(ruta_b)) return no_se_puede_abrir(ruta_b, kBNoAbierto);
 
-    std::vector<std::pair<int32_t, std::unique_ptr<CTopologia>>> recintos;
+    std::vector<std::pair<Recinto, std::unique_ptr<CTopologia>>> recintos;
     Recinto recinto;
     while (siguiente_recinto(entrada, recinto)) {
       auto t = std::make_unique<CTopologia>();
       if (const int32_t r = carga(*t, b, recinto.topologia); r != 0) return r;
-      recintos.emplace_back(recinto.borde, std::move(t));
+      recintos.emplace_back(recinto, std::move(t));
     }
 
     const std::size_t n = a.entidades.size();
@@ -103,13 +106,18 @@ int32_t PartirPoligonosPonerCodigoDeBorde(const char* parametros) {
       }
       const vexo::Point prueba{static_cast<int32_t>((int64_t{e.puntos[0].x} + e.puntos[1].x) / 2),
                                static_cast<int32_t>((int64_t{e.puntos[0].y} + e.puntos[1].y) / 2), 0};
-      std::vector<int32_t> bordes;
+      std::vector<const Recinto*> bordes;
       for (const auto& [borde, t] : recintos) {
-        if (t->BuscaPoligono(prueba, false, nullptr) >= 0) bordes.push_back(borde);
+        if (t->BuscaPoligono(prueba, false, nullptr) >= 0) bordes.push_back(&borde);
       }
       if (bordes.empty()) continue;
+      // The code is added as the enclosure line writes it, so that a job's
+      // zero-padded codes stay in their form and the topology of the
+      // divided drawing finds the new border by its code text.
       const Edicion r = reemplaza(a, e, [&](CEntidad& copia) {
-        for (const int32_t borde : bordes) copia.AnadeCodigoSecundario(borde);
+        for (const Recinto* borde : bordes) {
+          if (!copia.TieneCodigo(borde->borde)) copia.AnadeCodigoSecundario(std::string_view(borde->texto_borde));
+        }
         return true;
       });
       if (r == Edicion::kFallo) return escritura_fallida(a);

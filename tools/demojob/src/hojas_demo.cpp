@@ -188,15 +188,23 @@ class Dibujo {
     for (const P& p : puntos) pts.push_back(Punto(p, z_fija ? *z_fija : Terreno(p.x, p.y)));
     Anadir(vexo::kKindLine, codigo, pts, enlaces, {kFecha, kHora, 0}, vexo::point_extents(pts));
   }
-  void Punto(int codigo, P p, std::vector<vexo::Link> enlaces = {}) { Linea(codigo, {p}, std::move(enlaces)); }
+  void Punto(int codigo, P p) { Linea(codigo, {p}); }
+  // A centroid is a text record at its interior point, as the centroid tools
+  // write it: its row's mslink when it links to its table, else its code;
+  // 5 m high, justification 8.
+  void Centroide(int codigo, P p, std::vector<vexo::Link> enlaces = {}) {
+    const std::string texto = enlaces.empty() ? Codigo6(codigo) : std::to_string(enlaces[0].mslink);
+    Texto(codigo, p, texto, 5.0, 0, 8, std::move(enlaces));
+  }
   // size in metres, angle in degrees; text in UTF-8.
-  void Texto(int codigo, P p, const std::string& texto, double tamano, double angulo = 0, int justificacion = 1) {
+  void Texto(int codigo, P p, const std::string& texto, double tamano, double angulo = 0, int justificacion = 1,
+             std::vector<vexo::Link> enlaces = {}) {
     const std::string bytes = vfs::utf8_to_cp1252(texto);
     std::vector<vexo::Point> pts{Punto(p, Terreno(p.x, p.y))};
     vexo::put_text(pts, bytes);
     const auto size = static_cast<int32_t>(std::lround(tamano * kUnidades));
     const auto grados = static_cast<int32_t>(std::lround(angulo * 100));
-    Anadir(vexo::kKindText, codigo, pts, {}, {size, justificacion, grados},
+    Anadir(vexo::kKindText, codigo, pts, enlaces, {size, justificacion, grados},
            vexo::text_extents(pts[0], size, grados, bytes.size(), !bytes.empty() && bytes[0] == '@'));
   }
   const std::vector<unsigned char>& Bytes() const { return bytes_; }
@@ -325,7 +333,7 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
     if (!marco.Contiene({m.x0, m.y0}) || !marco.Contiene({m.x1, m.y1})) continue;
     const std::vector<P> borde = Rectangulo4(m.x0, m.y0, m.x1, m.y1);
     d.Linea(kBordeCalzada, borde);
-    d.Punto(kCentroideManzana, {(m.x0 + m.x1) / 2, (m.y0 + m.y1) / 2});
+    d.Centroide(kCentroideManzana, {(m.x0 + m.x1) / 2, (m.y0 + m.y1) / 2});
     const int columnas = 3;
     const int filas = 2;
     const double ancho = (m.x1 - m.x0) / columnas;
@@ -339,7 +347,7 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
         atributos.parcelas.push_back({numero, referencia, Area(parcela), hoja.nombre});
         d.Linea(kParcela, parcela);
         const P centro = Centro(parcela);
-        d.Punto(kCentroideParcela, {centro.x - 8, centro.y - 8}, {Enlace(kTablaParcelas, numero)});
+        d.Centroide(kCentroideParcela, {centro.x - 8, centro.y - 8}, {Enlace(kTablaParcelas, numero)});
         d.Texto(kTextoParcela, {centro.x - 12, centro.y - 14}, referencia, 1.8);
 
         // The building fronts the street: on the parcel's street side, 3 m in.
@@ -352,7 +360,7 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
         atributos.edificios.push_back({numero, plantas, usos[(numero + manzana) % 5], hoja.nombre});
         d.Linea(kEdificio, edificio);
         const P ce = Centro(edificio);
-        d.Punto(kCentroideEdificio, ce, {Enlace(kTablaEdificios, numero)});
+        d.Centroide(kCentroideEdificio, ce, {Enlace(kTablaEdificios, numero)});
         d.Texto(kTextoPlantas, {ce.x - 1.5, ce.y + 1}, Romano(plantas), 2.0);
       }
     }

@@ -108,17 +108,23 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
       ASSERT_TRUE(tipo_grafico.count(codigo)) << hoja.nombre << " code " << codigo;
       EXPECT_EQ(vexo::code_text(r.header).size(), 6u);  // nDigitos 6
       const std::string& tipo = tipo_grafico[codigo];
-      if (tipo == "17") {
+      // Centroids are texts, the polygon-topology tool's form: their row's
+      // mslink when linked, else their code.
+      const bool centroide = codigo == 20102 || codigo == 30102 || codigo == 10104;
+      if (tipo == "17" || centroide) {
         EXPECT_EQ(r.header.kind, 'T') << codigo;
-        textos.insert(vfs::cp1252_to_utf8(vexo::text_of(r.points)));
+        const std::string texto = vexo::text_of(r.points);
+        textos.insert(vfs::cp1252_to_utf8(texto));
         EXPECT_EQ(r.header.extents, vexo::text_extents(r.points[0], r.header.words[0], r.header.words[2],
-                                                       vexo::text_of(r.points).size(), false));
-        continue;
-      }
-      EXPECT_EQ(r.header.kind, 'C');
-      EXPECT_EQ(r.header.extents, vexo::point_extents(r.points));
-      if (tipo == "1") {
-        EXPECT_EQ(r.points.size(), 1u) << codigo;
+                                                       texto.size(), false));
+        if (centroide) {
+          EXPECT_EQ(texto, r.links.empty() ? vexo::code_text(r.header) : std::to_string(r.links[0].mslink));
+          EXPECT_EQ(r.links.size(), codigo == 10104 ? 0u : 1u);
+        }
+      } else {
+        EXPECT_EQ(r.header.kind, 'C');
+        EXPECT_EQ(r.header.extents, vexo::point_extents(r.points));
+        if (tipo == "1") EXPECT_EQ(r.points.size(), 1u) << codigo;
       }
       if (tipo == "6" || codigo == 30101 || codigo == 10102) {
         EXPECT_EQ(r.points.front(), r.points.back()) << codigo;  // closed

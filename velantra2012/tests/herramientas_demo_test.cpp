@@ -1,0 +1,303 @@
+// The windows of the "&Herramientas" menu end to end on the demonstration
+// job against the real libraries: what each command leaves in the drawing
+// file, its reports and its side files.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "cambiar/bucle_de_mapas.h"
+#include "herramientas/frm_construcciones.h"
+#include "herramientas/frm_poner_atr_a_etiquetas.h"
+#include "herramientas/frm_poner_cota_a_calc.h"
+#include "herramientas/frm_recintos.h"
+#include "trabajo_demo_gui.h"
+#include "vfs/numbers.h"
+
+using testsupport::read_file;
+
+namespace {
+
+class HerramientasDemo : public TrabajoDemoGui {
+ protected:
+  void SetUp() override {
+    TrabajoDemoGui::SetUp();
+    h = Hoja("H0101");
+  }
+  static void Seleccionar(QTableWidget* rejilla, std::initializer_list<int> filas) {
+    RejillaDeSeleccion::MarcarTodas(rejilla, false);
+    for (int fila : filas) RejillaDeSeleccion::Marcar(rejilla, fila, true);
+  }
+  FrmRecintos* Recintos() { return Abrir<FrmRecintos>("mnuRecintos", "frmRecintos"); }
+  // The extents of the live closed lines of a code.
+  std::vector<vexo::Extents> Anillos(const std::string& codigo) const {
+    std::vector<vexo::Extents> anillos;
+    for (const auto& r : Vivos(h, codigo)) anillos.push_back(r.header.extents);
+    return anillos;
+  }
+  static int Contenidos(const vexo::Point& p, const std::vector<vexo::Extents>& anillos) {
+    int n = 0;
+    for (const auto& e : anillos) n += Dentro(p, e);
+    return n;
+  }
+  std::string h;
+};
+
+// Buildings, parcels and blocks: every polygon keeps one centroid; the three
+// deleted ones come back, and every centroid now reads its code (no labels).
+TEST_F(HerramientasDemo, ConstruccionesPutsACentroidInEveryPolygon) {
+  Borrar(h, "020102", 3);
+  auto* forma = Abrir<FrmConstrucciones>("mnuConstrucciones", "frmConstrucciones");
+  ASSERT_NE(forma, nullptr);
+  ASSERT_EQ(forma->msfRecintos()->rowCount(), 3);
+  Seleccionar(forma->msfRecintos(), {0, 1, 2});
+  Pulsar(forma, "Command1");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  const std::string bien = "Nodalex ret=0\r\nProceso de construcciones terminado\r\n";
+  EXPECT_EQ(read_file(EnHojas("Construcciones.txt")),
+            "Construcción 1Edificios\r\n" + bien + "Construcción 2Parcelas\r\n" + bien + "Construcción 3Manzanas\r\n" + bien);
+
+  const auto edificios = Anillos("020101");
+  ASSERT_EQ(edificios.size(), 24u);
+  const auto centroides = Vivos(h, "020102");
+  ASSERT_EQ(centroides.size(), 24u);
+  int sin_enlace = 0;
+  std::set<int> con_centroide;
+  for (const auto& c : centroides) {
+    EXPECT_EQ(vexo::text_of(c.points), "020102");
+    sin_enlace += c.links.empty();
+    for (std::size_t i = 0; i < edificios.size(); ++i) {
+      if (Dentro(c.points[0], edificios[i])) con_centroide.insert(static_cast<int>(i));
+    }
+  }
+  EXPECT_EQ(sin_enlace, 3);  // the new ones; the others keep their links
+  EXPECT_EQ(con_centroide.size(), 24u);
+  for (const char* codigo : {"030102", "010104"}) {
+    for (const auto& c : Vivos(h, codigo)) EXPECT_EQ(vexo::text_of(c.points), codigo);
+  }
+  EXPECT_EQ(Vivos(h, "030102").size(), 24u);
+  EXPECT_EQ(Vivos(h, "010104").size(), 4u);
+  // The kinds' lines were split where they meet.
+  EXPECT_GT(Vivos(h, "030101").size(), 24u);
+  EXPECT_GT(Vivos(h, "010102").size(), 4u);
+}
+
+// The kinds with a centroid in the drawing, their tables and filters, and
+// border codes through their topology: every kind's topology builds.
+TEST_F(HerramientasDemo, RecintosTablesAndBorderCodes) {
+  FrmRecintos* forma = Recintos();
+  ASSERT_NE(forma, nullptr);
+  Pulsar(forma, "cmdCen");
+  for (int f = 0; f < 3; ++f) EXPECT_TRUE(RejillaDeSeleccion::Elegida(forma->msfRecintos(), f)) << f;
+  Pulsar(forma, "CmdSegmaru_0");
+  Pulsar(forma, "CmdSegmaru_1");
+  EXPECT_EQ(read_file(EnHojas("L2.TAB")),
+            "030101 Límite de parcela\r\n010102 Borde de calzada\r\n030102 Centroide de parcela\r\n");
+  EXPECT_EQ(read_file(EnHojas("B3.TAB")), "010102 Borde de calzada\r\n010104 Centroide de manzana\r\n");
+  EXPECT_EQ(read_file(EnHojas("@B1.ON")),
+            "OFF=*\r\nON=020101Edificio\r\nON=020102Centroide de edificio\r\nON=NO*\r\nON=ERR*\r\nREGENERA\r\n");
+  Pulsar(forma, "CmdSegmaru_2");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  const std::string bien = "Nodalex ret=0\r\nQUINTARA ret=0\r\nTrabajo terminado con éxito\r\n";
+  EXPECT_EQ(read_file(EnHojas("Quintara.txt")),
+            "Recinto 1Edificios\r\n" + bien + "Recinto 2Parcelas\r\n" + bien + "Recinto 3Manzanas\r\n" + bien);
+  // The road edges, split into arcs, also carry the parcel border code now.
+  const auto bordes = Vivos(h, "010102");
+  ASSERT_GT(bordes.size(), 4u);
+  for (const auto& b : bordes) {
+    ASSERT_EQ(b.links.size(), 1u);
+    EXPECT_EQ(b.links[0].table, 1);
+    EXPECT_EQ(vexo::code_text(b.links[0]), "030101");
+  }
+  EXPECT_EQ(Vivos(h, "020101").size(), 24u);
+}
+
+// "Diredazivu" puts a centroid on each closed border of the kind; "A
+// diredazivu" links the centroids whose text is their row's key.
+TEST_F(HerramientasDemo, RecintosCentroidsAndTheirLinks) {
+  Reescribir(h, [](vexo::Record& r) {
+    if (vexo::code_text(r.header) == "020102") r.links.clear();
+  });
+  FrmRecintos* forma = Recintos();
+  ASSERT_NE(forma, nullptr);
+  Seleccionar(forma->msfRecintos(), {2});
+  Pulsar(forma, "cmdDiredazivu");
+  const auto manzanas = Anillos("010102");
+  const auto centroides = Vivos(h, "010104");
+  ASSERT_EQ(centroides.size(), 8u);  // four drawn, four put
+  for (const auto& c : centroides) EXPECT_EQ(Contenidos(c.points[0], manzanas), 1);
+
+  Pulsar(forma, "cmdAtrDiredazivu");
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, "Trabajo terminado");
+  EXPECT_EQ(read_file(EnHojas("Diredazivu.TAB")), " 20102  3 \r\n 30102  4 \r\n");
+  const auto edificios = Vivos(h, "020102");
+  ASSERT_EQ(edificios.size(), 24u);
+  for (const auto& c : edificios) {
+    ASSERT_EQ(c.links.size(), 1u);
+    EXPECT_EQ(c.links[0].table, 3);
+    EXPECT_EQ(std::to_string(c.links[0].mslink), vexo::text_of(c.points));
+  }
+}
+
+// Plant-count labels belong to table 3: each takes its building's link.
+TEST_F(HerramientasDemo, RecintosGivesEntitiesTheLinkOfTheirEnclosure) {
+  Ejecutar(carpeta + "/Modelo.mdb", "UPDATE Catalogo SET [Tabla Geographics] = 3 WHERE MSLINK = 20103");
+  FrmRecintos* forma = Recintos();
+  ASSERT_NE(forma, nullptr);
+  Seleccionar(forma->msfRecintos(), {0, 1, 2});
+  Pulsar(forma, "cmdAtributos");
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, "Trabajo terminado");
+  const std::string cuentas = "Nodalex ret=0\r\nPoligonos sin area= 0 \r\nDiredazivu duplicados= 0 \r\n";
+  // Manzanas has no table: skipped.
+  EXPECT_EQ(read_file(EnHojas("Atributos.txt")),
+            "Recinto 1Edificios\r\n" + cuentas + "Quintara 2  020103\r\nRecinto 2Parcelas\r\n" + cuentas);
+  const auto centroides = Vivos(h, "020102");
+  const auto edificios = Anillos("020101");
+  const auto plantas = Vivos(h, "020103");
+  ASSERT_EQ(plantas.size(), 24u);
+  for (const auto& p : plantas) {
+    ASSERT_EQ(p.links.size(), 1u);
+    EXPECT_EQ(p.links[0].table, 3);
+    int mismos = 0;
+    for (const auto& c : centroides) {
+      for (const auto& e : edificios) {
+        mismos += Dentro(c.points[0], e) && Dentro(p.points[0], e) && c.links[0].mslink == p.links[0].mslink;
+      }
+    }
+    EXPECT_EQ(mismos, 1) << vexo::text_of(p.points);
+  }
+}
+
+// A cutting line across three parcels of a block: the split keeps a backup,
+// gives the cut pieces the border codes of what they cross and the new
+// polygons copies of their centroids; grouping merges them back.
+TEST_F(HerramientasDemo, RecintosSplitAndGroupBack) {
+  Ejecutar(carpeta + "/Modelo.mdb",
+           "INSERT INTO Catalogo (MSLINK, Descripcion, [Tipo grafico]) VALUES (70101, 'Línea de corte', '4')");
+  Anadir(h, {Linea("070101", {{430060000, 580085000, 90000}, {430210000, 580085000, 90000}})});
+  const std::string original = read_file(h);
+  Contestar({"70101", "0"});
+  FrmRecintos* forma = Recintos();
+  ASSERT_NE(forma, nullptr);
+  Pulsar(forma, "cmdPartirRecintos");
+  EXPECT_EQ(read_file(EnHojas("Old/Original.bin")), original);
+  const std::string informe = read_file(EnHojas("PartirRecintos.txt"));
+  EXPECT_NE(informe.find("Partir Poligonos Poner Codigo De Borde: ret=0\r\n"), std::string::npos) << informe;
+  EXPECT_NE(informe.find("Partir Poligonos Duplicar Diredazivu: ret=0\r\n"), std::string::npos) << informe;
+  int bordes = 0;
+  for (const auto& l : Vivos(h, "070101")) {
+    for (const auto& e : l.links) bordes += vexo::code_text(e) == "030101";
+  }
+  EXPECT_GE(bordes, 3);  // a piece within each parcel crossed
+  const auto partidas = Vivos(h, "030102");
+  EXPECT_GT(partidas.size(), 24u);
+  EXPECT_LE(partidas.size(), 27u);
+  EXPECT_GT(Vivos(h, "010104").size(), 4u);
+
+  Seleccionar(forma->msfRecintos(), {1});
+  Pulsar(forma, "cmdAgruparRecintosContiguos");
+  const std::string agrupar = read_file(EnHojas("Agrupar.txt"));
+  EXPECT_NE(agrupar.find("Agrupar poligonos terminó con ret=0\r\n"), std::string::npos) << agrupar;
+  std::set<int32_t> claves;
+  for (const auto& c : Vivos(h, "030102")) claves.insert(c.links.at(0).mslink);
+  EXPECT_EQ(claves.size(), 24u);
+  EXPECT_EQ(Vivos(h, "030102").size(), 24u);
+  EXPECT_EQ(entradas, QStringList({"Código de la línea de corte|Partir recintos|0",
+                                   "Código de resolver islas|Agrupar recintos|0"}));
+}
+
+// Parcel references are the labels of table 4: each gets the link of the
+// row whose tmapa it reads, on every map; a reference no row holds is
+// reported.
+TEST_F(HerramientasDemo, LabelsTakeTheRowOfTheirText) {
+  Ejecutar(carpeta + "/Modelo.mdb", "UPDATE Catalogo SET [Tabla Geographics] = 4 WHERE MSLINK = 30103");
+  Ejecutar(carpeta + "/Atributos.mdb",
+           "ALTER TABLE Parcelas ADD COLUMN tmapa TEXT(64); UPDATE Parcelas SET tmapa = Referencia;"
+           "UPDATE Parcelas SET tmapa = 'otra' WHERE mslink = 72");
+  Ejecutar(carpeta + "/Mapas.mdb", "INSERT INTO Etiquetas VALUES (4)");
+  auto* forma = Abrir<FrmPonerAtrAEtiquetas>("mnuEtiquetas", "frmPonerAtrAEtiquetas");
+  ASSERT_NE(forma, nullptr);
+  ASSERT_EQ(forma->lstTablaEti()->count(), 1);
+  EXPECT_EQ(forma->lstTablaEti()->item(0)->text(), "Parcelas");
+  Pulsar(forma, "cmdOK_1");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  int etiquetas = 0;
+  for (const char* hoja : {"H0101", "H0102", "H0201", "H0202"}) {
+    for (const auto& e : Vivos(Hoja(hoja), "030103")) {
+      ++etiquetas;
+      const std::string texto = vexo::text_of(e.points);
+      const int mslink = std::stoi(texto.substr(2));
+      if (mslink == 72) {
+        EXPECT_TRUE(e.links.empty());
+        continue;
+      }
+      ASSERT_EQ(e.links.size(), 1u) << hoja << " " << texto;
+      EXPECT_EQ(e.links[0].table, 4);
+      EXPECT_EQ(e.links[0].mslink, mslink);
+    }
+  }
+  EXPECT_EQ(etiquetas, 72);
+  // The last map's report (every map writes it in the same folder).
+  const std::string errores = read_file(EnHojas("ErroresEtiquetas4.txt"));
+  EXPECT_EQ(errores.rfind("FICHERO DE ERRORES  TEXTOS QUE NO SE ENCONTRARON EN LA TABLA 4\r\n", 0), 0u) << errores;
+  EXPECT_NE(errores.find("<P-0072>  ERROR\r\n"), std::string::npos) << errores;
+  EXPECT_EQ(Documentos().size(), 4);
+  EXPECT_EQ(Registros(EnHojas("ErroresEtiquetas4.BIN")).size(), 1u);  // one marker
+}
+
+// Spot-height texts on the spot points, a metre above them: every computed
+// height text takes the height of the nearest one, unless its text already
+// states its height; one text too far off is reported and left.
+TEST_F(HerramientasDemo, ComputedHeightsTakeTheNearestSpotHeight) {
+  Ejecutar(carpeta + "/Modelo.mdb",
+           "INSERT INTO Catalogo (MSLINK, Descripcion, [Tipo 3-D], [Tipo grafico]) VALUES (50203, 'Cota', '3D', '17')");
+  std::vector<vexo::Record> cotas;
+  for (const auto& p : Vivos(h, "050201")) {
+    cotas.push_back(Texto("050203", {p.points[0].x, p.points[0].y, p.points[0].z + 1000}, "c", 1800));
+  }
+  ASSERT_GT(cotas.size(), 3u);
+  const vexo::Point lejos{cotas[0].points[0].x + 3000, cotas[0].points[0].y, 0};
+  cotas.push_back(Texto("050202", lejos, "?", 1));
+  Anadir(h, cotas);
+  const auto antes = Vivos(h, "050202");
+
+  auto* forma = Abrir<FrmPonerCotaACalc>("mnuTipoCalc", "frmPonerCotaACalc");
+  ASSERT_NE(forma, nullptr);
+  Pulsar(forma, "cmdOK");
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, "Trabajo terminado con exito");
+  const auto despues = Vivos(h, "050202");
+  ASSERT_EQ(despues.size(), antes.size());
+  int cambiados = 0;
+  for (std::size_t i = 0; i < despues.size(); ++i) {
+    const vexo::Point& p = antes[i].points[0];
+    const std::string texto = vexo::text_of(antes[i].points);
+    const double v = vfs::c_atof(texto.c_str());
+    const bool dice_su_altura = v != 0 && std::fabs(v - p.z * 0.001) < 0.002;
+    const vexo::Record* cerca = &cotas[0];
+    for (std::size_t k = 0; k + 1 < cotas.size(); ++k) {
+      const auto d = [&](const vexo::Record& c) { return std::hypot(double(c.points[0].x - p.x), double(c.points[0].y - p.y)); };
+      if (d(cotas[k]) < d(*cerca)) cerca = &cotas[k];
+    }
+    const bool demasiado_lejos = texto == "?";
+    const int32_t z = dice_su_altura || demasiado_lejos ? p.z : cerca->points[0].z;
+    EXPECT_EQ(despues[i].points[0].z, z) << texto;
+    EXPECT_EQ(despues[i].header.extents.min_z, z) << texto;
+    cambiados += z != p.z;
+  }
+  EXPECT_GT(cambiados, 0);
+  const std::string errores = read_file(EnHojas("ErroresCotaCalc.txt"));
+  EXPECT_NE(errores.find("<?>  ERROR\r\n"), std::string::npos) << errores;
+  EXPECT_EQ(Registros(EnHojas("ErroresCotaCalc.BIN")).size(), 1u);
+  EXPECT_EQ(Titulo(), Q(EnHojas("ErroresCotaCalc.txt")));
+}
+
+}  // namespace

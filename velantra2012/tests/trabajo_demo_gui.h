@@ -1,0 +1,147 @@
+// The demonstration job (tools/demojob) opened in the program with the real
+// libraries bound: the tests drive windows over it end to end and read back
+// what the libraries wrote.
+#pragma once
+#include <QAbstractButton>
+#include <QApplication>
+
+#include <dlfcn.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "entorno_prueba.h"
+#include "frm_main.h"
+#include "module1.h"
+#include "puntos_de_entrada.h"
+#include "trabajo_demo.h"
+#include "vexo/codec.h"
+
+class TrabajoDemoGui : public EntornoGui {
+ protected:
+  void SetUp() override {
+    EntornoGui::SetUp();
+    carpeta = tmp.file("demo");
+    std::string error;
+    ASSERT_TRUE(demo::GenerarTrabajo(carpeta, "", error)) << error;
+    w = Arrancar();
+    Module1::RutaBDMapas = QString::fromStdString(carpeta + "/Mapas.mdb");
+    Module1::FicheroVexoActivo = QString::fromStdString(Hoja("H0101"));
+    Dll::PonerCarpetaBibliotecas(CARPETA_BIBLIOTECAS);
+  }
+  std::string Hoja(const std::string& nombre) const { return carpeta + "/hojas/" + nombre + ".bin"; }
+  std::string EnHojas(const std::string& nombre) const { return carpeta + "/hojas/" + nombre; }
+  static QString Q(const std::string& texto) { return QString::fromStdString(texto); }
+
+  // Opens a window by its menu item.
+  template <class T = QWidget>
+  T* Abrir(const char* opcion, const char* formulario) {
+    Disparar(w, opcion);
+    QApplication::processEvents();
+    return w->findChild<T*>(formulario);
+  }
+  static void Pulsar(QWidget* forma, const char* boton) {
+    ASSERT_NE(forma, nullptr);
+    auto* b = forma->findChild<QAbstractButton*>(boton);
+    ASSERT_NE(b, nullptr) << boton;
+    b->click();
+    QApplication::processEvents();
+  }
+  // Opens a window by its menu item and presses one of its buttons.
+  void Ejecutar(const char* opcion, const char* formulario, const char* boton) {
+    Pulsar(Abrir(opcion, formulario), boton);
+  }
+  using EntornoGui::Ejecutar;
+
+  // True when the real processing library exports the entry point.
+  static bool Exporta(const char* nombre) {
+    void* biblioteca = dlopen(CARPETA_BIBLIOTECAS "/libdiredazivu.so", RTLD_NOW | RTLD_LOCAL);
+    if (!biblioteca) return false;
+    const bool hay = dlsym(biblioteca, nombre) != nullptr;
+    dlclose(biblioteca);
+    return hay;
+  }
+
+  // The records of a drawing file; a damaged file fails the test.
+  static std::vector<vexo::Record> Registros(const std::string& ruta) {
+    const std::string bytes = testsupport::read_file(ruta);
+    const std::vector<unsigned char> datos(bytes.begin(), bytes.end());
+    vexo::LoadEnd fin;
+    auto registros = vexo::read_records(datos, &fin);
+    EXPECT_FALSE(fin.damaged()) << ruta;
+    return registros;
+  }
+  // The live records of a code.
+  static std::vector<vexo::Record> Vivos(const std::string& ruta, const std::string& codigo) {
+    std::vector<vexo::Record> vivos;
+    for (auto& r : Registros(ruta)) {
+      if (r.header.status == vexo::kStatusLive && vexo::code_text(r.header) == codigo) vivos.push_back(std::move(r));
+    }
+    return vivos;
+  }
+  static bool Dentro(const vexo::Point& p, const vexo::Extents& e) {
+    return p.x > e.min_x && p.x < e.max_x && p.y > e.min_y && p.y < e.max_y;
+  }
+  // Rewrites a drawing file record by record.
+  static void Reescribir(const std::string& ruta, const std::function<void(vexo::Record&)>& cambio) {
+    std::vector<unsigned char> bytes;
+    for (auto& r : Registros(ruta)) {
+      cambio(r);
+      r.header.link_count = static_cast<uint8_t>(r.links.size());
+      vexo::encode_record(r, bytes);
+    }
+    testsupport::write_file(ruta, std::string(bytes.begin(), bytes.end()));
+  }
+  // Appends records to a drawing file.
+  static void Anadir(const std::string& ruta, const std::vector<vexo::Record>& registros) {
+    std::string todo = testsupport::read_file(ruta);
+    std::vector<unsigned char> bytes;
+    for (const auto& r : registros) vexo::encode_record(r, bytes);
+    todo.append(bytes.begin(), bytes.end());
+    testsupport::write_file(ruta, todo);
+  }
+  static vexo::Record Linea(const std::string& codigo, std::vector<vexo::Point> puntos) {
+    vexo::Record r;
+    vexo::set_code(r.header, codigo);
+    r.header.point_count = static_cast<uint16_t>(puntos.size());
+    r.header.extents = vexo::point_extents(puntos);
+    r.points = std::move(puntos);
+    return r;
+  }
+  // A text of that size (drawing units), justification 1, angle 0.
+  static vexo::Record Texto(const std::string& codigo, const vexo::Point& p, const std::string& texto, int32_t tamano) {
+    vexo::Record r;
+    r.header.kind = vexo::kKindText;
+    vexo::set_code(r.header, codigo);
+    r.points = {p};
+    vexo::put_text(r.points, texto);
+    r.header.point_count = static_cast<uint16_t>(r.points.size());
+    r.header.words[vexo::kWordSize] = tamano;
+    r.header.words[vexo::kWordJustification] = 1;
+    r.header.extents = vexo::text_extents(p, tamano, 0, texto.size(), false);
+    return r;
+  }
+  // Live records by kind and code ("T020102").
+  static std::map<std::string, int> Cuenta(const std::string& ruta) {
+    std::map<std::string, int> cuenta;
+    for (const auto& r : Registros(ruta)) {
+      if (r.header.status == vexo::kStatusLive) ++cuenta[r.header.kind + vexo::code_text(r.header)];
+    }
+    return cuenta;
+  }
+  // Marks deleted the live records of that code, the first n of them.
+  static void Borrar(const std::string& ruta, const std::string& codigo, int n) {
+    std::string todo = testsupport::read_file(ruta);
+    for (const auto& r : Registros(ruta)) {
+      if (n == 0) break;
+      if (r.header.status != vexo::kStatusLive || vexo::code_text(r.header) != codigo) continue;
+      todo[r.offset + vexo::kStatusOffset] = vexo::kStatusDeleted;
+      --n;
+    }
+    testsupport::write_file(ruta, todo);
+  }
+  std::string carpeta;
+  FrmMain* w = nullptr;
+};
