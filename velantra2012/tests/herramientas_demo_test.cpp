@@ -300,4 +300,57 @@ TEST_F(HerramientasDemo, ComputedHeightsTakeTheNearestSpotHeight) {
   EXPECT_EQ(Titulo(), Q(EnHojas("ErroresCotaCalc.txt")));
 }
 
+// ---- Terrain models ------------------------------------------------------------
+
+// Every map's model is built from its contours, spot heights and 3DT lines.
+TEST_F(HerramientasDemo, GenerateBuildsTheModelOfEveryMap) {
+  Pulsar(Abrir("mnuMDT", "frmGenerarMDTs"), "cmdGenerarMdt_1");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  std::string informe;
+  for (const char* hoja : {"H0101", "H0102", "H0201", "H0202"}) {
+    const std::string mdt = EnHojas(std::string(hoja) + ".MDT");
+    informe += "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=0\r\n";
+    EXPECT_EQ(read_file(mdt).substr(0, 8), "RELVO003") << hoja;
+    EXPECT_GT(std::filesystem::file_size(mdt), 10000u) << hoja;
+  }
+  EXPECT_EQ(read_file(EnHojas("GenerarMDTs.txt")), informe);
+  EXPECT_EQ(read_file(EnHojas("Relvo.tab")), "010102\r\n040101\r\n040102\r\n050101\r\n050102\r\n050201\r\n");
+  EXPECT_EQ(Titulo(), Q(EnHojas("GenerarMDTs.txt")));
+}
+
+// Street axes flattened to height 0 get the ground's height back from the
+// model (built first, as it is missing) within the contour interval.
+TEST_F(HerramientasDemo, ProjectionGivesTheAxesTheirHeightsBack) {
+  std::vector<vexo::Point> originales;
+  Reescribir(h, [&](vexo::Record& r) {
+    if (vexo::code_text(r.header) != "010101") return;
+    for (auto& p : r.points) {
+      originales.push_back(p);
+      p.z = 0;
+    }
+    r.header.extents = vexo::point_extents(r.points);
+  });
+  ASSERT_GT(originales.size(), 20u);
+  Pulsar(Abrir("mnuProyectarMDT", "frmProyectarSobreMDT"), "cmdProyectar_0");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  const std::string mdt = EnHojas("H0101.MDT");
+  EXPECT_EQ(read_file(EnHojas("ProyectarSobreMDT.txt")),
+            "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=0\r\nProyectando sobre el MDT: " + mdt +
+                "\r\nProyectar terminó con ret=0\r\n");
+  // The projection's list: the 'MDT' codes.
+  EXPECT_EQ(read_file(EnHojas("Relvo.tab")), "010101\r\n030101\r\n030102\r\n");
+  std::size_t i = 0, cerca = 0;
+  for (const auto& r : Vivos(h, "010101")) {
+    for (const auto& p : r.points) {
+      ASSERT_LT(i, originales.size());
+      const vexo::Point& o = originales[i++];
+      EXPECT_EQ(p.x, o.x);
+      if (std::abs(p.z - o.z) <= 1000) ++cerca;
+    }
+  }
+  EXPECT_EQ(i, originales.size());
+  // Points beyond the model's hull keep no height of their own.
+  EXPECT_GT(cerca, originales.size() * 8 / 10) << cerca << " of " << originales.size();
+}
+
 }  // namespace
