@@ -205,11 +205,12 @@ TEST_F(DGNv8, ControlFileResourceListCopiesAndProgress) {
                                          "* 7 \r\n" + LineaRecinto(h1, "000042"));
   EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), InformeRecinto(h1, "000042"));
   const std::string registro = falsa.Registro();
-  const std::string copias = "CopiarFichero " + celulas + " " + Fichero("cel.cel") + "\nCopiarFichero " + semilla + " " +
-                             Fichero("h1MDT.DGN") + "\nCopiarFichero " + semilla + " " + Fichero("h1IDX.DGN") +
-                             "\nCopiarFichero " + semilla + " " + Fichero("h1.DGN") + "\nrunBINDGN8 " + Fichero("h1.TREN") + " " +
-                             Fichero("h1.RSCs") + " progreso\n";
-  EXPECT_EQ(registro.substr(registro.find("CopiarFichero")), copias);
+  EXPECT_EQ(registro.substr(registro.find("runBINDGN8")),
+            "runBINDGN8 " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") + " progreso\n");
+  // The seed and cells are copied byte for byte, not as drawing files.
+  EXPECT_EQ(registro.find("CopiarFichero"), std::string::npos);
+  for (const char* copia : {"h1MDT.DGN", "h1.DGN"}) EXPECT_EQ(read_file(Fichero(copia)), read_file(semilla)) << copia;
+  EXPECT_EQ(read_file(Fichero("cel.cel")), "celulas");
   EXPECT_EQ(registro.substr(0, registro.find('\n')), "CrearMDT " + h1 + " " + Fichero("Relvo.tab") + " " + Fichero("h1.MDT") +
                                                           " 1000");
   EXPECT_EQ(read_file(Fichero("h1IDX.DGN")), read_file(semilla));
@@ -225,9 +226,9 @@ TEST_F(DGNv8, OnlyTheTerrainModelTicked) {
   Pulsar(forma, "cmdTraducir_0");
   EXPECT_EQ(read_file(Fichero("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 0 1000 100 1 6\r\n" + Linea2(h1, Fichero("h1.mdb")) +
                                          "* \r\n");
-  EXPECT_EQ(falsa.Registro(), "CopiarFichero " + celulas + " " + Fichero("cel.cel") + "\nCopiarFichero " + semilla + " " +
-                                  Fichero("h1MDT.DGN") + "\nrunBINDGN8 " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") +
-                                  " progreso\n");
+  EXPECT_EQ(falsa.Registro(), "runBINDGN8 " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") + " progreso\n");
+  EXPECT_EQ(read_file(Fichero("h1MDT.DGN")), read_file(semilla));
+  EXPECT_FALSE(std::filesystem::exists(Fichero("h1IDX.DGN")));
   EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), "");
 }
 

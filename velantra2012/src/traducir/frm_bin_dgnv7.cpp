@@ -48,7 +48,7 @@ void CadenaCAD::Siguiente() {
     bool copiado = false;
     EjecutarComando([&] {
       for (const auto& [origen, destino] : trabajo.copias) {
-        if (Dll::CopiarFichero(origen, destino) != 1) {
+        if (!Traduccion::CopiarDiseno(origen, destino)) {
           throw ComandoDetenido("No se pudo copiar el fichero " + origen + " a " + destino);
         }
       }

@@ -133,7 +133,7 @@ void FrmBinDGNv8::TraducirMapa(int16_t i, Herramientas::Informe& informe) {
   if (chk_[1]->isChecked()) copias.emplace_back(semilla, base + "IDX.DGN");
   if (chk_[2]->isChecked() || chk_[3]->isChecked()) copias.emplace_back(semilla, base + ".DGN");
   for (const auto& [origen, destino] : copias) {
-    if (Dll::CopiarFichero(origen, destino) != 1) {
+    if (!Traduccion::CopiarDiseno(origen, destino)) {
       Dialogos::Mensaje("No se pudo copiar el fichero " + origen + " a " + destino);
       return;
     }

@@ -1,5 +1,7 @@
 #include "traducir/traduccion.h"
 
+#include <filesystem>
+
 #include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "dialogos.h"
@@ -38,6 +40,12 @@ bool PrepararDGN(std::size_t i, QString& celulas, QString& semilla) {
     return false;
   }
   return true;
+}
+
+bool CopiarDiseno(const QString& origen, const QString& destino) {
+  std::error_code error;
+  return std::filesystem::copy_file(origen.toStdString(), destino.toStdString(),
+                                    std::filesystem::copy_options::overwrite_existing, error);
 }
 
 }  // namespace Traduccion

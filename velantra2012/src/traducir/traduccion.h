@@ -22,4 +22,9 @@ QString EscribirTren(const QString& mapa, Herramientas::Informe& informe, int16_
 // the map is to be skipped.
 bool PrepararDGN(std::size_t i, QString& celulas, QString& semilla);
 
+// Copies a seed or cell library byte for byte, replacing the target (they
+// are design files, which the library's drawing-file copy would not keep).
+// False when the copy failed.
+bool CopiarDiseno(const QString& origen, const QString& destino);
+
 }  // namespace Traduccion

@@ -1,0 +1,180 @@
+// The windows of the "&Traducir" menu end to end on the demonstration job
+// against the real libraries, their outputs read back with the peer tools
+// (xmllint for the BTA task file).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QTableWidget>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "cambiar/bucle_de_mapas.h"
+#include "traducir/frm_bin_bcn.h"
+#include "traducir/frm_bin_bta.h"
+#include "traducir/frm_bin_dgnv7.h"
+#include "traducir/frm_bin_dgnv8.h"
+#include "trabajo_demo_gui.h"
+
+using testsupport::read_file;
+using testsupport::write_file;
+
+namespace {
+
+constexpr const char* kSemilla = "/usr/share/gdal/seed_3d.dgn";
+
+// The job with GDAL's 3-D seed as its seed and cell library, and a BCN
+// header.
+class TraducirDemo : public TrabajoDemoGui {
+ protected:
+  void SetUp() override {
+    TrabajoDemoGui::SetUp();
+    ASSERT_FALSE(read_file(kSemilla).empty()) << kSemilla << " missing (package gdal-data)";
+    semilla = carpeta + "/semilla.dgn";
+    celulas = carpeta + "/celulas.cel";
+    write_file(semilla, read_file(kSemilla));
+    write_file(celulas, read_file(kSemilla));
+    cabecera = carpeta + "/cabecera.bcn";
+    write_file(cabecera, "CABECERA DEMO\r\n");
+    Ejecutar(carpeta + "/Mapas.mdb", "UPDATE Config999 SET FicheroSemillaDGN = '" + semilla +
+                                         "', FicheroCelulasDGN = '" + celulas + "', FicheroCabeceraBCN = '" + cabecera +
+                                         "'");
+  }
+  // The maps' terrain models were built by the real library.
+  void ModelosConstruidos(const std::vector<std::string>& hojas) {
+    for (const std::string& hoja : hojas) {
+      EXPECT_EQ(read_file(EnHojas(hoja + ".MDT")).substr(0, 8), "RELVO003") << hoja;
+    }
+  }
+  std::string semilla, celulas, cabecera;
+};
+
+TEST_F(TraducirDemo, DGNv7WritesEachMapsFilesAndStartsTheCadProgram) {
+  const std::string cad = carpeta + "/cad.sh";
+  const std::string registro = carpeta + "/cad.log";
+  write_file(cad, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + registro + "'\n");
+  ::chmod(cad.c_str(), 0755);
+  Module1::RutaUstation = Q(cad);
+  auto* forma = Abrir<FrmBinDGNv7>("mnuDGNv7", "frmBinDGNv7");
+  ASSERT_NE(forma, nullptr);
+  Pulsar(forma, "cmdTraducir_1");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  QElapsedTimer reloj;
+  reloj.start();
+  while (CadenaCAD::EnCurso() > 0 && reloj.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_EQ(CadenaCAD::EnCurso(), 0);
+
+  const std::vector<std::string> hojas = {"H0101", "H0102", "H0201", "H0202"};
+  std::string cadena, maestro = "REM  BAT de Velantra\r\n", informe;
+  for (const std::string& hoja : hojas) {
+    SCOPED_TRACE(hoja);
+    cadena += "-waulmeda\n" + EnHojas(hoja + ".TREN") + "\n";
+    maestro += "call \"" + EnHojas(hoja + ".DGN.BAT") + "\"\r\n";
+    // Every border of the map with its topology, built without errors.
+    const std::string tren = read_file(EnHojas(hoja + ".TREN"));
+    for (const char* borde : {"020101", "030101", "010102"}) {
+      const std::string top = EnHojas(hoja + "." + borde + ".top");
+      EXPECT_NE(tren.find(std::string(borde) + "\"" + top + "\""), std::string::npos) << borde;
+      // The tool names it .TOP; the system finds it whatever the case.
+      const std::string escrito = EnHojas(hoja + "." + borde + ".TOP");
+      ASSERT_TRUE(std::filesystem::exists(escrito)) << escrito;
+      EXPECT_GT(std::filesystem::file_size(escrito), 64u) << borde;
+    }
+    for (const char* copia : {".DGN", "AMDT.DGN", "DMDT.DGN"}) {
+      EXPECT_EQ(read_file(EnHojas(hoja + copia)), read_file(semilla)) << copia;
+    }
+  }
+  EXPECT_EQ(read_file(registro), cadena);
+  EXPECT_EQ(read_file(EnHojas("DGNs.BAT")), maestro);
+  const std::string texto = read_file(EnHojas("BINaDGNv7.txt"));
+  EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 4 * (1 + 3 * 2)) << texto;
+  EXPECT_EQ(texto.find("!!!ERROR"), std::string::npos) << texto;
+  const std::regex resultado("ret=(\\d+)");
+  for (std::sregex_iterator it(texto.begin(), texto.end(), resultado), fin; it != fin; ++it) {
+    EXPECT_EQ((*it)[1], "0") << texto;
+  }
+  EXPECT_EQ(read_file(EnHojas("cel.cel")), read_file(celulas));
+  for (const char* tabla : {"Ulmeda.TAB", "Recintos.TAB", "Colores.TAB"}) {
+    EXPECT_TRUE(std::filesystem::exists(EnHojas(tabla))) << tabla;
+  }
+  ModelosConstruidos(hojas);
+}
+
+// The DGN V8 run: control file, byte copies of the seed and cells, the
+// map's model, and the progress bar moved by the library and reset.
+TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
+  const std::string rsc = carpeta + "/estilos.rsc";
+  write_file(rsc, "Muro -5\r\n");
+  Ejecutar(carpeta + "/Mapas.mdb", "INSERT INTO FicherosRscDGN VALUES ('" + rsc + "')");
+  auto* forma = Abrir<FrmBinDGNv8>("mnuDGNv8", "frmBinDGNv8");
+  ASSERT_NE(forma, nullptr);
+  std::vector<int> posiciones;
+  QObject::connect(forma->ProgressBar1(), &QProgressBar::valueChanged,
+                   [&posiciones](int valor) { posiciones.push_back(valor); });
+  for (int fila = 0; fila < forma->msflex()->rowCount(); ++fila) RejillaDeSeleccion::Marcar(forma->msflex(), fila, true);
+  Pulsar(forma, "cmdTraducir_0");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  ModelosConstruidos({"H0101"});
+  const std::string tren = read_file(EnHojas("H0101.TREN"));
+  EXPECT_EQ(tren.substr(0, tren.find('\n') + 1), "VELANTRA2012_TRADUCIR 4000000 1 1000 1000 15 6\r\n");
+  EXPECT_NE(tren.find("* 20101 30101 10102 \r\n"), std::string::npos) << tren;
+  EXPECT_EQ(read_file(EnHojas("H0101.RSCs")), "\"" + rsc + "\"\r\n");
+  EXPECT_EQ(read_file(EnHojas("cel.cel")), read_file(celulas));
+  EXPECT_FALSE(posiciones.empty());
+  EXPECT_EQ(forma->ProgressBar1()->value(), 0);
+  const std::string registro = read_file(EnHojas("H0101.err"));
+  EXPECT_NE(registro.find("Fichero DGN IDX=" + EnHojas("H0101IDX.DGN")), std::string::npos) << registro;
+}
+
+// BCN sheet names begin with E and the scale figure: the sheet is renamed.
+// Every file of the set begins with the header; the streets are lines.
+TEST_F(TraducirDemo, BCNWritesTheTextSetOfASheet) {
+  const std::string hoja = EnHojas("E1H0101.bin");
+  std::filesystem::rename(Hoja("H0101"), hoja);
+  Ejecutar(carpeta + "/Mapas.mdb", "UPDATE Mapas SET FicheroVexo = 'C:\\Trabajos\\Demo\\hojas\\E1H0101.bin' WHERE "
+                                   "FicheroVexo LIKE '%H0101.bin'");
+  Module1::FicheroVexoActivo = Q(hoja);
+  auto* forma = Abrir<FrmBinBCN>("mnuBinBCN", "frmBinBCN");
+  ASSERT_NE(forma, nullptr);
+  Pulsar(forma, "cmdTraducir_0");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  const std::string informe = read_file(EnHojas("BinBCN.txt"));
+  EXPECT_EQ(informe.rfind("FICHERO VEXO:  " + hoja + "\r\n", 0), 0u) << informe;
+  EXPECT_EQ(informe.find("Error="), std::string::npos) << informe;
+  for (const char* ext : {".lin", ".pun", ".txt", ".sup"}) {
+    const std::string s = read_file(EnHojas(std::string("E1H0101") + ext));
+    EXPECT_EQ(s.rfind("CABECERA DEMO", 0), 0u) << ext;
+    EXPECT_GT(s.size(), 200u) << ext;
+  }
+  EXPECT_NE(read_file(EnHojas("E1H0101.lin")).find("Calle Mayor"), std::string::npos);
+  EXPECT_TRUE(Documentos().contains(Q(EnHojas("BinBCN.txt"))));
+}
+
+// The BTA run builds the enclosure topologies and leaves its log and a
+// well-formed task file.
+TEST_F(TraducirDemo, BTABuildsTheTopologiesAndLeavesItsLogAndTasks) {
+  ASSERT_TRUE(testsupport::have_program("xmllint")) << "xmllint (libxml2-utils) is needed";
+  auto* forma = Abrir<FrmBINBTA>("mnuBINBTA", "frmBINBTA");
+  ASSERT_NE(forma, nullptr);
+  Pulsar(forma, "cmdTraducir_0");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  const std::string informe = read_file(EnHojas("BinBTA.txt"));
+  for (const char* borde : {"020101", "030101", "010102"}) {
+    EXPECT_NE(informe.find("Nodalex " + EnHojas(std::string("H0101.") + borde + ".top") + " ret=0\r\n"),
+              std::string::npos)
+        << informe;
+  }
+  const std::string tren = read_file(EnHojas("H0101.TREN"));
+  EXPECT_EQ(tren.substr(0, tren.find('\n') + 1), "4000000  1000 6\r\n");
+  EXPECT_NE(tren.find("\" 1 1 1 1\r\n"), std::string::npos) << tren;
+  EXPECT_NE(read_file(EnHojas("H0101.BTA.err")).find("Escribiendo los recintos en BTA"), std::string::npos);
+  const auto r = testsupport::run_command({"xmllint", "--noout", EnHojas("H0101.BTA.task.xml")});
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
+}  // namespace
