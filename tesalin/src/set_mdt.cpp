@@ -382,6 +382,27 @@ void CSetTriangulos::reserve(unsigned int n, int xMin, int xMax) {
   }
 }
 
+int CSetTriangulos::ColocaIndiceAlto(const CTriangulo& t) {
+  if (zonas_.empty()) return -1;
+  const int mx = MinimoX(t);
+  if (mx < XMinima) {
+    Ultimo = 0;
+    return 0;
+  }
+  unsigned int k = static_cast<unsigned int>(zonas_.size() - 1);
+  for (unsigned int i = 0; i + 1 < zonas_.size(); ++i)
+    if (zonas_[i].minimo <= mx && zonas_[i + 1].minimo > mx) {
+      k = i;
+      break;
+    }
+  unsigned int base = 0;
+  for (unsigned int i = 0; i < k; ++i) base += static_cast<unsigned int>(zonas_[i].triangulos.size());
+  const auto& v = zonas_[k].triangulos;
+  const auto it = std::lower_bound(v.begin(), v.end(), t);
+  Ultimo = static_cast<int>(base + (it - v.begin()));
+  return Ultimo;
+}
+
 bool CSetTriangulos::sort(int eje, bool ascendente, bool) {
   for (CZona& z : zonas_) {
     try {

@@ -122,6 +122,10 @@ class TESALIN_API CSetTriangulos {
   void erase(unsigned int i);
   void clear();
   void reserve(unsigned int n, int xMin, int xMax);
+  // First triangle not less than t (vertex by vertex, (x, y, z)) in the zone
+  // of t's minimum x; 0 when that minimum lies below every triangle's, -1
+  // without zones. Stored in Ultimo.
+  int ColocaIndiceAlto(const CTriangulo& t);
   // Triangle order of the axis per zone; false when a zone cannot be sorted.
   bool sort(int eje, bool ascendente, bool = false);
   int Comprimir(bool = false);

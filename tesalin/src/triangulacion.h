@@ -43,6 +43,8 @@ inline constexpr int kMdtSinRejilla = 15065;
 inline constexpr int kMdtSinTriangulacion = 15066;
 // More break-line codes than a triangle side can index.
 inline constexpr int kMdtDemasiadasRupturas = 15067;
+// No entry of the break-code table matched.
+inline constexpr int kMdtSinCodigo = 15091;
 
 class TESALIN_API CTriangulacion : public CObjetoFichero {
  public:
@@ -127,7 +129,67 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CTipoDat GetCodigo(int i) const;
   bool Generado() const { return Generado_ == 1; }
 
+  // ---- queries and edits of a generated model ---------------------------------
+  // Point indexes are 0-based positions in the vertex set; point numbers
+  // (DameTriangulosDelLado, EsLado, ModificaLineaRuptura) are index + 1.
+  // Sides are numbered 1 (p1-p2), 2 (p2-p3) and 3 (p3-p1).
+  // First index from `desde` of a live point strictly inside the box; -1.
+  int BuscaPunto(const CMaximas<int>& caja, unsigned int desde) const;
+  // First index from `desde` of a point at p's x and y; -1.
+  int BuscaPunto(const CPunto<int>& p, unsigned int desde) const;
+  // Appends the points inside the closed line (and on it with `borde`).
+  void BuscaPunto(const CLinea<int>& linea, std::vector<unsigned int>& indices, bool borde) const;
+  // How many live triangles (0 to 2) have a-b as a side; their indexes and
+  // side numbers are written for those found.
+  unsigned int DameTriangulosDelLado(unsigned int a, unsigned int b, unsigned int& t1, unsigned int& t2,
+                                     unsigned int& lado1, unsigned int& lado2);
+  bool EsLado(unsigned int a, unsigned int b);
+  // Appends the deleted or invalid triangles and sorts the vector; 1.
+  int DameTriangulosBorrados(std::vector<unsigned int>& triangulos) const;
+  bool HayRupturas() const;
+  // a-b (either order, equal in x, y and z) is a segment of a limit line.
+  bool EsLimite(const CPunto<int>& a, const CPunto<int>& b) const;
+  void Borra(unsigned int t);
+  void Borra(const std::vector<unsigned int>& triangulos);
+  // The source's vertex heights and texture fields into live triangle t.
+  void ModificaTriangulo(const CTriangulo& fuente, unsigned int t);
+  // Height of point i in stored units (the double form takes map units).
+  void SetZ(unsigned int i, int z);
+  void CalculaMaximasZonas() { Triangulos.CalculaMaximas(); }
+  // Where the infinite line through the line's first two points meets the
+  // surface (model units); false when it meets no triangle.
+  bool Interseccion(const CLinea<int>& linea, CCoor3D<double>& punto);
+
+  // ---- break codes and reopening ------------------------------------------------
+  // Gives the side a-b break code index `codigo` (-1 removes it); sides whose
+  // code begins with "$%&#" keep theirs.
+  bool ModificaLineaRuptura(unsigned int a, unsigned int b, int codigo);
+  // Removes the matching entries of the break-code table and renumbers the
+  // triangles' side codes; 1.
+  int BorraCodigoRuptura(const CVexoTab& codigos);
+  int BorraCodigoRuptura(const std::string& codigo);
+  // Renames the entries matching the pattern; 1, or 15091 when none matched.
+  int CambiaCodigoRuptura(const std::string& patron, const std::string& nuevo);
+  // Turns the triangles back into nodes joined by break links, ready to be
+  // linked and generated again; sets `hayRupturas` when a break side was
+  // found. 1, 15065 (no grid) or 15055 (no node).
+  int GenerarVueltasHorizonte(bool& hayRupturas, bool = false);
+  // One two-point line per break link of every node.
+  void SacaRupturasVueltasHorizonte(CDibujo<int>& dibujo) const;
+  // Adds a node to a reopened or linked model and links its neighbourhood;
+  // 1, or the linking's status (15065 without a grid).
+  int Inserta(const CPunto<int>& p);
+
  protected:
+  // The clockwise ring the point would have in the generated model, from its
+  // nearest point back to it. 1; 15054 when a model point stands at c's x
+  // and y and `reemplaza` is false; 15055 without a point to start from;
+  // 15066 when the ring does not close.
+  int TriangulaPunto(CCoor3D<int>& c, CSetPuntosMdt& anillo, bool reemplaza);
+  // Dump of one node and its ring to "triangul.err" in the temporary folder;
+  // false when the file cannot be written.
+  bool ImprimeError(const CPuntoMdt& n, const std::string& texto) const;
+
   // ---- loading (1, 15055 or 15065) -------------------------------------------
   int Rellena(CDibujo<int>& dibujo, std::vector<CDibujo<int>*>* otros, bool vacia);
   int Rellena(CDibujo<int>& dibujo, CMaximas<int>& caja, CVexoTab& codigos, unsigned int& vertices,
@@ -197,6 +259,12 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   void NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
                    CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados);
   void TomaFiltros();
+  // The first candidate of the pivot around P from Q: a frame point, with
+  // the circle through P, Q and it.
+  CPuntoMdt* CandidatoMarco(const CCoor3D<int>& P, const CCoor3D<int>& Q, CCentro& circulo);
+  // Start of a downward walk of the triangle set: the position of the probe
+  // triangle, lowered to the last index; -1 with no triangle.
+  int InicioBajada(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c);
   void Copia(const CTriangulacion& otra);
 
   // The caller's break-line patterns (tables 2 and 4), kept across runs.

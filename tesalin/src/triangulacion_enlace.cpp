@@ -46,10 +46,9 @@ void CTriangulacion::NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, cons
   }
 }
 
-CPuntoMdt* CTriangulacion::HallarVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q,
-                                        bool saltaMarcados) {
+CPuntoMdt* CTriangulacion::CandidatoMarco(const CCoor3D<int>& P, const CCoor3D<int>& Q,
+                                          CCentro& circulo) {
   CPuntoMdt* cand = Ficticios.PrimerFicticio(P, Q);
-  CCentro circulo;
   circulo.Centro3P(P, Q, *cand);
   CPuntoMdt* F = Ficticios.Siguiente(cand);
   const double lado = (static_cast<double>(P.x) - F->x) * (static_cast<double>(Q.y) - P.y) -
@@ -59,6 +58,13 @@ CPuntoMdt* CTriangulacion::HallarVecino(const CCoor3D<int>& P, const CCoor3D<int
     cand = F;
     circulo.Centro3P(P, Q, *F);
   }
+  return cand;
+}
+
+CPuntoMdt* CTriangulacion::HallarVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q,
+                                        bool saltaMarcados) {
+  CCentro circulo;
+  CPuntoMdt* cand = CandidatoMarco(P, Q, circulo);
   const unsigned int b = BuscaLista(P);
   NodoEnBanda(Divisiones[b], P, Q, cand, circulo, saltaMarcados);
   bool sube = true, baja = true;

@@ -45,6 +45,20 @@ inline void AnadeLinea(Nodera::CDibujo<int>& dibujo, const std::vector<Pt>& punt
   dibujo.Inserta(l);
 }
 
+// A model built from spot heights and break lines ("MURO"); tests derive
+// from it to reach the protected state they check.
+struct ModeloAbierto : Nodera::CTriangulacion {
+  Nodera::CDataSemilla semilla{2};
+  explicit ModeloAbierto(bool rupturas = false) : Nodera::CTriangulacion(&semilla, DataTodo(rupturas)) {}
+  int Construye(const std::vector<Pt>& puntos, const std::vector<std::vector<Pt>>& lineas = {}) {
+    Nodera::CDibujo<int> d(&semilla);
+    AnadePuntos(d, puntos);
+    for (const auto& l : lineas) AnadeLinea(d, l, "MURO");
+    return Run(d, true, nullptr, 0.1, 0);
+  }
+  Nodera::CTriangulo& T(unsigned int i) { return *Triangulos.at(i); }
+};
+
 // Triangles of the model in set order, each as its vertices in stored order.
 inline std::vector<Tri> Triangulos(const Nodera::CTriangulacion& m) {
   std::vector<Tri> v;

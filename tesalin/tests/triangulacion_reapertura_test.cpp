@@ -1,0 +1,274 @@
+// Break codes of a generated model (a side given a code, codes removed and
+// renamed) and the reopening of a model into nodes with break links, linked
+// and generated again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "ayuda_mdt.h"
+
+using namespace Nodera;
+using prueba::Pt;
+using prueba::Tri;
+
+namespace {
+
+struct Modelo : prueba::ModeloAbierto {
+  using ModeloAbierto::ModeloAbierto;
+  // Links and generates a reopened model as a build does.
+  int Regenera(bool rupturas) {
+    int r = EnlazaLista(nullptr, 0, 0.1);
+    if (r == kMdtOk && rupturas) r = EnlazaLista(nullptr, 0, 0.1);
+    return r == kMdtOk ? GenerarMDT(0, nullptr) : r;
+  }
+  unsigned int Numero(int x, int y) const { return static_cast<unsigned int>(BuscaPunto(CPunto<int>(x, y, 0), 0) + 1); }
+  // Break-code index of the side a-b in each triangle that has it.
+  std::vector<int> Codigos(unsigned int a, unsigned int b) {
+    unsigned int t[2] = {0, 0}, l[2] = {0, 0};
+    const unsigned int n = DameTriangulosDelLado(a, b, t[0], t[1], l[0], l[1]);
+    std::vector<int> v;
+    for (unsigned int k = 0; k < n; ++k) v.push_back(T(t[k]).Ruptura(static_cast<int>(l[k]) - 1));
+    return v;
+  }
+  std::vector<std::string> Tabla() const {
+    std::vector<std::string> v;
+    for (unsigned int i = 0; i < Data().CodigosRupturas.Cantidad(); ++i)
+      v.push_back(Data().CodigosRupturas[i].GetCodigo());
+    return v;
+  }
+  using CTriangulacion::CantidadNodos;
+  using CTriangulacion::GenerarMDT;
+  using CTriangulacion::ImprimeError;
+  using CTriangulacion::Nodo;
+};
+
+const std::vector<Pt> kCuadro = {{0, 0, 100}, {1000, 0, 110}, {1000, 1000, 120}, {0, 1000, 130}, {500, 500, 200}};
+
+// Coded sides of a generated model by their end points, with the code text.
+std::map<std::pair<Pt, Pt>, std::string> LadosCodificados(const CTriangulacion& m) {
+  std::map<std::pair<Pt, Pt>, std::string> v;
+  const CSetTriangulos& set = m.GetTriangulos();
+  for (unsigned int i = 0; i < set.size(); ++i) {
+    const CTriangulo& t = *set.at(i);
+    const CCoor3D<int>* p[3] = {t.P1(), t.P2(), t.P3()};
+    for (int l = 0; l < 3; ++l) {
+      if (t.Ruptura(l) < 0) continue;
+      Pt a{p[l]->x, p[l]->y, p[l]->z}, b{p[(l + 1) % 3]->x, p[(l + 1) % 3]->y, p[(l + 1) % 3]->z};
+      if (b < a) std::swap(a, b);
+      v[{a, b}] = m.GetCodigo(t.Ruptura(l)).GetCodigo();
+    }
+  }
+  return v;
+}
+
+std::set<Tri> Conjunto(const CTriangulacion& m) {
+  std::set<Tri> s;
+  for (const Tri& t : prueba::Triangulos(m)) s.insert(prueba::Normal(t));
+  return s;
+}
+
+}  // namespace
+
+TEST(TriangulacionRupturaLado, SidesTakeCodesUnlessProtected) {
+  Modelo m;
+  ASSERT_EQ(m.Construye(kCuadro), 1);
+  m.CodigoRupturaNuevo("MURO");
+  m.CodigoRupturaNuevo("$%&#FIJO");
+  const unsigned int c = m.Numero(500, 500), a = m.Numero(0, 0), b = m.Numero(1000, 0),
+                     d = m.Numero(1000, 1000);
+  struct Caso {
+    unsigned int p, q;
+    int codigo;
+    bool resultado;
+    std::vector<int> codigos;  // of the side afterwards
+  } casos[] = {
+      {c, a, 0, true, {0, 0}},     // inner side: both triangles
+      {a, b, 0, true, {0}},        // outline side: one triangle
+      {b, c, 1, true, {1, 1}},     // the protected code is set like any other
+      {c, b, 0, true, {1, 1}},     // and then kept
+      {a, c, -1, true, {-1, -1}},  // -1 removes a code
+      {a, d, 0, false, {}},        // not a side
+      {0, a, 0, false, {}},
+      {a, 6, 0, false, {}},
+      {c, d, 2, false, {-1, -1}},  // no such entry in the table: nothing changes
+      {c, d, -2, false, {-1, -1}},
+  };
+  for (const Caso& k : casos) {
+    EXPECT_EQ(m.ModificaLineaRuptura(k.p, k.q, k.codigo), k.resultado) << k.p << "-" << k.q;
+    EXPECT_EQ(m.Codigos(k.p, k.q), k.codigos) << k.p << "-" << k.q;
+  }
+  EXPECT_TRUE(m.HayRupturas());
+}
+
+TEST(TriangulacionRupturaLado, RemovingCodesRenumbersTheSides) {
+  Modelo m;
+  ASSERT_EQ(m.Construye(kCuadro), 1);
+  for (const char* c : {"ACERA", "MURO", "TALUD"}) m.CodigoRupturaNuevo(c);
+  const unsigned int c = m.Numero(500, 500), a = m.Numero(0, 0), b = m.Numero(1000, 0),
+                     d = m.Numero(1000, 1000);
+  ASSERT_TRUE(m.ModificaLineaRuptura(c, a, 0));
+  ASSERT_TRUE(m.ModificaLineaRuptura(c, b, 1));
+  ASSERT_TRUE(m.ModificaLineaRuptura(c, d, 2));
+  // A field that names no entry of the table.
+  unsigned int t1 = 0, t2 = 0, l1 = 0, l2 = 0;
+  ASSERT_EQ(m.DameTriangulosDelLado(a, b, t1, t2, l1, l2), 1u);
+  m.T(t1).SetRuptura(static_cast<int>(l1) - 1, 40);
+
+  EXPECT_EQ(m.BorraCodigoRuptura("MURO"), 1);
+  EXPECT_EQ(m.Tabla(), (std::vector<std::string>{"ACERA", "TALUD"}));
+  EXPECT_EQ(m.Codigos(c, a), (std::vector<int>{0, 0}));
+  EXPECT_EQ(m.Codigos(c, b), (std::vector<int>{-1, -1}));
+  EXPECT_EQ(m.Codigos(c, d), (std::vector<int>{1, 1}));
+  EXPECT_EQ(m.Codigos(a, b), (std::vector<int>{-1}));
+  EXPECT_EQ(m.GetCodigo(1).GetCodigo(), "TALUD");
+
+  // The star alone removes every entry of its kind and every side code.
+  EXPECT_EQ(m.BorraCodigoRuptura("*"), 1);
+  EXPECT_TRUE(m.Tabla().empty());
+  EXPECT_FALSE(m.HayRupturas());
+}
+
+TEST(TriangulacionRupturaLado, RenamingCodesByPattern) {
+  Modelo m;
+  ASSERT_EQ(m.Construye(kCuadro), 1);
+  for (const char* c : {"ABC1", "XYZ", "ABC22"}) m.CodigoRupturaNuevo(c);
+  ASSERT_TRUE(m.ModificaLineaRuptura(m.Numero(500, 500), m.Numero(0, 0), 2));
+  struct Caso {
+    std::string patron, nuevo;
+    int resultado;
+    std::vector<std::string> tabla;
+  } casos[] = {
+      {"ABC*", "Q?", 1, {"ABC1", "XYZ", "ABC22"}},  // a wildcard in the new code: nothing renamed
+      {"ABC*", "ACERA", 1, {"ACERA", "XYZ", "ACERA"}},
+      {"NO*", "OTRO", kMdtSinCodigo, {"ACERA", "XYZ", "ACERA"}},
+      {"X?Z", "MURO", 1, {"ACERA", "MURO", "ACERA"}},
+  };
+  for (const Caso& k : casos) {
+    EXPECT_EQ(m.CambiaCodigoRuptura(k.patron, k.nuevo), k.resultado) << k.patron;
+    EXPECT_EQ(m.Tabla(), k.tabla) << k.patron;
+  }
+  // The sides keep pointing at the same entry.
+  EXPECT_EQ(m.Codigos(m.Numero(500, 500), m.Numero(0, 0)), (std::vector<int>{2, 2}));
+}
+
+// A model with a break line, reopened: one link each way per break side,
+// two lines per break side, and linking and generating it again gives the
+// same triangles and coded sides.
+TEST(TriangulacionReapertura, ReopenedModelRegeneratesTheSameModel) {
+  Modelo m(true);
+  std::mt19937 g(5);
+  std::uniform_int_distribution<int> c(0, 40);
+  std::set<std::pair<int, int>> vistos;
+  std::vector<Pt> puntos;
+  while (puntos.size() < 40) {
+    Pt p{c(g) * 50, c(g) * 50, 1000 + static_cast<int>(puntos.size())};
+    if (vistos.insert({p.x, p.y}).second) puntos.push_back(p);
+  }
+  ASSERT_EQ(m.Construye(puntos, {{{110, 130, 900}, {1530, 1770, 900}, {1810, 240, 900}}}), 1);
+  const auto triangulos = Conjunto(m);
+  const auto codificados = LadosCodificados(m);
+  ASSERT_FALSE(codificados.empty());
+  const unsigned int vertices = m.CantidadPuntos();
+
+  bool hay = false;
+  ASSERT_EQ(m.GenerarVueltasHorizonte(hay), 1);
+  EXPECT_TRUE(hay);
+  EXPECT_EQ(m.CantidadNodos, vertices);
+  EXPECT_EQ(m.CantidadTriangulos(), 0u);
+  EXPECT_EQ(m.CantidadPuntos(), 0u);
+  EXPECT_FALSE(m.Generado());
+
+  // Every break side: its two nodes link each other once, with the side's code.
+  std::map<std::pair<Pt, Pt>, std::string> enlaces;
+  std::map<std::pair<Pt, Pt>, int> veces;
+  for (unsigned int k = 1; k <= m.CantidadNodos; ++k) {
+    const CPuntoMdt* n = m.Nodo(static_cast<int>(k));
+    ASSERT_NE(n, nullptr);
+    for (unsigned int r = 0; r < n->CantidadRuptura(); ++r) {
+      const CPuntoMdt* o = m.Nodo(n->PuntoRuptura(r));
+      ASSERT_NE(o, nullptr);
+      Pt a{n->x, n->y, n->z}, b{o->x, o->y, o->z};
+      ++veces[{a, b}];
+      if (b < a) std::swap(a, b);
+      enlaces[{a, b}] = m.GetCodigo(n->CodigoRuptura(r)).GetCodigo();
+    }
+  }
+  EXPECT_EQ(enlaces, codificados);
+  for (const auto& [par, n] : veces) EXPECT_EQ(n, 1);
+  EXPECT_EQ(veces.size(), 2 * codificados.size());
+
+  CDibujo<int> lineas(&m.semilla);
+  m.SacaRupturasVueltasHorizonte(lineas);
+  ASSERT_EQ(lineas.CantidadTotal(), 2 * codificados.size());
+  std::map<std::pair<Pt, Pt>, int> porLado;
+  for (unsigned int i = 0; i < lineas.CantidadTotal(); ++i) {
+    const auto* l = dynamic_cast<const CLinea<int>*>(lineas[i]);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->NPuntos(), 2u);
+    Pt a{l->Punto(0).x, l->Punto(0).y, l->Punto(0).z}, b{l->Punto(1).x, l->Punto(1).y, l->Punto(1).z};
+    if (b < a) std::swap(a, b);
+    ++porLado[{a, b}];
+    EXPECT_EQ(l->GetCodigo(), codificados.at({a, b}));
+  }
+  for (const auto& [lado, n] : porLado) EXPECT_EQ(n, 2);
+
+  ASSERT_EQ(m.Regenera(hay), 1);
+  EXPECT_EQ(Conjunto(m), triangulos);
+  EXPECT_EQ(LadosCodificados(m), codificados);
+}
+
+TEST(TriangulacionReapertura, StatusesOfAModelWithoutTrianglesOrExtent) {
+  Modelo vacio;  // never built: no extent for a grid
+  bool hay = false;
+  EXPECT_EQ(vacio.GenerarVueltasHorizonte(hay), kMdtSinRejilla);
+  EXPECT_EQ(vacio.Inserta(CPunto<int>(1, 1, 1)), kMdtSinRejilla);
+  CDibujo<int> lineas(&vacio.semilla);
+  vacio.SacaRupturasVueltasHorizonte(lineas);
+  EXPECT_EQ(lineas.CantidadTotal(), 0u);
+
+  Modelo m;
+  ASSERT_EQ(m.Construye(kCuadro), 1);
+  std::vector<unsigned int> todos(m.CantidadTriangulos());
+  for (unsigned int i = 0; i < todos.size(); ++i) todos[i] = i;
+  m.Borra(todos);
+  EXPECT_EQ(m.GenerarVueltasHorizonte(hay), kMdtSinPuntos);
+  EXPECT_FALSE(hay);
+}
+
+// Points added to a reopened model: the result is the model of all points.
+TEST(TriangulacionReapertura, InsertedPointsGiveTheModelOfAllPoints) {
+  std::vector<Pt> puntos;
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) puntos.push_back({j * 200 + (i * 37) % 90, i * 200 + (j * 53) % 70, 1000 + 3 * i + j});
+  const std::vector<Pt> nuevos = {{310, 330, 1500}, {720, 540, 1600}, {-100, 400, 1700}};
+  Modelo m;
+  ASSERT_EQ(m.Construye(puntos), 1);
+  bool hay = false;
+  ASSERT_EQ(m.GenerarVueltasHorizonte(hay), 1);
+  for (const Pt& p : nuevos) ASSERT_EQ(m.Inserta(CPunto<int>(p.x, p.y, p.z)), 1);
+  // A point at an existing node's position adds nothing.
+  ASSERT_EQ(m.Inserta(CPunto<int>(310, 330, 1)), 1);
+  EXPECT_EQ(m.CantidadNodos, puntos.size() + nuevos.size());
+  ASSERT_EQ(m.GenerarMDT(0, nullptr), 1);
+
+  Modelo todo;
+  std::vector<Pt> todos = puntos;
+  todos.insert(todos.end(), nuevos.begin(), nuevos.end());
+  ASSERT_EQ(todo.Construye(todos), 1);
+  EXPECT_EQ(Conjunto(m), Conjunto(todo));
+}
+
+TEST(TriangulacionReapertura, NodeDumpGoesToTheTemporaryFolder) {
+  Modelo m;
+  CPuntoMdt n(CPunto<int>(12345, -678, 0, 7));
+  CPuntoMdt a(CPunto<int>(100, 200, 0, 3)), b(CPunto<int>(-5, 1, 0, -2));
+  n.Vecinos = {&a, &b};
+  ASSERT_TRUE(m.ImprimeError(n, "anillo abierto"));
+  std::ifstream f(std::filesystem::temp_directory_path() / "triangul.err");
+  std::stringstream s;
+  s << f.rdbuf();
+  EXPECT_EQ(s.str(), "anillo abierto\nPunto tratado : 7  123.45  -6.78\n3  1.00  2.00\n-2  -0.05  0.01\n");
+}
