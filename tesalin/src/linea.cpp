@@ -395,15 +395,19 @@ void CLinea<T>::ParteEnDos(CLinea& primera, CLinea& segunda, int k) const {
   const int n = static_cast<int>(puntos_.size());
   if (k < 0) k = n / 2;
   if (k >= n) return;
-  const std::vector<CPunto<T>> puntos(puntos_);
-  const std::vector<CAtrVexo> atributos(this->atributos_);
-  primera.puntos_.assign(puntos.begin(), puntos.begin() + k + 1);
+  // A copy of the source only when it is one of the halves.
+  if (&primera == this || &segunda == this) {
+    const CLinea copia(*this);
+    copia.ParteEnDos(primera, segunda, k);
+    return;
+  }
+  primera.puntos_.assign(puntos_.begin(), puntos_.begin() + k + 1);
   primera.CalculaMaximas();
   if (k < n - 1) {
-    segunda.puntos_.assign(puntos.begin() + k, puntos.end());
+    segunda.puntos_.assign(puntos_.begin() + k, puntos_.end());
     segunda.CalculaMaximas();
   }
-  for (const CAtrVexo& a : atributos) {
+  for (const CAtrVexo& a : this->atributos_) {
     primera.InsertaAtr(a);
     segunda.InsertaAtr(a);
   }
