@@ -1,6 +1,7 @@
 #include "set_mdt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include <mdt/codec.h>
@@ -38,6 +39,11 @@ bool LocalizaEn(const std::vector<Zona>& zonas, unsigned int i, unsigned int& zo
 }
 
 }  // namespace
+
+std::uint64_t SelloNuevo() {
+  static std::atomic<std::uint64_t> siguiente{1};
+  return siguiente.fetch_add(1, std::memory_order_relaxed);
+}
 
 // ---- integer grids -----------------------------------------------------------
 
@@ -121,6 +127,7 @@ unsigned int CSetPuntosMdt::size() const {
 }
 
 CCoor3D<int>* CSetPuntosMdt::at(unsigned int i) {
+  sello_ = SelloNuevo();
   unsigned int z, p;
   return Localiza(i, z, p) ? &zonas_[z].puntos[p] : nullptr;
 }
@@ -136,6 +143,7 @@ void CSetPuntosMdt::ZonaNueva() {
 }
 
 void CSetPuntosMdt::push_back(const CCoor3D<int>& p, bool alFinal) {
+  sello_ = SelloNuevo();
   if (zonas_.empty()) ZonaNueva();
   if (alFinal) {
     if (zonas_.back().puntos.size() >= kZona) ZonaNueva();
@@ -168,6 +176,7 @@ void CSetPuntosMdt::push_back(const CCoor3D<int>& p, bool alFinal) {
 }
 
 void CSetPuntosMdt::Modifica(const CCoor3D<int>& p, unsigned int i) {
+  sello_ = SelloNuevo();
   unsigned int z, k;
   if (!Localiza(i, z, k)) return;
   zonas_[z].puntos[k] = p;
@@ -175,6 +184,7 @@ void CSetPuntosMdt::Modifica(const CCoor3D<int>& p, unsigned int i) {
 }
 
 void CSetPuntosMdt::insert(const CCoor3D<int>& p, unsigned int i) {
+  sello_ = SelloNuevo();
   unsigned int z, k;
   if (!Localiza(i, z, k)) return;
   zonas_[z].puntos.insert(zonas_[z].puntos.begin() + k, p);
@@ -182,17 +192,20 @@ void CSetPuntosMdt::insert(const CCoor3D<int>& p, unsigned int i) {
 }
 
 void CSetPuntosMdt::erase(unsigned int i) {
+  sello_ = SelloNuevo();
   unsigned int z, k;
   if (Localiza(i, z, k)) zonas_[z].puntos.erase(zonas_[z].puntos.begin() + k);
 }
 
 void CSetPuntosMdt::clear() {
+  sello_ = SelloNuevo();
   zonas_.clear();
   Nuevos = 0;
   Modificado = true;
 }
 
 void CSetPuntosMdt::sort(int eje, bool ascendente) {
+  sello_ = SelloNuevo();
   std::erase_if(zonas_, [](const CZona& z) { return z.puntos.empty(); });
   for (CZona& z : zonas_)
     std::stable_sort(z.puntos.begin(), z.puntos.end(), [&](const CCoor3D<int>& a, const CCoor3D<int>& b) {
@@ -203,6 +216,7 @@ void CSetPuntosMdt::sort(int eje, bool ascendente) {
 }
 
 void CSetPuntosMdt::resize(unsigned int n) {
+  sello_ = SelloNuevo();
   unsigned int actual = size();
   if (n <= actual) return;
   if (zonas_.empty()) ZonaNueva();
@@ -251,6 +265,7 @@ unsigned int CSetPuntosMdt::ColocaIndiceAlto(const CCoor3D<int>& p) {
 }
 
 int CSetPuntosMdt::Comprimir(bool) {
+  sello_ = SelloNuevo();
   for (CZona& z : zonas_) std::erase_if(z.puntos, [](const CCoor3D<int>& p) { return p.Num() < 0; });
   return 1;
 }
@@ -265,6 +280,7 @@ int CSetPuntosMdt::GetXMax() const {
 
 void CSetPuntosMdt::swap(CSetPuntosMdt& otro) {
   zonas_.swap(otro.zonas_);
+  std::swap(sello_, otro.sello_);
   std::swap(Ultimo, otro.Ultimo);
   std::swap(Modificado, otro.Modificado);
 }
@@ -285,6 +301,7 @@ unsigned int CSetTriangulos::size() const {
 }
 
 CTriangulo* CSetTriangulos::at(unsigned int i) {
+  sello_ = SelloNuevo();
   unsigned int z, p;
   return Localiza(i, z, p) ? &zonas_[z].triangulos[p] : nullptr;
 }
@@ -320,6 +337,7 @@ void CSetTriangulos::Divide(unsigned int k) {
 }
 
 void CSetTriangulos::push_back(const CTriangulo& t, bool alFinal, bool sinDuplicados) {
+  sello_ = SelloNuevo();
   const int mx = MinimoX(t);
   if (size() == 0) {
     XMaxima = XMinima = mx;
@@ -353,6 +371,7 @@ void CSetTriangulos::push_back(const CTriangulo& t, bool alFinal, bool sinDuplic
 }
 
 void CSetTriangulos::Modifica(const CTriangulo& t, unsigned int i) {
+  sello_ = SelloNuevo();
   unsigned int z, k;
   if (!Localiza(i, z, k)) return;
   zonas_[z].triangulos[k] = t;
@@ -360,11 +379,13 @@ void CSetTriangulos::Modifica(const CTriangulo& t, unsigned int i) {
 }
 
 void CSetTriangulos::erase(unsigned int i) {
+  sello_ = SelloNuevo();
   unsigned int z, k;
   if (Localiza(i, z, k)) zonas_[z].triangulos.erase(zonas_[z].triangulos.begin() + k);
 }
 
 void CSetTriangulos::clear() {
+  sello_ = SelloNuevo();
   zonas_.clear();
   Ultimo = 0;
 }
@@ -404,6 +425,7 @@ int CSetTriangulos::ColocaIndiceAlto(const CTriangulo& t) {
 }
 
 bool CSetTriangulos::sort(int eje, bool ascendente, bool) {
+  sello_ = SelloNuevo();
   for (CZona& z : zonas_) {
     try {
       std::stable_sort(z.triangulos.begin(), z.triangulos.end(),
@@ -417,6 +439,7 @@ bool CSetTriangulos::sort(int eje, bool ascendente, bool) {
 }
 
 int CSetTriangulos::Comprimir(bool) {
+  sello_ = SelloNuevo();
   for (CZona& z : zonas_)
     std::erase_if(z.triangulos, [](const CTriangulo& t) { return t.Borrado() || !t.EsValido(); });
   CalculaMaximas();
@@ -424,6 +447,7 @@ int CSetTriangulos::Comprimir(bool) {
 }
 
 void CSetTriangulos::BorraDuplicados(bool ordena, bool comprime) {
+  sello_ = SelloNuevo();
   for (CZona& z : zonas_) {
     if (ordena)
       std::stable_sort(z.triangulos.begin(), z.triangulos.end(),
@@ -460,6 +484,7 @@ int CSetTriangulos::GetXMax() const {
 
 void CSetTriangulos::swap(CSetTriangulos& otro) {
   zonas_.swap(otro.zonas_);
+  std::swap(sello_, otro.sello_);
   std::swap(Ultimo, otro.Ultimo);
   std::swap(XMaxima, otro.XMaxima);
   std::swap(XMinima, otro.XMinima);

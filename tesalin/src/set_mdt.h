@@ -3,12 +3,18 @@
 // grows past one zone and appends never move the elements of other zones.
 #pragma once
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "coor.h"
 #include "triangulo.h"
 
 namespace Nodera {
+
+// A stamp that changes on every non-const access to a vertex or triangle set,
+// unique across sets, so a structure derived from a set (the triangle search
+// index) can tell whether the set may have changed since it was built.
+TESALIN_API std::uint64_t SelloNuevo();
 
 // A grid of integers: Filas x Columnas copies of Valor.
 class TESALIN_API CIndices {
@@ -84,6 +90,8 @@ class TESALIN_API CSetPuntosMdt {
   void SetUltimo(int u) { Ultimo = u; }
   void swap(CSetPuntosMdt& otro);
   const std::vector<CZona>& Zonas() const { return zonas_; }
+  // Changes whenever the vertices may have changed.
+  std::uint64_t Sello() const { return sello_; }
 
  protected:
   void ZonaNueva();
@@ -94,6 +102,7 @@ class TESALIN_API CSetPuntosMdt {
   static void Ensancha(CZona& z, int x);
 
   std::vector<CZona> zonas_;
+  std::uint64_t sello_ = SelloNuevo();
   int Ultimo = 0;
   int Nuevos = 0;
   bool Modificado = true;
@@ -138,6 +147,8 @@ class TESALIN_API CSetTriangulos {
   void SetUltimo(int u) { Ultimo = u; }
   void swap(CSetTriangulos& otro);
   const std::vector<CZona>& Zonas() const { return zonas_; }
+  // Changes whenever the triangles may have changed.
+  std::uint64_t Sello() const { return sello_; }
   // The triangle section of the terrain-model file: count patched in place.
   int Write(CFile* file) const;
 
@@ -149,6 +160,7 @@ class TESALIN_API CSetTriangulos {
   void Divide(unsigned int zona);
 
   std::vector<CZona> zonas_;
+  std::uint64_t sello_ = SelloNuevo();
   int Ultimo = 0;
   int XMaxima = 0;
   int XMinima = 0;

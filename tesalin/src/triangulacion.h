@@ -45,6 +45,8 @@ inline constexpr int kMdtSinTriangulacion = 15066;
 inline constexpr int kMdtDemasiadasRupturas = 15067;
 // No entry of the break-code table matched.
 inline constexpr int kMdtSinCodigo = 15091;
+// A draped polyline lay partly outside the model.
+inline constexpr int kMdtFueraDelModelo = 23006;
 
 class TESALIN_API CTriangulacion : public CObjetoFichero {
  public:
@@ -179,6 +181,26 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // Adds a node to a reopened or linked model and links its neighbourhood;
   // 1, or the linking's status (15065 without a grid).
   int Inserta(const CPunto<int>& p);
+  // ---- projection onto the model ---------------------------------------------
+  // The terrain height at the point's x, y into its z; false (point unchanged)
+  // when no triangle holds it or, with dentroLimite, when it lies outside
+  // every boundary line. Sets the triangle set's Ultimo to the triangle used.
+  bool Proyecta(CCoor3D<int>& p, bool dentroLimite);
+  // The same for a point in map units.
+  bool Proyecta(CCoor3D<double>& p, bool dentroLimite);
+  // Index of the triangle holding the point (inside the boundary), or -1.
+  int BuscaTriangulo(const CCoor3D<int>& p);
+  int BuscaTriangulo(const CCoor3D<double>& p);
+  // Appends the triangles the segment a-b passes through. ta and tb: the
+  // triangles of a and b, searched (and stored) when below -1.
+  void BuscaTriangulo(const CCoor3D<int>& a, const CCoor3D<int>& b, std::vector<unsigned int>& encontrados,
+                      int& ta, int& tb, bool sinRepetidos);
+  // Drapes the polyline over the model: with todos a vertex at every crossed
+  // triangle side, with rupturas at every crossed break side (heights between
+  // them re-interpolated), with diferencias the line's height minus the
+  // terrain's. 1, or 23006 when part of the line lay outside the model.
+  int Proyecta(CLinea<int>& linea, bool todos, bool rupturas, bool diferencias, int = 0, int = 0);
+  int Proyecta(CLinea<double>& linea, bool todos, bool rupturas, bool diferencias, int = 0, int = 0);
 
  protected:
   // The clockwise ring the point would have in the generated model, from its
@@ -266,6 +288,14 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // triangle, lowered to the last index; -1 with no triangle.
   int InicioBajada(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c);
   void Copia(const CTriangulacion& otra);
+  // Outside every boundary line (false without boundary lines).
+  bool FueraDeLimites(const CCoor3D<int>& p) const;
+
+  // The plan boxes of the triangles in a search grid; rebuilt when the vertex
+  // or triangle set has changed since. A copied model builds its own.
+  class CIndiceTriangulos;
+  CIndiceTriangulos& IndiceTriangulos();
+  std::shared_ptr<CIndiceTriangulos> indice_;
 
   // The caller's break-line patterns (tables 2 and 4), kept across runs.
   bool filtrosTomados_ = false;
