@@ -3,6 +3,7 @@
 // itself.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "coor.h"
 #include "maximas.h"
@@ -12,6 +13,11 @@ namespace Nodera {
 
 template <class T>
 class CLinea;
+template <class T>
+class CPunto;
+template <class T>
+class CDibujo;
+class CVexoTab;
 
 class TESALIN_API CTriangulo {
  public:
@@ -123,7 +129,53 @@ class TESALIN_API CTriangulo {
   // The 24-byte record of the terrain-model file; nothing for an invalid one.
   void Write(CFile* file) const;
 
+  // ---- against lines and triangles -------------------------------------------
+  // Where the line through the first two points of the polyline pierces the
+  // plane: 0 in the triangle (or on its edge), 1 fewer than two points, 2
+  // parallel, 3 outside or degenerate, 4 a missing vertex. The point is
+  // written with 0 and with 3 when a piercing point exists.
+  int Interseccion(const CLinea<int>& linea, CCoor3D<double>& punto) const;
+  // Against a closed polygon: 0 outside, 1 crossing its boundary, 2 inside
+  // (also for a polygon that is not closed). ensancha: the polygon grown by
+  // one unit; porPunto: by the centroid (centroide) or the incentre alone.
+  int Dentro(const CLinea<int>& poligono, bool ensancha, bool porPunto, bool centroide) const;
+  int Dentro(const CLinea<double>& poligono, bool ensancha, bool porPunto, bool centroide) const;
+  // Some segment's plan box meets the triangle's plan box.
+  bool InterMax(const CLinea<int>& linea) const;
+  // The line common to both planes crosses this triangle and, within it, the
+  // other's outline twice. With a drawing the report goes to the message
+  // callback and the stretch and both outlines are added to the drawing.
+  bool Interseccion(const CTriangulo& otro, CDibujo<int>* dibujo) const;
+  // The break-line sides as two-point lines typed by the code table; with a
+  // limit drawing only the pieces inside (dentro) or outside its polygons.
+  void Rupturas(CDibujo<int>& dibujo, const CVexoTab& codigos, const CDibujo<int>* limite, bool dentro) const;
+
+  // ---- division (the outputs point at this triangle's vertices and at the
+  // caller's points, which must stay where they are while the outputs live)
+  // Three triangles around the rounded centroid p; false for an invalid one.
+  bool DivideTriangulo(CTriangulo& t1, CTriangulo& t2, CTriangulo& t3, CPunto<int>& p) const;
+  // Cut along the level z = 0 (q1, q2 on it); nothing written for an invalid
+  // triangle or one the level does not cross.
+  void DivideTriangulo(CTriangulo& t1, CTriangulo& t2, CTriangulo& t3, CPunto<int>& q1,
+                       CPunto<int>& q2) const;
+  // Cut along the plane x = X (y = Y), each output in canonical order; false,
+  // nothing written, when the plane does not divide the triangle.
+  bool DivideTrianguloX(CTriangulo& t1, CTriangulo& t2, CTriangulo& t3, int X, CPunto<int>& q1,
+                        CPunto<int>& q2) const;
+  bool DivideTrianguloY(CTriangulo& t1, CTriangulo& t2, CTriangulo& t3, int Y, CPunto<int>& q1,
+                        CPunto<int>& q2) const;
+  // Least vertex (x, y, z) first; without mantieneGiro also not
+  // counter-clockwise. Side attributes move with their edges.
+  void ColocaPuntos(bool mantieneGiro);
+
+ protected:
+  // Appends the crossings of the levels k x paso with side lado (0 p1-p2,
+  // 1 p2-p3, other p3-p1), in ascending z; paso must be positive.
+  void CortaLado(std::vector<CPunto<int>>& puntos, short lado, int paso, bool marca) const;
+
  private:
+  bool DivideVertical(CTriangulo& t1, CTriangulo& t2, CTriangulo& t3, int valor, int eje,
+                      CPunto<int>& q1, CPunto<int>& q2) const;
   bool SetPunto(int k, CCoor3D<int>* v);
   void SetZ(int k, int z);
   int Extremo(int k, int eje) const;
