@@ -59,6 +59,20 @@ struct ModeloAbierto : Nodera::CTriangulacion {
   Nodera::CTriangulo& T(unsigned int i) { return *Triangulos.at(i); }
 };
 
+// A model on two decimals built from spot heights and, with rupturas, break
+// lines.
+struct Modelo {
+  Nodera::CDataSemilla semilla{2};
+  Nodera::CTriangulacion mdt;
+  explicit Modelo(bool rupturas = false) : mdt(&semilla, DataTodo(rupturas)) {}
+  int Run(const std::vector<Pt>& puntos, const std::vector<std::vector<Pt>>& lineas = {}) {
+    Nodera::CDibujo<int> d(&semilla);
+    AnadePuntos(d, puntos);
+    for (const auto& l : lineas) AnadeLinea(d, l);
+    return mdt.Run(d, true, nullptr, 0.1, 0);
+  }
+};
+
 // Triangles of the model in set order, each as its vertices in stored order.
 inline std::vector<Tri> Triangulos(const Nodera::CTriangulacion& m) {
   std::vector<Tri> v;

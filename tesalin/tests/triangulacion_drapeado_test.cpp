@@ -13,21 +13,10 @@
 #include "triangulacion.h"
 
 using namespace Nodera;
+using prueba::Modelo;
 using prueba::Pt;
 
 namespace {
-
-struct Modelo {
-  CDataSemilla semilla{2};
-  CTriangulacion mdt;
-  explicit Modelo(bool rupturas = false) : mdt(&semilla, prueba::DataTodo(rupturas)) {}
-  int Run(const std::vector<Pt>& puntos, const std::vector<std::vector<Pt>>& lineas = {}) {
-    CDibujo<int> d(&semilla);
-    prueba::AnadePuntos(d, puntos);
-    for (const auto& l : lineas) prueba::AnadeLinea(d, l);
-    return mdt.Run(d, true, nullptr, 0.1, 0);
-  }
-};
 
 std::vector<Pt> Rejilla(int n, int paso) {
   std::vector<Pt> v;

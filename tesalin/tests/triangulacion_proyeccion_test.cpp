@@ -11,20 +11,10 @@
 #include "triangulacion.h"
 
 using namespace Nodera;
+using prueba::Modelo;
 using prueba::Pt;
 
 namespace {
-
-struct Modelo {
-  CDataSemilla semilla{2};
-  CTriangulacion mdt;
-  Modelo() : mdt(&semilla, prueba::DataTodo(false)) {}
-  int Run(const std::vector<Pt>& puntos) {
-    CDibujo<int> d(&semilla);
-    prueba::AnadePuntos(d, puntos);
-    return mdt.Run(d, true, nullptr, 0.1, 0);
-  }
-};
 
 std::vector<Pt> Aleatorios(int n, int lado, unsigned semilla) {
   std::mt19937 g(semilla);
