@@ -12,16 +12,32 @@ function(velantra_shared_library name)
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${ARG_MAP})
 endfunction()
 
+# velantra_register_tests(program)
+# Registers a GoogleTest program with CTest, test by test, run in the
+# program's binary folder. In the sanitizer build the program is one CTest
+# test instead and its own code is not optimised: starting an instrumented
+# program for each test, and optimising test bodies, cost most of that run.
+function(velantra_register_tests name)
+  set(environment "VELANTRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen")
+  if(VELANTRA_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+  else()
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "${environment}"
+      DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
 # velantra_test(name SOURCES ... LIBS ...)
-# A GoogleTest program registered with CTest, test by test.
+# A GoogleTest program registered with CTest.
 function(velantra_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} testsupport GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "VELANTRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  velantra_register_tests(${name})
 endfunction()
 
 # velantra_library(name DIR dir MAP version_script [LIBS ...])

@@ -13,7 +13,11 @@ bool falla_reserva = false;
 int falla_grande = -1;
 }  // namespace
 
-void* operator new(std::size_t n) {
+// The replacements are exported (the build hides symbols by default), so the
+// standard library's own calls reach them too and every delete matches its new.
+#define REEMPLAZO __attribute__((visibility("default")))
+
+REEMPLAZO void* operator new(std::size_t n) {
   if (falla_reserva) throw std::bad_alloc();
   if (n >= (std::size_t{4} << 20) && falla_grande > 0) {
     --falla_grande;
@@ -22,18 +26,18 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+REEMPLAZO void operator delete(void* p) noexcept { std::free(p); }
+REEMPLAZO void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 // The nothrow forms (used by std::stable_sort's buffer) share the same heap,
 // so every form of delete matches every form of new.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+REEMPLAZO void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
   try {
     return ::operator new(n);
   } catch (...) {
     return nullptr;
   }
 }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+REEMPLAZO void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 TEST(LineaMemoria, AFailedAppendLosesThePointSilently) {
   Nodera::CLinea<int> l("7");

@@ -101,9 +101,9 @@ TEST(TipoDat, RecordPrefixBytes) {
     EXPECT_EQ(Bytes([&](CFile* f) { c.dat.Write(f, c.enlaces, c.puntos); }), c.esperado) << c.nombre;
 
   // Counts the record cannot hold are refused and nothing is written.
-  for (auto [enlaces, puntos] : {std::pair{256u, 0u}, std::pair{0u, 65536u}}) {
+  for (std::pair<unsigned, unsigned> cuenta : {std::pair{256u, 0u}, std::pair{0u, 65536u}}) {
     std::string escrito = "x";
-    EXPECT_THROW(escrito = Bytes([&](CFile* f) { CTipoDat().Write(f, enlaces, puntos); }),
+    EXPECT_THROW(escrito = Bytes([&](CFile* f) { CTipoDat().Write(f, cuenta.first, cuenta.second); }),
                  std::length_error);
   }
 }
