@@ -146,6 +146,14 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   unsigned int DameTriangulosDelLado(unsigned int a, unsigned int b, unsigned int& t1, unsigned int& t2,
                                      unsigned int& lado1, unsigned int& lado2);
   bool EsLado(unsigned int a, unsigned int b);
+  // Adds the live triangles around point i to the sorted vector, once each;
+  // a negative `inicio` looks the point's triangle up.
+  void TriangulosImplicados(int i, std::vector<unsigned int>& triangulos, int inicio);
+  // Adds the edges of point i with their break-code index (-1 none), then
+  // sorts the vector and keeps one record per index pair.
+  void DameLadosDelPunto(int i, std::vector<CLado>& lados);
+  // Point i ends a break side of a live triangle.
+  bool EsPuntoRuptura(int i);
   // Appends the deleted or invalid triangles and sorts the vector; 1.
   int DameTriangulosBorrados(std::vector<unsigned int>& triangulos) const;
   bool HayRupturas() const;

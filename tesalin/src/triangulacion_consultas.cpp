@@ -246,4 +246,63 @@ bool CTriangulacion::Interseccion(const CLinea<int>& linea, CCoor3D<double>& pun
   return false;
 }
 
+// ---- around a point -----------------------------------------------------------------
+
+void CTriangulacion::TriangulosImplicados(int i, std::vector<unsigned int>& triangulos, int inicio) {
+  if (i < 0 || static_cast<unsigned int>(i) >= Puntos.size()) return;
+  const CCoor3D<int> P = *Puntos.at(static_cast<unsigned int>(i));
+  if (inicio < 0) inicio = BuscaTriangulo(P);
+  if (inicio < 0 || static_cast<unsigned int>(inicio) >= Triangulos.size()) return;
+  RecorreVentana(Triangulos, P, MaxDistancia_, static_cast<unsigned int>(inicio),
+                 [&](unsigned int k, const CTriangulo& t) {
+                   if (IgualesXYZ(*t.P1(), P) || IgualesXYZ(*t.P2(), P) || IgualesXYZ(*t.P3(), P)) {
+                     auto it = std::lower_bound(triangulos.begin(), triangulos.end(), k);
+                     if (it == triangulos.end() || *it != k) triangulos.insert(it, k);
+                   }
+                   return true;
+                 });
+}
+
+void CTriangulacion::DameLadosDelPunto(int i, std::vector<CLado>& lados) {
+  if (i < 0 || static_cast<unsigned int>(i) >= Puntos.size()) return;
+  const CCoor3D<int> P = *Puntos.at(static_cast<unsigned int>(i));
+  const int inicio = BuscaTriangulo(P);
+  if (inicio < 0) return;
+  const int numero = i + 1;
+  RecorreVentana(Triangulos, P, MaxDistancia_, static_cast<unsigned int>(inicio),
+                 [&](unsigned int, const CTriangulo& t) {
+                   const int n[3] = {t.N1(), t.N2(), t.N3()};
+                   if (n[0] < 1 || n[1] < 1 || n[2] < 1) return true;
+                   for (int v = 0; v < 3; ++v) {
+                     if (n[v] != numero) continue;
+                     // The two sides at vertex v: the one leaving it and the one arriving.
+                     for (int lado : {v, (v + 2) % 3}) {
+                       const int p = n[lado], q = n[(lado + 1) % 3];
+                       lados.emplace_back(static_cast<unsigned int>(p - 1), static_cast<unsigned int>(q - 1),
+                                          t.Ruptura(lado));
+                     }
+                   }
+                   return true;
+                 });
+  std::stable_sort(lados.begin(), lados.end());
+  lados.erase(std::unique(lados.begin(), lados.end()), lados.end());
+}
+
+bool CTriangulacion::EsPuntoRuptura(int i) {
+  if (i < 0 || static_cast<unsigned int>(i) >= Puntos.size()) return false;
+  const CCoor3D<int> P = *Puntos.at(static_cast<unsigned int>(i));
+  const int inicio = BuscaTriangulo(P);
+  if (inicio < 0) return false;
+  bool ruptura = false;
+  RecorreVentana(Triangulos, P, MaxDistancia_, static_cast<unsigned int>(inicio),
+                 [&](unsigned int, const CTriangulo& t) {
+                   const CCoor3D<int>* v[3] = {t.P1(), t.P2(), t.P3()};
+                   for (int k = 0; k < 3; ++k)
+                     if (IgualesXYZ(*v[k], P) && (t.Ruptura(k) >= 0 || t.Ruptura((k + 2) % 3) >= 0))
+                       ruptura = true;
+                   return !ruptura;
+                 });
+  return ruptura;
+}
+
 }  // namespace Nodera

@@ -279,3 +279,59 @@ TEST(TriangulacionInterseccion, LinesAgainstAPlanarModel) {
   EXPECT_NEAR(p.y, 100 * t, 1e-6);
   EXPECT_NEAR(p.z, 3000 - 1000 * t, 1e-6);
 }
+
+// Around inner, outline and break points: the triangles and edges of the
+// point, once each, with the side codes, against the triangle set.
+TEST(TriangulacionEstrella, TrianglesAndEdgesAroundAPoint) {
+  Modelo m(true);
+  std::vector<Pt> puntos = Aleatorios(50, 21, 90);
+  ASSERT_EQ(m.Construye(puntos, {{{100, 100, 900}, {700, 900, 900}, {1000, 200, 900}}}), 1);
+  const CSetTriangulos& set = m.GetTriangulos();
+  int rupturas = 0;
+  for (unsigned int i = 0; i < m.CantidadPuntos(); ++i) {
+    std::vector<unsigned int> esperados;
+    std::vector<CLado> lados;
+    bool ruptura = false;
+    for (unsigned int k = 0; k < set.size(); ++k) {
+      const CTriangulo& t = *set.at(k);
+      const int n[3] = {t.N1(), t.N2(), t.N3()};
+      for (int v = 0; v < 3; ++v) {
+        if (n[v] != static_cast<int>(i + 1)) continue;
+        esperados.push_back(k);
+        for (int l : {v, (v + 2) % 3}) {
+          lados.emplace_back(n[l] - 1, n[(l + 1) % 3] - 1, t.Ruptura(l));
+          ruptura = ruptura || t.Ruptura(l) >= 0;
+        }
+      }
+    }
+    std::sort(lados.begin(), lados.end());
+    lados.erase(std::unique(lados.begin(), lados.end()), lados.end());
+
+    std::vector<unsigned int> hallados;
+    m.TriangulosImplicados(static_cast<int>(i), hallados, -1);
+    EXPECT_EQ(hallados, esperados) << "point " << i;
+    m.TriangulosImplicados(static_cast<int>(i), hallados, -1);  // a second call adds nothing
+    EXPECT_EQ(hallados, esperados) << "point " << i;
+
+    std::vector<CLado> obtenidos;
+    m.DameLadosDelPunto(static_cast<int>(i), obtenidos);
+    ASSERT_EQ(obtenidos.size(), lados.size()) << "point " << i;
+    for (std::size_t k = 0; k < lados.size(); ++k) {
+      EXPECT_EQ(obtenidos[k].Menor, lados[k].Menor);
+      EXPECT_EQ(obtenidos[k].Mayor, lados[k].Mayor);
+      EXPECT_EQ(obtenidos[k].Codigo, lados[k].Codigo) << "point " << i;
+    }
+    EXPECT_EQ(m.EsPuntoRuptura(static_cast<int>(i)), ruptura) << "point " << i;
+    rupturas += ruptura;
+  }
+  EXPECT_GE(rupturas, 3);  // the break line's own points at least
+  std::vector<unsigned int> nada;
+  m.TriangulosImplicados(-1, nada, -1);
+  m.TriangulosImplicados(0, nada, static_cast<int>(m.CantidadTriangulos()));
+  EXPECT_TRUE(nada.empty());
+  std::vector<CLado> ninguno;
+  m.DameLadosDelPunto(static_cast<int>(m.CantidadPuntos()), ninguno);
+  EXPECT_TRUE(ninguno.empty());
+  EXPECT_FALSE(m.EsPuntoRuptura(-1));
+  EXPECT_FALSE(m.EsPuntoRuptura(static_cast<int>(m.CantidadPuntos())));
+}
