@@ -6,7 +6,12 @@
 // the contours cut in halves, and cutting the lines at their crossings.
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,9 +63,9 @@ void anade_transversales(std::vector<unsigned char>& bytes) {
 
 enum class Hoja { kCurvasYTransversales, kCurvasYDuplicadas, kCurvasEnMitades };
 
-std::string genera(Hoja hoja) {
+std::string genera(Hoja hoja, int colinas = kColinas) {
   std::vector<unsigned char> bytes;
-  for (int c = 0; c < kColinas; ++c) {
+  for (int c = 0; c < colinas; ++c) {
     for (int j = 0; j < kCurvasPorColina; ++j) {
       const std::vector<Point> p = curva(c, j);
       if (hoja == Hoja::kCurvasEnMitades) {
@@ -129,6 +134,72 @@ void BM_CorteEnCruces(benchmark::State& state) {
   ejecuta(state, Hoja::kCurvasYTransversales, {.particion = -1}, true);
 }
 
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+int32_t cruces(const std::string& dibujo, const std::string& errores, const std::string& lista) {
+  const int32_t h = 10;
+  const double a = 0, b = 0;
+  const int16_t uno = 1, cero = 0;
+  int32_t n1 = 0, n2 = 0, n3 = 0;
+  return Segmaru2004(dibujo.c_str(), errores.c_str(), lista.c_str(), &h, &a, &b, &uno, &cero, &cero, &cero, &cero,
+                     &n1, &n2, &n3, "NULL");
+}
+
+// In a new process of this program: CPU seconds of a first crossing search
+// on the drawing and of a second one on the same drawing, printed.
+int hijo(const std::string& dibujo, const std::string& errores, const std::string& lista) {
+  const double t0 = cpu_seconds();
+  if (cruces(dibujo, errores, lista) != 0) return 1;
+  const double t1 = cpu_seconds();
+  if (cruces(dibujo, errores, lista) != 0) return 1;
+  const double t2 = cpu_seconds();
+  std::printf("%.9f %.9f\n", t1 - t0, t2 - t1);
+  return 0;
+}
+
+// The first call of a process against a later one, on a sheet of a tenth of
+// the size (10 hills, 2,000 contours, 400,000 points, about 5 MB): the first
+// call pays for every page of memory it touches for the first time.
+void BM_PrimeraLlamada(benchmark::State& state) {
+  testsupport::TempDir dir;
+  const std::string dibujo = dir.file("hoja.bin");
+  const std::string errores = dir.file("errores.bin");
+  const std::string lista = dir.file("lista.txt");
+  testsupport::write_file(dibujo, genera(Hoja::kCurvasYTransversales, 10));
+  testsupport::write_file(lista, "100\n200\n");
+  double primera = 0, posterior = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (::pipe(fds) != 0) state.SkipWithError("no pipe");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      ::dup2(fds[1], STDOUT_FILENO);
+      ::execl("/proc/self/exe", "bench_segmaru", "--hijo", dibujo.c_str(), errores.c_str(), lista.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    char texto[128] = {};
+    double t1 = -1, t2 = -1;
+    if (pid > 0 && ::read(fds[0], texto, sizeof texto - 1) > 0) std::sscanf(texto, "%lf %lf", &t1, &t2);
+    ::close(fds[0]);
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+    if (t1 <= 0 || t2 <= 0) state.SkipWithError("Segmaru2004 failed");
+    primera += t1;
+    posterior += t2;
+    state.SetIterationTime(t1);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["primera_ms"] = primera / n * 1e3;
+  state.counters["posterior_ms"] = posterior / n * 1e3;
+  state.counters["x_posterior"] = posterior > 0 ? primera / posterior : 0;
+}
+
+BENCHMARK(BM_PrimeraLlamada)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Cruces)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Duplicadas)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Union)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -136,4 +207,11 @@ BENCHMARK(BM_CorteEnCruces)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--hijo") return hijo(argv[2], argv[3], argv[4]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -46,7 +46,7 @@ int lee_entidades(const std::string& ruta, const redtopo::ListaPatrones& patrone
       entrada.centroides.push_back(CentroideTopo{id, r.points.front()});
     }
   }
-  entrada.datos = lector.datos();
+  entrada.datos = lector.suelta_datos();
   if (entrada.lineas.lineas.empty()) return kSinLineas;
   if (linea_corta) return kLineaDeUnPunto;
   return kLecturaBien;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -16,18 +17,16 @@ bool FicheroRed::abre(std::string_view ruta) {
   cierra();
   fd_ = ::open(vfs::resolve(ruta).c_str(), O_RDWR | O_CLOEXEC);
   if (fd_ < 0) return false;
-  std::vector<unsigned char> datos;
-  if (!vexo::read_whole_file(fd_, datos)) {
+  // Decoded block by block, without a copy of the whole file.
+  vexo::LoadEnd fin;
+  registros_ = vexo::read_records(fd_, &fin);
+  if (fin.read_error) {
     cierra();
     return false;
   }
-  vexo::LoadEnd fin;
-  registros_ = vexo::read_records(datos, &fin);
   danado_ = fin.damaged();
   por_offset_.reserve(registros_.size());
-  for (std::size_t i = 0; i < registros_.size(); ++i) {
-    por_offset_.emplace(static_cast<int64_t>(registros_[i].offset), i);
-  }
+  for (const vexo::Record& r : registros_) por_offset_.push_back(static_cast<int64_t>(r.offset));
   return true;
 }
 
@@ -46,8 +45,11 @@ void FicheroRed::cierra() {
 }
 
 vexo::Record* FicheroRed::en(int64_t offset) {
-  auto it = por_offset_.find(offset);
-  return it == por_offset_.end() ? nullptr : &registros_[it->second];
+  // Offsets as loaded, ascending: the index of the loaded record there.
+  auto it = std::lower_bound(por_offset_.begin(), por_offset_.end(), offset);
+  const auto i = static_cast<std::size_t>(it - por_offset_.begin());
+  if (it == por_offset_.end() || *it != offset || i >= registros_.size()) return nullptr;
+  return &registros_[i];
 }
 
 bool FicheroRed::escribe_en(int64_t offset, const unsigned char* bytes, std::size_t n) {

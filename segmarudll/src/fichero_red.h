@@ -6,7 +6,6 @@
 #pragma once
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "vexo/codec.h"
@@ -51,7 +50,7 @@ class FicheroRed {
   int fd_ = -1;
   bool danado_ = false;
   std::vector<vexo::Record> registros_;
-  std::unordered_map<int64_t, std::size_t> por_offset_;
+  std::vector<int64_t> por_offset_;  // offsets of the loaded records, ascending
 };
 
 // A live line ('C', status '=', at least two points).

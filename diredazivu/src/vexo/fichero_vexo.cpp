@@ -50,6 +50,11 @@ void CFicheroVexo::Carga(Usa&& usa) {
 
 bool CFicheroVexo::Abre(const std::string& ruta_dada) {
   if (!AbreDescriptor(ruta_dada)) return false;
+  // Counted first (headers only): the arrays are filled in place instead of
+  // being moved through ever larger copies of themselves.
+  const std::size_t registros = vexo::count_records(descriptor);
+  entidades.reserve(registros);
+  offsets_de_carga_.reserve(registros);
   Carga([this](std::unique_ptr<CEntidad> e) {
     e->AnotaGuardado();
     offsets_de_carga_.push_back(e->offset);

@@ -338,8 +338,12 @@ bool make_error_marker(const Point& at, int32_t half_size, int kind, Record& out
 
 // ---- reading ---------------------------------------------------------------
 
-ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, Header& h,
-                     std::vector<Point>& points, std::vector<Link>& links) {
+namespace {
+
+// read_record, the points and links decoded only when there is somewhere to
+// put them (measure_record passes none).
+ReadInfo read_record_into(std::span<const unsigned char> data, std::size_t offset, Header& h,
+                          std::vector<Point>* points, std::vector<Link>* links) {
   ReadInfo info;
   if (offset >= data.size()) return info;  // clean end: nothing read
   std::size_t avail = data.size() - offset;
@@ -361,8 +365,8 @@ ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, He
     return info;
   }
   if (h.kind == kKindHeaderOnly) {
-    points.clear();
-    links.clear();
+    if (points) points->clear();
+    if (links) links->clear();
     info.result = kRead;
     return info;
   }
@@ -383,7 +387,9 @@ ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, He
     return info;
   }
   const std::size_t point_bytes = kPointSize * h.point_count;
-  decode_block<Point>(in, std::min(avail, point_bytes), h.point_count, kPointSize, decode_point, points);
+  if (points) {
+    decode_block<Point>(in, std::min(avail, point_bytes), h.point_count, kPointSize, decode_point, *points);
+  }
   if (avail < point_bytes) {
     info.cut = CutIn::kPoints;
     info.size += avail;
@@ -395,14 +401,26 @@ ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, He
   }
   if (h.link_count > 0) {
     const std::size_t link_bytes = kLinkSize * h.link_count;
-    decode_block<Link>(in, std::min(avail, link_bytes), h.link_count, kLinkSize, decode_link, links);
+    if (links) decode_block<Link>(in, std::min(avail, link_bytes), h.link_count, kLinkSize, decode_link, *links);
     if (avail < link_bytes && info.cut == CutIn::kNone) info.cut = CutIn::kLinks;
     info.size += std::min(avail, link_bytes);
-  } else {
-    links.clear();
+  } else if (links) {
+    links->clear();
   }
   info.result = kRead;
   return info;
+}
+
+}  // namespace
+
+ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, Header& h,
+                     std::vector<Point>& points, std::vector<Link>& links) {
+  return read_record_into(data, offset, h, &points, &links);
+}
+
+ReadInfo measure_record(std::span<const unsigned char> data, std::size_t offset) {
+  Header h;
+  return read_record_into(data, offset, h, nullptr, nullptr);
 }
 
 ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, Record& out) {
@@ -425,7 +443,17 @@ static bool note_record(LoadEnd& e, const ReadInfo& info, std::size_t offset) {
 }
 
 std::vector<Record> read_records(std::span<const unsigned char> data, LoadEnd* end) {
+  // Counted first (headers only), so that the records are built in place
+  // rather than moved through ever larger arrays.
+  std::size_t count = 0;
+  for (std::size_t offset = 0;;) {
+    const ReadInfo info = measure_record(data, offset);
+    if (info.result != kRead) break;
+    offset += info.size;
+    ++count;
+  }
   std::vector<Record> records;
+  records.reserve(count);
   LoadEnd e;
   e.size = data.size();
   std::size_t offset = 0;
@@ -482,6 +510,30 @@ LoadEnd scan_file(int fd, const RecordTaker& take) {
     }
     begin += info.size;
   }
+}
+
+std::size_t count_records(int fd) {
+  std::size_t count = 0;
+  scan_file(fd, [&](std::span<const unsigned char> window, std::size_t) {
+    const ReadInfo info = measure_record(window, 0);
+    if (info.result == kRead) ++count;
+    return info;
+  });
+  return count;
+}
+
+std::vector<Record> read_records(int fd, LoadEnd* end) {
+  std::vector<Record> records;
+  records.reserve(count_records(fd));
+  const LoadEnd e = scan_file(fd, [&](std::span<const unsigned char> window, std::size_t offset) {
+    Record& r = records.emplace_back();
+    const ReadInfo info = read_record(window, 0, r);
+    r.offset = offset;
+    if (info.result != kRead) records.pop_back();
+    return info;
+  });
+  if (end) *end = e;
+  return records;
 }
 
 bool read_whole_file(int fd, std::vector<unsigned char>& out) {

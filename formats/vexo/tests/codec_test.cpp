@@ -343,20 +343,28 @@ TEST(VexoCodec, ScanningAFileInBlocksMatchesReadingItWhole) {
       if (info.result == vexo::kRead) got.push_back(std::move(r));
       return info;
     });
+    // The same records read straight from the descriptor, counted first.
+    EXPECT_EQ(vexo::count_records(fd), expected.size()) << c.name;
+    vexo::LoadEnd direct_end;
+    std::vector<vexo::Record> direct = vexo::read_records(fd, &direct_end);
     ::close(fd);
-    ASSERT_EQ(got.size(), expected.size()) << c.name;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      ASSERT_EQ(got[i].offset, expected[i].offset) << c.name;
-      ASSERT_EQ(got[i].header, expected[i].header) << c.name;
-      ASSERT_EQ(got[i].points, expected[i].points) << c.name;
-      ASSERT_EQ(got[i].links, expected[i].links) << c.name;
+    for (const std::vector<vexo::Record>* loaded : {&got, &direct}) {
+      ASSERT_EQ(loaded->size(), expected.size()) << c.name;
+      for (std::size_t i = 0; i < loaded->size(); ++i) {
+        ASSERT_EQ((*loaded)[i].offset, expected[i].offset) << c.name;
+        ASSERT_EQ((*loaded)[i].header, expected[i].header) << c.name;
+        ASSERT_EQ((*loaded)[i].points, expected[i].points) << c.name;
+        ASSERT_EQ((*loaded)[i].links, expected[i].links) << c.name;
+      }
     }
-    EXPECT_EQ(end.offset, expected_end.offset) << c.name;
-    EXPECT_EQ(end.result, expected_end.result) << c.name;
-    EXPECT_EQ(end.cut, expected_end.cut) << c.name;
-    EXPECT_EQ(end.cut_offset, expected_end.cut_offset) << c.name;
-    EXPECT_EQ(end.size, c.data.size()) << c.name;
-    EXPECT_EQ(end.damaged(), std::string(c.name) != "whole") << c.name;
+    for (const vexo::LoadEnd& e : {end, direct_end}) {
+      EXPECT_EQ(e.offset, expected_end.offset) << c.name;
+      EXPECT_EQ(e.result, expected_end.result) << c.name;
+      EXPECT_EQ(e.cut, expected_end.cut) << c.name;
+      EXPECT_EQ(e.cut_offset, expected_end.cut_offset) << c.name;
+      EXPECT_EQ(e.size, c.data.size()) << c.name;
+      EXPECT_EQ(e.damaged(), std::string(c.name) != "whole") << c.name;
+    }
   }
 
   // A descriptor that cannot be read ends the scan as a read error.

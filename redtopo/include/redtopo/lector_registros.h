@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vexo/codec.h"
@@ -34,6 +35,11 @@ class LectorRegistros {
   // Offset of the next record to read (where reading stopped, at the end).
   std::size_t posicion() const { return posicion_; }
   const std::vector<unsigned char>& datos() const { return datos_; }
+  // Hands the file's bytes over (the reader keeps none and reads no more).
+  std::vector<unsigned char> suelta_datos() {
+    terminado_ = true;
+    return std::move(datos_);
+  }
 
  private:
   std::vector<unsigned char> datos_;

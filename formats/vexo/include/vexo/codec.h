@@ -197,6 +197,9 @@ struct ReadInfo {
 ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, Header& h,
                      std::vector<Point>& points, std::vector<Link>& links);
 ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, Record& out);
+// What read_record gives for the record at `offset` (result, size, cut),
+// without decoding its points and links.
+ReadInfo measure_record(std::span<const unsigned char> data, std::size_t offset);
 
 // How loading a whole file ended.
 struct LoadEnd {
@@ -231,6 +234,13 @@ using RecordTaker =
 // (positioned reads), until `take` returns a result other than 0; as
 // read_records, without holding the whole file in memory.
 LoadEnd scan_file(int fd, const RecordTaker& take);
+
+// How many records scanning the file would read (headers only).
+std::size_t count_records(int fd);
+// The records read_records gives for the file's bytes, read from the
+// descriptor in large blocks (scan_file) instead of from a copy of the whole
+// file; the end as scan_file reports it.
+std::vector<Record> read_records(int fd, LoadEnd* end = nullptr);
 
 // Reads everything from the descriptor's offset 0 to its end in large blocks
 // (positioned reads; the descriptor's position is not used). False on a read
