@@ -6,8 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "proceso_nuevo.h"
 #include "test_support.h"
 #include "vexo/codec.h"
 #include "vexo/fichero_vexo.h"
@@ -88,34 +87,6 @@ void BM_AbreFicheroVexo(benchmark::State& state) {
 }
 BENCHMARK(BM_AbreFicheroVexo)->Unit(benchmark::kMillisecond);
 
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// CPU seconds that one piece of work (`what`: "lectura" or "carga") takes
-// on the drawing in a new process of this program (negative on failure).
-double in_fresh_process(const char* what, const std::string& path) {
-  int fds[2];
-  if (::pipe(fds) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    ::dup2(fds[1], STDOUT_FILENO);
-    ::execl("/proc/self/exe", "bench_carga_vexo", "--hijo", what, path.c_str(), nullptr);
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  char text[64] = {};
-  double took = -1;
-  if (pid > 0 && ::read(fds[0], text, sizeof text - 1) > 0) took = std::atof(text);
-  ::close(fds[0]);
-  int status = 0;
-  if (pid > 0) ::waitpid(pid, &status, 0);
-  return status == 0 ? took : -1;
-}
-
 bool plain_read(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY);
   struct stat st{};
@@ -136,8 +107,8 @@ void BM_PrimeraCarga(benchmark::State& state) {
   double read_total = 0;
   double load_total = 0;
   for (auto _ : state) {
-    const double read = in_fresh_process("lectura", path);
-    const double load = in_fresh_process("carga", path);
+    const double read = std::atof(bench::run_child({"lectura", path}).c_str());
+    const double load = std::atof(bench::run_child({"carga", path}).c_str());
     if (read <= 0 || load <= 0) state.SkipWithError("drawing not loaded");
     read_total += read;
     load_total += load;
@@ -150,14 +121,16 @@ void BM_PrimeraCarga(benchmark::State& state) {
 }
 BENCHMARK(BM_PrimeraCarga)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// The work of a child started by in_fresh_process: prints its CPU seconds.
-int child(const std::string& what, const std::string& path) {
+// A child: the CPU seconds of a plain read or of a first load, printed.
+int child(const std::vector<std::string>& args) {
+  if (args.size() != 2) return 1;
+  const std::string& path = args[1];
   // Timed up to the end of the load: freeing the entities is not loading.
   CFicheroVexo f;
-  const double start = cpu_seconds();
-  const bool ok = what == "lectura" ? plain_read(path)
-                                    : f.Abre(path) && !f.Danado() && f.entidades.size() == kRecords;
-  const double took = cpu_seconds() - start;
+  const double start = bench::cpu_seconds();
+  const bool ok = args[0] == "lectura" ? plain_read(path)
+                                       : f.Abre(path) && !f.Danado() && f.entidades.size() == kRecords;
+  const double took = bench::cpu_seconds() - start;
   if (!ok) return 1;
   std::printf("%.9f\n", took);
   return 0;
@@ -165,11 +138,4 @@ int child(const std::string& what, const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--hijo") return child(argv[2], argv[3]);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::main_with_child(argc, argv, child); }

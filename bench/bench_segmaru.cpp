@@ -6,16 +6,13 @@
 // the contours cut in halves, and cutting the lines at their crossings.
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "segmaru2004.h"
+#include "proceso_nuevo.h"
 #include "test_support.h"
 #include "vexo/codec.h"
 
@@ -134,12 +131,6 @@ void BM_CorteEnCruces(benchmark::State& state) {
   ejecuta(state, Hoja::kCurvasYTransversales, {.particion = -1}, true);
 }
 
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 int32_t cruces(const std::string& dibujo, const std::string& errores, const std::string& lista) {
   const int32_t h = 10;
   const double a = 0, b = 0;
@@ -149,14 +140,15 @@ int32_t cruces(const std::string& dibujo, const std::string& errores, const std:
                      &n1, &n2, &n3, "NULL");
 }
 
-// In a new process of this program: CPU seconds of a first crossing search
-// on the drawing and of a second one on the same drawing, printed.
-int hijo(const std::string& dibujo, const std::string& errores, const std::string& lista) {
-  const double t0 = cpu_seconds();
-  if (cruces(dibujo, errores, lista) != 0) return 1;
-  const double t1 = cpu_seconds();
-  if (cruces(dibujo, errores, lista) != 0) return 1;
-  const double t2 = cpu_seconds();
+// A child: CPU seconds of a first crossing search on the drawing and of a
+// second one on the same drawing, printed.
+int hijo(const std::vector<std::string>& args) {
+  if (args.size() != 3) return 1;
+  const double t0 = bench::cpu_seconds();
+  if (cruces(args[0], args[1], args[2]) != 0) return 1;
+  const double t1 = bench::cpu_seconds();
+  if (cruces(args[0], args[1], args[2]) != 0) return 1;
+  const double t2 = bench::cpu_seconds();
   std::printf("%.9f %.9f\n", t1 - t0, t2 - t1);
   return 0;
 }
@@ -173,21 +165,8 @@ void BM_PrimeraLlamada(benchmark::State& state) {
   testsupport::write_file(lista, "100\n200\n");
   double primera = 0, posterior = 0;
   for (auto _ : state) {
-    int fds[2];
-    if (::pipe(fds) != 0) state.SkipWithError("no pipe");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      ::dup2(fds[1], STDOUT_FILENO);
-      ::execl("/proc/self/exe", "bench_segmaru", "--hijo", dibujo.c_str(), errores.c_str(), lista.c_str(), nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    char texto[128] = {};
     double t1 = -1, t2 = -1;
-    if (pid > 0 && ::read(fds[0], texto, sizeof texto - 1) > 0) std::sscanf(texto, "%lf %lf", &t1, &t2);
-    ::close(fds[0]);
-    if (pid > 0) ::waitpid(pid, nullptr, 0);
+    std::sscanf(bench::run_child({dibujo, errores, lista}).c_str(), "%lf %lf", &t1, &t2);
     if (t1 <= 0 || t2 <= 0) state.SkipWithError("Segmaru2004 failed");
     primera += t1;
     posterior += t2;
@@ -207,11 +186,4 @@ BENCHMARK(BM_CorteEnCruces)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--hijo") return hijo(argv[2], argv[3], argv[4]);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::main_with_child(argc, argv, hijo); }

@@ -1,0 +1,60 @@
+// Timing a first call in a process of its own: the benchmark starts itself
+// again with "--hijo" and the child's arguments; the child does the work,
+// prints what it measured on its standard output and exits.
+#pragma once
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// CPU seconds used by this process so far.
+inline double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Runs this program again as "--hijo args..." and returns what it printed;
+// empty when it failed.
+inline std::string run_child(const std::vector<std::string>& args) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  std::vector<char*> argv{const_cast<char*>("bench"), const_cast<char*>("--hijo")};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::execv("/proc/self/exe", argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buffer[256];
+  for (ssize_t n; pid > 0 && (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 1;
+  if (pid > 0) ::waitpid(pid, &status, 0);
+  return status == 0 ? out : std::string();
+}
+
+// main of a benchmark program whose children run `child(args)`.
+template <typename Child>
+int main_with_child(int argc, char** argv, Child child) {
+  if (argc >= 2 && std::string(argv[1]) == "--hijo") {
+    return child(std::vector<std::string>(argv + 2, argv + argc));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace bench
