@@ -104,20 +104,13 @@ bool plain_read(const std::string& path) {
 
 void BM_PrimeraCarga(benchmark::State& state) {
   const std::string& path = drawing();
-  double read_total = 0;
-  double load_total = 0;
-  for (auto _ : state) {
-    const double read = std::atof(bench::run_child({"lectura", path}).c_str());
-    const double load = std::atof(bench::run_child({"carga", path}).c_str());
-    if (read <= 0 || load <= 0) state.SkipWithError("drawing not loaded");
-    read_total += read;
-    load_total += load;
-    state.SetIterationTime(load);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["lectura_ms"] = read_total / n * 1e3;
-  state.counters["carga_ms"] = load_total / n * 1e3;
-  state.counters["x_lectura"] = read_total > 0 ? load_total / read_total : 0;
+  bench::time_against(
+      state,
+      [&] {
+        return std::pair(std::atof(bench::run_child({"carga", path}).c_str()),
+                         std::atof(bench::run_child({"lectura", path}).c_str()));
+      },
+      "carga_ms", "lectura_ms", "x_lectura");
 }
 BENCHMARK(BM_PrimeraCarga)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -163,21 +163,15 @@ void BM_PrimeraLlamada(benchmark::State& state) {
   const std::string lista = dir.file("lista.txt");
   testsupport::write_file(dibujo, genera(Hoja::kCurvasYTransversales, 10));
   testsupport::write_file(lista, "100\n200\n");
-  double primera = 0, posterior = 0;
-  for (auto _ : state) {
-    double t1 = -1, t2 = -1;
-    std::sscanf(bench::run_child({dibujo, errores, lista}).c_str(), "%lf %lf", &t1, &t2);
-    if (t1 <= 0 || t2 <= 0) state.SkipWithError("Segmaru2004 failed");
-    primera += t1;
-    posterior += t2;
-    state.SetIterationTime(t1);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["primera_ms"] = primera / n * 1e3;
-  state.counters["posterior_ms"] = posterior / n * 1e3;
-  state.counters["x_posterior"] = posterior > 0 ? primera / posterior : 0;
+  bench::time_against(
+      state,
+      [&] {
+        double t1 = -1, t2 = -1;
+        std::sscanf(bench::run_child({dibujo, errores, lista}).c_str(), "%lf %lf", &t1, &t2);
+        return std::pair(t1, t2);
+      },
+      "primera_ms", "posterior_ms", "x_posterior");
 }
-
 BENCHMARK(BM_PrimeraLlamada)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Cruces)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Duplicadas)->Unit(benchmark::kMillisecond)->Iterations(3);

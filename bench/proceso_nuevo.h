@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -42,6 +43,28 @@ inline std::string run_child(const std::vector<std::string>& args) {
   int status = 1;
   if (pid > 0) ::waitpid(pid, &status, 0);
   return status == 0 ? out : std::string();
+}
+
+// Each iteration gets a pair of CPU times in seconds from `pair()`: the one
+// timed (the iteration's manual time) and the one it is compared with. The
+// counters give both in milliseconds per iteration and the ratio of their
+// sums.
+template <typename Pair>
+void time_against(benchmark::State& state, Pair pair, const char* timed_name, const char* base_name,
+                  const char* ratio_name) {
+  double timed_total = 0;
+  double base_total = 0;
+  for (auto _ : state) {
+    const auto [timed, base] = pair();
+    if (timed <= 0 || base <= 0) state.SkipWithError("the child failed");
+    timed_total += timed;
+    base_total += base;
+    state.SetIterationTime(timed > 0 ? timed : 0);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters[timed_name] = timed_total / n * 1e3;
+  state.counters[base_name] = base_total / n * 1e3;
+  state.counters[ratio_name] = base_total > 0 ? timed_total / base_total : 0;
 }
 
 // main of a benchmark program whose children run `child(args)`.
