@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -415,4 +416,108 @@ TEST(VexoFichero, CierraWritesWhatGrabaGathered) {
   CFicheroVexo f;
   ASSERT_TRUE(f.Abre(d.ruta));
   EXPECT_EQ(f.entidades[3]->Codigo(), "999");
+}
+
+namespace {
+
+// Small lines, a header-only record, and a line of 3000 points, so that
+// the deletion marks fall both close together and far apart.
+std::string hoja_para_reemplazos() {
+  std::string t = seis_lineas() + "record kind=A code=\"9\"\nend\n" + linea_de(3000);
+  for (int i = 0; i < 3; ++i) t += "record code=\"200\"\n  point " + std::to_string(i) + " 5 5\n  point 7 7 7\nend\n";
+  return t;
+}
+
+}  // namespace
+
+TEST(VexoFichero, ReemplazaGathersAndWritesWhatEntityReemplazaWrites) {
+  // Each step is made on one file entity by entity through the descriptor
+  // and on another through CFicheroVexo (gathered): same results, same
+  // bytes once flushed, nothing written before.
+  struct Paso {
+    int indice;  // -1: a new entity
+    enum { kReemplaza, kConCodigos, kGraba } como;
+    std::vector<CFilaCodigo> filas;
+    int esperado;
+  };
+  const std::vector<CFilaCodigo> con_secundario = {{"100", 1, 0}, {"55", 1, 0}};
+  const std::vector<CFilaCodigo> codigo_largo = {{"1234567", 1, 0}};
+  const Paso pasos[] = {
+      {0, Paso::kReemplaza, {}, kGrabado},                    // one point more
+      {1, Paso::kConCodigos, con_secundario, kGrabado},       // a link more
+      {2, Paso::kConCodigos, codigo_largo, kFueraDeFormato},  // refused: nothing written
+      {3, Paso::kGraba, {}, kGrabado},                        // in place, between them
+      {6, Paso::kReemplaza, {}, kNiLineaNiTexto},             // the header-only record
+      {7, Paso::kReemplaza, {}, kGrabado},                    // the long line, far from the rest
+      {9, Paso::kConCodigos, con_secundario, kGrabado},
+      {0, Paso::kReemplaza, {}, kGrabado},                    // already replaced: appended again
+      {-1, Paso::kReemplaza, {}, kGrabado},                   // never stored: appended only
+  };
+  Dibujo uno_a_uno(hoja_para_reemplazos());
+  Dibujo agrupado(hoja_para_reemplazos(), "otra.bin");
+  const std::string original = agrupado.bytes();
+  CFicheroVexo f, g;
+  ASSERT_TRUE(f.Abre(uno_a_uno.ruta));
+  ASSERT_TRUE(g.Abre(agrupado.ruta));
+  ASSERT_EQ(g.entidades.size(), 11u);
+  for (CFicheroVexo* x : {&f, &g}) {
+    auto nueva = std::make_unique<CEntidad>();
+    nueva->cabecera.kind = vexo::kKindLine;
+    vexo::set_code(nueva->cabecera, "300");
+    nueva->puntos = {{1, 2, 3}, {4, 5, 6}};
+    nueva->cabecera.point_count = 2;
+    x->entidades.push_back(std::move(nueva));
+  }
+  int n = 0;
+  for (const Paso& p : pasos) {
+    SCOPED_TRACE(n++);
+    const std::size_t i = p.indice < 0 ? 11 : static_cast<std::size_t>(p.indice);
+    for (CFicheroVexo* x : {&f, &g}) {
+      CEntidad& e = *x->entidades[i];
+      e.cabecera.words[0] += 7;
+      if (i == 0) {
+        e.puntos.push_back({50, 50, 50});
+        e.cabecera.point_count = static_cast<uint16_t>(e.puntos.size());
+      }
+    }
+    CEntidad& ef = *f.entidades[i];
+    CEntidad& eg = *g.entidades[i];
+    switch (p.como) {
+      case Paso::kReemplaza:
+        EXPECT_EQ(ef.Reemplaza(f.descriptor), p.esperado);
+        EXPECT_EQ(g.Reemplaza(eg), p.esperado);
+        break;
+      case Paso::kConCodigos:
+        EXPECT_EQ(ef.ReemplazaConCodigos(f.descriptor, p.filas), p.esperado);
+        EXPECT_EQ(g.Reemplaza(eg, &p.filas), p.esperado);
+        break;
+      case Paso::kGraba:
+        EXPECT_EQ(ef.Graba(f.descriptor), p.esperado);
+        EXPECT_EQ(g.Graba(eg), p.esperado);
+        break;
+    }
+    EXPECT_EQ(eg.offset, ef.offset);
+    EXPECT_EQ(eg.cabecera, ef.cabecera);
+  }
+  EXPECT_EQ(agrupado.bytes(), original);  // gathered until Vuelca
+  EXPECT_TRUE(g.Vuelca());
+  EXPECT_EQ(agrupado.bytes(), uno_a_uno.bytes());
+  EXPECT_EQ(::lseek(g.descriptor, 0, SEEK_CUR), ::lseek(f.descriptor, 0, SEEK_CUR));
+  // Read back: the replaced records deleted, their new forms live at the end.
+  CFicheroVexo h;
+  ASSERT_TRUE(h.Abre(agrupado.ruta));
+  EXPECT_FALSE(h.Danado());
+  EXPECT_EQ(h.entidades.size(), 11u + 6u);
+  for (const int borrado : {0, 1, 7, 9}) EXPECT_FALSE(h.entidades[static_cast<std::size_t>(borrado)]->Viva());
+}
+
+TEST(VexoFichero, ReemplazaReadsTheStoredRecordOnceTheFileChangedUnderneath) {
+  Dibujo d(seis_lineas());
+  CFicheroVexo f;
+  ASSERT_TRUE(f.Abre(d.ruta));
+  // Another writer makes record 1 a header-only record and appends.
+  ASSERT_EQ(::pwrite(d.fd, "A", 1, 72), 1);
+  ASSERT_EQ(::pwrite(d.fd, "x", 1, static_cast<off_t>(d.bytes().size())), 1);
+  EXPECT_EQ(f.Reemplaza(*f.entidades[1]), kNiLineaNiTexto);
+  EXPECT_EQ(f.Reemplaza(*f.entidades[2]), kGrabado);
 }

@@ -22,9 +22,9 @@ int32_t BorrarAtrxCod(const char* dibujo, const char* lista) {
       // Attribute links and secondary codes alike go.
       e->cabecera.link_count = 0;
       e->enlaces.clear();
-      if (guarda_reemplazando(*e, fichero.descriptor) == Guardado::kFallo) return kDibujoNoEscrito;
+      if (guarda_reemplazando(*e, fichero) == Guardado::kFallo) return kDibujoNoEscrito;
     }
-    return 0;
+    return fichero.Vuelca() ? 0 : kDibujoNoEscrito;
   });
 }
 
@@ -49,10 +49,10 @@ int32_t BorrarAtrACod(const char* dibujo, const int32_t* codigo_dado) {
       if (!coincide) continue;
       // Row 0 stays the main code; only its attribute link goes.
       if (filas[0].tabla == 0) filas[0].tabla = 1;
-      if (guarda_con_codigos(*e, fichero.descriptor, filas) == Guardado::kFallo) {
+      if (guarda_con_codigos(*e, fichero, filas) == Guardado::kFallo) {
         return kDibujoNoEscrito;
       }
     }
-    return 0;
+    return fichero.Vuelca() ? 0 : kDibujoNoEscrito;
   });
 }

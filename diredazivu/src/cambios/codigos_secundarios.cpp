@@ -41,11 +41,11 @@ int32_t AnadirCodBorde(const char* dibujo, const char* tabla) {
         filas.push_back({a.texto, 1, 0});
         anadida = true;
       }
-      if (anadida && guarda_con_codigos(*e, fichero.descriptor, filas) == Guardado::kFallo) {
+      if (anadida && guarda_con_codigos(*e, fichero, filas) == Guardado::kFallo) {
         return kDibujoNoEscrito;
       }
     }
-    return 0;
+    return fichero.Vuelca() ? 0 : kDibujoNoEscrito;
   });
 }
 
@@ -75,10 +75,10 @@ int32_t BorrarCodigoSecundario(const char* dibujo, const char* tabla) {
         filas.erase(fin, filas.end());
         quitada = true;
       }
-      if (quitada && guarda_con_codigos(*e, fichero.descriptor, filas) == Guardado::kFallo) {
+      if (quitada && guarda_con_codigos(*e, fichero, filas) == Guardado::kFallo) {
         return kDibujoNoEscrito;
       }
     }
-    return 0;
+    return fichero.Vuelca() ? 0 : kDibujoNoEscrito;
   });
 }

@@ -49,10 +49,17 @@ bool reemplazable(const CEntidad& entidad) {
 Guardado guarda_en_sitio(CEntidad& entidad, CFicheroVexo& fichero) {
   const int r = fichero.Graba(entidad);
   if (r != kOtroNumeroDePuntos && r != kOtroNumeroDeEnlaces) return clasifica_grabacion(r);
-  if (!fichero.Vuelca()) return Guardado::kFallo;
-  const Guardado g = guarda_reemplazando(entidad, fichero.descriptor);
-  fichero.AnotaEscritura();
-  return g;
+  return guarda_reemplazando(entidad, fichero);
+}
+
+Guardado guarda_reemplazando(CEntidad& entidad, CFicheroVexo& fichero) {
+  if (!reemplazable(entidad)) return Guardado::kRehusado;
+  return clasifica_grabacion(fichero.Reemplaza(entidad));
+}
+
+Guardado guarda_con_codigos(CEntidad& entidad, CFicheroVexo& fichero, const std::vector<CFilaCodigo>& filas) {
+  if (!reemplazable(entidad)) return Guardado::kRehusado;
+  return clasifica_grabacion(fichero.Reemplaza(entidad, &filas));
 }
 
 Guardado guarda_reemplazando(CEntidad& entidad, int fd) {

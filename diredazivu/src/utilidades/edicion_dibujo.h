@@ -39,6 +39,10 @@ Guardado guarda_en_sitio(CEntidad& entidad, CFicheroVexo& fichero);
 Guardado guarda_reemplazando(CEntidad& entidad, int fd);
 // The same with the codes rebuilt from the rows (PonCodigos).
 Guardado guarda_con_codigos(CEntidad& entidad, int fd, const std::vector<CFilaCodigo>& filas);
+// Both on a loaded file, the writes gathered (CFicheroVexo::Reemplaza): the
+// caller ends with fichero.Vuelca().
+Guardado guarda_reemplazando(CEntidad& entidad, CFicheroVexo& fichero);
+Guardado guarda_con_codigos(CEntidad& entidad, CFicheroVexo& fichero, const std::vector<CFilaCodigo>& filas);
 
 // A path argument as text (empty for a null pointer).
 std::string texto_argumento(const char* ruta);

@@ -239,34 +239,50 @@ int CEntidad::LeeBloqueEstado(int fd, unsigned char* guardado) const {
   return kGrabado;
 }
 
+int CEntidad::CompruebaReemplazo(const std::vector<CFilaCodigo>* filas) {
+  Actualiza(false);
+  if (filas == nullptr) {
+    const char estado = cabecera.status;
+    cabecera.status = vexo::kStatusLive;
+    const bool cabe = CabeEnFormato();
+    cabecera.status = estado;
+    return cabe ? kGrabado : kFueraDeFormato;
+  }
+  // The codes are tried on a copy, so that a refusal changes nothing more.
+  std::unique_ptr<CEntidad> prueba = Clona();
+  prueba->cabecera.status = vexo::kStatusLive;
+  if (prueba->PonCodigos(*filas) < 0) return kFueraDeFormato;
+  return prueba->CabeEnFormato() ? kGrabado : kFueraDeFormato;
+}
+
+void CEntidad::CodificaReemplazo(const std::vector<CFilaCodigo>* filas, std::vector<unsigned char>& salida) {
+  cabecera.status = vexo::kStatusLive;
+  if (filas != nullptr) {
+    const int32_t guardado = offset;
+    PonCodigos(*filas);  // clears the offset
+    offset = guardado;
+  }
+  CodificaEn(salida);
+}
+
 // The changed entity is appended before the stored record is marked deleted,
 // so that a failed write never loses the entity.
-int CEntidad::Reemplaza(int fd) {
-  Actualiza(false);
+int CEntidad::ReemplazaEn(int fd, const std::vector<CFilaCodigo>* filas) {
+  int r = CompruebaReemplazo(filas);
+  if (r == kGrabado) r = CompruebaGuardado(fd);
+  if (r != kGrabado) return r;
   const char estado = cabecera.status;
-  cabecera.status = vexo::kStatusLive;
-  int r = CabeEnFormato() ? CompruebaGuardado(fd) : kFueraDeFormato;
-  if (r == kGrabado) r = AnadeSinActualizar(fd);
-  if (r != kGrabado) {
-    cabecera.status = estado;
-    return r;
+  std::vector<unsigned char>& registro = registro_en_curso();
+  CodificaReemplazo(filas, registro);
+  if (::lseek(fd, 0, SEEK_END) < 0 || !escribe_todo(fd, registro.data(), registro.size())) {
+    if (filas == nullptr) cabecera.status = estado;
+    return kFalloDeEscritura;
   }
   return Borra(fd);
 }
 
+int CEntidad::Reemplaza(int fd) { return ReemplazaEn(fd, nullptr); }
+
 int CEntidad::ReemplazaConCodigos(int fd, const std::vector<CFilaCodigo>& filas) {
-  Actualiza(false);
-  // Check everything on a copy first, so that a refusal changes nothing.
-  std::unique_ptr<CEntidad> prueba = Clona();
-  prueba->cabecera.status = vexo::kStatusLive;
-  if (prueba->PonCodigos(filas) < 0 || !prueba->CabeEnFormato()) return kFueraDeFormato;
-  int r = CompruebaGuardado(fd);
-  if (r != kGrabado) return r;
-  const int32_t guardado = offset;
-  cabecera.status = vexo::kStatusLive;
-  PonCodigos(filas);  // clears the offset
-  r = AnadeSinActualizar(fd);
-  offset = guardado;
-  if (r != kGrabado) return r;
-  return Borra(fd);
+  return ReemplazaEn(fd, &filas);
 }

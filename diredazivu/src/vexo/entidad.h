@@ -81,6 +81,13 @@ class CEntidad {
   int Reemplaza(int fd);
   // The same, the codes rebuilt from the rows first (AnadeConCodigos).
   int ReemplazaConCodigos(int fd, const std::vector<CFilaCodigo>& filas);
+  // The steps of a delete-and-append edit for a writer that gathers its
+  // writes: Actualiza and the check that the changed entity (live, with the
+  // rows' codes when given) can be written (kGrabado or kFueraDeFormato,
+  // nothing else changed); then the entity made live, its codes rebuilt,
+  // and its record appended to `salida`. The offset is kept.
+  int CompruebaReemplazo(const std::vector<CFilaCodigo>* filas);
+  void CodificaReemplazo(const std::vector<CFilaCodigo>* filas, std::vector<unsigned char>& salida);
   // The entity can be written as a record that the reader accepts: kind
   // 'A', 'C' or 'T', 1-15000 points, links and points held as counted.
   bool CabeEnFormato() const;
@@ -138,6 +145,7 @@ class CEntidad {
  private:
   void CodificaEn(std::vector<unsigned char>& salida) const;
   int AnadeSinActualizar(int fd);
+  int ReemplazaEn(int fd, const std::vector<CFilaCodigo>* filas);
   // kGrabado when there is no stored record or it can be marked deleted.
   int CompruebaGuardado(int fd) const;
   // Reads the stored record's first 12 bytes and checks that it is a line

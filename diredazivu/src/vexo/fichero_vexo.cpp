@@ -88,7 +88,6 @@ bool CFicheroVexo::SinCambios() {
 }
 
 int CFicheroVexo::Graba(CEntidad& entidad) {
-  constexpr std::size_t kBloque = std::size_t{4} << 20;
   vexo::Header guardado;
   const bool sin_cambios = SinCambios();
   if (entidad.offset < 0 || !entidad.GuardadoConocido(guardado) || !sin_cambios) {
@@ -113,17 +112,77 @@ int CFicheroVexo::Graba(CEntidad& entidad) {
   return kGrabado;
 }
 
-bool CFicheroVexo::Vuelca() {
-  if (tramos_.empty()) return true;
-  bool escrito = true;
+int CFicheroVexo::Reemplaza(CEntidad& entidad, const std::vector<CFilaCodigo>* filas) {
+  vexo::Header guardado;
+  const bool sin_cambios = SinCambios();
+  const bool conocido = entidad.offset < 0 || entidad.GuardadoConocido(guardado);
+  if (!conocido || !sin_cambios) {
+    if (!Vuelca()) return kFalloDeEscritura;
+    const int r = filas ? entidad.ReemplazaConCodigos(descriptor, *filas) : entidad.Reemplaza(descriptor);
+    AnotaEscritura();
+    return r;
+  }
+  const int r = entidad.CompruebaReemplazo(filas);
+  if (r != kGrabado) return r;
+  if (entidad.offset >= 0 && guardado.kind != vexo::kKindLine && guardado.kind != vexo::kKindText) {
+    return kNiLineaNiTexto;
+  }
+  entidad.CodificaReemplazo(filas, anexos_);
+  if (entidad.offset >= 0) borrados_.push_back(entidad.offset);
+  entidad.offset = -1;
+  if (anexos_.size() >= kBloque && !Vuelca()) return kFalloDeEscritura;
+  return kGrabado;
+}
+
+bool CFicheroVexo::EscribeTramos() {
   std::size_t desde = 0;
   for (const auto& [offset, largo] : tramos_) {
-    escrito = escribe_todo_en(descriptor, pendiente_.data() + desde, largo, offset);
-    if (!escrito) break;
+    if (!escribe_todo_en(descriptor, pendiente_.data() + desde, largo, offset)) return false;
     desde += largo;
   }
+  return true;
+}
+
+bool CFicheroVexo::EscribeAnexos() {
+  if (anexos_.empty()) return true;
+  // As Anade writes: the descriptor is left at the end of the file.
+  return ::lseek(descriptor, 0, SEEK_END) >= 0 && escribe_todo(descriptor, anexos_.data(), anexos_.size());
+}
+
+bool CFicheroVexo::MarcaBorrados() {
+  // Marks close together are made by reading the stretch of file that holds
+  // them, setting their status bytes and writing it back: one read and one
+  // write instead of one write per record. Nothing else writes the file
+  // meanwhile (its size and modification time are those noted).
+  constexpr int64_t kHueco = 16 << 10;
+  constexpr int64_t kTramoMaximo = int64_t{4} << 20;
+  std::sort(borrados_.begin(), borrados_.end());
+  std::vector<unsigned char> tramo;
+  for (std::size_t i = 0; i < borrados_.size();) {
+    std::size_t j = i;
+    while (j + 1 < borrados_.size() && borrados_[j + 1] - borrados_[j] <= kHueco &&
+           borrados_[j + 1] - borrados_[i] < kTramoMaximo) {
+      ++j;
+    }
+    const int64_t desde = borrados_[i] + static_cast<int64_t>(vexo::kStatusOffset);
+    tramo.resize(static_cast<std::size_t>(borrados_[j] - borrados_[i]) + 1);
+    if (j > i && lee_todo_en(descriptor, tramo.data(), tramo.size(), desde) < tramo.size()) return false;
+    for (std::size_t k = i; k <= j; ++k) {
+      tramo[static_cast<std::size_t>(borrados_[k] - borrados_[i])] = static_cast<unsigned char>(vexo::kStatusDeleted);
+    }
+    if (!escribe_todo_en(descriptor, tramo.data(), tramo.size(), desde)) return false;
+    i = j + 1;
+  }
+  return true;
+}
+
+bool CFicheroVexo::Vuelca() {
+  if (tramos_.empty() && anexos_.empty() && borrados_.empty()) return true;
+  const bool escrito = EscribeTramos() && EscribeAnexos() && MarcaBorrados();
   pendiente_.clear();
   tramos_.clear();
+  anexos_.clear();
+  borrados_.clear();
   AnotaEscritura();
   return escrito;
 }

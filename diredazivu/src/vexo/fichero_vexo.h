@@ -40,8 +40,17 @@ class CFicheroVexo {
   // write, until Vuelca (at the latest on Cierra). Anything else that writes
   // through the descriptor calls Vuelca before and AnotaEscritura after.
   int Graba(CEntidad& entidad);
-  // Writes what Graba gathered, in order; false when a write failed (the
-  // rest is then dropped).
+  // The delete-and-append edit of CEntidad::Reemplaza (with the rows' codes
+  // first, as ReemplazaConCodigos, when `filas` is given), gathered in the
+  // same way: while the file is unchanged, the stored record's kind is the
+  // one the load read; the changed records wait to be appended together at
+  // the end of the file, and their stored records to be marked deleted,
+  // until Vuelca.
+  int Reemplaza(CEntidad& entidad, const std::vector<CFilaCodigo>* filas = nullptr);
+  // Writes what Graba and Reemplaza gathered: the in-place rewrites, then
+  // the appended records, then the deletion marks (so that a failed write
+  // never loses an entity). False when a write failed (the rest is then
+  // dropped).
   bool Vuelca();
   // This object wrote through the descriptor: the file's size and
   // modification time are those it now has.
@@ -83,4 +92,14 @@ class CFicheroVexo {
   // of neighbouring records they form (file offset, length).
   std::vector<unsigned char> pendiente_;
   std::vector<std::pair<int64_t, std::size_t>> tramos_;
+  // Records gathered by Reemplaza: to append, one after another; offsets of
+  // the stored ones to mark deleted.
+  std::vector<unsigned char> anexos_;
+  std::vector<int64_t> borrados_;
+
+  bool EscribeTramos();
+  bool EscribeAnexos();
+  bool MarcaBorrados();
+  // Writes what is gathered once it passes this size.
+  static constexpr std::size_t kBloque = std::size_t{4} << 20;
 };
