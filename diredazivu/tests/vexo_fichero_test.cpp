@@ -367,17 +367,28 @@ std::string seis_lineas() {
   return t;
 }
 
+// The same drawing twice: one edited entity by entity through the
+// descriptor, the other through CFicheroVexo's gathered writes.
+struct DosCopias {
+  explicit DosCopias(const std::string& texto)
+      : uno_a_uno(texto), agrupado(texto, "otra.bin"), original(agrupado.bytes()) {
+    abiertos = f.Abre(uno_a_uno.ruta) && g.Abre(agrupado.ruta);
+  }
+  Dibujo uno_a_uno;
+  Dibujo agrupado;
+  std::string original;
+  CFicheroVexo f, g;
+  bool abiertos = false;
+};
+
 }  // namespace
 
 TEST(VexoFichero, GrabaGathersRewritesAndWritesWhatEntityGrabaWrites) {
   // Neighbouring records (0, 1, 2), a lone one (4) and record 1 twice.
   const int editados[] = {0, 1, 2, 4, 1};
-  Dibujo uno_a_uno(seis_lineas());
-  Dibujo agrupado(seis_lineas(), "otra.bin");
-  const std::string original = agrupado.bytes();
-  CFicheroVexo f, g;
-  ASSERT_TRUE(f.Abre(uno_a_uno.ruta));
-  ASSERT_TRUE(g.Abre(agrupado.ruta));
+  DosCopias d(seis_lineas());
+  ASSERT_TRUE(d.abiertos);
+  auto& [uno_a_uno, agrupado, original, f, g, abiertos] = d;
   for (const int i : editados) {
     for (CFicheroVexo* x : {&f, &g}) {
       CEntidad& e = *x->entidades[static_cast<std::size_t>(i)];
@@ -453,12 +464,9 @@ TEST(VexoFichero, ReemplazaGathersAndWritesWhatEntityReemplazaWrites) {
       {0, Paso::kReemplaza, {}, kGrabado},                    // already replaced: appended again
       {-1, Paso::kReemplaza, {}, kGrabado},                   // never stored: appended only
   };
-  Dibujo uno_a_uno(hoja_para_reemplazos());
-  Dibujo agrupado(hoja_para_reemplazos(), "otra.bin");
-  const std::string original = agrupado.bytes();
-  CFicheroVexo f, g;
-  ASSERT_TRUE(f.Abre(uno_a_uno.ruta));
-  ASSERT_TRUE(g.Abre(agrupado.ruta));
+  DosCopias d(hoja_para_reemplazos());
+  ASSERT_TRUE(d.abiertos);
+  auto& [uno_a_uno, agrupado, original, f, g, abiertos] = d;
   ASSERT_EQ(g.entidades.size(), 11u);
   for (CFicheroVexo* x : {&f, &g}) {
     auto nueva = std::make_unique<CEntidad>();
