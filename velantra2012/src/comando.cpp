@@ -1,6 +1,9 @@
 #include "comando.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include "dialogos.h"
 #include "module1.h"
@@ -33,3 +36,15 @@ Ocupado::~Ocupado() {
 }
 
 void Ocupado::Estado(const QString& texto) { Module1::MostrarEstado(texto); }
+
+QHBoxLayout* FilaConBuscar(QWidget* ventana, QLineEdit* campo, const QString& nombre_campo,
+                           const QString& nombre_boton, const std::function<void()>& buscar) {
+  auto* fila = new QHBoxLayout;
+  campo->setObjectName(nombre_campo);
+  fila->addWidget(campo);
+  auto* boton = new QPushButton("...", ventana);
+  boton->setObjectName(nombre_boton);
+  QObject::connect(boton, &QPushButton::clicked, ventana, [buscar] { EjecutarComando(buscar); });
+  fila->addWidget(boton);
+  return fila;
+}

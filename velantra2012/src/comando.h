@@ -9,6 +9,10 @@
 #include <functional>
 #include <stdexcept>
 
+class QHBoxLayout;
+class QLineEdit;
+class QWidget;
+
 class ComandoDetenido : public std::runtime_error {
  public:
   explicit ComandoDetenido(const QString& mensaje, const QString& titulo = "Error")
@@ -40,3 +44,8 @@ class Ocupado {
  private:
   bool reloj_de_arena_;
 };
+
+// A row of a window: the field, then a "..." button that runs buscar as a
+// command (the usual way to pick a file or database for the field).
+QHBoxLayout* FilaConBuscar(QWidget* ventana, QLineEdit* campo, const QString& nombre_campo,
+                           const QString& nombre_boton, const std::function<void()>& buscar);

@@ -23,14 +23,7 @@ FrmCambiarBDAtributos::FrmCambiarBDAtributos(QWidget* parent)
   setObjectName("frmCambiarBDAtributos");
   setWindowTitle("Cambiar BD de Atributos");
   auto* layout = new QVBoxLayout(this);
-  auto* fila = new QHBoxLayout;
-  txtTabla_->setObjectName("txtTabla_0");
-  fila->addWidget(txtTabla_);
-  auto* cmbBuscar = new QPushButton("...", this);
-  cmbBuscar->setObjectName("cmbBuscar_0");
-  connect(cmbBuscar, &QPushButton::clicked, this, [this] { EjecutarComando([this] { cmbBuscar_Click(); }); });
-  fila->addWidget(cmbBuscar);
-  layout->addLayout(fila);
+  layout->addLayout(FilaConBuscar(this, txtTabla_, "txtTabla_0", "cmbBuscar_0", [this] { cmbBuscar_Click(); }));
   layout->addWidget(new QLabel("Tabla de Cambios", this));
   auto* titulos = new QHBoxLayout;
   for (const char* titulo : {"Tabla old", "Reg old", "Tabla new", "Reg new"}) titulos->addWidget(new QLabel(titulo, this));

@@ -55,14 +55,7 @@ FrmCambiarModeloDatosManzanas::FrmCambiarModeloDatosManzanas(QWidget* parent)
     etiqueta->setWordWrap(true);
     layout->addWidget(etiqueta);
   }
-  auto* fila = new QHBoxLayout;
-  txtTabla_->setObjectName("txtTabla");
-  fila->addWidget(txtTabla_);
-  auto* cmbBuscar = new QPushButton("...", this);
-  cmbBuscar->setObjectName("cmbBuscar");
-  connect(cmbBuscar, &QPushButton::clicked, this, [this] { EjecutarComando([this] { cmbBuscar_Click(); }); });
-  fila->addWidget(cmbBuscar);
-  layout->addLayout(fila);
+  layout->addLayout(FilaConBuscar(this, txtTabla_, "txtTabla", "cmbBuscar", [this] { cmbBuscar_Click(); }));
   layout->addWidget(new QLabel("Códigos de las etiqutas", this));
   RichTextBox1_->setObjectName("RichTextBox1");
   RichTextBox1_->setAcceptRichText(false);

@@ -1,6 +1,5 @@
 #include "control/frm_errores_orvalia.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,14 +40,7 @@ FrmErroresOrvalia::FrmErroresOrvalia(QWidget* parent)
   setProperty("ventanaPropia", true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel("Base de datos de errores", this));
-  auto* fila = new QHBoxLayout;
-  txtTabla_->setObjectName("txtTabla");
-  fila->addWidget(txtTabla_);
-  auto* cmbBuscar = new QPushButton("...", this);
-  cmbBuscar->setObjectName("cmbBuscar");
-  connect(cmbBuscar, &QPushButton::clicked, this, [this] { EjecutarComando([this] { cmbBuscar_Click(); }); });
-  fila->addWidget(cmbBuscar);
-  layout->addLayout(fila);
+  layout->addLayout(FilaConBuscar(this, txtTabla_, "txtTabla", "cmbBuscar", [this] { cmbBuscar_Click(); }));
   cmdOK_->setObjectName("cmdOK");
   cmdOK_->setToolTip("Crear archivos de tareas de Vexo");
   cmdOK_->setEnabled(false);
