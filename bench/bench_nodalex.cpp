@@ -2,7 +2,8 @@
 // points and 3,000 centroids, and one of about 500,000 points; then 1, 4, 16
 // and 64 tiled copies of a smaller network (about 2,800 lines and 17,000
 // points each, its outer sides as detailed as a coast, 100 islands off it),
-// alone and inside a five-point frame line. The label is a
+// alone and inside a five-point frame line, and the frame's cost as a ratio
+// of the two on the same machine in one benchmark. The label is a
 // checksum of the topology file and the error drawing, to compare outputs
 // between builds.
 #include <benchmark/benchmark.h>
@@ -10,13 +11,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "nodalex2004.h"
+#include "proceso_nuevo.h"
 #include "red_parcelas.h"
 #include "test_support.h"
 
 namespace {
 
+// A sheet written to a folder of its own, ready for Nodalex2004.
 struct Preparado {
   testsupport::TempDir dir;
   std::size_t lineas = 0;
@@ -40,40 +44,81 @@ void prepara(Preparado& p, const red_parcelas::Red& red) {
   p.textos = red.textos.size();
 }
 
+// One run of the tool on the prepared sheet; its result.
+int32_t llama(Preparado& p) {
+  std::string bin = p.dir.file("hoja.bin");
+  std::string tab = p.dir.file("borde.tab");
+  std::string top = p.dir.file("hoja.TOP");
+  std::string err = p.dir.file("errores.BIN");
+  int32_t h = 1, a = 1, b = 1, c = 1;
+  return Nodalex2004(bin.data(), top.data(), err.data(), tab.data(), &h, &a, &b, &c);
+}
+
+// "top=<checksum> err=<checksum>" of the outputs of the last run.
+std::string etiqueta(Preparado& p) {
+  char e[64];
+  std::snprintf(e, sizeof e, "top=%016llx err=%016llx",
+                static_cast<unsigned long long>(suma(testsupport::read_file(p.dir.file("hoja.TOP")))),
+                static_cast<unsigned long long>(suma(testsupport::read_file(p.dir.file("errores.BIN")))));
+  return e;
+}
+
 void corre(benchmark::State& state, const red_parcelas::Red& red) {
   Preparado p;
   prepara(p, red);
-  std::string top = p.dir.file("hoja.TOP");
-  std::string err = p.dir.file("errores.BIN");
   for (auto _ : state) {
-    std::string bin = p.dir.file("hoja.bin");
-    std::string tab = p.dir.file("borde.tab");
-    std::string t = top, e = err;
-    int32_t h = 1, a = 1, b = 1, c = 1;
-    const int32_t r = Nodalex2004(bin.data(), t.data(), e.data(), tab.data(), &h, &a, &b, &c);
-    if (r != 0) state.SkipWithError("Nodalex2004 failed");
+    if (llama(p) != 0) state.SkipWithError("Nodalex2004 failed");
   }
   state.counters["lines"] = static_cast<double>(p.lineas);
   state.counters["points"] = static_cast<double>(p.puntos);
   state.counters["texts"] = static_cast<double>(p.textos);
-  char etiqueta[64];
-  std::snprintf(etiqueta, sizeof etiqueta, "top=%016llx err=%016llx",
-                static_cast<unsigned long long>(suma(testsupport::read_file(top))),
-                static_cast<unsigned long long>(suma(testsupport::read_file(err))));
-  state.SetLabel(etiqueta);
+  state.SetLabel(etiqueta(p));
 }
 
 void Nodalex(benchmark::State& state, red_parcelas::Opciones o) { corre(state, red_parcelas::genera(o)); }
 
-// Argument: the number of copies.
-void Teselado(benchmark::State& state, bool marco) {
+red_parcelas::Opciones tesela_condado() {
   red_parcelas::Opciones o;
   o.columnas = 36;
   o.filas = 36;
   o.puntos_intermedios = 2;
   o.puntos_borde = 40;
   o.islas_fuera = 100;
-  corre(state, red_parcelas::tesela(o, static_cast<int>(state.range(0)), marco));
+  return o;
+}
+
+// Argument: the number of copies.
+void Teselado(benchmark::State& state, bool marco) {
+  corre(state, red_parcelas::tesela(tesela_condado(), static_cast<int>(state.range(0)), marco));
+}
+
+// The frame's cost alone: each iteration runs the same tiled sheet without
+// and with its frame line, in turns so that both see the same machine, and
+// takes the CPU time of each run. The iteration's time is the framed run;
+// x_marco is framed over unframed.
+void Marco(benchmark::State& state) {
+  const int copias = static_cast<int>(state.range(0));
+  Preparado sin, con;
+  prepara(sin, red_parcelas::tesela(tesela_condado(), copias, false));
+  prepara(con, red_parcelas::tesela(tesela_condado(), copias, true));
+  // Neither run is the first of the process.
+  if (llama(sin) != 0 || llama(con) != 0) state.SkipWithError("Nodalex2004 failed");
+  bool sin_primero = true;
+  bench::time_against(
+      state,
+      [&] {
+        double t[2] = {-1, -1};
+        for (int k = 0; k < 2; ++k) {
+          const bool con_marco = sin_primero == (k == 1);
+          const double t0 = bench::cpu_seconds();
+          const bool ok = llama(con_marco ? con : sin) == 0;
+          t[con_marco] = ok ? bench::cpu_seconds() - t0 : -1;
+        }
+        sin_primero = !sin_primero;
+        return std::pair(t[1], t[0]);
+      },
+      "con_marco_ms", "sin_marco_ms", "x_marco");
+  state.counters["points"] = static_cast<double>(con.puntos);
 }
 
 red_parcelas::Opciones red_40000_puntos() {
@@ -96,6 +141,7 @@ BENCHMARK_CAPTURE(Nodalex, red_40000_puntos, red_40000_puntos())->Unit(benchmark
 BENCHMARK_CAPTURE(Nodalex, red_500000_puntos, red_500000_puntos())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Teselado, sin_marco, false)->RangeMultiplier(4)->Range(1, 64)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Teselado, con_marco, true)->RangeMultiplier(4)->Range(1, 64)->Unit(benchmark::kMillisecond);
+BENCHMARK(Marco)->RangeMultiplier(4)->Range(1, 64)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
