@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <span>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "geometria_anillo.h"
@@ -29,65 +29,161 @@ struct Cara {
   IndiceAnillo indice;
 };
 
-// Boxes in a uniform grid over their joint extent: the boxes holding a point
-// are among those of the point's cell, listed in the order they were given.
-class RejillaCajas {
+// A uniform grid of about `n` cells over an extent, each cell listing items
+// (positions 0..) in the order they were given.
+class Rejilla {
+ protected:
+  void ajusta(const Extension& e, std::size_t n) {
+    e_ = e;
+    const int64_t lado = static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(std::max<std::size_t>(n, 1)))));
+    ancho_ = (int64_t{e_.xmax} - e_.xmin) / lado + 1;
+    alto_ = (int64_t{e_.ymax} - e_.ymin) / lado + 1;
+    nx_ = columna(e_.xmax) + 1;
+  }
+
+  bool rango(const Extension& c, std::size_t& c0, std::size_t& c1, std::size_t& f0, std::size_t& f1) const {
+    if (c.xmax < e_.xmin || c.xmin > e_.xmax || c.ymax < e_.ymin || c.ymin > e_.ymax) return false;
+    c0 = columna(std::max(c.xmin, e_.xmin));
+    c1 = columna(std::min(c.xmax, e_.xmax));
+    f0 = fila(std::max(c.ymin, e_.ymin));
+    f1 = fila(std::min(c.ymax, e_.ymax));
+    return true;
+  }
+
+  template <typename F>
+  void recorre(const Extension& c, F&& f) const {
+    std::size_t c0, c1, f0, f1;
+    if (!rango(c, c0, c1, f0, f1)) return;
+    for (std::size_t fy = f0; fy <= f1; ++fy) {
+      for (std::size_t cx = c0; cx <= c1; ++cx) f(fy * nx_ + cx);
+    }
+  }
+
+  // Lists item i in every cell `celdas(i, f)` passes to f. False, with
+  // nothing kept, when the items would fill more than `limite` places.
+  template <typename Celdas>
+  bool reparte(std::size_t n, std::size_t limite, Celdas&& celdas) {
+    const std::size_t total_celdas = nx_ * (fila(e_.ymax) + 1);
+    std::vector<uint32_t> cuenta(total_celdas + 1, 0);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      celdas(i, [&](std::size_t celda) { ++cuenta[celda + 1], ++total; });
+      if (total > limite) return false;
+    }
+    for (std::size_t i = 1; i <= total_celdas; ++i) cuenta[i] += cuenta[i - 1];
+    inicio_ = cuenta;
+    items_.resize(total);
+    for (std::size_t i = 0; i < n; ++i) {
+      celdas(i, [&](std::size_t celda) { items_[cuenta[celda]++] = static_cast<uint32_t>(i); });
+    }
+    return true;
+  }
+
+  std::span<const uint32_t> en_celda(std::size_t celda) const {
+    return std::span<const uint32_t>(items_).subspan(inicio_[celda], inicio_[celda + 1] - inicio_[celda]);
+  }
+
+  std::size_t columna(int32_t x) const { return static_cast<std::size_t>((int64_t{x} - e_.xmin) / ancho_); }
+  std::size_t fila(int32_t y) const { return static_cast<std::size_t>((int64_t{y} - e_.ymin) / alto_); }
+
+  Extension e_;
+
+ private:
+  int64_t ancho_ = 1;
+  int64_t alto_ = 1;
+  std::size_t nx_ = 1;
+  std::vector<uint32_t> inicio_;
+  std::vector<uint32_t> items_;
+};
+
+// Boxes in a grid over their joint extent: the boxes holding a point are
+// among those of the point's cell, listed in the order they were given.
+class RejillaCajas : public Rejilla {
  public:
   // False when the boxes cover so many cells that the grid would not pay.
   bool construye(const std::vector<const topo::CabeceraPoligono*>& cajas) {
     if (cajas.empty()) return false;
-    e_ = {cajas[0]->xmin, cajas[0]->ymin, cajas[0]->xmax, cajas[0]->ymax};
+    Extension e{cajas[0]->xmin, cajas[0]->ymin, cajas[0]->xmax, cajas[0]->ymax};
     for (const auto* c : cajas) {
-      e_.xmin = std::min(e_.xmin, c->xmin);
-      e_.ymin = std::min(e_.ymin, c->ymin);
-      e_.xmax = std::max(e_.xmax, c->xmax);
-      e_.ymax = std::max(e_.ymax, c->ymax);
+      e.xmin = std::min(e.xmin, c->xmin);
+      e.ymin = std::min(e.ymin, c->ymin);
+      e.xmax = std::max(e.xmax, c->xmax);
+      e.ymax = std::max(e.ymax, c->ymax);
     }
-    const int64_t lado = static_cast<int64_t>(std::ceil(std::sqrt(static_cast<double>(cajas.size()))));
-    ancho_ = (int64_t{e_.xmax} - e_.xmin) / lado + 1;
-    alto_ = (int64_t{e_.ymax} - e_.ymin) / lado + 1;
-    nx_ = columna(e_.xmax) + 1;
-    const std::size_t celdas = nx_ * (fila(e_.ymax) + 1);
-    std::vector<uint32_t> cuenta(celdas + 1, 0);
-    std::size_t total = 0;
-    for (const auto* c : cajas) {
-      total += (columna(c->xmax) - columna(c->xmin) + 1) * (fila(c->ymax) - fila(c->ymin) + 1);
-      if (total > 16 * cajas.size() + 64) return false;
-      recorre(*c, [&](std::size_t celda) { ++cuenta[celda + 1]; });
-    }
-    for (std::size_t i = 1; i <= celdas; ++i) cuenta[i] += cuenta[i - 1];
-    inicio_ = cuenta;
-    cajas_.resize(total);
-    for (std::size_t i = 0; i < cajas.size(); ++i) {
-      recorre(*cajas[i], [&](std::size_t celda) { cajas_[cuenta[celda]++] = static_cast<uint32_t>(i); });
-    }
-    return true;
+    ajusta(e, cajas.size());
+    return reparte(cajas.size(), 16 * cajas.size() + 64, [&](std::size_t i, auto&& f) {
+      const auto* c = cajas[i];
+      recorre({c->xmin, c->ymin, c->xmax, c->ymax}, f);
+    });
   }
 
   // Positions, among the boxes given, of those whose cell holds the point.
   std::span<const uint32_t> en(int32_t x, int32_t y) const {
     if (x < e_.xmin || x > e_.xmax || y < e_.ymin || y > e_.ymax) return {};
-    const std::size_t celda = fila(y) * nx_ + columna(x);
-    return std::span<const uint32_t>(cajas_).subspan(inicio_[celda], inicio_[celda + 1] - inicio_[celda]);
+    return en_celda(fila(y) * columnas() + columna(x));
   }
 
  private:
-  std::size_t columna(int32_t x) const { return static_cast<std::size_t>((int64_t{x} - e_.xmin) / ancho_); }
-  std::size_t fila(int32_t y) const { return static_cast<std::size_t>((int64_t{y} - e_.ymin) / alto_); }
+  std::size_t columnas() const { return columna(e_.xmax) + 1; }
+};
 
-  template <typename F>
-  void recorre(const topo::CabeceraPoligono& c, F&& f) const {
-    for (std::size_t fy = fila(c.ymin); fy <= fila(c.ymax); ++fy) {
-      for (std::size_t cx = columna(c.xmin); cx <= columna(c.xmax); ++cx) f(fy * nx_ + cx);
+struct PuntoXY {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// Points given in ascending y, in a grid over their extent, to list those
+// inside a box or within a range of y.
+class RejillaPuntos : public Rejilla {
+ public:
+  void construye(std::vector<PuntoXY> puntos) {
+    puntos_ = std::move(puntos);
+    ys_.clear();
+    ys_.reserve(puntos_.size());
+    for (const PuntoXY& p : puntos_) ys_.push_back(p.y);
+    if (puntos_.empty()) return;
+    Extension e{puntos_[0].x, puntos_[0].y, puntos_[0].x, puntos_[0].y};
+    for (const PuntoXY& p : puntos_) {
+      e.xmin = std::min(e.xmin, p.x);
+      e.ymin = std::min(e.ymin, p.y);
+      e.xmax = std::max(e.xmax, p.x);
+      e.ymax = std::max(e.ymax, p.y);
     }
+    ajusta(e, puntos_.size());
+    reparte(puntos_.size(), puntos_.size(), [&](std::size_t i, auto&& f) {
+      recorre({puntos_[i].x, puntos_[i].y, puntos_[i].x, puntos_[i].y}, f);
+    });
   }
 
-  Extension e_;
-  int64_t ancho_ = 1;
-  int64_t alto_ = 1;
-  std::size_t nx_ = 1;
-  std::vector<uint32_t> inicio_;
-  std::vector<uint32_t> cajas_;
+  // The positions of the points inside the box (edges included), ascending.
+  void en_caja(const Extension& c, std::vector<uint32_t>& salida) const {
+    salida.clear();
+    if (puntos_.empty()) return;
+    recorre(c, [&](std::size_t celda) {
+      for (const uint32_t i : en_celda(celda)) {
+        const PuntoXY& p = puntos_[i];
+        if (p.x >= c.xmin && p.x <= c.xmax && p.y >= c.ymin && p.y <= c.ymax) salida.push_back(i);
+      }
+    });
+    std::sort(salida.begin(), salida.end());
+  }
+
+  // The positions [first, second) of the points whose y lies in [y0, y1].
+  std::pair<std::size_t, std::size_t> entre_y(int32_t y0, int32_t y1) const {
+    const auto desde = std::lower_bound(ys_.begin(), ys_.end(), y0);
+    const auto hasta = std::upper_bound(desde, ys_.end(), y1);
+    return {static_cast<std::size_t>(desde - ys_.begin()), static_cast<std::size_t>(hasta - ys_.begin())};
+  }
+
+  // The cells the box covers; zero when it misses the points' extent.
+  std::size_t celdas_de(const Extension& c) const {
+    std::size_t c0, c1, f0, f1;
+    return !puntos_.empty() && rango(c, c0, c1, f0, f1) ? (c1 - c0 + 1) * (f1 - f0 + 1) : 0;
+  }
+
+ private:
+  std::vector<PuntoXY> puntos_;
+  std::vector<int32_t> ys_;  // the points' y, ascending
 };
 
 // A text tried as a polygon's centroid that lies strictly inside the
@@ -124,6 +220,14 @@ class PasadaFinal {
     // Exact area, largest first; equal areas keep their tracing order.
     std::stable_sort(poligonos_.begin(), poligonos_.end(),
                      [](const Cara& a, const Cara& b) { return a.c.area > b.c.area; });
+    std::vector<PuntoXY> puntos;
+    puntos.reserve(centroides.size());
+    for (const CentroideTopo& c : centroides) puntos.push_back({c.punto.x, c.punto.y});
+    rejilla_textos_.construye(std::move(puntos));
+    puntos.clear();
+    // A hole inside a polygon's box has its upper left corner in it.
+    for (const Cara& h : huecos_) puntos.push_back({h.c.xmin, h.c.ymax});
+    rejilla_huecos_.construye(std::move(puntos));
     for (Cara& p : poligonos_) procesa_poligono(p);
     if (t_.interruptores.errcen) marca_textos_sueltos();
     if (t_.interruptores.noarea) copia_lineas_noarea();
@@ -233,20 +337,41 @@ class PasadaFinal {
     }
   }
 
+  // Visits, in ascending order until `visita` returns true, the positions
+  // of the grid's points whose y lies in the polygon's y range: only those
+  // inside its box when the grid pays (more than `por_celda` points in the
+  // range for each cell the box covers), else all.
+  template <typename Visita>
+  void en_orden(const RejillaPuntos& rejilla, const topo::CabeceraPoligono& c, Visita&& visita) {
+    const Extension caja{c.xmin, c.ymin, c.xmax, c.ymax};
+    const auto [desde, hasta] = rejilla.entre_y(c.ymin, c.ymax);
+    const std::size_t cuantos = hasta - desde;
+    if (cuantos > 0 && (umbrales_.por_celda == 0 || cuantos / umbrales_.por_celda > rejilla.celdas_de(caja))) {
+      std::vector<uint32_t> hallados;
+      rejilla.en_caja(caja, hallados);
+      for (const uint32_t i : hallados) {
+        if (visita(std::size_t{i})) return;
+      }
+      return;
+    }
+    for (std::size_t i = desde; i < hasta; ++i) {
+      if (visita(i)) return;
+    }
+  }
+
   void procesa_poligono(Cara& p) {
     p.c.hole_count = 0;
     // Candidates: free holes whose ymax lies in the polygon's y range (a hole
     // whose ymax is below the polygon's ymin cannot lie inside it).
     std::vector<int> candidatos;
-    auto desde = std::lower_bound(huecos_.begin(), huecos_.end(), p.c.ymin,
-                                  [](const Cara& h, int32_t y) { return h.c.ymax < y; });
-    for (auto it = desde; it != huecos_.end() && it->c.ymax <= p.c.ymax; ++it) {
-      if (it->c.type == kHuecoEscrito) continue;
-      if (es_hueco_de(*it, p)) {
-        candidatos.push_back(static_cast<int>(it - huecos_.begin()) + 1);
-        ++p.c.hole_count;
-      }
-    }
+    en_orden(rejilla_huecos_, p.c, [&](std::size_t i) {
+               Cara& h = huecos_[i];
+               if (h.c.type != kHuecoEscrito && es_hueco_de(h, p)) {
+                 candidatos.push_back(static_cast<int>(i) + 1);
+                 ++p.c.hole_count;
+               }
+               return false;
+             });
     descarta_indirectos(p, candidatos);
     busca_centroide(p, candidatos);
     if (t_.interruptores.nocen && p.c.centroid == topo::kNoCentroid) {
@@ -277,28 +402,26 @@ class PasadaFinal {
     const bool indexada = indexa(directos, rejilla);
     std::vector<TextoProbado> probados;
     auto& centroides = t_.entrada.centroides;
-    auto desde = std::lower_bound(centroides.begin(), centroides.end(), p.c.ymin,
-                                  [](const CentroideTopo& c, int32_t y) { return c.punto.y < y; });
-    for (auto it = desde; it != centroides.end() && it->punto.y <= p.c.ymax; ++it) {
-      if (it->id < 0) continue;
-      const int32_t x = it->punto.x;
-      const int32_t y = it->punto.y;
-      if (x < p.c.xmin || x > p.c.xmax) continue;
-      p.c.test_x = x;
-      p.c.test_y = y;
-      bool libre = false;
-      if (!indexada) {
-        libre = centroide_dentro(p, candidatos);
-      } else if (en_extension(p.c, x, y) && prueba(p, x, y) == kDentro) {
-        probados.push_back({x, y, primer_hueco(directos, rejilla, x, y)});
-        libre = probados.back().primero == directos.size();
-      }
-      if (libre) {
-        p.c.centroid = it->id;
-        it->id = -it->id;
-        break;
-      }
-    }
+    en_orden(rejilla_textos_, p.c, [&](std::size_t i) {
+               CentroideTopo& texto = centroides[i];
+               const int32_t x = texto.punto.x;
+               const int32_t y = texto.punto.y;
+               if (texto.id < 0 || x < p.c.xmin || x > p.c.xmax) return false;
+               p.c.test_x = x;
+               p.c.test_y = y;
+               bool libre = false;
+               if (!indexada) {
+                 libre = centroide_dentro(p, candidatos);
+               } else if (en_extension(p.c, x, y) && prueba(p, x, y) == kDentro) {
+                 probados.push_back({x, y, primer_hueco(directos, rejilla, x, y)});
+                 libre = probados.back().primero == directos.size();
+               }
+               if (libre) {
+                 p.c.centroid = texto.id;
+                 texto.id = -texto.id;
+               }
+               return libre;
+             });
     // The holes' test points, as the texts tried one by one leave them: hole
     // m keeps the last text whose first holding hole is m or a later one.
     std::size_t m = 0;
@@ -327,17 +450,22 @@ class PasadaFinal {
   // Lines that bound only polygons without a centroid, once per such
   // polygon, copied as they are stored under the code NOAREA.
   void copia_lineas_noarea() {
-    std::unordered_set<int32_t> con_centroide;
+    // By line id (the record's offset + 1); ids past the drawing's bytes are
+    // skipped below anyway.
+    const auto& datos = t_.entrada.datos;
+    std::vector<bool> con_centroide(datos.size() + 1, false);
     for (const Cara& p : poligonos_) {
       if (p.c.centroid == topo::kNoCentroid) continue;
-      for (const int32_t r : p.referencias) con_centroide.insert(std::abs(r));
+      for (const int32_t r : p.referencias) {
+        const std::size_t id = static_cast<std::size_t>(std::abs(int64_t{r}));
+        if (id < con_centroide.size()) con_centroide[id] = true;
+      }
     }
-    const auto& datos = t_.entrada.datos;
     for (const Cara& p : poligonos_) {
       if (p.c.centroid != topo::kNoCentroid) continue;
       for (const int32_t r : p.referencias) {
         const int32_t id = std::abs(r);
-        if (con_centroide.contains(id)) continue;
+        if (static_cast<std::size_t>(id) < con_centroide.size() && con_centroide[static_cast<std::size_t>(id)]) continue;
         const LineaTopo* l = t_.entrada.lineas.busca(id);
         const std::size_t offset = static_cast<std::size_t>(id) - 1;
         if (l == nullptr || offset + vexo::kHeaderSize > datos.size()) continue;
@@ -354,6 +482,8 @@ class PasadaFinal {
   const UmbralesIndice umbrales_;
   std::vector<Cara> poligonos_;
   std::vector<Cara> huecos_;
+  RejillaPuntos rejilla_textos_;  // centroides' insertion points, in their order
+  RejillaPuntos rejilla_huecos_;  // holes' upper left corners, in their order
 };
 
 }  // namespace

@@ -18,6 +18,8 @@ struct UmbralesIndice {
   std::size_t huecos = 16;         // candidate holes of a polygon: grid of their boxes
   std::size_t puntos_anillo = 64;  // points of a ring tested more than `pruebas_anillo`
   int pruebas_anillo = 3;          // times: band index of its edges
+  std::size_t por_celda = 2;       // texts or free holes in a polygon's height range for each
+                                   // grid cell its box covers (0: always): grid of their points
 };
 
 // Reads the first pass from `primera_pasada` and writes the final file to

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr nodalex::UmbralesIndice kSiempre{1, 4, 0};
-constexpr nodalex::UmbralesIndice kNunca{~std::size_t{0}, ~std::size_t{0}, 1 << 30};
+constexpr nodalex::UmbralesIndice kSiempre{1, 4, 0, 0};
+constexpr nodalex::UmbralesIndice kNunca{~std::size_t{0}, ~std::size_t{0}, 1 << 30, ~std::size_t{0}};
 
 // The topology file and the error drawing of the drawing `datos`, all
 // switches on, with the final pass under `umbrales`.
