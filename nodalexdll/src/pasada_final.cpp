@@ -83,8 +83,8 @@ class Rejilla {
     return std::span<const uint32_t>(items_).subspan(inicio_[celda], inicio_[celda + 1] - inicio_[celda]);
   }
 
-  std::size_t columna(int32_t x) const { return static_cast<std::size_t>((int64_t{x} - e_.xmin) / ancho_); }
-  std::size_t fila(int32_t y) const { return static_cast<std::size_t>((int64_t{y} - e_.ymin) / alto_); }
+  // The cell of a point inside the extent.
+  std::size_t celda(int32_t x, int32_t y) const { return fila(y) * nx_ + columna(x); }
 
   Extension e_;
 
@@ -94,6 +94,9 @@ class Rejilla {
   std::size_t nx_ = 1;
   std::vector<uint32_t> inicio_;
   std::vector<uint32_t> items_;
+
+  std::size_t columna(int32_t x) const { return static_cast<std::size_t>((int64_t{x} - e_.xmin) / ancho_); }
+  std::size_t fila(int32_t y) const { return static_cast<std::size_t>((int64_t{y} - e_.ymin) / alto_); }
 };
 
 // Boxes in a grid over their joint extent: the boxes holding a point are
@@ -120,11 +123,8 @@ class RejillaCajas : public Rejilla {
   // Positions, among the boxes given, of those whose cell holds the point.
   std::span<const uint32_t> en(int32_t x, int32_t y) const {
     if (x < e_.xmin || x > e_.xmax || y < e_.ymin || y > e_.ymax) return {};
-    return en_celda(fila(y) * columnas() + columna(x));
+    return en_celda(celda(x, y));
   }
-
- private:
-  std::size_t columnas() const { return columna(e_.xmax) + 1; }
 };
 
 struct PuntoXY {
@@ -347,9 +347,8 @@ class PasadaFinal {
     const auto [desde, hasta] = rejilla.entre_y(c.ymin, c.ymax);
     const std::size_t cuantos = hasta - desde;
     if (cuantos > 0 && (umbrales_.por_celda == 0 || cuantos / umbrales_.por_celda > rejilla.celdas_de(caja))) {
-      std::vector<uint32_t> hallados;
-      rejilla.en_caja(caja, hallados);
-      for (const uint32_t i : hallados) {
+      rejilla.en_caja(caja, hallados_);
+      for (const uint32_t i : hallados_) {
         if (visita(std::size_t{i})) return;
       }
       return;
@@ -365,13 +364,13 @@ class PasadaFinal {
     // whose ymax is below the polygon's ymin cannot lie inside it).
     std::vector<int> candidatos;
     en_orden(rejilla_huecos_, p.c, [&](std::size_t i) {
-               Cara& h = huecos_[i];
-               if (h.c.type != kHuecoEscrito && es_hueco_de(h, p)) {
-                 candidatos.push_back(static_cast<int>(i) + 1);
-                 ++p.c.hole_count;
-               }
-               return false;
-             });
+      Cara& h = huecos_[i];
+      if (h.c.type != kHuecoEscrito && es_hueco_de(h, p)) {
+        candidatos.push_back(static_cast<int>(i) + 1);
+        ++p.c.hole_count;
+      }
+      return false;
+    });
     descarta_indirectos(p, candidatos);
     busca_centroide(p, candidatos);
     if (t_.interruptores.nocen && p.c.centroid == topo::kNoCentroid) {
@@ -403,25 +402,25 @@ class PasadaFinal {
     std::vector<TextoProbado> probados;
     auto& centroides = t_.entrada.centroides;
     en_orden(rejilla_textos_, p.c, [&](std::size_t i) {
-               CentroideTopo& texto = centroides[i];
-               const int32_t x = texto.punto.x;
-               const int32_t y = texto.punto.y;
-               if (texto.id < 0 || x < p.c.xmin || x > p.c.xmax) return false;
-               p.c.test_x = x;
-               p.c.test_y = y;
-               bool libre = false;
-               if (!indexada) {
-                 libre = centroide_dentro(p, candidatos);
-               } else if (en_extension(p.c, x, y) && prueba(p, x, y) == kDentro) {
-                 probados.push_back({x, y, primer_hueco(directos, rejilla, x, y)});
-                 libre = probados.back().primero == directos.size();
-               }
-               if (libre) {
-                 p.c.centroid = texto.id;
-                 texto.id = -texto.id;
-               }
-               return libre;
-             });
+      CentroideTopo& texto = centroides[i];
+      const int32_t x = texto.punto.x;
+      const int32_t y = texto.punto.y;
+      if (texto.id < 0 || x < p.c.xmin || x > p.c.xmax) return false;
+      p.c.test_x = x;
+      p.c.test_y = y;
+      bool libre = false;
+      if (!indexada) {
+        libre = centroide_dentro(p, candidatos);
+      } else if (en_extension(p.c, x, y) && prueba(p, x, y) == kDentro) {
+        probados.push_back({x, y, primer_hueco(directos, rejilla, x, y)});
+        libre = probados.back().primero == directos.size();
+      }
+      if (libre) {
+        p.c.centroid = texto.id;
+        texto.id = -texto.id;
+      }
+      return libre;
+    });
     // The holes' test points, as the texts tried one by one leave them: hole
     // m keeps the last text whose first holding hole is m or a later one.
     std::size_t m = 0;
@@ -450,8 +449,8 @@ class PasadaFinal {
   // Lines that bound only polygons without a centroid, once per such
   // polygon, copied as they are stored under the code NOAREA.
   void copia_lineas_noarea() {
-    // By line id (the record's offset + 1); ids past the drawing's bytes are
-    // skipped below anyway.
+    // Indexed by line id (record offset + 1); an id past the drawing's bytes
+    // has no record to copy.
     const auto& datos = t_.entrada.datos;
     std::vector<bool> con_centroide(datos.size() + 1, false);
     for (const Cara& p : poligonos_) {
@@ -484,6 +483,7 @@ class PasadaFinal {
   std::vector<Cara> huecos_;
   RejillaPuntos rejilla_textos_;  // centroides' insertion points, in their order
   RejillaPuntos rejilla_huecos_;  // holes' upper left corners, in their order
+  std::vector<uint32_t> hallados_;  // en_orden's (no visit calls it again)
 };
 
 }  // namespace
