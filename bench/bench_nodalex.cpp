@@ -95,7 +95,7 @@ void Teselado(benchmark::State& state, bool marco) {
 // The frame's cost alone: each iteration runs the same tiled sheet without
 // and with its frame line, in turns so that both see the same machine, and
 // takes the CPU time of each run. The iteration's time is the framed run;
-// x_marco is framed over unframed.
+// x_marco is framed over unframed, over at least two seconds of framed runs.
 void Marco(benchmark::State& state) {
   const int copias = static_cast<int>(state.range(0));
   Preparado sin, con;
@@ -141,7 +141,7 @@ BENCHMARK_CAPTURE(Nodalex, red_40000_puntos, red_40000_puntos())->Unit(benchmark
 BENCHMARK_CAPTURE(Nodalex, red_500000_puntos, red_500000_puntos())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Teselado, sin_marco, false)->RangeMultiplier(4)->Range(1, 64)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Teselado, con_marco, true)->RangeMultiplier(4)->Range(1, 64)->Unit(benchmark::kMillisecond);
-BENCHMARK(Marco)->RangeMultiplier(4)->Range(1, 64)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Marco)->RangeMultiplier(4)->Range(1, 64)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
