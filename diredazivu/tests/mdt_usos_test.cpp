@@ -32,7 +32,7 @@ std::vector<std::vector<vexo::Point>> puntos_de(const std::string& ruta) {
   CFicheroVexo f;
   EXPECT_TRUE(f.Abre(ruta));
   std::vector<std::vector<vexo::Point>> r;
-  for (const auto& e : f.entidades) r.push_back(e->puntos);
+  for (const auto& e : f.entidades) r.emplace_back(e->puntos.begin(), e->puntos.end());
   return r;
 }
 

@@ -226,7 +226,7 @@ TEST(VexoCodigos, TextsAndLineGeometry) {
   l.puntos = {{0, 0, 0}, {3, 4, 100}, {3, 4, 200}, {3, 0, 0}};
   EXPECT_DOUBLE_EQ(l.Longitud(), 9.0);  // z does not count
   l.Invierte();
-  EXPECT_EQ(l.puntos, (std::vector<vexo::Point>{{3, 0, 0}, {3, 4, 200}, {3, 4, 100}, {0, 0, 0}}));
+  EXPECT_EQ(l.puntos, (PuntosVexo{{3, 0, 0}, {3, 4, 200}, {3, 4, 100}, {0, 0, 0}}));
   l.puntos.resize(1);
   EXPECT_EQ(l.Longitud(), 0.0);
   EXPECT_EQ(t.Longitud(), 0.0);

@@ -49,7 +49,7 @@ TEST(VexoEntidad, LeeReadsRecordAfterRecord) {
 
   EXPECT_EQ(linea.offset, 0);
   EXPECT_EQ(linea.Codigo(), "100");
-  EXPECT_EQ(linea.puntos, (std::vector<vexo::Point>{{0, 0, 0}, {10, 10, 0}}));
+  EXPECT_EQ(linea.puntos, (PuntosVexo{{0, 0, 0}, {10, 10, 0}}));
   ASSERT_EQ(linea.Enlaces().size(), 1u);
   EXPECT_EQ(vexo::code_text(linea.Enlaces()[0]), "200");
   EXPECT_EQ(texto.offset, 84);
@@ -71,7 +71,7 @@ end
   ::lseek(d.fd, 0, SEEK_SET);
   CEntidad e;
   ASSERT_EQ(e.Lee(d.fd), 0);
-  EXPECT_EQ(e.puntos, (std::vector<vexo::Point>{{5, 6, 7}, {8, 9, 0}}));
+  EXPECT_EQ(e.puntos, (PuntosVexo{{5, 6, 7}, {8, 9, 0}}));
   CEntidad siguiente;
   EXPECT_EQ(siguiente.Lee(d.fd), vexo::kNothingRead);
 }
@@ -229,7 +229,7 @@ TEST(VexoEntidad, ActualizaComputesExtentsAndStampsLinesOnly) {
     e.cabecera.kind = c.tipo;
     e.cabecera.extents = {1, 2, 3, 4, 5, 6};
     e.cabecera.words[0] = 77;
-    e.puntos = c.puntos;
+    e.puntos.assign(c.puntos.begin(), c.puntos.end());
     e.cabecera.point_count = static_cast<uint16_t>(c.puntos.size());
     if (c.texto) {
       ASSERT_TRUE(e.PonTexto(c.texto));
@@ -284,7 +284,7 @@ TEST(VexoEntidad, ConstructorKeepsDistinctPointsAndStamps) {
   enl[0].table = 1;
   vexo::set_code(enl[0], "300");
   CEntidad e(h, pts, enl);
-  EXPECT_EQ(e.puntos, (std::vector<vexo::Point>{{0, 0, 0}, {5, 5, 0}, {5, 5, 1}}));
+  EXPECT_EQ(e.puntos, (PuntosVexo{{0, 0, 0}, {5, 5, 0}, {5, 5, 1}}));
   EXPECT_EQ(e.NumPuntos(), 3);
   EXPECT_EQ(e.Estado(), '=');
   EXPECT_EQ(e.offset, -1);

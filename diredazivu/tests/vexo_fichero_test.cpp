@@ -87,7 +87,7 @@ TEST(VexoFichero, AbreKeepsOffsetsAndTheCutRecordsZeros) {
   for (const auto& e : f.entidades) offsets.push_back(e->offset);
   EXPECT_EQ(offsets, (std::vector<int32_t>{0, 84, 156, 204}));
   EXPECT_EQ(f.entidades[2]->Tipo(), 'A');
-  EXPECT_EQ(f.entidades[3]->puntos, (std::vector<vexo::Point>{{1, 2, 3}, {4, 5, 0}}));
+  EXPECT_EQ(f.entidades[3]->puntos, (PuntosVexo{{1, 2, 3}, {4, 5, 0}}));
   EXPECT_EQ(f.FinDeCarga().cut_offset, 204u);
   EXPECT_EQ(f.ruta, d.ruta);
   EXPECT_GE(f.descriptor, 0);

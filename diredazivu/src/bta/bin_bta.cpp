@@ -210,7 +210,7 @@ int CBINBTA::EscribeEntidades() {
   return 0;
 }
 
-void CBINBTA::ConvierteCoordenadas(CElementoVexo& elemento, const std::vector<vexo::Point>& puntos,
+void CBINBTA::ConvierteCoordenadas(CElementoVexo& elemento, std::span<const vexo::Point> puntos,
                                    int32_t tipo_3d, int32_t cota) {
   elemento.puntos.clear();
   for (vexo::Point p : puntos) {

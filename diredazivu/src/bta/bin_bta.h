@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   int EscribeEntidades();
   // Converts the stored points into the element (heights by the 3-D kind,
   // then output units) and sets its extents.
-  void ConvierteCoordenadas(CElementoVexo& elemento, const std::vector<vexo::Point>& puntos, int32_t tipo_3d,
+  void ConvierteCoordenadas(CElementoVexo& elemento, std::span<const vexo::Point> puntos, int32_t tipo_3d,
                             int32_t cota);
   // Writes the element to the table's shapefile and its dBASE row; false
   // only when the attribute database's schema cannot be listed.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <unordered_set>
 
 #include "bd/conexion_bd.h"
@@ -47,7 +48,7 @@ bool cerca(int64_t d, int32_t tolerancia) { return std::llabs(d) < tolerancia; }
 
 using Caja = CajaXY;
 
-Caja caja(const std::vector<vexo::Point>& puntos) {
+Caja caja(std::span<const vexo::Point> puntos) {
   if (puntos.empty()) return {};
   Caja c{puntos[0].x, puntos[0].y, puntos[0].x, puntos[0].y};
   for (const vexo::Point& p : puntos) {
@@ -269,7 +270,7 @@ int64_t CControlDeBordes::ComparaTramos(int a, int b) {
   auto menor = [](const vexo::Point& p, const vexo::Point& q) {
     return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
   };
-  std::vector<vexo::Point> ordenados = eb.puntos;
+  PuntosVexo ordenados = eb.puntos;
   std::sort(ordenados.begin(), ordenados.end(), menor);
   int64_t m = 0;
   for (const vexo::Point& p : ea.puntos) {
@@ -320,7 +321,7 @@ void CControlDeBordes::PuntosDeBorde() {
   for (const Hoja* h : {&hoja_, &vecina_}) {
     for (const int t : h->tramos) {
       // Copied: a correction may change the heights of this very line.
-      const std::vector<vexo::Point> puntos = h->dibujo.entidades[static_cast<std::size_t>(t)]->puntos;
+      const PuntosVexo puntos = h->dibujo.entidades[static_cast<std::size_t>(t)]->puntos;
       for (const vexo::Point& p : puntos) {
         if (vistos.insert(clave_xy(p.x, p.y)).second) PuntoDeBorde(p.x, p.y, p.z);
       }

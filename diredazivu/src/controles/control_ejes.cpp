@@ -106,11 +106,11 @@ void CControlEjes::FormaEjes() {
 void CControlEjes::OrientaEjes() {
   for (CEje& eje : ejes) {
     std::vector<int32_t>& l = eje.entidades;
-    const std::vector<vexo::Point>& p1 = Linea(l[0]).puntos;
+    const PuntosVexo& p1 = Linea(l[0]).puntos;
     eje.inicio = p1.front();
     eje.fin = p1.back();
     if (l.size() < 2) continue;
-    const std::vector<vexo::Point>& p2 = Linea(l[1]).puntos;
+    const PuntosVexo& p2 = Linea(l[1]).puntos;
     std::size_t vueltas = 0;
     const bool primera = mismo_xy(p1.front(), p2.front());
     if (primera) {
@@ -137,7 +137,7 @@ void CControlEjes::OrientaEjes() {
       ++vueltas;
     }
     for (std::size_t k = 2; k < l.size(); ++k) {
-      const std::vector<vexo::Point>& p = Linea(l[k]).puntos;
+      const PuntosVexo& p = Linea(l[k]).puntos;
       if (mismo_xy(eje.fin, p.front())) {
         eje.fin = p.back();
       } else if (mismo_xy(eje.fin, p.back())) {

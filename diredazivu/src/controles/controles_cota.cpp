@@ -148,7 +148,7 @@ int32_t BajaZ(const char* dibujo, const char* codigos, int32_t* cuenta, const in
     for (std::size_t i = 0; i < f.entidades.size(); ++i) {
       CEntidad& linea = *f.entidades[i];
       if (!de_lista(linea, vexo::kKindLine, listas[0])) continue;
-      std::vector<vexo::Point>& p = linea.puntos;
+      PuntosVexo& p = linea.puntos;
       bool corregida = false;
       bool error = false;
       if (p.front().z < p.back().z) {

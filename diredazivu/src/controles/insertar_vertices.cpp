@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <unordered_map>
 
 #include "controles/controles.h"
@@ -44,8 +45,8 @@ struct LineaCreciente {
   std::vector<std::vector<vexo::Point>> insertados;
   std::size_t total = 0;
 
-  explicit LineaCreciente(const std::vector<vexo::Point>& p)
-      : originales(p), insertados(p.size() - 1), total(p.size()) {}
+  explicit LineaCreciente(std::span<const vexo::Point> p)
+      : originales(p.begin(), p.end()), insertados(p.size() - 1), total(p.size()) {}
 
   // Offers P to the loaded segments in `candidatos` (ascending; every
   // segment whose box, grown by 2, holds P): the first piece of them that
@@ -70,8 +71,8 @@ struct LineaCreciente {
     return 0;
   }
 
-  std::vector<vexo::Point> puntos() const {
-    std::vector<vexo::Point> salida;
+  PuntosVexo puntos() const {
+    PuntosVexo salida;
     salida.reserve(total);
     for (std::size_t s = 0; s + 1 < originales.size(); ++s) {
       salida.push_back(originales[s]);
@@ -164,7 +165,7 @@ int32_t InsertarVertices(const char* dibujo) {
       }
     }
     int32_t resultado = kInsertados;
-    std::vector<std::pair<CEntidad*, std::vector<vexo::Point>>> cambiadas;
+    std::vector<std::pair<CEntidad*, PuntosVexo>> cambiadas;
     for (uint32_t a = 0; a < lineas.size(); ++a) {
       if (ofertas[a].empty()) continue;
       CEntidad& linea = *f.entidades[lineas[a]];
@@ -214,7 +215,7 @@ int32_t Folquet(const char* dibujo, const char* codigos) {
     for (std::size_t k = 0; k < f.entidades.size(); ++k) {
       const CEntidad& e = *f.entidades[k];
       if (!es_linea(e) || e.BuscaCodigoEnLista(lista) < 0) continue;
-      const std::vector<vexo::Point>& p = e.puntos;
+      const PuntosVexo& p = e.puntos;
       const int n1 = numera_nodo(p.front());
       const int n2 = numera_nodo(p.back());
       const auto signo = static_cast<int32_t>(k + 1);
@@ -229,7 +230,7 @@ int32_t Folquet(const char* dibujo, const char* codigos) {
     vfs::CrlfWriter informe;
     if (!informe.open(dame_directorio(ruta) + "folquet.txt")) return kDibujoNoEscrito;
     auto extremo = [&](int32_t entidad, bool propio) -> const vexo::Point& {
-      const std::vector<vexo::Point>& p = f.entidades[static_cast<std::size_t>(std::abs(entidad) - 1)]->puntos;
+      const PuntosVexo& p = f.entidades[static_cast<std::size_t>(std::abs(entidad) - 1)]->puntos;
       return (entidad > 0) == propio ? p.front() : p.back();
     };
     for (std::size_t i = 0; i < orden.size(); ++i) {

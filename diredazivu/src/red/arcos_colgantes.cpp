@@ -132,7 +132,7 @@ int32_t CTramificador::EscribeFlecos() {
     if (arco.entidad < 0 || !(arco.inicio_libre || arco.fin_libre)) continue;
     CEntidad& linea = Entidad(arco);
     if (!linea.Viva() || linea.Tipo() != vexo::kKindLine || linea.NumEnlaces() > 0) continue;
-    std::vector<vexo::Point>& p = linea.puntos;
+    PuntosVexo& p = linea.puntos;
     if (p.size() == 2 && distancia3(p[0], p[1].x, p[1].y, p[1].z) < f) {
       if (linea.Borra(fd) != kGrabado) return kDibujoNoEscrito;
       linea.cabecera.status = vexo::kStatusDeleted;
@@ -162,7 +162,7 @@ int32_t CTramificador::EscribeFlecos() {
 void CTramificador::EscribeExtremosLibres() {
   for (CArco& arco : arcos) {
     if (arco.entidad < 0) continue;
-    const std::vector<vexo::Point>& p = Entidad(arco).puntos;
+    const PuntosVexo& p = Entidad(arco).puntos;
     for (const auto& [libre, q] : {std::pair{arco.inicio_libre, p.front()}, std::pair{arco.fin_libre, p.back()}}) {
       if (!libre) continue;
       ++errores;

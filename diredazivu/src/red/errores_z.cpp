@@ -90,7 +90,7 @@ bool CTramificador::EscribeErrorZ(CArco& arco, std::size_t desde, std::size_t ha
 
 int32_t CTramificador::CorrigeAlturas(CArco& arco, const std::vector<std::size_t>& nodos_corregidos) {
   CEntidad& linea = Entidad(arco);
-  std::vector<vexo::Point> puntos = linea.puntos;
+  PuntosVexo puntos = linea.puntos;
   std::vector<std::vector<vexo::Point>> nuevos(puntos.size());
   std::size_t insertados = 0;
   for (std::size_t i : nodos_corregidos) {
@@ -115,7 +115,7 @@ int32_t CTramificador::CorrigeAlturas(CArco& arco, const std::vector<std::size_t
          p.x, p.y, p.z, {arco.entidad});
     return kRedHecha;
   }
-  std::vector<vexo::Point> reconstruidos;
+  PuntosVexo reconstruidos;
   reconstruidos.reserve(puntos.size() + insertados);
   for (std::size_t s = 0; s < puntos.size(); ++s) {
     reconstruidos.push_back(puntos[s]);

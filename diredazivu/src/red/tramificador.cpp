@@ -133,8 +133,8 @@ void CTramificador::BuscaNodo(int32_t& x, int32_t& y, bool inserta) {
 
 bool CTramificador::CortaSegmentos(std::size_t ia, int32_t a, std::size_t ib, int32_t c, bool propio, int32_t& x,
                                    int32_t& y) {
-  const std::vector<vexo::Point>& pa = Entidad(arcos[ia]).puntos;
-  const std::vector<vexo::Point>& pb = Entidad(arcos[ib]).puntos;
+  const PuntosVexo& pa = Entidad(arcos[ia]).puntos;
+  const PuntosVexo& pb = Entidad(arcos[ib]).puntos;
   const int32_t b = a + 1;
   const int32_t d = c + 1;
   const auto ultimo_a = static_cast<int32_t>(pa.size()) - 1;
@@ -178,7 +178,7 @@ void CTramificador::ConstruyeRed() {
   nodos_.clear();
   for (CArco& arco : arcos) {
     arco.cortes.clear();
-    const std::vector<vexo::Point>& p = Entidad(arco).puntos;
+    const PuntosVexo& p = Entidad(arco).puntos;
     for (const vexo::Point* q : {&p.front(), &p.back()}) {
       int32_t x = q->x, y = q->y;
       BuscaNodo(x, y, true);
@@ -221,8 +221,8 @@ void CTramificador::ConstruyeRed() {
     BuscaNodo(h.x, h.y, true);
     CArco& arco_a = arcos[h.arco_a];
     CArco& arco_b = arcos[h.arco_b];
-    const std::vector<vexo::Point>& pa = Entidad(arco_a).puntos;
-    const std::vector<vexo::Point>& pb = Entidad(arco_b).puntos;
+    const PuntosVexo& pa = Entidad(arco_a).puntos;
+    const PuntosVexo& pb = Entidad(arco_b).puntos;
     const int32_t za = geored::altura_en(pa[h.a], pa[h.a + 1], h.x, h.y);
     const int32_t zb = geored::altura_en(pb[h.c], pb[h.c + 1], h.x, h.y);
     arco_a.cortes.push_back({h.x, h.y, za, arco_b.entidad, zb, h.a});
@@ -237,7 +237,7 @@ void CTramificador::ConstruyeRed() {
 void CTramificador::OrdenaCortes(CArco& arco) {
   std::vector<CCorte>& cortes = arco.cortes;
   if (cortes.size() < 2) return;
-  const std::vector<vexo::Point>& p = Entidad(arco).puntos;
+  const PuntosVexo& p = Entidad(arco).puntos;
   std::stable_sort(cortes.begin(), cortes.end(), [&p](const CCorte& u, const CCorte& v) {
     if (u.segmento != v.segmento) return u.segmento < v.segmento;
     const vexo::Point& origen = p[static_cast<std::size_t>(u.segmento)];
@@ -247,7 +247,7 @@ void CTramificador::OrdenaCortes(CArco& arco) {
 }
 
 void CTramificador::ExtremosLibres(CArco& arco) {
-  const std::vector<vexo::Point>& p = Entidad(arco).puntos;
+  const PuntosVexo& p = Entidad(arco).puntos;
   if (geored::mismo_xy(p.front(), p.back())) {
     arco.inicio_libre = arco.fin_libre = false;
   } else if (arco.cortes.empty()) {
@@ -273,7 +273,7 @@ int32_t CTramificador::Tramifica() {
   for (CArco& arco : arcos) {
     if (arco.cortes.empty()) continue;
     CEntidad& linea = Entidad(arco);
-    const std::vector<vexo::Point>& p = linea.puntos;
+    const PuntosVexo& p = linea.puntos;
     std::vector<std::vector<vexo::Point>> tramos;
     std::vector<vexo::Point> tramo{p.front()};
     auto cierra = [&] {

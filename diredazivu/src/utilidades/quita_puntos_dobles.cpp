@@ -8,7 +8,7 @@ namespace {
 
 // Drops every point whose x and y repeat those of the last point kept (z is
 // not compared); the number dropped.
-int32_t quita_repetidos(std::vector<vexo::Point>& puntos) {
+int32_t quita_repetidos(PuntosVexo& puntos) {
   if (puntos.empty()) return 0;
   std::size_t kept = 1;
   for (std::size_t i = 1; i < puntos.size(); ++i) {

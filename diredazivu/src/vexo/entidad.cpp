@@ -12,6 +12,8 @@
 
 CEntidad::CEntidad() = default;
 
+CEntidad::CEntidad(AlmacenPuntos* almacen) : puntos(AsignadorPuntos<vexo::Point>(almacen)) {}
+
 CEntidad::CEntidad(const vexo::Header& cab, std::span<const vexo::Point> pts,
                    std::span<const CEnlace> enl)
     : cabecera(cab), enlaces(enl.begin(), enl.end()) {

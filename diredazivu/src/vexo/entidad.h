@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vexo/almacen_puntos.h"
 #include "vexo/codec.h"
 #include "vexo/enlace.h"
 #include "vexo/fila_codigo.h"
@@ -29,6 +30,8 @@ class CEntidad {
  public:
   // Status '=', no point, no link, offset -1.
   CEntidad();
+  // The same, its points to be taken from the store while it hands them out.
+  explicit CEntidad(AlmacenPuntos* almacen);
   // Header copied with status '='; links copied whole (the header's link
   // count is kept); a line keeps each point that differs from the last kept
   // one, a text the header's point count of points, other kinds no point.
@@ -134,7 +137,7 @@ class CEntidad {
   std::span<const CEnlace> Enlaces() const;
 
   vexo::Header cabecera;
-  std::vector<vexo::Point> puntos;
+  PuntosVexo puntos;
   std::vector<CEnlace> enlaces;
   int32_t offset = -1;
   std::vector<std::unique_ptr<CEntidad>> hijos;

@@ -33,11 +33,11 @@ bool CFicheroVexo::AbreDescriptor(const std::string& ruta_dada) {
 }
 
 template <typename Usa>
-void CFicheroVexo::Carga(Usa&& usa) {
+void CFicheroVexo::Carga(AlmacenPuntos* almacen, Usa&& usa) {
   fin_ = vexo::scan_file(descriptor, [&](std::span<const unsigned char> ventana,
                                          std::size_t offset) {
     if (offset > INT32_MAX) return vexo::ReadInfo{};  // no 32-bit offset could name it
-    auto entidad = std::make_unique<CEntidad>();
+    auto entidad = std::make_unique<CEntidad>(almacen);
     vexo::ReadInfo info;
     entidad->LeeDe(ventana, 0, &info);
     entidad->offset = static_cast<int32_t>(offset);
@@ -55,11 +55,23 @@ bool CFicheroVexo::Abre(const std::string& ruta_dada) {
   const std::size_t registros = vexo::count_records(descriptor);
   entidades.reserve(registros);
   offsets_de_carga_.reserve(registros);
-  Carga([this](std::unique_ptr<CEntidad> e) {
+  // The points go one after another into one store: a record's points take
+  // no more bytes than the record, so the file's size is room enough (the
+  // heap serves whatever a file grown meanwhile needs beyond it). The
+  // entities hold the store from here on.
+  struct stat st;
+  AlmacenPuntos* almacen = ::fstat(descriptor, &st) == 0 && st.st_size > 0
+                               ? AlmacenPuntos::Crea(static_cast<std::size_t>(st.st_size))
+                               : nullptr;
+  Carga(almacen, [this](std::unique_ptr<CEntidad> e) {
     e->AnotaGuardado();
     offsets_de_carga_.push_back(e->offset);
     entidades.push_back(std::move(e));
   });
+  if (almacen) {
+    almacen->Cierra();
+    almacen->Suelta();
+  }
   conocido_ = true;
   AnotaEscritura();
   return true;
@@ -214,7 +226,7 @@ bool CFicheroVexo::CopiaActivas(const std::string& origen, const std::string& de
     escrito = salida.write(bytes.data(), bytes.size()) && escrito;
     bytes.clear();
   };
-  Carga([&](std::unique_ptr<CEntidad> e) {
+  Carga(nullptr, [&](std::unique_ptr<CEntidad> e) {
     if (!e->Viva()) return;
     e->Actualiza(false);
     if (!e->CabeEnFormato()) return;  // not something a reader would take back

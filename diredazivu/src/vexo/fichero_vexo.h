@@ -70,10 +70,10 @@ class CFicheroVexo {
 
  private:
   bool AbreDescriptor(const std::string& ruta_dada);
-  // Reads the file in large blocks and decodes it record by record; each
-  // loaded entity goes to `usa`.
+  // Reads the file in large blocks and decodes it record by record, the
+  // points taken from `almacen` when given; each loaded entity goes to `usa`.
   template <typename Usa>
-  void Carga(Usa&& usa);
+  void Carga(AlmacenPuntos* almacen, Usa&& usa);
 
   // The file still has the size and modification time noted last.
   bool SinCambios();

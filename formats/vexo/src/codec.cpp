@@ -60,19 +60,18 @@ int32_t truncate_to_int32(double v) {
   return static_cast<int32_t>(v);
 }
 
-// Decodes `count` items of `size` bytes from `avail` bytes; what is missing
-// reads as zero.
+// Decodes `count` items of `size` bytes from `avail` bytes into `items`;
+// what is missing reads as zero.
 template <typename T>
 void decode_block(const unsigned char* in, std::size_t avail, std::size_t count, std::size_t size,
-                  void (*decode)(const unsigned char*, T&), std::vector<T>& items) {
-  items.assign(count, T{});
+                  void (*decode)(const unsigned char*, T&), T* items) {
   const std::size_t whole = std::min(count, avail / size);
   for (std::size_t i = 0; i < whole; ++i) decode(in + i * size, items[i]);
-  if (whole < count && avail > whole * size) {
-    unsigned char buf[kPointSize > kLinkSize ? kPointSize : kLinkSize] = {};
-    std::memcpy(buf, in + whole * size, avail - whole * size);
-    decode(buf, items[whole]);
-  }
+  if (whole == count) return;
+  unsigned char buf[kPointSize > kLinkSize ? kPointSize : kLinkSize] = {};
+  std::memcpy(buf, in + whole * size, avail - whole * size);
+  decode(buf, items[whole]);
+  std::fill(items + whole + 1, items + count, T{});
 }
 
 // The result of a header that the data cuts short: what the checks make of
@@ -233,21 +232,11 @@ std::string text_of(std::span<const Point> points) {
   return bytes;
 }
 
-bool put_text_block(std::vector<Point>& points, std::string_view bytes, std::size_t slots) {
-  if (bytes.size() > slots * kPointSize) return false;
-  std::string block(slots * kPointSize, '\0');
-  if (!bytes.empty()) std::memcpy(block.data(), bytes.data(), bytes.size());
-  Point first = points.empty() ? Point{} : points[0];
-  points.resize(slots + 1);
-  points[0] = first;
+void fill_text_slots(std::span<Point> out, std::string_view bytes) {
+  std::string block(out.size() * kPointSize, '\0');
+  if (!bytes.empty()) std::memcpy(block.data(), bytes.data(), std::min(bytes.size(), block.size()));
   const auto* in = reinterpret_cast<const unsigned char*>(block.data());
-  for (std::size_t i = 0; i < slots; ++i) decode_point(in + i * kPointSize, points[i + 1]);
-  return true;
-}
-
-bool put_text(std::vector<Point>& points, std::string_view text) {
-  if (text.size() > kMaxTextLength) return false;
-  return put_text_block(points, text, static_cast<std::size_t>(text_point_count(text.size()) - 1));
+  for (std::size_t i = 0; i < out.size(); ++i) decode_point(in + i * kPointSize, out[i]);
 }
 
 // ---- extents ---------------------------------------------------------------
@@ -338,12 +327,7 @@ bool make_error_marker(const Point& at, int32_t half_size, int kind, Record& out
 
 // ---- reading ---------------------------------------------------------------
 
-namespace {
-
-// read_record, the points and links decoded only when there is somewhere to
-// put them (measure_record passes none).
-ReadInfo read_record_into(std::span<const unsigned char> data, std::size_t offset, Header& h,
-                          std::vector<Point>* points, std::vector<Link>* links) {
+ReadInfo measure_record(std::span<const unsigned char> data, std::size_t offset, Header& h) {
   ReadInfo info;
   if (offset >= data.size()) return info;  // clean end: nothing read
   std::size_t avail = data.size() - offset;
@@ -365,8 +349,6 @@ ReadInfo read_record_into(std::span<const unsigned char> data, std::size_t offse
     return info;
   }
   if (h.kind == kKindHeaderOnly) {
-    if (points) points->clear();
-    if (links) links->clear();
     info.result = kRead;
     return info;
   }
@@ -379,7 +361,6 @@ ReadInfo read_record_into(std::span<const unsigned char> data, std::size_t offse
     return info;
   }
   h.code[kHeaderCodeField - 1] = '\0';
-  in += kHeaderSize;
   avail -= kHeaderSize;
   if (avail == 0) {
     info.cut = CutIn::kPoints;
@@ -387,9 +368,6 @@ ReadInfo read_record_into(std::span<const unsigned char> data, std::size_t offse
     return info;
   }
   const std::size_t point_bytes = kPointSize * h.point_count;
-  if (points) {
-    decode_block<Point>(in, std::min(avail, point_bytes), h.point_count, kPointSize, decode_point, *points);
-  }
   if (avail < point_bytes) {
     info.cut = CutIn::kPoints;
     info.size += avail;
@@ -397,30 +375,36 @@ ReadInfo read_record_into(std::span<const unsigned char> data, std::size_t offse
   } else {
     info.size += point_bytes;
     avail -= point_bytes;
-    in += point_bytes;
   }
-  if (h.link_count > 0) {
-    const std::size_t link_bytes = kLinkSize * h.link_count;
-    if (links) decode_block<Link>(in, std::min(avail, link_bytes), h.link_count, kLinkSize, decode_link, *links);
-    if (avail < link_bytes && info.cut == CutIn::kNone) info.cut = CutIn::kLinks;
-    info.size += std::min(avail, link_bytes);
-  } else if (links) {
-    links->clear();
-  }
+  const std::size_t link_bytes = kLinkSize * h.link_count;
+  if (avail < link_bytes && info.cut == CutIn::kNone) info.cut = CutIn::kLinks;
+  info.size += std::min(avail, link_bytes);
   info.result = kRead;
   return info;
 }
 
-}  // namespace
-
-ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, Header& h,
-                     std::vector<Point>& points, std::vector<Link>& links) {
-  return read_record_into(data, offset, h, &points, &links);
-}
-
 ReadInfo measure_record(std::span<const unsigned char> data, std::size_t offset) {
   Header h;
-  return read_record_into(data, offset, h, nullptr, nullptr);
+  return measure_record(data, offset, h);
+}
+
+std::size_t point_slots(const Header& h) { return h.kind == kKindHeaderOnly ? 0 : h.point_count; }
+
+void decode_body(std::span<const unsigned char> data, std::size_t offset, const Header& h, Point* points,
+                 std::vector<Link>& links) {
+  if (h.kind == kKindHeaderOnly) {
+    links.clear();
+    return;
+  }
+  const unsigned char* in = data.data() + offset + kHeaderSize;
+  std::size_t avail = data.size() - offset - kHeaderSize;
+  const std::size_t point_bytes = std::min(avail, kPointSize * h.point_count);
+  decode_block<Point>(in, point_bytes, h.point_count, kPointSize, decode_point, points);
+  in += point_bytes;
+  avail -= point_bytes;
+  links.resize(h.link_count);
+  decode_block<Link>(in, std::min(avail, kLinkSize * h.link_count), h.link_count, kLinkSize, decode_link,
+                     links.data());
 }
 
 ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, Record& out) {

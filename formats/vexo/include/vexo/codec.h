@@ -135,13 +135,29 @@ std::string text_block(std::span<const Point> points);
 // The text: the bytes from slot 1 up to the first zero byte, or to the end of
 // the block when it holds none; empty when there is no slot 1.
 std::string text_of(std::span<const Point> points);
+// Decodes raw block bytes into the slots `out` (12 per slot), zeros after them;
+// bytes past the last slot are not stored.
+void fill_text_slots(std::span<Point> out, std::string_view bytes);
+// Stores raw block bytes from slot 1 on into `slot_count` slots after slot 0
+// (zero-filled after them). False when they do not fit. `Points` is a
+// vector of points of any allocator.
+template <typename Points>
+bool put_text_block(Points& points, std::string_view bytes, std::size_t slot_count) {
+  if (bytes.size() > slot_count * kPointSize) return false;
+  const Point first = points.empty() ? Point{} : points[0];
+  points.resize(slot_count + 1);
+  points[0] = first;
+  fill_text_slots(std::span<Point>(points.data() + 1, slot_count), bytes);
+  return true;
+}
 // Resizes points to text_point_count(text.size()) (slot 0 kept, a zero point
 // when there was none) and stores the text from slot 1 on, zero-filled after
 // it. False, nothing changed, when the text is longer than kMaxTextLength.
-bool put_text(std::vector<Point>& points, std::string_view text);
-// Stores raw block bytes from slot 1 on into `slots` slots after slot 0
-// (zero-filled after them). False when they do not fit.
-bool put_text_block(std::vector<Point>& points, std::string_view bytes, std::size_t slots);
+template <typename Points>
+bool put_text(Points& points, std::string_view text) {
+  if (text.size() > kMaxTextLength) return false;
+  return put_text_block(points, text, static_cast<std::size_t>(text_point_count(text.size()) - 1));
+}
 
 // ---- extents --------------------------------------------------------------
 // Minimum and maximum x, y and z of the points (all zero when there is none).
@@ -185,6 +201,17 @@ struct ReadInfo {
   CutIn cut = CutIn::kNone;
 };
 
+// What read_record gives for the record at `offset` (result, size, cut),
+// without decoding its points and links; the header as read_record leaves it.
+ReadInfo measure_record(std::span<const unsigned char> data, std::size_t offset, Header& h);
+ReadInfo measure_record(std::span<const unsigned char> data, std::size_t offset);
+// Points a record read with this header holds: none for kind 'A'.
+std::size_t point_slots(const Header& h);
+// The body of a record that measure_record read (result 0) with header `h`:
+// point_slots(h) points into `points` and the header's link count of links,
+// the bytes the data lacks as zeros.
+void decode_body(std::span<const unsigned char> data, std::size_t offset, const Header& h, Point* points,
+                 std::vector<Link>& links);
 // Reads the record at `offset` of `data`, as a reader of the file reads it:
 //  - nothing at the offset: 1;
 //  - a header cut short is refused (2 when its point count is incomplete or
@@ -194,12 +221,18 @@ struct ReadInfo {
 //  - header byte 8 set to 0; points and links read; no point byte at all: 1;
 //    a point or link block cut short is loaded with the missing bytes zero.
 // On result 0 the next record starts at offset + info.size.
-ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, Header& h,
-                     std::vector<Point>& points, std::vector<Link>& links);
+// (`Points`: a vector of points of any allocator.)
+template <typename Points>
+ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, Header& h, Points& points,
+                     std::vector<Link>& links) {
+  const ReadInfo info = measure_record(data, offset, h);
+  if (info.result == kRead) {
+    points.resize(point_slots(h));
+    decode_body(data, offset, h, points.data(), links);
+  }
+  return info;
+}
 ReadInfo read_record(std::span<const unsigned char> data, std::size_t offset, Record& out);
-// What read_record gives for the record at `offset` (result, size, cut),
-// without decoding its points and links.
-ReadInfo measure_record(std::span<const unsigned char> data, std::size_t offset);
 
 // How loading a whole file ended.
 struct LoadEnd {

@@ -1,0 +1,51 @@
+#include "vexo/almacen_puntos.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace {
+
+// Huge pages are asked for only where a store fills at least one.
+constexpr std::size_t kPaginaEnorme = std::size_t{2} << 20;
+
+}  // namespace
+
+AlmacenPuntos* AlmacenPuntos::Crea(std::size_t bytes) {
+  if (bytes == 0 || bytes > SIZE_MAX / 2) return nullptr;
+  const bool enormes = bytes >= kPaginaEnorme;
+  const std::size_t alineacion = enormes ? kPaginaEnorme : alignof(std::max_align_t);
+  const std::size_t largo = bytes + (enormes ? kPaginaEnorme : 0);
+  // Only the pages written are ever backed by memory.
+  void* mapa = ::mmap(nullptr, largo, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapa == MAP_FAILED) return nullptr;
+  auto direccion = reinterpret_cast<std::uintptr_t>(mapa);
+  direccion = (direccion + alineacion - 1) / alineacion * alineacion;
+  auto* base = reinterpret_cast<unsigned char*>(direccion);
+  // A refusal only leaves the store on small pages.
+  if (enormes) ::madvise(base, bytes, MADV_HUGEPAGE);
+  return new AlmacenPuntos(mapa, largo, base, bytes);
+}
+
+AlmacenPuntos::AlmacenPuntos(void* mapa, std::size_t largo, unsigned char* base, std::size_t capacidad)
+    : mapa_(mapa), largo_(largo), base_(base), capacidad_(capacidad) {}
+
+AlmacenPuntos::~AlmacenPuntos() { ::munmap(mapa_, largo_); }
+
+void* AlmacenPuntos::Toma(std::size_t bytes, std::size_t alineacion) noexcept {
+  if (!abierto_) return nullptr;
+  const std::size_t desde = (usado_ + alineacion - 1) / alineacion * alineacion;
+  if (desde > capacidad_ || bytes > capacidad_ - desde) return nullptr;
+  usado_ = desde + bytes;
+  return base_ + desde;
+}
+
+bool AlmacenPuntos::Contiene(const void* p) const noexcept {
+  const auto d = reinterpret_cast<std::uintptr_t>(p);
+  const auto b = reinterpret_cast<std::uintptr_t>(base_);
+  return d >= b && d < b + capacidad_;
+}
+
+void AlmacenPuntos::Suelta() noexcept {
+  if (referencias_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
