@@ -154,28 +154,33 @@ bool CLinea<T>::BorraPunto(int primero, int ultimo) {
 }
 
 template <class T>
-void CLinea<T>::BorraPuntosDobles(bool conZ) {
-  const std::size_t n = puntos_.size();
-  if (n < 2) return;
+bool CLinea<T>::QuitaDobles(std::vector<CPunto<T>>& puntos, bool conZ) {
+  const std::size_t n = puntos.size();
+  if (n < 2) return false;
   // Each point is compared with its successor in the original order (what
   // deleting one at a time does); of a run the last survives, carrying the
   // type of the nearest earlier typed point when it has none.
   std::size_t escrito = 0;
   for (std::size_t i = 0; i + 1 < n; ++i) {
-    CPunto<T>& p = puntos_[i];
-    CPunto<T>& q = puntos_[i + 1];
+    CPunto<T>& p = puntos[i];
+    CPunto<T>& q = puntos[i + 1];
     const bool iguales = conZ ? IgualesXYZ(p, q) : IgualesXY(p, q);
     if (iguales) {
       if (q.GetTipo() == 0 && p.GetTipo() != 0) q.SetTipo(p.GetTipo());
       continue;
     }
-    if (escrito != i) puntos_[escrito] = p;
+    if (escrito != i) puntos[escrito] = p;
     ++escrito;
   }
-  if (escrito == n - 1) return;
-  puntos_[escrito] = puntos_[n - 1];
-  puntos_.resize(escrito + 1);
-  CalculaMaximas();
+  if (escrito == n - 1) return false;
+  puntos[escrito] = puntos[n - 1];
+  puntos.resize(escrito + 1);
+  return true;
+}
+
+template <class T>
+void CLinea<T>::BorraPuntosDobles(bool conZ) {
+  if (QuitaDobles(puntos_, conZ)) CalculaMaximas();
 }
 
 // ------------------------------------------------------ copying, comparison
@@ -356,13 +361,10 @@ void CLinea<T>::Une(const CLinea& otra, bool alFinal) {
   }
   const CMaximas<T> caja(otra);  // otra may be this line
   if (alFinal) {
-    const std::vector<CPunto<T>> suyos(otra.puntos_);
-    std::size_t desde = 0;
-    if (IgualesXYZ(suyos.front(), puntos_.back())) {
-      desde = 1;
-      if (suyos.front().GetTipo() != 0) puntos_.back().SetTipo(suyos.front().GetTipo());
-    }
-    puntos_.insert(puntos_.end(), suyos.begin() + static_cast<std::ptrdiff_t>(desde), suyos.end());
+    if (&otra == this)
+      Empalma(puntos_, std::vector<CPunto<T>>(otra.puntos_));
+    else
+      Empalma(puntos_, otra.puntos_);
   } else {
     std::vector<CPunto<T>> nueva(otra.puntos_);
     std::size_t desde = 0;
@@ -375,6 +377,21 @@ void CLinea<T>::Une(const CLinea& otra, bool alFinal) {
     puntos_.swap(nueva);
   }
   this->Nuevo(caja);
+}
+
+template <class T>
+void CLinea<T>::Empalma(std::vector<CPunto<T>>& puntos, const std::vector<CPunto<T>>& suyos) {
+  if (suyos.empty()) return;
+  if (puntos.empty()) {
+    puntos = suyos;
+    return;
+  }
+  std::size_t desde = 0;
+  if (IgualesXYZ(suyos.front(), puntos.back())) {
+    desde = 1;
+    if (suyos.front().GetTipo() != 0) puntos.back().SetTipo(suyos.front().GetTipo());
+  }
+  puntos.insert(puntos.end(), suyos.begin() + static_cast<std::ptrdiff_t>(desde), suyos.end());
 }
 
 template <class T>

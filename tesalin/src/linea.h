@@ -196,6 +196,12 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
   friend struct CorteLineas;
 
  private:
+  // BorraPuntosDobles on a vector of points: true when one was deleted.
+  static bool QuitaDobles(std::vector<CPunto<T>>& puntos, bool conZ);
+  // Une at the end, on vectors: a first point of suyos equal (x, y, z) to
+  // the last of puntos is not repeated, and gives it its type when it has one.
+  static void Empalma(std::vector<CPunto<T>>& puntos, const std::vector<CPunto<T>>& suyos);
+
   void EscribeRegistro(CFile* file, double escala, int soloPlano, CTipoFichero tipo) const;
   template <class U>
   void CopiaPuntos(const CLinea<U>& otra);

@@ -1,8 +1,8 @@
 // Crossings of polylines: both lines halved recursively, pairs of halves
 // whose boxes are apart pruned, pairs of segments decided by InterSegmentoXY;
 // the cutting forms insert each crossing as a vertex.
+#include <algorithm>
 #include <cmath>
-#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -32,11 +32,6 @@ bool EnRecta(const CCoor2D<T>& c, const CCoor2D<T>& a, const CCoor2D<T>& b) {
   const double cruz = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
                       (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
   return Signo(cruz) == 0;
-}
-
-template <class T>
-bool CajasSeparadas(const CMaximas<T>& a, const CMaximas<T>& b) {
-  return b.Max.x < a.Min.x || a.Max.x < b.Min.x || b.Max.y < a.Min.y || a.Max.y < b.Min.y;
 }
 
 int Combina(int r1, int r2, int r3, int r4) {
@@ -83,32 +78,226 @@ bool CambiaOtro(ZCorteLineas z) { return z == ZPrimera || z == ZMedia || z == ZM
 
 }  // namespace
 
-// Access to the points of lines for the crossing search.
+// A box in plan.
+template <class T>
+struct Caja {
+  T x0, y0, x1, y1;
+
+  static Caja De(const CCoor2D<T>& p) { return {p.x, p.y, p.x, p.y}; }
+  void Suma(const CCoor2D<T>& p) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  void Suma(const Caja& c) {
+    x0 = std::min(x0, c.x0), y0 = std::min(y0, c.y0);
+    x1 = std::max(x1, c.x1), y1 = std::max(y1, c.y1);
+  }
+  bool Separada(const Caja& c) const { return c.x1 < x0 || x1 < c.x0 || c.y1 < y0 || y1 < c.y0; }
+};
+
+// The search on index ranges of the lines: a piece of a line is a range of
+// points of a source (the line itself, or the points a piece made its own
+// when it changed), and the boxes of every range the halving can reach are
+// computed once per source. A piece copies its points only when it changes,
+// so each half keeps its own copy of the shared middle vertex exactly as
+// separate halves would.
 template <class T>
 struct CorteLineas {
   using Linea = CLinea<T>;
+  using Puntos = std::vector<CPunto<T>>;
 
-  static void InsertaSegundo(Linea& l, const CPunto<T>& p) {
-    l.Nuevo(p);
-    l.puntos_.insert(l.puntos_.begin() + 1, p);
+  // Points and the boxes of their halving tree in preorder: a range of n
+  // points (n >= 3) is followed by its first half (points 0..n/2) and, n/2*2
+  // places after it, by its second half (n/2..n-1); a range of n points
+  // takes 2n - 3 places.
+  struct Fuente {
+    const Puntos* puntos = nullptr;
+    std::vector<Caja<T>> arbol;  // empty until the source is first halved
+  };
+
+  static Caja<T> Construye(const CPunto<T>* p, std::size_t n, Caja<T>* arbol) {
+    Caja<T> c = Caja<T>::De(p[0]);
+    if (n == 2) {
+      c.Suma(p[1]);
+    } else {
+      const std::size_t h = n / 2;
+      c = Construye(p, h + 1, arbol + 1);
+      c.Suma(Construye(p + h, n - h, arbol + 2 * h));
+    }
+    arbol[0] = c;
+    return c;
   }
 
-  // Two-sided cut of two 2-point lines.
-  static int BaseDoble(Linea& t, Linea& o, ZCorteLineas z, short etiqueta) {
-    auto& tp = t.puntos_;
-    auto& op = o.puntos_;
-    if (Iguales(tp[0], tp[1]) || Iguales(op[0], op[1])) return 0;
-    const bool directo = Iguales(tp[0], op[0]) && Iguales(tp[1], op[1]);
-    const bool inverso = Iguales(tp[0], op[1]) && Iguales(tp[1], op[0]);
+  struct Trozo {
+    Fuente* f = nullptr;
+    std::size_t i0 = 0, n = 0, nodo = 0;
+    Caja<T> caja{};
+    Fuente propia;
+    Puntos propios;
+    Linea* linea = nullptr;          // a whole line changed in place
+    const Linea* duena = nullptr;    // the line the piece belongs to (links)
+
+    Trozo() = default;
+    Trozo(const Trozo&) = delete;
+    Trozo& operator=(const Trozo&) = delete;
+
+    const CPunto<T>* Lee() const { return f->puntos->data() + i0; }
+
+    // A whole line: changed in place when not const.
+    void Raiz(const Linea& l, Linea* cambia) {
+      propia.puntos = &l.puntos_;
+      f = &propia;
+      n = l.puntos_.size();
+      caja = {l.Min.x, l.Min.y, l.Max.x, l.Max.y};
+      linea = cambia;
+      duena = &l;
+    }
+
+    // The points to change: a range of another source is copied first.
+    Puntos& Cambia() {
+      if (linea != nullptr) {
+        propia.arbol.clear();
+        return linea->puntos_;
+      }
+      if (f != &propia) {
+        propios.assign(Lee(), Lee() + n);
+        propia.puntos = &propios;
+        f = &propia;
+        i0 = nodo = 0;
+      }
+      propia.arbol.clear();
+      return propios;
+    }
+
+    // A crossing inserted as the second vertex.
+    void InsertaSegundo(const CPunto<T>& p) {
+      Puntos& v = Cambia();
+      v.insert(v.begin() + 1, p);
+      n = v.size();
+      caja.Suma(p);
+      if (linea != nullptr) linea->Nuevo(p);
+    }
+
+    // Points changed by hand: the box recomputed.
+    void Recalcula() {
+      caja = Caja<T>::De(Lee()[0]);
+      for (std::size_t i = 1; i < n; ++i) caja.Suma(Lee()[i]);
+      if (linea != nullptr) linea->CalculaMaximas();
+    }
+
+    // New points for the piece (SetPuntos).
+    void Pon(Puntos& v) {
+      if (linea != nullptr) {
+        linea->swap(v);
+      } else {
+        propios.swap(v);
+        propia.puntos = &propios;
+      }
+      f = &propia;
+      i0 = nodo = 0;
+      n = f->puntos->size();
+      propia.arbol.clear();
+      if (n > 0) Recalcula();
+    }
+  };
+
+  // The halves of a piece of three points or more: ranges of its source
+  // sharing the middle vertex.
+  static void Parte(Trozo& t, Trozo& h1, Trozo& h2) {
+    Fuente& f = *t.f;
+    if (f.arbol.empty()) {
+      f.arbol.resize(2 * f.puntos->size() - 3);
+      Construye(f.puntos->data(), f.puntos->size(), f.arbol.data());
+    }
+    const std::size_t h = t.n / 2;
+    for (Trozo* m : {&h1, &h2}) m->f = &f, m->duena = t.duena;
+    h1.i0 = t.i0, h1.n = h + 1, h1.nodo = t.nodo + 1;
+    h2.i0 = t.i0 + h, h2.n = t.n - h, h2.nodo = t.nodo + 2 * h;
+    h1.caja = f.arbol[h1.nodo];
+    h2.caja = f.arbol[h2.nodo];
+  }
+
+  // How a piece whose halves met is written back.
+  enum class Escritura { Nada, Reune, Limpia, Costura };
+
+  // The seam of two halves of a line, and its closing point.
+  static void Costura(Puntos& h1, Puntos& h2, bool cerrada, T zPrimero) {
+    if (!h1.empty() && !h2.empty()) {
+      CPunto<T>& s1 = h1.back();
+      CPunto<T>& s2 = h2.front();
+      if (s1.x == s2.x && s1.y == s2.y && s1.z != s2.z && h1.size() >= 2) {
+        const double zp = h1[h1.size() - 2].z;
+        if (std::fabs(s1.z - zp) > std::fabs(s2.z - zp)) std::swap(s1.z, s2.z);
+      }
+    }
+    if (cerrada && !h2.empty() && !h1.empty() && h2.back().z != h1.front().z) {
+      h2.back().z = zPrimero;
+      h1.front().z = zPrimero;
+    }
+  }
+
+  // The halves joined at the seam (Une), after the seam rules and before
+  // the removal of double points as the mode says.
+  static void Escribe(Trozo& t, const Trozo& h1, const Trozo& h2, Escritura modo) {
+    if (modo == Escritura::Nada) return;
+    const CPunto<T>* p = t.Lee();
+    Puntos v(h1.Lee(), h1.Lee() + h1.n);
+    Puntos w(h2.Lee(), h2.Lee() + h2.n);
+    if (modo == Escritura::Costura) Costura(v, w, Linea::IgualesXYZ(p[0], p[t.n - 1]), p[0].z);
+    Linea::Empalma(v, w);
+    if (modo != Escritura::Reune) Linea::QuitaDobles(v, true);
+    t.Pon(v);
+  }
+
+  // The recursive search: pieces whose boxes are apart are pruned, pairs of
+  // segments go to the base case, and a piece of three points or more is
+  // halved; both halves of each piece meet both of the other's in order,
+  // each on the halves as the earlier calls left them.
+  template <class Base>
+  static int Busca(Trozo& a, Trozo& b, const Base& base, Escritura ea, Escritura eb) {
+    if (a.n < 2 || b.n < 2 || a.caja.Separada(b.caja)) return 0;
+    const std::size_t na = a.n, nb = b.n;
+    if (na == 2 && nb == 2) return base(a, b);
+    Trozo ha1, ha2, hb1, hb2;
+    Trozo* a1 = &a;
+    Trozo* b1 = &b;
+    if (na > 2) Parte(a, ha1, ha2), a1 = &ha1;
+    if (nb > 2) Parte(b, hb1, hb2), b1 = &hb1;
+    const int r1 = Busca(*a1, *b1, base, ea, eb);
+    const int r2 = nb > 2 ? Busca(*a1, hb2, base, ea, eb) : 0;
+    const int r3 = na > 2 ? Busca(ha2, *b1, base, ea, eb) : 0;
+    const int r4 = na > 2 && nb > 2 ? Busca(ha2, hb2, base, ea, eb) : 0;
+    const int r = Combina(r1, r2, r3, r4);
+    if (r == 0) return 0;
+    if (na > 2) Escribe(a, ha1, ha2, ea);
+    if (nb > 2) Escribe(b, hb1, hb2, eb);
+    return r;
+  }
+
+  static Escritura Modo(bool costura) { return costura ? Escritura::Costura : Escritura::Limpia; }
+
+  // Two-sided cut of two 2-point pieces.
+  static int BaseDoble(Trozo& t, Trozo& o, ZCorteLineas z, short etiqueta) {
+    {
+      const CPunto<T>* tp = t.Lee();
+      const CPunto<T>* op = o.Lee();
+      if (Iguales(tp[0], tp[1]) || Iguales(op[0], op[1])) return 0;
+    }
+    const bool directo = Iguales(t.Lee()[0], o.Lee()[0]) && Iguales(t.Lee()[1], o.Lee()[1]);
+    const bool inverso = Iguales(t.Lee()[0], o.Lee()[1]) && Iguales(t.Lee()[1], o.Lee()[0]);
     if (directo || inverso) {
+      Puntos& tp = t.Cambia();
+      Puntos& op = o.Cambia();
       for (CPunto<T>* v : {&tp[0], &tp[1], &op[0], &op[1]}) Etiqueta(*v, etiqueta);
       AlturasPar(tp[0], op[directo ? 0 : 1], z, CambiaEste(z), CambiaOtro(z));
       AlturasPar(tp[1], op[directo ? 1 : 0], z, CambiaEste(z), CambiaOtro(z));
       return 2;
     }
     CPunto<T> p;
-    const short codigo = p.InterSegmentoXY(tp[0], tp[1], op[0], op[1], z, true);
+    const short codigo = p.InterSegmentoXY(t.Lee()[0], t.Lee()[1], o.Lee()[0], o.Lee()[1], z, true);
     if (codigo == 0 || codigo == 3) return 0;
+    Puntos& tp = t.Cambia();
+    Puntos& op = o.Cambia();
     const int it = Iguales(p, tp[0]) ? 1 : Iguales(p, tp[1]) ? 2 : 0;
     const int io = Iguales(p, op[0]) ? 1 : Iguales(p, op[1]) ? 2 : 0;
     if (codigo == 2) {
@@ -140,35 +329,35 @@ struct CorteLineas {
   }
 
   // Step 7 and 8 of the base case: the crossing on each line.
-  static void Coloca(Linea& t, Linea& o, const CPunto<T>& p, int it, int io, ZCorteLineas z,
+  static void Coloca(Trozo& t, Trozo& o, const CPunto<T>& p, int it, int io, ZCorteLineas z,
                      short etiqueta) {
     if (it != 0) {
-      CPunto<T>& v = t.puntos_[static_cast<std::size_t>(it - 1)];
+      CPunto<T>& v = t.Cambia()[static_cast<std::size_t>(it - 1)];
       // A vertex away from the crossing (a collinear flag) keeps its height.
       if (CambiaEste(z) && Iguales(v, p)) v.z = p.z;
       Etiqueta(v, etiqueta);
     } else {
-      InsertaSegundo(t, p);
+      t.InsertaSegundo(p);
     }
     if (io != 0) {
-      CPunto<T>& v = o.puntos_[static_cast<std::size_t>(io - 1)];
+      CPunto<T>& v = o.Cambia()[static_cast<std::size_t>(io - 1)];
       if (CambiaOtro(z) && Iguales(v, p)) v.z = p.z;
       Etiqueta(v, etiqueta);
     } else {
       CPunto<T> copia = p;
-      if (z == ZPropia) copia.z = ZEnSegmento(o.puntos_[0], o.puntos_[1], p);
-      InsertaSegundo(o, copia);
+      if (z == ZPropia) copia.z = ZEnSegmento(o.Lee()[0], o.Lee()[1], p);
+      o.InsertaSegundo(copia);
     }
   }
 
-  // One-sided cut of the 2-point line t by the segment of o.
-  static int BaseSimple(Linea& t, const Linea& o, ZCorteLineas z, short etiqueta) {
-    auto& tp = t.puntos_;
-    const auto& op = o.puntos_;
-    if (Iguales(tp[0], tp[1]) || Iguales(op[0], op[1])) return 0;
-    const bool directo = Iguales(tp[0], op[0]) && Iguales(tp[1], op[1]);
-    const bool inverso = Iguales(tp[0], op[1]) && Iguales(tp[1], op[0]);
+  // One-sided cut of the 2-point piece t by the segment of o.
+  static int BaseSimple(Trozo& t, const Trozo& o, ZCorteLineas z, short etiqueta) {
+    const CPunto<T>* op = o.Lee();
+    if (Iguales(t.Lee()[0], t.Lee()[1]) || Iguales(op[0], op[1])) return 0;
+    const bool directo = Iguales(t.Lee()[0], op[0]) && Iguales(t.Lee()[1], op[1]);
+    const bool inverso = Iguales(t.Lee()[0], op[1]) && Iguales(t.Lee()[1], op[0]);
     if (directo || inverso) {
+      Puntos& tp = t.Cambia();
       Etiqueta(tp[0], etiqueta);
       Etiqueta(tp[1], etiqueta);
       if (z != ZPrimera) {
@@ -179,13 +368,14 @@ struct CorteLineas {
       return 2;
     }
     CPunto<T> p;
-    const short codigo = p.InterSegmentoXY(tp[0], tp[1], op[0], op[1], z, true);
+    const short codigo = p.InterSegmentoXY(t.Lee()[0], t.Lee()[1], op[0], op[1], z, true);
     if (codigo == 0 || codigo == 3) return 0;
     if (codigo == 1) {
       if (!SinEtiqueta(etiqueta)) p.SetTipo(etiqueta);
-      InsertaSegundo(t, p);
+      t.InsertaSegundo(p);
       return 1;
     }
+    Puntos& tp = t.Cambia();
     int r = 2;
     if (Iguales(p, tp[0])) {
       if (z != ZPrimera) tp[0].z = p.z;
@@ -207,95 +397,8 @@ struct CorteLineas {
       return r;
     }
     if (!SinEtiqueta(etiqueta)) p.SetTipo(etiqueta);
-    InsertaSegundo(t, p);
+    t.InsertaSegundo(p);
     return 1;
-  }
-
-  // The halves of a line: points 0..n/2 and n/2..n-1, new lines from its
-  // code with its links; a 2-point line is its own first half.
-  struct Mitades {
-    Linea* h1;
-    Linea h2;
-    std::unique_ptr<Linea> copia;
-  };
-  static void Parte(Linea& l, Mitades& m) {
-    if (l.NPuntos() == 2) {
-      m.h1 = &l;
-      return;
-    }
-    m.copia = std::make_unique<Linea>(l.GetCodigo());
-    m.h2 = Linea(l.GetCodigo());
-    l.ParteEnDos(*m.copia, m.h2, -1);
-    m.h1 = m.copia.get();
-  }
-
-  // The seam of two halves of a line, and its closing point.
-  static void Costura(Linea& h1, Linea& h2, bool cerrada, T zPrimero) {
-    if (!h1.puntos_.empty() && !h2.puntos_.empty()) {
-      CPunto<T>& s1 = h1.puntos_.back();
-      CPunto<T>& s2 = h2.puntos_.front();
-      if (s1.x == s2.x && s1.y == s2.y && s1.z != s2.z && h1.puntos_.size() >= 2) {
-        const double zp = h1.puntos_[h1.puntos_.size() - 2].z;
-        if (std::fabs(s1.z - zp) > std::fabs(s2.z - zp)) std::swap(s1.z, s2.z);
-      }
-    }
-    if (cerrada && !h2.puntos_.empty() && !h1.puntos_.empty() &&
-        h2.puntos_.back().z != h1.puntos_.front().z) {
-      h2.puntos_.back().z = zPrimero;
-      h1.puntos_.front().z = zPrimero;
-    }
-  }
-
-  static void Recompone(Linea& l, Mitades& m, bool costura, bool exacta) {
-    if (m.copia == nullptr) return;  // a 2-point line was cut in place
-    const auto& p = l.puntos_;
-    const bool cerrada = exacta ? (p.front().x == p.back().x && p.front().y == p.back().y &&
-                                   p.front().z == p.back().z)
-                                : Linea::IgualesXYZ(p.front(), p.back());
-    if (costura) Costura(*m.h1, m.h2, cerrada, p.front().z);
-    m.h1->Une(m.h2, true);
-    m.h1->BorraPuntosDobles(true);
-    l.SetPuntos(m.h1->puntos_);
-  }
-
-  static int Doble(Linea& a, Linea& b, ZCorteLineas z, short etiqueta) {
-    if (a.NPuntos() < 2 || b.NPuntos() < 2 || CajasSeparadas<T>(a, b)) return 0;
-    const unsigned na = a.NPuntos(), nb = b.NPuntos();
-    if (na == 2 && nb == 2) return BaseDoble(a, b, z, etiqueta);
-    Mitades ma, mb;
-    Parte(a, ma);
-    Parte(b, mb);
-    const int r1 = Doble(*ma.h1, *mb.h1, z, etiqueta);
-    const int r2 = nb > 2 ? Doble(*ma.h1, mb.h2, z, etiqueta) : 0;
-    const int r3 = na > 2 ? Doble(ma.h2, *mb.h1, z, etiqueta) : 0;
-    const int r4 = na > 2 && nb > 2 ? Doble(ma.h2, mb.h2, z, etiqueta) : 0;
-    const int r = Combina(r1, r2, r3, r4);
-    if (r == 0) return 0;
-    Recompone(a, ma, CambiaEste(z), false);
-    Recompone(b, mb, CambiaOtro(z), false);
-    return r;
-  }
-
-  static int Simple(Linea& a, const Linea& b, ZCorteLineas z, short etiqueta) {
-    if (a.NPuntos() < 2 || b.NPuntos() < 2 || CajasSeparadas<T>(a, b)) return 0;
-    const unsigned na = a.NPuntos(), nb = b.NPuntos();
-    if (na == 2 && nb == 2) return BaseSimple(a, b, z, etiqueta);
-    Mitades ma;
-    Parte(a, ma);
-    Linea k1(b.GetCodigo()), k2(b.GetCodigo());
-    const Linea* b1 = &b;
-    if (nb > 2) {
-      b.ParteEnDos(k1, k2, -1);
-      b1 = &k1;
-    }
-    const int r1 = Simple(*ma.h1, *b1, z, etiqueta);
-    const int r2 = nb > 2 ? Simple(*ma.h1, k2, z, etiqueta) : 0;
-    const int r3 = na > 2 ? Simple(ma.h2, *b1, z, etiqueta) : 0;
-    const int r4 = na > 2 && nb > 2 ? Simple(ma.h2, k2, z, etiqueta) : 0;
-    const int r = Combina(r1, r2, r3, r4);
-    if (r == 0) return 0;
-    Recompone(a, ma, z == ZSegunda || z == ZMedia, false);
-    return r;
   }
 
   // Crossing heights (PuntosDeCorte): what to record and how to agree.
@@ -309,22 +412,22 @@ struct CorteLineas {
 
   // Height z at the crossing p on the segment of l: at the vertex it falls
   // on, or as a new second vertex.
-  static void PonAltura(Linea& l, CPunto<T> p, T z) {
-    auto& v = l.puntos_;
+  static void PonAltura(Trozo& l, CPunto<T> p, T z) {
+    Puntos& v = l.Cambia();
     if (Iguales(p, v[0])) {
       v[0].z = z;
     } else if (Iguales(p, v[1])) {
       v[1].z = z;
     } else {
       p.z = z;
-      InsertaSegundo(l, p);
+      l.InsertaSegundo(p);
     }
-    l.CalculaMaximas();
+    l.Recalcula();
   }
 
-  static int BaseAlturas(Linea& t, Linea& o, Alturas& a) {
-    const auto& tp = t.puntos_;
-    const auto& op = o.puntos_;
+  static int BaseAlturas(Trozo& t, Trozo& o, Alturas& a) {
+    const CPunto<T>* tp = t.Lee();
+    const CPunto<T>* op = o.Lee();
     CPunto<T> p;
     const short codigo = p.InterSegmentoXY(tp[0], tp[1], op[0], op[1], ZPrimera, true);
     if (codigo != 1 && codigo != 2) return 0;
@@ -340,9 +443,12 @@ struct CorteLineas {
     const double h = Signo(g) == 0 ? 0.01 : g;
     double m = std::fabs((0.5 - h) * 2.0 * static_cast<double>(a.umbral));
     if (zO > zT) m = -m;
-    const bool tieneT = t.NAtr() > 0, tieneO = o.NAtr() > 0;
+    const Linea& lt = *t.duena;
+    const Linea& lo = *o.duena;
+    const bool tieneT = lt.NAtr() > 0, tieneO = lo.NAtr() > 0;
     if (!tieneT && !tieneO) return 1;
-    const bool cedeOtra = !tieneO || (tieneT && o.atributos_.front().registro >= t.atributos_.front().registro);
+    const bool cedeOtra =
+        !tieneO || (tieneT && lo.atributos_.front().registro >= lt.atributos_.front().registro);
     if (a.modo == 1 && d >= static_cast<double>(a.umbral)) return 1;
     if (a.modo == 3 && d < static_cast<double>(a.umbral)) return 1;
     const double trunca = kEsEntero ? std::trunc(m) : m;
@@ -353,59 +459,61 @@ struct CorteLineas {
     return 1;
   }
 
-  // The halves written back without seam rules or removal of double points.
-  static void Reune(Linea& l, Mitades& m) {
-    if (m.copia == nullptr) return;
-    m.h1->Une(m.h2, true);
-    l.SetPuntos(m.h1->puntos_);
+  static constexpr bool kEsEntero = std::is_same_v<T, int>;
+
+  // The read-only test: stops at the first crossing.
+  static int Prueba(Trozo& a, Trozo& b) {
+    if (a.n < 2 || b.n < 2 || a.caja.Separada(b.caja)) return 0;
+    const std::size_t na = a.n, nb = b.n;
+    if (na == 2 && nb == 2) {
+      CPunto<T> p;
+      const short c = p.InterSegmentoXY(a.Lee()[0], a.Lee()[1], b.Lee()[0], b.Lee()[1], ZPrimera, true);
+      return c == 3 ? 0 : c;
+    }
+    Trozo ha1, ha2, hb1, hb2;
+    Trozo* a1 = &a;
+    Trozo* b1 = &b;
+    if (na > 2) Parte(a, ha1, ha2), a1 = &ha1;
+    if (nb > 2) Parte(b, hb1, hb2), b1 = &hb1;
+    const int r1 = Prueba(*a1, *b1);
+    if (r1 == 1) return 1;
+    const int r2 = nb > 2 ? Prueba(*a1, hb2) : 0;
+    if (r2 == 1) return 1;
+    const int r3 = na > 2 ? Prueba(ha2, *b1) : 0;
+    if (r3 == 1) return 1;
+    const int r4 = na > 2 && nb > 2 ? Prueba(ha2, hb2) : 0;
+    return Combina(r1, r2, r3, r4);
+  }
+
+  static int Doble(Linea& a, Linea& b, ZCorteLineas z, short etiqueta) {
+    Trozo ta, tb;
+    ta.Raiz(a, &a);
+    tb.Raiz(b, &b);
+    const auto base = [z, etiqueta](Trozo& t, Trozo& o) { return BaseDoble(t, o, z, etiqueta); };
+    return Busca(ta, tb, base, Modo(CambiaEste(z)), Modo(CambiaOtro(z)));
+  }
+
+  static int Simple(Linea& a, const Linea& b, ZCorteLineas z, short etiqueta) {
+    Trozo ta, tb;
+    ta.Raiz(a, &a);
+    tb.Raiz(b, nullptr);
+    const auto base = [z, etiqueta](Trozo& t, Trozo& o) { return BaseSimple(t, o, z, etiqueta); };
+    return Busca(ta, tb, base, Modo(z == ZSegunda || z == ZMedia), Escritura::Nada);
   }
 
   static int BuscaAlturas(Linea& a, Linea& b, Alturas& x) {
-    if (a.NPuntos() < 2 || b.NPuntos() < 2 || CajasSeparadas<T>(a, b)) return 0;
-    const unsigned na = a.NPuntos(), nb = b.NPuntos();
-    if (na == 2 && nb == 2) return BaseAlturas(a, b, x);
-    Mitades ma, mb;
-    Parte(a, ma);
-    Parte(b, mb);
-    const int r1 = BuscaAlturas(*ma.h1, *mb.h1, x);
-    const int r2 = nb > 2 ? BuscaAlturas(*ma.h1, mb.h2, x) : 0;
-    const int r3 = na > 2 ? BuscaAlturas(ma.h2, *mb.h1, x) : 0;
-    const int r4 = na > 2 && nb > 2 ? BuscaAlturas(ma.h2, mb.h2, x) : 0;
-    const int r = Combina(r1, r2, r3, r4);
-    if (r == 0) return 0;
-    Reune(a, ma);
-    Reune(b, mb);
-    return r;
+    Trozo ta, tb;
+    ta.Raiz(a, &a);
+    tb.Raiz(b, &b);
+    const auto base = [&x](Trozo& t, Trozo& o) { return BaseAlturas(t, o, x); };
+    return Busca(ta, tb, base, Escritura::Reune, Escritura::Reune);
   }
 
-  static constexpr bool kEsEntero = std::is_same_v<T, int>;
-
-  // The test over index ranges [a0, a1] and [b0, b1] (vertex indexes).
-  static int Prueba(const Linea& a, std::size_t a0, std::size_t a1, const Linea& b, std::size_t b0,
-                    std::size_t b1) {
-    auto caja = [](const Linea& l, std::size_t i0, std::size_t i1) {
-      CMaximas<T> c;
-      for (std::size_t i = i0; i <= i1; ++i) c.Nuevo(l.puntos_[i]);
-      return c;
-    };
-    if (CajasSeparadas<T>(caja(a, a0, a1), caja(b, b0, b1))) return 0;
-    const std::size_t na = a1 - a0 + 1, nb = b1 - b0 + 1;
-    if (na == 2 && nb == 2) {
-      CPunto<T> p;
-      const short c = p.InterSegmentoXY(a.puntos_[a0], a.puntos_[a1], b.puntos_[b0], b.puntos_[b1], ZPrimera, true);
-      return c == 3 ? 0 : c;
-    }
-    const std::size_t am = a0 + na / 2, bm = b0 + nb / 2;
-    const bool partea = na > 2, parteb = nb > 2;
-    const std::size_t a1h = partea ? am : a1, b1h = parteb ? bm : b1;
-    const int r1 = Prueba(a, a0, a1h, b, b0, b1h);
-    if (r1 == 1) return 1;
-    const int r2 = parteb ? Prueba(a, a0, a1h, b, bm, b1) : 0;
-    if (r2 == 1) return 1;
-    const int r3 = partea ? Prueba(a, am, a1, b, b0, b1h) : 0;
-    if (r3 == 1) return 1;
-    const int r4 = partea && parteb ? Prueba(a, am, a1, b, bm, b1) : 0;
-    return Combina(r1, r2, r3, r4);
+  static int Prueba(const Linea& a, const Linea& b) {
+    Trozo ta, tb;
+    ta.Raiz(a, nullptr);
+    tb.Raiz(b, nullptr);
+    return Prueba(ta, tb);
   }
 };
 
@@ -427,8 +535,7 @@ int CLinea<T>::Intersecta(const CLinea& otra, ZCorteLineas z, short etiqueta) {
 
 template <class T>
 int CLinea<T>::Intersecta(const CLinea& otra) const {
-  if (puntos_.size() < 2 || otra.puntos_.size() < 2) return 0;
-  return CorteLineas<T>::Prueba(*this, 0, puntos_.size() - 1, otra, 0, otra.puntos_.size() - 1);
+  return CorteLineas<T>::Prueba(*this, otra);
 }
 
 template <class T>
@@ -445,7 +552,7 @@ int CLinea<T>::AutoIntersecta(bool media, short etiqueta) {
     if (media) {
       const bool cerrada = puntos_.front().x == puntos_.back().x &&
                            puntos_.front().y == puntos_.back().y && puntos_.front().z == puntos_.back().z;
-      CorteLineas<T>::Costura(h1, h2, cerrada, puntos_.front().z);
+      CorteLineas<T>::Costura(h1.puntos_, h2.puntos_, cerrada, puntos_.front().z);
     }
     h1.Une(h2, true);
     h1.BorraPuntosDobles(true);
