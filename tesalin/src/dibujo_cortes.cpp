@@ -1,4 +1,6 @@
 // Cutting the lines of a drawing at their crossings.
+#include <vector>
+
 #include "dibujo.h"
 
 namespace Nodera {
@@ -19,33 +21,30 @@ int CDibujo<T>::BuscaCortes(ZCorteLineas z, bool corta, unsigned int, short marc
   if (lineas_ < 2) return 1;
   if (orden_ != 1) Sort(0, true);
   if (z == ZPrimera || z == ZSegunda) z = ZPropia;
-  CDibujo antes(semilla_);
+  // The points of each live line before the crossings, to restore types.
+  std::vector<std::vector<CPunto<T>>> antes(entidades_.size());
   short etiqueta = marca;
   if (corta) {
-    antes = *this;
-    for (CEntidadVexo<T>* e : entidades_) {
+    for (std::size_t i = 0; i < entidades_.size(); ++i) {
+      CEntidadVexo<T>* e = entidades_[i];
       if (!LineaViva(e)) continue;
       auto& l = static_cast<CLinea<T>&>(*e);
-      for (unsigned int i = 0; i < l.NPuntos(); ++i) {
-        if (l.Punto(static_cast<int>(i)).GetTipo() == 0) continue;
-        CPunto<T> p = l.Punto(static_cast<int>(i));
+      antes[i] = l.Puntos();
+      bool tipos = false;
+      for (int k = 0; k < static_cast<int>(l.NPuntos()); ++k) {
+        CPunto<T>& p = *l.PunteroAPunto(k);
+        if (p.GetTipo() == 0) continue;
         p.SetTipo(0);
-        l.ModificaPunto(static_cast<int>(i), p, true);
+        tipos = true;
       }
+      if (tipos) l.CalculaMaximas();
     }
     etiqueta = kMarcaCorte;
   }
-  for (std::size_t i = 0; i < entidades_.size(); ++i) {
-    if (!LineaViva(entidades_[i])) continue;
-    auto& p = static_cast<CLinea<T>&>(*entidades_[i]);
-    p.AutoIntersecta(z == ZMedia, etiqueta);
-    for (std::size_t j = i + 1; j < entidades_.size(); ++j) {
-      if (!LineaViva(entidades_[j])) continue;
-      auto& q = static_cast<CLinea<T>&>(*entidades_[j]);
-      if (p.Max.x < q.Min.x) break;
-      p.Intersecta(q, z, etiqueta);
-    }
-  }
+  std::vector<CLinea<T>*> vivas;
+  for (CEntidadVexo<T>* e : entidades_)
+    if (LineaViva(e)) vivas.push_back(static_cast<CLinea<T>*>(e));
+  CLinea<T>::IntersectaEnOrden(vivas, z, etiqueta);
   if (!corta) return 1;
 
   CDibujo trozos(semilla_);
@@ -56,7 +55,7 @@ int CDibujo<T>::BuscaCortes(ZCorteLineas z, bool corta, unsigned int, short marc
       continue;
     }
     const auto& linea = static_cast<const CLinea<T>&>(*e);
-    const auto& original = static_cast<const CLinea<T>&>(*antes[static_cast<unsigned int>(i)]);
+    const std::vector<CPunto<T>>& original = antes[i];
     CLinea<T> trozo(linea.GetCodigo());
     trozo.SetAtributos(linea.Atributos());
     unsigned int k = 0;
@@ -66,10 +65,9 @@ int CDibujo<T>::BuscaCortes(ZCorteLineas z, bool corta, unsigned int, short marc
       const bool corte = punto.GetTipo() == kMarcaCorte;
       if (corte) punto.SetTipo(0);
       // The type the point had before the crossings were inserted.
-      for (unsigned int o = k; o <= x && o < original.NPuntos(); ++o)
-        if (original.Punto(static_cast<int>(o)).x == punto.x &&
-            original.Punto(static_cast<int>(o)).y == punto.y) {
-          punto.SetTipo(original.Punto(static_cast<int>(o)).GetTipo());
+      for (unsigned int o = k; o <= x && o < original.size(); ++o)
+        if (original[o].x == punto.x && original[o].y == punto.y) {
+          punto.SetTipo(original[o].GetTipo());
           k = o;
           break;
         }

@@ -386,12 +386,18 @@ void CLinea<T>::Empalma(std::vector<CPunto<T>>& puntos, const std::vector<CPunto
     puntos = suyos;
     return;
   }
-  std::size_t desde = 0;
-  if (IgualesXYZ(suyos.front(), puntos.back())) {
-    desde = 1;
-    if (suyos.front().GetTipo() != 0) puntos.back().SetTipo(suyos.front().GetTipo());
-  }
-  puntos.insert(puntos.end(), suyos.begin() + static_cast<std::ptrdiff_t>(desde), suyos.end());
+  const std::size_t junta = puntos.size();
+  puntos.insert(puntos.end(), suyos.begin(), suyos.end());
+  EmpalmaEn(puntos, junta);
+}
+
+template <class T>
+void CLinea<T>::EmpalmaEn(std::vector<CPunto<T>>& puntos, std::size_t junta) {
+  const CPunto<T>& suyo = puntos[junta];
+  CPunto<T>& ultimo = puntos[junta - 1];
+  if (!IgualesXYZ(suyo, ultimo)) return;
+  if (suyo.GetTipo() != 0) ultimo.SetTipo(suyo.GetTipo());
+  puntos.erase(puntos.begin() + static_cast<std::ptrdiff_t>(junta));
 }
 
 template <class T>

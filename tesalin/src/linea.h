@@ -155,6 +155,11 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
   // Cuts this line at its own crossings (media: both branches take the mean
   // height); a tag other than -1 marks each crossing's two vertices.
   int AutoIntersecta(bool media, short etiqueta);
+  // For each line in order (sorted by the left end of their boxes): its own
+  // crossings (AutoIntersecta, mean heights for ZMedia), then its crossings
+  // with each later line (Intersecta) until one begins to the right of its
+  // end.
+  static void IntersectaEnOrden(const std::vector<CLinea*>& lineas, ZCorteLineas z, short etiqueta);
 
   // Lists where this line and the other cross or touch (with this line's
   // height) and, when given, the height differences there. By the mode one
@@ -201,6 +206,9 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
   // Une at the end, on vectors: a first point of suyos equal (x, y, z) to
   // the last of puntos is not repeated, and gives it its type when it has one.
   static void Empalma(std::vector<CPunto<T>>& puntos, const std::vector<CPunto<T>>& suyos);
+  // The same for two parts already in one vector, the second from `junta`
+  // (both not empty).
+  static void EmpalmaEn(std::vector<CPunto<T>>& puntos, std::size_t junta);
 
   void EscribeRegistro(CFile* file, double escala, int soloPlano, CTipoFichero tipo) const;
   template <class U>

@@ -3,6 +3,8 @@
 // the cutting forms insert each crossing as a vertex.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -113,6 +115,18 @@ struct CorteLineas {
   struct Fuente {
     const Puntos* puntos = nullptr;
     std::vector<Caja<T>> arbol;  // empty until the source is first halved
+    // dobles[k]: how many points before point k equal (x, y, z) the next.
+    std::vector<unsigned> dobles;
+
+    void Prepara() {
+      if (!arbol.empty()) return;
+      const Puntos& p = *puntos;
+      arbol.resize(2 * p.size() - 3);
+      Construye(p.data(), p.size(), arbol.data());
+      dobles.assign(p.size(), 0);
+      for (std::size_t k = 1; k < p.size(); ++k)
+        dobles[k] = dobles[k - 1] + (Linea::IgualesXYZ(p[k - 1], p[k]) ? 1u : 0u);
+    }
   };
 
   static Caja<T> Construye(const CPunto<T>* p, std::size_t n, Caja<T>* arbol) {
@@ -128,14 +142,19 @@ struct CorteLineas {
     return c;
   }
 
+  // Points a piece made its own, with their boxes.
+  struct Propios {
+    Puntos puntos;
+    Fuente fuente;
+  };
+
   struct Trozo {
     Fuente* f = nullptr;
     std::size_t i0 = 0, n = 0, nodo = 0;
     Caja<T> caja{};
-    Fuente propia;
-    Puntos propios;
-    Linea* linea = nullptr;          // a whole line changed in place
-    const Linea* duena = nullptr;    // the line the piece belongs to (links)
+    std::unique_ptr<Propios> propios;
+    Linea* linea = nullptr;        // a whole line changed in place
+    const Linea* duena = nullptr;  // the line the piece belongs to (links)
 
     Trozo() = default;
     Trozo(const Trozo&) = delete;
@@ -143,30 +162,46 @@ struct CorteLineas {
 
     const CPunto<T>* Lee() const { return f->puntos->data() + i0; }
 
-    // A whole line: changed in place when not const.
-    void Raiz(const Linea& l, Linea* cambia) {
-      propia.puntos = &l.puntos_;
-      f = &propia;
+    // A whole line: changed in place when not const. The boxes of its
+    // halving tree are kept in `cajas` when given (kept while it does not
+    // change), else in the piece.
+    void Raiz(const Linea& l, Linea* cambia, Fuente* cajas = nullptr) {
+      if (cajas == nullptr) {
+        propios = std::make_unique<Propios>();
+        cajas = &propios->fuente;
+      }
+      f = cajas;
+      f->puntos = &l.puntos_;
       n = l.puntos_.size();
       caja = {l.Min.x, l.Min.y, l.Max.x, l.Max.y};
       linea = cambia;
       duena = &l;
     }
 
+    bool Propia() const { return propios != nullptr && f == &propios->fuente; }
+
+    // Own points in v from now on.
+    void Toma(Puntos& v) {
+      if (propios == nullptr) propios = std::make_unique<Propios>();
+      propios->puntos.swap(v);
+      propios->fuente.puntos = &propios->puntos;
+      f = &propios->fuente;
+      i0 = nodo = 0;
+      n = propios->puntos.size();
+    }
+
     // The points to change: a range of another source is copied first.
     Puntos& Cambia() {
       if (linea != nullptr) {
-        propia.arbol.clear();
+        f->arbol.clear();
         return linea->puntos_;
       }
-      if (f != &propia) {
-        propios.assign(Lee(), Lee() + n);
-        propia.puntos = &propios;
-        f = &propia;
-        i0 = nodo = 0;
+      if (!Propia()) {
+        Puntos copia(Lee(), Lee() + n);
+        Toma(copia);
       }
-      propia.arbol.clear();
-      return propios;
+      f->arbol.clear();
+      return propios->puntos;
     }
 
     // A crossing inserted as the second vertex.
@@ -188,16 +223,15 @@ struct CorteLineas {
     // New points for the piece (SetPuntos).
     void Pon(Puntos& v) {
       if (linea != nullptr) {
-        linea->swap(v);
+        i0 = nodo = 0;
+        n = v.size();
+        linea->swap(v);  // recomputes the line's box
+        caja = {linea->Min.x, linea->Min.y, linea->Max.x, linea->Max.y};
       } else {
-        propios.swap(v);
-        propia.puntos = &propios;
+        Toma(v);
+        if (n > 0) Recalcula();
       }
-      f = &propia;
-      i0 = nodo = 0;
-      n = f->puntos->size();
-      propia.arbol.clear();
-      if (n > 0) Recalcula();
+      f->arbol.clear();
     }
   };
 
@@ -205,10 +239,7 @@ struct CorteLineas {
   // sharing the middle vertex.
   static void Parte(Trozo& t, Trozo& h1, Trozo& h2) {
     Fuente& f = *t.f;
-    if (f.arbol.empty()) {
-      f.arbol.resize(2 * f.puntos->size() - 3);
-      Construye(f.puntos->data(), f.puntos->size(), f.arbol.data());
-    }
+    f.Prepara();
     const std::size_t h = t.n / 2;
     for (Trozo* m : {&h1, &h2}) m->f = &f, m->duena = t.duena;
     h1.i0 = t.i0, h1.n = h + 1, h1.nodo = t.nodo + 1;
@@ -220,33 +251,63 @@ struct CorteLineas {
   // How a piece whose halves met is written back.
   enum class Escritura { Nada, Reune, Limpia, Costura };
 
-  // The seam of two halves of a line, and its closing point.
-  static void Costura(Puntos& h1, Puntos& h2, bool cerrada, T zPrimero) {
-    if (!h1.empty() && !h2.empty()) {
-      CPunto<T>& s1 = h1.back();
-      CPunto<T>& s2 = h2.front();
-      if (s1.x == s2.x && s1.y == s2.y && s1.z != s2.z && h1.size() >= 2) {
-        const double zp = h1[h1.size() - 2].z;
-        if (std::fabs(s1.z - zp) > std::fabs(s2.z - zp)) std::swap(s1.z, s2.z);
-      }
+  // The seam of two halves of a line, the first half before `junta` and the
+  // second from it (both not empty), and its closing point.
+  static void Costura(Puntos& v, std::size_t junta, bool cerrada, T zPrimero) {
+    CPunto<T>& s1 = v[junta - 1];
+    CPunto<T>& s2 = v[junta];
+    if (s1.x == s2.x && s1.y == s2.y && s1.z != s2.z && junta >= 2) {
+      const double zp = v[junta - 2].z;
+      if (std::fabs(s1.z - zp) > std::fabs(s2.z - zp)) std::swap(s1.z, s2.z);
     }
-    if (cerrada && !h2.empty() && !h1.empty() && h2.back().z != h1.front().z) {
-      h2.back().z = zPrimero;
-      h1.front().z = zPrimero;
+    if (cerrada && v.back().z != v.front().z) {
+      v.back().z = zPrimero;
+      v.front().z = zPrimero;
     }
   }
 
+  // Whether the closed-line rule applies to a piece: its ends equal
+  // (exacta: exactly, else by the twin's rule).
+  static bool Cerrada(const Trozo& t, bool exacta) {
+    const CPunto<T>& a = t.Lee()[0];
+    const CPunto<T>& b = t.Lee()[t.n - 1];
+    return exacta ? a.x == b.x && a.y == b.y && a.z == b.z : Linea::IgualesXYZ(a, b);
+  }
+
   // The halves joined at the seam (Une), after the seam rules and before
-  // the removal of double points as the mode says.
-  static void Escribe(Trozo& t, const Trozo& h1, const Trozo& h2, Escritura modo) {
-    if (modo == Escritura::Nada) return;
+  // the removal of double points as the mode says; false when that leaves
+  // the piece as it was (both halves unchanged, no double points, no
+  // closing height to mend).
+  static bool Junta(const Trozo& t, Trozo& h1, const Trozo& h2, Escritura modo, bool exacta,
+                    Puntos& v) {
     const CPunto<T>* p = t.Lee();
-    Puntos v(h1.Lee(), h1.Lee() + h1.n);
-    Puntos w(h2.Lee(), h2.Lee() + h2.n);
-    if (modo == Escritura::Costura) Costura(v, w, Linea::IgualesXYZ(p[0], p[t.n - 1]), p[0].z);
-    Linea::Empalma(v, w);
+    const bool cerrada = modo == Escritura::Costura && Cerrada(t, exacta);
+    if (h1.f == t.f && h2.f == t.f) {
+      const bool dobles = t.f->dobles[t.i0 + t.n - 1] != t.f->dobles[t.i0];
+      if (modo == Escritura::Reune || (!dobles && !(cerrada && p[t.n - 1].z != p[0].z))) return false;
+    }
+    // The first half's own points are taken over (it is not used again).
+    if (h1.Propia()) {
+      v.swap(h1.propios->puntos);
+    } else {
+      v.clear();
+      v.reserve(h1.n + h2.n);
+      v.insert(v.end(), h1.Lee(), h1.Lee() + h1.n);
+    }
+    v.insert(v.end(), h2.Lee(), h2.Lee() + h2.n);
+    if (modo == Escritura::Costura) Costura(v, h1.n, cerrada, p[0].z);
+    Linea::EmpalmaEn(v, h1.n);
     if (modo != Escritura::Reune) Linea::QuitaDobles(v, true);
-    t.Pon(v);
+    return true;
+  }
+
+  static void Escribe(Trozo& t, Trozo& h1, const Trozo& h2, Escritura modo) {
+    if (modo == Escritura::Nada) return;
+    Puntos v;
+    if (Junta(t, h1, h2, modo, false, v))
+      t.Pon(v);
+    else if (t.linea != nullptr)
+      t.linea->CalculaMaximas();
   }
 
   // The recursive search: pieces whose boxes are apart are pruned, pairs of
@@ -276,28 +337,59 @@ struct CorteLineas {
 
   static Escritura Modo(bool costura) { return costura ? Escritura::Costura : Escritura::Limpia; }
 
+  // The segment of a 2-point piece worked on as a copy, so that a piece is
+  // written (and copied from its source) only when its points change.
+  struct Segmento {
+    CPunto<T> p[3];
+    std::size_t n = 2;
+
+    explicit Segmento(const Trozo& t) : p{t.Lee()[0], t.Lee()[1], CPunto<T>()} {}
+    CPunto<T>& operator[](std::size_t i) { return p[i]; }
+    void InsertaSegundo(const CPunto<T>& q) {
+      p[2] = p[1];
+      p[1] = q;
+      n = 3;
+    }
+  };
+
+  static bool Identicos(const CPunto<T>& a, const CPunto<T>& b) {
+    const auto mismo = [](T u, T v) { return std::memcmp(&u, &v, sizeof(T)) == 0; };
+    return mismo(a.x, b.x) && mismo(a.y, b.y) && mismo(a.z, b.z) && a.Num() == b.Num() &&
+           a.Tipo() == b.Tipo();
+  }
+
+  // The segment's changes written to its piece.
+  static void Vuelca(Trozo& t, const Segmento& s) {
+    const CPunto<T>* p = t.Lee();
+    const CPunto<T>& ultimo = s.p[s.n - 1];
+    if (s.n == 2 && Identicos(p[0], s.p[0]) && Identicos(p[1], ultimo)) return;
+    Puntos& v = t.Cambia();
+    v[0] = s.p[0];
+    v[1] = ultimo;
+    if (s.n == 3) t.InsertaSegundo(s.p[1]);
+  }
+
   // Two-sided cut of two 2-point pieces.
   static int BaseDoble(Trozo& t, Trozo& o, ZCorteLineas z, short etiqueta) {
-    {
-      const CPunto<T>* tp = t.Lee();
-      const CPunto<T>* op = o.Lee();
-      if (Iguales(tp[0], tp[1]) || Iguales(op[0], op[1])) return 0;
-    }
-    const bool directo = Iguales(t.Lee()[0], o.Lee()[0]) && Iguales(t.Lee()[1], o.Lee()[1]);
-    const bool inverso = Iguales(t.Lee()[0], o.Lee()[1]) && Iguales(t.Lee()[1], o.Lee()[0]);
+    Segmento tp(t), op(o);
+    const int r = CorteDoble(tp, op, z, etiqueta);
+    if (r != 0) Vuelca(t, tp), Vuelca(o, op);
+    return r;
+  }
+
+  static int CorteDoble(Segmento& tp, Segmento& op, ZCorteLineas z, short etiqueta) {
+    if (Iguales(tp[0], tp[1]) || Iguales(op[0], op[1])) return 0;
+    const bool directo = Iguales(tp[0], op[0]) && Iguales(tp[1], op[1]);
+    const bool inverso = Iguales(tp[0], op[1]) && Iguales(tp[1], op[0]);
     if (directo || inverso) {
-      Puntos& tp = t.Cambia();
-      Puntos& op = o.Cambia();
       for (CPunto<T>* v : {&tp[0], &tp[1], &op[0], &op[1]}) Etiqueta(*v, etiqueta);
       AlturasPar(tp[0], op[directo ? 0 : 1], z, CambiaEste(z), CambiaOtro(z));
       AlturasPar(tp[1], op[directo ? 1 : 0], z, CambiaEste(z), CambiaOtro(z));
       return 2;
     }
     CPunto<T> p;
-    const short codigo = p.InterSegmentoXY(t.Lee()[0], t.Lee()[1], o.Lee()[0], o.Lee()[1], z, true);
+    const short codigo = p.InterSegmentoXY(tp[0], tp[1], op[0], op[1], z, true);
     if (codigo == 0 || codigo == 3) return 0;
-    Puntos& tp = t.Cambia();
-    Puntos& op = o.Cambia();
     const int it = Iguales(p, tp[0]) ? 1 : Iguales(p, tp[1]) ? 2 : 0;
     const int io = Iguales(p, op[0]) ? 1 : Iguales(p, op[1]) ? 2 : 0;
     if (codigo == 2) {
@@ -307,7 +399,7 @@ struct CorteLineas {
       if (Iguales(tp[0], op[1])) Etiqueta(tp[0], etiqueta), Etiqueta(op[1], etiqueta);
     }
     if (!SinEtiqueta(etiqueta)) p.SetTipo(etiqueta);
-    Coloca(t, o, p, it, io, z, etiqueta);
+    Coloca(tp, op, p, it, io, z, etiqueta);
     if (codigo == 1) return it == 0 && io == 0 ? 1 : 2;
     // Collinear overlap on the first two vertices of each line as they are now.
     const CPunto<T> t0 = tp[0], t1 = tp[1], o0 = op[0], o1 = op[1];
@@ -324,15 +416,15 @@ struct CorteLineas {
     p = f4 ? op[1] : f3 ? op[0] : f2 ? tp[1] : tp[0];
     const int nt = f2 ? 2 : f1 ? 1 : 0;
     const int no = f4 ? 2 : f3 ? 1 : 0;
-    Coloca(t, o, p, nt, no, z, etiqueta);
+    Coloca(tp, op, p, nt, no, z, etiqueta);
     return 1;
   }
 
   // Step 7 and 8 of the base case: the crossing on each line.
-  static void Coloca(Trozo& t, Trozo& o, const CPunto<T>& p, int it, int io, ZCorteLineas z,
+  static void Coloca(Segmento& t, Segmento& o, const CPunto<T>& p, int it, int io, ZCorteLineas z,
                      short etiqueta) {
     if (it != 0) {
-      CPunto<T>& v = t.Cambia()[static_cast<std::size_t>(it - 1)];
+      CPunto<T>& v = t[static_cast<std::size_t>(it - 1)];
       // A vertex away from the crossing (a collinear flag) keeps its height.
       if (CambiaEste(z) && Iguales(v, p)) v.z = p.z;
       Etiqueta(v, etiqueta);
@@ -340,24 +432,29 @@ struct CorteLineas {
       t.InsertaSegundo(p);
     }
     if (io != 0) {
-      CPunto<T>& v = o.Cambia()[static_cast<std::size_t>(io - 1)];
+      CPunto<T>& v = o[static_cast<std::size_t>(io - 1)];
       if (CambiaOtro(z) && Iguales(v, p)) v.z = p.z;
       Etiqueta(v, etiqueta);
     } else {
       CPunto<T> copia = p;
-      if (z == ZPropia) copia.z = ZEnSegmento(o.Lee()[0], o.Lee()[1], p);
+      if (z == ZPropia) copia.z = ZEnSegmento(o[0], o[1], p);
       o.InsertaSegundo(copia);
     }
   }
 
   // One-sided cut of the 2-point piece t by the segment of o.
   static int BaseSimple(Trozo& t, const Trozo& o, ZCorteLineas z, short etiqueta) {
-    const CPunto<T>* op = o.Lee();
-    if (Iguales(t.Lee()[0], t.Lee()[1]) || Iguales(op[0], op[1])) return 0;
-    const bool directo = Iguales(t.Lee()[0], op[0]) && Iguales(t.Lee()[1], op[1]);
-    const bool inverso = Iguales(t.Lee()[0], op[1]) && Iguales(t.Lee()[1], op[0]);
+    Segmento tp(t);
+    const int r = CorteSimple(tp, o.Lee(), z, etiqueta);
+    if (r != 0) Vuelca(t, tp);
+    return r;
+  }
+
+  static int CorteSimple(Segmento& tp, const CPunto<T>* op, ZCorteLineas z, short etiqueta) {
+    if (Iguales(tp[0], tp[1]) || Iguales(op[0], op[1])) return 0;
+    const bool directo = Iguales(tp[0], op[0]) && Iguales(tp[1], op[1]);
+    const bool inverso = Iguales(tp[0], op[1]) && Iguales(tp[1], op[0]);
     if (directo || inverso) {
-      Puntos& tp = t.Cambia();
       Etiqueta(tp[0], etiqueta);
       Etiqueta(tp[1], etiqueta);
       if (z != ZPrimera) {
@@ -368,14 +465,13 @@ struct CorteLineas {
       return 2;
     }
     CPunto<T> p;
-    const short codigo = p.InterSegmentoXY(t.Lee()[0], t.Lee()[1], op[0], op[1], z, true);
+    const short codigo = p.InterSegmentoXY(tp[0], tp[1], op[0], op[1], z, true);
     if (codigo == 0 || codigo == 3) return 0;
     if (codigo == 1) {
       if (!SinEtiqueta(etiqueta)) p.SetTipo(etiqueta);
-      t.InsertaSegundo(p);
+      tp.InsertaSegundo(p);
       return 1;
     }
-    Puntos& tp = t.Cambia();
     int r = 2;
     if (Iguales(p, tp[0])) {
       if (z != ZPrimera) tp[0].z = p.z;
@@ -397,7 +493,7 @@ struct CorteLineas {
       return r;
     }
     if (!SinEtiqueta(etiqueta)) p.SetTipo(etiqueta);
-    t.InsertaSegundo(p);
+    tp.InsertaSegundo(p);
     return 1;
   }
 
@@ -485,12 +581,96 @@ struct CorteLineas {
     return Combina(r1, r2, r3, r4);
   }
 
-  static int Doble(Linea& a, Linea& b, ZCorteLineas z, short etiqueta) {
+  // A line cut at its own crossings: its halves cut against each other,
+  // then each half at its own crossings; the tag pairs the crossings at the
+  // end (the halves are given none).
+  static int Auto(Trozo& t, bool media, short etiqueta) {
+    if (t.n < 3) return 0;
+    Trozo h1, h2;
+    Parte(t, h1, h2);
+    const ZCorteLineas z = media ? ZMedia : ZPropia;
+    const auto base = [z](Trozo& a, Trozo& b) { return BaseDoble(a, b, z, -1); };
+    const int r = Busca(h1, h2, base, Modo(CambiaEste(z)), Modo(CambiaOtro(z)));
+    const int s1 = Auto(h1, media, -1);
+    const int s2 = Auto(h2, media, -1);
+    const int resultado = Combina(r, s1, s2, 0);
+    if (resultado == 0) return 0;
+    Puntos v;
+    const Escritura modo = media ? Escritura::Costura : Escritura::Limpia;
+    if (!Junta(t, h1, h2, modo, true, v)) {
+      if (etiqueta == -1) {
+        if (t.linea != nullptr) t.linea->CalculaMaximas();
+        return resultado;
+      }
+      v.assign(t.Lee(), t.Lee() + t.n);
+    }
+    if (etiqueta != -1) Empareja(v, etiqueta);
+    t.Pon(v);
+    return resultado;
+  }
+
+  // Each point and the first later point (not the next) equal to it in x
+  // and y exactly take the tag; the closing point of a ring is not paired
+  // with the first.
+  static void Empareja(Puntos& p, short etiqueta) {
+    const std::size_t n = p.size();
+    if (n < 3) return;
+    // The points sorted by x, y and position: equal points are neighbours
+    // (a point with a NaN coordinate equals none).
+    std::vector<std::size_t> orden;
+    orden.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+      if (p[i].x == p[i].x && p[i].y == p[i].y) orden.push_back(i);
+    std::sort(orden.begin(), orden.end(), [&p](std::size_t a, std::size_t b) {
+      if (p[a].x != p[b].x) return p[a].x < p[b].x;
+      if (p[a].y != p[b].y) return p[a].y < p[b].y;
+      return a < b;
+    });
+    const bool cerrada = Linea::IgualesXY(p.front(), p.back());
+    for (std::size_t g = 0; g < orden.size();) {
+      std::size_t fin = g + 1;
+      while (fin < orden.size() && p[orden[fin]].x == p[orden[g]].x && p[orden[fin]].y == p[orden[g]].y) ++fin;
+      for (std::size_t a = g; a < fin; ++a) {
+        const std::size_t j = orden[a];
+        if (j + 2 >= n) break;
+        const std::size_t limite = j == 0 && cerrada ? n - 1 : n;
+        const auto k = std::lower_bound(orden.begin() + static_cast<std::ptrdiff_t>(a), orden.begin() + static_cast<std::ptrdiff_t>(fin), j + 2);
+        if (k == orden.begin() + static_cast<std::ptrdiff_t>(fin) || *k >= limite) continue;
+        p[j].SetTipo(etiqueta);
+        p[*k].SetTipo(etiqueta);
+      }
+      g = fin;
+    }
+  }
+
+  static int Doble(Linea& a, Linea& b, ZCorteLineas z, short etiqueta, Fuente* fa = nullptr,
+                   Fuente* fb = nullptr) {
     Trozo ta, tb;
-    ta.Raiz(a, &a);
-    tb.Raiz(b, &b);
+    ta.Raiz(a, &a, fa);
+    tb.Raiz(b, &b, fb);
     const auto base = [z, etiqueta](Trozo& t, Trozo& o) { return BaseDoble(t, o, z, etiqueta); };
     return Busca(ta, tb, base, Modo(CambiaEste(z)), Modo(CambiaOtro(z)));
+  }
+
+  // Each line cut at its own crossings, then at its crossings with the
+  // later ones until one begins to the right of its end; the boxes of a
+  // line's halving tree serve every pair it is in until it changes.
+  static void EnOrden(const std::vector<Linea*>& lineas, ZCorteLineas z, short etiqueta) {
+    std::vector<Fuente> cajas(lineas.size());
+    for (std::size_t i = 0; i < lineas.size(); ++i) {
+      Linea& p = *lineas[i];
+      {
+        Trozo t;
+        t.Raiz(p, &p, &cajas[i]);
+        Auto(t, z == ZMedia, etiqueta);
+      }
+      for (std::size_t j = i + 1; j < lineas.size(); ++j) {
+        Linea& q = *lineas[j];
+        if (p.Max.x < q.Min.x) break;
+        Doble(p, q, z, etiqueta, &cajas[i], &cajas[j]);
+      }
+      cajas[i] = Fuente();
+    }
   }
 
   static int Simple(Linea& a, const Linea& b, ZCorteLineas z, short etiqueta) {
@@ -539,39 +719,15 @@ int CLinea<T>::Intersecta(const CLinea& otra) const {
 }
 
 template <class T>
+void CLinea<T>::IntersectaEnOrden(const std::vector<CLinea*>& lineas, ZCorteLineas z, short etiqueta) {
+  CorteLineas<T>::EnOrden(lineas, z, etiqueta);
+}
+
+template <class T>
 int CLinea<T>::AutoIntersecta(bool media, short etiqueta) {
-  if (puntos_.size() < 2) return 0;
-  CLinea h1(this->codigo_), h2(this->codigo_);
-  ParteEnDos(h1, h2, -1);
-  const int r = CorteLineas<T>::Doble(h1, h2, media ? ZMedia : ZPropia, -1);
-  const int s1 = h1.NPuntos() >= 3 ? h1.AutoIntersecta(media, -1) : 0;
-  const int s2 = h2.NPuntos() >= 3 ? h2.AutoIntersecta(media, -1) : 0;
-  const int resultado = Combina(r, s1, s2, 0);
-  if (resultado == 0) return 0;
-  if (puntos_.size() > 2) {
-    if (media) {
-      const bool cerrada = puntos_.front().x == puntos_.back().x &&
-                           puntos_.front().y == puntos_.back().y && puntos_.front().z == puntos_.back().z;
-      CorteLineas<T>::Costura(h1.puntos_, h2.puntos_, cerrada, puntos_.front().z);
-    }
-    h1.Une(h2, true);
-    h1.BorraPuntosDobles(true);
-  }
-  if (etiqueta != -1) {
-    auto& p = h1.puntos_;
-    for (std::size_t j = 0; j + 2 < p.size(); ++j) {
-      std::size_t limite = p.size();
-      if (j == 0 && p.size() > 2 && IgualesXY(p.front(), p.back())) limite = p.size() - 1;
-      for (std::size_t k = j + 2; k < limite; ++k)
-        if (p[k].x == p[j].x && p[k].y == p[j].y) {
-          p[j].SetTipo(etiqueta);
-          p[k].SetTipo(etiqueta);
-          break;
-        }
-    }
-  }
-  SetPuntos(h1.puntos_);
-  return resultado;
+  typename CorteLineas<T>::Trozo t;
+  t.Raiz(*this, this);
+  return CorteLineas<T>::Auto(t, media, etiqueta);
 }
 
 template <class T>

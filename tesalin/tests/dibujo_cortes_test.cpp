@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ayuda_cortes.h"
@@ -226,4 +227,30 @@ TEST(CortesDibujo, SameAnswersOnManyCrossings) {
       {"double, mean heights, crossings only", &HuellaDeCortes<double>, ZMedia, false, 11331855013106716177ull},
   };
   for (const Caso& c : casos) EXPECT_EQ(c.huella(c.z, c.corta), c.esperada) << c.que;
+}
+
+// A polyline without points (Modifica can store one) takes no place in the
+// record of types before the cut: every other line gets its own types back.
+TEST(CortesDibujo, EmptyLineKeepsTypesInPlace) {
+  CDibujo<int> d;
+  CLinea<int> a("A"), b("B"), c("C");
+  a << CPunto<int>(0, 0, 0) << CPunto<int>(10, 0, 0);
+  b << CPunto<int>(5, -5, 0) << CPunto<int>(5, 5, 0);
+  c << CPunto<int>(20, 0, 0) << CPunto<int>(20, 9, 0);
+  a.ModificaTipoPunto(0, 3);
+  b.ModificaTipoPunto(1, 5);
+  c.ModificaTipoPunto(0, 6);
+  d.Inserta(CLinea<int>(a));
+  d.Inserta(b);
+  d.Inserta(c);
+  ASSERT_TRUE(d.Modifica(0, CLinea<int>("X")));  // the first line, now without points
+  d.Inserta(a);
+  d.BuscaCortes(ZPropia, true, 0, 0);
+  std::string tipos;
+  for (unsigned i = 0; i < d.CantidadTotal(); ++i) {
+    tipos += d[i]->GetCodigo() + ":";
+    for (unsigned k = 0; k < d[i]->NPuntos(); ++k) tipos += std::to_string(d[i]->Punto(static_cast<int>(k)).GetTipo());
+    tipos += " ";
+  }
+  EXPECT_EQ(tipos, "A:30 A:00 B:00 B:05 C:60 ");
 }
