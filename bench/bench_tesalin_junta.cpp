@@ -1,9 +1,11 @@
 // Junta on boundary-like drawings: N two-point segments forming long chains,
 // in shuffled order, and a grid of crossing lines whose nodes meet four ends.
 // The time per segment should stay flat as N grows (near-linear).
+// JuntaProximas: the time per candidate pair of ends should grow as log R.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -63,6 +65,34 @@ void BM_JuntaMalla(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 2 * lado * (lado + 1));
 }
 BENCHMARK(BM_JuntaMalla)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// JuntaProximas with no distance limit: every pair of ends of lines of the
+// same code is a candidate, R = 2L(L - 1) + L pairs for L lines, so the time
+// per candidate pair should grow only as log R (the sort of the pairs). The
+// lines are short segments scattered over a square.
+void BM_JuntaProximas(benchmark::State& state) {
+  const int lineas = static_cast<int>(state.range(0));
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> lugar(0, 1000000), paso(-50, 50);
+  CDibujo<int> original;
+  for (int i = 0; i < lineas; ++i) {
+    CLinea<int> l("CURVA");
+    const int x = lugar(rng), y = lugar(rng);
+    l << CPunto<int>(x, y, 0) << CPunto<int>(x + 60 + paso(rng), y + paso(rng), 0);
+    original.Inserta(l);
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    CDibujo<int> d(original);
+    state.ResumeTiming();
+    d.JuntaProximas(0);
+    benchmark::DoNotOptimize(d.CantidadTotal());
+  }
+  const std::int64_t pares = 2LL * lineas * (lineas - 1) + lineas;
+  state.counters["pares"] = static_cast<double>(pares);
+  state.SetItemsProcessed(state.iterations() * pares);
+}
+BENCHMARK(BM_JuntaProximas)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -240,11 +240,14 @@ TEST(CortesDibujo, EmptyLineKeepsTypesInPlace) {
   a.ModificaTipoPunto(0, 3);
   b.ModificaTipoPunto(1, 5);
   c.ModificaTipoPunto(0, 6);
-  d.Inserta(CLinea<int>(a));
+  CLinea<int> x("X");
+  x << CPunto<int>(-9, 0, 0) << CPunto<int>(-8, 0, 0);
+  d.Inserta(x);
+  d.Inserta(a);
   d.Inserta(b);
   d.Inserta(c);
+  d.Sort(0, true);
   ASSERT_TRUE(d.Modifica(0, CLinea<int>("X")));  // the first line, now without points
-  d.Inserta(a);
   d.BuscaCortes(ZPropia, true, 0, 0);
   std::string tipos;
   for (unsigned i = 0; i < d.CantidadTotal(); ++i) {
