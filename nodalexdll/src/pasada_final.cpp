@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -25,8 +26,7 @@ struct Cara {
   bool montado = false;
   int pruebas = 0;
   bool indice_probado = false;
-  bool indexado = false;
-  IndiceAnillo indice;
+  std::unique_ptr<IndiceAnillo> indice;  // few faces get one: kept apart
 };
 
 // A uniform grid of about `n` cells over an extent, each cell listing items
@@ -247,9 +247,10 @@ class PasadaFinal {
     const auto& a = anillo(cara);
     if (!cara.indice_probado && ++cara.pruebas > umbrales_.pruebas_anillo && a.size() >= umbrales_.puntos_anillo) {
       cara.indice_probado = true;
-      cara.indexado = cara.indice.construye(a);
+      auto indice = std::make_unique<IndiceAnillo>();
+      if (indice->construye(a)) cara.indice = std::move(indice);
     }
-    return cara.indexado ? cara.indice.punto_en_poligono(x, y, a) : punto_en_poligono(x, y, a);
+    return cara.indice ? cara.indice->punto_en_poligono(x, y, a) : punto_en_poligono(x, y, a);
   }
 
   Cara& hueco(int j) { return huecos_[static_cast<std::size_t>(j - 1)]; }
