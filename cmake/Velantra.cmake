@@ -1,5 +1,10 @@
 # Shared build helpers.
 
+# The standard headers most sources include; the sanitizer build
+# precompiles them once for each large target.
+set(VELANTRA_STD_HEADERS <algorithm> <cmath> <cstdio> <cstdlib> <cstring> <memory>
+    <string> <unordered_map> <vector>)
+
 # velantra_shared_library(name CORE core_target MAP version_script)
 # Builds lib<name>.so from a static core library. Only the symbols named in
 # the version script are exported; -Bsymbolic keeps internal calls inside.
@@ -14,15 +19,35 @@ endfunction()
 
 # velantra_register_tests(program)
 # Registers a GoogleTest program with CTest, test by test, run in the
-# program's binary folder. In the sanitizer build the program is one CTest
-# test instead and its own code is not optimised: starting an instrumented
-# program for each test, and optimising test bodies, cost most of that run.
+# program's binary folder. The sanitizer build trades for a short CI run:
+# starting an instrumented program for each test, optimising test bodies and
+# parsing GoogleTest and the standard headers again in every test file cost
+# most of it. There the program's own code is not optimised, carries no
+# fuzzer coverage (no fuzz target links it) and shares one precompiled
+# header; and the program runs in one CTest test per dozen source files,
+# each a GoogleTest shard, so a long program shares the processors.
 function(velantra_register_tests name)
   set(environment "VELANTRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen")
   if(VELANTRA_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
-    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    target_compile_options(${name} PRIVATE -O0 -fno-sanitize=fuzzer-no-link)
+    get_target_property(sources ${name} SOURCES)
+    list(LENGTH sources count)
+    if(count GREATER_EQUAL 3)
+      target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${VELANTRA_STD_HEADERS}
+                                <filesystem> <functional> <map> <random> <set> <sstream>)
+    endif()
+    math(EXPR shards "(${count} + 11) / 12")
+    if(shards EQUAL 1)
+      add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" COST ${count})
+      return()
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}_${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name}_${shard} PROPERTIES COST ${count} ENVIRONMENT
+        "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
   else()
     gtest_discover_tests(${name}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
@@ -51,6 +76,10 @@ function(velantra_library name)
     set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name}_core STATIC ${sources})
+  list(LENGTH sources count)
+  if(VELANTRA_SANITIZE AND count GREATER_EQUAL 5)
+    target_precompile_headers(${name}_core PRIVATE ${VELANTRA_STD_HEADERS})
+  endif()
   target_include_directories(${name}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name}_core PUBLIC ${ARG_LIBS})
   velantra_shared_library(${name} CORE ${name}_core MAP ${ARG_MAP})

@@ -9,6 +9,10 @@ set(CMAKE_BUILD_TYPE Sanitize CACHE STRING "")
 # debug information's cost.
 set(CMAKE_C_FLAGS_SANITIZE "-O1 -gline-tables-only" CACHE STRING "")
 set(CMAKE_CXX_FLAGS_SANITIZE "-O1 -gline-tables-only" CACHE STRING "")
+# lld links the instrumented programs in a fraction of ld's time.
+set(CMAKE_EXE_LINKER_FLAGS "-fuse-ld=lld" CACHE STRING "")
+set(CMAKE_SHARED_LINKER_FLAGS "-fuse-ld=lld" CACHE STRING "")
+set(CMAKE_MODULE_LINKER_FLAGS "-fuse-ld=lld" CACHE STRING "")
 set(VELANTRA_SANITIZE ON CACHE BOOL "")
 set(VELANTRA_FUZZ ON CACHE BOOL "")
 set(VELANTRA_BENCH OFF CACHE BOOL "")

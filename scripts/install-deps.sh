@@ -15,7 +15,7 @@ PACKAGES=(
   mdbtools poppler-utils
   libgeos-dev python3-shapely python3-gdal
   qhull-bin
-  clang libclang-rt-dev libxml2-dev
+  clang libclang-rt-dev lld libxml2-dev
 )
 
 missing=()
