@@ -12,6 +12,7 @@ SECONDS_EACH="${1:-60}"
 shift || true
 bash scripts/install-deps.sh
 BUILD_DIR="${FUZZ_BUILD_DIR:-build-sanitize}"
+export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
 cmake -C cmake/sanitize.cmake -S . -B "$BUILD_DIR" > /dev/null
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target fuzz
 

@@ -12,6 +12,9 @@ bash scripts/install-deps.sh
 if [ "${1:-}" = "--sanitize" ]; then
   BUILD_DIR="${BUILD_DIR:-build-sanitize}"
   CMAKE_ARGS=(-C cmake/sanitize.cmake)
+  # Ninja: make's own bookkeeping costs minutes of processor time in a
+  # build this size (a build folder made before keeps its generator).
+  export CMAKE_GENERATOR="${CMAKE_GENERATOR:-Ninja}"
   # Any report fails the test that caused it.
   export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
