@@ -209,7 +209,7 @@ int32_t acimut_lado(const vexo::Point& p, const vexo::Point& q) {
 }
 
 int forma_poligonos(TrabajoTopo& t, const std::string& ruta_topologia,
-                    std::vector<unsigned char>& primera_pasada) {
+                    vexo::FileBytes& primera_pasada) {
   primera_pasada.clear();
   const int fd = crea_borrador(ruta_topologia);
   if (fd < 0) return kSinFicheroTopologico;

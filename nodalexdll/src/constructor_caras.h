@@ -19,7 +19,7 @@ enum ResultadoCaras : int {
 // primera_pasada. The scratch file is created in the folder of the
 // topology file and gone when this returns. Results: 0, 4, 5.
 int forma_poligonos(TrabajoTopo& t, const std::string& ruta_topologia,
-                    std::vector<unsigned char>& primera_pasada);
+                    vexo::FileBytes& primera_pasada);
 
 // Azimuth of the segment P-Q from north turning clockwise, in units of
 // 1e-7 radian (0 to 62831853); 0 for a zero-length segment.

@@ -45,7 +45,7 @@ struct EntradaTopo {
   TablaLineas lineas;
   std::vector<CentroideTopo> centroides;
   // The drawing file's bytes, for the copies of NOAREA lines.
-  std::vector<unsigned char> datos;
+  vexo::FileBytes datos;
 };
 
 enum ResultadoLectura : int {

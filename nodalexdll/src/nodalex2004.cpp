@@ -48,7 +48,7 @@ int construye(const Argumentos& a, const redtopo::ListaPatrones& patrones, Traba
   if (!t.errores.crea(a.errores)) return kSinErrores;
 
   int r = lee_entidades(a.entrada, patrones, t.errores, t.medio_lado, t.entrada);
-  std::vector<unsigned char> primera_pasada;
+  vexo::FileBytes primera_pasada;
   if (r == kBien) r = forma_poligonos(t, a.topologia, primera_pasada);
   std::optional<vfs::AtomicFile> final_top;
   if (r == kBien) {

@@ -30,7 +30,7 @@ std::string salidas(const std::vector<unsigned char>& datos, const nodalex::Umbr
   t.medio_lado = 100;
   EXPECT_TRUE(t.errores.crea(dir.file("errores.BIN")));
   EXPECT_EQ(nodalex::lee_entidades(dir.file("hoja.bin"), patrones, t.errores, t.medio_lado, t.entrada), 0);
-  std::vector<unsigned char> primera;
+  vexo::FileBytes primera;
   EXPECT_EQ(nodalex::forma_poligonos(t, dir.file("hoja.TOP"), primera), 0);
   std::string top;
   nodalex::SalidaBinaria salida([&top](const void* d, std::size_t n) {

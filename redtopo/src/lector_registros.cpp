@@ -16,13 +16,13 @@ bool LectorRegistros::abre(std::string_view ruta) {
 }
 
 bool LectorRegistros::abre_descriptor(int fd) {
-  std::vector<unsigned char> datos;
+  vexo::FileBytes datos;
   if (!vexo::read_whole_file(fd, datos)) return false;
   desde_datos(std::move(datos));
   return true;
 }
 
-void LectorRegistros::desde_datos(std::vector<unsigned char> datos) {
+void LectorRegistros::desde_datos(vexo::FileBytes datos) {
   datos_ = std::move(datos);
   posicion_ = 0;
   resultado_final_ = vexo::kNothingRead;

@@ -73,7 +73,7 @@ TEST_P(LectorParada, ParaEnElRegistroRechazado) {
   datos.resize(datos.size() + 12 * 20000, 0);  // bytes a reader would run into
   anade(datos, cabecera('C', '=', 2, 0), 2);
   redtopo::LectorRegistros lector;
-  lector.desde_datos(datos);
+  lector.desde_datos(vexo::FileBytes(datos.begin(), datos.end()));
   EXPECT_EQ(lee_todo(lector).size(), 1u);
   EXPECT_EQ(lector.resultado_final(), GetParam().resultado);
   EXPECT_EQ(lector.posicion(), rechazado);
@@ -92,7 +92,7 @@ TEST(LectorRegistros, RegistroCortadoSeLeeConCeros) {
   anade(datos, cabecera('C', '=', 3, 0), 3);
   datos.resize(datos.size() - 12);
   redtopo::LectorRegistros lector;
-  lector.desde_datos(datos);
+  lector.desde_datos(vexo::FileBytes(datos.begin(), datos.end()));
   const auto registros = lee_todo(lector);
   ASSERT_EQ(registros.size(), 1u);
   EXPECT_EQ(registros[0].points[2], (vexo::Point{0, 0, 0}));

@@ -109,7 +109,7 @@ QString CodigoDeCampo(const jet::Field& campo, int32_t nDigitos) {
 bool CodigosDelDibujo(const QString& mapa, std::set<int64_t>& codigos) {
   const int fd = ::open(vfs::resolve(mapa.toStdString()).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  std::vector<unsigned char> datos;
+  vexo::FileBytes datos;
   const bool leido = vexo::read_whole_file(fd, datos);
   ::close(fd);
   if (!leido) return false;

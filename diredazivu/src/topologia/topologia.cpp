@@ -16,7 +16,7 @@ namespace {
 // Rings of at least this many points get a band index at load.
 constexpr std::size_t kPuntosAnilloConIndice = 64;
 
-bool lee_fichero(const std::string& ruta, std::vector<unsigned char>& datos) {
+bool lee_fichero(const std::string& ruta, vexo::FileBytes& datos) {
   const int fd = ::open(vfs::resolve(ruta).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool leido = vexo::read_whole_file(fd, datos);
@@ -71,7 +71,7 @@ int CTopologia::Carga(CFicheroVexo& f, char* ruta, int filtro_codigo) {
 
 int CTopologia::Carga(CFicheroVexo& f, std::string& ruta, int filtro_codigo) {
   ruta = vfs::change_extension(ruta, ".top");
-  std::vector<unsigned char> datos;
+  vexo::FileBytes datos;
   if (!lee_fichero(ruta, datos)) return kTopologiaNoAbierta;
   Libera();
   fichero = &f;

@@ -6,25 +6,24 @@
 
 namespace {
 
-// Huge pages are asked for only where a store fills at least one.
 constexpr std::size_t kPaginaEnorme = std::size_t{2} << 20;
 
 }  // namespace
 
 AlmacenPuntos* AlmacenPuntos::Crea(std::size_t bytes) {
-  if (bytes == 0 || bytes > SIZE_MAX / 2) return nullptr;
+  if (bytes == 0 || bytes > SIZE_MAX / 4) return nullptr;
+  // A store of whole huge pages, aligned on one, where it fills at least one.
   const bool enormes = bytes >= kPaginaEnorme;
-  const std::size_t alineacion = enormes ? kPaginaEnorme : alignof(std::max_align_t);
-  const std::size_t largo = bytes + (enormes ? kPaginaEnorme : 0);
+  const std::size_t capacidad = enormes ? (bytes + kPaginaEnorme - 1) / kPaginaEnorme * kPaginaEnorme : bytes;
+  const std::size_t largo = capacidad + (enormes ? kPaginaEnorme : 0);
   // Only the pages written are ever backed by memory.
   void* mapa = ::mmap(nullptr, largo, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (mapa == MAP_FAILED) return nullptr;
   auto direccion = reinterpret_cast<std::uintptr_t>(mapa);
-  direccion = (direccion + alineacion - 1) / alineacion * alineacion;
+  if (enormes) direccion = (direccion + kPaginaEnorme - 1) / kPaginaEnorme * kPaginaEnorme;
   auto* base = reinterpret_cast<unsigned char*>(direccion);
-  // A refusal only leaves the store on small pages.
-  if (enormes) ::madvise(base, bytes, MADV_HUGEPAGE);
-  return new AlmacenPuntos(mapa, largo, base, bytes);
+  vexo::advise_huge_pages(base, capacidad);
+  return new AlmacenPuntos(mapa, largo, base, capacidad);
 }
 
 AlmacenPuntos::AlmacenPuntos(void* mapa, std::size_t largo, unsigned char* base, std::size_t capacidad)

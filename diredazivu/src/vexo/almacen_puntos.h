@@ -29,7 +29,6 @@ class AlmacenPuntos {
   // Nothing more is handed out; what was stays until the store goes.
   void Cierra() noexcept { abierto_ = false; }
   bool Contiene(const void* p) const noexcept;
-  std::size_t Usado() const noexcept { return usado_; }
 
   void Retiene() noexcept { referencias_.fetch_add(1, std::memory_order_relaxed); }
   // The last release unmaps the store.

@@ -62,7 +62,7 @@ class PasadaBruta {
 
   std::string ruta_;
   int fd_ = -1;
-  std::vector<unsigned char> datos_;  // the file as it was when opened
+  vexo::FileBytes datos_;  // the file as it was when opened
   std::vector<std::size_t> offsets_;  // offsets of the records handed out, ascending
   std::vector<std::size_t> tamanos_;  // their sizes
   std::size_t fin_ = 0;               // where the next append goes

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -520,7 +521,15 @@ std::vector<Record> read_records(int fd, LoadEnd* end) {
   return records;
 }
 
-bool read_whole_file(int fd, std::vector<unsigned char>& out) {
+void advise_huge_pages(void* p, std::size_t n) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t last = (begin + n) & ~(kHuge - 1);
+  if (n >= kHuge && last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+bool read_whole_file(int fd, FileBytes& out) {
   constexpr std::size_t kBlock = std::size_t{8} << 20;
   struct stat st;
   std::size_t expected = 0;
@@ -528,7 +537,13 @@ bool read_whole_file(int fd, std::vector<unsigned char>& out) {
     expected = static_cast<std::size_t>(st.st_size);
   }
   out.clear();
-  out.resize(expected);
+  if (out.capacity() < expected) {
+    FileBytes fresh;
+    fresh.reserve(expected);
+    advise_huge_pages(fresh.data(), expected);  // nothing touched yet
+    out.swap(fresh);
+  }
+  out.resize(expected);  // left uninitialised: the reads fill it
   std::size_t got = 0;
   for (;;) {
     if (got == out.size()) {

@@ -286,12 +286,13 @@ TEST(VexoCodec, ReadsAWholeFileInBlocks) {
   testsupport::TempDir dir;
   std::string bytes(9 * 1024 * 1024 + 123, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
-  for (std::size_t size : {std::size_t{0}, std::size_t{5}, bytes.size()}) {
+  // One buffer for all: a smaller file after a larger one keeps nothing of it.
+  vexo::FileBytes got;
+  for (std::size_t size : {bytes.size(), std::size_t{5}, std::size_t{0}, bytes.size()}) {
     testsupport::write_file(dir.file("f.bin"), std::string_view(bytes).substr(0, size));
     int fd = ::open(dir.file("f.bin").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ::lseek(fd, 3, SEEK_SET);  // the position does not matter
-    std::vector<unsigned char> got;
     EXPECT_TRUE(vexo::read_whole_file(fd, got));
     ::close(fd);
     EXPECT_EQ(std::string(got.begin(), got.end()), bytes.substr(0, size));

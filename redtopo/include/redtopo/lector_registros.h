@@ -26,7 +26,7 @@ class LectorRegistros {
   // Reads from an open descriptor (from its offset 0, its position unused).
   bool abre_descriptor(int fd);
   // Reads records from bytes already in memory.
-  void desde_datos(std::vector<unsigned char> datos);
+  void desde_datos(vexo::FileBytes datos);
 
   // The next record (offset, header, points, links). False when there is
   // none more; resultado_final() then says why (vexo::ReadResult).
@@ -34,15 +34,15 @@ class LectorRegistros {
   int resultado_final() const { return resultado_final_; }
   // Offset of the next record to read (where reading stopped, at the end).
   std::size_t posicion() const { return posicion_; }
-  const std::vector<unsigned char>& datos() const { return datos_; }
+  const vexo::FileBytes& datos() const { return datos_; }
   // Hands the file's bytes over (the reader keeps none and reads no more).
-  std::vector<unsigned char> suelta_datos() {
+  vexo::FileBytes suelta_datos() {
     terminado_ = true;
     return std::move(datos_);
   }
 
  private:
-  std::vector<unsigned char> datos_;
+  vexo::FileBytes datos_;
   std::size_t posicion_ = 0;
   int resultado_final_ = vexo::kNothingRead;
   bool terminado_ = false;

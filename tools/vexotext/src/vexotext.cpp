@@ -465,7 +465,7 @@ std::string dump(std::span<const unsigned char> data) {
 std::string dump_file(const std::string& path) {
   int fd = ::open(vfs::resolve(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path);
-  std::vector<unsigned char> data;
+  vexo::FileBytes data;
   bool ok = vexo::read_whole_file(fd, data);
   ::close(fd);
   if (!ok) throw std::runtime_error("cannot read " + path);

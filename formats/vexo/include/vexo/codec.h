@@ -10,9 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vexo {
@@ -275,9 +278,37 @@ std::size_t count_records(int fd);
 // file; the end as scan_file reports it.
 std::vector<Record> read_records(int fd, LoadEnd* end = nullptr);
 
+// An allocator whose vectors leave what resize adds uninitialised, for a
+// buffer that a read fills next: no byte is written twice.
+template <typename T>
+struct NoInitAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = NoInitAllocator<U>;
+  };
+  NoInitAllocator() noexcept = default;
+  template <typename U>
+  NoInitAllocator(const NoInitAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+// The bytes of a whole file.
+using FileBytes = std::vector<unsigned char, NoInitAllocator<unsigned char>>;
+
+// Asks the kernel to back the whole 2 MB pages inside [p, p + n) with huge
+// pages where it offers them (a refusal changes nothing): a large buffer
+// then takes a few page faults on first touch instead of one per 4 KB.
+void advise_huge_pages(void* p, std::size_t n);
+
 // Reads everything from the descriptor's offset 0 to its end in large blocks
-// (positioned reads; the descriptor's position is not used). False on a read
-// error.
-bool read_whole_file(int fd, std::vector<unsigned char>& out);
+// (positioned reads; the descriptor's position is not used) into an
+// uninitialised buffer of the file's size. False on a read error.
+bool read_whole_file(int fd, FileBytes& out);
 
 }  // namespace vexo
