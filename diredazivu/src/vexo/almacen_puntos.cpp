@@ -1,8 +1,7 @@
 #include "vexo/almacen_puntos.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -13,23 +12,23 @@ constexpr std::size_t kPaginaEnorme = std::size_t{2} << 20;
 AlmacenPuntos* AlmacenPuntos::Crea(std::size_t bytes) {
   if (bytes == 0 || bytes > SIZE_MAX / 4) return nullptr;
   // A store of whole huge pages, aligned on one, where it fills at least one.
+  // Taken from malloc, which hands a program that loads file after file the
+  // memory of the last store again, already backed.
   const bool enormes = bytes >= kPaginaEnorme;
   const std::size_t capacidad = enormes ? (bytes + kPaginaEnorme - 1) / kPaginaEnorme * kPaginaEnorme : bytes;
-  const std::size_t largo = capacidad + (enormes ? kPaginaEnorme : 0);
-  // Only the pages written are ever backed by memory.
-  void* mapa = ::mmap(nullptr, largo, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (mapa == MAP_FAILED) return nullptr;
-  auto direccion = reinterpret_cast<std::uintptr_t>(mapa);
+  void* bloque = std::malloc(capacidad + (enormes ? kPaginaEnorme : 0));
+  if (bloque == nullptr) return nullptr;
+  auto direccion = reinterpret_cast<std::uintptr_t>(bloque);
   if (enormes) direccion = (direccion + kPaginaEnorme - 1) / kPaginaEnorme * kPaginaEnorme;
   auto* base = reinterpret_cast<unsigned char*>(direccion);
   vexo::advise_huge_pages(base, capacidad);
-  return new AlmacenPuntos(mapa, largo, base, capacidad);
+  return new AlmacenPuntos(bloque, base, capacidad);
 }
 
-AlmacenPuntos::AlmacenPuntos(void* mapa, std::size_t largo, unsigned char* base, std::size_t capacidad)
-    : mapa_(mapa), largo_(largo), base_(base), capacidad_(capacidad) {}
+AlmacenPuntos::AlmacenPuntos(void* bloque, unsigned char* base, std::size_t capacidad)
+    : bloque_(bloque), base_(base), capacidad_(capacidad) {}
 
-AlmacenPuntos::~AlmacenPuntos() { ::munmap(mapa_, largo_); }
+AlmacenPuntos::~AlmacenPuntos() { std::free(bloque_); }
 
 void* AlmacenPuntos::Toma(std::size_t bytes, std::size_t alineacion) noexcept {
   if (!abierto_) return nullptr;

@@ -1,4 +1,4 @@
-// AlmacenPuntos: one large mapping that holds the points of the entities of
+// AlmacenPuntos: one large block that holds the points of the entities of
 // one loaded drawing file one after another, so that a load touches few
 // fresh pages (huge pages where the kernel offers them) instead of one heap
 // block per entity. Entities keep their points in a PuntosVexo, a vector
@@ -18,7 +18,7 @@
 class AlmacenPuntos {
  public:
   // A store with room for `bytes`, its one reference held by the caller;
-  // null when the system refuses the mapping (the heap serves instead).
+  // null when there is no memory for it (the heap serves instead).
   static AlmacenPuntos* Crea(std::size_t bytes);
   AlmacenPuntos(const AlmacenPuntos&) = delete;
   AlmacenPuntos& operator=(const AlmacenPuntos&) = delete;
@@ -31,15 +31,14 @@ class AlmacenPuntos {
   bool Contiene(const void* p) const noexcept;
 
   void Retiene() noexcept { referencias_.fetch_add(1, std::memory_order_relaxed); }
-  // The last release unmaps the store.
+  // The last release frees the store.
   void Suelta() noexcept;
 
  private:
-  AlmacenPuntos(void* mapa, std::size_t largo, unsigned char* base, std::size_t capacidad);
+  AlmacenPuntos(void* bloque, unsigned char* base, std::size_t capacidad);
   ~AlmacenPuntos();
 
-  void* mapa_;
-  std::size_t largo_;
+  void* bloque_;
   unsigned char* base_;
   std::size_t capacidad_;
   std::size_t usado_ = 0;

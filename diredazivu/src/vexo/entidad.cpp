@@ -12,7 +12,7 @@
 
 CEntidad::CEntidad() = default;
 
-CEntidad::CEntidad(AlmacenPuntos* almacen) : puntos(AsignadorPuntos<vexo::Point>(almacen)) {}
+CEntidad::CEntidad(const AsignadorPuntos<vexo::Point>& asignador) : puntos(asignador) {}
 
 CEntidad::CEntidad(const vexo::Header& cab, std::span<const vexo::Point> pts,
                    std::span<const CEnlace> enl)

@@ -30,8 +30,8 @@ class CEntidad {
  public:
   // Status '=', no point, no link, offset -1.
   CEntidad();
-  // The same, its points to be taken from the store while it hands them out.
-  explicit CEntidad(AlmacenPuntos* almacen);
+  // The same, its points held through this allocator (a loaded file's store).
+  explicit CEntidad(const AsignadorPuntos<vexo::Point>& asignador);
   // Header copied with status '='; links copied whole (the header's link
   // count is kept); a line keeps each point that differs from the last kept
   // one, a text the header's point count of points, other kinds no point.

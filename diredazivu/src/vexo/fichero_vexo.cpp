@@ -34,10 +34,11 @@ bool CFicheroVexo::AbreDescriptor(const std::string& ruta_dada) {
 
 template <typename Usa>
 void CFicheroVexo::Carga(AlmacenPuntos* almacen, Usa&& usa) {
+  const AsignadorPuntos<vexo::Point> asignador(almacen);
   fin_ = vexo::scan_file(descriptor, [&](std::span<const unsigned char> ventana,
                                          std::size_t offset) {
     if (offset > INT32_MAX) return vexo::ReadInfo{};  // no 32-bit offset could name it
-    auto entidad = std::make_unique<CEntidad>(almacen);
+    auto entidad = std::make_unique<CEntidad>(asignador);
     vexo::ReadInfo info;
     entidad->LeeDe(ventana, 0, &info);
     entidad->offset = static_cast<int32_t>(offset);
