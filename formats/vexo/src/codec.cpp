@@ -454,10 +454,12 @@ std::vector<Record> read_records(std::span<const unsigned char> data, LoadEnd* e
 }
 
 LoadEnd scan_file(int fd, const RecordTaker& take) {
-  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  // 256 KB beyond the largest record: a fresh process faults in a third of
+  // the pages a 1 MB block took, and the buffer stays in the cache.
+  constexpr std::size_t kBlock = std::size_t{256} << 10;
   constexpr std::size_t kBufferSize = kBlock + kMaxRecordSize;
   // Left uninitialised: only the bytes read (up to `end`) are ever looked
-  // at, and zero-filling 1.2 MB cost more than reading a small drawing.
+  // at, and zero-filling it cost more than reading a small drawing.
   const std::unique_ptr<unsigned char[]> owned(new unsigned char[kBufferSize]);
   const std::span<unsigned char> buffer(owned.get(), kBufferSize);
   std::size_t buffer_offset = 0;  // file offset of buffer[0]
