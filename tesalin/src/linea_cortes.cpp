@@ -114,18 +114,39 @@ struct CorteLineas {
   // takes 2n - 3 places.
   struct Fuente {
     const Puntos* puntos = nullptr;
-    std::vector<Caja<T>> arbol;  // empty until the source is first halved
-    // dobles[k]: how many points before point k equal (x, y, z) the next.
+    // The boxes of a whole line serve many pairs and are kept as a tree;
+    // those of points a piece made its own are found by scanning the ranges
+    // the search reaches.
+    bool deLinea = false;
+    bool arbolListo = false, doblesListos = false;
+    std::vector<Caja<T>> arbol;  // valid once the source is first halved
+    // dobles[k]: how many points before point k equal (x, y, z) the next;
+    // valid once first asked for.
     std::vector<unsigned> dobles;
 
+    // The points changed: boxes and counts to be computed again (the
+    // storage is kept for that).
+    void Olvida() { arbolListo = doblesListos = false; }
+
     void Prepara() {
-      if (!arbol.empty()) return;
+      if (arbolListo) return;
       const Puntos& p = *puntos;
-      arbol.resize(2 * p.size() - 3);
+      if (arbol.size() != 2 * p.size() - 3) arbol.resize(2 * p.size() - 3);
       Construye(p.data(), p.size(), arbol.data());
-      dobles.assign(p.size(), 0);
-      for (std::size_t k = 1; k < p.size(); ++k)
-        dobles[k] = dobles[k - 1] + (Linea::IgualesXYZ(p[k - 1], p[k]) ? 1u : 0u);
+      arbolListo = true;
+    }
+
+    // Whether points i0..i0+n-1 hold two consecutive equal points.
+    bool HayDobles(std::size_t i0, std::size_t n) {
+      if (!doblesListos) {
+        const Puntos& p = *puntos;
+        dobles.resize(p.size());
+        dobles[0] = 0;
+        for (std::size_t k = 1; k < p.size(); ++k)
+          dobles[k] = dobles[k - 1] + (Linea::IgualesXYZ(p[k - 1], p[k]) ? 1u : 0u);
+        doblesListos = true;
+      }
+      return dobles[i0 + n - 1] != dobles[i0];
     }
   };
 
@@ -172,6 +193,7 @@ struct CorteLineas {
       }
       f = cajas;
       f->puntos = &l.puntos_;
+      f->deLinea = true;
       n = l.puntos_.size();
       caja = {l.Min.x, l.Min.y, l.Max.x, l.Max.y};
       linea = cambia;
@@ -193,14 +215,14 @@ struct CorteLineas {
     // The points to change: a range of another source is copied first.
     Puntos& Cambia() {
       if (linea != nullptr) {
-        f->arbol.clear();
+        f->Olvida();
         return linea->puntos_;
       }
       if (!Propia()) {
         Puntos copia(Lee(), Lee() + n);
         Toma(copia);
       }
-      f->arbol.clear();
+      f->Olvida();
       return propios->puntos;
     }
 
@@ -231,7 +253,7 @@ struct CorteLineas {
         Toma(v);
         if (n > 0) Recalcula();
       }
-      f->arbol.clear();
+      f->Olvida();
     }
   };
 
@@ -239,13 +261,19 @@ struct CorteLineas {
   // sharing the middle vertex.
   static void Parte(Trozo& t, Trozo& h1, Trozo& h2) {
     Fuente& f = *t.f;
-    f.Prepara();
+    if (f.deLinea) f.Prepara();
     const std::size_t h = t.n / 2;
     for (Trozo* m : {&h1, &h2}) m->f = &f, m->duena = t.duena;
     h1.i0 = t.i0, h1.n = h + 1, h1.nodo = t.nodo + 1;
     h2.i0 = t.i0 + h, h2.n = t.n - h, h2.nodo = t.nodo + 2 * h;
-    h1.caja = f.arbol[h1.nodo];
-    h2.caja = f.arbol[h2.nodo];
+    for (Trozo* m : {&h1, &h2}) {
+      if (f.arbolListo) {
+        m->caja = f.arbol[m->nodo];
+      } else {
+        m->caja = Caja<T>::De(m->Lee()[0]);
+        for (std::size_t i = 1; i < m->n; ++i) m->caja.Suma(m->Lee()[i]);
+      }
+    }
   }
 
   // How a piece whose halves met is written back.
@@ -278,20 +306,23 @@ struct CorteLineas {
   // the removal of double points as the mode says; false when that leaves
   // the piece as it was (both halves unchanged, no double points, no
   // closing height to mend).
-  static bool Junta(const Trozo& t, Trozo& h1, const Trozo& h2, Escritura modo, bool exacta,
+  static bool Junta(Trozo& t, Trozo& h1, const Trozo& h2, Escritura modo, bool exacta,
                     Puntos& v) {
     const CPunto<T>* p = t.Lee();
     const bool cerrada = modo == Escritura::Costura && Cerrada(t, exacta);
     if (h1.f == t.f && h2.f == t.f) {
-      const bool dobles = t.f->dobles[t.i0 + t.n - 1] != t.f->dobles[t.i0];
+      const bool dobles = t.f->HayDobles(t.i0, t.n);
       if (modo == Escritura::Reune || (!dobles && !(cerrada && p[t.n - 1].z != p[0].z))) return false;
     }
     // The first half's own points are taken over (it is not used again).
+    // Room for the next level up as well, where this piece may be the first
+    // half again.
     if (h1.Propia()) {
       v.swap(h1.propios->puntos);
+      if (v.capacity() < h1.n + h2.n) v.reserve(2 * (h1.n + h2.n));
     } else {
       v.clear();
-      v.reserve(h1.n + h2.n);
+      v.reserve(2 * (h1.n + h2.n));
       v.insert(v.end(), h1.Lee(), h1.Lee() + h1.n);
     }
     v.insert(v.end(), h2.Lee(), h2.Lee() + h2.n);
