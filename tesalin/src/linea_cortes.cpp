@@ -99,10 +99,10 @@ struct Caja {
 
 // The search on index ranges of the lines: a piece of a line is a range of
 // points of a source (the line itself, or the points a piece made its own
-// when it changed), and the boxes of every range the halving can reach are
-// computed once per source. A piece copies its points only when it changes,
-// so each half keeps its own copy of the shared middle vertex exactly as
-// separate halves would.
+// when it changed), and the boxes of every range the halving can reach in a
+// line are computed once while the line does not change. A piece copies its
+// points only when it changes, so each half keeps its own copy of the shared
+// middle vertex exactly as separate halves would.
 template <class T>
 struct CorteLineas {
   using Linea = CLinea<T>;
