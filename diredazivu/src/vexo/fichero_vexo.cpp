@@ -33,8 +33,7 @@ bool CFicheroVexo::AbreDescriptor(const std::string& ruta_dada) {
 }
 
 template <typename Usa>
-void CFicheroVexo::Carga(AlmacenPuntos* almacen, Usa&& usa) {
-  const AsignadorPuntos<vexo::Point> asignador(almacen);
+void CFicheroVexo::Carga(const AsignadorPuntos<vexo::Point>& asignador, Usa&& usa) {
   fin_ = vexo::scan_file(descriptor, [&](std::span<const unsigned char> ventana,
                                          std::size_t offset) {
     if (offset > INT32_MAX) return vexo::ReadInfo{};  // no 32-bit offset could name it
@@ -64,15 +63,14 @@ bool CFicheroVexo::Abre(const std::string& ruta_dada) {
   AlmacenPuntos* almacen = ::fstat(descriptor, &st) == 0 && st.st_size > 0
                                ? AlmacenPuntos::Crea(static_cast<std::size_t>(st.st_size))
                                : nullptr;
-  Carga(almacen, [this](std::unique_ptr<CEntidad> e) {
+  const AsignadorPuntos<vexo::Point> asignador(almacen);
+  if (almacen) almacen->Suelta();  // the allocator holds it now
+  Carga(asignador, [this](std::unique_ptr<CEntidad> e) {
     e->AnotaGuardado();
     offsets_de_carga_.push_back(e->offset);
     entidades.push_back(std::move(e));
   });
-  if (almacen) {
-    almacen->Cierra();
-    almacen->Suelta();
-  }
+  if (almacen) almacen->Cierra();
   conocido_ = true;
   AnotaEscritura();
   return true;
@@ -227,7 +225,7 @@ bool CFicheroVexo::CopiaActivas(const std::string& origen, const std::string& de
     escrito = salida.write(bytes.data(), bytes.size()) && escrito;
     bytes.clear();
   };
-  Carga(nullptr, [&](std::unique_ptr<CEntidad> e) {
+  Carga(AsignadorPuntos<vexo::Point>(), [&](std::unique_ptr<CEntidad> e) {
     if (!e->Viva()) return;
     e->Actualiza(false);
     if (!e->CabeEnFormato()) return;  // not something a reader would take back

@@ -71,9 +71,9 @@ class CFicheroVexo {
  private:
   bool AbreDescriptor(const std::string& ruta_dada);
   // Reads the file in large blocks and decodes it record by record, the
-  // points taken from `almacen` when given; each loaded entity goes to `usa`.
+  // points held through `asignador`; each loaded entity goes to `usa`.
   template <typename Usa>
-  void Carga(AlmacenPuntos* almacen, Usa&& usa);
+  void Carga(const AsignadorPuntos<vexo::Point>& asignador, Usa&& usa);
 
   // The file still has the size and modification time noted last.
   bool SinCambios();
