@@ -17,25 +17,39 @@ function(velantra_shared_library name)
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${ARG_MAP})
 endfunction()
 
-# velantra_register_tests(program)
+# velantra_register_tests(program [PRECOMPILE header...])
 # Registers a GoogleTest program with CTest, test by test, run in the
 # program's binary folder. The sanitizer build trades for a short CI run:
 # starting an instrumented program for each test, optimising test bodies and
 # parsing GoogleTest and the standard headers again in every test file cost
-# most of it. There the program's own code is not optimised, carries no
-# fuzzer coverage (no fuzz target links it) and shares one precompiled
-# header; and the program runs in one CTest test per dozen source files,
+# most of it. There the program's own code is not optimised and carries no
+# fuzzer coverage (no fuzz target links it); the programs share one
+# precompiled header, or precompile their own when they name more headers
+# (PRECOMPILE); and a program runs in one CTest test per dozen source files,
 # each a GoogleTest shard, so a long program shares the processors.
 function(velantra_register_tests name)
+  cmake_parse_arguments(ARG "" "" "PRECOMPILE" ${ARGN})
   set(environment "VELANTRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};QT_QPA_PLATFORM=offscreen")
   if(VELANTRA_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0 -fno-sanitize=fuzzer-no-link)
+    # Position-independent like the Qt programs, so that all of them can
+    # share the precompiled header.
+    set(options -O0 -fno-sanitize=fuzzer-no-link -fPIC)
+    set(headers <gtest/gtest.h> ${VELANTRA_STD_HEADERS}
+        <filesystem> <functional> <map> <random> <set> <sstream>)
+    target_compile_options(${name} PRIVATE ${options})
+    if(ARG_PRECOMPILE)
+      target_precompile_headers(${name} PRIVATE ${headers} ${ARG_PRECOMPILE})
+    else()
+      if(NOT TARGET velantra_pch_pruebas)
+        add_library(velantra_pch_pruebas OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+        target_compile_options(velantra_pch_pruebas PRIVATE ${options})
+        target_link_libraries(velantra_pch_pruebas PRIVATE GTest::gtest)
+        target_precompile_headers(velantra_pch_pruebas PRIVATE ${headers})
+      endif()
+      target_precompile_headers(${name} REUSE_FROM velantra_pch_pruebas)
+    endif()
     get_target_property(sources ${name} SOURCES)
     list(LENGTH sources count)
-    if(count GREATER_EQUAL 3)
-      target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${VELANTRA_STD_HEADERS}
-                                <filesystem> <functional> <map> <random> <set> <sstream>)
-    endif()
     math(EXPR shards "(${count} + 11) / 12")
     if(shards EQUAL 1)
       add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
