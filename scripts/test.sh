@@ -5,7 +5,7 @@
 #                                    UndefinedBehaviorSanitizer (clang,
 #                                    cmake/sanitize.cmake) in build-sanitize/,
 #                                    benchmarks left out; each test program
-#                                    runs as one test
+#                                    runs as one test per dozen source files
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
