@@ -3,6 +3,7 @@
 // xmllint, and the results of inputs that cannot be opened.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -66,7 +67,11 @@ end
 
 class Bta : public ::testing::Test {
  protected:
+  // Each test runs in a working folder of its own: a file written there by
+  // mistake is seen (and never lands in the folder the tests run from).
   void SetUp() override {
+    carpeta_anterior_ = std::filesystem::current_path();
+    std::filesystem::current_path(trabajo_.path());
     for (const char* p : {"ogrinfo", "shpdump", "dbfdump", "xmllint"}) ASSERT_TRUE(testsupport::have_program(p)) << p;
     jet_fixtures::execute(t_.atributos, {"CREATE TABLE Vias (mslink LONG, Nombre TEXT(30))",
                                          "INSERT INTO Vias VALUES (1, 'Calle Mayor')",
@@ -103,6 +108,11 @@ class Bta : public ::testing::Test {
     EXPECT_EQ(r.status, 0) << r.output << testsupport::read_file(ruta("H1001.BTA.task.xml"));
   }
 
+  void TearDown() override { std::filesystem::current_path(carpeta_anterior_); }
+  bool trabajo_vacio() const { return std::filesystem::is_empty(trabajo_.path()); }
+
+  testsupport::TempDir trabajo_;
+  std::filesystem::path carpeta_anterior_;
   bd_prueba::Trabajo t_;
   std::unique_ptr<topologia_prueba::Hoja> hoja_;
 };
@@ -174,6 +184,13 @@ TEST_F(Bta, SwitchesLeaveOutTheirShapes) {
 TEST_F(Bta, EveryExitClosesTheLogAndTheTaskFile) {
   EXPECT_EQ(runBINBTA(ruta("no-hay.ctl").c_str()), 4);
   EXPECT_EQ(runBINBTA(nullptr), 4);
+  // A control file without its drawing line (cut short, or its name blank)
+  // is refused before any log is written.
+  for (const char* texto : {"4000 100 6\n", "4000 100 6\n\"\" a b 1 1 1 1\n"}) {
+    testsupport::write_file(ruta("corto.ctl"), texto);
+    EXPECT_EQ(runBINBTA(ruta("corto.ctl").c_str()), 4) << texto;
+  }
+  EXPECT_TRUE(trabajo_vacio());
 
   struct Caso {
     const char* nombre;

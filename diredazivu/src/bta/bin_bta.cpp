@@ -67,7 +67,13 @@ int CBINBTA::Ejecuta(const char* control_ruta) {
     desplazamiento_ = std::atof(campos[0]);
     unidades_ = std::atof(campos[1]);
   }
-  if (control.siguiente()) {
+  // Without its drawing line the control file names no folder for the log:
+  // nothing is written (not even in the working folder).
+  if (!control.siguiente() || campos[0][0] == '\0') {
+    std::printf("ERROR: El fichero de control %s no nombra el dibujo\n", control_ruta);
+    return 4;
+  }
+  {
     ruta_dibujo_ = cambia_extension(std::string_view(campos[0]), ".bin");
     ruta_atributos_ = campos[1];
     ruta_modelo_ = campos[2];
