@@ -21,3 +21,6 @@ target_include_directories(bench_dgn8 PRIVATE ${CMAKE_SOURCE_DIR}/diredazivu/tes
 target_link_libraries(bench_mdt PRIVATE diredazivu_core)
 target_link_libraries(bench_crear_mdt PRIVATE diredazivu_core)
 target_link_libraries(bench_tesalin_proyeccion PRIVATE tesalin_core)
+# CGAL is the reference triangulator of this benchmark only.
+find_package(CGAL REQUIRED)
+target_link_libraries(bench_mdt_rupturas PRIVATE diredazivu_core CGAL::CGAL)

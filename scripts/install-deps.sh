@@ -15,6 +15,7 @@ PACKAGES=(
   mdbtools poppler-utils
   libgeos-dev python3-shapely python3-gdal
   qhull-bin
+  libcgal-dev
   clang libclang-rt-dev lld libxml2-dev
 )
 

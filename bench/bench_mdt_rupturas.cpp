@@ -1,0 +1,315 @@
+// CrearMDT on a gridded elevation model, alone and with its contour lines as
+// break lines, against a dedicated triangulator on the same input in the
+// same run: CGAL's Delaunay triangulation for the grid points, its
+// constrained Delaunay triangulation for the points and contour segments.
+// Two sizes: a 402 x 343 grid and four times its points (804 x 686).
+// Prints the time ratios after the table.
+//
+//   bench_mdt_rupturas [--modelos=DIR] [benchmark flags]
+// --modelos keeps the model files built, to compare outputs across changes.
+#include <benchmark/benchmark.h>
+
+#include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "mdt/mdt.h"
+#include "test_support.h"
+#include "vexo/codec.h"
+
+namespace {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Delaunay = CGAL::Delaunay_triangulation_2<K>;
+// The constrained triangulation numbers its vertices, so that segments are
+// inserted between vertex handles without locating their ends again.
+using VerticeR = CGAL::Triangulation_vertex_base_with_info_2<std::size_t, K,
+                                                             CGAL::Triangulation_vertex_base_2<K>>;
+using CaraR = CGAL::Constrained_triangulation_face_base_2<K>;
+using Restringida = CGAL::Constrained_Delaunay_triangulation_2<
+    K, CGAL::Triangulation_data_structure_2<VerticeR, CaraR>, CGAL::Exact_predicates_tag>;
+
+constexpr int32_t kUnidades = 100;  // hundredths of a metre
+constexpr double kPasoX = 7400, kPasoY = 9300;
+constexpr double kEquidistancia = 630;  // 6.3 m between contour lines
+constexpr std::size_t kPorLinea = 100;  // vertices of a contour record at most
+
+std::string g_modelos;  // where to keep the models built; empty: nowhere
+
+// A smooth terrain in hundredths of a metre: a few long waves over hills.
+double Altura(double x, double y) {
+  const double u = x / 100.0, v = y / 100.0;  // metres
+  return 100.0 * (400 + 90 * std::sin(u / 900 + 0.3) * std::cos(v / 1300) + 60 * std::sin((u + v) / 700) +
+                  35 * std::cos((u - 2 * v) / 450 + 1.1) + 20 * std::sin(u / 260) * std::sin(v / 310));
+}
+
+struct Rejilla {
+  int nx = 0, ny = 0;
+  std::vector<double> z;  // row by row
+  double x(int i) const { return 1000000 + kPasoX * i; }
+  double y(int j) const { return 4000000 + kPasoY * j; }
+  double at(int i, int j) const { return z[static_cast<std::size_t>(j) * nx + i]; }
+};
+
+Rejilla Muestrea(int nx, int ny) {
+  Rejilla r;
+  r.nx = nx;
+  r.ny = ny;
+  r.z.resize(static_cast<std::size_t>(nx) * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) r.z[static_cast<std::size_t>(j) * nx + i] = std::round(Altura(r.x(i), r.y(j)));
+  return r;
+}
+
+using Linea = std::vector<vexo::Point>;
+
+// Contour lines by marching squares. A crossing lies on a grid edge, named
+// by the edge; each cell joins the crossings of its edges in pairs, and the
+// pairs chain into lines through shared edges. Lines are cut into records
+// of kPorLinea vertices at most, consecutive records sharing an end.
+std::vector<Linea> Curvas(const Rejilla& r) {
+  std::vector<Linea> lineas;
+  double zmin = r.z[0], zmax = r.z[0];
+  for (double v : r.z) zmin = std::min(zmin, v), zmax = std::max(zmax, v);
+  // Edge ids: horizontal edge (i,j)-(i+1,j) is 2*(j*nx+i), vertical (i,j)-(i,j+1) is 2*(j*nx+i)+1.
+  auto hid = [&](int i, int j) { return 2 * (static_cast<long long>(j) * r.nx + i); };
+  auto vid = [&](int i, int j) { return 2 * (static_cast<long long>(j) * r.nx + i) + 1; };
+  for (double nivel = std::ceil(zmin / kEquidistancia) * kEquidistancia + kEquidistancia / 2; nivel < zmax;
+       nivel += kEquidistancia) {
+    // Levels lie halfway between multiples of 0.5 m so no grid height equals one.
+    std::map<long long, vexo::Point> puntos;
+    std::map<long long, std::vector<long long>> junto;
+    auto cruce = [&](long long id, double xa, double ya, double za, double xb, double yb, double zb) {
+      if (puntos.count(id) == 0) {
+        const double t = (nivel - za) / (zb - za);
+        puntos[id] = {static_cast<int32_t>(std::lround(xa + t * (xb - xa))),
+                      static_cast<int32_t>(std::lround(ya + t * (yb - ya))), static_cast<int32_t>(nivel)};
+      }
+    };
+    for (int j = 0; j + 1 < r.ny; ++j)
+      for (int i = 0; i + 1 < r.nx; ++i) {
+        const double z00 = r.at(i, j), z10 = r.at(i + 1, j), z01 = r.at(i, j + 1), z11 = r.at(i + 1, j + 1);
+        std::vector<long long> e;  // crossed edges, counter-clockwise from the bottom
+        if ((z00 < nivel) != (z10 < nivel)) {
+          e.push_back(hid(i, j));
+          cruce(e.back(), r.x(i), r.y(j), z00, r.x(i + 1), r.y(j), z10);
+        }
+        if ((z10 < nivel) != (z11 < nivel)) {
+          e.push_back(vid(i + 1, j));
+          cruce(e.back(), r.x(i + 1), r.y(j), z10, r.x(i + 1), r.y(j + 1), z11);
+        }
+        if ((z01 < nivel) != (z11 < nivel)) {
+          e.push_back(hid(i, j + 1));
+          cruce(e.back(), r.x(i), r.y(j + 1), z01, r.x(i + 1), r.y(j + 1), z11);
+        }
+        if ((z00 < nivel) != (z01 < nivel)) {
+          e.push_back(vid(i, j));
+          cruce(e.back(), r.x(i), r.y(j), z00, r.x(i), r.y(j + 1), z01);
+        }
+        if (e.size() == 2) {
+          junto[e[0]].push_back(e[1]);
+          junto[e[1]].push_back(e[0]);
+        } else if (e.size() == 4) {
+          // Saddle: the cell centre decides which corners connect.
+          const bool alto = (z00 + z10 + z01 + z11) / 4 >= nivel;
+          const bool esquina00Alta = z00 >= nivel;
+          const int a = (alto == esquina00Alta) ? 0 : 1;  // pair edges (a, a+1) and (a+2, (a+3)%4)
+          junto[e[a]].push_back(e[a + 1]);
+          junto[e[a + 1]].push_back(e[a]);
+          junto[e[a + 2]].push_back(e[(a + 3) % 4]);
+          junto[e[(a + 3) % 4]].push_back(e[a + 2]);
+        }
+      }
+    // Chains: from open ends first, then the closed rings left.
+    std::map<long long, bool> usado;
+    auto traza = [&](long long inicio) {
+      std::vector<long long> cadena{inicio};
+      usado[inicio] = true;
+      for (;;) {
+        long long siguiente = -1;
+        for (long long n : junto[cadena.back()])
+          if (!usado[n]) {
+            siguiente = n;
+            break;
+          }
+        if (siguiente < 0) {
+          // A ring closes on its start.
+          const auto& v = junto[cadena.back()];
+          if (cadena.size() > 2 && std::find(v.begin(), v.end(), inicio) != v.end()) cadena.push_back(inicio);
+          break;
+        }
+        usado[siguiente] = true;
+        cadena.push_back(siguiente);
+      }
+      Linea l;
+      for (long long id : cadena) {
+        l.push_back(puntos[id]);
+        if (l.size() == kPorLinea) {
+          lineas.push_back(l);
+          l = {l.back()};
+        }
+      }
+      if (l.size() > 1) lineas.push_back(l);
+    };
+    for (const auto& [id, v] : junto)
+      if (v.size() == 1 && !usado[id]) traza(id);
+    for (const auto& [id, v] : junto)
+      if (!usado[id]) traza(id);
+  }
+  return lineas;
+}
+
+struct Hoja {
+  testsupport::TempDir dir;
+  std::string lista, rejilla, curvas;
+  std::vector<K::Point_2> puntos;                 // grid points
+  std::size_t vertices = 0;                       // of the contour records
+  std::vector<std::pair<K::Point_2, std::size_t>> todos;  // grid points and contour vertices, numbered
+  std::vector<std::pair<std::size_t, std::size_t>> segmentos;  // of the contours, by number
+};
+
+void Anade(std::vector<unsigned char>& d, const Linea& puntos) {
+  vexo::Record rec;
+  vexo::set_code(rec.header, "100");
+  rec.points = puntos;
+  rec.header.point_count = static_cast<uint16_t>(puntos.size());
+  rec.header.extents = vexo::point_extents(rec.points);
+  vexo::encode_record(rec, d);
+}
+
+const Hoja& LaHoja(int nx, int ny) {
+  static std::map<int, Hoja*> hojas;
+  Hoja*& h = hojas[nx];
+  if (h != nullptr) return *h;
+  h = new Hoja;
+  const Rejilla r = Muestrea(nx, ny);
+  std::vector<unsigned char> d;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const vexo::Point p{static_cast<int32_t>(r.x(i)), static_cast<int32_t>(r.y(j)), static_cast<int32_t>(r.at(i, j))};
+      Anade(d, {p});
+      h->puntos.emplace_back(p.x, p.y);
+    }
+  h->rejilla = h->dir.file("rejilla.bin");
+  testsupport::write_file(h->rejilla, std::string(d.begin(), d.end()));
+  for (const K::Point_2& p : h->puntos) h->todos.emplace_back(p, h->todos.size());
+  std::size_t lineas = 0;
+  for (const Linea& l : Curvas(r)) {
+    Anade(d, l);
+    ++lineas;
+    h->vertices += l.size();
+    for (std::size_t k = 0; k < l.size(); ++k) {
+      if (k > 0) h->segmentos.emplace_back(h->todos.size() - 1, h->todos.size());
+      h->todos.emplace_back(K::Point_2(l[k].x, l[k].y), h->todos.size());
+    }
+  }
+  h->curvas = h->dir.file("curvas.bin");
+  testsupport::write_file(h->curvas, std::string(d.begin(), d.end()));
+  h->lista = h->dir.file("lista.tab");
+  testsupport::write_file(h->lista, "100\r\n");
+  std::printf("grid %d x %d: %zu points; %zu contour records, %zu vertices\n", nx, ny, h->puntos.size(),
+              lineas, h->vertices);
+  return *h;
+}
+
+void Crea(benchmark::State& state, bool con_curvas) {
+  const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1));
+  const Hoja& h = LaHoja(nx, ny);
+  const std::string modelo =
+      h.dir.file(std::string(con_curvas ? "curvas_" : "rejilla_") + std::to_string(nx) + ".mdt");
+  for (auto _ : state)
+    if (CrearMDT((con_curvas ? h.curvas : h.rejilla).c_str(), h.lista.c_str(), modelo.c_str(), &kUnidades) != 0)
+      state.SkipWithError("the build failed");
+  if (!g_modelos.empty())
+    std::filesystem::copy_file(modelo, g_modelos + "/" + std::filesystem::path(modelo).filename().string(),
+                               std::filesystem::copy_options::overwrite_existing);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(h.puntos.size() + (con_curvas ? h.vertices : 0)));
+}
+
+void Cgal(benchmark::State& state, bool con_curvas) {
+  const Hoja& h = LaHoja(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    if (con_curvas) {
+      Restringida t;
+      t.insert(h.todos.begin(), h.todos.end());
+      // Points at one position share a vertex: the handle of each number.
+      std::vector<Restringida::Vertex_handle> v(h.todos.size());
+      for (auto it = t.finite_vertices_begin(); it != t.finite_vertices_end(); ++it) v[it->info()] = it;
+      for (std::size_t i = 0; i < v.size(); ++i)
+        if (v[i] == Restringida::Vertex_handle()) v[i] = t.insert(h.todos[i].first, i > 0 ? v[i - 1]->face() : Restringida::Face_handle());
+      for (const auto& [a, b] : h.segmentos)
+        if (v[a] != v[b]) t.insert_constraint(v[a], v[b]);
+      benchmark::DoNotOptimize(t.number_of_faces());
+    } else {
+      Delaunay t;
+      t.insert(h.puntos.begin(), h.puntos.end());
+      benchmark::DoNotOptimize(t.number_of_faces());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(h.puntos.size() + (con_curvas ? h.vertices : 0)));
+}
+
+void BM_CrearMDTRejilla(benchmark::State& s) { Crea(s, false); }
+void BM_CrearMDTCurvas(benchmark::State& s) { Crea(s, true); }
+void BM_CgalDelaunay(benchmark::State& s) { Cgal(s, false); }
+void BM_CgalRestringida(benchmark::State& s) { Cgal(s, true); }
+
+// Keeps each run's time so that the ratios can be printed at the end.
+class Informe : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (!r.error_occurred) {
+        std::string nombre = r.benchmark_name();
+        nombre = nombre.substr(0, nombre.find("/iterations"));
+        tiempos[nombre] = r.GetAdjustedRealTime();
+      }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> tiempos;
+};
+
+}  // namespace
+
+BENCHMARK(BM_CrearMDTRejilla)->Args({402, 343})->Args({804, 686})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CgalDelaunay)->Args({402, 343})->Args({804, 686})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CrearMDTCurvas)->Args({402, 343})->Args({804, 686})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CgalRestringida)->Args({402, 343})->Args({804, 686})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--modelos=", 10) == 0)
+      g_modelos = argv[i] + 10;
+    else
+      args.push_back(argv[i]);
+  }
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  Informe informe;
+  benchmark::RunSpecifiedBenchmarks(&informe);
+  auto& t = informe.tiempos;
+  auto razon = [&](const char* que, const std::string& a, const std::string& b) {
+    if (t.count(a) != 0 && t.count(b) != 0) std::printf("%-40s %6.2f\n", que, t[a] / t[b]);
+  };
+  std::printf("\nratios\n");
+  for (const char* g : {"402/343", "804/686"}) {
+    const std::string s = g;
+    razon(("grid alone / CGAL Delaunay, " + s).c_str(), "BM_CrearMDTRejilla/" + s, "BM_CgalDelaunay/" + s);
+    razon(("with contours / CGAL constrained, " + s).c_str(), "BM_CrearMDTCurvas/" + s, "BM_CgalRestringida/" + s);
+  }
+  razon("growth x4, grid alone", "BM_CrearMDTRejilla/804/686", "BM_CrearMDTRejilla/402/343");
+  razon("growth x4, with contours", "BM_CrearMDTCurvas/804/686", "BM_CrearMDTCurvas/402/343");
+  benchmark::Shutdown();
+  return 0;
+}
