@@ -61,7 +61,7 @@ void CSetIndices::ZonaNueva() {
 }
 
 void CSetIndices::push_back(const CIndices& i) {
-  if (zonas_.empty() || zonas_.back().size() > kZona) ZonaNueva();
+  if (zonas_.empty() || zonas_.back().size() >= kZona) ZonaNueva();
   zonas_.back().push_back(i);
 }
 
@@ -152,21 +152,33 @@ void CSetPuntosMdt::push_back(const CCoor3D<int>& p, bool alFinal) {
   } else {
     unsigned int k = 0;
     while (k + 1 < zonas_.size() && zonas_[k].superior <= p.x) ++k;
+    // Past full zones to the zones opened after them for the same x.
+    while (zonas_[k].puntos.size() >= kZona && k + 1 < zonas_.size() && zonas_[k + 1].inferior <= p.x) ++k;
     if (zonas_[k].puntos.size() >= kZona) {
       // Split at the middle of the band: the upper half goes to a new zone.
       CZona& z = zonas_[k];
       const int medio = static_cast<int>(z.inferior + (static_cast<long long>(z.superior) - z.inferior) / 2);
+      const auto bajos = std::count_if(z.puntos.begin(), z.puntos.end(),
+                                       [&](const CCoor3D<int>& v) { return v.x < medio; });
       CZona alta;
       alta.puntos.reserve(kZona);
-      std::vector<CCoor3D<int>> baja;
-      baja.reserve(kZona);
-      for (const CCoor3D<int>& v : z.puntos) (v.x < medio ? baja : alta.puntos).push_back(v);
-      alta.inferior = medio;
-      alta.superior = z.superior;
-      z.puntos.swap(baja);
-      z.superior = medio;
-      zonas_.insert(zonas_.begin() + k + 1, std::move(alta));
-      if (p.x >= medio) ++k;
+      if (bajos == 0 || bajos == static_cast<long>(z.puntos.size())) {
+        // All on one side of the middle (all on one x): the band cannot
+        // split, so the vertex opens a zone of its own, before this one when
+        // it lies below the band, else after it.
+        if (p.x >= z.inferior) ++k;
+        zonas_.insert(zonas_.begin() + k, std::move(alta));
+      } else {
+        std::vector<CCoor3D<int>> baja;
+        baja.reserve(kZona);
+        for (const CCoor3D<int>& v : z.puntos) (v.x < medio ? baja : alta.puntos).push_back(v);
+        alta.inferior = medio;
+        alta.superior = z.superior;
+        z.puntos.swap(baja);
+        z.superior = medio;
+        zonas_.insert(zonas_.begin() + k + 1, std::move(alta));
+        if (p.x >= medio) ++k;
+      }
     }
     zonas_[k].puntos.push_back(p);
     Ensancha(zonas_[k], p.x);
@@ -336,27 +348,33 @@ void CSetTriangulos::Divide(unsigned int k) {
   zonas_.insert(zonas_.begin() + k + 1, std::move(alta));
 }
 
-void CSetTriangulos::push_back(const CTriangulo& t, bool alFinal, bool sinDuplicados) {
-  sello_ = SelloNuevo();
-  const int mx = MinimoX(t);
+int CSetTriangulos::ZonaDe(int mx) const {
+  for (unsigned int i = 0; i + 1 < zonas_.size(); ++i)
+    if (zonas_[i].minimo <= mx && zonas_[i + 1].minimo > mx) return static_cast<int>(i);
+  return -1;
+}
+
+void CSetTriangulos::Anota(int mx) {
   if (size() == 0) {
     XMaxima = XMinima = mx;
   } else {
     XMaxima = std::max(XMaxima, mx);
     XMinima = std::min(XMinima, mx);
   }
+}
+
+void CSetTriangulos::push_back(const CTriangulo& t, bool alFinal, bool sinDuplicados) {
+  sello_ = SelloNuevo();
+  const int mx = MinimoX(t);
+  Anota(mx);
   if (zonas_.empty()) ZonaNueva();
   unsigned int k;
   if (alFinal) {
     if (zonas_.back().triangulos.size() >= kZona) ZonaNueva();
     k = static_cast<unsigned int>(zonas_.size() - 1);
   } else {
-    k = static_cast<unsigned int>(zonas_.size() - 1);
-    for (unsigned int i = 0; i + 1 < zonas_.size(); ++i)
-      if (zonas_[i].minimo <= mx && zonas_[i + 1].minimo > mx) {
-        k = i;
-        break;
-      }
+    const int zona = ZonaDe(mx);
+    k = zona >= 0 ? static_cast<unsigned int>(zona) : static_cast<unsigned int>(zonas_.size() - 1);
     if (sinDuplicados) {
       for (const CTriangulo& o : zonas_[k].triangulos)
         if (o.P1() == t.P1() && o.P2() == t.P2() && o.P3() == t.P3()) return;
@@ -376,6 +394,43 @@ void CSetTriangulos::Modifica(const CTriangulo& t, unsigned int i) {
   if (!Localiza(i, z, k)) return;
   zonas_[z].triangulos[k] = t;
   zonas_[z].minimo = std::min(zonas_[z].minimo, MinimoX(t));
+}
+
+void CSetTriangulos::insert(const CTriangulo& t, unsigned int i, bool) {
+  sello_ = SelloNuevo();
+  unsigned int z, k;
+  if (!Localiza(i, z, k)) return;
+  const int mx = MinimoX(t);
+  Anota(mx);
+  // At the head of a later zone, below its band: to the zone of its band.
+  if (k == 0 && z > 0 && mx < zonas_[z].minimo) {
+    const int otra = ZonaDe(mx);
+    if (otra >= 0 && static_cast<unsigned int>(otra) != z) {
+      z = static_cast<unsigned int>(otra);
+      k = static_cast<unsigned int>(zonas_[z].triangulos.size());
+    }
+  }
+  CZona& zona = zonas_[z];
+  zona.triangulos.insert(zona.triangulos.begin() + k, t);
+  zona.minimo = std::min(zona.minimo, mx);
+  if (zona.triangulos.size() >= kZona) Divide(z);
+}
+
+int CSetTriangulos::resize(unsigned int n) {
+  sello_ = SelloNuevo();
+  // Empty triangles; each zone's bound is left for Modifica to set.
+  unsigned int actual = size();
+  if (n > actual && zonas_.empty()) ZonaNueva();
+  while (actual < n) {
+    if (zonas_.back().triangulos.size() >= kZonaReserva) ZonaNueva();
+    CZona& z = zonas_.back();
+    const unsigned int cabe =
+        std::min<unsigned int>(kZonaReserva - static_cast<unsigned int>(z.triangulos.size()), n - actual);
+    z.triangulos.resize(z.triangulos.size() + cabe);
+    actual += cabe;
+  }
+  if (Ultimo > 0 && static_cast<unsigned int>(Ultimo) > n) Ultimo = 0;
+  return 1;
 }
 
 void CSetTriangulos::erase(unsigned int i) {
@@ -410,12 +465,8 @@ int CSetTriangulos::ColocaIndiceAlto(const CTriangulo& t) {
     Ultimo = 0;
     return 0;
   }
-  unsigned int k = static_cast<unsigned int>(zonas_.size() - 1);
-  for (unsigned int i = 0; i + 1 < zonas_.size(); ++i)
-    if (zonas_[i].minimo <= mx && zonas_[i + 1].minimo > mx) {
-      k = i;
-      break;
-    }
+  const int zona = ZonaDe(mx);
+  const unsigned int k = zona >= 0 ? static_cast<unsigned int>(zona) : static_cast<unsigned int>(zonas_.size() - 1);
   unsigned int base = 0;
   for (unsigned int i = 0; i < k; ++i) base += static_cast<unsigned int>(zonas_[i].triangulos.size());
   const auto& v = zonas_[k].triangulos;
@@ -424,8 +475,36 @@ int CSetTriangulos::ColocaIndiceAlto(const CTriangulo& t) {
   return Ultimo;
 }
 
+void CSetTriangulos::RehaceBandas() {
+  // Bands in order: no zone's bound below a minimum x of an earlier zone.
+  int mayor = INT_MIN, menor = INT_MAX;
+  bool desordenadas = false;
+  for (const CZona& z : zonas_) {
+    if (z.minimo < mayor) desordenadas = true;
+    menor = std::min(menor, z.minimo);
+    for (const CTriangulo& t : z.triangulos) mayor = std::max(mayor, MinimoX(t));
+  }
+  if (!desordenadas) return;
+  const long long ancho = (static_cast<long long>(mayor) - menor) / static_cast<long long>(zonas_.size());
+  for (std::size_t k = 0; k < zonas_.size(); ++k) zonas_[k].minimo = static_cast<int>(menor + ancho * static_cast<long long>(k));
+  // Out of its zone's new band, a triangle is taken out and appended again.
+  std::vector<CTriangulo> fuera;
+  for (std::size_t k = 0; k < zonas_.size(); ++k) {
+    const long long desde = zonas_[k].minimo;
+    const long long hasta = k + 1 < zonas_.size() ? zonas_[k + 1].minimo : LLONG_MAX;
+    std::erase_if(zonas_[k].triangulos, [&](const CTriangulo& t) {
+      const int mx = MinimoX(t);
+      if (mx >= desde && mx < hasta) return false;
+      fuera.push_back(t);
+      return true;
+    });
+  }
+  for (const CTriangulo& t : fuera) push_back(t, false, false);
+}
+
 bool CSetTriangulos::sort(int eje, bool ascendente, bool) {
   sello_ = SelloNuevo();
+  RehaceBandas();
   for (CZona& z : zonas_) {
     try {
       std::stable_sort(z.triangulos.begin(), z.triangulos.end(),

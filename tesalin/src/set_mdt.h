@@ -128,6 +128,11 @@ class TESALIN_API CSetTriangulos {
 
   void push_back(const CTriangulo& t, bool alFinal, bool sinDuplicados);
   void Modifica(const CTriangulo& t, unsigned int i);
+  // Before triangle i in its zone; at the head of a later zone, a triangle
+  // below that zone's band goes to the zone of its band. Past the end: nothing.
+  void insert(const CTriangulo& t, unsigned int i, bool = false);
+  // Grows only, in zones of kZonaReserva empty triangles; gives 1.
+  int resize(unsigned int n);
   void erase(unsigned int i);
   void clear();
   void reserve(unsigned int n, int xMin, int xMax);
@@ -135,7 +140,8 @@ class TESALIN_API CSetTriangulos {
   // of t's minimum x; 0 when that minimum lies below every triangle's, -1
   // without zones. Stored in Ultimo.
   int ColocaIndiceAlto(const CTriangulo& t);
-  // Triangle order of the axis per zone; false when a zone cannot be sorted.
+  // Triangle order of the axis per zone, after the bands are put back in
+  // order; false when a zone cannot be sorted.
   bool sort(int eje, bool ascendente, bool = false);
   int Comprimir(bool = false);
   // Neighbouring triangles of the same three vertices are both deleted.
@@ -158,6 +164,13 @@ class TESALIN_API CSetTriangulos {
  private:
   bool Localiza(unsigned int i, unsigned int& zona, unsigned int& pos) const;
   void Divide(unsigned int zona);
+  // The zone whose band holds a minimum x below the last zone's; -1 when none.
+  int ZonaDe(int mx) const;
+  // XMaxima and XMinima take in a new triangle's minimum x.
+  void Anota(int mx);
+  // Evenly spaced bands when a zone's bound falls below an earlier zone's
+  // triangles; the triangles out of their new band are appended again.
+  void RehaceBandas();
 
   std::vector<CZona> zonas_;
   std::uint64_t sello_ = SelloNuevo();

@@ -101,6 +101,9 @@ CTriangulacion& CTriangulacion::operator=(const CTriangulacion& otra) {
 }
 
 void CTriangulacion::Copia(const CTriangulacion& otra) {
+  // A grid, tree and nodes of this model (a reopened one) are its own: they
+  // go, or a search would walk this grid with the other model's counts.
+  LiberaDivisiones();
   Data_ = otra.Data_;
   Semilla_ = otra.Semilla_;
   Rupturas = otra.Rupturas;
@@ -109,7 +112,6 @@ void CTriangulacion::Copia(const CTriangulacion& otra) {
   AltoDivision = otra.AltoDivision;
   Radio = otra.Radio;
   CantidadNodos = otra.CantidadNodos;
-  CantidadDivisiones = 0;
   Nombre2 = otra.Nombre2;
   Puntos = otra.Puntos;
   Puntos.reserve(Puntos.size() + 10000, 0, 0);
@@ -119,6 +121,7 @@ void CTriangulacion::Copia(const CTriangulacion& otra) {
   filtrosTomados_ = otra.filtrosTomados_;
   filtroRupturas_ = otra.filtroRupturas_;
   filtroExcluidas_ = otra.filtroExcluidas_;
+  tablaProducida_ = otra.tablaProducida_;
   // The triangles point at this model's own vertices, found by number.
   Triangulos.clear();
   const CSetTriangulos& fuente = otra.Triangulos;
@@ -146,8 +149,11 @@ bool CTriangulacion::operator==(const CTriangulacion& o) const {
 }
 
 void CTriangulacion::LiberaDivisiones() {
+  // The bands own the nodes: the node list goes with them.
   delete[] Divisiones;
   Divisiones = nullptr;
+  CantidadDivisiones = 0;
+  Nodos.clear();
   delete Arbol;
   Arbol = nullptr;
 }
@@ -155,7 +161,7 @@ void CTriangulacion::LiberaDivisiones() {
 void CTriangulacion::Clear() {
   LiberaDivisiones();
   AltoDivision = Radio = 0;
-  CantidadNodos = CantidadDivisiones = 0;
+  CantidadNodos = 0;
   Generado_ = 0;
   Maximas.Borra();
   Puntos.clear();
@@ -280,7 +286,6 @@ int CTriangulacion::Write(CFile* file) const {
 bool CTriangulacion::Bandas(const CMaximas<int>& caja, long long bandas) {
   Maximas = caja;
   LiberaDivisiones();
-  CantidadDivisiones = 0;
   const long long alto = static_cast<long long>(caja.Max.y) - caja.Min.y;
   AltoDivision = static_cast<int>(alto / bandas);
   if (AltoDivision <= 0) return false;
@@ -320,19 +325,20 @@ CPuntoMdt* CTriangulacion::Busca(const CCoor3D<int>& p) const {
   if (CPuntoMdt* n = en(b)) return n;
   if (b > 0)
     if (CPuntoMdt* n = en(b - 1)) return n;
-  if (b + 1 < CantidadDivisiones - 1)
+  if (b + 2 < CantidadDivisiones)
     if (CPuntoMdt* n = en(b + 1)) return n;
   return nullptr;
 }
 
 bool CTriangulacion::Inserta(CCoor3D<int>& c, CPuntoMdt*& n) {
+  if (Divisiones == nullptr) return false;
   const unsigned int b = BuscaLista(c);
   if (b > 0)
     if (CPuntoMdt* e = Divisiones[b - 1].Busca(c, false)) {
       n = e;
       return false;
     }
-  if (b + 1 < CantidadDivisiones - 1)
+  if (b + 2 < CantidadDivisiones)
     if (CPuntoMdt* e = Divisiones[b + 1].Busca(c, false)) {
       n = e;
       return false;

@@ -305,10 +305,12 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CIndiceTriangulos& IndiceTriangulos();
   std::shared_ptr<CIndiceTriangulos> indice_;
 
-  // The caller's break-line patterns (tables 2 and 4), kept across runs.
+  // The caller's break-line patterns (tables 2 and 4), kept across runs, and
+  // table 2 as the last run left it.
   bool filtrosTomados_ = false;
   CVexoTab filtroRupturas_;
   CVexoTab filtroExcluidas_;
+  CVexoTab tablaProducida_;
   // Index of the break-code table being loaded: kind, mark and code.
   std::unordered_map<std::string, int> indiceRupturas_;
 };

@@ -12,12 +12,24 @@ bool Coincide(const CVexoTab& tabla, const std::string& codigo) {
   return tabla.Busca(codigo, CTipoDat::Grafico) >= 0;
 }
 
+// Same entries (kind, status and code) in the same order.
+bool MismasEntradas(const CVexoTab& a, const CVexoTab& b) {
+  if (a.Cantidad() != b.Cantidad()) return false;
+  for (unsigned int i = 0; i < a.Cantidad(); ++i)
+    if (static_cast<const CTipoDat&>(a[i]) != static_cast<const CTipoDat&>(b[i])) return false;
+  return true;
+}
+
 }  // namespace
 
+// A build replaces tables 2 and 4 with the codes it found and an empty
+// exclusion list. A table still as the last build left it holds no pattern of
+// the caller's, so the patterns taken then still apply; any other table is the
+// caller's and is taken.
 void CTriangulacion::TomaFiltros() {
-  if (filtrosTomados_) return;
-  filtroRupturas_ = Data_.CodigosRupturas;
-  filtroExcluidas_ = Data_.ExcluidosRupturas;
+  if (!filtrosTomados_ || !MismasEntradas(Data_.CodigosRupturas, tablaProducida_))
+    filtroRupturas_ = Data_.CodigosRupturas;
+  if (!filtrosTomados_ || Data_.ExcluidosRupturas.Cantidad() > 0) filtroExcluidas_ = Data_.ExcluidosRupturas;
   filtrosTomados_ = true;
 }
 
@@ -45,6 +57,7 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
   CantidadDivisiones = 0;
   Nodos.clear();
   Rupturas.Clear();
+  tablaProducida_ = Data_.CodigosRupturas;
   return r;
 }
 

@@ -24,8 +24,9 @@ bool CTriangulacion::ModificaLineaRuptura(unsigned int a, unsigned int b, int co
   const unsigned int n = Puntos.size();
   if (a == 0 || b == 0 || a > n || b > n) return false;
   const CVexoTab& tabla = Data_.CodigosRupturas;
-  // A side must name an entry of the table, or none (-1).
-  if (codigo < -1 || codigo >= static_cast<int>(tabla.Cantidad())) return false;
+  // Any code the side's field holds, or none (-1): codes beyond the table are
+  // those generation names "Ruptura_%d" and the readers take as "nuevo".
+  if (codigo < -1 || codigo > static_cast<int>(kMaxRupturas)) return false;
   unsigned int t[2] = {0, 0}, lado[2] = {0, 0};
   const unsigned int hallados = DameTriangulosDelLado(a, b, t[0], t[1], lado[0], lado[1]);
   if (hallados == 0) return false;
@@ -104,11 +105,9 @@ int CTriangulacion::CambiaCodigoRuptura(const std::string& patron, const std::st
 
 int CTriangulacion::GenerarVueltasHorizonte(bool& hayRupturas, bool) {
   AltoDivision = Radio = 0;
-  CantidadNodos = CantidadDivisiones = 0;
-  delete Arbol;
-  Arbol = nullptr;
+  CantidadNodos = 0;
   // The nodes belong to the bands: a grid built before goes with them.
-  Nodos.clear();
+  LiberaDivisiones();
   if (Maximas.EstanVacias() || !EstableceDivisiones(Puntos.size(), Maximas)) return kMdtSinRejilla;
   Generado_ = 0;
   const unsigned int n = Triangulos.size();

@@ -60,7 +60,10 @@ void QuitaExtremos(CLinea<double>& linea) {
 int CTriangulo::Interseccion(const CLinea<int>& linea, CCoor3D<double>& punto) const {
   if (linea.NPuntos() < 2) return 1;
   if (!p_[0] || !p_[1] || !p_[2]) return 4;
-  // Two equal vertices span no plane: there is no piercing point.
+  // Two equal vertices span no plane: there is no piercing point. Such a
+  // triangle answers 3 (not in the triangle) before any plane is formed, so
+  // the point is left as it was; its zero normal would otherwise make every
+  // line "parallel" (2).
   if (!EsValido()) return 3;
   const CCoor3D<double> a = Doble(*p_[0]), b = Doble(*p_[1]), c = Doble(*p_[2]);
   const CCoor3D<double> n = Vectorial(c - a, b - a);

@@ -30,6 +30,83 @@ TEST(SetPuntosMdt, ReserveCutsTheRangeIntoBands) {
   EXPECT_EQ(set.ColocaIndiceAlto(CCoor3D<int>(700, 0, 0)), 1u);  // none not less: the size
 }
 
+// A full zone whose vertices share one x cannot split at the middle of its
+// band: further vertices of that x fill new zones, one at a time.
+TEST(SetPuntosMdt, ZoneOfOneXOpensANewZoneInsteadOfSplitting) {
+  CSetPuntosMdt set;
+  for (int k = 0; k < 100200; ++k) set.push_back(CCoor3D<int>(7, k, 0, k + 1), false);
+  set.push_back(CCoor3D<int>(3, 0, 0, 0), false);
+  set.push_back(CCoor3D<int>(9, 0, 0, 0), false);
+  ASSERT_EQ(set.Zonas().size(), 3u);
+  EXPECT_EQ(set.Zonas()[0].puntos.size(), 1u);  // x 3, below the band of x 7
+  EXPECT_EQ(set.Zonas()[1].puntos.size(), 100000u);
+  EXPECT_EQ(set.Zonas()[2].puntos.size(), 201u);
+  for (const auto& z : set.Zonas()) EXPECT_EQ(z.puntos.capacity(), CSetPuntosMdt::kZona);
+  EXPECT_EQ(set.size(), 100202u);
+}
+
+// Triangles of the given minimum x, each made at its lowest vertex.
+struct Vertices {
+  std::vector<CCoor3D<int>> v;
+  explicit Vertices(std::size_t n) { v.reserve(3 * n); }
+  CTriangulo Triangulo(int x) {
+    v.emplace_back(x, 0, 0);
+    v.emplace_back(x + 5, 0, 0);
+    v.emplace_back(x, 5, 0);
+    const std::size_t n = v.size();
+    return CTriangulo(&v[n - 3], &v[n - 2], &v[n - 1]);
+  }
+};
+
+std::vector<int> MinimosX(const CSetTriangulos& set) {
+  std::vector<int> m;
+  for (unsigned int i = 0; i < set.size(); ++i) m.push_back(set.at(i)->GetMinX());
+  return m;
+}
+
+TEST(SetTriangulos, InsertKeepsTrianglesInTheZoneOfTheirBand) {
+  Vertices v(8);
+  CSetTriangulos set;
+  set.reserve(200000, 0, 300);  // bands from 0, 100, 200
+  for (int x : {50, 150, 250}) set.push_back(v.Triangulo(x), false, false);
+  set.insert(v.Triangulo(40), 0);    // before the first
+  set.insert(v.Triangulo(120), 2);   // at the head of the second zone, in its band
+  set.insert(v.Triangulo(60), 2);    // at the head of the second zone, below its band
+  set.insert(v.Triangulo(260), 99);  // past the end: nothing
+  EXPECT_EQ(MinimosX(set), (std::vector<int>{40, 50, 60, 120, 150, 250}));
+  EXPECT_EQ(set.Zonas()[1].minimo, 100);
+}
+
+TEST(SetTriangulos, ResizeGrowsInZonesOf90000) {
+  Vertices v(1);
+  CSetTriangulos set;
+  set.push_back(v.Triangulo(10), true, false);
+  EXPECT_EQ(set.resize(200000), 1);
+  ASSERT_EQ(set.size(), 200000u);
+  ASSERT_EQ(set.Zonas().size(), 3u);
+  EXPECT_EQ(set.Zonas()[0].triangulos.size(), 90000u);
+  EXPECT_EQ(set.Zonas()[2].triangulos.size(), 20000u);
+  EXPECT_EQ(set.at(0)->GetMinX(), 10);
+  EXPECT_EQ(set.at(1)->P1(), nullptr);
+  set.resize(5);  // grows only
+  EXPECT_EQ(set.size(), 200000u);
+}
+
+// A triangle below every zone's band lands in the last zone; sorting puts
+// the bands back in order, so the whole set ascends.
+TEST(SetTriangulos, SortRebuildsTheBands) {
+  Vertices v(6);
+  CSetTriangulos set;
+  set.reserve(200000, 0, 300);
+  for (int x : {250, 50, 150, 260}) set.push_back(v.Triangulo(x), false, false);
+  set.push_back(v.Triangulo(-30), false, false);
+  ASSERT_EQ(MinimosX(set), (std::vector<int>{50, 150, 250, 260, -30}));
+  EXPECT_TRUE(set.sort(0, true));
+  EXPECT_EQ(MinimosX(set), (std::vector<int>{-30, 50, 150, 250, 260}));
+  for (std::size_t k = 1; k < set.Zonas().size(); ++k)
+    EXPECT_LE(set.Zonas()[k - 1].minimo, set.Zonas()[k].minimo);
+}
+
 TEST(SetTriangulos, DuplicatesAndCompression) {
   CCoor3D<int> a(0, 0, 0), b(10, 0, 0), c(0, 10, 0), d(10, 10, 0);
   CSetTriangulos set;
@@ -57,4 +134,17 @@ TEST(SetIndices, GridsAndZones) {
   EXPECT_EQ(set.at(3), nullptr);
   set.erase(0);
   EXPECT_EQ(set.size(), 2u);
+}
+
+// Appends never move the elements already held: the 1,000,001st opens a zone.
+TEST(SetIndices, AppendPastTheLimitOpensASecondZone) {
+  CSetIndices set;
+  CIndices i;
+  i.Inicializa(1, 1, 3);
+  for (unsigned int k = 0; k < CSetIndices::kZona; ++k) set.push_back(i);
+  const CIndices* primero = set.at(0);
+  set.push_back(i);
+  EXPECT_EQ(set.at(0), primero);
+  EXPECT_EQ(set.size(), CSetIndices::kZona + 1);
+  EXPECT_NE(set.at(CSetIndices::kZona), set.at(CSetIndices::kZona - 1) + 1);
 }

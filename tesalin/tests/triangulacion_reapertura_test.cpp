@@ -93,8 +93,10 @@ TEST(TriangulacionRupturaLado, SidesTakeCodesUnlessProtected) {
       {a, d, 0, false, {}},        // not a side
       {0, a, 0, false, {}},
       {a, 6, 0, false, {}},
-      {c, d, 2, false, {-1, -1}},  // no such entry in the table: nothing changes
-      {c, d, -2, false, {-1, -1}},
+      {c, d, 2, true, {2, 2}},     // beyond the table, as generation names them
+      {c, d, 65534, true, {65534, 65534}},
+      {c, d, 65535, false, {65534, 65534}},  // does not fit the side's field
+      {c, d, -2, false, {65534, 65534}},
   };
   for (const Caso& k : casos) {
     EXPECT_EQ(m.ModificaLineaRuptura(k.p, k.q, k.codigo), k.resultado) << k.p << "-" << k.q;
@@ -236,6 +238,22 @@ TEST(TriangulacionReapertura, StatusesOfAModelWithoutTrianglesOrExtent) {
   m.Borra(todos);
   EXPECT_EQ(m.GenerarVueltasHorizonte(hay), kMdtSinPuntos);
   EXPECT_FALSE(hay);
+}
+
+// A reopened model holds a search grid of its own; assigning another model
+// over it drops the grid, so an insertion finds none instead of walking it.
+TEST(TriangulacionReapertura, AssignmentOverAReopenedModelDropsItsGrid) {
+  Modelo a, b;
+  ASSERT_EQ(a.Construye(kCuadro), 1);
+  bool hay = false;
+  ASSERT_EQ(a.GenerarVueltasHorizonte(hay), 1);
+  ASSERT_EQ(b.Construye({{0, 0, 100}, {5000, 0, 110}, {5000, 5000, 120}, {0, 5000, 130}}), 1);
+  static_cast<CTriangulacion&>(a) = b;
+  EXPECT_EQ(a.Inserta(CPunto<int>(2500, 2500, 500)), kMdtSinRejilla);
+  EXPECT_EQ(a.CantidadTriangulos(), b.CantidadTriangulos());
+  ASSERT_EQ(a.GenerarVueltasHorizonte(hay), 1);
+  EXPECT_EQ(a.Inserta(CPunto<int>(2500, 2500, 500)), 1);
+  EXPECT_EQ(a.CantidadNodos, 5u);
 }
 
 // Points added to a reopened model: the result is the model of all points.

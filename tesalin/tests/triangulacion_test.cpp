@@ -217,18 +217,37 @@ TEST(TriangulacionRun, CallersDrawingKeepsItsEntitiesWithNodeNumbers) {
   EXPECT_EQ(mdt.CantidadPuntos(), 3u);
 }
 
+// Each run filters with the caller's patterns; a table left as the last run
+// made it means the patterns taken then.
 TEST(TriangulacionRun, SecondRunFiltersWithTheCallersPatterns) {
   CDataSemilla semilla(2);
   CDataTriangulacion data = prueba::DataTodo(false);
   data.CodigosRupturas.Inserta(CElementoVexoTab(CTipoDat::Grafico, "CUR*", 70, 70, 70, 0, 0, "", 1), true);
   CTriangulacion mdt(&semilla, data);
-  for (int vez = 0; vez < 2; ++vez) {
+  struct Vez {
+    const char* rupturas;   // table 2 set before the run; null: as the last run left it
+    const char* excluidas;  // table 4 set before the run; null: untouched
+    const char* cargada;    // the one break code loaded
+  } veces[] = {
+      {nullptr, nullptr, "CURVA"},
+      {nullptr, nullptr, "CURVA"},
+      {"RIO", nullptr, "RIO"},
+      {"*", "RIO", "CURVA"},
+      {nullptr, nullptr, "CURVA"},
+  };
+  for (const Vez& v : veces) {
+    if (v.rupturas != nullptr) {
+      mdt.Data().CodigosRupturas.clear();
+      mdt.Data().CodigosRupturas.Inserta(CElementoVexoTab(CTipoDat::Grafico, v.rupturas), true);
+    }
+    if (v.excluidas != nullptr)
+      mdt.Data().ExcluidosRupturas.Inserta(CElementoVexoTab(CTipoDat::Grafico, v.excluidas), true);
     CDibujo<int> d(&semilla);
     prueba::AnadeLinea(d, {{0, 0, 100}, {100, 0, 100}}, "CURVA");
     prueba::AnadeLinea(d, {{0, 100, 100}, {100, 100, 100}}, "RIO");
     ASSERT_EQ(mdt.Run(d, true, nullptr, 0.1), 1);
-    ASSERT_EQ(mdt.Data().CodigosRupturas.Cantidad(), 1u) << vez;
-    EXPECT_EQ(mdt.Data().CodigosRupturas[0].GetCodigo(), "CURVA") << vez;
+    ASSERT_EQ(mdt.Data().CodigosRupturas.Cantidad(), 1u) << v.cargada;
+    EXPECT_EQ(mdt.Data().CodigosRupturas[0].GetCodigo(), v.cargada);
   }
 }
 
