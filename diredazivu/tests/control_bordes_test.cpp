@@ -432,6 +432,23 @@ TEST(ControlDeBordes, MascaraCeroNoEscribeNiCorrige) {
 }
 
 // Mapped zone: the square (0,0)-(1000,1000) with the hole (400,400)-(600,600).
+// A stored centroid reference of 0 names no text: the polygon beside S0 on
+// the west has no centroid record, so the east one's is unmatched.
+TEST(ControlDeBordes, ReferenciaDeCentroideCeroNoEsCentroide) {
+  DosHojas d;
+  const Hoja& o = d.oeste;
+  topologia_prueba::escribe_topologia(
+      o.dir.file("recintos.top"),
+      {poligono(1, 6, {o.ref(0)}, 0), poligono(2, 5, {o.ref(1)}, o.ref(10)), poligono(3, 4, {o.ref(2)}, o.ref(11)),
+       poligono(4, 3, {o.ref(3)}, o.ref(12)), poligono(5, 2, {o.ref(4)}, o.ref(13)),
+       poligono(6, 1, {o.ref(5)}, o.ref(14))});
+  EXPECT_EQ(d.ejecuta(1 << 10), 0);
+  const std::string titulo = "Centroide de poligono en el borde sin correspondiente al otro lado";
+  EXPECT_EQ(d.titulos(), (std::vector<std::string>{titulo, titulo}));
+  EXPECT_NE(d.leidas().find("<DrawingFile path=\"" + d.este.ruta + "\"><Entity index=\"9\" />"), std::string::npos);
+  xmllint(d.tareas);
+}
+
 const char* kZona = R"(
 record code="1930"
   point 0 0 0

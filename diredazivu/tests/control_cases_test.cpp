@@ -226,6 +226,35 @@ TEST(ControlDeCases, ContinuidadYCases) {
   EXPECT_EQ(testsupport::run_command({"xmllint", "--noout", c.tareas}).status, 0);
 }
 
+// A stored centroid reference of 0 names no text: that polygon is not
+// checked and cannot be a partner, so the polygon it fitted has no case.
+struct CasoReferenciaCero {
+  const char* topologia;  // the file whose first polygon gets reference 0
+  std::pair<std::string, std::vector<int>> sin_case;
+};
+
+class ControlDeCasesReferenciaCero : public testing::TestWithParam<CasoReferenciaCero> {};
+
+TEST_P(ControlDeCasesReferenciaCero, NoEsCentroideNiPareja) {
+  Cases c;
+  using topologia_prueba::escribe_topologia;
+  const bool en_1200 = std::string(GetParam().topologia) == "p1200";
+  escribe_topologia(c.h.dir.file("p1200.top"),
+                    {poligono(1, 40, {c.h.ref(0), c.h.ref(1)}, en_1200 ? 0 : c.h.ref(20))});
+  escribe_topologia(c.h.dir.file("p5200.top"),
+                    {poligono(1, 40, {c.h.ref(1), c.h.ref(0)}, en_1200 ? c.h.ref(21) : 0)});
+  ASSERT_EQ(c.ejecuta(), 0);
+  auto esperado = kContinuidad;
+  esperado.push_back(GetParam().sin_case);
+  EXPECT_EQ(c.leidos(), esperado);
+  EXPECT_EQ(c.items, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Topologias, ControlDeCasesReferenciaCero,
+                         testing::Values(CasoReferenciaCero{"p1200", {kSinCase, {21, 1, 0}}},
+                                         CasoReferenciaCero{"p5200", {kSinCase, {20, 0, 1}}}),
+                         [](const auto& info) { return std::string(info.param.topologia); });
+
 TEST(ControlDeCases, SinFilasDeRecintosSoloContinuidad) {
   Cases c;
   c.parametros({});

@@ -200,6 +200,22 @@ TEST(PartirPoligonosDuplicarDiredazivu, NewPolygonsGetACopyOfTheUndividedCentroi
   EXPECT_EQ(d.b.resumen(), resumen_de_texto(kEntero));
 }
 
+// A stored centroid reference of 0 names no text: the polygon has no
+// centroid and gets its copy like one whose reference is negative.
+TEST(PartirPoligonosDuplicarDiredazivu, AReferenceOfZeroGetsACopy) {
+  Duplicado d;
+  auto sin_texto = recinto(d.a, 2, 1, 1, -1, extension(100, 0, 200, 100));
+  sin_texto.c.centroid = 0;
+  d.a.topologia({recinto(d.a, 1, 1, 0, -1, extension(0, 0, 100, 100)), sin_texto,
+                 recinto(d.a, 3, 1, 2, 3, extension(0, 100, 100, 200))},
+                "ea.top");
+  ASSERT_EQ(PartirPoligonosDuplicarDiredazivu(d.primero(d.b.ruta).c_str(), d.segundo(d.a.ruta).c_str()), 0);
+  auto esperado = kPartido;
+  esperado.push_back(texto("code=\"200\"", "K", "50 50 5", {"7 3 \"\""}));
+  esperado.push_back(texto("code=\"200\"", "K", "150 50 5", {"7 3 \"\""}));
+  EXPECT_EQ(d.a.resumen(), resumen_de_texto(esperado));
+}
+
 TEST(PartirPoligonosDuplicarDiredazivu, StatusesAndConsoleLines) {
   Duplicado d;
   const std::string no = d.a.dir.file("no.txt"), no_a = d.a.dir.file("no_a.bin"), no_b = d.b.dir.file("no_b.bin");

@@ -393,7 +393,7 @@ int TraduccionBCN::EscribeRecintos(int32_t borde, std::string ruta_topologia) {
   }
   for (std::size_t i = 0; i < topologia.poligonos.size(); ++i) {
     const CPoligono& poligono = topologia.poligonos[i];
-    if (!poligono.TieneCentroide() || poligono.centroide < 0) continue;
+    if (!poligono.TieneTextoCentroide()) continue;
     const CEntidad& centroide = *dibujo_.entidades[static_cast<std::size_t>(poligono.centroide)];
     const std::string texto_centroide = centroide.DameTexto().value_or("");
     if (!texto_centroide.empty() && texto_centroide[0] == '*') continue;

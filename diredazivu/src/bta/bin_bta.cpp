@@ -142,7 +142,7 @@ int CBINBTA::EscribeRecintos() {
   for (std::string& borde : bordes_) {
     if (const int r = topologia_.Carga(dibujo_, borde, 0); r != 0) return 100 + r;
     for (const CPoligono& poligono : topologia_.poligonos) {
-      if (!poligono.TieneCentroide() || poligono.centroide < 0) continue;
+      if (!poligono.TieneTextoCentroide()) continue;
       const CEntidad& centroide = *dibujo_.entidades[static_cast<std::size_t>(poligono.centroide)];
       const std::string texto = centroide.DameTexto().value_or("");
       if (!texto.empty() && texto[0] == '*') continue;

@@ -434,7 +434,7 @@ void CControlDeBordes::DiredazivuColindantes() {
     std::unordered_map<int, std::vector<Centroide>> mapa;
     for (std::size_t r = 2; r < h.filas.size(); ++r) {
       for (const CPoligono& p : h.filas[r]->topologia.poligonos) {
-        if (!p.TieneCentroide()) continue;
+        if (!p.TieneTextoCentroide()) continue;
         for (const int a : p.arcos) {
           auto& lista = mapa[a];
           if (lista.empty() || lista.back().entidad != p.centroide || lista.back().poligono != &p) {

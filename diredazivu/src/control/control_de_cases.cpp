@@ -148,7 +148,7 @@ int CControlDeCases::CompruebaCases() {
   for (std::size_t r = 0; r < filas_.size(); ++r) {
     const auto& poligonos = filas_[r]->topologia.poligonos;
     for (std::size_t p = 0; p < poligonos.size(); ++p) {
-      if (!poligonos[p].TieneCentroide()) continue;
+      if (!poligonos[p].TieneTextoCentroide()) continue;
       // Copied: looking up partners builds other polygons' chains.
       const Cadenas cadenas = CadenasDe(r, p);
       for (const std::vector<int>& k : cadenas) BuscaCase(r, p, k);
@@ -220,7 +220,7 @@ void CControlDeCases::BuscaCase(std::size_t fila, std::size_t poligono, const st
     if (!a_4000(filas_[r]->codigo, filas_[fila]->codigo)) continue;
     const auto& poligonos = filas_[r]->topologia.poligonos;
     for (std::size_t q = 0; q < poligonos.size(); ++q) {
-      if (!poligonos[q].TieneCentroide()) continue;
+      if (!poligonos[q].TieneTextoCentroide()) continue;
       const Cadenas& suyas = CadenasDe(r, q);
       if (std::find(suyas.begin(), suyas.end(), cadena) == suyas.end()) continue;
       ComparaCase(p, poligonos[q]);

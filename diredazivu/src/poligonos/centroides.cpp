@@ -85,7 +85,7 @@ int32_t AgruparPoligonos(const char* dibujo, char* topologia, int32_t codigo_qui
     std::unordered_map<int, std::vector<int>> poligonos_de_linea;
     for (std::size_t i = 0; i < n; ++i) {
       const CPoligono& p = t.poligonos[i];
-      if (p.centroide < 0) continue;  // no centroid text to compare
+      if (!p.TieneTextoCentroide()) continue;  // no centroid text to compare
       const auto texto = entidad(p.centroide).DameTexto();
       grupo[i] = grupos.try_emplace(texto.value_or(""), static_cast<int>(grupos.size())).first->second;
       for (const int a : p.arcos) {

@@ -62,7 +62,7 @@ int32_t CambiarZaDiredazivu(const char* parametros, const char* lista_codigos) {
     while (siguiente_recinto(entrada, recinto)) {
       if (const int32_t r = carga(t, fichero, recinto.topologia); r != 0) return r;
       for (const CPoligono& p : t.poligonos) {
-        if (p.centroide < 0) continue;  // no centroid text
+        if (!p.TieneTextoCentroide()) continue;
         CEntidad& centroide = *fichero.entidades[static_cast<std::size_t>(p.centroide)];
         if (centroide.BuscaCodigoEnLista(codigos) < 0) continue;
         int32_t h = kAlturaInicial;
@@ -152,7 +152,7 @@ int32_t PartirPoligonosDuplicarDiredazivu(const char* primero, const char* segun
         return kBordesDistintos;
       }
       for (const CPoligono& p : ta.poligonos) {
-        if (p.TieneCentroide()) continue;
+        if (p.TieneTextoCentroide()) continue;  // only polygons without a centroid text get a copy
         const vexo::Point interior{p.cabecera.interior_x, p.cabecera.interior_y, 0};
         const int k = tb.BuscaPoligono(interior, false, nullptr);
         const int fuente = k < 0 ? -1 : tb.poligonos[static_cast<std::size_t>(k)].centroide;

@@ -206,7 +206,7 @@ int32_t Construcciones(const char* dibujo, char* topologia, int32_t codigo_edifi
         const vexo::Point q{p.cabecera.interior_x, p.cabecera.interior_y, p.anillo.empty() ? 0 : p.anillo.front().z};
         auto nuevo = nuevo_texto(codigo.c_str(), etiqueta.c_str(), q, {}, tamano, kJustificacionCentroide, 0);
         if (nuevo) r = anade(c.fichero, *nuevo);
-      } else if (p.centroide < 0) {
+      } else if (!p.TieneTextoCentroide()) {
         continue;  // a centroid reference naming no text
       } else if (CEntidad& centroide = c.entidad(p.centroide); centroide.DameTexto() != etiqueta) {
         r = reemplaza(c.fichero, centroide, [&](CEntidad& copia) {
@@ -264,7 +264,7 @@ int32_t Pelmar2008(char* dibujo, char* topologia, const char* codigo_borde, cons
     for (const CPoligono& p : c.topologia.poligonos) {
       if (!p.TieneCentroide()) continue;
       bool es_no_urbano = false;
-      if (p.centroide >= 0) {
+      if (p.TieneTextoCentroide()) {
         for (const CEnlace& l : c.entidad(p.centroide).Enlaces()) es_no_urbano = es_no_urbano || l.mslink == no_urbano;
       }
       if (es_no_urbano) continue;

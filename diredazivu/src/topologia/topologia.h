@@ -32,8 +32,12 @@ struct CPoligono {
   std::vector<CHueco> huecos;  // in file order
 
   // A stored reference of 0 or more marks a polygon with a centroid, even
-  // though 0 names no text (centroide stays -1 then).
+  // though 0 names no text (centroide stays -1 then): the polygon search and
+  // the area and boundary checks count it.
   bool TieneCentroide() const { return cabecera.centroid >= 0; }
+  // The centroid text is loaded (a positive reference that names a text):
+  // whatever reads the centroid record asks this, never TieneCentroide.
+  bool TieneTextoCentroide() const { return centroide >= 0; }
 };
 
 // Results of Carga.
