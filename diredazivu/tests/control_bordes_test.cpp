@@ -254,7 +254,7 @@ struct DosHojas {
   }
   int32_t ejecuta(int32_t mascara, bool con_vecina = true, int32_t tol_xy = 5, int32_t tol_z = 5) {
     std::string h = ruta_oeste, v = con_vecina ? ruta_este : "", t = tareas, m = modelo;
-    int32_t unidades = 100, desplazamiento = 4000000;
+    int32_t desplazamiento = 4000000;
     items = -1;
     return ControlDeBordes(h.data(), v.data(), t.data(), &items, &unidades, &desplazamiento, &mascara, &tol_xy,
                            &tol_z, m.data());
@@ -277,6 +277,7 @@ struct DosHojas {
   std::string ruta_este = este.dir.file("este.txt");
   std::string modelo = oeste.dir.file("Modelo.mdb");
   std::string tareas = oeste.dir.file("oeste.bin-2.task.xml");
+  int32_t unidades = 100;
   int32_t items = -1;
 };
 
@@ -546,6 +547,10 @@ TEST_P(ControlDeBordesFallos, ResultadoYTareasCerradas) {
     d.tareas = d.oeste.dir.file("no/hay.task.xml");
     sin_tareas = true;
   }
+  if (nombre == "unidades_cero" || nombre == "unidades_negativas") {
+    d.unidades = nombre == "unidades_cero" ? 0 : -100;
+    sin_tareas = true;
+  }
   if (nombre == "tareas_sobre_la_lista_vecina") {
     const std::string lista = testsupport::read_file(d.ruta_este);
     d.tareas = d.ruta_este;
@@ -586,7 +591,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoFallo{"sin_dibujo_de_hoja", 98}, CasoFallo{"sin_dibujo_vecino", 97},
                     CasoFallo{"vecina_danada", 97}, CasoFallo{"topologia_vecina_no_abierta", 3},
                     CasoFallo{"tareas_no_creadas", 99}, CasoFallo{"tareas_sobre_la_lista_vecina", 99},
-                    CasoFallo{"sin_modelo", 97}),
+                    CasoFallo{"sin_modelo", 97}, CasoFallo{"unidades_cero", 96},
+                    CasoFallo{"unidades_negativas", 96}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

@@ -162,7 +162,7 @@ struct Codificacion {
   }
   int32_t ejecuta() {
     std::string b = bd, d = dibujo, t = tareas, c = tabla;
-    int32_t unidades = 100, desplazamiento = 4000000;
+    int32_t desplazamiento = 4000000;
     return GR2Cod(b.data(), d.data(), t.data(), c.data(), &unidades, &desplazamiento);
   }
   // (entity, title) of every item, in order.
@@ -181,6 +181,7 @@ struct Codificacion {
   std::string bd = dir.file("H1001.mdb");
   std::string tabla = dir.file("ErrCod.tab");
   std::string tareas = dir.file("H1001.bin.COD.task.xml");
+  int32_t unidades = 100;
 };
 
 TEST(GR2Cod, UnAvisoPorCasoEnOrden) {
@@ -244,6 +245,8 @@ TEST_P(GR2CodFallos, ResultadoYTareas) {
   if (nombre == "tareas_no_creadas") c.tareas = c.dir.file("no/hay.task.xml");
   if (nombre == "sin_base_de_atributos") c.bd = c.dir.file("no_hay.mdb");
   if (nombre == "sin_dibujo") std::filesystem::remove(c.dibujo);
+  if (nombre == "unidades_cero") c.unidades = 0;
+  if (nombre == "unidades_negativas") c.unidades = -100;
   const std::string tabla = testsupport::read_file(c.tabla);
   if (nombre == "tareas_sobre_la_tabla") c.tareas = c.tabla;
   EXPECT_EQ(c.ejecuta(), GetParam().resultado);
@@ -265,7 +268,9 @@ INSTANTIATE_TEST_SUITE_P(Fallos, GR2CodFallos,
                                          CasoFallo{"tareas_no_creadas", 4, false},
                                          CasoFallo{"tareas_sobre_la_tabla", 4, true},
                                          CasoFallo{"sin_base_de_atributos", 6, true},
-                                         CasoFallo{"sin_dibujo", 99, true}),
+                                         CasoFallo{"sin_dibujo", 99, true},
+                                         CasoFallo{"unidades_cero", 96, false},
+                                         CasoFallo{"unidades_negativas", 96, false}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

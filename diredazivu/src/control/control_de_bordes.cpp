@@ -524,6 +524,7 @@ int32_t ControlDeBordes(char* lista_hoja, char* lista_vecina, char* tareas, int3
   auto valor = [](const int32_t* p, int32_t si_no) { return p == nullptr ? si_no : *p; };
   std::unique_ptr<CControlDeBordes> control;
   const int32_t resultado = protege(kBordesTareasNoCreadas, [&]() -> int32_t {
+    if (valor(unidades, 1) <= 0) return kBordesUnidadesNoValidas;
     control = std::make_unique<CControlDeBordes>(valor(unidades, 1), valor(desplazamiento, 0), valor(mascara, 0),
                                                  valor(tol_xy, 0), valor(tol_z, 0));
     return control->Ejecuta(texto_argumento(lista_hoja), texto_argumento(lista_vecina), texto_argumento(tareas),

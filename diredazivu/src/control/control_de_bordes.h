@@ -27,6 +27,7 @@ struct CajaXY {
 // Results of ControlDeBordes besides those of CTopologia::Carga (3 to 8).
 enum ResultadoControlDeBordes : int {
   kBordesHecho = 0,
+  kBordesUnidadesNoValidas = 96,  // units of 0 or less, refused before anything is opened
   kBordesNoAbierto = 97,  // sheet list, neighbour drawing or model database
   kBordesDibujoNoAbierto = 98,  // sheet drawing or neighbour list
   kBordesTareasNoCreadas = 99,

@@ -214,6 +214,7 @@ bool CControlCodificacion::ExisteTabla(const std::string& nombre) {
 int32_t GR2Cod(char* bd_atributos, char* dibujo, char* tareas, char* tabla_codigos, int32_t* unidades,
                int32_t* desplazamiento) {
   return protege(kDibujoDeCodificacionNoAbierto, [&]() -> int32_t {
+    if (unidades != nullptr && *unidades <= 0) return kUnidadesDeCodificacionNoValidas;
     CControlCodificacion control(unidades == nullptr ? 1 : *unidades, desplazamiento == nullptr ? 0 : *desplazamiento);
     return control.Ejecuta(texto_argumento(bd_atributos), texto_argumento(dibujo), texto_argumento(tareas),
                            texto_argumento(tabla_codigos));

@@ -21,6 +21,7 @@ enum ResultadoGR2Cod : int {
   kTablaDeCodigosNoLeida = 2,
   kTareasDeCodificacionNoCreadas = 4,
   kBDAtributosNoAbierta = 6,
+  kUnidadesDeCodificacionNoValidas = 96,  // units of 0 or less, refused before anything is opened
   kDibujoDeCodificacionNoAbierto = 99,
 };
 
