@@ -76,6 +76,16 @@ TEST(ControlesEjes, AxesAreJoinedOrientedAndChecked) {
        linea("800", {"0 0 0", "10 0 500"}) + linea("800", {"10 0 700", "20 0 0"}),
        goto_point(2, "EJES", salto + "Z1=0.500 Z2=0.700", "0.010 0.000 0.700", {0, 1}) +
            zoom("EJE con 2 extremos libres", {0, 1})},
+      {"a closed line: one axis, nothing turned, no free ends",
+       linea("800", {"0 0 0", "10 0 0", "10 10 0", "0 0 0"}), linea("800", {"0 0 0", "10 0 0", "10 10 0", "0 0 0"}),
+       ""},
+      {"a ring of lines drawn one after another: each line once, no free ends",
+       linea("800", {"0 0 0", "10 0 0"}) + linea("800", {"10 0 0", "10 10 0"}) + linea("800", {"10 10 0", "0 0 0"}),
+       linea("800", {"0 0 0", "10 0 0"}) + linea("800", {"10 0 0", "10 10 0"}) + linea("800", {"10 10 0", "0 0 0"}),
+       ""},
+      {"a closed line ending at another height: the jump, no free ends",
+       linea("800", {"0 0 0", "10 0 0", "10 10 0", "0 0 300"}), linea("800", {"0 0 0", "10 0 0", "10 10 0", "0 0 300"}),
+       goto_point(2, "EJES", salto + "Z1=0.000 Z2=0.300", "0.000 0.000 0.300", {0})},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nombre);

@@ -12,7 +12,6 @@
 namespace {
 
 bool mismo_xy(const vexo::Point& a, const vexo::Point& b) { return a.x == b.x && a.y == b.y; }
-bool mismo_xyz(const vexo::Point& a, const vexo::Point& b) { return mismo_xy(a, b) && a.z == b.z; }
 
 int64_t clave_xy(int32_t x, int32_t y) {
   return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32 | static_cast<uint32_t>(y));
@@ -75,10 +74,23 @@ void CControlEjes::FormaEjes() {
     }
     return mejor;
   };
+  // An entity enters a chain once: the two ends of a closed line are one
+  // end holding it twice, and the last end of a ring holds the chain's
+  // head and tail.
+  std::vector<char> en_cadena(dibujo_.entidades.size(), 0);
+  auto anade = [&](int32_t entidad, bool en_cabeza) {
+    if (entidad < 0 || en_cadena[static_cast<std::size_t>(entidad)]) return;
+    en_cadena[static_cast<std::size_t>(entidad)] = 1;
+    if (en_cabeza) {
+      cadena_.push_front(entidad);
+    } else {
+      cadena_.push_back(entidad);
+    }
+  };
   for (std::size_t i = 0; i < extremos.size(); ++i) {
     if (extremos[i].primera == -1) continue;
-    cadena_.assign(1, extremos[i].primera);
-    if (extremos[i].segunda >= 0) cadena_.push_back(extremos[i].segunda);
+    anade(extremos[i].primera, false);
+    anade(extremos[i].segunda, false);
     for (;;) {
       const int32_t cabeza = cadena_.front();
       const int32_t cola = cadena_.back();
@@ -87,17 +99,14 @@ void CControlEjes::FormaEjes() {
       CExtremoEje& e = extremos[j];
       const bool en_cabeza = e.primera == cabeza || e.segunda == cabeza;
       const int32_t otra = (en_cabeza ? e.primera == cabeza : e.primera == cola) ? e.segunda : e.primera;
-      if (otra >= 0) {
-        if (en_cabeza) {
-          cadena_.push_front(otra);
-        } else {
-          cadena_.push_back(otra);
-        }
-      }
+      anade(otra, en_cabeza);
       e.primera = -1;
     }
     CEje eje;
-    for (int32_t entidad : cadena_) eje.entidades.push_back(entidad + 1);
+    for (int32_t entidad : cadena_) {
+      eje.entidades.push_back(entidad + 1);
+      en_cadena[static_cast<std::size_t>(entidad)] = 0;
+    }
     ejes.push_back(std::move(eje));
     cadena_.clear();
   }
@@ -158,7 +167,7 @@ void CControlEjes::Salto(const vexo::Point& donde, int32_t z1, int32_t z2, int32
   salida_.Item(2,
                vfs::cformat("EJE con diferencia de Z en tramos consecutivos Z1=%1.3f Z2=%1.3f", salida_.Metros(z1),
                             salida_.Metros(z2)),
-               donde, {linea_a, linea_b});
+               donde, linea_a == linea_b ? std::vector<int32_t>{linea_a} : std::vector<int32_t>{linea_a, linea_b});
 }
 
 int32_t CControlEjes::Comprueba() {
@@ -208,8 +217,11 @@ void CControlEjes::ExtremosEntreEjes() {
   for (std::size_t a = 0; a < ejes.size(); ++a) {
     CEje& ea = ejes[a];
     if (!ea.inicio_libre && !ea.fin_libre) continue;
-    if (mismo_xyz(ea.inicio, ea.fin)) {
+    const int32_t linea_inicio_a = ea.entidades.front() - 1;
+    const int32_t linea_fin_a = ea.entidades.back() - 1;
+    if (mismo_xy(ea.inicio, ea.fin)) {  // a ring: its ends meet each other
       ea.inicio_libre = ea.fin_libre = false;
+      if (ea.inicio.z != ea.fin.z) Salto(ea.fin, ea.inicio.z, ea.fin.z, linea_fin_a, linea_inicio_a);
       continue;
     }
     // The other axes that can meet A, in axis order.
@@ -220,8 +232,6 @@ void CControlEjes::ExtremosEntreEjes() {
     }
     std::sort(otros.begin(), otros.end());
     otros.erase(std::unique(otros.begin(), otros.end()), otros.end());
-    const int32_t linea_inicio_a = ea.entidades.front() - 1;
-    const int32_t linea_fin_a = ea.entidades.back() - 1;
     for (std::size_t b : otros) {
       if (b == a) continue;
       CEje& eb = ejes[b];
