@@ -19,6 +19,11 @@ struct Caso {
   std::string despues;
 };
 
+const std::string kPlanaCruzada = linea("100", {"0 0 0", "10 10 0", "10 0 0", "0 10 0"});
+const std::string kPlanaCruzadaPartida = linea("100", {"0 0 0", "5 5 0"}) +
+                                         linea("100", {"5 5 0", "10 10 0", "10 0 0", "5 5 0"}) +
+                                         linea("100", {"5 5 0", "0 10 0"});
+
 TEST(RedTramificar, SplitsTheListedLinesAtTheirCrossings) {
   const std::string extremo_a = linea("100", {"0 0 0", "10 0 0"});
   const std::string extremo_b = linea("100", {"10 0 0", "20 5 0"});
@@ -76,11 +81,10 @@ TEST(RedTramificar, SplitsTheListedLinesAtTheirCrossings) {
        linea("100", {"0 0 0", "10 10 100", "10 0 100", "0 10 200"}),
        linea("100", {"0 0 0", "10 10 100", "10 0 100", "0 10 200"}, " ") + linea("100", {"0 0 0", "5 5 50"}) +
            linea("100", {"5 5 50", "10 10 100", "10 0 100", "5 5 150"}) + linea("100", {"5 5 150", "0 10 200"})},
-      // At one height the two passes are equal crossings that merge (the
-      // merge does not compare segments): one split, at the first pass.
-      {"a flat self-crossing splits once", -1, {100}, linea("100", {"0 0 0", "10 10 0", "10 0 0", "0 10 0"}),
-       linea("100", {"0 0 0", "10 10 0", "10 0 0", "0 10 0"}, " ") + linea("100", {"0 0 0", "5 5 0"}) +
-           linea("100", {"5 5 0", "10 10 0", "10 0 0", "0 10 0"})},
+      // At one height the two passes are equal but for their segments: both
+      // split the line, as on a line that climbs.
+      {"a flat self-crossing splits at both passes", -1, {100}, kPlanaCruzada,
+       linea("100", {"0 0 0", "10 10 0", "10 0 0", "0 10 0"}, " ") + kPlanaCruzadaPartida},
       {"unlisted lines and an empty list change nothing", 0, {}, extremo_a + extremo_b, extremo_a + extremo_b},
   };
   for (const Caso& caso : casos) {
@@ -90,6 +94,18 @@ TEST(RedTramificar, SplitsTheListedLinesAtTheirCrossings) {
     EXPECT_EQ(TRAMIFICAR(d.ruta.c_str(), codigos.c_str(), &caso.modo), 0);
     EXPECT_EQ(d.resumen(), resumen(caso.despues));
   }
+}
+
+// The pieces of one run cross nothing: a second run leaves the drawing as
+// it is.
+TEST(RedTramificar, OneRunIsFinal) {
+  Dibujo d(kPlanaCruzada);
+  const std::string codigos = lista(d, {100});
+  const int32_t modo = -1;
+  ASSERT_EQ(TRAMIFICAR(d.ruta.c_str(), codigos.c_str(), &modo), 0);
+  const std::string una = d.resumen();
+  ASSERT_EQ(TRAMIFICAR(d.ruta.c_str(), codigos.c_str(), &modo), 0);
+  EXPECT_EQ(d.resumen(), una);
 }
 
 TEST(RedTramificar, NodesSnapWithinTwoUnitsInTheOrderOfTheSearch) {

@@ -39,8 +39,12 @@ int64_t distancia2(const CCorte& c, const vexo::Point& p) {
   return dx * dx + dy * dy;
 }
 
+// One crossing found twice: on the end of a segment and the start of the
+// next. The two passes of a line over itself lie on segments further apart
+// and stay two crossings, even at one height.
 bool mismo_corte(const CCorte& a, const CCorte& b) {
-  return a.x == b.x && a.y == b.y && a.z == b.z && a.otra == b.otra && a.z_otra == b.z_otra;
+  return a.x == b.x && a.y == b.y && a.z == b.z && a.otra == b.otra && a.z_otra == b.z_otra &&
+         std::abs(a.segmento - b.segmento) <= 1;
 }
 
 bool en_xy(const CCorte& c, const vexo::Point& p) { return c.x == p.x && c.y == p.y; }
