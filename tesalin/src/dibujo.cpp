@@ -54,8 +54,12 @@ void CDibujo<T>::TomaSemilla(const CDataSemilla* semilla, bool propia) {
 
 template <class T>
 template <class U>
-void CDibujo<T>::CopiaDe(const CDibujo<U>& otro, bool tomaSemilla) {
-  if (tomaSemilla) {
+void CDibujo<T>::CopiaDe(const CDibujo<U>& otro) {
+  // A precision object that the other only shares with this drawing stays
+  // as it is, owned or not; any other is copied when the other owns it and
+  // shared when not.
+  if (otro.semilla_ != semilla_) {
+    if (propia_) delete semilla_;
     if (otro.propia_)
       TomaSemilla(new CDataSemilla(*otro.semilla_), true);
     else
@@ -80,12 +84,12 @@ void CDibujo<T>::CopiaDe(const CDibujo<U>& otro, bool tomaSemilla) {
 
 template <class T>
 CDibujo<T>::CDibujo(const CDibujo& otro) : CObjetoFichero(otro) {
-  CopiaDe(otro, true);
+  CopiaDe(otro);
 }
 
 template <class T>
 CDibujo<T>::CDibujo(const CDibujo<Otro>& otro) : CObjetoFichero(otro) {
-  CopiaDe(otro, true);
+  CopiaDe(otro);
 }
 
 template <class T>
@@ -98,19 +102,14 @@ template <class T>
 CDibujo<T>& CDibujo<T>::operator=(const CDibujo& otro) {
   if (&otro == this) return *this;
   Clear();
-  // A precision object that the other only shares with this drawing stays
-  // as it is, owned or not.
-  const bool misma = otro.semilla_ == semilla_;
-  if (propia_ && !misma) delete semilla_;
-  CopiaDe(otro, !misma);
+  CopiaDe(otro);
   return *this;
 }
 
 template <class T>
 CDibujo<T>& CDibujo<T>::operator=(const CDibujo<Otro>& otro) {
   Clear();
-  if (propia_) delete semilla_;
-  CopiaDe(otro, true);
+  CopiaDe(otro);
   return *this;
 }
 
@@ -283,6 +282,14 @@ void CDibujo<T>::SetOrigen(const CPunto<double>& p) {
 }
 
 template <class T>
+CMaximas<int> CDibujo<T>::GetMaximasInt() const {
+  if constexpr (kEsEntero<T>)
+    return maximas_;
+  else
+    return maximas_.EstanVacias() ? CMaximas<int>() : CMaximas<int>(maximas_ * Precision());
+}
+
+template <class T>
 CMaximas<double> CDibujo<T>::GetMaximasDouble() const {
   return GetMaximasDouble(false, nullptr);
 }
@@ -381,7 +388,11 @@ template <class T>
 int CDibujo<T>::Write(CFile* file, int, CTipoFichero tipo, int divide, const std::string&, int,
                       int, int) const {
   if (tipo != BinarioEntero) return 1;
-  const double escala = Precision();
+  // The int drawing writes its drawing units as they are. The double drawing
+  // holds real units, which its records carry times Precision() (the double
+  // writer divides by the scale and multiplies by 100), so that a converted
+  // drawing writes the records of the drawing it came from.
+  const double escala = kEsEntero<T> ? Precision() : 100.0 / Precision();
   for (const CEntidadVexo<T>* e : entidades_)
     e->Write(file, escala, 0, BinarioEntero, divide, nullptr, nullptr, nullptr, nullptr);
   return 1;
@@ -403,26 +414,45 @@ bool CopiaPlantilla(const std::string& plantilla, const std::string& ruta) {
   return destino.ok() && destino.write(bytes) && destino.commit();
 }
 
+// Writes through a file of type F: with keep the existing file grows at its
+// end; otherwise a temporary file beside the target replaces it only once
+// written whole, so a failed write leaves the old file as it was.
+template <class F, class Escribe>
+int EscribeEn(const std::string& ruta, bool conserva, Escribe escribe) {
+  if (conserva) {
+    F file;
+    if (!file.Open(ruta, CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate))
+      return kNoAbre;
+    file.Seek(0, CFile::end);
+    const int r = escribe(file);
+    file.Close();
+    return r;
+  }
+  vfs::AtomicFile destino(ruta);
+  if (!destino.ok()) return kNoAbre;
+  F file;
+  if (!file.Open(destino.temp_path(), CFile::modeReadWrite | CFile::modeCreate)) return kNoAbre;
+  const int r = escribe(file);
+  file.Close();
+  return destino.commit() ? r : kNoAbre;
+}
+
 }  // namespace
 
 template <class T>
 int CDibujo<T>::Write(const std::string& ruta, int a, CTipoFichero tipo, int divide,
                       const std::string& plantilla, const std::string& f, int g, int conserva,
                       int i) const {
-  const unsigned abre = CFile::modeReadWrite | CFile::modeCreate |
-                        (conserva != 0 ? CFile::modeNoTruncate : 0u);
   try {
     switch (tipo) {
       case TextoCodigos:
       case TextoCodigosBis:
       case TextoColumnas:
-      case TextoPlano: {
-        CStdioFile file;
-        if (!file.Open(ruta, abre)) return kNoAbre;
-        Write(&file, a, tipo, 1, std::string(), g, conserva, i);
-        file.Close();
-        return 1;
-      }
+      case TextoPlano:
+        return EscribeEn<CStdioFile>(ruta, conserva != 0, [&](CFile& file) {
+          Write(&file, a, tipo, 1, std::string(), g, conserva, i);
+          return 1;
+        });
       case BinarioPlantilla: {
         if (!CopiaPlantilla(plantilla, ruta)) return kNoAbre;
         CFile file;
@@ -430,15 +460,10 @@ int CDibujo<T>::Write(const std::string& ruta, int a, CTipoFichero tipo, int div
         file.Close();
         return 1;
       }
-      default: {
-        CFile file;
-        if (!file.Open(ruta, abre)) return kNoAbre;
-        // Keep adds after what the file holds, never over its start.
-        if (conserva != 0) file.Seek(0, CFile::end);
-        const int r = Write(&file, a, tipo, divide, f, g, conserva, i);
-        file.Close();
-        return r;
-      }
+      default:
+        return EscribeEn<CFile>(ruta, conserva != 0, [&](CFile& file) {
+          return Write(&file, a, tipo, divide, f, g, conserva, i);
+        });
     }
   } catch (const CFileException&) {
     return kNoAbre;

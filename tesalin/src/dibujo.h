@@ -78,7 +78,8 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   void SetOrigen(const CPunto<int>& p);
   void SetOrigen(const CPunto<double>& p);
   CCoor3D<T> GetOrigen() const { return origen_; }
-  CMaximas<int> GetMaximasInt() const { return CMaximas<int>(maximas_); }
+  // The extents in drawing units (the double drawing's times Precision()).
+  CMaximas<int> GetMaximasInt() const;
   CMaximas<double> GetMaximasDouble() const override;
   // Extents in real units: of the stored extents, or with recalcula of the
   // live entities' boxes. The table is not consulted.
@@ -99,8 +100,9 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   // ---- file output -------------------------------------------------------------
   // Flavour 0 writes every polyline as drawing-file records; 2, 3, 4 and 46
   // create an empty text file, 6 copies the template. keep (conserva) appends
-  // to an existing file. 1, or 15059 when the file cannot be made, opened,
-  // written or closed.
+  // to an existing file; otherwise the file is replaced only once written
+  // whole. 1, or 15059 when the file cannot be made, opened, written or
+  // closed (the old file then stays as it was).
   int Write(const std::string& ruta, int, CTipoFichero tipo, int divide,
             const std::string& plantilla, const std::string&, int, int conserva, int) const;
   // Writes at the file's position; only flavour 0 writes. Returns 1; file
@@ -192,8 +194,10 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   bool EsDouble() const { return !std::is_same_v<T, int>; }
 
  private:
+  // Takes the other's precision object (unless it is this one's), file
+  // fields, entities, sort state, origin, second text and point type.
   template <class U>
-  void CopiaDe(const CDibujo<U>& otro, bool tomaSemilla);
+  void CopiaDe(const CDibujo<U>& otro);
   void Cuenta(const CEntidadVexo<T>& e, int signo);
   template <class E>
   bool Guarda(E* copia, bool inserta, unsigned int i);

@@ -165,6 +165,17 @@ TEST(Dibujo, ClearSwapAssignEquality) {
   EXPECT_EQ(duena.Semilla(), comparte.Semilla());
   EXPECT_EQ(duena.Precision(), 100.0);
   EXPECT_EQ(duena.CantidadTotal(), 1u);
+  // The same from the other twin: the shared precision stays alive and the
+  // line arrives in drawing units.
+  CDibujo<int> entera;
+  CDibujo<double> doble_comparte(entera.Semilla());
+  doble_comparte.Inserta(Linea<double>({{3, 4, 5}, {6, 7, 8}}));
+  entera = doble_comparte;
+  EXPECT_EQ(entera.Semilla(), doble_comparte.Semilla());
+  EXPECT_EQ(entera.Precision(), 100.0);
+  ASSERT_EQ(entera.CantidadTotal(), 1u);
+  EXPECT_EQ(entera[0]->Punto(0).x, 300);
+  EXPECT_EQ(entera[0]->Punto(1).z, 800);
 }
 
 TEST(Dibujo, ExtentsInRealUnits) {
@@ -279,6 +290,27 @@ TEST(DibujoFichero, WritesRecordsThatLoadAndDumpIdentically) {
   EXPECT_EQ(Registros(Lee(ruta)).size(), 6u);  // 12000 points in one record
 }
 
+TEST(DibujoFichero, ConvertedDrawingWritesTheRecordsAndExtentsOfItsSource) {
+  testsupport::TempDir dir;
+  const std::string ruta_entera = dir.file("entera.bin"), ruta_doble = dir.file("doble.bin");
+  for (signed char decimales : {2, 0, 3, -1}) {
+    const CDataSemilla semilla(decimales);
+    CDibujo<int> entera(&semilla);
+    entera.Inserta(Linea<int>({{12345, -678, 90}, {12400, 1, -5}}, "A"));
+    const CDibujo<double> convertida(entera);
+    CDibujo<double> asignada;
+    asignada = entera;
+    ASSERT_EQ(entera.Write(ruta_entera, 0, BinarioEntero, 1, "", "", 0, 0, 0), 1);
+    const CDibujo<double>* dobles[] = {&convertida, &asignada};
+    for (const CDibujo<double>* doble : dobles) {
+      ASSERT_EQ(doble->Write(ruta_doble, 0, BinarioEntero, 1, "", "", 0, 0, 0), 1);
+      EXPECT_EQ(Lee(ruta_doble), Lee(ruta_entera)) << int(decimales);
+      EXPECT_TRUE(doble->GetMaximasInt() == entera.GetMaximasInt()) << int(decimales);
+    }
+  }
+  EXPECT_TRUE(CDibujo<double>(CDibujo<int>()).GetMaximasInt() == CDibujo<int>().GetMaximasInt());
+}
+
 TEST(DibujoFichero, FlavoursKeepAndFailures) {
   testsupport::TempDir dir;
   const CDibujo<int> d = Muestra();
@@ -314,13 +346,20 @@ TEST(DibujoFichero, FlavoursKeepAndFailures) {
   EXPECT_EQ(d.Write(dir.file("t.txt"), 0, TextoCodigos, 1, "", "", 0, 1, 0), 1);
   EXPECT_EQ(Lee(dir.file("t.txt")), "previo");
 
-  // A write that fails, and a line with too many links, give 15059.
-  EXPECT_EQ(d.Write("/dev/full", 0, BinarioEntero, 1, "", "", 0, 0, 0), 15059);
+  // A write that fails (the file cannot take the place of a folder; a line
+  // with too many links) gives 15059 and leaves the old file as it was, with
+  // no temporary file left beside it.
+  std::filesystem::create_directory(dir.file("carpeta"));
+  EXPECT_EQ(d.Write(dir.file("carpeta"), 0, BinarioEntero, 1, "", "", 0, 0, 0), 15059);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("carpeta")));
   CDibujo<int> enlaces;
   CLinea<int> l = Linea<int>({{0, 0}, {1, 1}});
   for (int i = 0; i < 256; ++i) l.InsertaAtr(CAtrVexo(3, i, ""));
   enlaces.Inserta(l);
-  EXPECT_EQ(enlaces.Write(dir.file("e.bin"), 0, BinarioEntero, 1, "", "", 0, 0, 0), 15059);
+  EXPECT_EQ(enlaces.Write(una, 0, BinarioEntero, 1, "", "", 0, 0, 0), 15059);
+  EXPECT_EQ(Lee(una), simple);
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 TEST(ObjetoFichero, SwitchesClearAndAssignment) {
