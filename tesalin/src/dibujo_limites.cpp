@@ -228,7 +228,10 @@ void CDibujo<T>::CortaConCodigosDeLimite(const CDibujo& limites, const CDibujo& 
     corta(b, kLimiteExterior, true, a);
   } else {
     corta(b, kLimiteExterior, false, a);
-    if (a.CantidadTotal() == 1 && entidades.CantidadTotal() > 0 && *a[0] == *entidades[0]) {
+    // A single line that came back whole, points included, is outside every
+    // interior limit as well.
+    if (a.CantidadTotal() == 1 && entidades.CantidadTotal() > 0 && entidades[0]->EsGrafico() &&
+        static_cast<const CLinea<T>&>(*a[0]) == static_cast<const CLinea<T>&>(*entidades[0])) {
       Suma(a, false, 0);
       return;
     }

@@ -181,6 +181,16 @@ TYPED_TEST(LimitesGemelos, ExteriorAndInteriorCodes) {
   r.CortaConCodigosDeLimite(lejos, Linea<T>({{120, 120}, {150, 150}}, "V"), false);
   EXPECT_EQ(Lineas(r), "(120,120,0) (150,150,0)");
 
+  // A single line cut by the exterior limit into one piece of as many
+  // points is not taken as unchanged: its piece inside the interior limit
+  // is kept as well.
+  CDibujo<T> anidados;
+  anidados.Inserta(Cuadro<T>(0, 0, 100, 100, "LIMEXT"));
+  anidados.Inserta(Cuadro<T>(40, 40, 60, 60, "LIMINT"));
+  CDibujo<T> trozos;
+  trozos.CortaConCodigosDeLimite(anidados, Linea<T>({{50, 50}, {150, 50}, {150, 80}}, "V"), false);
+  EXPECT_EQ(Lineas(trozos), "(100,50,0) (150,50,0) (150,80,0) | (50,50,0) (60,50,0)");
+
   // A single text by the same rule as the lines.
   CDibujo<T> t1, t2, t3;
   t1.CortaConCodigosDeLimite(limites, Rotulo<T>(20, 50), true);
