@@ -102,17 +102,17 @@ bool CDibujo<T>::AutoIntersecciones(int) {
     for (int a = 1; a < static_cast<int>(l.NPuntos()) - 2; ++a) {
       for (int j = a + 1; j < static_cast<int>(l.NPuntos()) - 1; ++j) {
         if (!CLinea<T>::IgualesXYZ(l.Punto(j), l.Punto(a))) continue;
-        CLinea<T> lazo(l.GetCodigo());
-        lazo.SetAtributos(l.Atributos());
-        lazo.SetEstado(l.GetEstado());
-        for (int k = a + 1; k < j; ++k) lazo << l.Punto(k);
-        if (lazo.NPuntos() >= 2 && !CLinea<T>::IgualesXY(lazo.begin(), lazo.end())) {
-          const CPunto<T> primero = lazo.begin();
-          lazo << primero;
+        // The loop runs from the crossing point back to it; the line keeps
+        // the crossing point once.
+        if (j > a + 1) {
+          CLinea<T> lazo(l.GetCodigo());
+          lazo.SetAtributos(l.Atributos());
+          lazo.SetEstado(l.GetEstado());
+          for (int k = a; k <= j; ++k) lazo << l.Punto(k);
+          Inserta(lazo);
+          alguno = true;
         }
-        Inserta(lazo);
-        l.BorraPunto(a, j);
-        alguno = true;
+        l.BorraPunto(a + 1, j);
         j = a;
       }
     }

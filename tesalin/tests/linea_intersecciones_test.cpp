@@ -116,9 +116,11 @@ TYPED_TEST(LazosGemelos, SplitsOffLoops) {
   EXPECT_TRUE(d.AutoIntersecciones(0));
   ASSERT_EQ(d.CantidadTotal(), 6u);
   for (unsigned i : {0u, 1u}) {
-    EXPECT_EQ(Texto(static_cast<const CLinea<T>&>(*d[i])), "(0,0,2) (5,-5,2)");
+    // The loop runs from the crossing back to it; the line keeps the crossing.
+    EXPECT_EQ(Texto(static_cast<const CLinea<T>&>(*d[i])), "(0,0,2) (5,0,2) (5,-5,2)");
     const auto& lazo = static_cast<const CLinea<T>&>(*d[i + 4]);
-    EXPECT_EQ(Texto(lazo), "(10,0,2) (10,10,2) (5,10,2) (10,0,2)");
+    EXPECT_EQ(Texto(lazo), "(5,0,2) (10,0,2) (10,10,2) (5,10,2) (5,0,2)");
+    EXPECT_DOUBLE_EQ(lazo.Area(), 50.0);
     EXPECT_EQ(lazo.GetCodigo(), "L");
     EXPECT_EQ(lazo.NAtr(), 1u);
     EXPECT_EQ(lazo.GetEstado(), d[i]->GetEstado());  // the deleted line's loop is deleted
