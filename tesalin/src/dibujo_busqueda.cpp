@@ -32,6 +32,39 @@ bool RestoIgual(const CLinea<T>& a, const CLinea<T>& b) {
   return true;
 }
 
+// The end points of the live open lines (leaving out a two-point line whose
+// box is a point), sorted exactly by x, y, z; solo receives, in that order,
+// every end whose x and y no other end shares (exactly, as the sort orders
+// them), with the index of its line.
+template <class T, class F>
+void ExtremosSolos(const std::vector<CEntidadVexo<T>*>& entidades, F solo) {
+  struct Extremo {
+    CPunto<T> p;
+    std::size_t linea;
+  };
+  std::vector<Extremo> lista;
+  for (std::size_t i = 0; i < entidades.size(); ++i) {
+    const CEntidadVexo<T>* e = entidades[i];
+    if (!LineaViva(e) || e->NPuntos() < 2) continue;
+    const auto& l = static_cast<const CLinea<T>&>(*e);
+    if (l.EsCerrada()) continue;
+    if (l.NPuntos() == 2 && l.Max.x == l.Min.x && l.Max.y == l.Min.y) continue;
+    lista.push_back({l.begin(), i});
+    lista.push_back({l.end(), i});
+  }
+  std::stable_sort(lista.begin(), lista.end(), [](const Extremo& a, const Extremo& b) {
+    if (a.p.x != b.p.x) return a.p.x < b.p.x;
+    if (a.p.y != b.p.y) return a.p.y < b.p.y;
+    return a.p.z < b.p.z;
+  });
+  for (std::size_t i = 0; i < lista.size();) {
+    std::size_t j = i + 1;
+    while (j < lista.size() && MismoPlano(lista[j].p, lista[i].p)) ++j;
+    if (j == i + 1) solo(lista[i].p, lista[i].linea);
+    i = j;
+  }
+}
+
 }  // namespace
 
 template <class T>
@@ -116,27 +149,7 @@ int CDibujo<T>::BorraDuplicadas(bool ordena, bool ambas) {
 
 template <class T>
 void CDibujo<T>::DameExtremos(std::vector<CPunto<T>>& extremos) const {
-  std::vector<CPunto<T>> lista;
-  for (const CEntidadVexo<T>* e : entidades_) {
-    if (!e->EsGrafico() || e->GetEstado() != '=' || e->NPuntos() < 2) continue;
-    const auto& l = static_cast<const CLinea<T>&>(*e);
-    if (l.EsCerrada()) continue;
-    if (l.NPuntos() == 2 && l.Max.x == l.Min.x && l.Max.y == l.Min.y) continue;
-    lista.push_back(l.begin());
-    lista.push_back(l.end());
-  }
-  // Exact order by x, y, z (a strict weak order in both twins).
-  std::stable_sort(lista.begin(), lista.end(), [](const CPunto<T>& a, const CPunto<T>& b) {
-    if (a.x != b.x) return a.x < b.x;
-    if (a.y != b.y) return a.y < b.y;
-    return a.z < b.z;
-  });
-  for (std::size_t i = 0; i < lista.size();) {
-    std::size_t j = i + 1;
-    while (j < lista.size() && CLinea<T>::IgualesXY(lista[j], lista[i])) ++j;
-    if (j == i + 1) extremos.push_back(lista[i]);
-    i = j;
-  }
+  ExtremosSolos(entidades_, [&](const CPunto<T>& p, std::size_t) { extremos.push_back(p); });
 }
 
 template <class T>
@@ -169,37 +182,12 @@ int CDibujo<T>::BorraLineasNoDuplicadas() {
 
 template <class T>
 void CDibujo<T>::BorraLineasNoConexas() {
-  struct Extremo {
-    CPunto<T> p;
-    std::size_t linea;
-  };
-  std::vector<Extremo> lista;
   for (bool marcado = true; marcado;) {
     marcado = false;
-    lista.clear();
-    for (std::size_t i = 0; i < entidades_.size(); ++i) {
-      const CEntidadVexo<T>* e = entidades_[i];
-      if (!LineaViva(e) || e->NPuntos() < 2) continue;
-      const auto& l = static_cast<const CLinea<T>&>(*e);
-      if (l.EsCerrada()) continue;
-      if (l.NPuntos() == 2 && l.Max.x == l.Min.x && l.Max.y == l.Min.y) continue;
-      lista.push_back({l.begin(), i});
-      lista.push_back({l.end(), i});
-    }
-    std::stable_sort(lista.begin(), lista.end(), [](const Extremo& a, const Extremo& b) {
-      if (a.p.x != b.p.x) return a.p.x < b.p.x;
-      if (a.p.y != b.p.y) return a.p.y < b.p.y;
-      return a.p.z < b.p.z;
+    ExtremosSolos(entidades_, [&](const CPunto<T>&, std::size_t linea) {
+      entidades_[linea]->SetEstado(' ');
+      marcado = true;
     });
-    for (std::size_t i = 0; i < lista.size();) {
-      std::size_t j = i + 1;
-      while (j < lista.size() && MismoPlano(lista[j].p, lista[i].p)) ++j;
-      if (j == i + 1) {
-        entidades_[lista[i].linea]->SetEstado(' ');
-        marcado = true;
-      }
-      i = j;
-    }
   }
 }
 

@@ -85,4 +85,16 @@ TEST(DibujoBusqueda, FreeEnds) {
   ASSERT_EQ(extremos.size(), 3u);
   EXPECT_EQ(extremos[1].x, 0);
   EXPECT_EQ(extremos[2].x, 9);
+
+  // The double twin groups ends exactly, as the removal of dangling lines
+  // does: ends 5e-8 apart are both free.
+  CDibujo<double> casi;
+  casi.Inserta(Linea<double>({{0, 0}, {5, 5}}));
+  casi.Inserta(Linea<double>({{5 + 5e-8, 5}, {9, 0}}));
+  std::vector<CPunto<double>> libres;
+  casi.DameExtremos(libres);
+  EXPECT_EQ(libres.size(), 4u);
+  casi.BorraLineasNoConexas();
+  EXPECT_EQ(casi[0]->GetEstado(), ' ');
+  EXPECT_EQ(casi[1]->GetEstado(), ' ');
 }
