@@ -167,8 +167,8 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
   // value is at least this line's or it has no link (this line, when only
   // it has none); 1 when the difference is below umbral, 2 always, 3 when it
   // is umbral or more, moved back towards its own by a spread that repeats
-  // every periodo along x. A periodo of 0 or less only records. 1 when the
-  // lines meet.
+  // every periodo along x (mode 3 with a periodo of 0 or less only
+  // records). 1 when the lines meet.
   int PuntosDeCorte(CLinea& otra, std::vector<CPunto<T>>& puntos, double periodo,
                     std::vector<T>* diferencias, T umbral, int modo);
 

@@ -563,13 +563,9 @@ struct CorteLineas {
     const double zO = ZEnSegmento(op[0], op[1], p);
     const double d = std::fabs(zT - zO);
     if (a.diferencias != nullptr) a.diferencias->push_back(AValor<T>(d));
-    if (a.modo <= 0 || a.modo >= 4 || !(a.periodo > 0.0)) return 1;
-    // The spread: 0 at the middle of each period, the threshold at its ends.
-    const double f = std::trunc(p.x / a.periodo);
-    const double g = (p.x - a.periodo * f) / a.periodo;
-    const double h = Signo(g) == 0 ? 0.01 : g;
-    double m = std::fabs((0.5 - h) * 2.0 * static_cast<double>(a.umbral));
-    if (zO > zT) m = -m;
+    if (a.modo <= 0 || a.modo >= 4) return 1;
+    // Only mode 3 uses the period, which the spread divides by.
+    if (a.modo == 3 && !(a.periodo > 0.0)) return 1;
     const Linea& lt = *t.duena;
     const Linea& lo = *o.duena;
     const bool tieneT = lt.NAtr() > 0, tieneO = lo.NAtr() > 0;
@@ -578,11 +574,20 @@ struct CorteLineas {
         !tieneO || (tieneT && lo.atributos_.front().registro >= lt.atributos_.front().registro);
     if (a.modo == 1 && d >= static_cast<double>(a.umbral)) return 1;
     if (a.modo == 3 && d < static_cast<double>(a.umbral)) return 1;
-    const double trunca = kEsEntero ? std::trunc(m) : m;
+    if (a.modo != 3) {
+      PonAltura(cedeOtra ? o : t, p, AValor<T>(cedeOtra ? zT : zO));
+      return 1;
+    }
+    // The spread: 0 at the middle of each period, the threshold at its ends.
+    const double f = std::trunc(p.x / a.periodo);
+    const double g = (p.x - a.periodo * f) / a.periodo;
+    const double h = Signo(g) == 0 ? 0.01 : g;
+    double m = std::fabs((0.5 - h) * 2.0 * static_cast<double>(a.umbral));
+    if (zO > zT) m = -m;
     if (cedeOtra)
-      PonAltura(o, p, AValor<T>(a.modo == 3 ? zT - trunca : zT));
+      PonAltura(o, p, AValor<T>(zT - (kEsEntero ? std::trunc(m) : m)));
     else
-      PonAltura(t, p, AValor<T>(a.modo == 3 ? (kEsEntero ? std::trunc(zO + m) : zO + m) : zO));
+      PonAltura(t, p, AValor<T>(kEsEntero ? std::trunc(zO + m) : zO + m));
     return 1;
   }
 
