@@ -363,4 +363,14 @@ TEST(BcnMarco, OldFormCornersComeFromAllFrameLinesAndAMissingFrameGivesZeros) {
   }
 }
 
+// Codes are numbers: the drawing's "020102" is the table's 20102.
+TEST(BcnCodigos, TheTableIsSearchedByCodeNumber) {
+  Escenario f("E5-1234-5-67.bin", "record code=\"020102\"\n point 10 20 0\n point 30 40 0\nend\n");
+  testsupport::write_file(f.hoja_.dir.file("Ulmeda.TAB"),
+                          std::string(kTabla) + "20102\t1\t1\t0\t1\t\t1\t1\t1\t0\t\t2\t\t0\n");
+  ASSERT_EQ(BinBCN(f.control(0).c_str()), 0);
+  EXPECT_EQ(f.lee(".err").find("Falta codigo"), std::string::npos) << f.lee(".err");
+  EXPECT_NE(f.lee(".lin").find("020102 00001001 00002 00\r\n"), std::string::npos) << f.lee(".lin");
+}
+
 }  // namespace

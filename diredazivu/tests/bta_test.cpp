@@ -165,6 +165,25 @@ TEST_F(Bta, WritesOneShapefileAndTableSetPerAttributeTable) {
   EXPECT_NE(tareas.find("</tareas>"), std::string::npos) << tareas;
 }
 
+// Codes are numbers: a job that writes its codes in six digits finds the
+// catalogue's 300, 700, 1234 and 800.
+TEST_F(Bta, CodesWrittenWithLeadingZerosFindTheirCatalogueRows) {
+  std::string dibujo = kDibujo;
+  for (const std::string c : {"300", "700", "1234", "800"})
+    for (std::size_t p = 0; (p = dibujo.find("code=\"" + c + "\"", p)) != std::string::npos; p += 6)
+      dibujo.replace(p + 6, c.size(), std::string(6 - c.size(), '0') + c);
+  ASSERT_NE(dibujo.find("code=\"000300\""), std::string::npos);
+  vexotext::build_file(dibujo, hoja_->ruta);
+  ASSERT_EQ(runBINBTA(control().c_str()), 0);
+  const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+  EXPECT_EQ(log.find("no est\xC3\xA1 en el catalogo"), std::string::npos) << log;
+  EXPECT_NE(herramienta({"ogrinfo", "-ro", "-al", ruta("Vias.shp")}).find("Feature Count: 1"), std::string::npos);
+  EXPECT_NE(herramienta({"ogrinfo", "-ro", "-al", ruta("Rotulos.shp")}).find("Feature Count: 1"), std::string::npos);
+  const std::string edificios = herramienta({"ogrinfo", "-ro", "-al", ruta("Edificios.shp")});
+  EXPECT_NE(edificios.find("Feature Count: 3"), std::string::npos) << edificios;
+  EXPECT_NE(edificios.find("POLYGON ZM ((0 4000 1 0,"), std::string::npos) << edificios;
+}
+
 TEST_F(Bta, SwitchesLeaveOutTheirShapes) {
   // Texts off: no label.
   ASSERT_EQ(runBINBTA(control("1 1 1 0").c_str()), 0);

@@ -253,6 +253,68 @@ end
   }
 }
 
+// An enclosure of 12,001 vertices (three arcs of 4,001 points) is more than
+// one shape or one complex shape can hold: it is refused whole, with a log
+// line and a marker at its centroid, and the small enclosure after it and the
+// file are still written.
+TEST_F(RecintosDGN8, AnEnclosureTooLargeForOneElementIsRefusedWholeAndTheRestWritten) {
+  std::string grande;
+  auto arco = [&](dgn7::Vertex a, dgn7::Vertex b) {
+    grande += "record code=\"42\"\n";
+    for (int i = 0; i <= 4000; ++i)
+      grande += "  point " + std::to_string(a.x + (b.x - a.x) / 4000 * i) + " " +
+                std::to_string(a.y + (b.y - a.y) / 4000 * i) + " 0\n";
+    grande += "end\n";
+  };
+  arco({0, 0, 0}, {40000, 0, 0});
+  arco({40000, 0, 0}, {40000, 40000, 0});
+  arco({40000, 40000, 0}, {0, 0, 0});
+  grande += R"(record kind=T code="43"
+  point 30000 10000 0
+  text "G"
+  link 20 7 ""
+end
+)";
+  const std::string pequeno = R"(record code="42"
+  point 100000 0 0
+  point 110000 0 0
+  point 110000 10000 0
+  point 100000 0 0
+end
+record kind=T code="43"
+  point 107000 3000 0
+  text "P"
+  link 20 8 ""
+end
+)";
+  for (const int tipo : {6, 14}) {
+    jet_fixtures::execute(modelo, {"DELETE FROM Catalogo"});
+    catalogo(filas_parcela(tipo));
+    dibuja(grande + pequeno);
+    const auto r = referencias();
+    topologia_prueba::escribe_topologia(dir.file("H1001.top"), {poligono(1, 800.0, {r[0], r[1], r[2]}, r[3]),
+                                                                poligono(2, 50.0, {r[4]}, r[5])});
+    copia_semilla(dgn);
+    Ejecucion e;
+    e.flags = 8;
+    e.recintos = {"42 \"" + dir.file("H1001.top") + "\""};
+    ASSERT_EQ(ejecuta(e), 0) << tipo << "\n" << lee_log();
+    EXPECT_TRUE(reescrito(dgn)) << tipo;
+    const std::string log = lee_log();
+    EXPECT_NE(log.find("Error: No se puede escribir el recinto 1 cod=43 en el fichero DGN ("), std::string::npos)
+        << tipo << "\n" << log;
+    EXPECT_EQ(log.find("recinto 2"), std::string::npos) << tipo << "\n" << log;
+    EXPECT_NE(vexotext::dump_file(err_bin).find("  point 30000 10000 0\n"), std::string::npos) << tipo;
+    // Only the small enclosure, whole, with its own link.
+    const auto ogr = testsupport::lee_con_ogrinfo(dgn);
+    ASSERT_EQ(testsupport::tipos(ogr), (std::vector<int>{tipo})) << log;
+    EXPECT_EQ(ogr[0].mslink, 8);
+    // The areas of both still go to the table.
+    EXPECT_EQ(bd_prueba::sqlite(atributos, "SELECT mslink, Area FROM [Geo Edificios] ORDER BY mslink"),
+              "7|8.0\n8|0.5\n");
+  }
+}
+
 TEST_F(RecintosDGN8, AFillNamingACellGivesTheComplexShapeASymbolPattern) {
   auto filas = filas_parcela(14);
   filas[2].relleno = "arbol";

@@ -464,6 +464,39 @@ end
   EXPECT_NE(consola.find("\nnumero de entidades analizadas:9\n"), std::string::npos) << consola;
 }
 
+// A text of 256 characters is more than a DGN text holds: that text is
+// refused with a log line and a marker; the 255-character text, the line and
+// the file are written.
+TEST_F(TraduccionDGN8, AnElementTheKitRefusesIsLeftOutAndTheRestWritten) {
+  catalogo({{100, "1", 0, 0, 0, "", 1, 1, 1, 0, "", 4}, {300, "2", 0, 0, 0, "", 1, 1, 1, 0, "", 17}});
+  dibuja(R"(
+record kind=T code="300"
+  point 700 700 0
+  text ")" + std::string(256, 'a') + R"("
+end
+record code="100"
+  point 0 0 0
+  point 3000 4000 0
+end
+record kind=T code="300"
+  point 500 500 0
+  text ")" + std::string(255, 'b') + R"("
+end
+)");
+  ASSERT_EQ(ejecuta({}), 0) << lee_log();
+  EXPECT_TRUE(reescrito(dgn));
+  const std::string log = lee_log();
+  EXPECT_NE(log.find("Error: No se puede escribir la entidad cod=300 en el fichero DGN (al escribir un texto: " +
+                     std::string(dgnkit::describe(dgnkit::Status::kTooLarge)) + ")\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(vexotext::dump_file(err_bin).find("  point 700 700 0\n"), std::string::npos);
+  const auto ogr = testsupport::lee_con_ogrinfo(dgn);
+  ASSERT_EQ(testsupport::tipos(ogr), (std::vector<int>{4, 17}));
+  EXPECT_EQ(ogr[1].texto, std::string(255, 'b'));
+  EXPECT_NE(consola.find("\nnumero de textos escritos:1\n"), std::string::npos) << consola;
+}
+
 TEST_F(TraduccionDGN8, LevelsAreCreatedOnceAndLineStylesFoundIgnoringCase) {
   catalogo({{100, "Muros", 3, 0, 0, "", 1, 1, 1, 0, "", 4, "", 0, "muro"},
             {101, "Muros", 3, 0, 0, "", 1, 1, 1, 0, "", 4, "", 0, "VALLA"},

@@ -25,7 +25,7 @@ constexpr std::size_t kBloque = 24;
 constexpr int32_t kCodigoTramoTipo2 = 100104;
 constexpr int32_t kCodigoTextoRecinto = 110503;
 
-// The translation table Ulmeda.TAB: Tipo grafico by code text (the first row
+// The translation table Ulmeda.TAB: Tipo grafico by code number (the first row
 // of a code wins). Fields are separated by single tabs, so a blank inside a
 // field or an empty field keeps the columns in place.
 class TablaTraduccion {
@@ -45,18 +45,19 @@ class TablaTraduccion {
       quita_blancos(campos[0]);
       if (campos[0].empty()) continue;
       const int32_t tipo = campos.size() > 11 ? static_cast<int32_t>(std::atol(campos[11].c_str())) : 0;
-      tipo_grafico_.emplace(campos[0], tipo);
+      tipo_grafico_.emplace(vexo::code_number(campos[0]), tipo);
     }
     return true;
   }
+  // Codes are numbers: "020102" finds 20102.
   std::optional<int32_t> TipoGrafico(const std::string& codigo) const {
-    const auto it = tipo_grafico_.find(codigo);
+    const auto it = tipo_grafico_.find(vexo::code_number(codigo));
     if (it == tipo_grafico_.end()) return std::nullopt;
     return it->second;
   }
 
  private:
-  std::unordered_map<std::string, int32_t> tipo_grafico_;
+  std::unordered_map<int32_t, int32_t> tipo_grafico_;
 };
 
 enum class FormaHoja { mil_antiguo, mil_nuevo, cinco_mil };

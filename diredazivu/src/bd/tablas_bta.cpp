@@ -5,6 +5,7 @@
 
 #include "bd/marcadores.h"
 #include "bd/tabla_sql.h"
+#include "vexo/codec.h"
 #include "vfs/codepage.h"
 #include "vfs/numbers.h"
 
@@ -66,7 +67,6 @@ bool CTablasBTA::CargaCatalogo() {
     fila.tabla_geographics = absoluto(numero(rs.field(5)));
     const int indice = static_cast<int>(catalogo.size());
     indice_catalogo_.emplace(vfs::c_atoi(fila.codigo.c_str()), indice);
-    indice_texto_catalogo_.emplace(fila.codigo, indice);
     catalogo.push_back(std::move(fila));
   }
   if (!rs.error().empty()) {
@@ -130,12 +130,12 @@ int CTablasBTA::CompruebaAtributos(const CEntidad& entidad, int indice, const CF
   const std::string codigo = vfs::cp1252_to_utf8(fila.codigo);
   int32_t registro = fila.mslink;
 
-  auto encontrado = indice_texto_catalogo_.find(fila.codigo);
-  if (encontrado == indice_texto_catalogo_.end()) {
+  // Codes are numbers: a job may write 20102 as "020102".
+  const int k = BuscaCatalogo(vexo::code_number(fila.codigo));
+  if (k < 0) {
     return Informa(entidad, indice, vfs::cformat("ERROR:El c\xC3\xB3" "digo (%s) no est\xC3\xA1 en el catalogo \n",
                                                  codigo.c_str()));
   }
-  const int k = encontrado->second;
   const CFilaCatalogo& cat = catalogo[k];
   if (cat.tabla_dbf == 0) return -1;
 

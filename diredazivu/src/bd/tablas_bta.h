@@ -105,6 +105,5 @@ class CTablasBTA {
   // First row of each key, kept as rows are appended.
   std::unordered_map<int32_t, int> indice_mscatalog_;
   std::unordered_map<int32_t, int> indice_catalogo_;
-  std::unordered_map<std::string, int> indice_texto_catalogo_;
   std::unordered_map<int32_t, int> indice_recinto_;
 };

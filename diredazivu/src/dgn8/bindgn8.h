@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,6 +68,11 @@ class CBINDGN8 {
   int PreparaEntidad(int indice, bool invertir, int modo_altura, double altura, CFicheroDGN8& f);
   void EscribeEntidades(CFicheroDGN8& f);
   void MarcaError(const vexo::Point& punto, int32_t semilado, int16_t tipo);
+  // Runs one element's writer; an element the kit refuses is logged, named
+  // by `que` (e.g. "la entidad cod=100"), marked at the entity's first point
+  // and left out. False when it was refused.
+  bool EscribeElemento(const CEntidad& e, const std::string& que, CFicheroDGN8& f,
+                       const std::function<void()>& escribe);
   void ActualizaLongitud(int tabla, int32_t mslink, double longitud);
 
   // ---- enclosures and triangles (recintos_dgn8.cpp) ----

@@ -81,6 +81,20 @@ void CBINDGN8::MarcaError(const vexo::Point& punto, int32_t semilado, int16_t ti
   if (err_bin_ != nullptr) escribe_marca_error(punto, semilado, tipo, err_bin_);
 }
 
+bool CBINDGN8::EscribeElemento(const CEntidad& e, const std::string& que, CFicheroDGN8& f,
+                               const std::function<void()>& escribe) {
+  try {
+    escribe();
+    return true;
+  } catch (const ElementoRechazado& r) {
+    f.DescartaComplejo();
+    log_errores.printf("Error: No se puede escribir %s en el fichero DGN (%s: %s)\n", que.c_str(), r.que,
+                       dgnkit::describe(r.estado));
+    if (!e.puntos.empty()) MarcaError(e.puntos[0], kSemiladoMarca, 2);
+    return false;
+  }
+}
+
 const std::string& CBINDGN8::NombreTabla(int entidad) {
   auto it = tablas_.find(entidad);
   if (it != tablas_.end()) return it->second;
@@ -122,6 +136,7 @@ void CBINDGN8::ActualizaLongitud(int tabla, int32_t mslink, double longitud) {
 void CBINDGN8::EscribeEntidades(CFicheroDGN8& f) {
   const int total = static_cast<int>(dibujo.entidades.size());
   auto entidad = [&](int i) -> const CEntidad& { return *dibujo.entidades[static_cast<std::size_t>(i)]; };
+  auto nombre = [&](int i) { return "la entidad cod=" + entidad(i).Codigo(); };
 
   // Check pass.
   int analizadas = 0;
@@ -213,8 +228,7 @@ void CBINDGN8::EscribeEntidades(CFicheroDGN8& f) {
     const int r = PreparaEntidad(i, false, 0, 0, f);
     if (r == 1) break;
     if (r != 0 || entidad(i).Tipo() != vexo::kKindLine || f.fila.tipo_grafico != 6) continue;
-    f.EscribeLinea(f.puntos.size());
-    ++cuenta;
+    if (EscribeElemento(entidad(i), nombre(i), f, [&] { f.EscribeLinea(f.puntos.size()); })) ++cuenta;
   }
   std::printf("\nnumero de shapes escritas:%d\n", cuenta);
 
@@ -225,8 +239,7 @@ void CBINDGN8::EscribeEntidades(CFicheroDGN8& f) {
     if (r == 1) break;
     if (r != 0 || entidad(i).Tipo() != vexo::kKindLine) continue;
     if (f.fila.tipo_grafico != 3 && f.fila.tipo_grafico != 4) continue;
-    f.EscribeLineString(f.puntos.size(), true);
-    ++cuenta;
+    if (EscribeElemento(entidad(i), nombre(i), f, [&] { f.EscribeLineString(f.puntos.size(), true); })) ++cuenta;
   }
   std::printf("\nnumero de lineas escritas:%d\n", cuenta);
 
@@ -264,8 +277,7 @@ void CBINDGN8::EscribeEntidades(CFicheroDGN8& f) {
         }
       }
     }
-    f.EscribeTexto(texto, angulo_de(e));
-    ++cuenta;
+    if (EscribeElemento(e, nombre(i), f, [&] { f.EscribeTexto(texto, angulo_de(e)); })) ++cuenta;
   }
   std::printf("\nnumero de textos escritos:%d\n", cuenta);
 
@@ -279,13 +291,11 @@ void CBINDGN8::EscribeEntidades(CFicheroDGN8& f) {
     const bool es_texto = e.Tipo() == vexo::kKindText;
     const bool celda = es_texto || (e.Tipo() == vexo::kKindLine && e.NumPuntos() == 1);
     if (celda && f.fila.tipo_grafico == 35) {
-      f.EscribeCelulaCompartida();
-      ++cuenta;
+      if (EscribeElemento(e, nombre(i), f, [&] { f.EscribeCelulaCompartida(); })) ++cuenta;
     } else if (celda && f.fila.tipo_grafico == 2) {
-      f.EscribeCelula(angulo_de(e));
-      ++cuenta;
+      if (EscribeElemento(e, nombre(i), f, [&] { f.EscribeCelula(angulo_de(e)); })) ++cuenta;
     } else if (es_texto && f.fila.tipo_grafico == 1) {
-      f.EscribePunto();
+      EscribeElemento(e, nombre(i), f, [&] { f.EscribePunto(); });
     }
   }
   std::printf("\nnumero de celulas escritas:%d\n", cuenta);

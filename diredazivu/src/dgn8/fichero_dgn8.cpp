@@ -103,10 +103,8 @@ void CFicheroDGN8::Guarda() {
   }
 }
 
-void CFicheroDGN8::Comprueba(dgnkit::Status s, const char* que) const {
-  if (s == dgnkit::Status::kOk) return;
-  log_kit(que, ruta_, s);
-  throw ParadaDGN8{kFalloKit};
+void CFicheroDGN8::Comprueba(dgnkit::Status s, const char* que) {
+  if (s != dgnkit::Status::kOk) throw ElementoRechazado{s, que};
 }
 
 void CFicheroDGN8::Anade(const dgnkit::Element& e) { db_->add(e); }
@@ -233,8 +231,12 @@ void CFicheroDGN8::EmpiezaComplejo() {
 void CFicheroDGN8::AnadeAlComplejo(const dgnkit::Element& componente) {
   if (!complejo_) return;
   const dgnkit::Status s = complejo_->add_component(componente);
-  // The component is dropped and the shape goes on.
-  if (s != dgnkit::Status::kOk) log_kit("al añadir un elemento a la forma compleja", ruta_, s);
+  // A ring without one of its arcs would be a different polygon: the whole
+  // shape is refused.
+  if (s != dgnkit::Status::kOk) {
+    complejo_.reset();
+    Comprueba(s, "al añadir un elemento a la forma compleja");
+  }
 }
 
 void CFicheroDGN8::TerminaComplejo() {

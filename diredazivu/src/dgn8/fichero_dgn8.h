@@ -21,6 +21,13 @@ struct ParadaDGN8 {
   int estado;
 };
 
+// One element the kit refused (over its size limits, a coordinate out of
+// range): that element is left out, logged and marked, and the run goes on.
+struct ElementoRechazado {
+  dgnkit::Status estado;
+  const char* que;
+};
+
 inline constexpr int kFalloKit = 9;
 inline constexpr int kEntidadIntraducible = 10;
 
@@ -106,6 +113,8 @@ class CFicheroDGN8 {
   void AnadeAlComplejo(const dgnkit::Element& componente);
   // Adds the complex shape in work to the model.
   void TerminaComplejo();
+  // Drops the complex shape in work.
+  void DescartaComplejo() { complejo_.reset(); }
   void PonPatronCelula(dgnkit::Element& e, const std::string& nombre);
 
   CFilaCatalogoDGN fila;
@@ -122,8 +131,8 @@ class CFicheroDGN8 {
     std::string nombre;
     int64_t id;
   };
-  // A kit failure outside the reads: log line, then the stop.
-  void Comprueba(dgnkit::Status s, const char* que) const;
+  // A kit refusal of the element in work: throws ElementoRechazado.
+  static void Comprueba(dgnkit::Status s, const char* que);
   void Anade(const dgnkit::Element& e);
 
   std::unique_ptr<dgnkit::Database> db_;

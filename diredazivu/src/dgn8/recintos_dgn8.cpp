@@ -49,7 +49,8 @@ int CBINDGN8::EscribeRecintos(CFicheroDGN8& f, bool modo_indice) {
     }
     const CEntidad& centroide = *dibujo.entidades[static_cast<std::size_t>(p.centroide)];
     const std::string texto = centroide.DameTexto().value_or("");
-    if (modo_indice) f.EscribeTexto(texto, 0);
+    const std::string que = "el recinto " + std::to_string(p.cabecera.id) + " cod=" + centroide.Codigo();
+    if (modo_indice) EscribeElemento(centroide, que, f, [&] { f.EscribeTexto(texto, 0); });
 
     f.enlaces_guardados = f.enlaces;
     const int tabla = f.fila.tabla;
@@ -74,7 +75,8 @@ int CBINDGN8::EscribeRecintos(CFicheroDGN8& f, bool modo_indice) {
     if (multicodificacion && !f.enlaces_guardados.empty()) f.enlaces_guardados[0].valor = recinto;
     BuscaSimbologia(recinto, true, f);
     if (!texto.empty() && texto[0] == '*') continue;
-    EscribePoligono(p, centroide.puntos.empty() ? 0 : centroide.puntos[0].z, f);
+    EscribeElemento(centroide, que, f,
+                    [&] { EscribePoligono(p, centroide.puntos.empty() ? 0 : centroide.puntos[0].z, f); });
   }
   if (!modo_indice) log_errores.printf("Area total = %1.1f\n", total * factor);
   return 1;
@@ -163,7 +165,12 @@ void CBINDGN8::EscribeMDT() {
       f.puntos[static_cast<std::size_t>(v)] = f.Convierte(xyz[3 * v], xyz[3 * v + 1], xyz[3 * v + 2], unidades,
                                                           desplazamiento);
     f.puntos[3] = f.puntos[0];
-    f.EscribeLinea(4);
+    try {
+      f.EscribeLinea(4);
+    } catch (const ElementoRechazado& r) {
+      log_errores.printf("Error: No se puede escribir el triángulo %d en el fichero DGN (%s: %s)\n", i, r.que,
+                         dgnkit::describe(r.estado));
+    }
   }
   f.Guarda();
 }
