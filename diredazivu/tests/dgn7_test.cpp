@@ -141,6 +141,27 @@ TEST_F(Importacion, ScaleShiftsAndTextAnglesFollowTheUnits) {
   EXPECT_NE(d.find("point 0 -100 0\n  point 1 -98 0\n"), std::string::npos) << d;
 }
 
+// The global origin comes off before the scale: int32((c - origin) x scale).
+TEST_F(Importacion, TheGlobalOriginIsTakenOffBeforeScaling) {
+  struct Caso {
+    int32_t num, den;
+    double ox, oy, oz;
+    const char* punto;
+  };
+  const Caso casos[] = {
+      {1, 10, 1000, 2000, 100, "point 1000 2000 40\n"},
+      {1, 1, 1000, 2000, 100, "point 10000 20000 400\n"},
+      {1, 10, 0, 0, 0, "point 1100 2200 50\n"},
+  };
+  for (const Caso& c : casos) {
+    Dgn dgn;
+    dgn.origen(c.ox, c.oy, c.oz).mas(linea(1, {11000, 22000, 500}, {11000, 22000, 500}));
+    ASSERT_EQ(importa(dgn, 0, 5, c.num, c.den), 0);
+    const std::string d = volcado();
+    EXPECT_NE(d.find(c.punto), std::string::npos) << c.punto << "\n" << d;
+  }
+}
+
 TEST_F(Importacion, RefusalsLeaveTheDrawingFileAsItWas) {
   struct Caso {
     const char* what;

@@ -120,6 +120,40 @@ TEST_F(RecintosDGN8, EnclosuresBecomeShapesAndTheirAreasGoToTheTable) {
   }
 }
 
+// With multi-coding a shape carries (2, enclosure) and its attribute link
+// as they are, like a complex shape; a negative table number names the same
+// table, whose Area is written.
+TEST_F(RecintosDGN8, ShapesKeepTheirAttributeLinksWhateverTheSignOfTheTable) {
+  for (const int tabla : {20, -20}) {
+    jet_fixtures::execute(modelo, {"DELETE FROM Catalogo"});
+    jet_fixtures::execute(atributos, {"UPDATE [Geo Edificios] SET Area = NULL"});
+    auto filas = filas_parcela(6);
+    filas[1].tabla = tabla;
+    catalogo(filas);
+    dibuja(kParcela);
+    const auto r = referencias();
+    topologia_prueba::escribe_topologia(dir.file("H1001.top"), {poligono(1, 250.0, {r[0], r[1], r[2], r[3]}, r[4])});
+    copia_semilla(dgn);
+    Ejecucion e;
+    e.flags = 8;
+    e.multicodificacion = 1;
+    e.unidades = 100;
+    e.recintos = {"42 \"" + dir.file("H1001.top") + "\""};
+    ASSERT_EQ(ejecuta(e), 0) << lee_log();
+    EXPECT_EQ(bd_prueba::sqlite(atributos, "SELECT mslink, Area FROM [Geo Edificios] ORDER BY mslink"),
+              "7|250.0\n8|\n")
+        << tabla;
+    const auto el = elementos(dgn);
+    ASSERT_EQ(el.size(), 1u) << tabla;
+    EXPECT_EQ(vinculos(el[0]), (std::vector<std::pair<int, int32_t>>{{2, 1}, {20, 7}})) << tabla;
+    const auto ogr = testsupport::lee_con_ogrinfo(dgn);
+    ASSERT_EQ(testsupport::tipos(ogr), (std::vector<int>{6})) << tabla;
+    // ogrinfo shows the first link: the enclosure's code.
+    EXPECT_EQ(ogr[0].entidad, 2) << tabla;
+    EXPECT_EQ(ogr[0].mslink, 1) << tabla;
+  }
+}
+
 TEST_F(RecintosDGN8, TheIndexFileGetsTheListedBordersWithTheirCentroidTexts) {
   catalogo(filas_parcela(6));
   dibuja(kParcela);

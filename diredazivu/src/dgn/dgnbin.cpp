@@ -27,22 +27,25 @@ constexpr int kJustificacionSinTabla = 4;  // right top, whose offsets such text
 
 struct Importacion {
   double escala = 1;
-  double gx = 0, gy = 0, gz = 0;
+  double gx = 0, gy = 0, gz = 0;  // the global origin negated
+  double desplazamiento_y = 0;     // in drawing units, added after scaling
   int ancho_codigo = 0;
   vfs::CrlfWriter log;
   std::vector<unsigned char> salida;
 };
 
-// A DGN coordinate converted, or nothing when it does not fit 32 bits.
-std::optional<int32_t> convierte(double c, double escala, double g) {
-  double v = std::trunc(c * escala + g);
+// A DGN coordinate converted, or nothing when it does not fit 32 bits. The
+// origin is taken off before scaling: the inverse of the DGN V8 writer's
+// coordinates.
+std::optional<int32_t> convierte(double c, double escala, double g, double desplazamiento = 0) {
+  double v = std::trunc((c + g) * escala + desplazamiento);
   if (!(v >= -2147483648.0 && v <= 2147483647.0)) return std::nullopt;
   return static_cast<int32_t>(v);
 }
 
 std::optional<vexo::Point> convierte(const Importacion& imp, const dgn7::Vertex& v) {
   auto x = convierte(v.x, imp.escala, imp.gx);
-  auto y = convierte(v.y, imp.escala, imp.gy);
+  auto y = convierte(v.y, imp.escala, imp.gy, imp.desplazamiento_y);
   auto z = convierte(v.z, imp.escala, imp.gz);
   if (!x || !y || !z) return std::nullopt;
   return vexo::Point{*x, *y, *z};
@@ -145,7 +148,7 @@ bool texto(Importacion& imp, const dgn7::Text& t, uint64_t offset, CEntidad& ent
   const double f = j->f_e * e, g = j->g_d * d;
   const double a = angulo * kPi / 180.0;
   auto X = convierte(t.origin.x, imp.escala, imp.gx);
-  auto Y = convierte(t.origin.y, imp.escala, imp.gy);
+  auto Y = convierte(t.origin.y, imp.escala, imp.gy, imp.desplazamiento_y);
   auto z = convierte(t.origin.z, imp.escala, imp.gz);
   if (!X || !Y || !z) return false;
   auto x = convierte(*X + f * std::cos(a) - g * std::sin(a), 1, 0);
@@ -274,7 +277,7 @@ int32_t importa(char* ruta, int32_t desplazamiento_y, int32_t ancho_codigo, int3
   imp.log.printf("Fichero DGN en 3D = %s\n", dgn.c_str());
   imp.log.printf("Fichero BIN = %s\n", bin.c_str());
   imp.log.printf("GOX=%f GOY=%f GOZ=%f\n", imp.gx, imp.gy, imp.gz);
-  imp.gy -= desplazamiento_y * 1000.0 * imp.escala;
+  imp.desplazamiento_y = -desplazamiento_y * 1000.0 * imp.escala;
 
   constexpr std::size_t kBloque = std::size_t{4} << 20;
   bool escrito = true;

@@ -53,10 +53,10 @@ int CBINDGN8::EscribeRecintos(CFicheroDGN8& f, bool modo_indice) {
     if (modo_indice) EscribeElemento(centroide, que, f, [&] { f.EscribeTexto(texto, 0); });
 
     f.enlaces_guardados = f.enlaces;
-    const int tabla = f.fila.tabla;
+    // A negative table number names the same table.
+    const int tabla = std::abs(f.fila.tabla);
     for (const EnlaceDGN& l : f.enlaces)
-      if (l.tabla == std::abs(tabla)) ActualizaArea(tabla, l.valor, p.cabecera.area * factor);
-    for (EnlaceDGN& l : f.enlaces) l.tabla = static_cast<int16_t>(tabla);
+      if (l.tabla == tabla) ActualizaArea(tabla, l.valor, p.cabecera.area * factor);
 
     const std::string codigo = centroide.Codigo();
     int recinto = 0;
@@ -74,6 +74,9 @@ int CBINDGN8::EscribeRecintos(CFicheroDGN8& f, bool modo_indice) {
     }
     if (multicodificacion && !f.enlaces_guardados.empty()) f.enlaces_guardados[0].valor = recinto;
     BuscaSimbologia(recinto, true, f);
+    // A shape carries the links a complex shape does: the code link (with
+    // multi-coding) names the enclosure, the attribute links stay as they are.
+    f.enlaces = f.enlaces_guardados;
     if (!texto.empty() && texto[0] == '*') continue;
     EscribeElemento(centroide, que, f,
                     [&] { EscribePoligono(p, centroide.puntos.empty() ? 0 : centroide.puntos[0].z, f); });
