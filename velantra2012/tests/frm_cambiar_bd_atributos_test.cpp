@@ -3,7 +3,9 @@
 // and chained renumberings, with the report the run writes.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTextEdit>
 
 #include "cambiar/frm_cambiar_bd_atributos.h"
 #include "trabajo_prueba.h"
@@ -100,20 +102,44 @@ TEST_F(CambiarBDAtributos, ChainedAndSwappedKeys) {
 }
 
 TEST_F(CambiarBDAtributos, BadRowsAndTablesAreReportedAndTheRunGoesOn) {
-  // A blank row, a short row, a table mscatalog lacks, a name that is no
-  // table of the database, a collision, and a name that needs quoting.
-  Ejecutar("3 1 3 10\r\n\r\n3 2\r\n9 1 9 1\r\n7 1 7 1\r\n5 1 5 7\r\n5 2 5 7\r\n8 2 8 20\r\n");
-  EXPECT_EQ(Estado("Casas"), "10=c1\n");
+  // A blank row, short rows (which keep the records they name), a table
+  // mscatalog lacks, a name that is no table of the database, a collision,
+  // and a name that needs quoting.
+  Ejecutar("3 1 3 10\r\n\r\n3 2\r\n3 4 3\r\n9 1 9 1\r\n7 1 7 1\r\n5 1 5 7\r\n5 2 5 7\r\n8 2 8 20\r\n");
+  EXPECT_EQ(Estado("Casas"), "2=c2\n4=c4\n10=c1\n");
   // Both records of table 5 want key 7: the second keeps its old key.
   EXPECT_EQ(Estado("Arboles"), "2=a2\n7=a1\n");
   EXPECT_EQ(Sqlite("SELECT mslink FROM \"Zonas [x]\""), "20\n");
   const std::string informe = Informe();
   for (const char* linea : {"Línea 2 de la tabla de cambios sin cuatro campos, no se usa: \r\n",
-                            "Línea 3 de la tabla de cambios sin cuatro campos, no se usa: 3 2\r\n",
+                            "Línea 3 de la tabla de cambios sin cuatro campos, se conserva el MSLINK=2 de la tabla 3: 3 2\r\n",
+                            "Línea 4 de la tabla de cambios sin cuatro campos, se conserva el MSLINK=4 de la tabla 3: 3 4 3\r\n",
                             "No existe la tabla 9 en mscatalog\r\n",
                             "No existe la tabla Casas; DROP TABLE Arboles (7) en la BD de atributos\r\n",
                             "No se pudo poner el MSLINK=7 al registro 2 de la tabla 5: "}) {
     EXPECT_NE(informe.find(linea), std::string::npos) << linea << "\n" << informe;
+  }
+}
+
+TEST_F(CambiarBDAtributos, ATableThatFailsToLoadLeavesNothingArmed) {
+  // A good table is loaded first; then one with a key past 32 bits, and one
+  // that is not there: OK is off and no rows of the first table remain.
+  testsupport::write_file(Fichero("cambios.txt"), "3 1 3 10\r\n");
+  testsupport::write_file(Fichero("grande.txt"), "3 1 3 4294967296\r\n");
+  for (const std::string& mala : {Fichero("grande.txt"), Fichero("no_esta.txt")}) {
+    SCOPED_TRACE(mala);
+    Responder({QString::fromStdString(Fichero("cambios.txt"))});
+    Pulsar(forma, "cmbBuscar_0");
+    ASSERT_TRUE(forma->findChild<QPushButton*>("cmdOK")->isEnabled());
+    mensajes.clear();
+    Responder({QString::fromStdString(mala)});
+    Pulsar(forma, "cmbBuscar_0");
+    EXPECT_EQ(mensajes.size(), 1u);
+    EXPECT_FALSE(forma->findChild<QPushButton*>("cmdOK")->isEnabled());
+    EXPECT_TRUE(forma->findChild<QLineEdit*>("txtTabla_0")->text().isEmpty());
+    EXPECT_TRUE(forma->findChild<QTextEdit*>("RichTextBox1")->toPlainText().isEmpty());
+    forma->cmdOK_Click();
+    EXPECT_EQ(Estado("Casas"), "1=c1\n2=c2\n3=c3\n4=c4\n5=c5\n");
   }
 }
 

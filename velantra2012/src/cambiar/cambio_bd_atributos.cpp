@@ -23,14 +23,27 @@ TablaDeCambios Cargar(const QString& ruta) {
   const QStringList lineas = texto.split('\n');
   for (qsizetype n = 0; n < lineas.size(); ++n) {
     const QStringList campos = Module1::SepararCampos(lineas[n]);
-    if (campos.size() < 4) {
+    auto numero = [&](int i) { return Vb::CLng(Vb::Val(campos[i])); };
+    if (campos.size() >= 4) {
+      tabla.filas.push_back({numero(0), numero(1), numero(2), numero(3)});
+      continue;
+    }
+    if (campos.size() < 2) {
       tabla.avisos << QString("Línea %1 de la tabla de cambios sin cuatro campos, no se usa: %2")
                           .arg(n + 1)
                           .arg(lineas[n]);
       continue;
     }
-    auto numero = [&](int i) { return Vb::CLng(Vb::Val(campos[i])); };
-    tabla.filas.push_back({numero(0), numero(1), numero(2), numero(3)});
+    // The row names its record but no new key: the record is kept as it is.
+    FilaDeCambio fila{numero(0), numero(1)};
+    fila.conserva = true;
+    tabla.filas.push_back(fila);
+    tabla.avisos << QString("Línea %1 de la tabla de cambios sin cuatro campos, se conserva el MSLINK=%2 de la "
+                            "tabla %3: %4")
+                        .arg(n + 1)
+                        .arg(fila.RegOld)
+                        .arg(fila.TablaOld)
+                        .arg(lineas[n]);
   }
   return tabla;
 }
@@ -124,9 +137,12 @@ void Ejecutar(jet::Connection& bd, const std::vector<FilaDeCambio>& filas,
   const QString segunda = "Comprobando atributos de la BD que NO están en la tabla de cambios";
   estado(segunda);
   informe(segunda);
-  // The new key of each old key, per table: the first row wins.
-  std::map<int32_t, std::map<int64_t, int64_t>> cambios;
-  for (const FilaDeCambio& fila : filas) cambios[fila.TablaOld].emplace(fila.RegOld, fila.RegNew);
+  // The new key of each old key, per table: the first row wins; none for a
+  // record that is kept as it is.
+  std::map<int32_t, std::map<int64_t, std::optional<int64_t>>> cambios;
+  for (const FilaDeCambio& fila : filas) {
+    cambios[fila.TablaOld].emplace(fila.RegOld, fila.conserva ? std::nullopt : std::optional<int64_t>(fila.RegNew));
+  }
 
   auto ejecutar = [&](const std::string& sql, const std::vector<jet::Value>& valores, const QString& que) {
     if (bd.execute(sql, valores)) return true;
@@ -137,12 +153,12 @@ void Ejecutar(jet::Connection& bd, const std::vector<FilaDeCambio>& filas,
     const Tabla& t = leidas.at(numero);
     if (!t.valida) continue;
     estado("Comprobando la tabla " + Texto(t.nombre));
-    const std::map<int64_t, int64_t>& nuevos = cambios[numero];
+    const std::map<int64_t, std::optional<int64_t>>& nuevos = cambios[numero];
     const std::string actualizar = "UPDATE " + t.identificador + " SET mslink = ?1 WHERE mslink = ?2";
     // Temporary keys lie above every key in use and every new key.
     int64_t libre = 0;
     for (int64_t c : t.claves) libre = std::max(libre, c);
-    for (const auto& [viejo, nuevo] : nuevos) libre = std::max(libre, nuevo);
+    for (const auto& [viejo, nuevo] : nuevos) libre = std::max(libre, nuevo.value_or(viejo));
     struct Paso {
       int64_t viejo, temporal, nuevo;
     };
@@ -150,11 +166,11 @@ void Ejecutar(jet::Connection& bd, const std::vector<FilaDeCambio>& filas,
     std::set<int64_t> vistos;
     for (int64_t clave : t.claves) {
       auto it = nuevos.find(clave);
-      if (it == nuevos.end() || !vistos.insert(clave).second) continue;
+      if (it == nuevos.end() || !it->second || !vistos.insert(clave).second) continue;
       const int64_t temporal = ++libre;
       if (ejecutar(actualizar, {static_cast<long long>(temporal), static_cast<long long>(clave)},
                    QString("renumerar el MSLINK=%1 de la tabla %2").arg(clave).arg(numero))) {
-        pasos.push_back({clave, temporal, it->second});
+        pasos.push_back({clave, temporal, *it->second});
       }
     }
     for (int64_t clave : t.claves) {

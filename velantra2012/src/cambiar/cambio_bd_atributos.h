@@ -21,6 +21,7 @@ struct FilaDeCambio {
   int32_t RegOld = 0;    // old mslink
   int32_t TablaNew = 0;  // read, not used here
   int32_t RegNew = 0;    // new mslink
+  bool conserva = false; // a short row: its record is kept as it is
 };
 
 struct TablaDeCambios {
@@ -29,8 +30,9 @@ struct TablaDeCambios {
 };
 
 // Reads a change table: fields split as SepararCampos splits them, each of
-// the first four read as a whole number. A line with fewer than four fields
-// (a blank one included) is left out with a line in avisos. A file that
+// the first four read as a whole number. A line with two or three fields
+// names a record that is kept as it is (neither renumbered nor deleted); a
+// line with fewer is left out; each gets a line in avisos. A file that
 // cannot be read stops the command.
 TablaDeCambios Cargar(const QString& ruta);
 
@@ -39,11 +41,11 @@ TablaDeCambios Cargar(const QString& ruta);
 //  1. Each row whose old key its table lacks: "No exite el MSLINK=<key> en
 //     la tabla = <table number>".
 //  2. Each table once, in the order the change table first names it: the
-//     first row of each old key gives its new key; the records no row names
-//     are reported ("No exite MSLINK=<key> tabla = <table number>") and
-//     deleted; the named ones get their new keys. Renumbering goes through
-//     keys above every key in use, so that chains (A to B, B to C) and
-//     swaps come out right.
+//     first row of each old key gives its new key (or keeps the record, for
+//     a short row); the records no row names are reported ("No exite
+//     MSLINK=<key> tabla = <table number>") and deleted; the named ones get
+//     their new keys. Renumbering goes through keys above every key in use,
+//     so that chains (A to B, B to C) and swaps come out right.
 // A table number mscatalog does not list, a table that cannot be read and a
 // statement that fails get a report line, and the run goes on.
 void Ejecutar(jet::Connection& bd, const std::vector<FilaDeCambio>& filas,

@@ -42,15 +42,25 @@ FrmCambiarBDAtributos::FrmCambiarBDAtributos(QWidget* parent)
 void FrmCambiarBDAtributos::cmbBuscar_Click() {
   const QString ruta = Dialogos::AbrirFichero("Abrir tabla", "Archivos txt (*.txt)|*.txt");
   if (ruta.isEmpty()) return;
-  txtTabla_->setText(ruta);
-  BucleDeMapas::MostrarFichero(RichTextBox1_, ruta);
-  CargarTablaDeCambios();
-  cmdOK_->setEnabled(true);
+  CargarTablaDeCambios(ruta);
 }
 
-void FrmCambiarBDAtributos::CargarTablaDeCambios() {
-  Ocupado ocupado("Cargando la tabla de cambios");
-  tabla_ = CambioBDAtributos::Cargar(txtTabla_->text());
+// Path, preview and rows change together: a table that fails to load leaves
+// none armed, so OK cannot run the rows of a table no longer shown.
+void FrmCambiarBDAtributos::CargarTablaDeCambios(const QString& ruta) {
+  tabla_ = {};
+  cmdOK_->setEnabled(false);
+  txtTabla_->clear();
+  RichTextBox1_->clear();
+  CambioBDAtributos::TablaDeCambios tabla;
+  {
+    Ocupado ocupado("Cargando la tabla de cambios");
+    tabla = CambioBDAtributos::Cargar(ruta);
+  }
+  txtTabla_->setText(ruta);
+  BucleDeMapas::MostrarFichero(RichTextBox1_, ruta);
+  tabla_ = std::move(tabla);
+  cmdOK_->setEnabled(true);
 }
 
 void FrmCambiarBDAtributos::cmdOK_Click() {

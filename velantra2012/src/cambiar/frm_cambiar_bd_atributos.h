@@ -18,7 +18,7 @@ class FrmCambiarBDAtributos : public QWidget {
   void cmdOK_Click();
 
  private:
-  void CargarTablaDeCambios();
+  void CargarTablaDeCambios(const QString& ruta);
 
   QLineEdit* txtTabla_;
   QTextEdit* RichTextBox1_;
