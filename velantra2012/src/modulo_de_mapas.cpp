@@ -57,9 +57,14 @@ QString ReubicarRuta(const QString& ruta, const QString& antiguo, const QString&
   return resultado.replace('\\', '/');
 }
 
-QString ReubicarRuta(const QString& ruta) {
+Prefijos LeerPrefijos() {
   const std::vector<jet::Field> fila = FilaConfig("SELECT DirectorioAntiguo,DirectorioNuevo FROM Config999");
-  return ReubicarRuta(ruta, Texto(fila.at(0)), Texto(fila.at(1)));
+  return {Texto(fila.at(0)), Texto(fila.at(1))};
+}
+
+QString ReubicarRuta(const QString& ruta) {
+  const Prefijos prefijos = LeerPrefijos();
+  return ReubicarRuta(ruta, prefijos.antiguo, prefijos.nuevo);
 }
 
 void CargarMapas() {

@@ -31,6 +31,14 @@ inline QStringList ListaRsc{QString()};
 void CargarMapas();
 void CargarFicherosRsc();
 
+// The job's path prefixes of Config999: where the job was prepared
+// (DirectorioAntiguo) and where it now lies (DirectorioNuevo).
+struct Prefijos {
+  QString antiguo;
+  QString nuevo;
+};
+Prefijos LeerPrefijos();
+
 // The stored path with the old prefix (DirectorioAntiguo) replaced by the
 // new one (DirectorioNuevo) when the path starts with it, ignoring case and
 // taking '\' and '/' alike; otherwise the path unchanged. Blanks and NULs

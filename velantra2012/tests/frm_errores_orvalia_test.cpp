@@ -76,6 +76,29 @@ TEST_F(ErroresOrvalia, OneTaskFilePerDrawingWhateverTheRowOrder) {
   EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Informacion);
 }
 
+TEST_F(ErroresOrvalia, RowsGoToTheFileTheyReachAfterReRooting) {
+  // h7.bin lies in the job's folder and is named in two spellings; H9.dgn is
+  // named by the Windows path where the job was prepared.
+  testsupport::write_file(Fichero("h7.bin"), "x");
+  testsupport::write_file(Fichero("H9.dgn"), "x");
+  Ejecutar(Fichero("mapas.mdb"), "UPDATE Config999 SET DirectorioAntiguo = 'C:\\trabajo', DirectorioNuevo = '" +
+                                     tmp.path() + "'");
+  Ejecutar(bd, "INSERT INTO Errores VALUES (1, '" + Fichero("h7.bin") + "', 1, 1, 1, 10, 'a');"
+               "INSERT INTO Errores VALUES (2, '" + Fichero("H7.bin") + "', 2, 2, 2, 20, 'b');"
+               "INSERT INTO Errores VALUES (3, '" + Fichero("h7.bin") + "', 3, 3, 3, 30, 'c');"
+               "INSERT INTO Errores VALUES (4, 'C:\\trabajo\\h9.dgn', 4, 4, 4, 40, 'd');");
+  Convertir();
+  EXPECT_EQ(UltimoMensaje(), "Trabajo terminado");
+  const std::string h7 = read_file(Fichero("h7.bin.task.xml"));
+  for (const char* titulo : {"(10) (1) a", "(20) (2) b", "(30) (3) c"}) {
+    EXPECT_NE(h7.find(titulo), std::string::npos) << titulo << "\n" << h7;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Fichero("H7.bin.task.xml")));
+  EXPECT_NE(read_file(Fichero("H9.dgn.task.xml")).find("(40) (4) d"), std::string::npos);
+  Xmllint(Fichero("h7.bin.task.xml"));
+  Xmllint(Fichero("H9.dgn.task.xml"));
+}
+
 TEST_F(ErroresOrvalia, AFileThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
   const std::string falta = Fichero("no/existe/C");
   Ejecutar(bd, "INSERT INTO Errores VALUES (1, '" + falta + "', 1, 2, 3, 20, 'c');"

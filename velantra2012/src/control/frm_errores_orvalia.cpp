@@ -5,10 +5,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <optional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "comando.h"
 #include "dialogos.h"
+#include "module1.h"
+#include "modulo_de_mapas.h"
 #include "task/fichero_tareas.h"
 #include "util_bd.h"
 #include "vfs/paths.h"
@@ -17,18 +21,30 @@ namespace {
 
 // The item of one error row: fields DGN, dX, dY, dZ, MSLink, Observaciones,
 // Id_lError.
-void EscribirError(CFicheroTareas& tareas, const jet::Recordset& fila) {
+struct Error {
+  ItemTarea item;
+  PuntoTarea punto;
+};
+
+Error LeerError(const jet::Recordset& fila) {
   QString observaciones = UtilBD::TextoCampo(fila.field(5));
   observaciones.replace('"', ' ');
-  ItemTarea item;
-  item.severidad = 2;
-  item.modulo = "Errores Orvalia";
-  item.titulo = ("(" + UtilBD::TextoCampo(fila.field(4)) + ") (" + UtilBD::TextoCampo(fila.field(6)) + ") " +
-                 observaciones)
-                    .toStdString();
-  tareas.GotoPointEnUnaLinea(
-      item, {fila.field(1).value.to_real(), fila.field(2).value.to_real(), fila.field(3).value.to_real()});
+  Error error;
+  error.item.severidad = 2;
+  error.item.modulo = "Errores Orvalia";
+  error.item.titulo = ("(" + UtilBD::TextoCampo(fila.field(4)) + ") (" + UtilBD::TextoCampo(fila.field(6)) + ") " +
+                       observaciones)
+                          .toStdString();
+  error.punto = {fila.field(1).value.to_real(), fila.field(2).value.to_real(), fila.field(3).value.to_real()};
+  return error;
 }
+
+// The task files of a run, in the order their first row comes, each with its
+// errors in row order.
+struct FicheroDeTareas {
+  std::string ruta;
+  std::vector<Error> errores;
+};
 
 }  // namespace
 
@@ -60,31 +76,47 @@ void FrmErroresOrvalia::cmdOK_Click() {
   jet::Recordset filas = UtilBD::Consultar(
       bd, "SELECT DGN, dX, dY, dZ, MSLink, Observaciones, Id_lError From Errores ORDER BY DGN, Mslink");
   Ocupado ocupado{QString()};
+  // Paths the reviewers wrote on Windows are re-rooted with the open job's
+  // prefixes, if a job is open.
+  const ModuloDeMapas::Prefijos prefijos =
+      Module1::RutaBDMapas.isEmpty() ? ModuloDeMapas::Prefijos{} : ModuloDeMapas::LeerPrefijos();
   int sinDGN = 0;
-  QStringList fallos;
-  std::optional<CFicheroTareas> tareas;
-  QString actual;
-  auto cerrar = [&] {
-    if (tareas && tareas->EstaAbierto() && !tareas->Cierra()) fallos << "No se pudo escribir el fichero " + actual;
-    tareas.reset();
-  };
+  // Rows are grouped by the file they reach: two spellings of one drawing
+  // give one task file. A target that does not exist yet is compared
+  // ignoring case, as creating the first would make the second reach it.
+  std::vector<FicheroDeTareas> ficheros;
+  std::map<QString, size_t> indices;
+  std::map<QString, QString> destinos;
   for (; !filas.eof(); filas.move_next()) {
     const QString dgn = UtilBD::TextoCampo(filas.field(0));
     if (dgn.trimmed().isEmpty()) {
       ++sinDGN;
       continue;
     }
-    if (dgn != actual) {
-      cerrar();
-      actual = dgn;
-      // Paths the reviewers wrote on Windows: '\' separates folders.
-      const std::string ruta = vfs::to_slashes(dgn.toStdString()) + ".task.xml";
-      tareas.emplace();
-      if (!tareas->Abre(ruta)) fallos << "No se pudo crear el fichero de tareas " + QString::fromStdString(ruta);
+    auto destino = destinos.find(dgn);
+    if (destino == destinos.end()) {
+      const QString ruta = ModuloDeMapas::ReubicarRuta(dgn, prefijos.antiguo, prefijos.nuevo);
+      const std::string dibujo = vfs::resolve(ruta.toStdString());
+      destino = destinos.emplace(dgn, QString::fromStdString(vfs::resolve_for_create(dibujo + ".task.xml"))).first;
     }
-    if (tareas->EstaAbierto()) EscribirError(*tareas, filas);
+    const QString clave = vfs::exists(destino->second.toStdString()) ? destino->second : destino->second.toCaseFolded();
+    auto indice = indices.find(clave);
+    if (indice == indices.end()) {
+      indice = indices.emplace(clave, ficheros.size()).first;
+      ficheros.push_back({destino->second.toStdString(), {}});
+    }
+    ficheros[indice->second].errores.push_back(LeerError(filas));
   }
-  cerrar();
+  QStringList fallos;
+  for (const FicheroDeTareas& fichero : ficheros) {
+    CFicheroTareas tareas;
+    if (!tareas.Abre(fichero.ruta)) {
+      fallos << "No se pudo crear el fichero de tareas " + QString::fromStdString(fichero.ruta);
+      continue;
+    }
+    for (const Error& error : fichero.errores) tareas.GotoPointEnUnaLinea(error.item, error.punto);
+    if (!tareas.Cierra()) fallos << "No se pudo escribir el fichero " + QString::fromStdString(fichero.ruta);
+  }
   QString mensaje = "Trabajo terminado";
   if (sinDGN > 0) mensaje += "\n\nFilas sin DGN, no escritas: " + QString::number(sinDGN);
   if (!fallos.isEmpty()) mensaje += "\n\n" + fallos.join('\n');
