@@ -311,19 +311,26 @@ TEST_F(Geometrico, RefusalsBeforeTheMapLoop) {
     EXPECT_EQ(UltimoMensaje(), "Desbordamiento");
     EXPECT_EQ(falsa.Registro(), "");
   }
-  // An interval of 0 at 1:1000: a message, then the run without the checks
-  // that need it.
+  // An interval of 0 at 1:1000: every ticked check is still called with it,
+  // and the library's answer goes into the report.
   Texto(14)->setText("5");
   Texto(1)->setText("0");
   mensajes.clear();
-  Solo({3, 4, 11});
+  Solo({3, 4, 5, 6, 11});
   Falsa falsa(bibliotecas);
+  falsa.Resultado("ZFija2", 7);
   Pulsar(1);
-  ASSERT_EQ(mensajes.size(), 1u);
-  EXPECT_EQ(mensajes[0].texto,
-            "La equidistancia de curvas de la escala 1:1000 es 0 o menor: no se harán las comprobaciones que la usan");
-  EXPECT_EQ(falsa.Registro().substr(0, 24), "ControlPuntoYTextoDeCota");
-  EXPECT_EQ(falsa.Registro().find('\n'), falsa.Registro().size() - 1);
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  const std::string registro = falsa.Registro();
+  const std::string m = mapas[0];
+  for (const std::string& llamada :
+       {"ZFija2 " + m + " " + m + ".2048.tab " + m + ".1024.tab " + m + ".ZFija1.task.xml 0 100 4000000 0\n",
+        std::string("ControlPuntoYTextoDeCota "), "PtCurvas " + m + " " + m + ".3072.tab ",
+        "PtCurvas " + m + " " + m + ".7168.tab ", "ErroresZ2 " + m + " "}) {
+    EXPECT_NE(registro.find(llamada), std::string::npos) << llamada << "\n" << registro;
+  }
+  EXPECT_NE(Informe().find("--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0; ret = 7\r\n"), std::string::npos)
+      << Informe();
 }
 
 TEST_F(Geometrico, AStoppedCheckIsReportedAndTheRunGoesOn) {

@@ -238,10 +238,6 @@ void SinEscala(Contexto& c, int n) {
 
 }  // namespace
 
-bool UsaIntervalo(int comprobacion) {
-  return comprobacion == 3 || comprobacion == 5 || comprobacion == 6 || comprobacion == 11;
-}
-
 bool TieneEscala(int comprobacion) {
   return comprobacion == 2 || (comprobacion >= 3 && comprobacion <= 6) || comprobacion == 10 || comprobacion == 11;
 }
@@ -276,7 +272,7 @@ void ComprobarMapa(int16_t i, const Valores& valores, const Seleccion& seleccion
     }
     if (const char* estado = EstadoDeComprobacion(n)) Module1::MostrarEstado(estado + c.m);
     for (int s = 0; s < 2; ++s) {
-      if (!seleccion.escala[s] || (UsaIntervalo(n) && !seleccion.intervaloValido[s])) continue;
+      if (!seleccion.escala[s]) continue;
       Intentar(c, [&] { PorEscala(c, n, s); });
     }
   }

@@ -32,16 +32,13 @@ struct Valores {
   int32_t toleranciaHidrografia = 0;
 };
 
-// What a run does: the ticked checks and scales; a scale whose contour
-// interval is not positive runs none of the checks that need it.
+// What a run does: the ticked checks and scales. Every ticked check is
+// called; the library refuses by itself where a contour interval it needs is
+// not positive, and its status goes into the report.
 struct Seleccion {
   std::array<bool, kComprobaciones> comprobacion{};
   std::array<bool, 2> escala{};
-  std::array<bool, 2> intervaloValido{};
 };
-
-// Checks that use the contour interval of their scale.
-bool UsaIntervalo(int comprobacion);
 // Checks that run once per ticked scale.
 bool TieneEscala(int comprobacion);
 

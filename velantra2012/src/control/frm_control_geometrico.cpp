@@ -248,13 +248,10 @@ CG::Valores FrmControlGeometrico::CalcularValores(int32_t unidades, int32_t desp
   return v;
 }
 
-CG::Seleccion FrmControlGeometrico::Seleccion(const CG::Valores& valores) const {
+CG::Seleccion FrmControlGeometrico::Seleccion() const {
   CG::Seleccion seleccion;
   for (int n = 0; n < CG::kComprobaciones; ++n) seleccion.comprobacion[n] = chk_[n]->isChecked();
-  for (int s = 0; s < 2; ++s) {
-    seleccion.escala[s] = chkEscala_[s]->isChecked();
-    seleccion.intervaloValido[s] = valores.intervalo[s] > 0;
-  }
+  for (int s = 0; s < 2; ++s) seleccion.escala[s] = chkEscala_[s]->isChecked();
   return seleccion;
 }
 
@@ -268,18 +265,7 @@ void FrmControlGeometrico::Command1_Click(int Index) {
                           ": deben ser mayores que 0");
   }
   const CG::Valores valores = CalcularValores(unidades, ModuloDeMapas::LeerDesplazamientoDGN());
-  const CG::Seleccion seleccion = Seleccion(valores);
-  bool usaIntervalo = false;
-  for (int n = 0; n < CG::kComprobaciones; ++n) usaIntervalo |= seleccion.comprobacion[n] && CG::UsaIntervalo(n);
-  for (int s = 0; s < 2; ++s) {
-    if (usaIntervalo && seleccion.escala[s] && !seleccion.intervaloValido[s]) {
-      Dialogos::Mensaje(QString("La equidistancia de curvas de la escala %1 es 0 o menor: no se harán las "
-                                "comprobaciones que la usan")
-                            .arg(s == 0 ? "1:1000" : "1:5000"),
-                        Dialogos::Icono::Exclamacion);
-    }
-  }
-
+  const CG::Seleccion seleccion = Seleccion();
   const QString ruta = Module1::DirectorioDeFichero(Module1::FicheroVexoActivo) + "ControlGeometrico.txt";
   Module1::RegistrarFicheroTemporal(ruta);
   vfs::CrlfWriter informe;

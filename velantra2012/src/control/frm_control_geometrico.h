@@ -34,7 +34,7 @@ class FrmControlGeometrico : public QWidget {
 
  private:
   void Habilitar();
-  ControlGeometrico::Seleccion Seleccion(const ControlGeometrico::Valores& valores) const;
+  ControlGeometrico::Seleccion Seleccion() const;
 
   QTabWidget* tbsOptions_ = nullptr;
   QLineEdit* txt_[kTextos] = {};
