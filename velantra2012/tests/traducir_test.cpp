@@ -219,6 +219,20 @@ TEST_F(DGNv8, ControlFileResourceListCopiesAndProgress) {
   EXPECT_EQ(Titulo(), Q(Fichero("BinDGNv8.txt")));
 }
 
+TEST_F(DGNv8, CopiesReadAndReplaceTheCaseVariantsOnDisk) {
+  // The job names its seed SEMILLA.DGN while semilla.dgn lies on disk, and
+  // the map's design file is there as h1.dgn.
+  Falsa falsa(CARPETA_FALSA_MDT);
+  SinErroresDeTopologia(falsa);
+  write_file(Fichero("h1.dgn"), "viejo");
+  Ejecutar(bdMapas, "UPDATE Config999 SET FicheroSemillaDGN = '" + Fichero("SEMILLA.DGN") + "'");
+  Pulsar(forma, "cmdTraducir_0");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  EXPECT_EQ(read_file(Fichero("h1.dgn")), read_file(semilla));
+  EXPECT_FALSE(std::filesystem::exists(Fichero("h1.DGN")));
+  EXPECT_EQ(read_file(Fichero("h1MDT.DGN")), read_file(semilla));
+}
+
 TEST_F(DGNv8, OnlyTheTerrainModelTicked) {
   Falsa falsa(CARPETA_FALSA_MDT);
   write_file(Fichero("h1.MDT"), "");  // not rebuilt

@@ -8,6 +8,7 @@
 #include "modulo_de_mapas.h"
 #include "module1.h"
 #include "modulo_de_modelo.h"
+#include "vfs/paths.h"
 
 namespace Traduccion {
 
@@ -44,7 +45,7 @@ bool PrepararDGN(std::size_t i, QString& celulas, QString& semilla) {
 
 bool CopiarDiseno(const QString& origen, const QString& destino) {
   std::error_code error;
-  return std::filesystem::copy_file(origen.toStdString(), destino.toStdString(),
+  return std::filesystem::copy_file(vfs::resolve(origen.toStdString()), vfs::resolve_for_create(destino.toStdString()),
                                     std::filesystem::copy_options::overwrite_existing, error);
 }
 

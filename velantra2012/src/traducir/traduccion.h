@@ -24,7 +24,8 @@ bool PrepararDGN(std::size_t i, QString& celulas, QString& semilla);
 
 // Copies a seed or cell library byte for byte, replacing the target (they
 // are design files, which the library's drawing-file copy would not keep).
-// False when the copy failed.
+// Both names go through the path resolver, so a case variant on disk is the
+// file read or replaced. False when the copy failed.
 bool CopiarDiseno(const QString& origen, const QString& destino);
 
 }  // namespace Traduccion
