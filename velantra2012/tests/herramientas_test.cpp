@@ -227,6 +227,16 @@ TEST_F(Construcciones, HelpTextIsOneMessage) {
 TEST_F(Herramientas_, LabelTablesGetTheirCodesAndRowsForEachMap) {
   Falsa falsa(CARPETA_FALSA_MDT);
   Ejecutar(bdMapas, "INSERT INTO Etiquetas VALUES (5); INSERT INTO Etiquetas VALUES (9);");
+  // h3 has an attribute database of its own, where table 5 is Lotes; a kind
+  // without centroid must not hide the label codes.
+  std::string error;
+  ASSERT_TRUE(jet::create_database(Fichero("otra/h3.mdb"),
+                                   {{"mscatalog", {{"entitynum", jet::Type::Long}, {"tablename", jet::Type::Text, 64}}},
+                                    {"Lotes", {{"mslink", jet::Type::Long}, {"tmapa", jet::Type::Text, 255}}}},
+                                   error))
+      << error;
+  Ejecutar(Fichero("otra/h3.mdb"), "INSERT INTO mscatalog VALUES (5, 'Lotes'); INSERT INTO Lotes VALUES (7, 'L-7');");
+  Ejecutar(modelo, "INSERT INTO Recinto VALUES (3, 'Sin centroide', 43, NULL, 0, 3);");
   auto* forma = Abrir<FrmPonerAtrAEtiquetas>("mnuEtiquetas", "frmPonerAtrAEtiquetas");
   ASSERT_NE(forma, nullptr);
   ASSERT_EQ(forma->lstTablaEti()->count(), 2);
@@ -234,12 +244,14 @@ TEST_F(Herramientas_, LabelTablesGetTheirCodesAndRowsForEachMap) {
   EXPECT_EQ(forma->lstTablaEti()->item(0)->text(), "Parcelas");
   EXPECT_EQ(forma->lstTablaEti()->item(1)->text(), "ERROR no existe la tabla");
   Pulsar(forma, "cmdOK_1");
-  // Label codes of table 5 (the centroid code left out); rows of the active
-  // file's attribute database, texts in the drawing's code page.
-  auto llamada = [&](const std::string& mapa, const std::string& errores) {
-    return "PonerAtributosAEtiquetas " + mapa + " [42 60] [1:P-1|3:Huerta \xF1] 5 " + errores + "\n";
+  // Label codes of table 5 (the centroid code left out); rows of each map's
+  // own attribute database, texts in the drawing's code page.
+  auto llamada = [&](const std::string& mapa, const std::string& filas, const std::string& errores) {
+    return "PonerAtributosAEtiquetas " + mapa + " [42 60] [" + filas + "] 5 " + errores + "\n";
   };
-  EXPECT_EQ(falsa.Registro(), llamada(h1, Fichero("ErroresEtiquetas5.txt")) + llamada(h3, Fichero("otra/ErroresEtiquetas5.txt")));
+  const std::string llamadas = llamada(h1, "1:P-1|3:Huerta \xF1", Fichero("ErroresEtiquetas5.txt")) +
+                               llamada(h3, "7:L-7", Fichero("otra/ErroresEtiquetas5.txt"));
+  EXPECT_EQ(falsa.Registro(), llamadas);
   EXPECT_EQ(Documentos(), QStringList({Q(Fichero("ErroresEtiquetas5.txt")), Q(Fichero("otra/ErroresEtiquetas5.txt"))}));
   for (const char* nombre : {"ErroresEtiquetas5.txt", "ErroresEtiquetas5.bin", "otra/ErroresEtiquetas5.bin"}) {
     EXPECT_TRUE(Registrado(Fichero(nombre))) << nombre;
@@ -249,7 +261,17 @@ TEST_F(Herramientas_, LabelTablesGetTheirCodesAndRowsForEachMap) {
   // A table whose texts are all empty makes no call.
   Ejecutar(tmp.file("h1.mdb"), "UPDATE Parcelas SET tmapa = ''");
   Pulsar(forma, "cmdOK_0");
-  EXPECT_EQ(falsa.Registro(), llamada(h1, Fichero("ErroresEtiquetas5.txt")) + llamada(h3, Fichero("otra/ErroresEtiquetas5.txt")));
+  EXPECT_EQ(falsa.Registro(), llamadas);
+
+  // A map whose database lacks the table is skipped with a message; the
+  // others go on.
+  Ejecutar(tmp.file("h1.mdb"), "UPDATE Parcelas SET tmapa = 'P-1' WHERE mslink = 1");
+  Ejecutar(Fichero("otra/h3.mdb"), "DELETE FROM mscatalog");
+  Pulsar(forma, "cmdOK_1");
+  EXPECT_EQ(falsa.Registro(), llamadas + llamada(h1, "1:P-1", Fichero("ErroresEtiquetas5.txt")));
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, Q("No se pusieron atributos a las etiquetas de estos mapas:\n" + h3 +
+                                 ": no existe la tabla 5 en " + Fichero("otra/h3.mdb")));
 }
 
 TEST(FilaEtiqueta, ALongTextIsCutAt63BytesOfItsWindowsForm) {

@@ -150,6 +150,66 @@ TEST_F(Recintos_, AttributesByMembershipSkipTables199And599) {
             "Error: No se pueden poner atributos porque Nodalex detecto errores\r\n");
 }
 
+TEST_F(Recintos_, AttributesByMembershipSkipAKindWhoseTopologyFailed) {
+  const struct {
+    const char* caso;
+    const char* salida;
+    int32_t valor;
+    std::string informe;
+  } casos[] = {
+      {"a one-point line", "Nodalex2004", 6, "Nodalex ret=6\r\nError hay una línea de un solo punto\r\n"},
+      {"repeated centroids", "NodalexErrCen", 2,
+       "Nodalex ret=0\r\nPoligonos sin area= 0 \r\nDiredazivu duplicados= 2 \r\n!!!ERROR Diredazivu duplicados=2\r\n"},
+  };
+  FrmRecintos* forma = Forma();
+  Selecciona(forma, {0});
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    Falsa falsa(CARPETA_FALSA_MDT);
+    falsa.Resultado(caso.salida, caso.valor);
+    Pulsar(forma, "cmdAtributos");
+    EXPECT_EQ(read_file(Fichero("Atributos.txt")), "Recinto 1Parcelas\r\n" + caso.informe +
+                                                     "Error: No se pueden poner atributos porque Nodalex detecto "
+                                                     "errores\r\n");
+    EXPECT_EQ(falsa.Registro().find("Quintara"), std::string::npos) << falsa.Registro();
+  }
+}
+
+TEST_F(Recintos_, HeaderButtonsSortNumbersAsNumbers) {
+  Ejecutar(modelo, "INSERT INTO Recinto VALUES (10, 'Huertas', 43, 1042, 3, 0);");
+  Falsa falsa(CARPETA_FALSA_MDT);
+  FrmRecintos* forma = Forma();
+  QTableWidget* rejilla = forma->msfRecintos();
+  ASSERT_EQ(rejilla->rowCount(), 3);
+  RejillaDeSeleccion::Marcar(rejilla, 0, true);  // Huertas, first by Orden
+  Pulsar(forma, "cmd_0");
+  QStringList ids;
+  for (int fila = 0; fila < 3; ++fila) ids << R::Texto(rejilla, fila, 1);
+  EXPECT_EQ(ids, QStringList({"1", "2", "10"}));
+  EXPECT_TRUE(RejillaDeSeleccion::Elegida(rejilla, 2));
+  EXPECT_FALSE(RejillaDeSeleccion::Elegida(rejilla, 0) || RejillaDeSeleccion::Elegida(rejilla, 1));
+  // Commands take the rows in the grid's order.
+  RejillaDeSeleccion::MarcarTodas(rejilla, true);
+  Pulsar(forma, "cmdDiredazivu");
+  EXPECT_EQ(falsa.Registro(), "PonerDiredazivu " + h1 + " 42 001042 5000 5\nPonerDiredazivu " + h1 +
+                                  " 7 001007 5000 199\nPonerDiredazivu " + h1 + " 43 001042 5000 5\n");
+  // A text column sorts as text.
+  Pulsar(forma, "cmd_1");
+  ids.clear();
+  for (int fila = 0; fila < 3; ++fila) ids << R::Texto(rejilla, fila, 2);
+  EXPECT_EQ(ids, QStringList({"Edificios", "Huertas", "Parcelas"}));
+}
+
+TEST_F(Recintos_, CentroidsStopWhenTheLibraryIsMissing) {
+  Dll::PonerCarpetaBibliotecas(Q(Fichero("sin_bibliotecas")));
+  FrmRecintos* forma = Forma();
+  Selecciona(forma, {0, 1});
+  Pulsar(forma, "cmdDiredazivu");
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_TRUE(mensajes[0].texto.startsWith("No se puede cargar la biblioteca " + Q(Fichero("sin_bibliotecas"))))
+      << mensajes[0].texto.toStdString();
+}
+
 TEST_F(Recintos_, SplittingNeedsACodeAndItsBackup) {
   Falsa falsa(CARPETA_FALSA_MDT);
   FrmRecintos* forma = Forma();

@@ -5,6 +5,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
 #include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "frm_main.h"
@@ -92,6 +96,29 @@ void Llenar(QTableWidget* rejilla, jet::Recordset& datos, int32_t nDigitos,
 QString Texto(const QTableWidget* rejilla, int fila, int columna) {
   const QTableWidgetItem* celda = rejilla->item(fila, columna);
   return celda ? celda->text() : QString();
+}
+
+void Ordenar(QTableWidget* rejilla, int columna) {
+  const int filas = rejilla->rowCount();
+  const int columnas = rejilla->columnCount();
+  std::vector<double> numeros(filas);
+  bool numerica = true;
+  for (int f = 0; f < filas && numerica; ++f) {
+    const QString texto = Texto(rejilla, f, columna).trimmed();
+    numeros[f] = texto.isEmpty() ? -std::numeric_limits<double>::infinity() : texto.toDouble(&numerica);
+  }
+  std::vector<int> orden(filas);
+  std::iota(orden.begin(), orden.end(), 0);
+  std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) {
+    return numerica ? numeros[a] < numeros[b] : Texto(rejilla, a, columna) < Texto(rejilla, b, columna);
+  });
+  std::vector<std::vector<QTableWidgetItem*>> celdas(filas, std::vector<QTableWidgetItem*>(columnas));
+  for (int f = 0; f < filas; ++f) {
+    for (int c = 0; c < columnas; ++c) celdas[f][c] = rejilla->takeItem(f, c);
+  }
+  for (int f = 0; f < filas; ++f) {
+    for (int c = 0; c < columnas; ++c) rejilla->setItem(f, c, celdas[orden[f]][c]);
+  }
 }
 
 }  // namespace Rejilla

@@ -66,6 +66,10 @@ QTableWidget* Crear(QWidget* padre, const std::vector<const char*>& titulos, con
 void Llenar(QTableWidget* rejilla, jet::Recordset& datos, int32_t nDigitos,
             const std::function<bool(const QStringList&)>& mostrar = {});
 QString Texto(const QTableWidget* rejilla, int fila, int columna);
+// Sorts the rows ascending by a column, keeping their selection: as numbers
+// when every cell of the column is a number or empty, else as texts. Rows
+// that compare equal keep their order.
+void Ordenar(QTableWidget* rejilla, int columna);
 }  // namespace Rejilla
 
 }  // namespace Herramientas

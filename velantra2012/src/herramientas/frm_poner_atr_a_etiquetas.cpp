@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
+#include "dialogos.h"
 #include "herramientas/ejecucion.h"
 #include "jet/connection.h"
 #include "module1.h"
@@ -27,8 +30,8 @@ std::vector<int32_t> CodigosEtiqueta(int32_t n) {
   jet::Connection modelo = UtilBD::AbrirBaseDatos(ModuloDeMapas::LeerBaseDatosModelo());
   jet::Recordset datos = UtilBD::Consultar(
       modelo,
-      "Select MSLINK from catalogo WHERE MSLINK not in(select  Centroide from recinto) AND ABS([Tabla Geographics]) "
-      "= ?1",
+      "Select MSLINK from catalogo WHERE MSLINK not in(select  Centroide from recinto where Centroide is not null) "
+      "AND ABS([Tabla Geographics]) = ?1",
       {jet::Value(int64_t{n})});
   std::vector<int32_t> codigos;
   for (; !datos.eof(); datos.move_next()) {
@@ -37,19 +40,38 @@ std::vector<int32_t> CodigosEtiqueta(int32_t n) {
   return codigos;
 }
 
-// The label rows of table t in the attribute database of the active file.
-std::vector<Dll::FilaClaveTexto> FilasEtiqueta(const QString& tabla) {
-  jet::Connection atributos =
-      UtilBD::AbrirBaseDatos(ModuloDeMapas::LeerBaseDatosAtributos(Module1::FicheroVexoActivo));
-  jet::Recordset datos = UtilBD::Consultar(
-      atributos, "Select mslink,tmapa from " + QString::fromStdString(jet::quote_identifier(tabla.toStdString())) +
-                     " where tmapa <> ''");
+// The label rows of table number n in one attribute database: the table its
+// mscatalog names for n. When the database or the table cannot be read,
+// no rows and why in motivo.
+struct FilasDeTabla {
   std::vector<Dll::FilaClaveTexto> filas;
-  for (; !datos.eof(); datos.move_next()) {
-    const int32_t mslink = datos.field(0).value.is_null() ? 0 : Vb::CLng(datos.field(0).value.to_real());
-    filas.push_back(FrmPonerAtrAEtiquetas::FilaEtiqueta(mslink, QString::fromStdString(datos.field(1).value.to_text())));
+  QString motivo;
+};
+
+FilasDeTabla FilasEtiqueta(const QString& bd, int32_t n) {
+  FilasDeTabla leidas;
+  try {
+    jet::Connection atributos = UtilBD::AbrirBaseDatos(bd);
+    jet::Recordset nombre = UtilBD::Consultar(atributos, "SELECT tablename FROM mscatalog WHERE entitynum=?1",
+                                              {jet::Value(int64_t{n})});
+    if (nombre.eof() || UtilBD::TextoCampo(nombre.field(0)).isEmpty()) {
+      leidas.motivo = QString("no existe la tabla %1 en %2").arg(n).arg(bd);
+      return leidas;
+    }
+    const std::string tabla = UtilBD::TextoCampo(nombre.field(0)).toStdString();
+    jet::Recordset datos = UtilBD::Consultar(
+        atributos, "Select mslink,tmapa from " + QString::fromStdString(jet::quote_identifier(tabla)) +
+                       " where tmapa <> ''");
+    for (; !datos.eof(); datos.move_next()) {
+      const int32_t mslink = datos.field(0).value.is_null() ? 0 : Vb::CLng(datos.field(0).value.to_real());
+      leidas.filas.push_back(
+          FrmPonerAtrAEtiquetas::FilaEtiqueta(mslink, QString::fromStdString(datos.field(1).value.to_text())));
+    }
+  } catch (const ComandoDetenido& e) {
+    leidas.filas.clear();
+    leidas.motivo = e.mensaje();
   }
-  return filas;
+  return leidas;
 }
 
 }  // namespace
@@ -104,29 +126,43 @@ void FrmPonerAtrAEtiquetas::cmdOK_Click(int Index) {
   struct Par {
     int32_t numero;
     std::vector<int32_t> codigos;
-    std::vector<Dll::FilaClaveTexto> filas;
   };
   std::vector<Par> pares;
   for (int j = 0; j < lstTablaEti_->count() && j < lstnEti_->count(); ++j) {
-    const QString tabla = lstTablaEti_->item(j)->text();
-    if (tabla == kNoExiste) continue;
+    if (lstTablaEti_->item(j)->text() == kNoExiste) continue;
     Par par;
     par.numero = Vb::CLng(Vb::Val(lstnEti_->item(j)->text()));
     par.codigos = CodigosEtiqueta(par.numero);
-    par.filas = FilasEtiqueta(tabla);
     pares.push_back(std::move(par));
   }
+  // Each map's labels are looked up in its own attribute database, read
+  // once per database and table.
+  std::map<std::pair<QString, int32_t>, FilasDeTabla> leidas;
+  QStringList omitidos;
   BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
     const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
+    const QString bd = ModuloDeMapas::LeerBaseDatosAtributos(mapa);
     for (Par& par : pares) {
-      if (par.codigos.empty() || par.filas.empty()) continue;
+      if (par.codigos.empty()) continue;
+      auto tabla = leidas.find({bd, par.numero});
+      if (tabla == leidas.end()) tabla = leidas.emplace(std::pair{bd, par.numero}, FilasEtiqueta(bd, par.numero)).first;
+      if (!tabla->second.motivo.isEmpty()) {
+        omitidos << mapa + ": " + tabla->second.motivo;
+        continue;
+      }
+      std::vector<Dll::FilaClaveTexto>& filas = tabla->second.filas;
+      if (filas.empty()) continue;
       const QString errores =
           Module1::DirectorioDeFichero(mapa) + "ErroresEtiquetas" + QString::number(par.numero) + ".txt";
       Module1::RegistrarFicheroTemporal(errores);
-      Dll::PonerAtributosAEtiquetas(mapa, par.codigos, static_cast<int32_t>(par.codigos.size()), par.filas,
-                                    static_cast<int32_t>(par.filas.size()), par.numero, errores);
+      Dll::PonerAtributosAEtiquetas(mapa, par.codigos, static_cast<int32_t>(par.codigos.size()), filas,
+                                    static_cast<int32_t>(filas.size()), par.numero, errores);
       Herramientas::MostrarDocumento(errores);
       Module1::RegistrarFicheroTemporal(Herramientas::CambiaExtension(errores, ".bin"));
     }
   });
+  if (!omitidos.isEmpty()) {
+    Dialogos::Mensaje("No se pusieron atributos a las etiquetas de estos mapas:\n" + omitidos.join('\n'),
+                      Dialogos::Icono::Exclamacion);
+  }
 }

@@ -143,6 +143,14 @@ void InformarNodalex(Herramientas::Informe& informe, const Topologia& t, bool cu
   if (t.resultado >= 2 && t.resultado <= 6) informe.Linea(ModuloDeModelo::TextoResultadoNodalex(t.resultado));
 }
 
+// True when the topology can be used: built (result 0) and without repeated
+// centroids, which are reported.
+bool TopologiaUtil(Herramientas::Informe& informe, const Topologia& t) {
+  // Without lines the tool returns before counting: the switch is no count.
+  if (t.resultado != 7 && t.errcen > 0) informe.Linea("!!!ERROR Diredazivu duplicados=" + QString::number(t.errcen));
+  return t.resultado == 0 && t.errcen == 0;
+}
+
 const char* TextoQuintara(int32_t ret) {
   switch (ret) {
     case 0: return "Trabajo terminado con éxito";
@@ -174,7 +182,7 @@ FrmRecintos::FrmRecintos(QWidget* parent) : QWidget(parent) {
   auto* orden = new QHBoxLayout;
   for (int Index = 0; Index <= 6; ++Index) {
     orden->addWidget(Boton(this, QString::number(Index + 1), QString("cmd_%1").arg(Index), {},
-                           [this, Index] { msfRecintos_->sortItems(Index + 1, Qt::AscendingOrder); }));
+                           [this, Index] { R::Ordenar(msfRecintos_, Index + 1); }));
   }
   layout->addLayout(orden);
   msfRecintos_ = R::Crear(this, {"IDC_R", "Descripción", "Borde", "Centroide", "Recinto", "Tab Geo", "Orden"},
@@ -284,11 +292,7 @@ void FrmRecintos::CmdSegmaru_Click(int Index) {
       informe.Linea("Recinto " + f.Texto(kId) + f.Texto(kDescripcion));
       const Topologia t = ConstruirTopologia(tabla, tabla, 1, 0);
       InformarNodalex(informe, t, false);
-      // Without lines the tool returns before counting: the switch is no count.
-      if (t.resultado != 7 && t.errcen > 0) {
-        informe.Linea("!!!ERROR Diredazivu duplicados=" + QString::number(t.errcen));
-      }
-      if (t.resultado != 0 || t.errcen > 0) return;
+      if (!TopologiaUtil(informe, t)) return;
       const int64_t borde = f.Numero(kBorde);
       const QString codigo = digitos == 6 ? ModuloDeModelo::FormaCodigo(borde, 6)
                                           : QString::number(std::llabs(borde)).rightJustified(4, '0').prepend(
@@ -322,10 +326,12 @@ void FrmRecintos::CmdSegmaru_Click(int Index) {
 void FrmRecintos::cmdDiredazivu_Click() {
   const int32_t tamano = 5 * ModuloDeMapas::LeerUnidadesVexo();
   PorCadaSeleccionada(msfRecintos_, [&](const Fila& f) {
-    // A row that fails is left; the others go on.
+    // A row that fails is left and the others go on; a library that cannot
+    // be bound stops the command with its message.
     try {
       Dll::PonerDiredazivu(Module1::FicheroVexoActivo, f.Numero(kBorde), f.Texto(kCentroide), tamano, f.Numero(kTabla));
     } catch (const ComandoDetenido&) {
+      if (!Dll::EstaEnlazada("PonerDiredazivu")) throw;
     }
   });
 }
@@ -355,7 +361,7 @@ void FrmRecintos::cmdAtributos_Click() {
     informe.Linea("Recinto " + f.Texto(kId) + f.Texto(kDescripcion));
     const Topologia t = ConstruirTopologia(topologia, tipo, 10, 0);
     InformarNodalex(informe, t, true);
-    if (t.nocen != 0) {
+    if (!TopologiaUtil(informe, t) || t.nocen != 0) {
       informe.Linea("Error: No se pueden poner atributos porque Nodalex detecto errores");
       return;
     }
