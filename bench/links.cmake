@@ -24,3 +24,4 @@ target_link_libraries(bench_tesalin_proyeccion PRIVATE tesalin_core)
 # CGAL is the reference triangulator of this benchmark only.
 find_package(CGAL REQUIRED)
 target_link_libraries(bench_mdt_rupturas PRIVATE diredazivu_core CGAL::CGAL)
+target_link_libraries(bench_lineas_lejanas PRIVATE diredazivu_core)

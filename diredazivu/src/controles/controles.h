@@ -15,7 +15,7 @@ VELANTRA_EXPORT int32_t ControlEjes(const char* dibujo, const char* codigos, int
                                     const int32_t* unidades, const int32_t* desplazamiento);
 // Inserts the end points of lines as vertices of the lines they lie on.
 // 0 done, 1 drawing not opened or damaged, 2 some line would pass 15000
-// points and was left as it was, 8 a write failed.
+// points and was left as it was, 3 memory ran out, 8 a write failed.
 VELANTRA_EXPORT int32_t InsertarVertices(const char* dibujo);
 // Node report "folquet.txt" (in the drawing's folder) of the listed lines'
 // ends. 0 done, 1 drawing not opened, 97 code list not read, 7 no listed

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "controles/controles.h"
+#include "geored/rejilla_cajas.h"
 #include "texto/texto_entrada.h"
 #include "topologia/arbol_nodos.h"
 #include "utilidades/edicion_dibujo.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int32_t kInsertados = 0;
 constexpr int32_t kNoAbierto = 1;
 constexpr int32_t kDemasiadosPuntos = 2;
+constexpr int32_t kSinMemoria = 3;
 
 bool mismo_xy(const vexo::Point& a, const vexo::Point& b) { return a.x == b.x && a.y == b.y; }
 
@@ -83,30 +85,6 @@ struct LineaCreciente {
   }
 };
 
-// Square cells over the segments of every line, so that the lines near an
-// end point are found without offering it to every line.
-class RejillaLineas {
- public:
-  explicit RejillaLineas(int64_t lado) : lado_(std::max<int64_t>(lado, 4)) {}
-  void anade(uint32_t linea, int32_t segmento, const vexo::Point& u, const vexo::Point& v) {
-    for (int64_t i = celda(std::min(u.x, v.x) - 2); i <= celda(std::max(u.x, v.x) + 2); ++i) {
-      for (int64_t j = celda(std::min(u.y, v.y) - 2); j <= celda(std::max(u.y, v.y) + 2); ++j) {
-        celdas_[clave(i, j)].push_back({linea, segmento});
-      }
-    }
-  }
-  const std::vector<std::pair<uint32_t, int32_t>>* en(const vexo::Point& p) const {
-    const auto it = celdas_.find(clave(celda(p.x), celda(p.y)));
-    return it == celdas_.end() ? nullptr : &it->second;
-  }
-
- private:
-  int64_t celda(int64_t v) const { return v >= 0 ? v / lado_ : -((-v + lado_ - 1) / lado_); }
-  static int64_t clave(int64_t i, int64_t j) { return i * 4294967311LL + j; }
-  int64_t lado_;
-  std::unordered_map<int64_t, std::vector<std::pair<uint32_t, int32_t>>> celdas_;
-};
-
 bool en_caja_crecida(const vexo::Point& p, const vexo::Point& u, const vexo::Point& v) {
   return p.x >= std::min(u.x, v.x) - 2LL && p.x <= std::max(u.x, v.x) + 2LL && p.y >= std::min(u.y, v.y) - 2LL &&
          p.y <= std::max(u.y, v.y) + 2LL;
@@ -119,25 +97,27 @@ bool en_extension(const vexo::Point& p, const vexo::Extents& e) {
 }  // namespace
 
 int32_t InsertarVertices(const char* dibujo) {
-  return protege(kNoAbierto, [&]() -> int32_t {
+  return protege(kNoAbierto, kSinMemoria, [&]() -> int32_t {
     CFicheroVexo f;
     const std::string ruta = texto_argumento(dibujo);
     if (ruta.empty() || !abre_para_editar(f, ruta)) return kNoAbierto;
+    // Every segment of every line, its box grown by 2 filed in the grid, so
+    // that the lines near an end point are found without offering it to
+    // every line.
     std::vector<uint32_t> lineas;
-    int64_t suma = 0, segmentos = 0;
+    std::vector<std::pair<uint32_t, int32_t>> segmentos;  // (line, segment) per grid id
+    geored::RejillaCajas rejilla(4);
     for (std::size_t k = 0; k < f.entidades.size(); ++k) {
       if (!es_linea(*f.entidades[k])) continue;
+      const auto i = static_cast<uint32_t>(lineas.size());
       lineas.push_back(static_cast<uint32_t>(k));
       const auto& p = f.entidades[k]->puntos;
-      for (std::size_t s = 0; s + 1 < p.size(); ++s, ++segmentos) {
-        suma += std::max(std::llabs(int64_t{p[s].x} - p[s + 1].x), std::llabs(int64_t{p[s].y} - p[s + 1].y));
+      for (std::size_t s = 0; s + 1 < p.size(); ++s) {
+        rejilla.anade(static_cast<uint32_t>(segmentos.size()), geored::caja_segmento(p[s], p[s + 1], 2));
+        segmentos.emplace_back(i, static_cast<int32_t>(s));
       }
     }
-    RejillaLineas rejilla(segmentos ? 2 * suma / segmentos : 4);
-    for (uint32_t i = 0; i < lineas.size(); ++i) {
-      const auto& p = f.entidades[lineas[i]]->puntos;
-      for (std::size_t s = 0; s + 1 < p.size(); ++s) rejilla.anade(i, static_cast<int32_t>(s), p[s], p[s + 1]);
-    }
+    rejilla.ordena();
     // The offers each line gets, in file order of the offering line (its
     // first point, then its last), with the segments that may take them.
     struct Oferta {
@@ -145,13 +125,15 @@ int32_t InsertarVertices(const char* dibujo) {
       std::vector<int32_t> candidatos;
     };
     std::vector<std::vector<Oferta>> ofertas(lineas.size());
+    std::vector<uint32_t> cerca;
     for (uint32_t b = 0; b < lineas.size(); ++b) {
       const auto& q = f.entidades[lineas[b]]->puntos;
       for (const vexo::Point* p : {&q.front(), &q.back()}) {
-        const auto* cerca = rejilla.en(*p);
-        if (cerca == nullptr) continue;
+        cerca.clear();
+        rejilla.busca({p->x, p->y, p->x, p->y}, cerca);
         std::vector<std::pair<uint32_t, int32_t>> aqui;
-        for (const auto& [a, s] : *cerca) {
+        for (const uint32_t id : cerca) {
+          const auto [a, s] = segmentos[id];
           const CEntidad& linea = *f.entidades[lineas[a]];
           const auto us = static_cast<std::size_t>(s);
           if (a == b || !en_extension(*p, linea.cabecera.extents)) continue;

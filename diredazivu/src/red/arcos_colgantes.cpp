@@ -1,9 +1,9 @@
 // BuscarArcosColgantes: free ends of listed lines.
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "geored/geometria.h"
+#include "geored/rejilla_cajas.h"
 #include "red/tramificador.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vfs/numbers.h"
@@ -17,8 +17,8 @@ double distancia3(const vexo::Point& p, int64_t x, int64_t y, int64_t z) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// The segments of the arcs in square cells, so that the lines passing near
-// an end are found without looking at every arc.
+// The segments of the arcs in the grid of cells of several sizes, so that
+// the lines passing near an end are found without looking at every arc.
 class RejillaSegmentos {
  public:
   struct Entrada {
@@ -28,48 +28,35 @@ class RejillaSegmentos {
     bool operator==(const Entrada& o) const = default;
   };
 
-  RejillaSegmentos(const std::vector<std::span<const vexo::Point>>& lineas, int64_t lado_minimo) {
-    int64_t suma = 0;
-    int64_t cuantos = 0;
-    for (const auto& p : lineas) {
-      for (std::size_t s = 0; s + 1 < p.size(); ++s) {
-        suma += std::max(std::llabs(int64_t{p[s].x} - p[s + 1].x), std::llabs(int64_t{p[s].y} - p[s + 1].y));
-        ++cuantos;
-      }
-    }
-    lado_ = std::max<int64_t>({lado_minimo, cuantos ? 2 * suma / cuantos : 1, 1});
+  // lado_minimo: the side of the smallest cells, above the width of the
+  // boxes asked for.
+  RejillaSegmentos(const std::vector<std::span<const vexo::Point>>& lineas, int64_t lado_minimo)
+      : rejilla_(lado_minimo) {
     for (uint32_t l = 0; l < lineas.size(); ++l) {
       const auto& p = lineas[l];
       for (std::size_t s = 0; s + 1 < p.size(); ++s) {
-        const geored::Caja c = geored::caja_segmento(p[s], p[s + 1], 0);
-        recorre(c, [&](int64_t clave) { celdas_[clave].push_back({l, static_cast<int32_t>(s)}); });
+        rejilla_.anade(static_cast<uint32_t>(segmentos_.size()), geored::caja_segmento(p[s], p[s + 1], 0));
+        segmentos_.push_back({l, static_cast<int32_t>(s)});
       }
     }
+    rejilla_.ordena();
   }
 
   // Every segment whose cells meet the box, by arc and segment, once each.
   std::vector<Entrada> en(const geored::Caja& caja) const {
+    std::vector<uint32_t> ids;
+    rejilla_.busca(caja, ids);
     std::vector<Entrada> salida;
-    recorre(caja, [&](int64_t clave) {
-      const auto it = celdas_.find(clave);
-      if (it != celdas_.end()) salida.insert(salida.end(), it->second.begin(), it->second.end());
-    });
+    salida.reserve(ids.size());
+    for (const uint32_t id : ids) salida.push_back(segmentos_[id]);
     std::sort(salida.begin(), salida.end());
     salida.erase(std::unique(salida.begin(), salida.end()), salida.end());
     return salida;
   }
 
  private:
-  int64_t celda(int64_t v) const { return v >= 0 ? v / lado_ : -((-v + lado_ - 1) / lado_); }
-  template <typename F>
-  void recorre(const geored::Caja& c, F&& f) const {
-    for (int64_t i = celda(c.xmin); i <= celda(c.xmax); ++i) {
-      for (int64_t j = celda(c.ymin); j <= celda(c.ymax); ++j) f(i * 4294967311LL + j);
-    }
-  }
-
-  int64_t lado_ = 1;
-  std::unordered_map<int64_t, std::vector<Entrada>> celdas_;
+  geored::RejillaCajas rejilla_;
+  std::vector<Entrada> segmentos_;  // per grid id
 };
 
 }  // namespace
@@ -174,7 +161,7 @@ void CTramificador::EscribeExtremosLibres() {
 int32_t BuscarArcosColgantes(const char* dibujo, const char* codigos, const char* nombre,
                              const double* tolerancia_fleco, const double* tolerancia_busqueda, int32_t* cuenta,
                              const int32_t* unidades, const int32_t* desplazamiento) {
-  return protege(kRedTareasNoCreadas, [&]() -> int32_t {
+  return protege(kRedTareasNoCreadas, kRedSinMemoria, [&]() -> int32_t {
     const double fleco = tolerancia_fleco == nullptr ? 0 : *tolerancia_fleco;
     const double busqueda = tolerancia_busqueda == nullptr ? 0 : *tolerancia_busqueda;
     int32_t resultado = kRedHecha;

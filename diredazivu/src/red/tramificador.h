@@ -36,6 +36,7 @@ inline constexpr int32_t kRedArgumentoInvalido = 96;  // units, interval: no div
 inline constexpr int32_t kRedTareasNoCreadas = 99;
 inline constexpr int32_t kRedDibujoNoAbierto = 100;
 inline constexpr int32_t kRedCodigosNoAbiertos = 101;
+inline constexpr int32_t kRedSinMemoria = 102;
 
 class CTramificador {
  public:
@@ -128,7 +129,7 @@ VELANTRA_EXPORT int32_t ErroresZ2(const char* dibujo, const char* codigos, const
                                   int32_t* cuenta, const int32_t* unidades, const int32_t* desplazamiento,
                                   const int32_t* equidistancia);
 // Free ends of listed lines: short pieces deleted or trimmed, ends that stop
-// near another line reported.
+// near another line reported. 102 when memory runs out.
 VELANTRA_EXPORT int32_t BuscarArcosColgantes(const char* dibujo, const char* codigos, const char* nombre,
                                              const double* tolerancia_fleco, const double* tolerancia_busqueda,
                                              int32_t* cuenta, const int32_t* unidades,

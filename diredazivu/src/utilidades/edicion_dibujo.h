@@ -3,6 +3,7 @@
 // keeps exceptions inside an export.
 #pragma once
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,17 @@ template <typename Cuerpo>
 int32_t protege(int32_t fallo, Cuerpo&& cuerpo) noexcept {
   try {
     return cuerpo();
+  } catch (...) {
+    return fallo;
+  }
+}
+// The same with a status of its own when memory runs out.
+template <typename Cuerpo>
+int32_t protege(int32_t fallo, int32_t sin_memoria, Cuerpo&& cuerpo) noexcept {
+  try {
+    return cuerpo();
+  } catch (const std::bad_alloc&) {
+    return sin_memoria;
   } catch (...) {
     return fallo;
   }
