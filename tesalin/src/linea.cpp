@@ -312,6 +312,8 @@ CPunto<T>* CLinea<T>::Inserta(int i, double distancia) {
   const double largo = std::sqrt(dx * dx + dy * dy);
   if (distancia > largo) return nullptr;
   if (IgualesXY(a, b)) return std::fabs(distancia) > kEpsilon ? nullptr : &a;
+  // A negative distance falls before point i, off the segment.
+  if (!(distancia >= 0)) return nullptr;
   const double t = distancia / largo;
   CPunto<T> nuevo;
   nuevo.x = AValor<T>(a.x + (static_cast<double>(b.x) - a.x) * t);

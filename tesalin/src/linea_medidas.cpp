@@ -187,6 +187,8 @@ bool CLinea<T>::Centroide(CPunto<T>& resultado, const CLinea* hueco) const {
   const T uno = 1;
   CLinea sonda("nuevo");
   bool movido = false;
+  // The position before the last move, where a false answer leaves the point.
+  CCoor3D<T> previo = resultado;
   if (EstaDentro(resultado, false) == Fuera) {
     movido = true;
     if (Sonda(sonda, *this, CPunto<T>(resultado.x, this->Min.y - uno, 0),
@@ -200,6 +202,7 @@ bool CLinea<T>::Centroide(CPunto<T>& resultado, const CLinea* hueco) const {
   }
   if (hueco != nullptr && EstaDentro(*hueco) == Dentro && hueco->EstaDentro(resultado, false) != Fuera) {
     movido = true;
+    previo = resultado;
     if (Sonda(sonda, *hueco, CPunto<T>(resultado.x, hueco->Min.y - uno, 0),
               CPunto<T>(resultado.x, hueco->Max.y + uno, 0)))
       resultado.y = hueco->Max.y + uno + uno;
@@ -210,7 +213,11 @@ bool CLinea<T>::Centroide(CPunto<T>& resultado, const CLinea* hueco) const {
       return false;
   }
   // A moved point can land outside the ring (beyond a hole near its edge).
-  return !movido || EstaDentro(resultado, false) == Dentro;
+  if (!movido || EstaDentro(resultado, false) == Dentro) return true;
+  resultado.x = previo.x;
+  resultado.y = previo.y;
+  resultado.z = previo.z;
+  return false;
 }
 
 template class CLinea<int>;

@@ -37,9 +37,11 @@ TYPED_TEST(CentroideGemelos, LabelPoints) {
   EXPECT_TRUE(grande.Centroide(r, &hueco));
   prueba::ExpectPlano(r, 50, 62);
   EXPECT_EQ(hueco.NPuntos(), 5u);
-  // A hole reaching close to the top: the moved point would be outside.
+  // A hole reaching close to the top: the moved point would be outside, so
+  // the answer is false and the point stays where it was before the move.
   const CLinea<T> alto = Linea<T>({{20, 10}, {80, 10}, {80, 99}, {20, 99}, {20, 10}});
   EXPECT_FALSE(grande.Centroide(r, &alto));
+  prueba::ExpectPlano(r, 50, 50);
   // A hole that is not inside the ring is not avoided.
   const CLinea<T> fuera = Linea<T>({{40, 40}, {160, 40}, {160, 60}, {40, 60}, {40, 40}});
   EXPECT_TRUE(grande.Centroide(r, &fuera));

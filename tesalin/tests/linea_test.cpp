@@ -74,6 +74,8 @@ TYPED_TEST(LineaGemelos, InsertAtDistance) {
   EXPECT_EQ(l.Inserta(0, 50.0), &l.Punto(1));
   EXPECT_EQ(l.Inserta(0, 0.0), &l.Punto(0));
   EXPECT_EQ(l.Inserta(0, 50.5), nullptr);
+  EXPECT_EQ(l.Inserta(0, -5.0), nullptr);  // before point 0: off the segment
+  EXPECT_EQ(l.NPuntos(), 2u);
   EXPECT_EQ(l.Inserta(1, 1.0), nullptr);
   EXPECT_EQ(l.Inserta(-1, 1.0), nullptr);
   const CPunto<T>* p = l.Inserta(0, 25.0);
