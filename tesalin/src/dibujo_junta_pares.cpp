@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "dibujo.h"
+#include "dibujo_junta_pares.h"
 #include "geometria_interna.h"
 
 namespace Nodera {
@@ -37,7 +38,129 @@ const CPunto<T>& PuntoDeExtremo(const std::vector<CEntidadVexo<T>*>& entidades, 
   return e > 0 ? l->Punto(0) : l->Punto(static_cast<int>(l->NPuntos()) - 1);
 }
 
+// Distance key: plan distance times 10000, truncated, in 64 bits.
+std::int64_t Clave(double d) {
+  const double k = d * 10000.0;
+  if (k >= 9.0e18) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(k);
+}
+
+// Whether a pair of ends at plan distance d qualifies; k its key.
+bool Califica(double d, double umbral, bool sinLimite, std::int64_t& k) {
+  k = Clave(d);
+  return sinLimite || static_cast<double>(k) <= umbral;
+}
+
+// Appends the pair of ends e1, e2 when it qualifies.
+template <class T>
+void Prueba(const std::vector<CEntidadVexo<T>*>& entidades, int e1, int e2, double umbral,
+            bool sinLimite, std::vector<geo::ParExtremos>& pares) {
+  const double d =
+      geo::DistanciaPlano(PuntoDeExtremo(entidades, e1), PuntoDeExtremo(entidades, e2));
+  std::int64_t k;
+  if (Califica(d, umbral, sinLimite, k)) pares.push_back({k, e1, e2});
+}
+
+template <class T>
+bool CodigosCasan(const std::vector<CEntidadVexo<T>*>& entidades, int i, int j) {
+  return CoincideCodigo(entidades[static_cast<std::size_t>(j)]->GetCodigo(),
+                        entidades[static_cast<std::size_t>(i)]->GetCodigo());
+}
+
 }  // namespace
+
+namespace geo {
+
+template <class T>
+std::vector<ParExtremos> ParesPorLazo(const std::vector<CEntidadVexo<T>*>& entidades,
+                                      const std::vector<int>& participan, double umbral,
+                                      bool sinLimite) {
+  std::vector<ParExtremos> pares;
+  for (std::size_t a = 0; a < participan.size(); ++a) {
+    const int i = participan[a] + 1;
+    Prueba(entidades, i, -i, umbral, sinLimite, pares);
+    for (std::size_t b = a + 1; b < participan.size(); ++b) {
+      const int j = participan[b] + 1;
+      if (!CodigosCasan(entidades, i - 1, j - 1)) continue;
+      for (const int e1 : {i, -i})
+        for (const int e2 : {j, -j}) Prueba(entidades, e1, e2, umbral, sinLimite, pares);
+    }
+  }
+  return pares;
+}
+
+template <class T>
+std::vector<ParExtremos> ParesPorRejilla(const std::vector<CEntidadVexo<T>*>& entidades,
+                                         const std::vector<int>& participan, double umbral) {
+  std::vector<ParExtremos> pares;
+  if (umbral < 0) return pares;
+  // A pair qualifies when d * 10000 < floor(umbral) + 1; cells a little
+  // wider than that distance put both ends of such a pair in the same or in
+  // neighbouring cells.
+  const double lado = (std::floor(umbral) + 1.0) / 10000.0 * (1.0 + 1e-6);
+  constexpr double kTope = 4.0e18;
+  auto celda = [lado](double v) -> std::int64_t {
+    const double q = std::floor(v / lado);
+    if (!(q > -kTope)) return -static_cast<std::int64_t>(kTope);  // NaN too
+    if (q > kTope) return static_cast<std::int64_t>(kTope);
+    return static_cast<std::int64_t>(q);
+  };
+  // The ends with their points, so that the search reads no entity.
+  struct Extremo {
+    std::int64_t cx, cy;
+    int e;
+    CCoor2D<T> p;
+  };
+  std::vector<Extremo> extremos;
+  extremos.reserve(2 * participan.size());
+  for (const int i : participan) {
+    Prueba(entidades, i + 1, -(i + 1), umbral, false, pares);
+    for (const int e : {i + 1, -(i + 1)}) {
+      const CPunto<T>& p = PuntoDeExtremo(entidades, e);
+      extremos.push_back({celda(p.x), celda(p.y), e, CCoor2D<T>(p.x, p.y)});
+    }
+  }
+  auto antes = [](const Extremo& a, const Extremo& b) {
+    return std::tie(a.cx, a.cy) < std::tie(b.cx, b.cy);
+  };
+  std::sort(extremos.begin(), extremos.end(), antes);
+  for (std::size_t r = 0; r < extremos.size();) {
+    std::size_t fin = r + 1;
+    while (fin < extremos.size() && extremos[fin].cx == extremos[r].cx &&
+           extremos[fin].cy == extremos[r].cy)
+      ++fin;
+    const std::int64_t cx = extremos[r].cx, cy = extremos[r].cy;
+    for (std::int64_t x = cx - 1; x <= cx + 1; ++x) {
+      auto v = std::lower_bound(extremos.begin(), extremos.end(), Extremo{x, cy - 1, 0, {}}, antes);
+      for (; v != extremos.end() && v->cx == x && v->cy <= cy + 1; ++v) {
+        const int j = std::abs(v->e) - 1;
+        for (std::size_t k = r; k < fin; ++k) {
+          // Each pair once, from the end of the earlier line; the codes are
+          // compared only for the pairs that qualify.
+          const Extremo& a = extremos[k];
+          const int i = std::abs(a.e) - 1;
+          std::int64_t clave;
+          if (i < j && Califica(geo::DistanciaPlano(a.p, v->p), umbral, false, clave) &&
+              CodigosCasan(entidades, i, j))
+            pares.push_back({clave, a.e, v->e});
+        }
+      }
+    }
+    r = fin;
+  }
+  return pares;
+}
+
+template std::vector<ParExtremos> ParesPorLazo(const std::vector<CEntidadVexo<int>*>&,
+                                               const std::vector<int>&, double, bool);
+template std::vector<ParExtremos> ParesPorLazo(const std::vector<CEntidadVexo<double>*>&,
+                                               const std::vector<int>&, double, bool);
+template std::vector<ParExtremos> ParesPorRejilla(const std::vector<CEntidadVexo<int>*>&,
+                                                  const std::vector<int>&, double);
+template std::vector<ParExtremos> ParesPorRejilla(const std::vector<CEntidadVexo<double>*>&,
+                                                  const std::vector<int>&, double);
+
+}  // namespace geo
 
 template <class T>
 int CDibujo<T>::JuntaSoloLaLinea(unsigned int indice, bool todas) {
@@ -176,48 +299,23 @@ int CDibujo<T>::JuntaEntidades(unsigned int a, unsigned int b) {
 
 template <class T>
 void CDibujo<T>::JuntaProximas(T distancia) {
-  // Distance keys: plan distance times 10000, truncated, in 64 bits.
-  auto clave = [](double d) -> std::int64_t {
-    const double k = d * 10000.0;
-    if (k >= 9.0e18) return std::numeric_limits<std::int64_t>::max();
-    return static_cast<std::int64_t>(k);
-  };
   const double umbral = static_cast<double>(distancia) * 10000.0;
   const bool sinLimite = std::is_same_v<T, int> ? distancia == 0 : Signo(umbral) == 0;
-  struct Par {
-    std::int64_t clave;
-    int e1, e2;
-  };
-  std::vector<Par> pares;
-  auto prueba = [&](int e1, int e2) {
-    const double d = geo::DistanciaPlano(PuntoDeExtremo(entidades_, e1), PuntoDeExtremo(entidades_, e2));
-    const std::int64_t k = clave(d);
-    if (sinLimite || static_cast<double>(k) <= umbral) pares.push_back({k, e1, e2});
-  };
   std::vector<int> participan;
   for (std::size_t i = 0; i < entidades_.size(); ++i)
     if (LineaAbierta(entidades_[i], 1) != nullptr) participan.push_back(static_cast<int>(i));
-  for (std::size_t a = 0; a < participan.size(); ++a) {
-    const int i = participan[a] + 1;
-    prueba(i, -i);
-    const std::string codigo = entidades_[static_cast<std::size_t>(i - 1)]->GetCodigo();
-    for (std::size_t b = a + 1; b < participan.size(); ++b) {
-      const int j = participan[b] + 1;
-      if (!CoincideCodigo(entidades_[static_cast<std::size_t>(j - 1)]->GetCodigo(), codigo)) continue;
-      prueba(i, j);
-      prueba(i, -j);
-      prueba(-i, j);
-      prueba(-i, -j);
-    }
-  }
-  std::sort(pares.begin(), pares.end(), [](const Par& p, const Par& q) {
+  // With a limit only the ends within it are looked at.
+  std::vector<geo::ParExtremos> pares =
+      sinLimite ? geo::ParesPorLazo(entidades_, participan, umbral, true)
+                : geo::ParesPorRejilla(entidades_, participan, umbral);
+  std::sort(pares.begin(), pares.end(), [](const geo::ParExtremos& p, const geo::ParExtremos& q) {
     return std::tie(p.clave, p.e1, p.e2) < std::tie(q.clave, q.e1, q.e2);
   });
   // Each end joins at most one connector, nearest pairs first.
   std::vector<bool> usado(2 * entidades_.size() + 2, false);
   auto ranura = [](int e) { return 2 * static_cast<std::size_t>(std::abs(e)) + (e < 0 ? 1 : 0); };
   std::vector<CLinea<T>> conectores;
-  for (const Par& p : pares) {
+  for (const geo::ParExtremos& p : pares) {
     if (usado[ranura(p.e1)] || usado[ranura(p.e2)]) continue;
     usado[ranura(p.e1)] = usado[ranura(p.e2)] = true;
     const CPunto<T>& a = PuntoDeExtremo(entidades_, p.e1);

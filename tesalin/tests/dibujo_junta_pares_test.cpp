@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <tuple>
+
 #include "ayuda_geometria.h"
 #include "ayuda_lineas.h"
 #include "dibujo.h"
+#include "dibujo_junta_pares.h"
 
 using namespace Nodera;
 using prueba::ConAtr;
@@ -214,4 +219,44 @@ TEST(JuntaPares, GapKeysAndSkippedEntities) {
   for (unsigned i = 0; i < d.CantidadTotal(); ++i)
     if (d[i]->NPuntos() == 4 && d[i]->GetCodigo() == "100") ++largas;
   EXPECT_EQ(largas, 2u);  // the joined line and the ring
+}
+
+// With a limit the grid finds the pairs of the pair loop: random short lines
+// of a few codes (one a pattern), some left out, limits small and large,
+// ends at exactly the limit included (whole coordinates and distances).
+TYPED_TEST(JuntaParesGemelos, GridFindsThePairsOfThePairLoop) {
+  using T = TypeParam;
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> lugar(0, 400), paso(-6, 6), puntos(1, 3), eleccion(0, 9);
+  const char* const codigos[] = {"A", "B", "1*", "12"};
+  for (const double limite : {1.0, 5.0, 37.0, 1000.0}) {
+    std::vector<CLinea<T>> lineas;
+    for (int i = 0; i < 600; ++i) {
+      CLinea<T> l(codigos[eleccion(rng) % 4]);
+      T x = T(lugar(rng)), y = T(lugar(rng));
+      for (int k = puntos(rng); k > 0; --k, x += T(paso(rng)), y += T(paso(rng)))
+        l << CPunto<T>(x, y, 0);
+      lineas.push_back(l);
+    }
+    std::vector<CEntidadVexo<T>*> entidades;
+    std::vector<int> participan;
+    for (std::size_t i = 0; i < lineas.size(); ++i) {
+      entidades.push_back(&lineas[i]);
+      if (eleccion(rng) != 0) participan.push_back(static_cast<int>(i));
+    }
+    auto ordenados = [](std::vector<geo::ParExtremos> v) {
+      std::vector<std::tuple<std::int64_t, int, int>> t;
+      for (const auto& p : v) t.emplace_back(p.clave, p.e1, p.e2);
+      std::sort(t.begin(), t.end());
+      return t;
+    };
+    const double umbral = limite * 10000.0;
+    const auto lazo = ordenados(geo::ParesPorLazo(entidades, participan, umbral, false));
+    const auto rejilla = ordenados(geo::ParesPorRejilla(entidades, participan, umbral));
+    EXPECT_EQ(rejilla, lazo) << limite;
+    const auto entre = std::count_if(lazo.begin(), lazo.end(), [](const auto& p) {
+      return std::abs(std::get<1>(p)) != std::abs(std::get<2>(p));
+    });
+    EXPECT_GT(entre, 0) << limite;  // the data hold pairs of ends of two lines
+  }
 }
