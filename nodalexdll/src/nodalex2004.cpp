@@ -43,8 +43,6 @@ struct Argumentos {
 int construye(const Argumentos& a, const redtopo::ListaPatrones& patrones, TrabajoTopo& t) {
   t.medio_lado = a.medio_lado;
   t.interruptores = a.interruptores;
-  // Creating the error drawing must never truncate the drawing being read.
-  if (vfs::same_file(a.entrada, a.errores)) return kSinErrores;
   if (!t.errores.crea(a.errores)) return kSinErrores;
 
   int r = lee_entidades(a.entrada, patrones, t.errores, t.medio_lado, t.entrada);
@@ -74,10 +72,11 @@ int32_t ejecuta(char* inBin, char* topPath, char* errBin, char* codeList, int32_
 
   redtopo::ListaPatrones patrones;
   patrones.lee(codeList == nullptr ? std::string() : std::string(codeList));
-  // A topology file from an earlier run never outlives a failed one. The
-  // code list was read first: it may share the topology file's name.
-  // A topology path that is the drawing itself would remove the drawing.
-  if (vfs::same_file(a.topologia, a.entrada)) return kSinTopologia;
+  // Neither output may be the drawing or the code list under another name.
+  const std::vector<std::string> entradas = {a.entrada, codeList == nullptr ? std::string() : std::string(codeList)};
+  if (vfs::output_is_input({a.topologia}, entradas)) return kSinTopologia;
+  if (vfs::output_is_input({a.errores}, entradas)) return kSinErrores;
+  // A topology file from an earlier run never outlives a failed one.
   vfs::remove_file(a.topologia);
   if (patrones.vacia()) return kSinLista;
 

@@ -131,6 +131,43 @@ TEST(Nodalex2004, NuncaTruncaElDibujoQueLee) {
   EXPECT_EQ(testsupport::read_file(t.dibujo()), antes);
 }
 
+// The topology file or the error drawing spelled as the code list (the
+// same path, through "./", a symlink, a hard link; the list named with the
+// output's extension): refused with that output's status, the list intact
+// and no output created.
+TEST(Nodalex2004, NingunaSalidaEsLaListaDeCodigos) {
+  struct Caso {
+    bool topologia;
+    const char* lista;
+    int32_t rechazo;
+  };
+  for (const Caso& caso : {Caso{true, "codigos.TOP", 4}, Caso{false, "codigos.BIN", 2}}) {
+    for (const char* forma : {"misma", "punto", "simbolico", "duro"}) {
+      SCOPED_TRACE(std::string(caso.lista) + " " + forma);
+      fixtures::Trabajo t;
+      t.prepara({kCuadrado});
+      const std::string ruta_lista = t.dir.file(caso.lista);
+      std::filesystem::copy_file(t.lista(), ruta_lista);
+      const std::string antes = testsupport::read_file(ruta_lista);
+      const std::string f = forma;
+      std::string salida = ruta_lista;
+      if (f == "punto") salida = t.dir.path() + "/./" + caso.lista;
+      if (f == "simbolico" || f == "duro") {
+        salida = t.dir.file(std::string("enlace") + (caso.topologia ? ".TOP" : ".BIN"));
+        if (f == "simbolico") std::filesystem::create_symlink(ruta_lista, salida);
+        else std::filesystem::create_hard_link(ruta_lista, salida);
+      }
+      std::string bin = t.dibujo(), lis = ruta_lista;
+      std::string top = caso.topologia ? salida : t.topologia();
+      std::string err = caso.topologia ? t.errores() : salida;
+      int32_t h = 1, a = 0, b = 0, c = 0;
+      EXPECT_EQ(Nodalex2004(bin.data(), top.data(), err.data(), lis.data(), &h, &a, &b, &c), caso.rechazo);
+      EXPECT_EQ(testsupport::read_file(ruta_lista), antes);
+      EXPECT_FALSE(existe(caso.topologia ? t.errores() : t.topologia()));
+    }
+  }
+}
+
 // A topology path that names the drawing (its extension becomes .TOP, so
 // through a link) must not remove the drawing: 4, the drawing intact.
 TEST(Nodalex2004, NuncaBorraElDibujoComoFicheroTopologico) {

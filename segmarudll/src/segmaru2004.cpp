@@ -116,8 +116,10 @@ int32_t ejecuta(const Argumentos& a, Contexto& ctx) {
   ctx.dibujo = ruta_bin(a.dibujo);
   ctx.errores = ruta_bin(a.errores);
 
-  // The error drawing never replaces the drawing it reports on.
-  if (vfs::same_file(ctx.dibujo, ctx.errores)) return kErrorDibujoErrores;
+  // The error drawing never replaces the drawing it reports on, the code
+  // list or the pairs file.
+  const std::vector<std::string> entradas = {ctx.dibujo, std::string(texto(a.lista)), std::string(sin_blancos(texto(a.pares)))};
+  if (vfs::output_is_input({ctx.errores}, entradas)) return kErrorDibujoErrores;
   ctx.fd_errores = ::open(vfs::resolve_for_create(ctx.errores).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (ctx.fd_errores < 0) return kErrorDibujoErrores;
   const int32_t resultado = dibujo_utilizable(ctx) ? etapas(ctx) : kDibujoNoAbierto;

@@ -221,3 +221,34 @@ TEST_F(Entrada, LaBibliotecaSoloExportaSegmaru2004) {
 }
 
 }  // namespace
+
+// The error drawing spelled as the code list or the pairs file (the same
+// path, through "./", a symlink, a hard link; named ".Bin" as the error
+// drawing's extension makes it): 2, nothing written, both inputs intact.
+TEST_F(Entrada, ElDibujoDeErroresNuncaEsUnaEntrada) {
+  for (const char* entrada : {"lista.Bin", "pares.Bin"}) {
+    for (const char* forma : {"misma", "punto", "simbolico", "duro"}) {
+      SCOPED_TRACE(std::string(entrada) + " " + forma);
+      std::filesystem::remove(ruta("enlace.Bin"));
+      lista("100\n300\n", "lista.Bin");
+      lista("1 2\n", "pares.Bin");
+      const std::string dibujo_antes = testsupport::read_file(ruta("hoja.bin"));
+      Llamada l;
+      l.cruces = 1;
+      l.lista = "lista.Bin";
+      l.pares = ruta("pares.Bin");
+      const std::string f = forma;
+      if (f == "misma") l.errores = entrada;
+      else if (f == "punto") l.errores = std::string("./") + entrada;
+      else {
+        l.errores = "enlace.Bin";
+        if (f == "simbolico") std::filesystem::create_symlink(ruta(entrada), ruta(l.errores));
+        else std::filesystem::create_hard_link(ruta(entrada), ruta(l.errores));
+      }
+      EXPECT_EQ(llama(l).estado, 2);
+      EXPECT_EQ(testsupport::read_file(ruta("lista.Bin")), "100\n300\n");
+      EXPECT_EQ(testsupport::read_file(ruta("pares.Bin")), "1 2\n");
+      EXPECT_EQ(testsupport::read_file(ruta("hoja.bin")), dibujo_antes);
+    }
+  }
+}

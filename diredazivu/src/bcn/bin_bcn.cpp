@@ -188,6 +188,19 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
     if (i == 4) ruta_cabecera_ = primero;
     if (i == 5) ruta_tabla_ = primero;
   }
+  std::vector<std::pair<int32_t, std::string>> bordes;
+  while (control.siguiente()) {
+    if (num_campos < 1) continue;
+    bordes.emplace_back(static_cast<int32_t>(std::atol(campos[0])), num_campos > 1 ? campos[1] : "");
+  }
+  // No output may be one of the files the run reads: refused with the
+  // status of the first such output, before anything is created.
+  std::vector<std::string> entradas = {control_ruta, ruta_dibujo_, ruta_bd_, ruta_cabecera_, ruta_tabla_};
+  for (const auto& borde : bordes) entradas.push_back(borde.second);
+  const std::pair<const char*, int> salidas[] = {{".err", 1}, {".sup", 1}, {".lin", 4}, {".pun", 2}, {".txt", 3}};
+  for (const auto& [extension, fallo] : salidas) {
+    if (vfs::output_is_input({cambia_extension(ruta_dibujo_, extension)}, entradas)) return fallo;
+  }
   if (!conexion_global.Abre(ruta_bd_.c_str(), "Admin", "")) return 6;
 
   log_errores.open(cambia_extension(ruta_dibujo_, ".err"));
@@ -211,10 +224,7 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   pun_.Cierra();
   txt_.Cierra();
 
-  while (control.siguiente()) {
-    if (num_campos < 1) continue;
-    const int32_t borde = static_cast<int32_t>(std::atol(campos[0]));
-    const std::string topologia = num_campos > 1 ? campos[1] : "";
+  for (const auto& [borde, topologia] : bordes) {
     if (const int r = EscribeRecintos(borde, topologia); r != 0) return 100 + r;
   }
   return 0;

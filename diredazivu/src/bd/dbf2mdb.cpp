@@ -11,7 +11,9 @@
 #include "bd/lector_dbf.h"
 #include "texto/texto_entrada.h"
 #include "vfs/codepage.h"
+#include "utilidades/edicion_dibujo.h"
 #include "vfs/numbers.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -121,6 +123,9 @@ std::string sentencia_mostrada(const char* tabla, int32_t k, const std::vector<C
 
 int32_t importa(const char* ruta_dbf, int32_t* siguiente, const char* ruta_mdb, const char* tabla,
                 const char* ruta_campos) {
+  // The database is written into: never the dBASE file or the fields file.
+  if (vfs::output_is_input({texto_argumento(ruta_mdb)}, {texto_argumento(ruta_dbf), texto_argumento(ruta_campos)}))
+    return kSinBaseDatos;
   std::vector<CFilaCampo> filas;
   if (!lee_campos(ruta_campos, filas)) return kSinFicheroCampos;
 

@@ -88,8 +88,14 @@ int CBINBTA::Ejecuta(const char* control_ruta) {
   control.cierra();
   carpeta_ = dame_directorio(ruta_dibujo_);
 
-  log.open(cambia_extension(ruta_dibujo_, ".BTA.err"));
+  // No output may be one of the files the run reads.
+  std::vector<std::string> entradas = {control_ruta, ruta_dibujo_, ruta_atributos_, ruta_modelo_,
+                                       cambia_extension(ruta_dibujo_, ".mdt")};
+  entradas.insert(entradas.end(), bordes_.begin(), bordes_.end());
+  const std::string ruta_log = cambia_extension(ruta_dibujo_, ".BTA.err");
   const std::string ruta_tareas = cambia_extension(ruta_dibujo_, ".BTA.task.xml");
+  if (vfs::output_is_input({ruta_log, ruta_tareas}, entradas)) return kSalidaEsEntrada;
+  log.open(ruta_log);
   tareas_.Abre(ruta_tareas);
   log.write("VERSION 03-05-2010\n");
 
@@ -113,6 +119,14 @@ int CBINBTA::Ejecuta(const char* control_ruta) {
   // lock the file and check its journal again.
   lectura_.emplace(atributos.Conexion());
   if (!CargaMscatalog()) return 9;
+  std::vector<std::string> tablas;
+  for (const CFilaMscatalog& fila : mscatalog) {
+    for (const char* extension : {".dbf", ".shp", ".shx"}) tablas.push_back(carpeta_ + fila.tablename + extension);
+  }
+  if (vfs::output_is_input(tablas, entradas)) {
+    log.write("ERROR: Un fichero de salida es uno de los ficheros de entrada\n");
+    return kSalidaEsEntrada;
+  }
   if (!modelo.Abre(ruta_modelo_.c_str(), "Admin", "")) {
     log.printf("ERRO: No se pudo abrir la Base de Datos=%s\n", ruta_modelo_.c_str());
     return 7;

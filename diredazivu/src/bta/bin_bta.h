@@ -38,6 +38,7 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
  private:
   // Results of one run that stop it early.
   static constexpr int kEsquemaIlegible = 8;
+  static constexpr int kSalidaEsEntrada = 11;
 
   // Loads the map's terrain model (the drawing's path with ".mdt") when a
   // catalogue row takes its heights from it and the file exists; without

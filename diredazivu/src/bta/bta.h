@@ -13,7 +13,8 @@
 // 0 translated; 4 control file not opened; 5 drawing not opened; 6 attribute
 // database not opened; 7 model database not opened; 8 the schema of the
 // attribute database cannot be listed; 9 mscatalog cannot be loaded; 10 an
-// unexpected failure; 100 + n topology of a border not loaded
+// unexpected failure; 11 an output (log, task file, a table's .dbf, .shp or
+// .shx) is one of the inputs, nothing written; 100 + n topology of a border not loaded
 // (CTopologia::Carga result n). The log and the task file are closed on
 // every exit.
 VELANTRA_EXPORT int32_t runBINBTA(const char* control);

@@ -12,6 +12,7 @@
 #include "topologia/arbol_nodos.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vexo/geometria_vexo.h"
+#include "vfs/paths.h"
 #include "vfs/text_writer.h"
 
 namespace {
@@ -183,6 +184,8 @@ int32_t Folquet(const char* dibujo, const char* codigos) {
   return protege(kNoAbierto, [&]() -> int32_t {
     CFicheroVexo f;
     const std::string ruta = texto_argumento(dibujo);
+    const std::string ruta_informe = dame_directorio(ruta) + "folquet.txt";
+    if (vfs::output_is_input({ruta_informe}, {ruta, texto_argumento(codigos)})) return kDibujoNoEscrito;
     if (ruta.empty() || !f.Abre(ruta)) return kNoAbierto;
     std::vector<int32_t> lista;
     if (codigos == nullptr || lee_lista_codigos(codigos, lista) != 0) return kListaNoLeida;
@@ -210,7 +213,7 @@ int32_t Folquet(const char* dibujo, const char* codigos) {
     for (std::size_t i = 0; i < orden.size(); ++i) orden[i] = i;
     std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) { return filas[a].nodo < filas[b].nodo; });
     vfs::CrlfWriter informe;
-    if (!informe.open(dame_directorio(ruta) + "folquet.txt")) return kDibujoNoEscrito;
+    if (!informe.open(ruta_informe)) return kDibujoNoEscrito;
     auto extremo = [&](int32_t entidad, bool propio) -> const vexo::Point& {
       const PuntosVexo& p = f.entidades[static_cast<std::size_t>(std::abs(entidad) - 1)]->puntos;
       return (entidad > 0) == propio ? p.front() : p.back();

@@ -4,6 +4,7 @@
 
 #include "texto/texto_entrada.h"
 #include "utilidades/edicion_dibujo.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -45,6 +46,9 @@ int32_t ejecuta_control(
       if (d == nullptr || *d <= 0) return kControlArgumentoInvalido;
     }
     const std::string ruta = texto_argumento(entrada.dibujo);
+    std::vector<std::string> entradas = {ruta};
+    for (const char* lista : entrada.listas) entradas.push_back(texto_argumento(lista));
+    if (vfs::output_is_input({entrada.tareas}, entradas)) return kControlTareasNoCreadas;
     CFicheroVexo dibujo;
     const bool abierto = entrada.escribe_dibujo ? abre_para_editar(dibujo, ruta) : dibujo.Abre(ruta);
     if (ruta.empty() || !abierto) return kControlDibujoNoAbierto;

@@ -41,8 +41,8 @@ int32_t copia(char* origen_dado, char* destino_dado, char* tabla_dada) {
   const std::string destino = pon_extension_argumento(destino_dado, ".dgn");
   FicheroDGN fuente;
   if (!fuente.abre(origen)) return 1;
-  // Copying a file onto itself would destroy it.
-  if (vfs::same_file(origen, destino)) return 2;
+  // Copying a file onto itself or onto its table would destroy it.
+  if (vfs::output_is_input({destino}, {origen, texto_argumento(tabla_dada)})) return 2;
   vfs::AtomicFile salida(destino);
   if (!salida.ok()) return 2;
   Tabla tabla;

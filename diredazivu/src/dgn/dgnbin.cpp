@@ -242,6 +242,8 @@ int32_t importa(char* ruta, int32_t desplazamiento_y, int32_t ancho_codigo, int3
   const std::string dgn = pon_extension_argumento(ruta, ".dgn");
   if (den <= 0) return 5;
   const std::string bin = vfs::change_extension(dgn, ".bin");
+  // Neither the drawing nor the log may be the DGN file under another name.
+  if (vfs::output_is_input({bin, vfs::change_extension(dgn, ".inf")}, {dgn})) return 2;
   Importacion imp;
   imp.escala = static_cast<double>(num) / den;
   imp.ancho_codigo = ancho_codigo;

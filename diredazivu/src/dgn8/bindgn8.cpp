@@ -67,6 +67,13 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
   ruta_dgn = mapa + ".dgn";
   ruta_dgn_mdt = mapa + "MDT.DGN";
   ruta_dgn_idx = mapa + "IDX.DGN";
+  // No output (log, error drawing, DGN files) may be one of the files the
+  // run reads.
+  std::vector<std::string> entradas = {control, lista, ruta_dibujo, ruta_atributos, ruta_modelo, ruta_mdt, ruta_celulas};
+  entradas.insert(entradas.end(), recursos.begin(), recursos.end());
+  for (const FilaRecinto& r : recintos) entradas.push_back(r.topologia);
+  if (vfs::output_is_input({ruta_errores, ruta_err_bin, ruta_dgn, ruta_dgn_mdt, ruta_dgn_idx}, entradas))
+    return kDGN8SalidaEsEntrada;
   log_errores.close();
   log_errores.open(ruta_errores);
   log_errores.write("VERSION 27-03-2012\n");

@@ -34,6 +34,7 @@ enum ResultadoBINDGN8 : int {
   kDGN8FalloKit = kFalloKit,
   kDGN8EntidadIntraducible = kEntidadIntraducible,
   kDGN8UnidadesNoValidas = 11,
+  kDGN8SalidaEsEntrada = 12,
   kDGN8SinTopologia = 100,  // plus the topology's load result
 };
 

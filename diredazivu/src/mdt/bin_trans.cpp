@@ -98,6 +98,10 @@ void pon_estirado() {
 int32_t transforma(const char* parametros, const char* modelo, const char* entrada, const char* salida,
                    int32_t modo) {
   if (modo == kModoEstirado) {
+    // The output may be the input drawing (rewritten in place), never the
+    // parameter file or the model.
+    if (vfs::output_is_input({texto_argumento(salida)}, {texto_argumento(parametros), texto_argumento(modelo)}))
+      return 2;
     if (!lee_parametros(parametros)) return 1;
     if (modelo == nullptr || !lee_mdt(modelo)) return 2;
     pon_estirado();

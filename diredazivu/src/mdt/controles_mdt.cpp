@@ -14,6 +14,7 @@
 #include "utilidades/edicion_dibujo.h"
 #include "vexo/geometria_vexo.h"
 #include "vfs/numbers.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ struct Comprobacion {
 
 int32_t abre(const Apertura& a, const std::string& modelo, const char* dibujo, const int32_t* unidades,
              const int32_t* desplazamiento, Comprobacion& c) {
+  std::vector<std::string> entradas = {texto_argumento(dibujo), modelo};
+  for (const auto& lista : a.listas) entradas.push_back(texto_argumento(lista.first));
+  if (vfs::output_is_input({texto_argumento(a.tareas)}, entradas)) return kTareasNoCreadas;
   if (dibujo == nullptr || !c.dibujo.Abre(dibujo)) return a.dibujo_no_abierto;
   if (!lee_mdt(modelo)) return a.modelo_no_leido;
   for (const auto& [ruta, fallo] : a.listas) {

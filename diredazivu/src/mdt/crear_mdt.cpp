@@ -23,6 +23,7 @@ constexpr int32_t kSinTriangulacion = 4;
 constexpr int32_t kUnidadesInvalidas = 96;
 constexpr int32_t kListaNoLeida = 97;
 constexpr int32_t kDibujoNoAbierto = 98;
+constexpr int32_t kTareasNoCreadas = 103;
 
 // Decimals of the model's integer units: tenths and hundredths of a metre
 // as the drawing holds them, thousandths otherwise.
@@ -75,6 +76,9 @@ int32_t escribe(const Nodera::CTriangulacion& mdt, const char* ruta) {
 
 int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_modelo, const int32_t* unidades) {
   if (unidades == nullptr) return kUnidadesInvalidas;
+  // The model never replaces the drawing or the list it is built from.
+  if (vfs::output_is_input({texto_argumento(ruta_modelo)}, {texto_argumento(ruta_dibujo), texto_argumento(ruta_lista)}))
+    return kModeloNoCreado;
   const Nodera::CDataSemilla semilla(decimales(*unidades));
   Nodera::CDibujo<int> dibujo(&semilla);
   {
@@ -103,6 +107,10 @@ int32_t PtCurvas(const char* dibujo, const char* lista_modelo, const char* lista
   std::string modelo;
   const int32_t r = protege(kSinTriangulacion, [&] {
     modelo = vfs::change_extension(dibujo, ".MDT2");
+    // Neither the scratch model nor the task file may be one of the inputs.
+    const std::vector<std::string> entradas = {dibujo, texto_argumento(lista_modelo), texto_argumento(lista)};
+    if (vfs::output_is_input({modelo}, entradas)) return kModeloNoCreado;
+    if (vfs::output_is_input({texto_argumento(tareas)}, entradas)) return kTareasNoCreadas;
     return crea(dibujo, lista_modelo, modelo.c_str(), unidades);
   });
   if (r != kModeloEscrito) return r;

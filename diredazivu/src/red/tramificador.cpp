@@ -12,6 +12,7 @@
 #include "utilidades/edicion_dibujo.h"
 #include "vexo/es_descriptor.h"
 #include "vfs/numbers.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -79,8 +80,13 @@ CTramificador::CTramificador(const std::string& ruta_dibujo, const std::string& 
       equidistancia_(equidistancia),
       ruta_dibujo_(ruta_dibujo),
       ruta_codigos_(ruta_codigos) {
+  const std::string ruta_tareas = ruta_dibujo + "." + nombre_tarea + ".task.xml";
+  if (vfs::output_is_input({ruta_tareas}, {ruta_dibujo, ruta_codigos})) {
+    resultado = kRedTareasNoCreadas;
+    return;
+  }
   salida_ = std::make_unique<SalidaControl>(ruta_dibujo, "SEGMARU", unidades, desplazamiento);
-  if (!salida_->Abre(ruta_dibujo + "." + nombre_tarea + ".task.xml")) {
+  if (!salida_->Abre(ruta_tareas)) {
     resultado = kRedTareasNoCreadas;
     return;
   }

@@ -25,8 +25,7 @@ int32_t Binselec2(char* dibujo, char* salida, const char* lista) {
     const std::string ruta_dibujo = ruta_con_extension(dibujo, ".bin");
     // Creating the output empties it: never when it is the drawing or the
     // code list itself.
-    if (ruta_salida.empty() || vfs::same_file(ruta_salida, ruta_dibujo)) return 2;
-    if (lista != nullptr && vfs::same_file(ruta_salida, lista)) return 2;
+    if (ruta_salida.empty() || vfs::output_is_input({ruta_salida}, {ruta_dibujo, texto_argumento(lista)})) return 2;
     const int fd = ::open(vfs::resolve_for_create(ruta_salida).c_str(),
                           O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return 2;

@@ -133,6 +133,13 @@ bool same_file_as_any(std::string_view path, const std::vector<std::string>& oth
   return false;
 }
 
+bool output_is_input(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+  for (const std::string& output : outputs) {
+    if (!output.empty() && same_file_as_any(output, inputs)) return true;
+  }
+  return false;
+}
+
 bool remove_file(std::string_view path) { return ::unlink(resolve(path).c_str()) == 0; }
 
 bool rename_file(std::string_view from, std::string_view to) {

@@ -52,6 +52,11 @@ bool same_file(std::string_view a, std::string_view b);
 // True when path is the same file as any of others (an output about to be
 // created over one of the inputs).
 bool same_file_as_any(std::string_view path, const std::vector<std::string>& others);
+// The check an export makes before it creates or truncates any file: true
+// when one of the outputs (derived names included) is the same file as one
+// of the inputs it will read, whatever the spelling (another case, "./x", a
+// symlink, a hard link). Empty paths never match.
+bool output_is_input(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
 
 // Removes a file (not a folder) through the resolver. True on success.
 bool remove_file(std::string_view path);
