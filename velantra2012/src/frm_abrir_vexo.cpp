@@ -42,23 +42,35 @@ void FrmAbrirVexo::Cargar() {
   RepartirColumnas();
 }
 
+int FrmAbrirVexo::Columna(const QString& nombre) const {
+  for (int c = 1; c < MSFlexGrid1_->columnCount(); ++c) {
+    const QTableWidgetItem* titulo = MSFlexGrid1_->horizontalHeaderItem(c);
+    if (titulo && titulo->text().compare(nombre, Qt::CaseInsensitive) == 0) return c;
+  }
+  return -1;
+}
+
 void FrmAbrirVexo::RepartirColumnas() {
   UtilBD::RepartirColumnas(MSFlexGrid1_);
-  if (MSFlexGrid1_->columnCount() < 3) return;
+  const int estado = Columna("Estado");
+  const int fichero = Columna("FicheroVexo");
+  if (estado < 0 || fichero < 0) return;
   // Estado needs little room; FicheroVexo gets what it gives up.
   const int estrecha = Vb::TwipsAPixeles(500);
-  const int perdido = MSFlexGrid1_->columnWidth(1) - estrecha;
-  MSFlexGrid1_->setColumnWidth(1, estrecha);
-  MSFlexGrid1_->setColumnWidth(2, MSFlexGrid1_->columnWidth(2) + perdido);
+  const int perdido = MSFlexGrid1_->columnWidth(estado) - estrecha;
+  MSFlexGrid1_->setColumnWidth(estado, estrecha);
+  MSFlexGrid1_->setColumnWidth(fichero, MSFlexGrid1_->columnWidth(fichero) + perdido);
 }
 
 void FrmAbrirVexo::Activar(int fila) {
-  const QTableWidgetItem* estado = fila >= 0 ? MSFlexGrid1_->item(fila, 1) : nullptr;
+  const int columnaEstado = Columna("Estado");
+  const QTableWidgetItem* estado = fila >= 0 && columnaEstado > 0 ? MSFlexGrid1_->item(fila, columnaEstado) : nullptr;
   if (!estado || estado->text().toUpper() != "TRUE") {
     Dialogos::Mensaje("Fila no valida, el estado es False. Cambia el estado en la BD de Mapas");
     return;
   }
-  const QTableWidgetItem* fichero = MSFlexGrid1_->item(fila, 2);
+  const int columnaFichero = Columna("FicheroVexo");
+  const QTableWidgetItem* fichero = columnaFichero > 0 ? MSFlexGrid1_->item(fila, columnaFichero) : nullptr;
   Module1::FicheroVexoActivo = ModuloDeMapas::ReubicarRuta(fichero ? fichero->text() : QString());
   if (!vfs::exists(Module1::FicheroVexoActivo.toStdString())) {
     Dialogos::Mensaje("NO EXISTE el fichero <" + Module1::FicheroVexoActivo + ">", Dialogos::Icono::Critico,

@@ -20,6 +20,8 @@ class FrmAbrirVexo : public QWidget {
  private:
   void Cargar();
   void RepartirColumnas();
+  // The grid column of a field of Mapas, by its name; -1 when missing.
+  int Columna(const QString& nombre) const;
 
   QTableWidget* MSFlexGrid1_;
 };

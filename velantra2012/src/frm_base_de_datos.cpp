@@ -43,6 +43,9 @@ void FrmBaseDeDatos::CargaBaseDatos(const QString& titulo, const QString& nombre
   setWindowTitle(titulo + nombreBaseDatos);
   lblBD_->setText(nombreBaseDatos);
   sBaseDatos_ = nombreBaseDatos;
+  // The tables of the database shown before go at once, so that none of
+  // them is opened on this path when it fails to load.
+  List1_->clear();
   jet::Connection conexion;
   if (nombreBaseDatos.isEmpty() || !conexion.open_file(nombreBaseDatos.toStdString())) {
     Dialogos::Mensaje("No se pudo conectar con la base de datos\n" +
@@ -56,7 +59,6 @@ void FrmBaseDeDatos::CargaBaseDatos(const QString& titulo, const QString& nombre
     return;
   }
   conexion.close();
-  List1_->clear();
   for (const jet::TableInfo& tabla : tablas) {
     // User tables only: views and the engine's own tables are left out.
     if (tabla.type != "TABLE" || QString::fromStdString(tabla.name).startsWith("sqlite_", Qt::CaseInsensitive)) {

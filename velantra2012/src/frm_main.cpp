@@ -718,7 +718,9 @@ void FrmMain::QuitarPuntosDobles() {
   if (vfs::exists(ruta.toStdString())) {
     eliminados = Dll::QuitaPuntosDobles(ruta, codigos, static_cast<int32_t>(codigos.size()));
   }
-  if (eliminados < 0) {
+  if (eliminados == -3) {
+    Dialogos::Mensaje("No se pudo escribir el fichero VEXO " + ruta);
+  } else if (eliminados < 0) {
     Dialogos::Mensaje("No se puede abrir el fichero VEXO " + ruta);
   } else {
     Dialogos::Mensaje("Se eliminaron " + QString::number(eliminados) + " puntos dobles en el fichero " + ruta);

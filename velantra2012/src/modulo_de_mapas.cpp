@@ -52,6 +52,8 @@ QString ReubicarRuta(const QString& ruta, const QString& antiguo, const QString&
   QString resultado = Module1::QuitarBlancos(ruta);
   if (resultado.isEmpty()) return {};
   const QString viejo = Module1::QuitarBlancos(antiguo);
+  // A path no longer than the old prefix names no file under it.
+  if (resultado.size() <= viejo.size()) return {};
   if (EmpiezaPor(resultado, viejo)) resultado = Module1::QuitarBlancos(nuevo) + resultado.mid(viejo.size());
   Module1::QuitarBlancos(resultado);
   return resultado.replace('\\', '/');
@@ -115,7 +117,8 @@ void CargarFicherosRsc() {
 QString LeerBaseDatosModelo() { return ReubicarRuta(LeerTexto("BaseDatosModelo")); }
 
 QString LeerBaseDatosAtributos(const QString& mapa) {
-  const QString comun = LeerTexto("BaseDatosAtributos");
+  // Blanks alone mean no common database, as an empty value does.
+  const QString comun = Module1::QuitarBlancos(LeerTexto("BaseDatosAtributos"));
   if (!comun.isEmpty()) return ReubicarRuta(comun);
   return QString::fromStdString(vfs::change_extension(mapa.toStdString(), ".mdb"));
 }

@@ -42,15 +42,15 @@ Prefijos LeerPrefijos();
 // The stored path with the old prefix (DirectorioAntiguo) replaced by the
 // new one (DirectorioNuevo) when the path starts with it, ignoring case and
 // taking '\' and '/' alike; otherwise the path unchanged. Blanks and NULs
-// around every part are removed and backslashes become '/'. An empty path
-// stays empty.
+// around every part are removed and backslashes become '/'. A path no longer
+// than the old prefix (an empty one included) gives an empty path.
 QString ReubicarRuta(const QString& ruta);
 // The same rule with the prefixes given (no database).
 QString ReubicarRuta(const QString& ruta, const QString& antiguo, const QString& nuevo);
 
 QString LeerBaseDatosModelo();
 // The attribute database of a map: BaseDatosAtributos re-rooted, or, when
-// that is empty, the map path with the extension ".mdb".
+// that is empty or blank, the map path with the extension ".mdb".
 QString LeerBaseDatosAtributos(const QString& mapa);
 QString LeerFicheroCabeceraBCN();
 QString LeerFicheroSemillaDGN();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <set>
 
@@ -473,7 +474,9 @@ void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe
     }
     EscribirListaTexto(relvo, codigos);
   }
-  if (!vfs::exists(corona.toStdString())) corona = mapa;
+  // Without a ring file (none, or a folder) the map is its own ring.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(vfs::resolve(corona.toStdString()), error)) corona = mapa;
   int32_t unidades = ModuloDeMapas::LeerUnidadesVexo();
   const QString mdt = CambiaExtension(mapa, ".MDT");
   const QString estado = "Creando el MDT: " + mdt;

@@ -100,7 +100,7 @@ void EscribirTablaUlmeda(const QString& mapa);
 // the attribute tables it had to skip.
 QStringList EscribirTablaColores(const QString& mapa);
 // Relvo.tab in the map's folder, then CrearMDT on the crown file (the map
-// itself when corona does not exist, which corona then becomes) into the
+// itself when corona names no file, which corona then becomes) into the
 // map's .MDT file. With a report the outcome goes there; without one a
 // failure shows a message box.
 void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe);

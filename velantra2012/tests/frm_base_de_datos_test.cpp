@@ -126,9 +126,13 @@ TEST_F(Navegador, DatabaseWithoutTablesAndDatabasesThatDoNotOpen) {
                {"no_existe.mdb", "no existe"},
                {"carpeta.mdb", "es una carpeta"}};
   for (const auto& caso : casos) {
+    // The tables of the database shown before do not stay listed.
+    navegador.CargaBaseDatos("Base de Datos = ", QString::fromStdString(bd));
+    ASSERT_EQ(navegador.List1()->count(), 2);
     mensajes.clear();
     const QString ruta = QString::fromStdString(tmp.file(caso.nombre));
     navegador.CargaBaseDatos("Base de Datos = ", ruta);
+    EXPECT_EQ(navegador.List1()->count(), 0) << caso.nombre;
     ASSERT_EQ(mensajes.size(), 1u) << caso.nombre;
     EXPECT_EQ(mensajes[0].texto, "No se pudo conectar con la base de datos\nNo se puede abrir el fichero " + ruta +
                                      ": " + QString::fromUtf8(caso.motivo));
@@ -244,6 +248,24 @@ TEST_F(SelectorMapas, ActivatingAMap) {
   EXPECT_EQ(Module1::FicheroVexoActivo, activo);
   EXPECT_EQ(Ajustes::Leer("Settings", "FicheroVexo"), activo);
   EXPECT_EQ(w->windowTitle(), "Velantra - " + activo);
+}
+
+TEST_F(SelectorMapas, ColumnsAreFoundByName) {
+  // A Mapas table with a leading key column, as tables converted with an
+  // autonumber key have.
+  const std::string mapas = Module1::RutaBDMapas.toStdString();
+  Ejecutar(mapas,
+           "DROP TABLE Mapas; CREATE TABLE Mapas (Id LONG, Estado YESNO, FicheroVexo TEXT(255), Corona TEXT(255));"
+           "INSERT INTO Mapas VALUES (1, -1, 'C:\\J1\\h1.bin', NULL);"
+           "INSERT INTO Mapas VALUES (2, 0, 'C:\\J1\\h2.bin', NULL);");
+  FrmAbrirVexo otro;
+  ASSERT_EQ(otro.MSFlexGrid1()->rowCount(), 2);
+  otro.Activar(0);
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  EXPECT_EQ(Module1::FicheroVexoActivo, QString::fromStdString(tmp.path() + "/h1.bin"));
+  otro.Activar(1);
+  EXPECT_EQ(UltimoMensaje(), "Fila no valida, el estado es False. Cambia el estado en la BD de Mapas");
+  EXPECT_EQ(otro.MSFlexGrid1()->columnWidth(2), Vb::TwipsAPixeles(500));
 }
 
 TEST_F(SelectorMapas, RefusedRows) {

@@ -19,8 +19,9 @@ TEST(ReubicarRuta, ReplacesTheOldPrefixOnlyWhenThePathStartsWithIt) {
       {"C:\\Trabajos\\J1\\h12.bin", "C:\\Trabajos\\J1", "D:\\J1", "D:/J1/h12.bin"},
       {"c:/trabajos/j1\\h12.bin", "C:\\Trabajos\\J1", "/datos/J1", "/datos/J1/h12.bin"},  // case and separators
       {"E:\\otro\\h12.bin", "C:\\Trabajos\\J1", "D:\\J1", "E:/otro/h12.bin"},               // not under it
-      {"C:\\Tra", "C:\\Trabajos\\J1", "D:\\J1", "C:/Tra"},                                  // shorter
-      {"C:\\Trabajos\\J1", "C:\\Trabajos\\J1", "/datos/J1", "/datos/J1"},
+      {"C:\\Tra", "C:\\Trabajos\\J1", "D:\\J1", ""},                                        // shorter
+      {"C:\\Trabajos\\J1", "C:\\Trabajos\\J1", "/datos/J1", ""},                            // the prefix alone
+      {"E:\\otro\\h", "C:\\Trabajos\\J1", "D:\\J1", ""},                                  // as long, not under it
       {"  C:\\a\\h.bin  ", "", "", "C:/a/h.bin"},
       {"h.bin", "", "/datos/", "/datos/h.bin"},  // only a new prefix: put in front
       {"", "", "/datos/", ""},
@@ -93,6 +94,9 @@ TEST_F(MapasBD, Settings) {
   EXPECT_EQ(LeerDesplazamientoDGN(), 4000000);
   Ejecutar(ruta, "UPDATE Config999 SET BaseDatosAtributos = 'C:\\J\\atributos.mdb'");
   EXPECT_EQ(LeerBaseDatosAtributos("/j/h12.bin"), "/j/atributos.mdb");
+  // Blanks alone: one attribute database per map.
+  Ejecutar(ruta, "UPDATE Config999 SET BaseDatosAtributos = '   '");
+  EXPECT_EQ(LeerBaseDatosAtributos("/j/h12.bin"), "/j/h12.mdb");
 }
 
 TEST_F(MapasBD, FailuresStopTheCommand) {

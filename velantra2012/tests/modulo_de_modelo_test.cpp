@@ -224,7 +224,11 @@ TEST_F(Modelo, TerrainModelWaitsForTheLibrary) {
   EjecutarComando([&] { MM::ConstruirMDT(Mapa(), corona, nullptr); });
   EXPECT_EQ(read_file(tmp.file("Relvo.tab")), "000042\r\n000043\r\n");
   EXPECT_EQ(corona, Mapa());
-  ASSERT_EQ(mensajes.size(), 1u);
+  // A ring path that names a folder is no ring file either.
+  corona = QString::fromStdString(tmp.path());
+  EjecutarComando([&] { MM::ConstruirMDT(Mapa(), corona, nullptr); });
+  EXPECT_EQ(corona, Mapa());
+  ASSERT_EQ(mensajes.size(), 2u);
   EXPECT_EQ(mensajes[0].texto, "No se encuentra el punto de entrada CrearMDT en la biblioteca libdiredazivu.so");
 }
 

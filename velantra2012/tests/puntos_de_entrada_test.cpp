@@ -200,6 +200,7 @@ TEST_F(ComandosConLibreria, DoublePoints) {
   } casos[] = {
       {5, "Se eliminaron 5 puntos dobles en el fichero " + QString::fromStdString(mapa)},
       {-2, "No se puede abrir el fichero VEXO " + QString::fromStdString(mapa)},
+      {-3, "No se pudo escribir el fichero VEXO " + QString::fromStdString(mapa)},
   };
   for (const auto& caso : casos) {
     mensajes.clear();
@@ -208,14 +209,16 @@ TEST_F(ComandosConLibreria, DoublePoints) {
     ASSERT_EQ(mensajes.size(), 1u);
     EXPECT_EQ(mensajes[0].texto, caso.mensaje);
   }
-  EXPECT_EQ(falsa.Registro(), "QuitaPuntosDobles " + mapa + " 300 200\nQuitaPuntosDobles " + mapa + " 300 200\n");
+  std::string llamadas;
+  for (int n = 0; n < 3; ++n) llamadas += "QuitaPuntosDobles " + mapa + " 300 200\n";
+  EXPECT_EQ(falsa.Registro(), llamadas);
 
   // A drawing file that is not there is not handed to the library.
   mensajes.clear();
   std::filesystem::remove(mapa);
   Disparar(ventana_, "mnuQuitarPuntosDobles");
   EXPECT_EQ(UltimoMensaje(), "No se puede abrir el fichero VEXO " + QString::fromStdString(mapa));
-  EXPECT_EQ(falsa.Registro(), "QuitaPuntosDobles " + mapa + " 300 200\nQuitaPuntosDobles " + mapa + " 300 200\n");
+  EXPECT_EQ(falsa.Registro(), llamadas);
 }
 
 TEST_F(ComandosConLibreria, AMapDatabaseWithoutConfig999StopsTheCommand) {
