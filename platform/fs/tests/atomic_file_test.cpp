@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,6 +91,102 @@ TEST(AtomicFile, FailuresLeaveTheTargetAndNoTempFile) {
     EXPECT_TRUE(fs::is_directory(dir.file("carpeta")));
   }
   EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"carpeta"});
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+bool rewrite(const std::string& path, const std::string& contents) {
+  vfs::AtomicFile file(path);
+  return file.ok() && file.write(contents) && file.commit();
+}
+
+// A rewrite keeps the target's mode whatever the umask (a private file
+// stays private) and, as root, its owner and group.
+TEST(AtomicFile, RewriteKeepsModeAndOwner) {
+  TempDir dir;
+  const mode_t saved = ::umask(0);
+  for (const mode_t mode : {0600, 0640, 0755, 0604}) {
+    SCOPED_TRACE(mode);
+    const std::string path = dir.file("hoja.bin");
+    write_file(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(path.c_str(), 1234, 4321), 0);
+    }
+    EXPECT_TRUE(rewrite(path, "new"));
+    EXPECT_EQ(read_file(path), "new");
+    EXPECT_EQ(mode_of(path), mode);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    if (::geteuid() == 0) {
+      EXPECT_EQ(st.st_uid, 1234u);
+      EXPECT_EQ(st.st_gid, 4321u);
+    } else {
+      EXPECT_EQ(st.st_uid, ::geteuid());
+    }
+  }
+  ::umask(saved);
+}
+
+// A read-only target (no write permission for anybody) is refused, even
+// for root, and keeps its bytes; no temporary is left.
+TEST(AtomicFile, ReadOnlyTargetIsRefused) {
+  TempDir dir;
+  const std::string path = dir.file("hoja.bin");
+  write_file(path, "keep");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  {
+    vfs::AtomicFile file(path);
+    EXPECT_FALSE(file.ok());
+    EXPECT_FALSE(file.write("lost"));
+    EXPECT_FALSE(file.commit());
+  }
+  EXPECT_EQ(read_file(path), "keep");
+  EXPECT_EQ(mode_of(path), 0444u);
+  EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"hoja.bin"});
+}
+
+// Through a symlink (also one to a link) the file it points to is
+// rewritten and every link stays a link.
+TEST(AtomicFile, SymlinkedTargetIsRewrittenInPlace) {
+  TempDir dir;
+  fs::create_directory(dir.file("datos"));
+  write_file(dir.file("datos/hoja.bin"), "old");
+  fs::create_symlink("datos/hoja.bin", dir.file("enlace.bin"));
+  fs::create_symlink(dir.file("enlace.bin"), dir.file("otro.bin"));
+  EXPECT_TRUE(rewrite(dir.file("enlace.bin"), "new"));
+  EXPECT_TRUE(rewrite(dir.file("OTRO.bin"), "newer"));
+  EXPECT_TRUE(fs::is_symlink(dir.file("enlace.bin")));
+  EXPECT_TRUE(fs::is_symlink(dir.file("otro.bin")));
+  EXPECT_EQ(read_file(dir.file("datos/hoja.bin")), "newer");
+  EXPECT_EQ(folder_entries(dir.file("datos")), std::vector<std::string>{"hoja.bin"});
+}
+
+// Temporaries of the same target last changed before this process started
+// are what a killed rewrite leaves: the next rewrite removes them. A fresh
+// one (a rewrite still running elsewhere) and those of other names stay.
+TEST(AtomicFile, StaleTemporariesOfTheTargetAreRemoved) {
+  TempDir dir;
+  write_file(dir.file("hoja.bin"), "old");
+  const std::vector<std::string> stale = {".hoja.bin.abcdefghij01", ".hoja.bin.zzzzzzzzzzzz"};
+  const std::vector<std::string> kept = {".hoja.bin.freshfresh01", ".hoja.bin.short", ".otra.bin.abcdefghij01",
+                                         ".hoja.bin.ABCDEFGHIJ01"};
+  for (const std::string& name : stale) write_file(dir.file(name), std::string(1000, 'x'));
+  for (const std::string& name : kept) write_file(dir.file(name), "x");
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  for (const std::string& name : stale) fs::last_write_time(dir.file(name), old);
+  for (const std::string& name : kept) {
+    if (name != ".hoja.bin.freshfresh01") fs::last_write_time(dir.file(name), old);
+  }
+  EXPECT_TRUE(rewrite(dir.file("hoja.bin"), "new"));
+  std::vector<std::string> expected = kept;
+  expected.push_back("hoja.bin");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder_entries(dir.path()), expected);
 }
 
 }  // namespace

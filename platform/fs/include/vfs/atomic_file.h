@@ -9,9 +9,14 @@ namespace vfs {
 
 class AtomicFile {
  public:
-  // Creates a temporary file in the target's folder (mode 0666 less umask).
-  // The target name goes through resolve_for_create(), so an existing case
-  // variant of it is the one replaced.
+  // Creates a temporary file in the target's folder: mode 0666 less umask
+  // for a new file; for an existing one its mode and (where the process
+  // may) its owner. The target name goes through resolve_for_create(), so
+  // an existing case variant of it is the one replaced; a symlink's target
+  // is the file replaced (the link stays). A target the caller may not
+  // write, or one without any write permission, is refused (ok() false).
+  // Temporaries of the same target left by a killed rewrite (last changed
+  // before this process started) are removed.
   explicit AtomicFile(std::string_view target);
   ~AtomicFile();  // removes the temporary file unless commit() succeeded
   AtomicFile(const AtomicFile&) = delete;

@@ -1,0 +1,146 @@
+// Exports that replace a whole file: a read-only target is refused and kept,
+// a private one stays private, and through a symlink the file it points to
+// is rewritten while the link stays a link.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "dgn/dgn7.h"
+#include "dgn_prueba.h"
+#include "mdt/mdt.h"
+#include "test_support.h"
+#include "utilidades/utilidades.h"
+#include "vexotext/vexotext.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kDibujo = R"(
+record kind=T code="200"
+  point 500 500 0
+  text "12"
+end
+record code="100"
+  point 0 0 100
+  point 1000 0 200
+  point 1000 1000 300
+  point 0 1000 250
+end
+)";
+
+struct Caso {
+  const char* exportacion;
+  const char* destino;  // the file the export replaces
+  int32_t rechazo;      // its status for a target it may not write
+  // Writes the inputs other than the target into the folder and runs the
+  // export with the target's path.
+  std::function<int32_t(const testsupport::TempDir&, const std::string&)> llama;
+};
+
+std::string dgn() {
+  dgn_prueba::Dgn d;
+  d.mas(dgn_prueba::texto(1, {10, 10, 0}, "A", 2, 100, 0)).mas(dgn_prueba::linea(1, {0, 0, 0}, {100, 0, 0}));
+  return d.bytes();
+}
+
+std::vector<Caso> casos() {
+  return {
+      {"CrearMDT", "modelo.mdt", 3,
+       [](const testsupport::TempDir& d, const std::string& destino) {
+         vexotext::build_file(kDibujo, d.file("hoja.bin"));
+         testsupport::write_file(d.file("lista.txt"), "100\r\n");
+         const int32_t unidades = 100;
+         return CrearMDT(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(), destino.c_str(), &unidades);
+       }},
+      {"BinTrans", "salida.bin", 2,
+       [](const testsupport::TempDir& d, const std::string& destino) {
+         vexotext::build_file(kDibujo, d.file("hoja.bin"));
+         return BinTrans("", "", d.file("hoja.bin").c_str(), destino.c_str(), 0);
+       }},
+      {"DGNaDGN", "destino.dgn", 2,
+       [](const testsupport::TempDir& d, const std::string& destino) {
+         testsupport::write_file(d.file("origen.dgn"), dgn());
+         testsupport::write_file(d.file("tabla.txt"), "1 2\r\n");
+         std::string origen = d.file("origen.dgn"), tabla = d.file("tabla.txt"), salida = destino;
+         return DGNaDGN(origen.data(), salida.data(), tabla.data());
+       }},
+      {"DGNBIN", "hoja.bin", 2,
+       [](const testsupport::TempDir&, const std::string& destino) {
+         testsupport::write_file(fs::path(destino).replace_extension(".dgn"), dgn());
+         std::string ruta = fs::path(destino).replace_extension(".dgn");
+         return DGNBIN(ruta.data(), 0, 6, 1, 1);
+       }},
+      {"OrdenarFicheroDGN", "hoja.dgn", 2,
+       [](const testsupport::TempDir&, const std::string& destino) {
+         std::string ruta = destino;
+         return OrdenarFicheroDGN(ruta.data());
+       }},
+      {"OrdenarFicheroVexo", "hoja.bin", 3,
+       [](const testsupport::TempDir&, const std::string& destino) {
+         std::string ruta = destino;
+         return OrdenarFicheroVexo(ruta.data());
+       }},
+  };
+}
+
+// The target's first contents: what the export reads when it rewrites the
+// file in place, else anything.
+std::string contenido_inicial(const Caso& caso) {
+  const std::string nombre = caso.exportacion;
+  if (nombre == "OrdenarFicheroDGN") return dgn();
+  if (nombre == "OrdenarFicheroVexo") {
+    const std::vector<unsigned char> bytes = vexotext::build(kDibujo);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  return "contenido anterior";
+}
+
+mode_t modo(const std::string& ruta) {
+  struct stat st;
+  EXPECT_EQ(::stat(ruta.c_str(), &st), 0) << ruta;
+  return st.st_mode & 07777;
+}
+
+TEST(ReescrituraPermisos, SoloLecturaRehusadoPrivadoSigueSiendoPrivado) {
+  for (const Caso& caso : casos()) {
+    for (const mode_t permisos : {0444, 0600, 0640}) {
+      SCOPED_TRACE(std::string(caso.exportacion) + " " + std::to_string(permisos));
+      testsupport::TempDir d;
+      const std::string destino = d.file(caso.destino);
+      const std::string antes = contenido_inicial(caso);
+      testsupport::write_file(destino, antes);
+      ASSERT_EQ(::chmod(destino.c_str(), permisos), 0);
+      const int32_t r = caso.llama(d, destino);
+      EXPECT_EQ(modo(destino), permisos);
+      if (permisos == 0444) {
+        EXPECT_EQ(r, caso.rechazo);
+        EXPECT_EQ(testsupport::read_file(destino), antes);
+      } else {
+        EXPECT_EQ(r, 0);
+        EXPECT_NE(testsupport::read_file(destino), antes);
+      }
+    }
+  }
+}
+
+TEST(ReescrituraPermisos, UnEnlaceSimbolicoSigueSiendoEnlace) {
+  for (const Caso& caso : casos()) {
+    SCOPED_TRACE(caso.exportacion);
+    testsupport::TempDir d;
+    fs::create_directory(d.file("datos"));
+    const std::string real = d.file(std::string("datos/") + caso.destino);
+    const std::string antes = contenido_inicial(caso);
+    testsupport::write_file(real, antes);
+    const std::string enlace = d.file(caso.destino);
+    fs::create_symlink(real, enlace);
+    EXPECT_EQ(caso.llama(d, enlace), 0);
+    EXPECT_TRUE(fs::is_symlink(enlace));
+    EXPECT_NE(testsupport::read_file(real), antes);
+  }
+}
+
+}  // namespace
