@@ -114,7 +114,7 @@ void CTriangulacion::Copia(const CTriangulacion& otra) {
   CantidadNodos = otra.CantidadNodos;
   Nombre2 = otra.Nombre2;
   Puntos = otra.Puntos;
-  Puntos.reserve(Puntos.size() + 10000, 0, 0);
+  Puntos.reserve(kVerticesLibres, 0, 0);
   MaxDistancia_ = otra.MaxDistancia_;
   TipoModelo = otra.TipoModelo;
   Generado_ = otra.Generado_;
@@ -186,7 +186,7 @@ void CTriangulacion::LiberaTriangulos() {
 
 void CTriangulacion::SetPuntosMdt(CSetPuntosMdt& puntos) {
   Puntos.swap(puntos);
-  Puntos.reserve(Puntos.size() + 10000, 0, 0);
+  Puntos.reserve(kVerticesLibres, 0, 0);
   Triangulos.reserve(2 * Puntos.size(), Puntos.GetXMin(), Puntos.GetXMax());
 }
 

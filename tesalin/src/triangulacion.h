@@ -71,6 +71,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
 
   // Largest number of break-line codes a triangle side can index.
   static constexpr unsigned int kMaxRupturas = 65534;
+  // Room kept for vertices added to a model after it is built or copied.
+  static constexpr unsigned int kVerticesLibres = 10000;
 
   CTriangulacion(const CDataSemilla* semilla, const CDataTriangulacion& data, bool = true);
   explicit CTriangulacion(const CDataSemilla* semilla, bool = true);

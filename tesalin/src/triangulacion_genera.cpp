@@ -42,6 +42,8 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
     CDivisiones& d = Divisiones[i];
     for (CPuntoMdt* n = d.PrimerNodo; n != nullptr; n = n->Siguiente) Poda(n);
+    // The bands no longer own the nodes: generation releases them.
+    d.PrimerNodo = d.UltimoNodo = d.NodoActual = nullptr;
   }
   std::vector<CPuntoMdt*> orden(Nodos.begin(), Nodos.end());
   std::sort(orden.begin(), orden.end(),
@@ -57,7 +59,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     n->Tipo(static_cast<int>(i));  // the node's vertex index from here on
     Puntos.Modifica(CCoor3D<int>(n->x, n->y, n->z, n->Num()), static_cast<unsigned int>(i));
   }
-  Puntos.reserve(Puntos.size() + 10000, 0, 0);
+  Puntos.reserve(kVerticesLibres, 0, 0);
   // Vertex pointers by index; the zones never move once filled.
   std::vector<CCoor3D<int>*> vertices(orden.size());
   for (std::size_t i = 0; i < orden.size(); ++i) vertices[i] = Puntos.at(static_cast<unsigned int>(i));
@@ -95,8 +97,17 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     limites.Junta(0, 0, true, true, true, 0, 0);
   };
 
+  // A node goes once its triangles are in the set: the walk reads only the
+  // node itself and higher ones, except through a ring left unpruned (one
+  // ending in a gap), whose lower entries are kept to the end.
+  std::vector<bool> retenido(orden.size(), false);
+  for (const CPuntoMdt* N : orden)
+    if (!N->Vecinos.empty() && N->Vecinos.back() == nullptr)
+      for (const CPuntoMdt* e : N->Vecinos)
+        if (Real(e)) retenido[static_cast<unsigned int>(e->Tipo())] = true;
+
   std::vector<CTriangulo> propios;
-  for (CPuntoMdt* N : orden) {
+  for (CPuntoMdt*& N : orden) {
     propios.clear();
     const auto& anillo = N->Vecinos;
     CPuntoMdt* o = nullptr;
@@ -145,11 +156,12 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     }
     std::sort(propios.begin(), propios.end());
     for (const CTriangulo& t : propios) Triangulos.push_back(t, false, false);
+    if (!retenido[static_cast<unsigned int>(N->Tipo())]) {
+      delete N;
+      N = nullptr;
+    }
   }
-  // The bands no longer own the nodes; they go with the node list.
-  for (unsigned int i = 0; i < CantidadDivisiones; ++i)
-    Divisiones[i].PrimerNodo = Divisiones[i].UltimoNodo = Divisiones[i].NodoActual = nullptr;
-  for (CPuntoMdt* n : orden) delete n;
+  for (CPuntoMdt*& n : orden) delete n;
   Nodos.clear();
   LiberaDivisiones();
 

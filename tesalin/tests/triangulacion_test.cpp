@@ -439,3 +439,28 @@ TEST(TriangulacionCopia, CopiedTrianglesPointIntoTheCopysOwnVertices) {
     EXPECT_EQ(t.Ruptura1(), m.mdt.Triangulo(i).Ruptura1());
   }
 }
+
+// A built, copied or given vertex set keeps room for 10,000 more vertices in
+// all: at most one empty zone, none when the last zone has that room.
+TEST(TriangulacionCopia, RoomForTenThousandMoreVertices) {
+  auto vacias = [](const CSetPuntosMdt& set) {
+    unsigned int n = 0;
+    for (const auto& z : set.Zonas()) n += z.puntos.empty() ? 1 : 0;
+    return n;
+  };
+  Modelo m;
+  ASSERT_EQ(m.Run(Rejilla(200, 250, 10)), 1);  // 50,000 vertices: half a zone left
+  CSetPuntosMdt dados;
+  for (int k = 0; k < 95000; ++k) dados.push_back(CCoor3D<int>(k, k % 13, 0, k + 1), true);
+  CTriangulacion conDados(&m.semilla, prueba::DataTodo(false));
+  conDados.SetPuntosMdt(dados);  // 95,000: a zone for the rest
+  const CTriangulacion copia(m.mdt);
+  CTriangulacion asignada(&m.semilla, prueba::DataTodo(false));
+  asignada = m.mdt;
+  const struct {
+    const char* que;
+    const CTriangulacion& t;
+    unsigned int vacias;
+  } casos[] = {{"built", m.mdt, 0}, {"copied", copia, 0}, {"assigned", asignada, 0}, {"given", conDados, 1}};
+  for (const auto& c : casos) EXPECT_EQ(vacias(c.t.GetPuntosMdt()), c.vacias) << c.que;
+}
