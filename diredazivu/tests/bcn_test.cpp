@@ -2,6 +2,10 @@
 // the sheet-name checks and the results of every input that cannot be
 // opened.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -267,6 +271,27 @@ TEST_F(Bcn, OtherBordersCountOnlyTheCentroid) {
                      "12                      \r\n2              +00001001\r\n"),
             std::string::npos)
       << sup;
+}
+
+// A disk that fills up (a file size limit here) fails the call with the
+// status of the output it cut: a line file of 4,000 points passes 64 KiB.
+TEST(BcnDiscoLleno, AnOutputThatCannotBeWrittenFailsTheCall) {
+  std::string larga = "record code=\"100200\"\n";
+  for (int i = 0; i < 4000; ++i) larga += " point " + std::to_string(i) + " 7 0\n";
+  Escenario f("E5-1234-5-67.bin", (larga + "end\n").c_str());
+  const std::string control = f.control(0);
+  const pid_t hijo = fork();
+  if (hijo == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limite{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limite);
+    _exit(BinBCN(control.c_str()));
+  }
+  int estado = 0;
+  waitpid(hijo, &estado, 0);
+  ASSERT_TRUE(WIFEXITED(estado));
+  EXPECT_EQ(WEXITSTATUS(estado), 4);
+  EXPECT_EQ(f.lee(".lin").size(), 64u * 1024u);
 }
 
 TEST_F(Bcn, InputsThatCannotBeOpenedEndTheCall) {

@@ -47,6 +47,7 @@ class FicheroDbf : public ::testing::Test {
     CElementoVexo elemento;
     elemento.puntos = {{1.0, 2.0, z}, {3.0, 4.0, 99.0}};
     for (; !rs.eof(); rs.move_next()) EXPECT_TRUE(dbf.EscribeRegistro(false, rs, elemento));
+    EXPECT_TRUE(dbf.Confirma());
     return testsupport::read_file(ruta());
   }
 
@@ -115,8 +116,8 @@ TEST_F(FicheroDbf, TypesDescriptionsDatesAndYesNo) {
         {2, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr},
         {3, -7, -0.5, nullptr, nullptr, "", 2.0, "", "", 1}});
   const std::string b = escribe("Tipos", 0.0);
-  // Fields: N6, F15.3, C8, L1, C254, F12.2, C254, C5, U0.
-  const uint32_t largo_fila = 1 + 6 + 15 + 8 + 1 + 254 + 12 + 254 + 5 + 0;
+  // Fields: N6, F15.3, C8, L1, C254, F12.2, C254, C5, N20.4.
+  const uint32_t largo_fila = 1 + 6 + 15 + 8 + 1 + 254 + 12 + 254 + 5 + 20;
   EXPECT_EQ(u16(b, 8), 33u + 32u * 9);
   EXPECT_EQ(u16(b, 10), largo_fila);
   ASSERT_EQ(b.size(), 33u + 32u * 9 + 3 * largo_fila + 1);
@@ -129,7 +130,8 @@ TEST_F(FicheroDbf, TypesDescriptionsDatesAndYesNo) {
                             "Field 4: Type=C/String, Title=`NOTAS', Width=254, Decimals=0",
                             "Field 5: Type=F/Double, Title=`MEDIDA', Width=12, Decimals=2",
                             "Field 6: Type=C/String, Title=`LARGO', Width=254, Decimals=0",
-                            "Field 7: Type=C/String, Title=`NOMBRE_MUY_', Width=5, Decimals=0"}) {
+                            "Field 7: Type=C/String, Title=`NOMBRE_MUY_', Width=5, Decimals=0",
+                            "Field 8: Type=N/Double, Title=`DINERO', Width=20, Decimals=4"}) {
     EXPECT_NE(h.find(campo), std::string::npos) << campo << "\n" << h;
   }
   const std::size_t datos = 33 + 32 * 9;
@@ -137,7 +139,8 @@ TEST_F(FicheroDbf, TypesDescriptionsDatesAndYesNo) {
     return b.substr(datos + fila * largo_fila + 1 + desde, largo);
   };
   EXPECT_EQ(b[32 + 32 * 1 + 11], 'F');
-  EXPECT_EQ(b[32 + 32 * 8 + 11], 'U');
+  EXPECT_EQ(b[32 + 32 * 8 + 11], 'N');
+  EXPECT_EQ(valor(0, 555, 20), "5.000000            ");
   EXPECT_EQ(valor(0, 0, 6), "12    ");
   EXPECT_EQ(valor(0, 6, 15), "3.250000       ");
   EXPECT_EQ(valor(0, 21, 8), "20260307");
@@ -150,6 +153,7 @@ TEST_F(FicheroDbf, TypesDescriptionsDatesAndYesNo) {
   EXPECT_EQ(valor(2, 0, 6), "-7    ");
   const std::string m = dbfdump("-m");
   EXPECT_NE(m.find("FECHA: 20260307"), std::string::npos) << m;
+  EXPECT_NE(m.find("DINERO:               5.0000"), std::string::npos) << m;
   // dbfdump prints no logical values: ogrinfo reads them.
   ASSERT_TRUE(testsupport::have_program("ogrinfo"));
   const auto o = run_command({"ogrinfo", "-ro", "-al", "-q", ruta()});
@@ -159,6 +163,84 @@ TEST_F(FicheroDbf, TypesDescriptionsDatesAndYesNo) {
     p = o.output.find(valor, p);
     EXPECT_NE(p, std::string::npos) << valor << "\n" << o.output;
   }
+}
+
+// A number wider than its field loses decimals, never its integer part; a
+// row whose integer part cannot fit is refused with the field named.
+TEST_F(FicheroDbf, NumbersTooWideLoseDecimalsOrRefuseTheirRow) {
+  base({"Cifras", {{"mslink", Type::Long}, {"IMPORTE", Type::Double}, {"CUENTA", Type::Long, 0, "@3 0"}}},
+       {{1, -1234567890123.5, 12}, {2, 1e15, 5}, {3, 3.25, 1234}, {4, 99999999999999.0, 999}});
+  jet::Recordset rs;
+  ASSERT_TRUE(bd_.AbreConsulta("SELECT * FROM Cifras ORDER BY 1", rs));
+  CFicheroDBF dbf;
+  ASSERT_TRUE(dbf.Crea(ruta(), "Cifras", bd_, rs));
+  CElementoVexo elemento;
+  struct Caso {
+    const char* escrito;  // nullptr: refused
+    const char* rechazo;
+  };
+  const Caso casos[] = {{"-1234567890124 ", nullptr},
+                        {nullptr, "no cabe en el campo IMPORTE de 15 caracteres"},
+                        {nullptr, "El valor 1234 no cabe en el campo CUENTA de 3 caracteres"},
+                        {"99999999999999 ", nullptr}};
+  for (const Caso& c : casos) {
+    ASSERT_FALSE(rs.eof());
+    const auto fila = dbf.Registro(false, rs, elemento);
+    if (c.escrito != nullptr) {
+      ASSERT_TRUE(fila.has_value()) << dbf.Rechazo();
+      EXPECT_EQ(fila->substr(1, 15), c.escrito);
+      EXPECT_TRUE(dbf.Escribe(*fila));
+    } else {
+      EXPECT_FALSE(fila.has_value()) << c.rechazo;
+      EXPECT_NE(dbf.Rechazo().find(c.rechazo), std::string::npos) << dbf.Rechazo();
+    }
+    rs.move_next();
+  }
+  ASSERT_TRUE(dbf.Confirma());
+  const std::string m = dbfdump("-m");
+  EXPECT_NE(m.find("-1234567890124.000"), std::string::npos) << m;
+  EXPECT_NE(m.find("99999999999999.000"), std::string::npos) << m;
+  EXPECT_EQ(m.find("Record: 2"), std::string::npos) << m;
+}
+
+// Names alike in their first 11 characters (ignoring case) are numbered; the
+// ".cpg" beside the table names the code page of its texts, so that a peer
+// tool reads them right.
+TEST_F(FicheroDbf, FieldNamesAreUniqueAndTheCodePageIsWrittenBeside) {
+  base({"Nombres",
+        {{"mslink", Type::Long},
+         {"NOMBRE_MUY_LARGO_A", Type::Text, 20},
+         {"NOMBRE_MUY_LARGO_B", Type::Text, 5},
+         {"nombre_muy_", Type::Text, 5}}},
+       {{1, "Paseo del R\xC3\xADo", "b", "c"}});
+  escribe("Nombres", 0.0);
+  const std::string h = dbfdump("-h");
+  for (const char* campo : {"Title=`NOMBRE_MUY_'", "Title=`NOMBRE_MU_1'", "Title=`nombre_mu_2'"})
+    EXPECT_NE(h.find(campo), std::string::npos) << campo << "\n" << h;
+  EXPECT_EQ(testsupport::read_file(dir_.file("tabla.cpg")), "1252");
+  // The format's language byte stays 0.
+  EXPECT_EQ(testsupport::read_file(ruta())[29], '\0');
+  ASSERT_TRUE(testsupport::have_program("ogrinfo"));
+  const auto o = run_command({"ogrinfo", "-ro", "-al", "-q", ruta()});
+  ASSERT_EQ(o.status, 0) << o.output;
+  EXPECT_NE(o.output.find("NOMBRE_MUY_ (String) = Paseo del R\xC3\xADo"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("NOMBRE_MU_1 (String) = b"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("nombre_mu_2 (String) = c"), std::string::npos) << o.output;
+}
+
+// A row longer than the header's 16 bits can hold refuses the table: no
+// file, and the length reported.
+TEST_F(FicheroDbf, ARowOverTheFormatsLimitRefusesTheTable) {
+  jet::TableDef tabla{"Ancha", {{"mslink", Type::Long}}};
+  for (int i = 0; i < 300; ++i) tabla.columns.push_back({"C" + std::to_string(i), Type::Text, 255});
+  base(tabla, {});
+  jet::Recordset rs;
+  ASSERT_TRUE(bd_.AbreConsulta("SELECT * FROM Ancha", rs));
+  CFicheroDBF dbf;
+  EXPECT_FALSE(dbf.Crea(ruta(), "Ancha", bd_, rs));
+  EXPECT_EQ(dbf.LargoFilaRechazado(), 1u + 300u * 254u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), std::filesystem::directory_iterator()), 1)
+      << "only the database";
 }
 
 TEST_F(FicheroDbf, NothingCreatedWithoutFieldsOrWithAFolderThatIsMissing) {

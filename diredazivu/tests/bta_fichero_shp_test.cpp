@@ -2,6 +2,7 @@
 // shpdump and ogrinfo and by the codec.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "bta/fichero_shp.h"
@@ -51,6 +52,20 @@ class FicheroShp : public ::testing::Test {
     ASSERT_TRUE(testsupport::have_program("ogrinfo"));
   }
   std::string ruta(const char* ext) const { return dir_.file(std::string("tabla") + ext); }
+  // The temporary file the writer works in for "tabla<ext>": the one hidden
+  // file of the folder named after it.
+  std::string en_curso(const char* ext) const {
+    std::string encontrado;
+    for (const auto& f : std::filesystem::directory_iterator(dir_.path())) {
+      const std::string nombre = f.path().filename().string();
+      if (nombre.rfind(std::string(".tabla") + ext + ".", 0) == 0) {
+        EXPECT_TRUE(encontrado.empty()) << nombre;
+        encontrado = f.path().string();
+      }
+    }
+    EXPECT_FALSE(encontrado.empty()) << ext;
+    return encontrado;
+  }
   std::string herramienta(std::vector<std::string> argv) {
     const auto r = run_command(argv);
     EXPECT_EQ(r.status, 0) << r.output;
@@ -110,8 +125,9 @@ TEST_F(FicheroShp, PointZHeadersAndIndexAfterEachRecord) {
   ASSERT_TRUE(shp.Abre(dir_.path(), "tabla", shp::kPointZ));
   ASSERT_EQ(shp.EscribeElemento(elemento({{12.34, 4056.78, 9.0}})), R::escrito);
   {
-    const std::string b = testsupport::read_file(ruta(".shp"));
-    const std::string x = testsupport::read_file(ruta(".shx"));
+    // The pair in work is whole after each record.
+    const std::string b = testsupport::read_file(en_curso(".shp"));
+    const std::string x = testsupport::read_file(en_curso(".shx"));
     ASSERT_EQ(b.size(), 144u);
     ASSERT_EQ(x.size(), 108u);
     const auto hs = shp::decode_header(std::span<const unsigned char, 100>(reinterpret_cast<const unsigned char*>(b.data()), 100));
@@ -130,6 +146,7 @@ TEST_F(FicheroShp, PointZHeadersAndIndexAfterEachRecord) {
   texto.texto = "Rio";
   ASSERT_EQ(shp.EscribeElemento(texto), R::escrito);
   EXPECT_EQ(shp.registros(), 2);
+  ASSERT_TRUE(shp.Confirma());
 
   const std::string volcado = herramienta({"shpdump", ruta(".shp")});
   EXPECT_NE(volcado.find("Shapefile Type: PointZ   # of Shapes: 2"), std::string::npos) << volcado;
@@ -146,6 +163,7 @@ TEST_F(FicheroShp, PolyLineZIsOnePartWithItsHeights) {
   CFicheroSHP shp;
   ASSERT_TRUE(shp.Abre(dir_.path() + "/", "tabla", shp::kPolyLineZ));
   ASSERT_EQ(shp.EscribeElemento(elemento({{0, 0, 1}, {10, 0, 2}, {10, 5, 3}})), R::escrito);
+  ASSERT_TRUE(shp.Confirma());
   const std::string ogr = herramienta({"ogrinfo", "-ro", "-al", ruta(".shp")});
   EXPECT_NE(ogr.find("LINESTRING ZM (0 0 1 0,10 0 2 0,10 5 3 0)"), std::string::npos) << ogr;
   EXPECT_NE(ogr.find("Geometry: 3D Measured Line String"), std::string::npos) << ogr;
@@ -164,6 +182,7 @@ TEST_F(FicheroShp, PolygonRingsAreClosedAndTurnedOuterClockwiseHolesCounterClock
   auto linea = cuadrado(200, 0, 10, true);
   linea.push_back(linea.front());
   ASSERT_EQ(shp.EscribeElemento(elemento(linea)), R::escrito);
+  ASSERT_TRUE(shp.Confirma());
 
   const auto f = formas();
   ASSERT_EQ(f.size(), 2u);
@@ -209,6 +228,7 @@ TEST_F(FicheroShp, ElementsThatGiveNoShapeAreSkippedAndLeaveThePairWhole) {
   con_hueco_corto.huecos.push_back(std::make_unique<CLineaVexo>(elemento({{1, 1, 0}, {2, 2, 0}})));
   EXPECT_EQ(shp.EscribeElemento(con_hueco_corto), R::anillo_corto);
   EXPECT_EQ(shp.registros(), 1);
+  ASSERT_TRUE(shp.Confirma());
 
   const std::string ogr = herramienta({"ogrinfo", "-ro", "-al", ruta(".shp")});
   EXPECT_NE(ogr.find("Feature Count: 1"), std::string::npos) << ogr;
@@ -217,7 +237,30 @@ TEST_F(FicheroShp, ElementsThatGiveNoShapeAreSkippedAndLeaveThePairWhole) {
   CFicheroSHP vacio;
   ASSERT_TRUE(vacio.Abre(dir_.path(), "vacia", shp::kPointZ));
   EXPECT_EQ(vacio.EscribeElemento(elemento({})), R::sin_puntos);
+  ASSERT_TRUE(vacio.Confirma());
   EXPECT_NE(herramienta({"shpdump", dir_.file("vacia.shp")}).find("# of Shapes: 0"), std::string::npos);
+}
+
+// Until confirmed the pair takes no target name: an old pair stays as it
+// was, and a writer dropped unconfirmed leaves nothing behind.
+TEST_F(FicheroShp, TheOldPairStaysUntilTheNewOneIsConfirmed) {
+  testsupport::write_file(ruta(".shp"), "old shp");
+  testsupport::write_file(ruta(".shx"), "old shx");
+  {
+    CFicheroSHP shp;
+    ASSERT_TRUE(shp.Abre(dir_.path(), "tabla", shp::kPointZ));
+    ASSERT_EQ(shp.EscribeElemento(elemento({{1, 2, 3}})), R::escrito);
+    EXPECT_EQ(testsupport::read_file(ruta(".shp")), "old shp");
+    EXPECT_EQ(testsupport::read_file(ruta(".shx")), "old shx");
+  }
+  EXPECT_EQ(testsupport::read_file(ruta(".shp")), "old shp");
+  EXPECT_EQ(testsupport::read_file(ruta(".shx")), "old shx");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), std::filesystem::directory_iterator()), 2);
+  CFicheroSHP shp;
+  ASSERT_TRUE(shp.Abre(dir_.path(), "tabla", shp::kPointZ));
+  ASSERT_EQ(shp.EscribeElemento(elemento({{1, 2, 3}})), R::escrito);
+  ASSERT_TRUE(shp.Confirma());
+  EXPECT_NE(herramienta({"shpdump", ruta(".shp")}).find("# of Shapes: 1"), std::string::npos);
 }
 
 TEST(FicheroShpAbre, FailsWhenTheFolderIsMissing) {

@@ -3,14 +3,25 @@
 // xmllint, and the results of inputs that cannot be opened.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <random>
+#include <set>
+#include <thread>
 #include <string>
 
 #include "bd_prueba.h"
 #include "bta/bta.h"
 #include "mdt_prueba.h"
 #include "test_support.h"
+#include "vfs/numbers.h"
 #include "vfs/paths.h"
 #include "topologia_prueba.h"
 
@@ -90,14 +101,38 @@ class Bta : public ::testing::Test {
   // The control file: offset 4000, 100 units per metre, the switches and
   // the border line.
   std::string control(const std::string& interruptores = "1 1 1 1", const std::string& atributos = "",
-                      const std::string& topologia = "H1001.top") {
+                      const std::string& topologia = "H1001.top", const std::string& unidades = "100") {
     const std::string ruta = hoja_->dir.file("H1001.BTA.ctl");
-    testsupport::write_file(ruta, "4000 100 6\n" + hoja_->ruta + " " + (atributos.empty() ? t_.atributos : atributos) +
+    testsupport::write_file(ruta, "4000 " + unidades + " 6\n" + hoja_->ruta + " " + (atributos.empty() ? t_.atributos : atributos) +
                                       " " + t_.modelo + " " + interruptores + "\n1234 " + hoja_->dir.file(topologia) +
                                       " 0\n");
     return ruta;
   }
   std::string ruta(const std::string& nombre) const { return hoja_->dir.file(nombre); }
+  // The set of a table: its .shp, .shx and .dbf bytes.
+  std::vector<std::string> juego(const std::string& tabla) const {
+    std::vector<std::string> r;
+    for (const char* e : {".shp", ".shx", ".dbf"}) r.push_back(testsupport::read_file(ruta(tabla + e)));
+    return r;
+  }
+  // The names in the map's folder.
+  std::set<std::string> ficheros() const {
+    std::set<std::string> r;
+    for (const auto& f : std::filesystem::directory_iterator(hoja_->dir.path())) r.insert(f.path().filename());
+    return r;
+  }
+  // runBINBTA in a child process prepared by `prepara`; its result (-1 when
+  // it did not end by itself).
+  static int en_hijo(const std::string& control, const std::function<void()>& prepara) {
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+      prepara();
+      _exit(runBINBTA(control.c_str()));
+    }
+    int estado = 0;
+    waitpid(hijo, &estado, 0);
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  }
   std::string herramienta(const std::vector<std::string>& argv) {
     const auto r = run_command(argv);
     EXPECT_EQ(r.status, 0) << r.output;
@@ -147,6 +182,8 @@ TEST_F(Bta, WritesOneShapefileAndTableSetPerAttributeTable) {
   EXPECT_NE(dbf.find("Plantas"), std::string::npos) << dbf;
   EXPECT_EQ(herramienta({"shpdump", ruta("Edificios.shp")}).find("# of Shapes: 3") != std::string::npos, true);
 
+  // Beside each table, the code page of its texts.
+  EXPECT_EQ(testsupport::read_file(ruta("Vias.cpg")), "1252");
   // Tables that receive nothing get no files.
   EXPECT_FALSE(vfs::exists(ruta("Geo Edificios.shp")));
   EXPECT_FALSE(vfs::exists(ruta("Codigos.dbf")));
@@ -184,6 +221,106 @@ TEST_F(Bta, CodesWrittenWithLeadingZerosFindTheirCatalogueRows) {
   EXPECT_NE(edificios.find("POLYGON ZM ((0 4000 1 0,"), std::string::npos) << edificios;
 }
 
+TEST_F(Bta, UnitsOfZeroOrLessAreRefused) {
+  for (const char* unidades : {"0", "-100"}) {
+    EXPECT_EQ(runBINBTA(control("1 1 1 1", "", "H1001.top", unidades).c_str()), 12) << unidades;
+    const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+    const std::string linea = vfs::cformat("Unidades BIN=%lf no v\xC3\xA1lidas: deben ser mayores que 0\r\n",
+                                           vfs::c_atof(unidades));
+    EXPECT_TRUE(log.size() >= linea.size() && log.compare(log.size() - linea.size(), linea.size(), linea) == 0)
+        << log;
+    EXPECT_FALSE(vfs::exists(ruta("Vias.shp"))) << unidades;
+    tareas_validas();
+  }
+}
+
+// The table's only element is refused: the table gets no files at all.
+TEST_F(Bta, ATableWhoseOnlyElementIsRefusedGetsNoFiles) {
+  vexotext::build_file("record code=\"1234\"\n  point 0 0 0\n  point 5 5 0\nend\n", hoja_->ruta);
+  ASSERT_EQ(runBINBTA(control("1 1 0 1").c_str()), 0);
+  const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+  EXPECT_NE(log.find("ERROR: Cod = 1234 .Anillo de menos de 4 puntos, no se escribe\r\n"), std::string::npos) << log;
+  for (const char* f : {"Edificios.shp", "Edificios.shx", "Edificios.dbf", "Edificios.cpg"})
+    EXPECT_FALSE(vfs::exists(ruta(f))) << f;
+}
+
+// A disk that fills up (a file size limit here) fails the run; the table
+// that could not be written keeps its old set.
+TEST_F(Bta, AFullDiskFailsTheRunAndLeavesTheOldSet) {
+  ASSERT_EQ(runBINBTA(control().c_str()), 0);
+  const auto anterior = juego("Vias");
+  std::string larga = "record code=\"300\"\n";
+  for (int i = 0; i < 4000; ++i) larga += "  point " + std::to_string(i) + " 7 0\n";
+  vexotext::build_file(std::string(kDibujo) + larga + "end\n", hoja_->ruta);
+  const int r = en_hijo(control(), [] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limite{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limite);
+  });
+  EXPECT_EQ(r, 13);
+  EXPECT_EQ(juego("Vias"), anterior);
+  const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+  EXPECT_NE(log.find("ERROR: No se pudo escribir el fichero " + ruta("Vias.shp") + "\r\n"), std::string::npos) << log;
+}
+
+// A folder the run may not write: nothing is written anywhere and the run
+// fails. Root may write any folder, so the run drops to another user.
+TEST_F(Bta, AFolderItMayNotWriteFailsTheRunAndGetsNothing) {
+  const std::string ctl = control();
+  const auto antes = ficheros();
+  for (const std::string& d : {hoja_->dir.path(), t_.dir.path()}) chmod(d.c_str(), 0755);
+  for (const std::string& f : {hoja_->ruta, ctl, t_.atributos, t_.modelo, ruta("H1001.top")}) chmod(f.c_str(), 0644);
+  chmod(hoja_->dir.path().c_str(), 0555);
+  const int r = en_hijo(ctl, [] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+  });
+  chmod(hoja_->dir.path().c_str(), 0755);
+  EXPECT_EQ(r, 13);
+  EXPECT_EQ(ficheros(), antes);
+  EXPECT_TRUE(trabajo_vacio());
+}
+
+// A run killed at random moments: each file of the table's set is the old
+// one or the complete new one, never a shorter set.
+TEST_F(Bta, AnInterruptedRunLeavesTheOldSet) {
+  auto dibujo = [&](int desplazamiento) {
+    std::string t;
+    for (int i = 0; i < 6000; ++i)
+      t += "record code=\"300\"\n  point " + std::to_string(i + desplazamiento) + " 0 0\n  point " +
+           std::to_string(i + desplazamiento) + " 50 0\nend\n";
+    vexotext::build_file(t, hoja_->ruta);
+  };
+  const std::string ctl = control("1 1 0 1");
+  dibujo(0);
+  ASSERT_EQ(runBINBTA(ctl.c_str()), 0);
+  const auto anterior = juego("Vias");
+  dibujo(100000);
+  const auto inicio = std::chrono::steady_clock::now();
+  ASSERT_EQ(runBINBTA(ctl.c_str()), 0);
+  const auto duracion =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio);
+  const auto nuevo = juego("Vias");
+  ASSERT_NE(nuevo, anterior);
+
+  std::mt19937 azar(20261214);
+  std::uniform_int_distribution<long long> momento(0, duracion.count() * 3 / 2);
+  for (int vez = 0; vez < 12; ++vez) {
+    const char* extensiones[] = {".shp", ".shx", ".dbf"};
+    for (int i = 0; i < 3; ++i) testsupport::write_file(ruta(std::string("Vias") + extensiones[i]), anterior[i]);
+    const pid_t hijo = fork();
+    if (hijo == 0) _exit(runBINBTA(ctl.c_str()));
+    std::this_thread::sleep_for(std::chrono::microseconds(momento(azar)));
+    kill(hijo, SIGKILL);
+    int estado = 0;
+    waitpid(hijo, &estado, 0);
+    const auto ahora = juego("Vias");
+    for (int i = 0; i < 3; ++i)
+      EXPECT_TRUE(ahora[i] == anterior[i] || ahora[i] == nuevo[i])
+          << "kill " << vez << ": Vias" << extensiones[i] << " of " << ahora[i].size() << " bytes";
+    if (WIFEXITED(estado)) EXPECT_EQ(ahora, nuevo) << "kill " << vez;
+  }
+}
+
 TEST_F(Bta, SwitchesLeaveOutTheirShapes) {
   // Texts off: no label.
   ASSERT_EQ(runBINBTA(control("1 1 1 0").c_str()), 0);
@@ -207,7 +344,7 @@ TEST_F(Bta, EveryExitClosesTheLogAndTheTaskFile) {
   // is refused before any log is written.
   for (const char* texto : {"4000 100 6\n", "4000 100 6\n\"\" a b 1 1 1 1\n"}) {
     testsupport::write_file(ruta("corto.ctl"), texto);
-    EXPECT_EQ(runBINBTA(ruta("corto.ctl").c_str()), 4) << texto;
+    EXPECT_EQ(runBINBTA(ruta("corto.ctl").c_str()), 5) << texto;
   }
   EXPECT_TRUE(trabajo_vacio());
 

@@ -15,8 +15,9 @@
 // 1001 translation table not opened; 901 the sheet name does not begin with
 // 'E'; 902 its second character is neither '1' nor '5'; 903 a 1:5000 sheet
 // name without '-' at 2, 7 and 9; 1, 4, 2, 3 ".sup", ".lin", ".pun", ".txt"
-// not created (also when that output, or for 1 the log ".err", is one of
-// the files the run reads; nothing is then created); 5 drawing not opened; 7 header file not opened; 100 + n
+// not created, or not wholly written or closed (1 also the log ".err"; each
+// also when that output is one of the files the run reads: nothing is then
+// created); 5 drawing not opened; 7 header file not opened; 100 + n
 // topology of a border not loaded (CTopologia::Carga result n); 9 an
 // unexpected failure inside the translation.
 VELANTRA_EXPORT int32_t BinBCN(const char* control);

@@ -127,20 +127,23 @@ std::string linea_angulo(const CEntidad& e) {
   return vfs::cformat("%03d                     \r\n", static_cast<int>(e.cabecera.words[2] * 0.01));
 }
 
-// One output file written as raw bytes.
+// One output file written as raw bytes; a failed write is remembered.
 struct Salida {
   std::FILE* f = nullptr;
+  bool fallo = false;
   ~Salida() { Cierra(); }
   bool Crea(const std::string& ruta) {
     f = std::fopen(vfs::resolve_for_create(ruta).c_str(), "wb");
     return f != nullptr;
   }
   void Escribe(const std::string& bytes) {
-    if (f) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (f && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) fallo = true;
   }
-  void Cierra() {
-    if (f) std::fclose(f);
+  // False when a write, the flush or the close failed.
+  bool Cierra() {
+    if (f && std::fclose(f) != 0) fallo = true;
     f = nullptr;
+    return !fallo;
   }
 };
 
@@ -203,7 +206,7 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   }
   if (!conexion_global.Abre(ruta_bd_.c_str(), "Admin", "")) return 6;
 
-  log_errores.open(cambia_extension(ruta_dibujo_, ".err"));
+  if (!log_errores.open(cambia_extension(ruta_dibujo_, ".err"))) return 1;
   if (!tabla_.Carga(ruta_tabla_)) return 1001;
 
   nombre_hoja_ = std::string(vfs::file_name(ruta_dibujo_));
@@ -220,14 +223,16 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   if (const int r = EscribeCabeceras(forma); r != 0) return r;
 
   EscribeEntidades();
-  lin_.Cierra();
-  pun_.Cierra();
-  txt_.Cierra();
+  const bool lin = lin_.Cierra(), pun = pun_.Cierra(), txt = txt_.Cierra();
+  if (!lin) return 4;
+  if (!pun) return 2;
+  if (!txt) return 3;
 
   for (const auto& [borde, topologia] : bordes) {
     if (const int r = EscribeRecintos(borde, topologia); r != 0) return 100 + r;
   }
-  return 0;
+  const bool sup = sup_.Cierra();
+  return sup && log_errores.close() ? 0 : 1;
 }
 
 bool TraduccionBCN::EsMarco(const CEntidad& e) const {

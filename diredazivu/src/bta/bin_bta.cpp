@@ -38,6 +38,24 @@ CBINBTA::~CBINBTA() {
   if (lectura_ && lectura_->active()) lectura_->commit();
 }
 
+bool CBINBTA::ConfirmaTablas() {
+  bool bien = true;
+  for (CFilaMscatalog& fila : mscatalog) {
+    if (!fila.shp || tablas_fallidas_.count(fila.entitynum) != 0 || fila.shp->registros() == 0) continue;
+    if (!fila.shp->Confirma() || !fila.dbf->Confirma()) {
+      log.printf("ERROR: No se pudo escribir el fichero %s%s.dbf\n", carpeta_.c_str(), fila.tablename.c_str());
+      bien = false;
+    }
+  }
+  CierraTablas();
+  return bien;
+}
+
+void CBINBTA::FallaTabla(int32_t tabla) {
+  tablas_fallidas_.insert(tabla);
+  salida_fallida_ = true;
+}
+
 void CBINBTA::CierraTablas() {
   for (CFilaMscatalog& fila : mscatalog) {
     fila.shp.reset();
@@ -71,7 +89,7 @@ int CBINBTA::Ejecuta(const char* control_ruta) {
   // nothing is written (not even in the working folder).
   if (!control.siguiente() || campos[0][0] == '\0') {
     std::printf("ERROR: El fichero de control %s no nombra el dibujo\n", control_ruta);
-    return 4;
+    return kSinDibujo;
   }
   {
     ruta_dibujo_ = cambia_extension(std::string_view(campos[0]), ".bin");
@@ -95,9 +113,20 @@ int CBINBTA::Ejecuta(const char* control_ruta) {
   const std::string ruta_log = cambia_extension(ruta_dibujo_, ".BTA.err");
   const std::string ruta_tareas = cambia_extension(ruta_dibujo_, ".BTA.task.xml");
   if (vfs::output_is_input({ruta_log, ruta_tareas}, entradas)) return kSalidaEsEntrada;
-  log.open(ruta_log);
-  tareas_.Abre(ruta_tareas);
+  if (!log.open(ruta_log)) {
+    std::printf("ERROR: No se pudo crear el fichero %s\n", ruta_log.c_str());
+    return kSalidaNoEscrita;
+  }
   log.write("VERSION 03-05-2010\n");
+  if (!tareas_.Abre(ruta_tareas)) {
+    log.printf("ERROR: No se pudo crear el fichero %s\n", ruta_tareas.c_str());
+    return kSalidaNoEscrita;
+  }
+  // Every coordinate is divided by the units.
+  if (!(unidades_ > 0)) {
+    log.printf("Unidades BIN=%lf no v\xC3\xA1lidas: deben ser mayores que 0\n", unidades_);
+    return kUnidadesNoValidas;
+  }
 
   nombre_dibujo = nombre_fichero_dibujo(ruta_dibujo_.c_str());
   if (!dibujo_.Abre(ruta_dibujo_)) {
@@ -121,7 +150,8 @@ int CBINBTA::Ejecuta(const char* control_ruta) {
   if (!CargaMscatalog()) return 9;
   std::vector<std::string> tablas;
   for (const CFilaMscatalog& fila : mscatalog) {
-    for (const char* extension : {".dbf", ".shp", ".shx"}) tablas.push_back(carpeta_ + fila.tablename + extension);
+    for (const char* extension : {".dbf", ".shp", ".shx", ".cpg"})
+      tablas.push_back(carpeta_ + fila.tablename + extension);
   }
   if (vfs::output_is_input(tablas, entradas)) {
     log.write("ERROR: Un fichero de salida es uno de los ficheros de entrada\n");
@@ -139,7 +169,13 @@ int CBINBTA::Ejecuta(const char* control_ruta) {
   if (recintos_) {
     if (const int r = EscribeRecintos(); r != 0) return r;
   }
-  return EscribeEntidades();
+  if (const int r = EscribeEntidades(); r != 0) return r;
+  if (!ConfirmaTablas()) salida_fallida_ = true;
+  // The log cannot report its own failure, nor the task file's after it.
+  const bool tareas = tareas_.Cierra();
+  if (!tareas) log.printf("ERROR: No se pudo escribir el fichero %s\n", ruta_tareas.c_str());
+  const bool registro = log.close();
+  return salida_fallida_ || !tareas || !registro ? kSalidaNoEscrita : 0;
 }
 
 void CBINBTA::CargaMdt() {
@@ -266,21 +302,29 @@ bool CBINBTA::EscribeElemento(int32_t tipo_shp, int32_t tabla, const std::string
     auto dbf = std::make_shared<CFicheroDBF>();
     if (!dbf->Crea(ruta_dbf, fila.tablename, atributos, registro_actual)) {
       if (dbf->EsquemaIlegible()) return false;
+      if (dbf->LargoFilaRechazado() != 0)
+        log.printf("ERROR: La tabla %s tiene filas de %u bytes y un fichero dBASE admite 65535\n",
+                   fila.tablename.c_str(), static_cast<unsigned>(dbf->LargoFilaRechazado()));
       log.printf("ERROR: No se pudo crear el fichero %s\n", ruta_dbf.c_str());
-      tablas_fallidas_.insert(tabla);
+      FallaTabla(tabla);
       return true;
     }
     auto shp = std::make_shared<CFicheroSHP>();
     if (!shp->Abre(carpeta_, fila.tablename, tipo_fichero_shp(tipo_shp))) {
       log.printf("ERROR: No se pudo abrir el fichero %s\n", ruta_dbf.c_str());
-      tablas_fallidas_.insert(tabla);
+      FallaTabla(tabla);
       return true;
     }
     fila.dbf = std::move(dbf);
     fila.shp = std::move(shp);
   }
-  // The shape first: a row is written only beside a record, so that the
-  // dBASE rows stay in step with the shapes.
+  // The row is made first, the shape written next: a row is written only
+  // beside a record, so that the dBASE rows stay in step with the shapes.
+  const auto registro = fila.dbf->Registro(false, registro_actual, elemento);
+  if (!registro) {
+    log.printf("ERROR: Cod = %s .%s, no se escribe\n", codigo.c_str(), fila.dbf->Rechazo().c_str());
+    return true;
+  }
   switch (fila.shp->EscribeElemento(elemento)) {
     case CFicheroSHP::Resultado::escrito: break;
     case CFicheroSHP::Resultado::sin_puntos:
@@ -291,10 +335,12 @@ bool CBINBTA::EscribeElemento(int32_t tipo_shp, int32_t tabla, const std::string
       return true;
     case CFicheroSHP::Resultado::error_escritura:
       log.printf("ERROR: No se pudo escribir el fichero %s%s.shp\n", carpeta_.c_str(), fila.tablename.c_str());
+      FallaTabla(tabla);
       return true;
   }
-  if (!fila.dbf->EscribeRegistro(false, registro_actual, elemento)) {
+  if (!fila.dbf->Escribe(*registro)) {
     log.printf("ERROR: No se pudo escribir el fichero %s\n", ruta_dbf.c_str());
+    FallaTabla(tabla);
   }
   return true;
 }

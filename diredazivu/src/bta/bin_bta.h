@@ -37,8 +37,11 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
 
  private:
   // Results of one run that stop it early.
+  static constexpr int kSinDibujo = 5;
   static constexpr int kEsquemaIlegible = 8;
   static constexpr int kSalidaEsEntrada = 11;
+  static constexpr int kUnidadesNoValidas = 12;
+  static constexpr int kSalidaNoEscrita = 13;
 
   // Loads the map's terrain model (the drawing's path with ".mdt") when a
   // catalogue row takes its heights from it and the file exists; without
@@ -53,7 +56,13 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   // Writes the element to the table's shapefile and its dBASE row; false
   // only when the attribute database's schema cannot be listed.
   bool EscribeElemento(int32_t tipo_shp, int32_t tabla, const std::string& codigo, const CElementoVexo& elemento);
+  // Renames every table's set that received elements and was written whole
+  // over the old one; false when one could not be.
+  bool ConfirmaTablas();
   void CierraTablas();
+  // A table whose set failed: it receives nothing more, keeps its old files
+  // and the run ends with kSalidaNoEscrita.
+  void FallaTabla(int32_t tabla);
 
   std::string ruta_dibujo_, ruta_atributos_, ruta_modelo_, carpeta_;
   bool puntos_ = false, lineas_ = false, recintos_ = false, textos_ = false;
@@ -62,6 +71,7 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   CTopologia topologia_;
   CFicheroTareas tareas_;
   std::set<int32_t> tablas_fallidas_;
+  bool salida_fallida_ = false;
   // The run reads the attribute database inside one transaction.
   std::optional<jet::Transaction> lectura_;
   std::vector<std::string> bordes_;  // topology files, from control line 3 on

@@ -9,16 +9,21 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "texto/texto_entrada.h"
 #include "vfs/codepage.h"
+#include "vfs/numbers.h"
 #include "vfs/paths.h"
 #include "vfs/positioned_io.h"
 
 namespace {
 
 constexpr uint8_t kLargoMaximoTexto = 254;
+constexpr uint32_t kLargoMaximoFila = 65535;  // the header holds it in 16 bits
+// The code page the texts are written in, as the ".cpg" names it.
+constexpr char kPaginaCodigos[] = "1252";
 
 // The link columns of the attribute tables, never written.
 bool es_columna_de_enlace(const std::string& nombre) {
@@ -41,6 +46,8 @@ dbf::Field campo_de_columna(const jet::Field& f) {
     case jet::Type::Single:
     case jet::Type::Double:
     case jet::Type::Decimal: c.type = 'F'; c.length = 15; c.decimals = 3; break;
+    // Four decimals, and room for the type's largest value.
+    case jet::Type::Currency: c.type = 'N'; c.length = 20; c.decimals = 4; break;
     case jet::Type::DateTime: c.type = 'C'; c.length = 8; break;
     case jet::Type::Boolean: c.type = 'L'; c.length = 1; break;
     case jet::Type::Text: c.type = 'C'; c.length = static_cast<uint8_t>(f.size & 0xFF); break;
@@ -65,16 +72,47 @@ std::string fecha_dbase(const std::string& texto) {
   return texto.substr(0, 4) + texto.substr(5, 2) + texto.substr(8, 2);
 }
 
-std::string texto_de_valor(const dbf::Field& c, const jet::Field& f, const CElementoVexo& elemento) {
+// A real as "%f", with fewer decimals where it does not fit the field;
+// nothing when even its integer part does not.
+std::optional<std::string> real_en(double v, std::size_t largo) {
+  char buffer[400];
+  for (int decimales = 6; decimales >= 0; --decimales) {
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimales, v);
+    if (std::strlen(buffer) <= largo) return std::string(buffer);
+  }
+  return std::nullopt;
+}
+
+// Names cut to the field name's size made unique (ignoring case, as dBASE
+// compares them): a repeated one ends in "_1", "_2"...
+void nombres_unicos(std::vector<dbf::Field*>& campos) {
+  auto usado = [&](const std::string& nombre, const dbf::Field* hasta) {
+    for (const dbf::Field* c : campos) {
+      if (c == hasta) return false;
+      if (jet::equal_ignoring_case(c->name, nombre)) return true;
+    }
+    return false;
+  };
+  for (dbf::Field* c : campos) {
+    const std::string base = c->name;
+    for (int n = 1; usado(c->name, c); ++n) {
+      const std::string sufijo = "_" + std::to_string(n);
+      c->name = base.substr(0, dbf::kNameField - sufijo.size()) + sufijo;
+    }
+  }
+}
+
+// The text of a value in its field; nothing when a number does not fit.
+std::optional<std::string> texto_de_valor(const dbf::Field& c, const jet::Field& f, const CElementoVexo& elemento) {
   const jet::Value& v = f.value;
   char buffer[64];
+  if (c.type == 'F' || (c.type == 'N' && c.decimals > 0)) return real_en(v.to_real(), c.length);
   switch (c.type) {
-    case 'F':
-      std::snprintf(buffer, sizeof buffer, "%f", v.to_real());
-      return buffer;
-    case 'N':
+    case 'N': {
       std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(v.to_integer()));
-      return buffer;
+      if (std::strlen(buffer) > c.length) return std::nullopt;
+      return std::string(buffer);
+    }
     case 'U': return std::string();
     case 'L': return v.is_null() ? " " : (v.to_integer() != 0 ? "T" : "F");
     default: break;
@@ -104,13 +142,10 @@ CFicheroDBF::CFicheroDBF() {
   cabecera_.day = static_cast<uint8_t>(utc.tm_mday);
 }
 
-CFicheroDBF::~CFicheroDBF() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool CFicheroDBF::Crea(const std::string& ruta, const std::string& tabla, CConexionBD& bd,
                        const jet::Recordset& rs) {
   esquema_ilegible_ = false;
+  largo_rechazado_ = 0;
   if (rs.field_count() == 0) return false;
   std::vector<Columna> columnas;
   for (int i = 0; i < rs.field_count(); ++i) {
@@ -126,18 +161,23 @@ bool CFicheroDBF::Crea(const std::string& ruta, const std::string& tabla, CConex
     if (col.campo.type == 'C' && col.campo.length > kLargoMaximoTexto) col.campo.length = kLargoMaximoTexto;
     columnas.push_back(std::move(col));
   }
+  std::vector<dbf::Field*> nombres;
+  for (Columna& c : columnas) nombres.push_back(&c.campo);
+  nombres_unicos(nombres);
   std::vector<dbf::Field> campos;
   for (const Columna& c : columnas) campos.push_back(c.campo);
+  const uint32_t largo_fila = dbf::record_length(campos);
+  if (largo_fila > kLargoMaximoFila) {
+    largo_rechazado_ = largo_fila;
+    return false;
+  }
 
-  if (fd_ >= 0) ::close(fd_);
-  const std::string destino = vfs::resolve(ruta);
-  ::unlink(destino.c_str());
-  fd_ = ::open(destino.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) return false;
+  fichero_ = std::make_unique<vfs::AtomicFile>(ruta);
+  if (!fichero_->ok()) return false;
   columnas_ = std::move(columnas);
   cabecera_.records = 0;
   cabecera_.header_length = static_cast<uint16_t>(dbf::header_length(campos.size()));
-  cabecera_.record_length = static_cast<uint16_t>(dbf::record_length(campos));
+  cabecera_.record_length = static_cast<uint16_t>(largo_fila);
   inicio_datos_ = cabecera_.header_length;
 
   std::vector<unsigned char> bytes(cabecera_.header_length + 1);
@@ -149,26 +189,52 @@ bool CFicheroDBF::Crea(const std::string& ruta, const std::string& tabla, CConex
   }
   bytes[p] = dbf::kTerminator;
   bytes[p + 1] = dbf::kEndOfFile;
-  return vfs::write_at(fd_, bytes.data(), bytes.size(), 0);
+  return vfs::write_at(fichero_->fd(), bytes.data(), bytes.size(), 0);
 }
 
-bool CFicheroDBF::EscribeRegistro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento) {
-  if (fd_ < 0) return false;
+std::optional<std::string> CFicheroDBF::Registro(bool borrado, const jet::Recordset& rs,
+                                                 const CElementoVexo& elemento) {
   std::string fila(1, borrado ? dbf::kFlagDeleted : dbf::kFlagLive);
   for (const Columna& c : columnas_) {
-    fila += dbf::fit_value(texto_de_valor(c.campo, rs.field(c.indice), elemento), c.campo.length);
+    const jet::Field& f = rs.field(c.indice);
+    const auto texto = texto_de_valor(c.campo, f, elemento);
+    if (!texto) {
+      rechazo_ = vfs::cformat("El valor %s no cabe en el campo %s de %d caracteres", valor_campo(f),
+                              c.campo.name.c_str(), static_cast<int>(c.campo.length));
+      return std::nullopt;
+    }
+    fila += dbf::fit_value(*texto, c.campo.length);
   }
-  fila += static_cast<char>(dbf::kEndOfFile);
+  return fila;
+}
+
+bool CFicheroDBF::Escribe(const std::string& fila) {
+  if (!fichero_ || !fichero_->ok()) return false;
+  std::string bytes = fila;
+  bytes += static_cast<char>(dbf::kEndOfFile);
   // The new row overwrites the end-of-file mark after the last row.
   const off_t fin = static_cast<off_t>(inicio_datos_) +
                     static_cast<off_t>(cabecera_.records) * cabecera_.record_length;
-  if (!vfs::write_at(fd_, fila.data(), fila.size(), fin)) return false;
+  if (!vfs::write_at(fichero_->fd(), bytes.data(), bytes.size(), fin)) return false;
   ++cabecera_.records;
   return EscribeCabecera();
+}
+
+bool CFicheroDBF::EscribeRegistro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento) {
+  const auto fila = Registro(borrado, rs, elemento);
+  return fila && Escribe(*fila);
 }
 
 bool CFicheroDBF::EscribeCabecera() {
   std::array<unsigned char, dbf::kHeaderSize> bytes;
   dbf::encode_header(cabecera_, bytes);
-  return vfs::write_at(fd_, bytes.data(), bytes.size(), 0);
+  return vfs::write_at(fichero_->fd(), bytes.data(), bytes.size(), 0);
+}
+
+bool CFicheroDBF::Confirma() {
+  if (!fichero_) return false;
+  const std::string ruta = fichero_->target();
+  if (!fichero_->commit()) return false;
+  vfs::AtomicFile cpg(vfs::change_extension(ruta, ".cpg"));
+  return cpg.write(std::string_view(kPaginaCodigos)) && cpg.commit();
 }

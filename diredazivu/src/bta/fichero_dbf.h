@@ -1,33 +1,51 @@
 // CFicheroDBF: the dBASE III table written beside each shapefile of the BTA
 // translation, one row per shape, with the attribute values of the entity's
-// row in the attribute database.
+// row in the attribute database. The table is written under a temporary
+// name and takes its own when confirmed.
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bd/conexion_bd.h"
 #include "bta/elemento_vexo.h"
 #include "dbf/codec.h"
+#include "vfs/atomic_file.h"
 
 class CFicheroDBF {
  public:
   CFicheroDBF();
-  ~CFicheroDBF();
   CFicheroDBF(const CFicheroDBF&) = delete;
   CFicheroDBF& operator=(const CFicheroDBF&) = delete;
 
   // Builds the columns from the record set's fields (the description of
   // column `tabla`.<field> in the database schema may set length and
-  // decimals: "@12 2"), then replaces any file at `ruta` with a table of no
-  // rows. False, creating nothing, when the record set has no fields or the
-  // schema cannot be read; false when the file cannot be written.
+  // decimals: "@12 2"; names cut to the format's 11 characters are made
+  // unique), then starts a table of no rows under a temporary name beside
+  // `ruta`. False, creating nothing, when the record set has no fields, the
+  // schema cannot be read or a row would pass the format's 65,535 bytes;
+  // false when the file cannot be written.
   bool Crea(const std::string& ruta, const std::string& tabla, CConexionBD& bd, const jet::Recordset& rs);
   // The last Crea failed because the schema could not be read.
   bool EsquemaIlegible() const { return esquema_ilegible_; }
-  // Appends the record set's current row ('*' flag when `borrado`), the
-  // first-vertex placeholders taking the height of the element's first
-  // point, and updates the row count. False when the file cannot be written.
+  // The row length the last Crea refused (0 when it refused none).
+  uint32_t LargoFilaRechazado() const { return largo_rechazado_; }
+  // The bytes of the record set's current row ('*' flag when `borrado`),
+  // the first-vertex placeholders taking the height of the element's first
+  // point; nothing when a number does not fit its field (Rechazo says which).
+  std::optional<std::string> Registro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento);
+  const std::string& Rechazo() const { return rechazo_; }
+  // Appends a row made by Registro and updates the row count. False when
+  // the file cannot be written.
+  bool Escribe(const std::string& fila);
+  // Registro and Escribe.
   bool EscribeRegistro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento);
+  // Renames the table over `ruta` and writes the code page of its texts
+  // beside it (".cpg"). False when either fails. Without it the temporary
+  // file is removed.
+  bool Confirma();
 
  private:
   struct Columna {
@@ -38,7 +56,9 @@ class CFicheroDBF {
 
   dbf::Header cabecera_;
   std::vector<Columna> columnas_;  // written columns (link columns left out)
-  int fd_ = -1;
+  std::unique_ptr<vfs::AtomicFile> fichero_;
   bool esquema_ilegible_ = false;
+  uint32_t largo_rechazado_ = 0;
   uint32_t inicio_datos_ = 0;
+  std::string rechazo_;
 };

@@ -1,9 +1,6 @@
 // Shapefile writer of the BTA translation.
 #include "bta/fichero_shp.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 
@@ -11,12 +8,6 @@
 #include "vfs/positioned_io.h"
 
 namespace {
-
-int crea(const std::string& ruta) {
-  const std::string destino = vfs::resolve(ruta);
-  ::unlink(destino.c_str());
-  return ::open(destino.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-}
 
 // Twice the signed area: negative for a clockwise ring.
 double doble_area(const std::vector<shp::Point>& anillo) {
@@ -83,18 +74,13 @@ bool forma(const CElementoVexo& e, int32_t tipo, shp::Shape& s, CFicheroSHP::Res
 
 }  // namespace
 
-CFicheroSHP::~CFicheroSHP() {
-  if (fd_shp_ >= 0) ::close(fd_shp_);
-  if (fd_shx_ >= 0) ::close(fd_shx_);
-}
-
 bool CFicheroSHP::Abre(const std::string& carpeta, const std::string& tabla, int32_t tipo) {
   std::string base = carpeta;
   if (!base.empty() && !vfs::is_separator(base.back())) base += '/';
   base += tabla;
-  fd_shp_ = crea(base + ".shp");
-  fd_shx_ = crea(base + ".shx");
-  if (fd_shp_ < 0 || fd_shx_ < 0) return false;
+  shp_ = std::make_unique<vfs::AtomicFile>(base + ".shp");
+  shx_ = std::make_unique<vfs::AtomicFile>(base + ".shx");
+  if (!shp_->ok() || !shx_->ok()) return false;
   cabecera_ = shp::Header{};
   cabecera_.shape_type = tipo;
   registro_ = 0;
@@ -103,7 +89,7 @@ bool CFicheroSHP::Abre(const std::string& carpeta, const std::string& tabla, int
 }
 
 CFicheroSHP::Resultado CFicheroSHP::EscribeElemento(const CElementoVexo& e) {
-  if (fd_shp_ < 0 || fd_shx_ < 0) return Resultado::error_escritura;
+  if (!shp_ || !shp_->ok() || !shx_->ok()) return Resultado::error_escritura;
   shp::Shape s;
   Resultado motivo = Resultado::escrito;
   if (!forma(e, cabecera_.shape_type, s, motivo)) return motivo;
@@ -125,8 +111,8 @@ CFicheroSHP::Resultado CFicheroSHP::EscribeElemento(const CElementoVexo& e) {
   registro.insert(registro.end(), contenido.begin(), contenido.end());
   std::array<unsigned char, shp::kIndexEntrySize> entrada;
   shp::encode_index_entry({static_cast<int32_t>(fin_shp_ / 2), palabras}, entrada);
-  if (!vfs::write_at(fd_shp_, registro.data(), registro.size(), fin_shp_) ||
-      !vfs::write_at(fd_shx_, entrada.data(), entrada.size(), fin_shx_)) {
+  if (!vfs::write_at(shp_->fd(), registro.data(), registro.size(), fin_shp_) ||
+      !vfs::write_at(shx_->fd(), entrada.data(), entrada.size(), fin_shx_)) {
     return Resultado::error_escritura;
   }
   ++registro_;
@@ -139,8 +125,12 @@ bool CFicheroSHP::EscribeCabeceras() {
   std::array<unsigned char, shp::kHeaderSize> bytes;
   cabecera_.file_length = static_cast<int32_t>(fin_shp_ / 2);
   shp::encode_header(cabecera_, bytes);
-  if (!vfs::write_at(fd_shp_, bytes.data(), bytes.size(), 0)) return false;
+  if (!vfs::write_at(shp_->fd(), bytes.data(), bytes.size(), 0)) return false;
   cabecera_.file_length = static_cast<int32_t>(fin_shx_ / 2);
   shp::encode_header(cabecera_, bytes);
-  return vfs::write_at(fd_shx_, bytes.data(), bytes.size(), 0);
+  return vfs::write_at(shx_->fd(), bytes.data(), bytes.size(), 0);
+}
+
+bool CFicheroSHP::Confirma() {
+  return shp_ && shp_->commit() && shx_->commit();
 }

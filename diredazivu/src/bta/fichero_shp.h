@@ -1,9 +1,14 @@
 // CFicheroSHP: the shapefile pair (.shp and its index .shx) of one attribute
-// table of the BTA translation. Both headers are rewritten after every
-// record, so the pair is whole wherever the writer stops.
+// table of the BTA translation. The pair is written under temporary names
+// beside its targets and takes their names only when confirmed, so that a
+// run that stops leaves the old pair; both headers are rewritten after every
+// record.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "vfs/atomic_file.h"
 
 #include "bta/elemento_vexo.h"
 #include "shp/codec.h"
@@ -18,14 +23,16 @@ class CFicheroSHP {
   };
 
   CFicheroSHP() = default;
-  ~CFicheroSHP();
   CFicheroSHP(const CFicheroSHP&) = delete;
   CFicheroSHP& operator=(const CFicheroSHP&) = delete;
 
-  // Replaces "<carpeta>/<tabla>.shp" and ".shx" by two files holding only
-  // the header of `tipo` (shp::kPointZ, kPolyLineZ or kPolygonZ). False when
-  // either cannot be created.
+  // Starts the pair for "<carpeta>/<tabla>.shp" and ".shx": two temporary
+  // files holding only the header of `tipo` (shp::kPointZ, kPolyLineZ or
+  // kPolygonZ). False when either cannot be created.
   bool Abre(const std::string& carpeta, const std::string& tabla, int32_t tipo);
+  // Renames the pair over the targets. False when either rename (or the
+  // flush before it) fails. Without it the temporary files are removed.
+  bool Confirma();
   // Appends the element as the next record: its first point (PointZ), its
   // points as one part (PolyLineZ) or its rings (PolygonZ: a polygon's outer
   // ring and holes, any other element's points as one ring; each ring closed,
@@ -39,8 +46,8 @@ class CFicheroSHP {
 
   shp::Header cabecera_;
   int32_t registro_ = 0;
-  int fd_shp_ = -1;
-  int fd_shx_ = -1;
+  std::unique_ptr<vfs::AtomicFile> shp_;
+  std::unique_ptr<vfs::AtomicFile> shx_;
   int64_t fin_shp_ = 0;
   int64_t fin_shx_ = 0;
 };
