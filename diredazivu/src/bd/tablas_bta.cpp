@@ -1,7 +1,10 @@
 // Data-model tables of the BTA translation.
 #include "bd/tablas_bta.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "bd/marcadores.h"
 #include "bd/tabla_sql.h"
@@ -14,6 +17,54 @@ namespace {
 int32_t numero(const jet::Field& campo) { return vfs::c_atoi(valor_campo(campo)); }
 
 int32_t absoluto(int32_t v) { return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v; }
+
+// The value as a number: a number, or a text that is one whole (blanks
+// around allowed).
+std::optional<double> numero_de_valor(const jet::Value& v) {
+  if (v.kind() == jet::Value::Kind::Integer || v.kind() == jet::Value::Kind::Real) return v.to_real();
+  if (v.kind() != jet::Value::Kind::Text) return std::nullopt;
+  const std::string& t = v.bytes();
+  const auto a = t.find_first_not_of(' ');
+  if (a == std::string::npos) return std::nullopt;
+  char* fin = nullptr;
+  const double d = vfs::c_strtod(t.c_str() + a, &fin);
+  if (fin == t.c_str() + a || std::string_view(fin).find_first_not_of(' ') != std::string_view::npos)
+    return std::nullopt;
+  return d;
+}
+
+// Whether a column of the field's declared type can hold the value: a
+// number (in range, once rounded, for the integer types) for the numeric
+// types, a text of at most the column's characters for TEXT(n).
+bool admite(const jet::Field& campo, const jet::Value& v) {
+  if (v.is_null()) return true;
+  auto entero_entre = [&](double minimo, double maximo) {
+    const auto d = numero_de_valor(v);
+    return d && std::nearbyint(*d) >= minimo && std::nearbyint(*d) <= maximo;
+  };
+  switch (campo.type) {
+    case jet::Type::Byte: return entero_entre(0, 255);
+    case jet::Type::Short: return entero_entre(-32768, 32767);
+    case jet::Type::Long:
+    case jet::Type::Counter: return entero_entre(-2147483648.0, 2147483647.0);
+    case jet::Type::Boolean:
+    case jet::Type::Single:
+    case jet::Type::Double:
+    case jet::Type::Decimal:
+    case jet::Type::Currency: {
+      const auto d = numero_de_valor(v);
+      return d && std::isfinite(*d);
+    }
+    case jet::Type::Text: {
+      if (campo.size <= 0) return true;
+      const std::string t = v.to_text();
+      // Characters of the UTF-8 text.
+      const auto caracteres = std::count_if(t.begin(), t.end(), [](char c) { return (c & 0xC0) != 0x80; });
+      return caracteres <= campo.size;
+    }
+    default: return true;
+  }
+}
 
 }  // namespace
 
@@ -169,18 +220,29 @@ int CTablasBTA::CompruebaAtributos(const CEntidad& entidad, int indice, const CF
   for (int i = 0; i < registro_actual.field_count(); ++i) {
     jet::Field& campo = registro_actual.field(i);
     const std::string texto = texto_campo(campo);
+    // A value the column cannot hold is not set: the field keeps its value.
+    // The log shows a height or an angle as a real, any other as its text.
+    auto asigna = [&](const jet::Value& valor, bool real = false) {
+      if (admite(campo, valor)) {
+        campo.value = valor;
+        return;
+      }
+      const std::string mostrado = real ? vfs::cformat("%f", valor.to_real()) : valor.to_text();
+      log_.printf("ERROR: No se puede asignar el valor %s el campo n\xC2\xBA%d de la tabla %s registro %d\n",
+                  mostrado.c_str(), i + 1, tabla.c_str(), registro);
+    };
     switch (marcador_de(texto, entidad)) {
       case Marcador::Cota:
-        campo.value = jet::Value(cota_marcador(entidad));
+        asigna(jet::Value(cota_marcador(entidad)), true);
         break;
       case Marcador::Texto:
-        campo.value = jet::Value(texto_marcador(entidad));
+        asigna(jet::Value(texto_marcador(entidad)));
         break;
       case Marcador::NombreDibujo:
-        campo.value = jet::Value(nombre_dibujo);
+        asigna(jet::Value(nombre_dibujo));
         break;
       case Marcador::Angulo:
-        campo.value = jet::Value(angulo_marcador(entidad));
+        asigna(jet::Value(angulo_marcador(entidad)), true);
         break;
       case Marcador::Consulta: {
         std::string almacenada;
@@ -197,7 +259,7 @@ int CTablasBTA::CompruebaAtributos(const CEntidad& entidad, int indice, const CF
           log_.write(mensaje);
           return Informa(entidad, indice, mensaje);
         }
-        campo.value = rs.field(0).value;
+        asigna(rs.field(0).value);
         break;
       }
       case Marcador::Ninguno:
