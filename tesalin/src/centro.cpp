@@ -67,15 +67,13 @@ bool CCentro::Centro3P(const CCoor3D<int>& p1, const CCoor3D<int>& p2, const CCo
 
 bool CCentro::EstaDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, const CCoor3D<int>& p3,
                          const CCoor3D<int>& p4) {
-  const double x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y, x3 = p3.x, y3 = p3.y, x4 = p4.x, y4 = p4.y;
-  // 1. P4 strictly to the right of P1 -> P2.
-  const double s = (x1 - x4) * (y2 - y1) - (y1 - y4) * (x2 - x1);
-  if (s >= -kEpsilon) return false;
+  return EstaDentro(p1, p2, p3, p4, SignoDentro(p1, p2, p4.x, p4.y));
+}
 
-  // 2. In-circle test.
-  const double q4 = (x - x4) * (x - x4) + (y - y4) * (y - y4);
-  const int k = SignoCuadrado(radio2_ - q4, radio_);
+bool CCentro::EstaDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, const CCoor3D<int>& p3,
+                         const CCoor3D<int>& p4, int k) {
   if (k < 0) return false;
+  const double x1 = p1.x, y1 = p1.y, x3 = p3.x, y3 = p3.y, x4 = p4.x, y4 = p4.y;
   if (k > 0) {
     if (!Circulo(p1, p2, p4)) return false;
     const double q3 = (x - x3) * (x - x3) + (y - y3) * (y - y3);

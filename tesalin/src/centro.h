@@ -2,6 +2,7 @@
 // integer points and the in-circle test with its tie-break.
 #pragma once
 #include "coor.h"
+#include "numerico.h"
 
 namespace Nodera {
 
@@ -22,6 +23,22 @@ class TESALIN_API CCentro : public CCoor3D<double> {
   // place. When true this holds the circle through p1, p2, p4.
   bool EstaDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, const CCoor3D<int>& p3,
                   const CCoor3D<int>& p4);
+  // The first half of that test, for the point (x, y): -2 when it does not
+  // lie strictly to the right of p1 -> p2; else 1 inside the circle, 0 on it
+  // (within the tolerance), -1 outside. Negative: p4 there never takes p3's
+  // place and the circle stays.
+  int SignoDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, int x, int y) const {
+    const double x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y, x4 = x, y4 = y;
+    // 1. P4 strictly to the right of P1 -> P2.
+    const double s = (x1 - x4) * (y2 - y1) - (y1 - y4) * (x2 - x1);
+    if (s >= -kEpsilon) return -2;
+    // 2. In-circle test.
+    const double q4 = (this->x - x4) * (this->x - x4) + (this->y - y4) * (this->y - y4);
+    return SignoCuadrado(radio2_ - q4, radio_);
+  }
+  // The second half, given p4's SignoDentro.
+  bool EstaDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, const CCoor3D<int>& p3,
+                  const CCoor3D<int>& p4, int signo);
   // This becomes the sphere through four points (3-D).
   bool Centro4P(const CCoor3D<int>& p1, const CCoor3D<int>& p2, const CCoor3D<int>& p3,
                 const CCoor3D<int>& p4);

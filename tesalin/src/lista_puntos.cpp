@@ -1,5 +1,6 @@
 #include "lista_puntos.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -75,6 +76,7 @@ bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
   Nuevo(p);
   ArbolPosiciones.Rellena(nuevo, zkey);
   ++TotalNodos;
+  EntraEnCadena(nuevo);
   n = nuevo;
   return true;
 }
@@ -88,6 +90,7 @@ CPuntoMdt* CListaPuntosX::Inserta(const CPunto<int>& p, bool zkey) {
   ++TotalNodos;
   NodoActual = nuevo;
   ArbolPosiciones.Rellena(nuevo, zkey);
+  EntraEnCadena(nuevo);
   return nuevo;
 }
 
@@ -99,6 +102,7 @@ void CListaPuntosX::Elimina(CPuntoMdt* n) {
   if (NodoActual == n) NodoActual = n->Siguiente;
   delete n;
   --TotalNodos;
+  cadenaValida_ = false;
 }
 
 CPuntoMdt* CListaPuntosX::Busca(const CCoor3D<int>& p, bool zkey) const {
@@ -162,6 +166,57 @@ void CListaPuntosX::Clear() {
   PrimerNodo = UltimoNodo = NodoActual = nullptr;
   TotalNodos = 0;
   ArbolPosiciones.Destruye();
+  enCadena_.clear();
+  nodos_.clear();
+  cadenaValida_ = false;
+}
+
+CListaPuntosX& CListaPuntosX::Actualiza() {
+  if (cadenaValida_) return *this;
+  enCadena_.clear();
+  nodos_.clear();
+  enCadena_.reserve(static_cast<std::size_t>(TotalNodos));
+  nodos_.reserve(static_cast<std::size_t>(TotalNodos));
+  cadenaOrdenada_ = true;
+  for (CPuntoMdt* n = PrimerNodo; n != nullptr; n = n->Siguiente) {
+    if (n->Anterior != nullptr && NodoMenor(*n, *n->Anterior)) cadenaOrdenada_ = false;
+    enCadena_.push_back({n->x, n->y, n->Num()});
+    nodos_.push_back(n);
+  }
+  cadenaValida_ = true;
+  return *this;
+}
+
+void CListaPuntosX::EntraEnCadena(CPuntoMdt* n) {
+  if (!cadenaValida_) return;
+  // Where the chain has it: in front of its next node, or last.
+  const int i = n->Siguiente == nullptr ? static_cast<int>(nodos_.size()) : IndiceDe(n->Siguiente);
+  if (i < 0) {
+    cadenaValida_ = false;
+    return;
+  }
+  enCadena_.insert(enCadena_.begin() + i, {n->x, n->y, n->Num()});
+  nodos_.insert(nodos_.begin() + i, n);
+  if ((n->Anterior != nullptr && NodoMenor(*n, *n->Anterior)) ||
+      (n->Siguiente != nullptr && NodoMenor(*n->Siguiente, *n)))
+    cadenaOrdenada_ = false;
+}
+
+int CListaPuntosX::IndiceDe(const CPuntoMdt* n) {
+  Actualiza();
+  const int total = static_cast<int>(nodos_.size());
+  if (ultimoIndice_ < total && nodos_[ultimoIndice_] == n) return ultimoIndice_;
+  int i = 0;
+  if (cadenaOrdenada_) {
+    // Nodes at one plan position lie together in node order.
+    const auto it = std::lower_bound(enCadena_.begin(), enCadena_.end(), *n, [](const CEnCadena& e, const CPuntoMdt& p) {
+      return e.x != p.x ? e.x < p.x : e.y < p.y;
+    });
+    i = static_cast<int>(it - enCadena_.begin());
+  }
+  for (; i < total; ++i)
+    if (nodos_[i] == n) return ultimoIndice_ = i;
+  return -1;
 }
 
 }  // namespace Nodera

@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "maximas.h"
 #include "punto_mdt.h"
@@ -38,6 +39,11 @@ class TESALIN_API CArbolBinario {
 // One band of the grid: owns its nodes, chained in node order.
 class TESALIN_API CListaPuntosX : public CMaximas<int> {
  public:
+  // Plan position and number of a node, as the walks along the chain read them.
+  struct CEnCadena {
+    int x, y, num;
+  };
+
   CListaPuntosX() = default;
   CListaPuntosX(const CListaPuntosX&) = delete;
   CListaPuntosX& operator=(const CListaPuntosX&) = delete;
@@ -59,12 +65,35 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   int Cantidad() const { return TotalNodos; }
   void Clear();
   void DestruyeArbol() { ArbolPosiciones.Destruye(); }
+  // The chain as arrays, in chain order: the walks read them in place of
+  // following the links. Rebuilt from the chain when it has changed.
+  const std::vector<CEnCadena>& EnCadena() { return Actualiza().enCadena_; }
+  const std::vector<CPuntoMdt*>& NodosEnCadena() { return Actualiza().nodos_; }
+  // Position of a node of this band in the arrays; -1 when it is not there.
+  int IndiceDe(const CPuntoMdt* n);
+  // The node at position i of the arrays becomes the current node.
+  void Actual(int i) {
+    NodoActual = nodos_[static_cast<std::size_t>(i)];
+    ultimoIndice_ = i;
+  }
 
   int TotalNodos = 0;
   CArbolBinario ArbolPosiciones;
   CPuntoMdt* PrimerNodo = nullptr;
   CPuntoMdt* UltimoNodo = nullptr;
   CPuntoMdt* NodoActual = nullptr;
+
+ private:
+  CListaPuntosX& Actualiza();
+  // Enters the new node n into the arrays at its place in the chain.
+  void EntraEnCadena(CPuntoMdt* n);
+
+  std::vector<CEnCadena> enCadena_;
+  std::vector<CPuntoMdt*> nodos_;
+  // Loading leaves the arrays to the first walk: built once, kept up to date after.
+  bool cadenaValida_ = false;  // the arrays hold the chain
+  bool cadenaOrdenada_ = true;  // and are in node order
+  int ultimoIndice_ = 0;        // the last position IndiceDe gave
 };
 
 // Node order: x, y, then the sign of the z difference.

@@ -245,6 +245,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CPuntoMdt* PuntoCercano(const CCoor3D<int>& P, bool saltaMarcados);
   bool EnlazaPunto(CPuntoMdt* n, bool saltaMarcados, CPuntoMdt* primero);
   int BorraListaDePuntosVecinos(CPuntoMdt* n, CPuntoMdt** izquierdo, std::vector<CPuntoMdt*> conserva);
+  // The band searches follow the chains' links in place of reading the
+  // bands' arrays (the same result, slower).
+  void RecorridoEnCadena(bool on) { recorridoEnCadena_ = on; }
 
   // ---- break lines --------------------------------------------------------------
   // Node by its number (1-based), null outside the node list.
@@ -288,8 +291,13 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   bool Pendiente(CPuntoMdt* n);
   // Heights of the nodes of point type 16 (generation, with InterpolaCotas).
   void EstimaCotas();
+  // One band's part of HallarVecino: walks the band from its current node
+  // and takes each node that passes the candidate test.
   void NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
                    CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados);
+  // The same walk along the chain's links.
+  void NodoEnCadena(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
+                    CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados);
   void TomaFiltros();
   // The first candidate of the pivot around P from Q: a frame point, with
   // the circle through P, Q and it.
@@ -306,6 +314,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   class CIndiceTriangulos;
   CIndiceTriangulos& IndiceTriangulos();
   std::shared_ptr<CIndiceTriangulos> indice_;
+
+  bool recorridoEnCadena_ = false;
 
   // The caller's break-line patterns (tables 2 and 4), kept across runs, and
   // table 2 as the last run left it.

@@ -25,6 +25,49 @@ int Reales(const CPuntoMdt* n) {
 void CTriangulacion::NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
                                  CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados) {
   if (banda.NodoActual == nullptr) return;
+  const int actual = recorridoEnCadena_ ? -1 : banda.IndiceDe(banda.NodoActual);
+  if (actual < 0) {
+    NodoEnCadena(banda, P, Q, cand, circulo, saltaMarcados);
+    return;
+  }
+  // The chain walk over the band's arrays: the same nodes in the same order,
+  // reading a node itself only when it lies inside the circle.
+  const std::vector<CListaPuntosX::CEnCadena>& en = banda.EnCadena();
+  const std::vector<CPuntoMdt*>& nodos = banda.NodosEnCadena();
+  const int total = static_cast<int>(en.size());
+  const int numP = P.Num(), numQ = Q.Num();
+  int numCand = cand->Num();
+  double izquierda = circulo.x - circulo.Radio(), derecha = circulo.x + circulo.Radio();
+  // A node inside the circle: the full test, which may move the circle.
+  auto toma = [&](int i, int signo) {
+    if (circulo.EstaDentro(P, Q, *cand, *nodos[i], signo)) {
+      banda.Actual(i);
+      cand = nodos[i];
+      numCand = cand->Num();
+    }
+    izquierda = circulo.x - circulo.Radio();
+    derecha = circulo.x + circulo.Radio();
+  };
+  // One node: false when the walker must stop.
+  auto prueba = [&](int i, bool haciaAdelante) __attribute__((always_inline)) {
+    const CListaPuntosX::CEnCadena& n = en[static_cast<std::size_t>(i)];
+    if (n.num == numP || n.num == numQ || n.num == numCand || (saltaMarcados && nodos[i]->z == -999999))
+      return true;
+    if (haciaAdelante ? n.x > derecha : n.x < izquierda) return false;
+    const int signo = circulo.SignoDentro(P, Q, n.x, n.y);
+    if (signo >= 0) toma(i, signo);
+    return true;
+  };
+  int adelante = actual + 1, atras = actual;
+  bool va = adelante < total, vuelve = true;
+  while (va || vuelve) {
+    if (va) va = prueba(adelante, true) && ++adelante < total;
+    if (vuelve) vuelve = prueba(atras, false) && --atras >= 0;
+  }
+}
+
+void CTriangulacion::NodoEnCadena(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
+                                  CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados) {
   CPuntoMdt* adelante = banda.NodoActual->Siguiente;
   CPuntoMdt* atras = banda.NodoActual;
   // One node: false when the walker must stop.

@@ -1,0 +1,146 @@
+// The band search of the neighbour linking reads the bands' arrays; walking
+// the chains' links instead must give the same node, leave the same current
+// node in every band and build the same model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ayuda_ficheros.h"
+#include "ayuda_mdt.h"
+
+using namespace Nodera;
+using prueba::Pt;
+
+namespace {
+
+struct Caso {
+  const char* nombre;
+  std::vector<Pt> puntos;
+  std::vector<std::vector<Pt>> lineas;  // break lines
+};
+
+// A regular grid: every cell's four corners lie on one circle.
+std::vector<Pt> Rejilla(int nx, int ny, int dx, int dy) {
+  std::vector<Pt> v;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) v.push_back({1000 + i * dx, 2000 + j * dy, 100 * ((i * 7 + j * 3) % 11)});
+  return v;
+}
+
+std::vector<Pt> Dispersos(int n) {
+  std::mt19937 g(5);
+  std::uniform_int_distribution<int> c(0, 20000), z(0, 5000);
+  std::vector<Pt> v;
+  for (int i = 0; i < n; ++i) v.push_back({c(g), c(g), z(g)});
+  return v;
+}
+
+// Wavy lines across the grid, passing close to its points.
+std::vector<std::vector<Pt>> Curvas(int lineas, int dx, int dy) {
+  std::vector<std::vector<Pt>> v;
+  for (int k = 0; k < lineas; ++k) {
+    std::vector<Pt> l;
+    for (int i = 0; i <= 40; ++i) {
+      const double x = 1000 + i * dx * 0.2, y = 2000 + dy * (1.3 + 1.7 * k + 0.6 * std::sin(i * 0.4 + k));
+      l.push_back({static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), 500 + 100 * k});
+    }
+    v.push_back(l);
+  }
+  return v;
+}
+
+std::vector<Caso> Casos() {
+  return {
+      {"grid", Rejilla(14, 11, 740, 930), {}},
+      {"square_grid", Rejilla(12, 12, 500, 500), {}},
+      {"scattered", Dispersos(400), {}},
+      {"grid_with_break_lines", Rejilla(14, 11, 740, 930), Curvas(5, 740, 930)},
+  };
+}
+
+// A triangulation whose build can be stopped after the linking, so that
+// every neighbour search can be asked again by both walks.
+struct Sonda : prueba::ModeloAbierto {
+  explicit Sonda(bool rupturas) : ModeloAbierto(rupturas) {}
+  using CTriangulacion::RecorridoEnCadena;
+
+  // Loads and links as a build does; the bands stay.
+  int Enlaza(const Caso& c) {
+    CDibujo<int> d(&semilla);
+    prueba::AnadePuntos(d, c.puntos);
+    for (const auto& l : c.lineas) prueba::AnadeLinea(d, l, "MURO");
+    int r = Rellena(d, nullptr, true);
+    const bool conRupturas = r == kMdtOk && Rupturas.CantidadTotal() > 0;
+    if (conRupturas) r = CortaRupturas();
+    if (r == kMdtOk) r = EnlazaLista(nullptr, 0, 0.1);
+    if (r == kMdtOk && conRupturas) r = EnlazaLista(nullptr, 0, 0.1);
+    return r;
+  }
+
+  std::vector<CPuntoMdt*> Actuales() const {
+    std::vector<CPuntoMdt*> v;
+    for (unsigned int i = 0; i < CantidadDivisiones; ++i) v.push_back(Divisiones[i].NodoActual);
+    return v;
+  }
+  void Actuales(const std::vector<CPuntoMdt*>& v) {
+    for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].NodoActual = v[i];
+  }
+
+  // For every node and every real node of its ring: the next neighbour by
+  // the chain walk and by the arrays, from the same current nodes. Returns
+  // the number of searches that differ in the node found or in the current
+  // nodes left behind.
+  int Compara() {
+    int distintos = 0;
+    for (CPuntoMdt* n : Nodos) {
+      HallarFicticios(*n);
+      const std::vector<CPuntoMdt*> anillo = n->Vecinos;
+      for (CPuntoMdt* q : anillo) {
+        if (q == nullptr || q->Num() < 0) continue;
+        const std::vector<CPuntoMdt*> antes = Actuales();
+        RecorridoEnCadena(true);
+        CPuntoMdt* porCadena = HallarVecino(*n, *q, false);
+        const std::vector<CPuntoMdt*> trasCadena = Actuales();
+        Actuales(antes);
+        RecorridoEnCadena(false);
+        CPuntoMdt* porIndice = HallarVecino(*n, *q, false);
+        if (porCadena != porIndice || trasCadena != Actuales()) ++distintos;
+      }
+    }
+    return distintos;
+  }
+};
+
+std::string Modelo(const Caso& c, bool enCadena) {
+  Sonda s(!c.lineas.empty());
+  s.RecorridoEnCadena(enCadena);
+  CDibujo<int> d(&s.semilla);
+  prueba::AnadePuntos(d, c.puntos);
+  for (const auto& l : c.lineas) prueba::AnadeLinea(d, l, "MURO");
+  EXPECT_EQ(s.Run(d, true, nullptr, 0.1, 0), kMdtOk) << c.nombre;
+  return prueba::Bytes([&](CFile* f) { EXPECT_EQ(s.Write(f), kMdtOk); });
+}
+
+}  // namespace
+
+TEST(TriangulacionBusquedaEnBanda, ArraysFindTheNodeTheChainWalkFinds) {
+  for (const Caso& c : Casos()) {
+    Sonda s(!c.lineas.empty());
+    // The first build takes the break-line patterns, as every build does.
+    CDibujo<int> vacio(&s.semilla);
+    s.Run(vacio, true, nullptr, 0.1, 0);
+    ASSERT_EQ(s.Enlaza(c), kMdtOk) << c.nombre;
+    EXPECT_EQ(s.Compara(), 0) << c.nombre;
+  }
+}
+
+TEST(TriangulacionBusquedaEnBanda, BothWalksBuildTheSameModelFile) {
+  for (const Caso& c : Casos()) {
+    const std::string porCadena = Modelo(c, true), porIndice = Modelo(c, false);
+    EXPECT_GT(porCadena.size(), 100u) << c.nombre;
+    EXPECT_TRUE(porCadena == porIndice) << c.nombre;
+  }
+}
