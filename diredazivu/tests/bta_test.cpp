@@ -263,6 +263,26 @@ TEST_F(Bta, AFullDiskFailsTheRunAndLeavesTheOldSet) {
   EXPECT_NE(log.find("ERROR: No se pudo escribir el fichero " + ruta("Vias.shp") + "\r\n"), std::string::npos) << log;
 }
 
+// A table whose rows would pass the dBASE format's 65,535 bytes gets no
+// files and a log line; the other tables are written and the run fails.
+TEST_F(Bta, ATableTooWideForDbaseIsRefusedAndTheRunFails) {
+  std::string columnas = "mslink LONG";
+  for (int i = 0; i < 300; ++i) columnas += ", C" + std::to_string(i) + " TEXT(255)";
+  jet_fixtures::execute(t_.atributos, {"CREATE TABLE Ancha (" + columnas + ")", "INSERT INTO Ancha (mslink) VALUES (1)",
+                                       "INSERT INTO mscatalog VALUES (40, 'Ancha', 2)"});
+  jet_fixtures::execute(t_.modelo, {"INSERT INTO Catalogo (MSLINK, Descripcion, [Tabla Geographics], RegDef, TipoSHP, "
+                                    "[Tabla DBF], CC) VALUES (301, 'Ancha', 0, 1, 2, 40, 0)"});
+  vexotext::build_file(std::string(kDibujo) + "record code=\"301\"\n  point 1 2 0\n  point 3 4 0\nend\n", hoja_->ruta);
+  EXPECT_EQ(runBINBTA(control().c_str()), 13);
+  const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+  EXPECT_NE(log.find("ERROR: La tabla Ancha tiene filas de 76201 bytes y un fichero dBASE admite 65535\r\n"
+                     "ERROR: No se pudo crear el fichero " + ruta("Ancha.dbf") + "\r\n"),
+            std::string::npos)
+      << log;
+  for (const char* f : {"Ancha.dbf", "Ancha.shp", "Ancha.shx"}) EXPECT_FALSE(vfs::exists(ruta(f))) << f;
+  EXPECT_NE(herramienta({"ogrinfo", "-ro", "-al", ruta("Vias.shp")}).find("Feature Count: 1"), std::string::npos);
+}
+
 // A folder the run may not write: nothing is written anywhere and the run
 // fails. Root may write any folder, so the run drops to another user.
 TEST_F(Bta, AFolderItMayNotWriteFailsTheRunAndGetsNothing) {

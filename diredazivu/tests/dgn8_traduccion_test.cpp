@@ -464,6 +464,27 @@ end
   EXPECT_NE(consola.find("\nnumero de entidades analizadas:9\n"), std::string::npos) << consola;
 }
 
+// Codes are numbers: "000100" and "0300" take the catalogue rows 100 and 300.
+TEST_F(TraduccionDGN8, CodesWithLeadingZerosFindTheirCatalogueRows) {
+  catalogo({{100, "7", 0, 0, 0, "", 1, 1, 1, 0, "", 4}, {300, "8", 0, 0, 0, "", 1, 1, 1, 0, "", 17}});
+  dibuja(R"(
+record code="000100"
+  point 0 0 0
+  point 3000 4000 0
+end
+record kind=T code="0300"
+  point 500 500 0
+  text "Rio"
+end
+)");
+  ASSERT_EQ(ejecuta({}), 0) << lee_log();
+  EXPECT_EQ(lee_log().find("Falta codigo"), std::string::npos) << lee_log();
+  const auto ogr = testsupport::lee_con_ogrinfo(dgn);
+  ASSERT_EQ(testsupport::tipos(ogr), (std::vector<int>{4, 17}));
+  EXPECT_EQ(ogr[0].nivel, 7);
+  EXPECT_EQ(ogr[1].nivel, 8);
+}
+
 // A text of 256 characters is more than a DGN text holds: that text is
 // refused with a log line and a marker; the 255-character text, the line and
 // the file are written.
