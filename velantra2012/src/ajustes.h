@@ -1,6 +1,7 @@
 // The program's persisted per-user settings: an INI file under the
 // application title "Velantra2012" with the sections "Settings" and
-// "Control Geometrico". Every value is kept as text.
+// "Control Geometrico". Every value is kept as text and read back as the
+// text its line holds, so that values edited by hand mean what they say.
 #pragma once
 #include <QString>
 
