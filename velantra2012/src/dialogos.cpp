@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "module1.h"
 
@@ -50,6 +51,16 @@ void Mensaje(const QString& texto, Icono icono, const QString& titulo) {
   QMessageBox caja(tipo, caption, texto, QMessageBox::NoButton, Padre());
   caja.addButton("Aceptar", QMessageBox::AcceptRole);
   caja.exec();
+}
+
+bool Pregunta(const QString& texto, const QString& titulo) {
+  const QString caption = titulo.isEmpty() ? QString(Module1::kTituloAplicacion) : titulo;
+  if (Ganchos().pregunta) return Ganchos().pregunta(texto, caption);
+  QMessageBox caja(QMessageBox::Question, caption, texto, QMessageBox::NoButton, Padre());
+  const QPushButton* si = caja.addButton("Sí", QMessageBox::YesRole);
+  caja.setDefaultButton(caja.addButton("No", QMessageBox::NoRole));
+  caja.exec();
+  return caja.clickedButton() == si;
 }
 
 QString Entrada(const QString& texto, const QString& titulo, const QString& defecto) {

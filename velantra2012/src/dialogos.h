@@ -15,6 +15,9 @@ enum class Icono { Ninguno, Informacion, Exclamacion, Critico };
 // application title "Velantra2012".
 void Mensaje(const QString& texto, Icono icono = Icono::Ninguno, const QString& titulo = {});
 
+// A question with "Sí" and "No" buttons: true when the answer is "Sí".
+bool Pregunta(const QString& texto, const QString& titulo = {});
+
 // An input box with OK and Cancel: the text typed, starting from defecto;
 // an empty text when the user cancelled.
 QString Entrada(const QString& texto, const QString& titulo, const QString& defecto = {});
@@ -35,6 +38,7 @@ struct Respuestas {
   // guardar is false for an open dialog.
   std::function<QString(const QString& titulo, const QString& filtro, bool guardar)> fichero;
   std::function<QString(const QString& texto, const QString& titulo, const QString& defecto)> entrada;
+  std::function<bool(const QString& texto, const QString& titulo)> pregunta;
 };
 void PonerRespuestas(Respuestas respuestas);
 

@@ -122,6 +122,13 @@ void FrmMain::RestaurarPosicion() {
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
+  // The CAD program's sequence would end with the program: ask first.
+  if (CadenaCAD::EnCurso() > 0 &&
+      !Dialogos::Pregunta("Hay una traducción a DGN v7 en curso: si sale ahora se detendrá y los mapas que faltan "
+                          "no se traducirán.\n¿Salir de todos modos?")) {
+    event->ignore();
+    return;
+  }
   mdi_->closeAllSubWindows();
   if (!mdi_->subWindowList().isEmpty()) {
     event->ignore();
@@ -136,6 +143,7 @@ void FrmMain::closeEvent(QCloseEvent* event) {
     guardar("MainWidth", width());
     guardar("MainHeight", height());
   }
+  CadenaCAD::DetenerTodas();
   event->accept();
 }
 

@@ -60,6 +60,13 @@ void EntornoGui::SetUp() {
     respuestas_.pop_front();
     return ruta;
   };
+  respuestas.pregunta = [this](const QString& texto, const QString&) {
+    preguntas << texto;
+    if (respuestas_si_no_.empty()) return true;
+    const bool si = respuestas_si_no_.front();
+    respuestas_si_no_.pop_front();
+    return si;
+  };
   respuestas_dialogos_ = respuestas;
   Dialogos::PonerRespuestas(respuestas);
 }

@@ -69,6 +69,10 @@ class EntornoGui : public ::testing::Test {
   // box shown is kept as "text|title|default".
   void Contestar(QStringList respuestas);
   QStringList entradas;
+  // The next answers of the yes/no questions (none left: "Sí"); each
+  // question shown is kept.
+  void ResponderPregunta(bool si) { respuestas_si_no_.push_back(si); }
+  QStringList preguntas;
   // Title and filter of every file dialog shown.
   QStringList dialogos_vistos;
   std::vector<MensajeVisto> mensajes;
@@ -86,5 +90,6 @@ class EntornoGui : public ::testing::Test {
 
  private:
   std::deque<QString> respuestas_;
+  std::deque<bool> respuestas_si_no_;
   Dialogos::Respuestas respuestas_dialogos_;
 };

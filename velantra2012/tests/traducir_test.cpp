@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QProgressBar>
 
 #include <sys/stat.h>
@@ -131,6 +132,38 @@ TEST_F(DGNv7, BatchFilesControlFilesAndTheCadProgramOnEachMap) {
   const std::string registro = falsa.Registro();
   EXPECT_NE(registro.find("CrearMDT " + h1), std::string::npos);
   EXPECT_NE(registro.find("CrearMDT " + h3), std::string::npos);
+}
+
+TEST_F(DGNv7, ClosingTheProgramAsksWhileTheCadProgramRuns) {
+  // A CAD program that takes a while on each map.
+  write_file(cad, "#!/bin/sh\nsleep 1\nprintf '%s\\n' \"$@\" >> '" + registroCad + "'\n");
+  Falsa falsa(CARPETA_FALSA_MDT);
+  SinErroresDeTopologia(falsa);
+  auto* forma = Abrir<FrmBinDGNv7>("mnuDGNv7", "frmBinDGNv7");
+  ASSERT_NE(forma, nullptr);
+  Pulsar(forma, "cmdTraducir_1");
+  ASSERT_EQ(CadenaCAD::EnCurso(), 1);
+  // "No": the program stays and every map is translated.
+  ResponderPregunta(false);
+  EXPECT_FALSE(w->close());
+  ASSERT_EQ(preguntas.size(), 1);
+  EXPECT_TRUE(preguntas[0].startsWith("Hay una traducción a DGN v7 en curso"));
+  EXPECT_TRUE(w->isVisible());
+  EsperarCAD();
+  EXPECT_EQ(read_file(registroCad), "-waulmeda\n" + Fichero("h1.TREN") + "\n-waulmeda\n" + Fichero("otra/h3.TREN") + "\n");
+
+  // "Sí": the sequence stops with the window, and no CAD program is left
+  // behind to be destroyed with the application.
+  write_file(cad, "#!/bin/sh\nsleep 30\n");
+  Pulsar(forma, "cmdTraducir_1");
+  ASSERT_EQ(CadenaCAD::EnCurso(), 1);
+  ResponderPregunta(true);
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(preguntas.size(), 2);
+  QApplication::processEvents();
+  EXPECT_EQ(CadenaCAD::EnCurso(), 0);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(QCoreApplication::instance()->findChildren<QProcess*>().isEmpty());
 }
 
 TEST_F(DGNv7, ACadSettingThatNamesNoProgramIsAMessage) {

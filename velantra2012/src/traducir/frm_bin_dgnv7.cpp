@@ -37,6 +37,16 @@ CadenaCAD::CadenaCAD(const QString& programa, std::vector<TrabajoCAD> trabajos)
 
 int CadenaCAD::EnCurso() { return Cadenas(); }
 
+void CadenaCAD::DetenerTodas() {
+  for (CadenaCAD* cadena : QCoreApplication::instance()->findChildren<CadenaCAD*>(Qt::FindDirectChildrenOnly)) {
+    cadena->siguiente_ = cadena->trabajos_.size();
+    for (QProcess* proceso : cadena->findChildren<QProcess*>()) {
+      proceso->kill();
+      proceso->waitForFinished();
+    }
+  }
+}
+
 void CadenaCAD::Empezar() {
   ++Cadenas();
   Siguiente();

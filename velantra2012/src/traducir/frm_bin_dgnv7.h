@@ -32,6 +32,9 @@ class CadenaCAD : public QObject {
   void Empezar();
   // Sequences still running in this process.
   static int EnCurso();
+  // Stops every sequence: the running CAD programs are ended and the maps
+  // not yet started are dropped.
+  static void DetenerTodas();
 
  private:
   void Siguiente();
