@@ -740,6 +740,25 @@ TEST_F(TraduccionDGN8, AModelThatCannotBeReadGives8BeforeAnyDgnFileIsOpened) {
   }
 }
 
+// A triangle whose coordinates do not fit the file is left out with a log
+// line; the others are written and the file saved.
+TEST_F(TraduccionDGN8, ATriangleOutOfTheFilesRangeIsLeftOut) {
+  catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4}});
+  dibuja(kLineaYTexto);
+  mdt_prueba::escribe(ruta_mdt, mdt_prueba::modelo({{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}, {3000000, 0, 0}},
+                                                   {{1, 2, 3}, {2, 4, 3}}));
+  Ejecucion e;
+  e.flags = 1;
+  e.unidades = 1;
+  ASSERT_EQ(ejecuta(e), 0) << lee_log();
+  EXPECT_TRUE(reescrito(mdt));
+  EXPECT_NE(lee_log().find("Error: No se puede escribir el tri\xC3\xA1ngulo 1 en el fichero DGN (al escribir una forma: " +
+                           std::string(dgnkit::describe(dgnkit::Status::kOutOfRange)) + ")\r\n"),
+            std::string::npos)
+      << lee_log();
+  EXPECT_EQ(testsupport::lee_con_ogrinfo(mdt).size(), 1u);
+}
+
 TEST_F(TraduccionDGN8, TheModelsTrianglesBecomeClosedShapesOnLevel1) {
   catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4}});
   dibuja(kLineaYTexto);
