@@ -178,6 +178,14 @@ TEST_F(Importacion, RefusalsLeaveTheDrawingFileAsItWas) {
       {"missing file", "-", 1, 1, "No se pudo abrir el fichero DGN "},
       {"scale denominator 0", Dgn().bytes(), 0, 5, nullptr},
       {"negative scale denominator", Dgn().bytes(), -1000, 5, nullptr},
+      // Elements there, none representable: no empty drawing replaces the old one.
+      {"nothing importable",
+       [] {
+         Elemento mal = cadena(dgn7::kLineString, 1, {{0, 0, 0}, {1, 1, 1}});
+         dgn7::put_u16(&mal[36], 40);  // more vertices than the element holds
+         return Dgn().mas(mal).bytes();
+       }(),
+       1, 6, "Fichero DGN en 3D = "},
   };
   for (const Caso& c : casos) {
     testsupport::TempDir d;

@@ -95,6 +95,35 @@ std::function<void()> Silencioso(std::function<void()> cuerpo) {
 
 QString SinAceleradores(QString texto) { return texto.remove('&'); }
 
+// What a result of the DGN V7 import means.
+QString TextoImportacionDGN(int32_t ret) {
+  switch (ret) {
+    case 0: return "importado";
+    case 1: return "no se pudo abrir el fichero DGN";
+    case 2: return "no se pudo crear o escribir el fichero BIN";
+    case 3: return "el fichero DGN es 2D; solo se importan ficheros 3D";
+    case 4: return "el fichero no es un DGN 2D ni 3D";
+    case 5: return "las unidades del trabajo no son válidas";
+    case 6: return "no se pudo importar ningún elemento; el fichero BIN no se ha cambiado";
+    default: return "error desconocido";
+  }
+}
+
+// The elements the import log lists as not imported.
+int ElementosNoImportados(const QString& log) {
+  QString texto;
+  if (!LeerTextoPlano(log, texto)) return 0;
+  return static_cast<int>(texto.count(" no importado: "));
+}
+
+// One map's import in words: "<bin>: <result> (ret=<n>)", and how many
+// elements were left out when some were.
+QString LineaImportacionDGN(const QString& bin, int32_t ret, int no_importados) {
+  QString linea = bin + ": " + TextoImportacionDGN(ret) + " (ret=" + QString::number(ret) + ")";
+  if (no_importados > 0) linea += "; " + QString::number(no_importados) + " elementos no importados, vea el fichero .inf";
+  return linea;
+}
+
 }  // namespace
 
 // The resources of a static library are registered by hand.
@@ -630,22 +659,43 @@ void FrmMain::Pegar() {
 
 void FrmMain::ImportarDGNs() {
   Dialogos::Mensaje("Se importaran DGNs con los nombres de los ficheros BIN de la BD de Mapas");
-  Ocupado ocupado("");
-  ModuloDeMapas::CargarMapas();
-  for (std::size_t i = 1; i < ModuloDeMapas::ListaMapas.size(); ++i) {
-    const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
-    ocupado.Estado("Importando el fichero DGN " + mapa);
-    Dll::DGNBIN(mapa, ModuloDeMapas::LeerDesplazamientoDGN(), ModuloDeMapas::LeerNDigitos(),
-                ModuloDeMapas::LeerUnidadesVexo(), ModuloDeMapas::LeerUnidadesDGN());
+  QStringList lineas;
+  bool fallo = false;
+  {
+    Ocupado ocupado("");
+    ModuloDeMapas::CargarMapas();
+    for (std::size_t i = 1; i < ModuloDeMapas::ListaMapas.size(); ++i) {
+      const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
+      ocupado.Estado("Importando el fichero DGN " + mapa);
+      const int32_t ret = Dll::DGNBIN(mapa, ModuloDeMapas::LeerDesplazamientoDGN(), ModuloDeMapas::LeerNDigitos(),
+                                      ModuloDeMapas::LeerUnidadesVexo(), ModuloDeMapas::LeerUnidadesDGN());
+      const int no_importados = ElementosNoImportados(QString::fromStdString(vfs::change_extension(mapa.toStdString(), ".inf")));
+      fallo = fallo || ret != 0 || no_importados > 0;
+      lineas << LineaImportacionDGN(mapa, ret, no_importados);
+    }
   }
+  if (lineas.isEmpty()) return;
+  Dialogos::Mensaje("Importación de DGNs terminada\n\n" + lineas.join("\n"),
+                    fallo ? Dialogos::Icono::Exclamacion : Dialogos::Icono::Informacion);
 }
 
 void FrmMain::ImportarDGN() {
   const QString ruta = Dialogos::AbrirFichero("Abrir DGN", "Archivos DGN (*.dgn)|*.dgn");
   if (ruta.isEmpty()) return;
-  Ocupado ocupado("Importando el fichero DGN");
-  Dll::DGNBIN(ruta, ModuloDeMapas::LeerDesplazamientoDGN(), ModuloDeMapas::LeerNDigitos(),
-              ModuloDeMapas::LeerUnidadesVexo(), ModuloDeMapas::LeerUnidadesDGN());
+  int32_t ret = 0;
+  {
+    Ocupado ocupado("Importando el fichero DGN");
+    ret = Dll::DGNBIN(ruta, ModuloDeMapas::LeerDesplazamientoDGN(), ModuloDeMapas::LeerNDigitos(),
+                      ModuloDeMapas::LeerUnidadesVexo(), ModuloDeMapas::LeerUnidadesDGN());
+  }
+  const QString log = QString::fromStdString(vfs::change_extension(ruta.toStdString(), ".inf"));
+  const int no_importados = ElementosNoImportados(log);
+  const QString bin = QString::fromStdString(vfs::change_extension(ruta.toStdString(), ".bin"));
+  Dialogos::Mensaje(LineaImportacionDGN(bin, ret, no_importados),
+                    ret != 0 ? Dialogos::Icono::Critico
+                             : (no_importados > 0 ? Dialogos::Icono::Exclamacion : Dialogos::Icono::Informacion));
+  // The log says which elements were refused and why.
+  if (no_importados > 0) AbrirDocumento(log);
 }
 
 void FrmMain::ImportarDGN8() {

@@ -240,7 +240,11 @@ TEST_F(ComandosConLibreria, ImportDgnFilesOfAllMaps) {
                true, "C:\\J1", "/datos/J1");
   Module1::RutaBDMapas = QString::fromStdString(mapas);
   Disparar(ventana_, "mnuImportarDGNs");
-  EXPECT_EQ(UltimoMensaje(), "Se importaran DGNs con los nombres de los ficheros BIN de la BD de Mapas");
+  ASSERT_EQ(mensajes.size(), 2u);
+  EXPECT_EQ(mensajes[0].texto, "Se importaran DGNs con los nombres de los ficheros BIN de la BD de Mapas");
+  // Each map's result, in words.
+  EXPECT_EQ(mensajes[1].texto, "Importación de DGNs terminada\n\n/datos/J1/h1.bin: importado (ret=0)\n"
+                               "/datos/J1/h3.bin: importado (ret=0)");
   EXPECT_EQ(falsa.Registro(),
             "DGNBIN /datos/J1/h1.bin 4000000 6 1000 100\nDGNBIN /datos/J1/h3.bin 4000000 6 1000 100\n");
 
@@ -254,6 +258,47 @@ TEST_F(ComandosConLibreria, ImportDgnFilesOfAllMaps) {
   EXPECT_EQ(dialogos_vistos, (QStringList{"Abrir DGN | Archivos DGN (*.dgn)|*.dgn",
                                           "Abrir DGNv8 | Archivos DGNv8 (*.dgn)|*.dgn",
                                           "Abrir DGNv8 | Archivos DGNv8 (*.dgn)|*.dgn"}));
+}
+
+// An import that took nothing, or left elements out, says so and opens its
+// log; one that took everything says where it went.
+TEST_F(ComandosConLibreria, ImportDgnReportsItsResultAndOpensTheLogOfRefusals) {
+  const std::string mapas = tmp.file("mapas.mdb");
+  CrearBDMapas(mapas, {{true, "/t/a.bin", {}}});
+  Module1::RutaBDMapas = QString::fromStdString(mapas);
+  const std::string inf = tmp.file("x.inf");
+  const struct {
+    int32_t ret;
+    const char* log;
+    const char* mensaje;
+    Dialogos::Icono icono;
+    bool abre_log;
+  } casos[] = {
+      {6, "Elemento DGN en el byte 1536 no importado: coordenadas fuera de rango\r\n",
+       "x.bin: no se pudo importar ningún elemento; el fichero BIN no se ha cambiado (ret=6); 1 elementos no "
+       "importados, vea el fichero .inf",
+       Dialogos::Icono::Critico, true},
+      {0, "C=100 2 0\r\nElemento DGN en el byte 1536 no importado: más de 15000 puntos\r\n",
+       "x.bin: importado (ret=0); 1 elementos no importados, vea el fichero .inf", Dialogos::Icono::Exclamacion,
+       true},
+      {0, "C=100 2 0\r\n", "x.bin: importado (ret=0)", Dialogos::Icono::Informacion, false},
+      {1, "", "x.bin: no se pudo abrir el fichero DGN (ret=1)", Dialogos::Icono::Critico, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.mensaje);
+    ventana_->findChild<QMdiArea*>()->closeAllSubWindows();
+    QApplication::processEvents();
+    falsa.Resultado("DGNBIN", c.ret);
+    write_file(inf, c.log);
+    mensajes.clear();
+    Responder({QString::fromStdString(tmp.file("x.dgn"))});
+    Disparar(ventana_, "mnuImportarDGN");
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].texto, QString::fromStdString(tmp.file("")) + c.mensaje);
+    EXPECT_EQ(mensajes[0].icono, c.icono);
+    FrmDocument* documento = ventana_->DocumentoActivo();
+    EXPECT_EQ(documento != nullptr && documento->windowTitle() == QString::fromStdString(inf), c.abre_log);
+  }
 }
 
 TEST_F(ComandosConLibreria, LinkListingOfAllMaps) {

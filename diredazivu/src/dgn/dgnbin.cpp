@@ -23,6 +23,7 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kNadaImportado = 6;
 constexpr int kJustificacionSinTabla = 4;  // right top, whose offsets such texts get
 
 struct Importacion {
@@ -32,6 +33,8 @@ struct Importacion {
   int ancho_codigo = 0;
   vfs::CrlfWriter log;
   std::vector<unsigned char> salida;
+  int importados = 0;  // records written
+  int rechazados = 0;  // elements logged as not imported
 };
 
 // A DGN coordinate converted, or nothing when it does not fit 32 bits. The
@@ -109,6 +112,7 @@ void escribe(Importacion& imp, CEntidad& ent) {
     imp.log.printf("A %d %d %s\n", e.table, static_cast<int>(e.mslink),
                    vfs::cp1252_to_utf8(vexo::code_text(e)).c_str());
   vexo::encode_record(ent.cabecera, ent.puntos, ent.enlaces, imp.salida);
+  ++imp.importados;
 }
 
 struct Justificacion {
@@ -188,6 +192,7 @@ void centroide(CEntidad& ent) {
 }
 
 void omite(Importacion& imp, uint64_t offset, const char* motivo) {
+  ++imp.rechazados;
   imp.log.printf("Elemento DGN en el byte %llu no importado: %s\n",
                  static_cast<unsigned long long>(offset), motivo);
 }
@@ -295,6 +300,13 @@ int32_t importa(char* ruta, int32_t desplazamiento_y, int32_t ancho_codigo, int3
       escrito = escrito && salida.write(imp.salida.data(), imp.salida.size());
       imp.salida.clear();
     }
+  }
+  // Elements were there but none could be taken: the drawing file keeps
+  // what it held rather than becoming an empty drawing.
+  if (imp.importados == 0 && imp.rechazados > 0) {
+    imp.log.printf("Ningún elemento importado de %d: el fichero BIN %s no se ha cambiado\n", imp.rechazados,
+                   bin.c_str());
+    return kNadaImportado;
   }
   escrito = escrito && salida.write(imp.salida.data(), imp.salida.size());
   if (!escrito || !salida.commit()) {

@@ -134,7 +134,7 @@ int32_t ListaAtributos(char* lista, char* listado) {
 int32_t DGNBIN(char* ruta, int32_t desplazamiento, int32_t digitos, int32_t vexo, int32_t dgn) {
   Anotar(std::string("DGNBIN ") + ruta + " " + std::to_string(desplazamiento) + " " + std::to_string(digitos) + " " +
          std::to_string(vexo) + " " + std::to_string(dgn));
-  return 0;
+  return Resultado("DGNBIN");
 }
 
 int32_t DGN8BIN(char* ruta, int32_t desplazamiento, int32_t digitos, int32_t vexo) {
