@@ -55,7 +55,7 @@ TEST(CambCod, ChangesMainAndLinkCodesWhateverTheTableForm) {
       linea("code=\"100\" status=\" \"") +                                  // deleted
       texto("code=\"100\"", "  abcdefghijk  ");                             // trimming needs fewer slots
   const std::string despues =
-      linea("code=\"200\"", {"1 0 \"200\"", "2 5 \"200\"", "5 77 \"\""}) + linea("code=\"200\"") +
+      linea("code=\"200\"", {"1 0 \"200\"", "2 5 \"200\"", "5 77 \"\""}) + linea("code=\"0200\"") +
       linea("code=\"\"", {"5 9 \"\""}) + linea("code=\"100\" status=\" \"") +
       texto("code=\"100\" status=\" \"", "  abcdefghijk  ") + texto("code=\"200\"", "abcdefghijk");
   const Caso casos[] = {
@@ -69,6 +69,33 @@ TEST(CambCod, ChangesMainAndLinkCodesWhateverTheTableForm) {
       {"only a 7-digit new code", antes, "100 1234567\n", antes},
   };
   for (const Caso& c : casos) comprueba(c, CambCod);
+}
+
+// In a six-figure job a new code is written with six figures, in the header
+// and in code links alike; a plain code stays plain.
+TEST(Cambios, NewCodesTakeTheFormOfTheCodeTheyReplace) {
+  const int32_t modo0 = 0;
+  const struct {
+    const char* nombre;
+    std::function<int32_t(const char*, const char*)> exporta;
+    Caso caso;
+  } casos[] = {
+      {"CambCod, a no-op row", CambCod,
+       {"", linea("code=\"030101\"", {"1 0 \"030101\""}), "30101 30101\n",
+        linea("code=\"030101\"", {"1 0 \"030101\""})}},
+      {"CambCod, six figures and plain", CambCod,
+       {"", linea("code=\"030101\"", {"1 0 \"30101\""}) + linea("code=\"30101\""), "30101 42\n",
+        linea("code=\"000042\"", {"1 0 \"42\""}) + linea("code=\"42\"")}},
+      {"CambCodxAtr", [&](const char* d, const char* t) { return CambCodxAtr(d, t, &modo0); },
+       {"", linea("code=\"030101\"", {"5 7 \"\""}), "30101 5 7 42\n", linea("code=\"000042\"", {"5 7 \"\""})}},
+      {"AnadirCodBorde: the main code's form", AnadirCodBorde,
+       {"", linea("code=\"030101\""), "30101 50151\n",
+        linea("code=\"030101\" status=\" \"") + linea("code=\"030101\"", {"1 0 \"050151\""})}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    comprueba(c.caso, c.exporta);
+  }
 }
 
 // ---- CambCodxAtr ------------------------------------------------------------------

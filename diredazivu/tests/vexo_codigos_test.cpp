@@ -102,6 +102,16 @@ TEST(VexoCodigos, AppendsRefuseDuplicatesLongCodesAndA256thLink) {
   EXPECT_EQ(e.enlaces.size(), 255u);
 }
 
+// A code added by number takes the form of the entity's main code.
+TEST(VexoCodigos, AnAddedCodeTakesTheFormOfTheMainCode) {
+  CEntidad seis = entidad("030101", {});
+  ASSERT_TRUE(seis.AnadeCodigoSecundario(50151));
+  EXPECT_EQ(seis.enlaces[0], enlace(1, 0, "050151"));
+  CEntidad simple = entidad("30101", {});
+  ASSERT_TRUE(simple.AnadeCodigoSecundario(50151));
+  EXPECT_EQ(simple.enlaces[0], enlace(1, 0, "50151"));
+}
+
 TEST(VexoCodigos, DameCodigosThenPonCodigosKeepsCodesAndTheFirstAttributeLink) {
   CEntidad e = entidad("100", {enlace(5, 77, ""), enlace(6, 88, ""), enlace(1, 0, "200"),
                                enlace(2, 0, "500"), enlace(0, 0, "")});

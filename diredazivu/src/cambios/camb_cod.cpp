@@ -10,19 +10,26 @@ namespace {
 constexpr int32_t kTablaNoAbierta = 1;
 constexpr int32_t kDibujoNoAbierto = 99;
 
+// Writes the new code in the form of the code the field holds (six figures
+// in a six-figure job); false when it does not fit the field.
+template <typename Campo>
+bool pon_codigo_en_forma(Campo& campo, int32_t nuevo) {
+  const std::string texto = vexo::code_in_form(nuevo, vexo::code_text(campo));
+  return !texto.empty() && vexo::set_code(campo, texto);
+}
+
 }  // namespace
 
 int32_t CambCod(const char* dibujo, const char* tabla) {
   return protege(kDibujoNoAbierto, [&]() -> int32_t {
     std::vector<FilaNumerica> filas;
     if (!lee_tabla_numerica(tabla, 2, filas)) return kTablaNoAbierta;
-    // Old code -> new code text; the first row of an old code wins. A row
-    // whose old code is 0 (no code at all) or whose new code does not fit
-    // a code field is left out.
-    std::unordered_map<int32_t, std::string> cambios;
+    // Old code -> new code; the first row of an old code wins. A row whose
+    // old code is 0 (no code at all) or whose new code does not fit a code
+    // field is left out.
+    std::unordered_map<int32_t, int32_t> cambios;
     for (const FilaNumerica& f : filas) {
-      std::string nuevo = texto_codigo(f[1]);
-      if (f[0] != 0 && !nuevo.empty()) cambios.try_emplace(f[0], std::move(nuevo));
+      if (f[0] != 0 && !texto_codigo(f[1]).empty()) cambios.try_emplace(f[0], f[1]);
     }
 
     CFicheroVexo fichero;
@@ -32,15 +39,13 @@ int32_t CambCod(const char* dibujo, const char* tabla) {
       if (!e->Viva()) continue;
       bool cambiada = false;
       if (auto it = cambios.find(vexo::code_number(e->cabecera)); it != cambios.end()) {
-        vexo::set_code(e->cabecera, it->second);
-        cambiada = true;
+        cambiada = pon_codigo_en_forma(e->cabecera, it->second) || cambiada;
       }
       for (int i = 0; i < e->NumEnlaces() && i < static_cast<int>(e->enlaces.size()); ++i) {
         CEnlace& enlace = e->enlaces[i];
         if (vexo::link_code_empty(enlace)) continue;  // attribute links carry no code
         if (auto it = cambios.find(vexo::code_number(enlace)); it != cambios.end()) {
-          vexo::set_code(enlace, it->second);
-          cambiada = true;
+          cambiada = pon_codigo_en_forma(enlace, it->second) || cambiada;
         }
       }
       if (cambiada && guarda_en_sitio(*e, fichero) == Guardado::kFallo) {
@@ -58,14 +63,13 @@ int32_t CambCodxAtr(const char* dibujo, const char* tabla, const int32_t* modo) 
     struct Cambio {
       int16_t tabla;
       int32_t clave;
-      std::string nuevo;
+      int32_t nuevo;
     };
     // The rows of each old code, in table order.
     std::unordered_map<int32_t, std::vector<Cambio>> por_codigo;
     for (const FilaNumerica& f : filas) {
-      std::string nuevo = texto_codigo(f[3]);
-      if (f[0] == 0 || nuevo.empty()) continue;
-      por_codigo[f[0]].push_back({static_cast<int16_t>(f[1]), f[2], std::move(nuevo)});
+      if (f[0] == 0 || texto_codigo(f[3]).empty()) continue;
+      por_codigo[f[0]].push_back({static_cast<int16_t>(f[1]), f[2], f[3]});
     }
     const bool excluyendo = modo != nullptr && *modo == 1;
 
@@ -75,7 +79,7 @@ int32_t CambCodxAtr(const char* dibujo, const char* tabla, const int32_t* modo) 
       if (!e->Viva()) continue;
       auto it = por_codigo.find(vexo::code_number(e->cabecera));
       if (it == por_codigo.end()) continue;
-      const std::string* nuevo = nullptr;
+      const int32_t* nuevo = nullptr;
       for (const Cambio& c : it->second) {
         if (excluyendo) {
           // The key column names a code the entity must not carry; the
@@ -88,8 +92,7 @@ int32_t CambCodxAtr(const char* dibujo, const char* tabla, const int32_t* modo) 
           nuevo = &c.nuevo;  // every row is tried: the last one that applies decides
         }
       }
-      if (nuevo == nullptr) continue;
-      vexo::set_code(e->cabecera, *nuevo);
+      if (nuevo == nullptr || !pon_codigo_en_forma(e->cabecera, *nuevo)) continue;
       if (guarda_en_sitio(*e, fichero) == Guardado::kFallo) return kDibujoNoEscrito;
     }
     return fichero.Vuelca() ? 0 : kDibujoNoEscrito;

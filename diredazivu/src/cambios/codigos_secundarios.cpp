@@ -22,12 +22,10 @@ int32_t AnadirCodBorde(const char* dibujo, const char* tabla) {
     struct Alta {
       int32_t codigo;
       int32_t anadido;
-      std::string texto;
     };
     std::vector<Alta> altas;
     for (const FilaNumerica& f : leidas) {
-      std::string texto = texto_codigo(f[1]);
-      if (f[0] != 0 && !texto.empty()) altas.push_back({f[0], f[1], std::move(texto)});
+      if (f[0] != 0 && !texto_codigo(f[1]).empty()) altas.push_back({f[0], f[1]});
     }
 
     for (auto& e : fichero.entidades) {
@@ -37,8 +35,11 @@ int32_t AnadirCodBorde(const char* dibujo, const char* tabla) {
       // Both tests are made on the entity as loaded.
       for (const Alta& a : altas) {
         if (!e->TieneCodigo(a.codigo) || e->TieneCodigo(a.anadido)) continue;
+        // The added code takes the form of the entity's main code.
+        std::string texto = vexo::code_in_form(a.anadido, vexo::code_text(e->cabecera));
+        if (texto.empty()) continue;
         if (!anadida) e->DameCodigos(filas);
-        filas.push_back({a.texto, 1, 0});
+        filas.push_back({std::move(texto), 1, 0});
         anadida = true;
       }
       if (anadida && guarda_con_codigos(*e, fichero, filas) == Guardado::kFallo) {

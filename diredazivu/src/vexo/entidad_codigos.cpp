@@ -172,7 +172,9 @@ bool CEntidad::AnadeEnlaceSiCabe(int16_t tabla, int32_t mslink, std::string_view
 
 bool CEntidad::AnadeCodigoSecundario(int32_t codigo) {
   if (TieneCodigo(codigo)) return false;
-  return AnadeEnlaceSiCabe(1, 0, std::to_string(codigo));
+  // In the form of the entity's main code (six figures in a six-figure job).
+  const std::string texto = vexo::code_in_form(codigo, vexo::code_text(cabecera));
+  return !texto.empty() && AnadeEnlaceSiCabe(1, 0, texto);
 }
 
 bool CEntidad::AnadeCodigoSecundario(std::string_view codigo) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,6 +209,17 @@ int32_t code_number(std::string_view text) {
   }
   if (negative) v = -v;
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+std::string code_in_form(int32_t code, std::string_view like) {
+  std::string text = std::to_string(code);
+  const bool figures =
+      !like.empty() && std::all_of(like.begin(), like.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (code >= 0 && figures && (like.size() == kMaxCodeLength || like.front() == '0') && text.size() < like.size()) {
+    text.insert(0, like.size() - text.size(), '0');
+  }
+  if (text.size() > kMaxCodeLength) text.clear();
+  return text;
 }
 
 int32_t code_number(const Header& h) { return code_number(code_text(h)); }

@@ -150,6 +150,19 @@ TEST(VexoCodec, CodesAreShortTextsReadAsNumbers) {
   for (const Case& c : cases) EXPECT_EQ(vexo::code_number(c.text), c.number) << c.text;
 }
 
+TEST(VexoCodec, NewCodesTakeTheFormOfTheCodeTheyReplace) {
+  const struct {
+    int32_t code;
+    const char* like;
+    const char* text;
+  } cases[] = {
+      {30101, "030101", "030101"}, {30101, "123456", "030101"}, {42, "000300", "000042"}, {42, "0300", "0042"},
+      {30101, "300", "30101"},     {42, "", "42"},              {42, "12A", "42"},       {-5, "000300", "-5"},
+      {1234567, "030101", ""},     {123456, "300", "123456"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vexo::code_in_form(c.code, c.like), c.text) << c.code << " like " << c.like;
+}
+
 // ---- reading one record -------------------------------------------------------
 
 struct ReadCase {

@@ -127,6 +127,11 @@ int32_t code_number(const Header& h);
 int32_t code_number(const Link& l);
 // The link's code text is empty (its first code byte is zero).
 bool link_code_empty(const Link& l);
+// A code written in the form of the code it replaces: zero-padded to that
+// code's width when that code is all figures and either fills the field (a
+// six-figure job's "030101") or begins with a zero; "%d" otherwise. Empty
+// when the result does not fit the field's 6 characters.
+std::string code_in_form(int32_t code, std::string_view like);
 
 // ---- texts ----------------------------------------------------------------
 // A text record keeps its insertion point in point slot 0 and its text,
