@@ -541,6 +541,7 @@ TEST_P(ControlDeBordesFallos, ResultadoYTareasCerradas) {
   if (nombre == "lista_vecina_de_una_linea") testsupport::write_file(d.ruta_este, " 1 " + d.este.ruta + "\r\n");
   if (nombre == "sin_lista_vecina") std::filesystem::remove(d.ruta_este);
   if (nombre == "sin_dibujo_de_hoja") std::filesystem::remove(d.oeste.ruta);
+  if (nombre == "dibujo_de_hoja_danado") std::filesystem::resize_file(d.oeste.ruta, 100);
   if (nombre == "sin_dibujo_vecino") std::filesystem::remove(d.este.ruta);
   if (nombre == "topologia_vecina_no_abierta") std::filesystem::remove(d.este.dir.file("recintos.top"));
   if (nombre == "tareas_no_creadas") {
@@ -588,7 +589,7 @@ INSTANTIATE_TEST_SUITE_P(
     Fallos, ControlDeBordesFallos,
     testing::Values(CasoFallo{"sin_lista_de_hoja", 97}, CasoFallo{"lista_de_hoja_de_una_linea", 97},
                     CasoFallo{"lista_vecina_de_una_linea", 97}, CasoFallo{"sin_lista_vecina", 98},
-                    CasoFallo{"sin_dibujo_de_hoja", 98}, CasoFallo{"sin_dibujo_vecino", 97},
+                    CasoFallo{"sin_dibujo_de_hoja", 98}, CasoFallo{"dibujo_de_hoja_danado", 98}, CasoFallo{"sin_dibujo_vecino", 97},
                     CasoFallo{"vecina_danada", 97}, CasoFallo{"topologia_vecina_no_abierta", 3},
                     CasoFallo{"tareas_no_creadas", 99}, CasoFallo{"tareas_sobre_la_lista_vecina", 99},
                     CasoFallo{"sin_modelo", 97}, CasoFallo{"unidades_cero", 96},

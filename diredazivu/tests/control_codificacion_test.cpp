@@ -247,6 +247,7 @@ TEST_P(GR2CodFallos, ResultadoYTareas) {
   if (nombre == "sin_dibujo") std::filesystem::remove(c.dibujo);
   if (nombre == "unidades_cero") c.unidades = 0;
   if (nombre == "unidades_negativas") c.unidades = -100;
+  if (nombre == "dibujo_danado") std::filesystem::resize_file(c.dibujo, 100);  // cut inside a record
   const std::string tabla = testsupport::read_file(c.tabla);
   if (nombre == "tareas_sobre_la_tabla") c.tareas = c.tabla;
   EXPECT_EQ(c.ejecuta(), GetParam().resultado);
@@ -270,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(Fallos, GR2CodFallos,
                                          CasoFallo{"sin_base_de_atributos", 6, true},
                                          CasoFallo{"sin_dibujo", 99, true},
                                          CasoFallo{"unidades_cero", 96, false},
-                                         CasoFallo{"unidades_negativas", 96, false}),
+                                         CasoFallo{"unidades_negativas", 96, false},
+                                         CasoFallo{"dibujo_danado", 99, true}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

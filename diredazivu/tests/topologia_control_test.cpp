@@ -181,6 +181,7 @@ TEST_P(ControlTopologicoFallos, ResultadoYTareasCerradas) {
   if (nombre == "parametros_sin_lineas") c.parametros({}, false);
   if (nombre == "solo_la_linea_del_dibujo") c.parametros({});
   if (nombre == "sin_dibujo") std::filesystem::remove(h.ruta);
+  if (nombre == "dibujo_danado") std::filesystem::resize_file(h.ruta, 100);  // cut inside a record
   if (nombre == "tareas_no_creadas") c.ruta_tareas = h.dir.file("no/hay.task.xml");
   if (nombre == "tabla_de_borde_no_leida") {
     testsupport::write_file(h.dir.file("b9.top"), "");
@@ -202,6 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
     Fallos, ControlTopologicoFallos,
     testing::Values(CasoFallo{"sin_parametros", 97, 0, ""}, CasoFallo{"tareas_no_creadas", 99, 0, ""},
                     CasoFallo{"parametros_sin_lineas", 98, 0, "3"}, CasoFallo{"sin_dibujo", 98, 0, "3"},
+                    CasoFallo{"dibujo_danado", 98, 0, "3"},
                     CasoFallo{"solo_la_linea_del_dibujo", 0, 0, "3"},
                     // The items of the borders before the failing one stay.
                     CasoFallo{"topologia_no_cargada", 3, 1, "8"},

@@ -6,6 +6,10 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -14,6 +18,7 @@
 #include "comando.h"
 #include "frm_base_de_datos.h"
 #include "frm_main.h"
+#include "vexo/codec.h"
 #include "vfs/line_reader.h"
 #include "vfs/paths.h"
 #include "vfs/text_writer.h"
@@ -134,6 +139,24 @@ QStringList SepararCampos(const QString& linea) {
 
 void ExigirFicheroVexoActivo() {
   if (FicheroVexoActivo.isEmpty()) throw ComandoDetenido("No hay fichero VEXO activo");
+}
+
+QString ProblemaDelDibujo(const QString& ruta) {
+  const int fd = ::open(vfs::resolve(ruta.toStdString()).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "no existe o no se puede leer";
+  struct stat st;
+  const bool vacio = ::fstat(fd, &st) == 0 && st.st_size == 0;
+  vexo::LoadEnd fin;
+  // Headers only: enough to find where the records stop.
+  if (!vacio) fin = vexo::scan_file(fd, [](std::span<const unsigned char> ventana, std::size_t) {
+    return vexo::measure_record(ventana, 0);
+  });
+  ::close(fd);
+  if (vacio) return "está vacío";
+  if (fin.damaged()) {
+    return QString("está dañado: sus registros se leen hasta el byte %1 de %2").arg(fin.offset).arg(fin.size);
+  }
+  return {};
 }
 
 }  // namespace Module1

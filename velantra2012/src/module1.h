@@ -59,4 +59,10 @@ QStringList SepararCampos(const QString& linea);
 // throws ComandoDetenido("No hay fichero VEXO activo").
 void ExigirFicheroVexoActivo();
 
+// What keeps a drawing file from being checked, in words: "no existe",
+// "está vacío" or "está dañado: ..." (where its records stop being
+// readable); empty for a sound drawing file. The controls put it in their
+// reports beside the map's name.
+QString ProblemaDelDibujo(const QString& ruta);
+
 }  // namespace Module1

@@ -2,6 +2,8 @@
 // map without task file reported) and the CC calculator.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -30,7 +32,8 @@ TEST_F(Codificacion, TheCodeTableAndOneTaskWindowPerMap) {
   ASSERT_NE(forma, nullptr);
   EXPECT_EQ(read_file(Fichero("ErrCod.tab")), " 1011  2  0  0 \r\n 5  0  70000  0 \r\n-3  2 -40000  7 \r\n");
   EXPECT_TRUE(Registrado(Fichero("ErrCod.tab")));
-  EXPECT_EQ(w->TextoEstado(), "Creando la tabla de códigos");
+  // The status bar does not keep the step once it is done.
+  EXPECT_TRUE(w->TextoEstado().isEmpty()) << w->TextoEstado().toStdString();
 
   Falsa falsa;
   Pulsar(forma, "Command1_1");
@@ -59,8 +62,24 @@ TEST_F(Codificacion, AMapWithoutTaskFileIsSaidSo) {
   Pulsar(forma, "Command1_0");
   EXPECT_TRUE(Documentos().isEmpty());
   ASSERT_EQ(mensajes.size(), 1u);
-  EXPECT_EQ(mensajes[0].texto,
-            "El control de codificación no creó el fichero de tareas " + QString::fromStdString(tareas) + " (ret=2)");
+  EXPECT_EQ(mensajes[0].texto, "El control de codificación de " + QString::fromStdString(Mapa(2)) +
+                                   " no se ha hecho (ret=2: no se pudo leer la tabla de códigos)");
+}
+
+// A damaged or empty drawing: the status in words and what is wrong with the
+// drawing, no task window.
+TEST_F(Codificacion, ADamagedDrawingIsNamedWithTheStatus) {
+  auto* forma = Abrir<FrmCod>("mnuControlCodificación", "frmCod");
+  std::filesystem::resize_file(Mapa(2), 100);
+  Falsa falsa;
+  falsa.Resultado("GR2Cod", 99);
+  Pulsar(forma, "Command1_0");
+  EXPECT_TRUE(Documentos().isEmpty());
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, "El control de codificación de " + QString::fromStdString(Mapa(2)) +
+                                   " no se ha hecho (ret=99: no se pudo abrir el dibujo o está dañado)\n"
+                                   "El fichero VEXO " + QString::fromStdString(Mapa(2)) +
+                                   " está dañado: sus registros se leen hasta el byte 72 de 100");
 }
 
 class CalculadoraCC : public TrabajoGui {

@@ -43,13 +43,19 @@ class Topologico : public TrabajoGui {
            Fichero("PuntosFueraZonaCartografiada-" + n + ".task.xml") + " 0 1000 4000000 131072 0 0 " +
            Fichero("modelo.mdb") + "\n";
   }
-  std::string Informe(int i, int errores, int ret, int errores_bordes, int ret_bordes) {
+  // The report of map i; each status followed by its meaning.
+  std::string Informe(int i, int errores, int ret, int errores_bordes, int ret_bordes,
+                      const std::string& texto = "correcto", const std::string& texto_bordes = "correcto",
+                      const std::string& problema = "") {
     const std::string n = std::to_string(i);
-    return "FICHERO VEXO:  " + mapas[i - 1].toStdString() + "\r\nFichero errores del Control Topológico " +
-           Fichero("Topologia-" + n + ".task.xml") + " nº de errores = " + std::to_string(errores) +
-           "  ret=" + std::to_string(ret) + "\r\nFICHERO DE ERRORES de puntos fuera de zona cartografiada: " +
+    const std::string mapa = mapas[i - 1].toStdString();
+    return "FICHERO VEXO:  " + mapa + "\r\n" +
+           (problema.empty() ? "" : "ERROR: el fichero VEXO " + mapa + " " + problema + "\r\n") +
+           "Fichero errores del Control Topológico " + Fichero("Topologia-" + n + ".task.xml") +
+           " nº de errores = " + std::to_string(errores) + "  ret=" + std::to_string(ret) + " (" + texto +
+           ")\r\nFICHERO DE ERRORES de puntos fuera de zona cartografiada: " +
            Fichero("PuntosFueraZonaCartografiada-" + n + ".task.xml") + "\r\nret = " + std::to_string(ret_bordes) +
-           " Nº errores = " + std::to_string(errores_bordes) + "\r\n";
+           " (" + texto_bordes + ") Nº errores = " + std::to_string(errores_bordes) + "\r\n";
   }
 
   FrmNodalexs* forma = nullptr;
@@ -57,7 +63,7 @@ class Topologico : public TrabajoGui {
 
 TEST_F(Topologico, OnlyTheActiveMapNamesItsFilesByItsIndex) {
   Falsa falsa;
-  falsa.Resultado("ControlTopologico", 2);
+  falsa.Resultado("ControlTopologico", 95);
   falsa.Resultado("ControlTopologicoErrores", 5);
   falsa.Resultado("ControlDeBordesErrores", 7);
   // The active map is the third listed (h3, after the inactive h4 is left out).
@@ -67,7 +73,8 @@ TEST_F(Topologico, OnlyTheActiveMapNamesItsFilesByItsIndex) {
   EXPECT_EQ(falsa.Registro(), Llamadas(3));
   // Token 1 of the first line is the drawing path.
   EXPECT_EQ(read_file(Fichero("Topologia-3.txt")), " 3 \"" + mapas[2].toStdString() + "\"\r\n");
-  EXPECT_EQ(read_file(Fichero("ControlDeTopologia.txt")), Informe(3, 5, 2, 7, 0));
+  EXPECT_EQ(read_file(Fichero("ControlDeTopologia.txt")),
+            Informe(3, 5, 95, 7, 0, "no se pudo leer la tabla de códigos de un recinto"));
   EXPECT_EQ(Titulo(), QString::fromStdString(Fichero("ControlDeTopologia.txt")));
   const std::string basura = read_file(Fichero("Basura.bat"));
   for (const char* nombre : {"ControlDeTopologia.txt", "Topologia-3.txt", "Topologia-3.task.xml",
@@ -107,6 +114,25 @@ TEST_F(Topologico, WhichMapsAClickProcesses) {
     EXPECT_EQ(Titulo(), QString::fromStdString(Fichero("ControlDeTopologia.txt")));
   }
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+}
+
+// A damaged or empty drawing is named as such in the report, with the
+// statuses the controls give.
+TEST_F(Topologico, ADamagedOrEmptyDrawingIsNamedInTheReport) {
+  Falsa falsa;
+  falsa.Resultado("ControlTopologico", 98);
+  falsa.Resultado("ControlDeBordes", 97);
+  std::filesystem::resize_file(mapas[0].toStdString(), 100);
+  testsupport::write_file(mapas[1].toStdString(), "");
+  Module1::FicheroVexoActivo = mapas[3];
+  Pulsar(1);
+  const std::string no_abierto = "no se pudo abrir el dibujo o está dañado";
+  const std::string sin_topologia = "no hay topología de recintos o no se pudo abrir la base de datos del modelo";
+  const std::string informe = read_file(Fichero("ControlDeTopologia.txt"));
+  EXPECT_EQ(informe.substr(0, informe.find("FICHERO VEXO:  " + mapas[2].toStdString())),
+            Informe(1, 0, 98, 0, 97, no_abierto, sin_topologia,
+                    "está dañado: sus registros se leen hasta el byte 72 de 100") +
+                Informe(2, 0, 98, 0, 97, no_abierto, sin_topologia, "está vacío"));
 }
 
 TEST_F(Topologico, OneWindowWhateverTheMenuIsUsed) {

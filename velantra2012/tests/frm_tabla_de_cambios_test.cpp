@@ -100,10 +100,11 @@ TEST_F(TablaDeCambios, FailedMapsAreNamedInTheClosingMessage) {
   Responder({tabla});
   Pulsar(forma, "cmbBuscar");
   Falsa falsa;
-  falsa.Resultado("CambCod", 98);
+  // Each failed map with its result in words.
+  falsa.Resultado("CambCod", 99);
   Pulsar(forma, "cmdOK_1");
-  EXPECT_EQ(UltimoMensaje(), QString("Trabajo terminado\n\n%1 ret=98\n%2 ret=98\n%3 ret=98")
-                                 .arg(mapas[0], mapas[1], mapas[2]));
+  const QString danado = " ret=99 (no se pudo abrir el dibujo o está dañado)";
+  EXPECT_EQ(UltimoMensaje(), "Trabajo terminado\n\n" + mapas[0] + danado + "\n" + mapas[1] + danado + "\n" + mapas[2] + danado);
 }
 
 TEST_F(TablaDeCambios, ExcluyendoAndTheRecordCountReachTheLibrary) {

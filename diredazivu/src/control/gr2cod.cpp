@@ -75,7 +75,8 @@ int CControlCodificacion::Ejecuta(const std::string& ruta_bd, const std::string&
     return kTareasDeCodificacionNoCreadas;
   }
   if (!atributos_.Abre(ruta_bd.c_str(), "Admin", "")) return kBDAtributosNoAbierta;
-  if (!dibujo_.Abre(ruta_dibujo)) return kDibujoDeCodificacionNoAbierto;
+  // A damaged drawing (its records stop short of its end) is not checked as if it were whole.
+  if (!dibujo_.Abre(ruta_dibujo) || dibujo_.Danado()) return kDibujoDeCodificacionNoAbierto;
   ruta_dibujo_ = ruta_dibujo;
   for (std::size_t i = 0; i < dibujo_.entidades.size(); ++i) Comprueba(static_cast<int>(i));
   return kCodificacionHecha;

@@ -28,8 +28,9 @@ int CControlTopologico::Ejecuta(const std::string& ruta_parametros, const std::s
   if (TareasSobreUnaEntrada(ruta_parametros, ruta_tareas) || !tareas_.Abre(ruta_tareas)) return kTareasNoCreadas;
 
   int resultado = kControlHecho;
-  // A parameter file without lines names no drawing file.
-  if (filas_.empty() || !dibujo_.Abre(filas_[0]->ruta_topologia)) {
+  // A parameter file without lines names no drawing file; a damaged drawing
+  // (its records stop short of its end) is not checked as if it were whole.
+  if (filas_.empty() || !dibujo_.Abre(filas_[0]->ruta_topologia) || dibujo_.Danado()) {
     resultado = kDibujoNoAbierto;
   } else {
     ruta_dibujo_ = filas_[0]->ruta_topologia;

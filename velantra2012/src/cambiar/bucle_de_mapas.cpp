@@ -40,8 +40,18 @@ QString TextoFinal(const QString& base, const std::vector<Resultado>& resultados
     if (primero) texto += "\n";
     primero = false;
     texto += "\n" + r.nombre + " ret=" + QString::number(r.ret);
+    if (!r.significado.isEmpty()) texto += " (" + r.significado + ")";
   }
   return texto;
+}
+
+QString SignificadoDeEdicion(int32_t ret) {
+  switch (ret) {
+    case 1: return "no se pudo abrir la tabla";
+    case 8: return "no se pudo escribir el dibujo";
+    case 97: case 98: case 99: return "no se pudo abrir el dibujo o está dañado";
+    default: return "error desconocido";
+  }
 }
 
 void MostrarFichero(QTextEdit* vista, const QString& ruta) {

@@ -36,10 +36,15 @@ void BotonesDeMapas(QWidget* forma, QBoxLayout* layout, const std::function<void
 struct Resultado {
   QString nombre;
   int32_t ret = 0;
+  QString significado;  // the result in words, when the caller knows it
 };
 // The closing text: base alone when every result is 0; otherwise base, an
-// empty line and one line "<name> ret=<n>" per non-zero result.
+// empty line and one line "<name> ret=<n>" per non-zero result, followed by
+// " (<meaning>)" when it has one.
 QString TextoFinal(const QString& base, const std::vector<Resultado>& resultados);
+// A result of the change-table edits in words: 1 the table, 8 the drawing
+// not written, 97 to 99 the drawing not opened (or damaged).
+QString SignificadoDeEdicion(int32_t ret);
 
 // Shows a text file in a preview box (empty when it cannot be read).
 void MostrarFichero(QTextEdit* vista, const QString& ruta);

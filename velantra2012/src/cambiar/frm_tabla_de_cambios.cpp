@@ -41,6 +41,7 @@ struct FrmTablaDeCambios::Tipo {
   bool excluyendo = false;      // with the check box "Excuyendo"
   bool tablaPropia = false;     // the table is written when the dialog opens
   int ancho = 6225;             // twips
+  std::function<QString(int32_t)> significado = BucleDeMapas::SignificadoDeEdicion;  // a result in words
 };
 
 namespace {
@@ -70,7 +71,14 @@ const std::vector<FrmTablaDeCambios::Tipo*>& Tipos() {
                         Module1::RegistrarFicheroTemporal(l.mapa + ".task.xml");
                         return ret;
                       },
-                      false, false, true, 3450});
+                      false, false, true, 3450, [](int32_t ret) -> QString {
+                        switch (ret) {
+                          case 97: return "no se pudo abrir la tabla";
+                          case 98: return "no se pudo abrir el dibujo o está dañado";
+                          case 99: return "no se pudo crear el fichero de tareas";
+                          default: return BucleDeMapas::SignificadoDeEdicion(ret);
+                        }
+                      }});
     v.push_back(new T{"frmBorrarAtr", "Borrar Atributos x código", {"CODIGO "},
                       [](Llamada& l) { return Dll::BorrarAtrxCod(l.mapa, l.tabla); }});
     return v;
@@ -184,7 +192,8 @@ void FrmTablaDeCambios::cmdOK_Click(int Index) {
     const QString tabla = txtTabla_->text();
     Llamada llamada{mapa, tabla, modo, contador};
     const QString nombre = mapa;
-    resultados.push_back({nombre, tipo_.llamar(llamada)});
+    const int32_t ret = tipo_.llamar(llamada);
+    resultados.push_back({nombre, ret, tipo_.significado(ret)});
   });
   Dialogos::Mensaje(BucleDeMapas::TextoFinal(
       tipo_.tablaPropia ? "Trabajo terminado. Se crearon ficheros de errores: FicheroVEXO.task.xml"

@@ -15,6 +15,22 @@
 #include "vfs/paths.h"
 #include "vfs/text_writer.h"
 
+namespace {
+
+// A status of the coding control in words.
+QString TextoGR2Cod(int32_t ret) {
+  switch (ret) {
+    case 0: return "correcto";
+    case 2: return "no se pudo leer la tabla de códigos";
+    case 4: return "no se pudo crear el fichero de tareas";
+    case 6: return "no se pudo abrir la base de datos de atributos";
+    case 99: return "no se pudo abrir el dibujo o está dañado";
+    default: return "error desconocido";
+  }
+}
+
+}  // namespace
+
 FrmCod::FrmCod(QWidget* parent) : QWidget(parent) {
   setObjectName("frmCod");
   setWindowTitle("Control de codificación");
@@ -42,6 +58,7 @@ void FrmCod::EscribirTablaDeCodigos() {
     BucleDeMapas::Linea(tabla, linea);
   }
   BucleDeMapas::Cerrar(tabla, tabla_);
+  Module1::MostrarEstado("");
 }
 
 void FrmCod::Command1_Click(int Index) {
@@ -57,10 +74,16 @@ void FrmCod::Command1_Click(int Index) {
     vfs::remove_file(tareas.toStdString());
     const int32_t ret = Dll::GR2Cod(atributos, mapa, tareas, tabla_, unidades, desplazamiento);
     Module1::MostrarEstado("");
-    if (!vfs::exists(tareas.toStdString())) {
-      Dialogos::Mensaje("El control de codificación no creó el fichero de tareas " + tareas +
-                            " (ret=" + QString::number(ret) + ")",
-                        Dialogos::Icono::Exclamacion);
+    // A run that failed says why; its task file, empty or partial, is not
+    // shown as if the map had been checked.
+    if (ret != 0 || !vfs::exists(tareas.toStdString())) {
+      QString texto = ret != 0 ? "El control de codificación de " + mapa + " no se ha hecho"
+                               : "El control de codificación no creó el fichero de tareas " + tareas;
+      texto += " (ret=" + QString::number(ret) + ": " + TextoGR2Cod(ret) + ")";
+      if (const QString problema = Module1::ProblemaDelDibujo(mapa); !problema.isEmpty()) {
+        texto += "\nEl fichero VEXO " + mapa + " " + problema;
+      }
+      Dialogos::Mensaje(texto, Dialogos::Icono::Exclamacion);
       return;
     }
     if (Module1::FormPrincipal) Module1::FormPrincipal->AbrirDocumento(tareas);
