@@ -24,6 +24,7 @@ QString TextoGR2Cod(int32_t ret) {
     case 2: return "no se pudo leer la tabla de códigos";
     case 4: return "no se pudo crear el fichero de tareas";
     case 6: return "no se pudo abrir la base de datos de atributos";
+    case 96: return "las unidades del trabajo no son válidas";
     case 99: return "no se pudo abrir el dibujo o está dañado";
     default: return "error desconocido";
   }

@@ -38,6 +38,7 @@ QString TextoControlTopologico(int32_t ret) {
 QString TextoControlDeBordes(int32_t ret) {
   switch (ret) {
     case 0: return "correcto";
+    case 96: return "las unidades del trabajo no son válidas";
     case 97: return "no hay topología de recintos o no se pudo abrir la base de datos del modelo";
     case 98: return "no se pudo abrir el dibujo o está dañado";
     case 99: return "no se pudo crear el fichero de errores";
