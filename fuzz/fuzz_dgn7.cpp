@@ -1,68 +1,143 @@
 // libFuzzer target of the DGN V7 reader: any file given to DGNBIN, DGNaDGN
-// and OrdenarFicheroDGN ends with one of their documented statuses, and a
-// file that OrdenarFicheroDGN refuses is left byte for byte as it was.
+// and OrdenarFicheroDGN ends with one of their documented statuses; a
+// refusal leaves every file byte for byte as it was; a copy holds the
+// source's elements one for one; a sorted file holds the same elements as
+// its input, less the deleted ones, the control block first.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "dgn/dgn7.h"
 #include "dgn7/codec.h"
 #include "dgn7/reader.h"
-#include "test_support.h"
+#include "fuzz_comun.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz::comprueba;
+
+const char* const kAntes = "contenido anterior";
+
+// The elements of a file as the reader returns them, and whether it read to
+// its end without a cut or a refused read.
+struct Elementos {
+  std::vector<std::string> todos;
+  bool completo = true;
+};
 
 // The codec on its own: every element read whole, every decoder bounded.
-void read_elements(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  check(fd >= 0);
-  dgn7::ElementReader reader(fd);
-  std::vector<dgn7::AppLinkage> linkages;
+Elementos lee_elementos(const std::string& ruta) {
+  Elementos out;
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  comprueba(fd >= 0, "file not opened");
+  dgn7::ElementReader lector(fd);
+  std::vector<dgn7::AppLinkage> vinculos;
   std::vector<dgn7::Vertex> vertices;
-  dgn7::Text text;
-  while (reader.next() == dgn7::ElementReader::Result::kElement) {
-    const auto e = reader.element();
-    check(e.size() == dgn7::element_size(e.data()));
+  dgn7::Text texto;
+  for (;;) {
+    const auto r = lector.next();
+    if (r != dgn7::ElementReader::Result::kElement) {
+      out.completo = r == dgn7::ElementReader::Result::kEnd;
+      break;
+    }
+    const auto e = lector.element();
+    comprueba(e.size() == dgn7::element_size(e.data()), "element size");
+    out.todos.emplace_back(e.begin(), e.end());
     if (dgn7::well_formed(e, true)) {
-      linkages.clear();
-      if (dgn7::has_linkage(e)) check(dgn7::app_linkages(e, linkages));
+      vinculos.clear();
+      if (dgn7::has_linkage(e)) comprueba(dgn7::app_linkages(e, vinculos), "linkages");
       if (dgn7::type(e) == dgn7::kLineString || dgn7::type(e) == dgn7::kLine)
-        check(dgn7::vertices(e, vertices));
-      if (dgn7::type(e) == dgn7::kText) check(dgn7::decode_text(e, text));
+        comprueba(dgn7::vertices(e, vertices), "vertices");
+      if (dgn7::type(e) == dgn7::kText) comprueba(dgn7::decode_text(e, texto), "text");
     }
   }
   ::close(fd);
+  return out;
+}
+
+bool cabecera_de_grupo(int tipo) {
+  return tipo == dgn7::kCellHeader || tipo == dgn7::kTextNode || tipo == dgn7::kComplexChain ||
+         tipo == dgn7::kComplexShape || tipo == dgn7::kSharedCellDefinition;
+}
+
+// The elements a sort keeps: all but the deleted ones, a group (header and
+// the components its length spans) kept or dropped with its header.
+std::vector<std::string> sin_borrados(const std::vector<std::string>& elementos) {
+  std::vector<std::string> out;
+  uint64_t resto = 0;  // bytes of the open group still to come
+  bool guardar = true;  // whether the open group is kept
+  for (std::size_t i = 0; i < elementos.size(); ++i) {
+    const std::string& el = elementos[i];
+    if (resto > 0) {
+      resto -= std::min<uint64_t>(resto, el.size());
+      if (guardar) out.push_back(el);
+      continue;
+    }
+    const dgn7::Bytes b(reinterpret_cast<const unsigned char*>(el.data()), el.size());
+    guardar = i == 0 || !dgn7::deleted(b);
+    if (guardar) out.push_back(el);
+    if (i > 0 && cabecera_de_grupo(dgn7::type(b)) && dgn7::group_size(b) > el.size())
+      resto = dgn7::group_size(b) - el.size();
+  }
+  return out;
+}
+
+std::vector<std::string> ordenados(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  testsupport::TempDir dir;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const std::string dgn = dir.file("f.dgn");
-  testsupport::write_file(dgn, bytes);
-  testsupport::write_file(dir.file("t.txt"), "1 2\n3 4\n");
+  const std::string dgn = fuzz::ruta("f.dgn"), bin = fuzz::ruta("f.bin");
+  const std::string destino = fuzz::ruta("g.dgn"), tabla = fuzz::ruta("t.txt");
+  fuzz::escribe(dgn, bytes);
+  fuzz::escribe(bin, kAntes);
+  fuzz::escribe(destino, kAntes);
+  fuzz::escribe(tabla, "1 2\n3 4\n");
 
-  read_elements(dgn);
+  const Elementos entrada = lee_elementos(dgn);
 
   std::string ruta = dgn;
   const int32_t importado = DGNBIN(ruta.data(), 0, 5, 1, 1);
-  check(importado >= 0 && importado <= 4);
+  comprueba(importado >= 0 && importado <= 4, "DGNBIN status");
+  if (importado != 0) comprueba(fuzz::lee(bin) == kAntes, "a refused import changed the drawing");
+  comprueba(fuzz::lee(dgn) == bytes, "DGNBIN changed its input");
 
-  std::string origen = dgn, destino = dir.file("g.dgn"), tabla = dir.file("t.txt");
-  const int32_t copiado = DGNaDGN(origen.data(), destino.data(), tabla.data());
-  check(copiado == 0);  // every file is copied, a damaged element as it stands
+  std::string origen = dgn, destino_arg = destino, tabla_arg = tabla;
+  const int32_t copiado = DGNaDGN(origen.data(), destino_arg.data(), tabla_arg.data());
+  comprueba(copiado == 0 || copiado == 3, "DGNaDGN status");
+  comprueba(fuzz::lee(dgn) == bytes, "DGNaDGN changed its source");
+  if (copiado == 3) {
+    comprueba(fuzz::lee(destino) == kAntes, "a refused copy changed the target");
+  } else {
+    // Re-coding changes values only: element for element the same lengths.
+    comprueba(entrada.completo, "a damaged source was copied");
+    const Elementos copia = lee_elementos(destino);
+    comprueba(copia.completo && copia.todos.size() == entrada.todos.size(), "copy lost elements");
+    for (std::size_t i = 0; i < copia.todos.size(); ++i)
+      comprueba(copia.todos[i].size() == entrada.todos[i].size(), "copy changed an element's length");
+  }
 
   std::string orden = dgn;
   const int32_t ordenado = OrdenarFicheroDGN(orden.data());
-  check(ordenado == 0 || ordenado == 3);
-  if (ordenado != 0) check(testsupport::read_file(dgn) == bytes);
+  comprueba(ordenado == 0 || ordenado == 3, "OrdenarFicheroDGN status");
+  if (ordenado != 0) {
+    comprueba(fuzz::lee(dgn) == bytes, "a refused sort changed the file");
+  } else {
+    comprueba(entrada.completo && !entrada.todos.empty(), "a damaged file was sorted");
+    const Elementos salida = lee_elementos(dgn);
+    comprueba(salida.completo, "the sorted file is cut");
+    comprueba(!salida.todos.empty() && salida.todos.front() == entrada.todos.front(),
+              "the control block is not first");
+    comprueba(ordenados(salida.todos) == ordenados(sin_borrados(entrada.todos)),
+              "the sorted file does not hold the input's elements");
+  }
   return 0;
 }

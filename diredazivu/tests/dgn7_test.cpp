@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -339,12 +340,11 @@ TEST_F(CopiaDgn, MalformedElementsAreCopiedByteForByte) {
   dgn7::put_u16(&malo[36], 50);
   Dgn dgn;
   dgn.mas(malo).mas(linea(1, {0, 0, 0}, {1, 1, 1}, {codigo(123)}));
-  Elemento cortado = linea(1, {0, 0, 0}, {1, 1, 1}, {codigo(123)});
-  write_file(origen, dgn.bytes(false) + std::string(cortado.begin(), cortado.end() - 4));
+  dgn.escribe(origen);
   write_file(tabla, "123 456\n");
   ASSERT_EQ(copia(), 0);
   const auto a = unidades(read_file(origen)), b = unidades(read_file(destino));
-  ASSERT_EQ(b.size(), 3u);
+  ASSERT_EQ(b.size(), 2u);
   EXPECT_EQ(b[0], a[0]);
   EXPECT_NE(b[1], a[1]);
   EXPECT_EQ(read_file(destino).substr(read_file(destino).size() - 2), "\xFF\xFF");
@@ -369,6 +369,37 @@ TEST_F(CopiaDgn, RefusalsWriteNothing) {
   EXPECT_EQ(DGNaDGN(nada.data(), d.data(), t.data()), 1);
   std::string sin_carpeta = dir.file("no/b.dgn");
   EXPECT_EQ(DGNaDGN(o.data(), sin_carpeta.data(), t.data()), 2);
+  // A target without a name is not the file ".dgn" of the folder.
+  for (const std::string& sin_nombre : {std::string(), dir.file(".dgn"), dir.file("")}) {
+    std::string s = sin_nombre;
+    EXPECT_EQ(DGNaDGN(o.data(), s.data(), t.data()), 2) << sin_nombre;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file(".dgn")));
+  EXPECT_FALSE(std::filesystem::exists(".dgn"));
+}
+
+// A damaged source (empty, without its control block, cut inside an
+// element) is refused with 3 and the target keeps what it held.
+TEST_F(CopiaDgn, DamagedSourceIsRefused) {
+  const Elemento recta = linea(1, {0, 0, 0}, {1, 1, 1}, {codigo(123)});
+  const std::string sin_control = Dgn().mas(recta).bytes().substr(dgn7::kControlBlockSize);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } casos[] = {
+      {"empty", ""},
+      {"no control block", sin_control},
+      {"cut inside an element", Dgn().mas(recta).bytes(false) + std::string(recta.begin(), recta.end() - 4)},
+      {"cut inside the control block", Dgn().bytes().substr(0, 100)},
+  };
+  write_file(tabla, "123 456\n");
+  for (const auto& c : casos) {
+    write_file(origen, c.bytes);
+    write_file(destino, "target before");
+    EXPECT_EQ(copia(), 3) << c.what;
+    EXPECT_EQ(read_file(destino), "target before") << c.what;
+    EXPECT_EQ(read_file(origen), c.bytes) << c.what;
+  }
 }
 
 class OrdenDgn : public ::testing::Test {
@@ -440,6 +471,9 @@ TEST_F(OrdenDgn, AMalformedFileIsLeftByteIdentical) {
                                                                      recta.begin() + 30)},
       {"group length off the element bounds",
        Dgn().mas(grupo_largo).mas(recta).mas(recta).bytes()},
+      {"empty", ""},
+      {"only the end-of-design word", "\xFF\xFF"},
+      {"no control block", Dgn().mas(recta).bytes().substr(dgn7::kControlBlockSize)},
   };
   for (const Caso& c : casos) {
     write_file(ruta, c.bytes);

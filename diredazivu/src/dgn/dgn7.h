@@ -18,10 +18,13 @@ VELANTRA_EXPORT int32_t DGNBIN(char* dgn, int32_t yShift, int32_t codeWidth, int
                                int32_t scaleDen);
 // Copies a DGN file element by element, replacing the values of code
 // linkages by the table (one "old new" pair a line). 0 copied; 1 source not
-// opened; 2 target not created, or it is the source; 3 table not opened.
+// opened; 2 target not created, without a name, or one of the inputs; 3
+// table not opened, or the source damaged (no control block first, or cut
+// inside an element): nothing is written.
 VELANTRA_EXPORT int32_t DGNaDGN(char* origen, char* destino, char* tabla);
 // Rewrites a DGN file with its elements regrouped: other elements and
 // complex groups, shapes, lines, texts, cells. 0 rewritten; 1 not opened;
-// 2 temporary not created or not written; 3 the file holds a malformed
-// element (the file is left as it was).
+// 2 temporary not created or not written; 3 the file is damaged: empty, not
+// starting with a 2-D or 3-D control block, or holding a malformed element
+// (the file is left as it was).
 VELANTRA_EXPORT int32_t OrdenarFicheroDGN(char* dgn);

@@ -18,6 +18,8 @@ namespace {
 
 using Tabla = std::unordered_map<int32_t, int32_t>;  // old code -> new code, first pair wins
 
+constexpr int32_t kOrigenDanado = 3;
+
 bool lee_tabla(const std::string& ruta, Tabla& tabla) {
   return lee_entrada_texto(ruta, [&] {
     if (num_campos == 0) return;
@@ -38,6 +40,8 @@ void recodifica(std::span<unsigned char> el, const Tabla& tabla) {
 
 int32_t copia(char* origen_dado, char* destino_dado, char* tabla_dada) {
   const std::string origen = pon_extension_argumento(origen_dado, ".dgn");
+  // A target without a name would be the file ".dgn" of its folder.
+  if (vfs::file_name(ruta_con_extension(destino_dado, "")).empty()) return 2;
   const std::string destino = pon_extension_argumento(destino_dado, ".dgn");
   FicheroDGN fuente;
   if (!fuente.abre(origen)) return 1;
@@ -55,18 +59,21 @@ int32_t copia(char* origen_dado, char* destino_dado, char* tabla_dada) {
   dgn7::ElementReader lector(fuente.fd());
   for (bool primero = true;; primero = false) {
     const auto r = lector.next();
-    if (r == dgn7::ElementReader::Result::kEnd) break;
+    // A source without its control block, or cut inside an element, is
+    // damaged: nothing is written.
+    if (r == dgn7::ElementReader::Result::kEnd && !primero) break;
     if (r == dgn7::ElementReader::Result::kError) return 1;
+    if (r != dgn7::ElementReader::Result::kElement) return kOrigenDanado;
     auto el = lector.element_mut();
     if (primero) {
+      if (!es_bloque_de_control(el)) return kOrigenDanado;
       tres_d = el[0] == dgn7::kControl3D;
-    } else if (r == dgn7::ElementReader::Result::kElement && dgn7::has_linkage(el) &&
+    } else if (dgn7::has_linkage(el) &&
                dgn7::well_formed(el, tres_d)) {
       recodifica(el, tabla);
     }
-    // A malformed or cut element is copied as it stands.
+    // A malformed element is copied as it stands.
     bytes.insert(bytes.end(), el.begin(), el.end());
-    if (r == dgn7::ElementReader::Result::kCut) break;
     if (bytes.size() >= kBloque) {
       escrito = escrito && salida.write(bytes.data(), bytes.size());
       bytes.clear();

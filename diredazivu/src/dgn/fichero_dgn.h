@@ -5,7 +5,14 @@
 
 #include <string>
 
+#include "dgn7/codec.h"
 #include "vfs/paths.h"
+
+// True when the element is the control block of a 2-D or a 3-D file, as the
+// first element of a design file must be.
+inline bool es_bloque_de_control(dgn7::Bytes el) {
+  return !el.empty() && (el[0] == dgn7::kControl2D || el[0] == dgn7::kControl3D);
+}
 
 class FicheroDGN {
  public:

@@ -51,8 +51,10 @@ Pasada pasada_de(dgn7::Bytes el) {
   }
 }
 
-// Reads the file once into its units. False when an element is malformed,
-// the file ends inside one, or a group's length does not end on an element.
+// Reads the file once into its units. False when the file does not start
+// with a 2-D or 3-D control block (an empty file included), an element is
+// malformed, the file ends inside one, or a group's length does not end on
+// an element.
 bool indexa(int fd, bool& leido, std::vector<Unidad>& unidades) {
   dgn7::ElementReader lector(fd);
   bool tres_d = false;
@@ -66,6 +68,7 @@ bool indexa(int fd, bool& leido, std::vector<Unidad>& unidades) {
     }
     if (r == dgn7::ElementReader::Result::kCut) return false;
     const dgn7::Bytes el = lector.element();
+    if (primero && !es_bloque_de_control(el)) return false;
     if (primero) tres_d = el[0] == dgn7::kControl3D;
     if (!primero && !dgn7::well_formed(el, tres_d)) return false;
     const uint64_t inicio = lector.offset(), fin = inicio + el.size();
@@ -81,7 +84,7 @@ bool indexa(int fd, bool& leido, std::vector<Unidad>& unidades) {
       if (fin_declarado > fin) fin_grupo = fin_declarado;
     }
   }
-  return fin_grupo == 0;
+  return !unidades.empty() && fin_grupo == 0;
 }
 
 bool lee_en(int fd, uint64_t offset, unsigned char* destino, std::size_t n) {

@@ -13,7 +13,7 @@ namespace dgn7 {
 bool ElementReader::fill() {
   if (failed_) return false;
   for (;;) {
-    ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    ssize_t n = ::read(fd_, buffer_.get(), kBufferSize);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) failed_ = true;
     pos_ = 0;
@@ -27,8 +27,7 @@ std::size_t ElementReader::take(std::size_t n) {
   while (taken < n) {
     if (pos_ == end_ && !fill()) break;
     std::size_t k = std::min(n - taken, end_ - pos_);
-    element_.insert(element_.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                    buffer_.begin() + static_cast<std::ptrdiff_t>(pos_ + k));
+    element_.insert(element_.end(), buffer_.get() + pos_, buffer_.get() + pos_ + k);
     pos_ += k;
     taken += k;
   }

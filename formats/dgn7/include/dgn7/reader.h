@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -29,7 +30,11 @@ class ElementReader {
   bool fill();
 
   int fd_;
-  std::vector<unsigned char> buffer_ = std::vector<unsigned char>(std::size_t{1} << 20);
+  // 64 KiB a read, left uninitialised: only what read() fills is used, and a
+  // large zero-filled buffer costs every reader (one per call of an export)
+  // more than the reading.
+  static constexpr std::size_t kBufferSize = std::size_t{64} << 10;
+  std::unique_ptr<unsigned char[]> buffer_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
   std::size_t pos_ = 0, end_ = 0;
   bool failed_ = false;
   uint64_t consumed_ = 0;
