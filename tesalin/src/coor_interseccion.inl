@@ -39,8 +39,15 @@ inline bool EnCaja(const Caja& c, double px, double py) {
   return c.x0 <= px && px <= c.x1 && c.y0 <= py && py <= c.y1;
 }
 
+// Strictly inside the box, for a point on the line the box spans: an axis on
+// which the box is flat (a level or a vertical segment) takes no part, so
+// collinear pieces get the same answer whatever their direction. (Taken over
+// all four sides, a flat box would hold no point and a level overlap would
+// not be found.)
 inline bool DentroEstricto(const Caja& c, double px, double py) {
-  return Signo(px - c.x0) > 0 && Signo(px - c.x1) < 0 && Signo(py - c.y0) > 0 && Signo(py - c.y1) < 0;
+  const bool planaX = Signo(c.x1 - c.x0) == 0, planaY = Signo(c.y1 - c.y0) == 0;
+  return (planaX || (Signo(px - c.x0) > 0 && Signo(px - c.x1) < 0)) &&
+         (planaY || (Signo(py - c.y0) > 0 && Signo(py - c.y1) < 0));
 }
 
 inline bool FueraDeCaja(const Caja& c, double px, double py) {

@@ -31,9 +31,16 @@ TYPED_TEST(Interseccion, SegmentPairs) {
       {"shared end, overlap beyond", C2(0, 0), C2(4, 0), C2(0, 0), C2(10, 0), true, 2, 4, 0},
       {"same segment", C2(0, 0), C2(10, 0), C2(0, 0), C2(10, 0), true, 2, 0, 0},
       {"same segment reversed", C2(3, 1), C2(10, 0), C2(10, 0), C2(3, 1), false, 2, 3, 1},
+      // Collinear overlaps answer alike whatever the direction of the line.
       {"slanted overlap", C2(0, 0), C2(10, 10), C2(5, 5), C2(15, 15), true, 2, 5, 5},
-      {"level overlap: the mean", C2(0, 0), C2(10, 0), C2(5, 0), C2(15, 0), false, 1, entero ? 8 : 7.5, 0},
-      {"level overlap, inside only", C2(0, 0), C2(10, 0), C2(5, 0), C2(15, 0), true, 0, 0, 0},
+      {"level overlap", C2(0, 0), C2(10, 0), C2(5, 0), C2(15, 0), false, 2, 5, 0},
+      {"level overlap, inside only", C2(0, 0), C2(10, 0), C2(5, 0), C2(15, 0), true, 2, 5, 0},
+      {"vertical overlap", C2(0, 10), C2(0, 0), C2(0, 15), C2(0, 5), true, 2, 0, 5},
+      {"slanted, one inside the other", C2(0, 0), C2(10, 10), C2(2, 2), C2(8, 8), true, 2, 2, 2},
+      {"level, one inside the other", C2(0, 0), C2(10, 0), C2(2, 0), C2(8, 0), true, 2, 2, 0},
+      {"slanted, the other around it", C2(2, 2), C2(8, 8), C2(0, 0), C2(10, 10), false, 1, 5, 5},
+      {"level, the other around it", C2(2, 0), C2(8, 0), C2(0, 0), C2(10, 0), false, 1, 5, 0},
+      {"level, the other around it, inside only", C2(2, 0), C2(8, 0), C2(0, 0), C2(10, 0), true, 0, 0, 0},
       {"parallel", C2(0, 0), C2(10, 0), C2(0, 1), C2(10, 1), false, 0, 0, 0},
       {"parallel, inside only", C2(0, 0), C2(10, 0), C2(0, 1), C2(10, 1), true, 0, 0, 0},
       {"lines cross outside", C2(0, 0), C2(1, 0), C2(5, -1), C2(5, 1), true, 0, 0, 0},
@@ -112,6 +119,11 @@ TYPED_TEST(Interseccion, AzimuthForms) {
   EXPECT_EQ(p.InterSegmentoXY(C2(0, 0), C2(10, 0), C2(0, 5), kPi / 2, true), 0);  // parallel
   EXPECT_EQ(p.InterSegmentoXY(C2(0, 0), C2(10, 0), C2(17, 0), kPi / 2, false), 1);  // collinear: the mean
   ExpectPlano(p, 9, 0);
+  // Collinear through a point inside the segment: that point, level or slanted.
+  EXPECT_EQ(p.InterSegmentoXY(C2(0, 0), C2(10, 0), C2(3, 0), kPi / 2, true), 2);
+  ExpectPlano(p, 3, 0);
+  EXPECT_EQ(p.InterSegmentoXY(C2(0, 0), C2(10, 10), C2(3, 3), kPi / 4, true), 2);
+  ExpectPlano(p, 3, 3);
   // An azimuth of 5 pi fails the direction test: the point is still written.
   C2 q(50, 50);
   EXPECT_EQ(q.InterSegmentoXY(C2(0, 0), C2(10, 0), C2(5, -5), 5 * kPi, false), 3);
