@@ -529,8 +529,10 @@ int32_t ControlDeBordes(char* lista_hoja, char* lista_vecina, char* tareas, int3
     if (valor(unidades, 1) <= 0) return kBordesUnidadesNoValidas;
     control = std::make_unique<CControlDeBordes>(valor(unidades, 1), valor(desplazamiento, 0), valor(mascara, 0),
                                                  valor(tol_xy, 0), valor(tol_z, 0));
-    return control->Ejecuta(texto_argumento(lista_hoja), texto_argumento(lista_vecina), texto_argumento(tareas),
-                            texto_argumento(modelo));
+    const int r = control->Ejecuta(texto_argumento(lista_hoja), texto_argumento(lista_vecina),
+                                   texto_argumento(tareas), texto_argumento(modelo));
+    // Items that never reached the disk leave no complete task file.
+    return !control->CierraTareas() && r == kBordesHecho ? kBordesTareasNoCreadas : r;
   });
   if (count != nullptr) *count = control ? control->Items() : 0;
   return resultado;

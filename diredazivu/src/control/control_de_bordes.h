@@ -75,6 +75,9 @@ class CControlDeBordes {
   int Ejecuta(const std::string& lista_hoja, const std::string& lista_vecina, const std::string& ruta_tareas,
               const std::string& ruta_modelo);
   int32_t Items() const { return items_; }
+  // Writes the closing line and closes the task file; false when it was not
+  // open or any of it could not be written.
+  bool CierraTareas() { return tareas_.Cierra(); }
 
  private:
   // One sheet: its list rows, its drawing and what the checks gather on it.

@@ -69,7 +69,9 @@ int CControlDeCases::Ejecuta(const std::string& ruta_parametros) {
   for (const auto& fila : filas_) entradas.push_back(vfs::change_extension(fila->ruta_topologia, ".top"));
   if (vfs::same_file_as_any(ruta_tareas_, entradas) || !tareas_.Abre(ruta_tareas_)) return kCasesTareasNoCreadas;
   Continuidad();
-  return CompruebaCases();
+  const int r = CompruebaCases();
+  // Items that never reached the disk leave no complete task file.
+  return !tareas_.Cierra() && r == kCasesHecho ? kCasesTareasNoCreadas : r;
 }
 
 void CControlDeCases::Item(const char* titulo, const vexo::Point& punto, const std::vector<int>& entidades) {

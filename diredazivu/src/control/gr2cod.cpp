@@ -79,7 +79,8 @@ int CControlCodificacion::Ejecuta(const std::string& ruta_bd, const std::string&
   if (!dibujo_.Abre(ruta_dibujo) || dibujo_.Danado()) return kDibujoDeCodificacionNoAbierto;
   ruta_dibujo_ = ruta_dibujo;
   for (std::size_t i = 0; i < dibujo_.entidades.size(); ++i) Comprueba(static_cast<int>(i));
-  return kCodificacionHecha;
+  // Items that never reached the disk leave no complete task file.
+  return tareas_.Cierra() ? kCodificacionHecha : kTareasDeCodificacionNoCreadas;
 }
 
 void CControlCodificacion::Comprueba(int indice) {

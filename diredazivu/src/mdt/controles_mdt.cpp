@@ -60,7 +60,7 @@ int32_t ejecuta(const Apertura& a, const std::string& modelo, const char* dibujo
                 const int32_t* unidades, const int32_t* desplazamiento, Cuerpo&& cuerpo) {
   if (cuenta != nullptr) *cuenta = 0;
   Comprobacion c;
-  const int32_t r = protege(kTareasNoCreadas, [&]() -> int32_t {
+  int32_t r = protege(kTareasNoCreadas, [&]() -> int32_t {
     if (unidades == nullptr || *unidades <= 0) return kControlArgumentoInvalido;
     const int32_t abierto = abre(a, modelo, dibujo, unidades, desplazamiento, c);
     if (abierto != kControlHecho) return abierto;
@@ -69,7 +69,8 @@ int32_t ejecuta(const Apertura& a, const std::string& modelo, const char* dibujo
   });
   // Once created, the task file is completed whatever happened.
   if (c.salida) {
-    c.salida->Cierra();
+    // Items that never reached the disk leave no complete task file.
+    if (!c.salida->Cierra() && r == kControlHecho) r = kTareasNoCreadas;
     if (cuenta != nullptr) *cuenta = c.salida->cuenta;
   }
   libera_mdt();

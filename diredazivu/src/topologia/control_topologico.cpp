@@ -24,21 +24,21 @@ CControlTopologico::CControlTopologico(int32_t unidades, int32_t desplazamiento)
     : escala_(1.0 / unidades), desplazamiento_(desplazamiento) {}
 
 int CControlTopologico::Ejecuta(const std::string& ruta_parametros, const std::string& ruta_tareas) {
-  if (!lee_filas_topologicas(ruta_parametros, filas_)) return kParametrosNoLeidos;
-  if (TareasSobreUnaEntrada(ruta_parametros, ruta_tareas) || !tareas_.Abre(ruta_tareas)) return kTareasNoCreadas;
+  if (!lee_filas_topologicas(ruta_parametros, filas_)) return kTopologicoParametrosNoLeidos;
+  if (TareasSobreUnaEntrada(ruta_parametros, ruta_tareas) || !tareas_.Abre(ruta_tareas)) return kTopologicoTareasNoCreadas;
 
-  int resultado = kControlHecho;
+  int resultado = kTopologicoHecho;
   // A parameter file without lines names no drawing file; a damaged drawing
   // (its records stop short of its end) is not checked as if it were whole.
   if (filas_.empty() || !dibujo_.Abre(filas_[0]->ruta_topologia) || dibujo_.Danado()) {
-    resultado = kDibujoNoAbierto;
+    resultado = kTopologicoDibujoNoAbierto;
   } else {
     ruta_dibujo_ = filas_[0]->ruta_topologia;
-    for (std::size_t i = 1; i < filas_.size() && resultado == kControlHecho; ++i) {
+    for (std::size_t i = 1; i < filas_.size() && resultado == kTopologicoHecho; ++i) {
       CBordeTopologico& borde = *filas_[i];
       resultado = borde.topologia.Carga(dibujo_, borde.ruta_topologia, 0);
-      if (resultado == kControlHecho) resultado = LineasxRecinto(borde);
-      if (resultado == kControlHecho) {
+      if (resultado == kTopologicoHecho) resultado = LineasxRecinto(borde);
+      if (resultado == kTopologicoHecho) {
         ItemTarea aviso;
         aviso.severidad = 0;
         aviso.modulo = kModulo;
@@ -47,7 +47,8 @@ int CControlTopologico::Ejecuta(const std::string& ruta_parametros, const std::s
       }
     }
   }
-  tareas_.Cierra();
+  // Items that never reached the disk leave no complete task file.
+  if (!tareas_.Cierra() && resultado == kTopologicoHecho) resultado = kTopologicoTareasNoCreadas;
   return resultado;
 }
 
@@ -69,7 +70,7 @@ bool CControlTopologico::TareasSobreUnaEntrada(const std::string& ruta_parametro
 
 int CControlTopologico::LineasxRecinto(CBordeTopologico& borde) {
   std::vector<int32_t> codigos;
-  if (lee_lista_codigos(borde.ruta_tabla.c_str(), codigos) != 0) return kTablaDeBordeNoLeida;
+  if (lee_lista_codigos(borde.ruta_tabla.c_str(), codigos) != 0) return kTopologicoTablaNoLeida;
   area_total_ = 0;
   ItemTarea error;
   error.severidad = 2;
@@ -88,20 +89,20 @@ int CControlTopologico::LineasxRecinto(CBordeTopologico& borde) {
       ++errores_;
     }
   }
-  return kControlHecho;
+  return kTopologicoHecho;
 }
 
 int32_t ControlTopologico(char* parametros, char* tareas, int32_t* count, int32_t* unidades,
                           int32_t* desplazamiento) {
   std::unique_ptr<CControlTopologico> control;
-  int32_t resultado = kParametrosNoLeidos;
+  int32_t resultado = kTopologicoParametrosNoLeidos;
   try {
     control = std::make_unique<CControlTopologico>(unidades == nullptr ? 1 : *unidades,
                                                    desplazamiento == nullptr ? 0 : *desplazamiento);
     resultado = control->Ejecuta(parametros == nullptr ? "" : parametros, tareas == nullptr ? "" : tareas);
   } catch (...) {
     // Out of memory: the task file is closed with what was written.
-    resultado = kTareasNoCreadas;
+    resultado = kTopologicoTareasNoCreadas;
   }
   if (count != nullptr) *count = control ? control->Errores() : 0;
   return resultado;

@@ -34,11 +34,11 @@ bool lee_filas_topologicas(const std::string& ruta, FilasTopologicas& filas);
 
 // Results of ControlTopologico besides those of CTopologia::Carga (3 to 8).
 enum ResultadoControlTopologico : int {
-  kControlHecho = 0,
-  kTablaDeBordeNoLeida = 95,
-  kParametrosNoLeidos = 97,
-  kDibujoNoAbierto = 98,
-  kTareasNoCreadas = 99,
+  kTopologicoHecho = 0,
+  kTopologicoTablaNoLeida = 95,
+  kTopologicoParametrosNoLeidos = 97,
+  kTopologicoDibujoNoAbierto = 98,
+  kTopologicoTareasNoCreadas = 99,
 };
 
 class CControlTopologico {
