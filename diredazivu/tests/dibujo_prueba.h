@@ -19,6 +19,24 @@
 
 namespace dibujo_prueba {
 
+// A small drawing the exports run on: an open line and a line coded 100 that
+// meet at (1000, 1000), and a text coded 200.
+inline constexpr char kDibujoPequeno[] = R"(
+record code="100"
+  point 0 0 100
+  point 1000 0 200
+  point 1000 1000 300
+end
+record code="100"
+  point 1000 1000 300
+  point 0 1000 250
+end
+record kind=T code="200"
+  point 500 500 0
+  text "12"
+end
+)";
+
 // The dump of a drawing without its comment lines and without the
 // informative offset and index of each record; with `geometria` false also
 // without extents and words.

@@ -20,6 +20,7 @@
 #include "controles/controles.h"
 #include "dgn/dgn7.h"
 #include "dgn8/run_bindgn8.h"
+#include "dibujo_prueba.h"
 #include "etiquetas/etiquetas.h"
 #include "jet_fixtures/sample_databases.h"
 #include "mdt/mdt.h"
@@ -31,21 +32,7 @@
 
 namespace {
 
-const char* kDibujo = R"(
-record code="100"
-  point 0 0 100
-  point 1000 0 200
-  point 1000 1000 300
-end
-record code="100"
-  point 1000 1000 300
-  point 0 1000 250
-end
-record kind=T code="200"
-  point 500 500 0
-  text "12"
-end
-)";
+const char* const kDibujo = dibujo_prueba::kDibujoPequeno;
 
 const mdt::Model kModelo =
     mdt_prueba::modelo({{-100, -100, 0}, {2000, -100, 100}, {-100, 2000, 200}}, {{1, 2, 3}});

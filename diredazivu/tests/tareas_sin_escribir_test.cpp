@@ -14,6 +14,7 @@
 #include "control/control_de_cases.h"
 #include "control/gr2cod.h"
 #include "controles/controles.h"
+#include "dibujo_prueba.h"
 #include "jet_fixtures/sample_databases.h"
 #include "mdt/mdt.h"
 #include "mdt_prueba.h"
@@ -24,22 +25,6 @@
 
 namespace {
 
-const char* kDibujo = R"(
-record code="100"
-  point 0 0 100
-  point 1000 0 200
-  point 1000 1000 300
-end
-record code="100"
-  point 1000 1000 300
-  point 0 1000 250
-end
-record kind=T code="200"
-  point 500 500 0
-  text "12"
-end
-)";
-
 // The inputs every case may read, in one folder.
 struct Carpeta {
   Carpeta() {
@@ -47,7 +32,7 @@ struct Carpeta {
     testsupport::write_file(otra, "200\r\n");
     mdt_prueba::escribe(modelo, mdt_prueba::modelo({{-100, -100, 0}, {2000, -100, 100}, {-100, 2000, 200}}, {{1, 2, 3}}));
   }
-  topologia_prueba::Hoja hoja{kDibujo};
+  topologia_prueba::Hoja hoja{dibujo_prueba::kDibujoPequeno};
   testsupport::TempDir& dir = hoja.dir;
   std::string dibujo = hoja.ruta;
   std::string lista = dir.file("lista.txt");
