@@ -13,6 +13,23 @@ constexpr int kMaxReinicios = 8;
 
 bool Real(const CPuntoMdt* p) { return p != nullptr && p->Num() >= 0; }
 
+// Where the frame points stand: all that placing them around a node changes.
+class PosicionesMarco {
+ public:
+  explicit PosicionesMarco(const CTriangulacion::CFicticio& f)
+      : x_{f.Norte.x, f.Sur.x, f.Este.x, f.Oeste.x}, y_{f.Norte.y, f.Sur.y, f.Este.y, f.Oeste.y} {}
+  void Repone(CTriangulacion::CFicticio& f) const {
+    CPuntoMdt* p[4] = {&f.Norte, &f.Sur, &f.Este, &f.Oeste};
+    for (int k = 0; k < 4; ++k) {
+      p[k]->x = x_[k];
+      p[k]->y = y_[k];
+    }
+  }
+
+ private:
+  int x_[4], y_[4];
+};
+
 // Real entries of a ring.
 int Reales(const CPuntoMdt* n) {
   int k = 0;
@@ -194,10 +211,6 @@ bool CTriangulacion::Pendiente(CPuntoMdt* n) {
 
 bool CTriangulacion::RellenaTercerPunto(CPuntoMdt* h, CPuntoMdt* L, CPuntoMdt* m) {
   if (m->Num() < 0 || m->ConLista() || m->EstaCerrada()) return true;
-  const CFicticio deH = Ficticios;
-  HallarFicticios(*m);
-  const CFicticio deM = Ficticios;
-  Ficticios = deH;
   auto& anillo = m->Vecinos;
   if (anillo.empty()) {
     Pendiente(m);
@@ -213,13 +226,15 @@ bool CTriangulacion::RellenaTercerPunto(CPuntoMdt* h, CPuntoMdt* L, CPuntoMdt* m
       anillo.push_back(h);
       if (!m->EstaCerrada()) anillo.push_back(L);
     } else {
-      Ficticios = deM;
+      // The search around m takes m's frame points; h's come back after.
+      const PosicionesMarco deH(Ficticios);
+      HallarFicticios(*m);
       CPuntoMdt* c = HallarVecino(*m, *L, false);
       if (c == anillo.front()) {
         anillo.insert(anillo.begin(), L);
         if (!m->EstaCerrada()) anillo.insert(anillo.begin(), h);
       }
-      Ficticios = deH;
+      deH.Repone(Ficticios);
     }
   }
   return true;
