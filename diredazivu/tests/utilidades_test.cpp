@@ -312,9 +312,9 @@ TEST(CambiarFecha, RedatesLinesMoreThan100EncodedFromToday) {
                              true));
 }
 
-// Only entities whose links change order are rewritten, in place: nothing
-// moves, so offsets and ordinals stay; a text whose trimmed text needs fewer
-// slots cannot be rewritten in place and stays as stored.
+// Links sorted and rewritten in place: nothing moves, so offsets and
+// ordinals stay; a text whose trimmed text needs fewer slots cannot be
+// rewritten in place and stays as stored.
 TEST(OrdenarAtrVexo, SortsLinksInPlaceAndMovesNothing) {
   Dibujo d(linea("code=\"1\"", {"0 0 0", "1 1 1"}, {"5 77 \"\"", "1 0 \"200\"", "2 3 \"\""}) +
            texto("code=\"2\"", "  abcdefghijk  ", {"3 1 \"\"", "1 0 \"9\""}) +
@@ -328,6 +328,18 @@ TEST(OrdenarAtrVexo, SortsLinksInPlaceAndMovesNothing) {
                              texto("code=\"4\"", "  abcdefghijk  ") +
                              texto("code=\"5\"", "ab", {"1 0 \"9\"", "3 1 \"\""}) +
                              linea("code=\"3\" status=\" \"", {"0 0 0", "1 1 1"}, {"5 1 \"\"", "1 0 \"2\""})));
+}
+
+// Every live entity is rewritten: a line whose links are already in order
+// gets its stale extents recomputed as its neighbour does.
+TEST(OrdenarAtrVexo, RecomputesExtentsOfEntitiesWithLinksInOrder) {
+  auto l = [](const std::string& extension, const std::string& enlaces) {
+    return "record code=\"1\"\n  extents " + extension + "\n  point 0 0 0\n  point 10 20 30\n" + enlaces + "end\n";
+  };
+  Dibujo d(l("5 5 5 6 6 6", "  link 1 0 \"200\"\n  link 2 3 \"\"\n") + l("5 5 5 6 6 6", "  link 2 3 \"\"\n  link 1 0 \"200\"\n"));
+  EXPECT_EQ(OrdenarAtrVexo(d.ruta.c_str()), 0);
+  const std::string bien = l("0 0 0 10 20 30", "  link 1 0 \"200\"\n  link 2 3 \"\"\n");
+  EXPECT_EQ(d.resumen(true), resumen_de_texto(bien + bien, true));
 }
 
 // ---- QuitaPuntosDobles ----------------------------------------------------------------

@@ -28,15 +28,17 @@ int32_t OrdenarAtrVexo(const char* ruta) {
   return protege(99, [&]() -> int32_t {
     CFicheroVexo fichero;
     if (ruta == nullptr || !abre_para_editar(fichero, ruta)) return 99;
-    std::vector<CEnlace> antes;
     for (auto& e : fichero.entidades) {
       if (!e->Viva()) continue;
-      antes = e->enlaces;
+      const std::vector<CEnlace> enlaces = e->enlaces;
+      const vexo::Header cabecera = e->cabecera;
+      const PuntosVexo puntos = e->puntos;
       e->OrdenaEnlaces();
-      // Only an entity whose links change order is rewritten, and only in
-      // place: a text whose trimmed text needs other slots stays as stored.
-      if (e->enlaces == antes) continue;
       e->Actualiza(false);
+      // Every live entity is rewritten with sorted links and recomputed
+      // extents, in place only: a text whose trimmed text needs other slots
+      // stays as stored. One whose record would come out the same is left.
+      if (e->enlaces == enlaces && e->cabecera == cabecera && e->puntos == puntos) continue;
       if (clasifica_grabacion(fichero.Graba(*e)) == Guardado::kFallo) return kDibujoNoEscrito;
     }
     return fichero.Vuelca() ? 0 : kDibujoNoEscrito;
