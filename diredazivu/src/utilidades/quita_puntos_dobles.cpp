@@ -43,8 +43,14 @@ int32_t QuitaPuntosDobles(const char* ruta, const int32_t* codigos, uint32_t num
       }
       const int32_t quitados = quita_repetidos(e->puntos);
       if (quitados == 0) continue;
-      // A line whose points all share x and y keeps one point: a later run
-      // deletes it as a line of fewer than 2 points.
+      if (e->puntos.size() < 2) {
+        // All its points share x and y: no line is left, so it is deleted
+        // now, counted as its dropped points and the line.
+        const Guardado g = clasifica_grabacion(e->Borra(fichero.descriptor));
+        if (g == Guardado::kFallo) return kNoEscrito;
+        if (g == Guardado::kHecho) cuenta += quitados + 1;
+        continue;
+      }
       e->cabecera.point_count = static_cast<uint16_t>(e->puntos.size());
       const Guardado g = guarda_reemplazando(*e, fichero.descriptor);
       if (g == Guardado::kFallo) return kNoEscrito;
