@@ -74,8 +74,9 @@ void CVexoTab::Ordena() {
 bool CVexoTab::Inserta(const CElementoVexoTab& elemento, bool ordenar) {
   CElementoVexoTab copia(elemento);
   copia.SetBorrado(false);
+  // The whole table is searched: the ordered flag does not see entries
+  // rewritten through operator[], so it cannot end the search early.
   for (const CElementoVexoTab& x : elementos_) {
-    if (ordenado_ && copia < x) break;  // no equal entry can follow in a sorted table
     if (x.GetCodigo() == copia.GetCodigo() && x.GetCaracterTipo() == copia.GetCaracterTipo() &&
         x.GetEstado() == '=')
       return false;

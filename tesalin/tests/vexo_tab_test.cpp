@@ -83,6 +83,17 @@ TEST(VexoTab, InsertRefusesLiveDuplicatesOnly) {
   EXPECT_TRUE(t.HayOrden());
 }
 
+// An entry renamed through operator[] leaves the table out of order while
+// it still counts as sorted; Inserta finds the entry all the same.
+TEST(VexoTab, InsertFindsAnEntryRenamedInPlace) {
+  CVexoTab t;
+  t.Inserta(CElementoVexoTab(L, "B"), true);
+  t.Inserta(CElementoVexoTab(L, "C"), true);
+  t[1].SetCodigo("A");
+  EXPECT_FALSE(t.Inserta(CElementoVexoTab(L, "A"), false));
+  EXPECT_EQ(Codigos(t), (std::vector<std::string>{"B", "A"}));
+}
+
 TEST(VexoTab, LookupsByPatternAndKind) {
   CVexoTab t;
   t.Inserta(CElementoVexoTab(T, "FINAS"), false);
