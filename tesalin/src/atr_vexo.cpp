@@ -21,6 +21,8 @@ void CAtrVexo::Write(CFile* file) const {
   vexo::Link l;
   l.table = tabla;
   l.mslink = registro;
+  // All 6 characters of the link's code field: cutting to 5 would lose the
+  // last digit of six-digit codes.
   vexo::set_code(l, CodigoParaCampo(texto, vexo::kLinkCodeField));
   unsigned char buf[vexo::kLinkSize];
   vexo::encode_link(l, buf);

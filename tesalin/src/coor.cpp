@@ -290,6 +290,9 @@ bool CCoor2D<T>::Read(CFile* file, double escala, CTipoFichero tipo) {
       return n == 8;
     }
     if (tipo == BinarioReal) {
+      // Rounded, not truncated: the writer stores v / scale, and truncating
+      // the product back loses one unit on many values (0.29 x 100 is
+      // 28.999...), so what this twin writes would not read back.
       std::memset(buf, 0, sizeof buf);
       const std::size_t n = file->Read(buf, 16);
       x = Redondea(le::lee_f64(buf) * escala);
@@ -313,7 +316,10 @@ bool CCoor2D<T>::Read(CFile* file, double escala, CTipoFichero tipo) {
       return n == 8;
     }
   }
-  return false;  // a flavour this twin cannot read
+  // A flavour this twin cannot read: nothing is read and the coordinate is
+  // unchanged, and the caller is told so (false) rather than given a
+  // success for a record that was never read.
+  return false;
 }
 
 template <class T>

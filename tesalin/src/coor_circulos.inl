@@ -48,7 +48,9 @@ double RadioCuadradoMedio(double x, double y, const CCoor2D<T>& p1, const CCoor2
 
 template <class T>
 bool CCoor2D<T>::Centro2P(const CCoor2D& p1, const CCoor2D& p2, double& radio) {
-  // A midpoint at the origin is a circle like any other.
+  // A midpoint at the origin is a circle like any other: (-2, 0) and (2, 0)
+  // are the diameter of a circle of radius 2. Refusing it would single out
+  // the coordinate origin, which says nothing about the two points.
   x = AValor<T>((static_cast<double>(p1.x) + p2.x) / 2);
   y = AValor<T>((static_cast<double>(p1.y) + p2.y) / 2);
   radio = (Distancia(p1) + Distancia(p2)) / 2;

@@ -108,7 +108,11 @@ int PieDePerpendicular(const C& p, const C& a, const C& b, C& r) {
     r = b;
     return -1;
   }
-  if (geo::IgualesPlano(a, b)) {  // a segment of no length: its only point
+  // A segment of no length has one point, A, which is its nearest point
+  // wherever p lies: R is A whole (its height and number too) and it lies
+  // on the segment. A foot taken along some made-up direction of AB would
+  // be a point that is not on the segment at all.
+  if (geo::IgualesPlano(a, b)) {
     r = a;
     return -1;
   }

@@ -134,7 +134,12 @@ TYPED_TEST(Geometria, PointsAlongAndNearALine) {
   EXPECT_TRUE(C2(0, 0).PuntoCercanoRecta(a, b, r));
   EXPECT_EQ(r.Num(), 3);  // A itself, with its point number
 
-  // A segment of no length: its only point, and true.
+  // A segment of no length: its only point, and true; in 3-D with A's height,
+  // not this point's.
+  C2 r2(9, 9, 9);
+  EXPECT_TRUE(C2(4, 4).PuntoCercanoRecta(C2(1, 2, 5), C2(1, 2, 6), r2));
+  ExpectPlano(r2, 1, 2);
+  EXPECT_EQ(r2.Num(), 5);
   C3 r3(9, 9, 9, 9);
   EXPECT_TRUE(C3(4, 4, 7).PuntoCercanoRecta(C3(1, 2, 3, 5), C3(1, 2, 8, 6), r3));
   Expect3D(r3, 1, 2, 3);
