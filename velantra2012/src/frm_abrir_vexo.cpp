@@ -25,7 +25,6 @@ FrmAbrirVexo::FrmAbrirVexo(QWidget* parent) : QWidget(parent), MSFlexGrid1_(new 
           [this](int fila, int) { EjecutarComando([this, fila] { Activar(fila); }); });
   connect(MSFlexGrid1_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
           [this](int) { EjecutarComando([this] { Activar(-1); }); });
-  setWindowTitle("Abrir fichero VEXO de: " + Module1::RutaBDMapas);
   // The grid fills the window with a margin of 100 twips.
   auto* layout = new QVBoxLayout(this);
   const int margen = Vb::TwipsAPixeles(100);
@@ -36,6 +35,8 @@ FrmAbrirVexo::FrmAbrirVexo(QWidget* parent) : QWidget(parent), MSFlexGrid1_(new 
 }
 
 void FrmAbrirVexo::Cargar() {
+  setWindowTitle("Abrir fichero VEXO de: " + Module1::RutaBDMapas);
+  MSFlexGrid1_->setRowCount(0);
   jet::Connection conexion = UtilBD::AbrirBaseDatos(Module1::RutaBDMapas);
   jet::Recordset datos = UtilBD::Consultar(conexion, "SELECT * FROM MAPAS order by FicheroVexo");
   UtilBD::LlenarRejilla(datos, MSFlexGrid1_);

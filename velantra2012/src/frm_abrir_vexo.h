@@ -13,12 +13,13 @@ class FrmAbrirVexo : public QWidget {
   QTableWidget* MSFlexGrid1() const { return MSFlexGrid1_; }
   // Activation of a grid row (0 = first map); -1 stands for the title row.
   void Activar(int fila);
+  // Lists the maps of the map database open now (after another one was opened).
+  void Cargar();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void Cargar();
   void RepartirColumnas();
   // The grid column of a field of Mapas, by its name; -1 when missing.
   int Columna(const QString& nombre) const;

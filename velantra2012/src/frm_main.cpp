@@ -588,6 +588,10 @@ void FrmMain::AbrirBDMapas() {
   Module1::RutaBDMapas = ruta;
   Ajustes::Guardar(Ajustes::kSettings, "BDMapas", ruta);
   MostrarNavegadorMapas();
+  // An open map chooser lists the maps of the database open now.
+  if (auto abierto = dialogos_.find("frmAbrirVexo"); abierto != dialogos_.end()) {
+    if (auto* selector = qobject_cast<FrmAbrirVexo*>(abierto->second.data())) selector->Cargar();
+  }
   FicheroVexoActivo.clear();
   Ajustes::Guardar(Ajustes::kSettings, "FicheroVexo", FicheroVexoActivo);
   setWindowTitle("Velantra - " + FicheroVexoActivo);

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QToolBar>
 
@@ -17,6 +18,7 @@
 
 #include "ajustes.h"
 #include "entorno_prueba.h"
+#include "frm_abrir_vexo.h"
 #include "frm_base_de_datos.h"
 #include "frm_document.h"
 #include "frm_main.h"
@@ -336,6 +338,33 @@ TEST_F(Principal, OpeningAMapDatabase) {
   Responder({QString::fromStdString(mapas)});
   Disparar(w, "mnuAbrirBDMapas");
   EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
+}
+
+// An open map chooser shows the maps of the database opened after it.
+TEST_F(Principal, TheMapChooserFollowsTheMapDatabase) {
+  const std::string antigua = tmp.file("antigua.mdb"), nueva = tmp.file("nueva.mdb");
+  CrearBDMapas(antigua, {{true, "/t/viejo1.bin", {}}, {true, "/t/viejo2.bin", {}}});
+  CrearBDMapas(nueva, {{true, "/t/nuevo.bin", {}}});
+  FrmMain* w = Arrancar();
+  Module1::RutaBDMapas = QString::fromStdString(antigua);
+  Disparar(w, "mnuAbrirVexo");
+  auto* selector = w->findChild<FrmAbrirVexo*>("frmAbrirVexo");
+  ASSERT_NE(selector, nullptr);
+  auto ficheros = [&] {
+    QStringList lista;
+    for (int f = 0; f < selector->MSFlexGrid1()->rowCount(); ++f) {
+      for (int c = 0; c < selector->MSFlexGrid1()->columnCount(); ++c) {
+        const QTableWidgetItem* celda = selector->MSFlexGrid1()->item(f, c);
+        if (celda && celda->text().endsWith(".bin")) lista << celda->text();
+      }
+    }
+    return lista;
+  };
+  EXPECT_EQ(ficheros(), (QStringList{"/t/viejo1.bin", "/t/viejo2.bin"}));
+  Responder({QString::fromStdString(nueva)});
+  Disparar(w, "mnuAbrirBDMapas");
+  EXPECT_EQ(ficheros(), QStringList{"/t/nuevo.bin"});
+  EXPECT_EQ(selector->windowTitle(), "Abrir fichero VEXO de: " + QString::fromStdString(nueva));
 }
 
 TEST_F(Principal, NewDatabases) {
