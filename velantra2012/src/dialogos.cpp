@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,9 +20,27 @@ Respuestas& Ganchos() {
 
 QWidget* Padre() { return QApplication::activeWindow(); }
 
-QString Fichero(const QString& titulo, const QString& filtro, bool guardar) {
-  if (Ganchos().fichero) return Ganchos().fichero(titulo, filtro, guardar);
-  QFileDialog dialogo(Padre(), titulo, QString(), FiltroQt(filtro));
+// The folder of the last file chosen, and the job's folder at that time.
+struct Ultima {
+  QString carpeta;
+  QString trabajo;
+};
+Ultima& UltimaCarpeta() {
+  static Ultima ultima;
+  return ultima;
+}
+
+// The active job's folder: that of the active drawing file, else that of
+// the map database; empty when neither is set.
+QString CarpetaDelTrabajo() {
+  for (const QString& ruta : {Module1::FicheroVexoActivo, Module1::RutaBDMapas}) {
+    if (!ruta.isEmpty()) return QFileInfo(ruta).absolutePath();
+  }
+  return {};
+}
+
+QString DialogoDeFichero(const QString& titulo, const QString& filtro, bool guardar) {
+  QFileDialog dialogo(Padre(), titulo, CarpetaInicial(), FiltroQt(filtro));
   dialogo.setAcceptMode(guardar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialogo.setFileMode(guardar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // Like the common dialog the program always used: no overwrite prompt; the
@@ -31,7 +50,28 @@ QString Fichero(const QString& titulo, const QString& filtro, bool guardar) {
   return dialogo.selectedFiles().first();
 }
 
+QString Fichero(const QString& titulo, const QString& filtro, bool guardar) {
+  const QString trabajo = CarpetaDelTrabajo();
+  QString elegido;
+  if (Ganchos().fichero) {
+    elegido = Ganchos().fichero(titulo, filtro, guardar);
+  } else {
+    elegido = DialogoDeFichero(titulo, filtro, guardar);
+  }
+  if (!elegido.isEmpty()) UltimaCarpeta() = {QFileInfo(elegido).absolutePath(), trabajo};
+  return elegido;
+}
+
 }  // namespace
+
+QString CarpetaInicial() {
+  const QString trabajo = CarpetaDelTrabajo();
+  const Ultima& ultima = UltimaCarpeta();
+  if (!ultima.carpeta.isEmpty() && ultima.trabajo == trabajo && QFileInfo(ultima.carpeta).isDir()) {
+    return ultima.carpeta;
+  }
+  return trabajo;
+}
 
 void PonerRespuestas(Respuestas respuestas) { Ganchos() = std::move(respuestas); }
 

@@ -27,6 +27,10 @@ QString Entrada(const QString& texto, const QString& titulo, const QString& defe
 // empty text when the user cancelled.
 QString AbrirFichero(const QString& titulo, const QString& filtro);
 QString GuardarFichero(const QString& titulo, const QString& filtro);
+// The folder the file dialogs start in: the folder of the last file chosen
+// while the same job was active, else the active job's folder (that of the
+// active drawing file, else that of the map database); empty with neither.
+QString CarpetaInicial();
 
 // "Todos los archivos (*.*)|*.*" -> "Todos los archivos (*.*)"; pairs are
 // joined with ";;" and a description without its pattern gets it appended.

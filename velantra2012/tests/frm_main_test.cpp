@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMimeData>
@@ -12,11 +14,13 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 
 #include <filesystem>
 
 #include "ajustes.h"
+#include "dialogos.h"
 #include "entorno_prueba.h"
 #include "frm_abrir_vexo.h"
 #include "frm_base_de_datos.h"
@@ -365,6 +369,42 @@ TEST_F(Principal, TheMapChooserFollowsTheMapDatabase) {
   Disparar(w, "mnuAbrirBDMapas");
   EXPECT_EQ(ficheros(), QStringList{"/t/nuevo.bin"});
   EXPECT_EQ(selector->windowTitle(), "Abrir fichero VEXO de: " + QString::fromStdString(nueva));
+}
+
+// File dialogs start in the active job's folder, then in the folder of the
+// last file chosen for that job; another job starts in its own folder.
+TEST_F(Principal, FileDialogsStartInTheJobsFolderThenInTheLastOneUsed) {
+  FrmMain* w = Arrancar();
+  const QString trabajo = QString::fromStdString(tmp.path());
+  const QString otra = QString::fromStdString(tmp.file("otra"));
+  const QString otro_trabajo = QString::fromStdString(tmp.file("otro"));
+  QDir().mkpath(otra);
+  QDir().mkpath(otro_trabajo);
+  Module1::RutaBDMapas = trabajo + "/mapas.mdb";
+  Module1::FicheroVexoActivo.clear();
+  EXPECT_EQ(Dialogos::CarpetaInicial(), trabajo);  // the map database's folder
+  Module1::FicheroVexoActivo = trabajo + "/h1.bin";
+  EXPECT_EQ(Dialogos::CarpetaInicial(), trabajo);
+  Responder({otra + "/tabla.txt"});
+  EXPECT_EQ(Dialogos::AbrirFichero("Abrir", "Todos (*.*)|*.*"), otra + "/tabla.txt");
+  EXPECT_EQ(Dialogos::CarpetaInicial(), otra);
+  Module1::FicheroVexoActivo = otro_trabajo + "/h9.bin";
+  EXPECT_EQ(Dialogos::CarpetaInicial(), otro_trabajo);
+
+  // The real dialog opens there.
+  Dialogos::PonerRespuestas({});
+  QString vista;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* ventana : QApplication::topLevelWidgets()) {
+      if (auto* dialogo = qobject_cast<QFileDialog*>(ventana)) {
+        vista = dialogo->directory().absolutePath();
+        dialogo->reject();
+      }
+    }
+  });
+  EXPECT_EQ(Dialogos::AbrirFichero("Abrir", "Todos (*.*)|*.*"), "");
+  EXPECT_EQ(vista, otro_trabajo);
+  (void)w;
 }
 
 TEST_F(Principal, NewDatabases) {
