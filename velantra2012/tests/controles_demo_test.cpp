@@ -60,6 +60,13 @@ TEST_F(ControlesDemo, EveryTaskFileIsWellFormed) {
     EXPECT_NE(topologia.find("FICHERO VEXO:  " + Hoja(hoja) + "\r\n"), std::string::npos) << hoja;
     EXPECT_NE(geometrico.find("Procesando el fichero VEXO " + Hoja(hoja) + "\r\n"), std::string::npos) << hoja;
   }
+  // Every file the geometric report names is there under that very name.
+  const std::regex nombrado("---> ?Fichero [^=]*= ?(\\S+)  errores=");
+  int nombrados = 0;
+  for (std::sregex_iterator it(geometrico.begin(), geometrico.end(), nombrado), fin; it != fin; ++it, ++nombrados) {
+    EXPECT_TRUE(std::filesystem::exists(std::string((*it)[1]))) << (*it)[1];
+  }
+  EXPECT_GT(nombrados, 0) << geometrico;
   const std::regex falta("No se encuentra el punto de entrada (\\w+)");
   for (const std::string* informe : {&topologia, &bordes, &geometrico}) {
     EXPECT_EQ(informe->find("No se puede"), std::string::npos) << *informe;

@@ -117,10 +117,10 @@ TEST_F(Geometrico, EachCheckCallsAndReports) {
        "--->Juntando entidades   ret=0\r\n"},
       {1,
        "CopiarFichero " + m + " " + m + ".bin\nTRAMIFICAR " + m + ".bin " + m + ".1.tab -1\nSegmaru2004 " + m +
-           ".bin " + m + ".dup.bin " + m + ".1.tab 100 100 0 0 0 1 0 0 0 0 0 NULL\n",
-       "--->Fichero duplicadas = " + m + ".dup.bin  errores=0   ret=0\r\n"},
-      {2, "Segmaru2004 " + m + " " + m + ".int1.bin " + m + ".3072.tab 100 100 0 1 0 0 0 0 0 0 0 NULL\n",
-       "--->Fichero intersecciones curvas de nivel 1000 = " + m + ".int1.bin  errores=0   ret=0\r\n"},
+           ".bin " + m + ".dup.Bin " + m + ".1.tab 100 100 0 0 0 1 0 0 0 0 0 NULL\n",
+       "--->Fichero duplicadas = " + m + ".dup.Bin  errores=0   ret=0\r\n"},
+      {2, "Segmaru2004 " + m + " " + m + ".int1.Bin " + m + ".3072.tab 100 100 0 1 0 0 0 0 0 0 0 NULL\n",
+       "--->Fichero intersecciones curvas de nivel 1000 = " + m + ".int1.Bin  errores=0   ret=0\r\n"},
       {3, "ZFija2 " + m + " " + m + ".2048.tab " + m + ".1024.tab " + m + ".ZFija1.task.xml 0 100 4000000 100\n",
        "--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0; ret = 0\r\n"},
       {4,
@@ -255,7 +255,7 @@ TEST_F(Geometrico, CountersAreZeroBeforeEveryCall) {
   const std::string m = mapas[0];
   const std::string registro = falsa.Registro();
   // The second tool call and the calls after BajaZ start from 0.
-  EXPECT_NE(registro.find(".dup.bin " + m + ".1.tab 100 100 0 0 0 1 0 0 0 0 0 NULL"), std::string::npos) << registro;
+  EXPECT_NE(registro.find(".dup.Bin " + m + ".1.tab 100 100 0 0 0 1 0 0 0 0 0 NULL"), std::string::npos) << registro;
   EXPECT_NE(registro.find(".PatronTalud.task.xml 0 100"), std::string::npos) << registro;
   EXPECT_NE(registro.find("ControlEjes " + m + " " + m + ".8.tab 0 100"), std::string::npos) << registro;
   const std::string informe = Informe();

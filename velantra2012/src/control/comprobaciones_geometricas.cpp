@@ -78,7 +78,8 @@ void Duplicadas(const Contexto& c) {
   int32_t tramos = -1;
   Dll::TRAMIFICAR(copia, lista, tramos);
   Module1::MostrarEstado("Buscando duplicadas:  " + c.m);
-  const QString errores = c.m + ".dup.bin";
+  // Named as the processing library names the file it writes.
+  const QString errores = c.m + ".dup.Bin";
   Module1::RegistrarFicheroTemporal(errores);
   Cuentas n;
   const int32_t ret = Segmaru(c, copia, errores, lista, {.duplicadas = 1}, n);
@@ -87,7 +88,7 @@ void Duplicadas(const Contexto& c) {
 
 void CortesDeCurvas(const Contexto& c, int s) {
   const QString lista = EscribirListaCC(c.m, 3072, kBitEscala[s], true);
-  const QString errores = c.m + (s == 0 ? ".int1.bin" : ".int5.bin");
+  const QString errores = c.m + (s == 0 ? ".int1.Bin" : ".int5.Bin");
   Module1::RegistrarFicheroTemporal(errores);
   Cuentas n;
   const int32_t ret = Segmaru(c, c.m, errores, lista, {.cruces = 1}, n);
