@@ -272,8 +272,11 @@ TEST_F(HerramientasDemo, ComputedHeightsTakeTheNearestSpotHeight) {
   auto* forma = Abrir<FrmPonerCotaACalc>("mnuTipoCalc", "frmPonerCotaACalc");
   ASSERT_NE(forma, nullptr);
   Pulsar(forma, "cmdOK");
+  // The text too far from any spot height is no success.
   ASSERT_EQ(mensajes.size(), 1u);
-  EXPECT_EQ(mensajes[0].texto, "Trabajo terminado con exito");
+  EXPECT_EQ(mensajes[0].texto, "Trabajo terminado con 1 textos sin cota; vea el fichero de errores " +
+                                   Q(EnHojas("ErroresCotaCalc.txt")));
+  EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Exclamacion);
   const auto despues = Vivos(h, "050202");
   ASSERT_EQ(despues.size(), antes.size());
   int cambiados = 0;

@@ -8,6 +8,7 @@
 
 #include "comando.h"
 #include "dialogos.h"
+#include "frm_document.h"
 #include "herramientas/ejecucion.h"
 #include "jet/connection.h"
 #include "module1.h"
@@ -64,7 +65,20 @@ void FrmPonerCotaACalc::cmdOK_Click() {
       Dll::PonerCotaCalc(Module1::FicheroVexoActivo, cotas_, static_cast<int32_t>(cotas_.size()), calculados_,
                          static_cast<int32_t>(calculados_.size()), errores, factor);
   switch (ret) {
-    case 0: Dialogos::Mensaje("Trabajo terminado con exito"); break;
+    case 0: {
+      // Success only when no text was left without its height.
+      QString informe;
+      LeerTextoPlano(errores, informe);
+      const auto fallos = informe.count("  ERROR");
+      if (fallos == 0) {
+        Dialogos::Mensaje("Trabajo terminado con exito");
+      } else {
+        Dialogos::Mensaje("Trabajo terminado con " + QString::number(fallos) +
+                              " textos sin cota; vea el fichero de errores " + errores,
+                          Dialogos::Icono::Exclamacion);
+      }
+      break;
+    }
     case 2: Dialogos::Mensaje("No se pudo abrir el fichero BIN"); break;
     case 3: Dialogos::Mensaje("No se pudo crear el archivo de Errores"); break;
     case 4: Dialogos::Mensaje("No hay codigos de textos con Tipo-3D=CALC"); break;
