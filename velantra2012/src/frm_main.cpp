@@ -95,6 +95,16 @@ std::function<void()> Silencioso(std::function<void()> cuerpo) {
 
 QString SinAceleradores(QString texto) { return texto.remove('&'); }
 
+// A library result in words: "<meaning> (ret=<n>)", the meaning taken from
+// the export's own list.
+QString Resultado(int32_t ret, std::initializer_list<std::pair<int32_t, const char*>> significados) {
+  QString texto = "error desconocido";
+  for (const auto& [valor, significado] : significados) {
+    if (valor == ret) texto = significado;
+  }
+  return texto + " (ret=" + QString::number(ret) + ")";
+}
+
 // What a result of the DGN V7 import means.
 QString TextoImportacionDGN(int32_t ret) {
   switch (ret) {
@@ -741,7 +751,10 @@ void FrmMain::OrdenarFicheroDGN() {
   if (resultado == 0) {
     Dialogos::Mensaje("Fichero DGN ordenado");
   } else {
-    Dialogos::Mensaje("No se ha ordenado el fichero DGN. Ret=" + QString::number(resultado),
+    Dialogos::Mensaje("No se ha ordenado el fichero DGN: " +
+                          Resultado(resultado, {{1, "no se pudo abrir el fichero DGN"},
+                                                {2, "no se pudo crear o escribir el fichero temporal"},
+                                                {3, "tiene un elemento mal formado; queda como estaba"}}),
                       Dialogos::Icono::Critico, "Error");
   }
 }
@@ -758,10 +771,21 @@ void FrmMain::OrdenarFicheroVexo() {
     if (orden == 0) fecha = Dll::CambiarFecha(ruta);
   }
   if (orden != 0) {
-    Dialogos::Mensaje("Error en OrdenarFicheroVexo. Ret=" + QString::number(orden), Dialogos::Icono::Critico, "Error");
+    Dialogos::Mensaje("Error en OrdenarFicheroVexo: " +
+                          Resultado(orden, {{1, "no hay memoria suficiente"},
+                                            {2, "no se pudo abrir el dibujo o está dañado"},
+                                            {3, "no se pudo escribir el fichero nuevo; el dibujo queda como estaba"}}),
+                      Dialogos::Icono::Critico, "Error");
     return;
   }
-  Dialogos::Mensaje("Fichero Vexo ordenado. Ret=" + QString::number(fecha));
+  if (fecha == 0) {
+    Dialogos::Mensaje("Fichero Vexo ordenado");
+    return;
+  }
+  Dialogos::Mensaje("Fichero Vexo ordenado, pero no se pudieron cambiar las fechas: " +
+                        Resultado(fecha, {{8, "no se pudo escribir el dibujo"},
+                                          {99, "no se pudo abrir el dibujo o está dañado"}}),
+                    Dialogos::Icono::Exclamacion);
 }
 
 void FrmMain::QuitarPuntosDobles() {

@@ -147,11 +147,18 @@ class ComandosConLibreria : public ConLibreria {
 };
 
 TEST_F(ComandosConLibreria, SortDrawingFileThenRedate) {
-  falsa.Resultado("CambiarFecha", 3);
   Disparar(ventana_, "mnuOrdenarfVexo");
   EXPECT_EQ(falsa.Registro(), "OrdenarFicheroVexo " + mapa + "\nCambiarFecha " + mapa + "\n");
   ASSERT_EQ(mensajes.size(), 1u);
-  EXPECT_EQ(mensajes[0].texto, "Fichero Vexo ordenado. Ret=3");
+  EXPECT_EQ(mensajes[0].texto, "Fichero Vexo ordenado");
+  // A re-dating that failed is told in words.
+  mensajes.clear();
+  falsa.Resultado("CambiarFecha", 99);
+  Disparar(ventana_, "mnuOrdenarfVexo");
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, "Fichero Vexo ordenado, pero no se pudieron cambiar las fechas: no se pudo abrir el "
+                               "dibujo o está dañado (ret=99)");
+  EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Exclamacion);
 }
 
 TEST_F(ComandosConLibreria, AFailedSortIsReportedAndNotRedated) {
@@ -159,7 +166,7 @@ TEST_F(ComandosConLibreria, AFailedSortIsReportedAndNotRedated) {
   Disparar(ventana_, "mnuOrdenarfVexo");
   EXPECT_EQ(falsa.Registro(), "OrdenarFicheroVexo " + mapa + "\n");
   ASSERT_EQ(mensajes.size(), 1u);
-  EXPECT_EQ(mensajes[0].texto, "Error en OrdenarFicheroVexo. Ret=2");
+  EXPECT_EQ(mensajes[0].texto, "Error en OrdenarFicheroVexo: no se pudo abrir el dibujo o está dañado (ret=2)");
   EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Critico);
   EXPECT_TRUE(ventana_->TextoEstado().isEmpty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -169,7 +176,7 @@ TEST_F(ComandosConLibreria, SortDgnFileReportsItsResult) {
   const struct {
     int32_t resultado;
     const char* mensaje;
-  } casos[] = {{0, "Fichero DGN ordenado"}, {1, "No se ha ordenado el fichero DGN. Ret=1"}};
+  } casos[] = {{0, "Fichero DGN ordenado"}, {1, "No se ha ordenado el fichero DGN: no se pudo abrir el fichero DGN (ret=1)"}};
   for (const auto& caso : casos) {
     mensajes.clear();
     falsa.Resultado("OrdenarFicheroDGN", caso.resultado);
