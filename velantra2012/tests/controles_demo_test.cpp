@@ -78,4 +78,21 @@ TEST_F(ControlesDemo, EveryTaskFileIsWellFormed) {
   }
 }
 
+// The coding control's result window lists the task items in words.
+TEST_F(ControlesDemo, TheCodingControlListsItsItems) {
+  Ejecutar("mnuControlCodificación", "frmCod", "Command1_0");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  const std::string lista = Hoja("H0101") + ".COD.txt";
+  EXPECT_EQ(Titulo(), Q(lista));
+  const std::string texto = read_file(lista);
+  EXPECT_EQ(texto.rfind("Control de codificación de " + Hoja("H0101") + "\r\nFichero de tareas " + Hoja("H0101") +
+                            ".COD.task.xml\r\n\r\n",
+                        0),
+            0u)
+      << texto;
+  EXPECT_EQ(texto.find('<'), std::string::npos) << texto;
+  EXPECT_NE(texto.find("\r\n1. "), std::string::npos) << texto;
+  EXPECT_NE(texto.find("    punto "), std::string::npos) << texto;
+}
+
 }  // namespace

@@ -43,8 +43,13 @@ TEST_F(Codificacion, TheCodeTableAndOneTaskWindowPerMap) {
     const std::string tareas = Mapa(i) + ".COD.task.xml";
     llamadas += "GR2Cod " + Fichero(std::string("h") + "0123"[i] + ".mdb") + " " + Mapa(i) + " " + tareas + " " +
                 Fichero("ErrCod.tab") + " 1000 4000000\n";
-    ventanas << QString::fromStdString(tareas);
+    // The task file's items as a list, not its XML.
+    const std::string lista = Mapa(i) + ".COD.txt";
+    ventanas << QString::fromStdString(lista);
+    EXPECT_EQ(read_file(lista), "Control de codificación de " + Mapa(i) + "\r\nFichero de tareas " + tareas +
+                                    "\r\n\r\nSin errores\r\n");
     EXPECT_TRUE(Registrado(tareas));
+    EXPECT_TRUE(Registrado(lista));
   }
   EXPECT_EQ(falsa.Registro(), llamadas);
   EXPECT_EQ(Documentos(), ventanas);

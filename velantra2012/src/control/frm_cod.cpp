@@ -1,7 +1,9 @@
 #include "control/frm_cod.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QXmlStreamReader>
 
 #include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
@@ -28,6 +30,34 @@ QString TextoGR2Cod(int32_t ret) {
     case 99: return "no se pudo abrir el dibujo o está dañado";
     default: return "error desconocido";
   }
+}
+
+// The items of a task file as lines a person reads: "<n>. <title>", then
+// the point and the entities it names. False when it cannot be read.
+bool ListaDeTareas(const QString& tareas, QStringList& lineas) {
+  QFile fichero(tareas);
+  if (!fichero.open(QIODevice::ReadOnly)) return false;
+  QXmlStreamReader xml(&fichero);
+  int n = 0;
+  QString detalle;
+  auto cierra = [&] {
+    if (!detalle.isEmpty()) lineas << detalle;
+    detalle.clear();
+  };
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    const auto atributos = xml.attributes();
+    if (atributos.hasAttribute("title")) {
+      cierra();
+      lineas << QString::number(++n) + ". " + atributos.value("title").toString().trimmed();
+      if (atributos.hasAttribute("point")) detalle = "    punto " + atributos.value("point").toString();
+    } else if (xml.name() == u"Entity") {
+      detalle += (detalle.isEmpty() ? "    entidad " : ", entidad ") + atributos.value("index").toString();
+    }
+  }
+  cierra();
+  if (n == 0) lineas << "Sin errores";
+  return !xml.hasError();
 }
 
 }  // namespace
@@ -87,6 +117,16 @@ void FrmCod::Command1_Click(int Index) {
       Dialogos::Mensaje(texto, Dialogos::Icono::Exclamacion);
       return;
     }
-    if (Module1::FormPrincipal) Module1::FormPrincipal->AbrirDocumento(tareas);
+    // The items as a list in a report beside the task file, opened as the
+    // other reports are.
+    QStringList lineas{"Control de codificación de " + mapa, "Fichero de tareas " + tareas, QString()};
+    if (!ListaDeTareas(tareas, lineas)) lineas << "No se pudo leer el fichero de tareas";
+    const QString lista = mapa + ".COD.txt";
+    Module1::RegistrarFicheroTemporal(lista);
+    vfs::CrlfWriter informe;
+    BucleDeMapas::Crear(informe, lista);
+    for (const QString& linea : lineas) BucleDeMapas::Linea(informe, linea);
+    BucleDeMapas::Cerrar(informe, lista);
+    if (Module1::FormPrincipal) Module1::FormPrincipal->AbrirDocumento(lista);
   });
 }
