@@ -21,16 +21,16 @@ bool IgualesXYZ(const CCoor3D<int>& a, const CCoor3D<int>& b) {
 void Poda(CPuntoMdt* n) {
   auto& anillo = n->Vecinos;
   if (anillo.empty() || anillo.back() == nullptr) return;
-  std::vector<CPuntoMdt*> podado;
-  podado.reserve(anillo.size());
-  for (CPuntoMdt* e : anillo) {
+  // In place: the pruned ring is never longer than what is left to read.
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < anillo.size(); ++i) {
+    CPuntoMdt* e = anillo[i];
     if (Real(e) && NodoMenor(*e, *n)) e = nullptr;
-    if (e == nullptr && !podado.empty() && podado.back() == nullptr) continue;
-    podado.push_back(e);
+    if (e == nullptr && j > 0 && anillo[j - 1] == nullptr) continue;
+    anillo[j++] = e;
   }
-  if (podado.size() >= 2 && podado.front() == nullptr && podado.back() == nullptr)
-    podado.erase(podado.begin());
-  anillo.swap(podado);
+  anillo.resize(j);
+  if (anillo.size() >= 2 && anillo.front() == nullptr && anillo.back() == nullptr) anillo.erase(anillo.begin());
 }
 
 }  // namespace
