@@ -6,6 +6,14 @@
 
 namespace Nodera {
 
+namespace {
+
+// A band can hold a node at p's x and y only when p's y lies within the
+// band's extents: every node entered widens them.
+bool EnFranja(const CListaPuntosX& banda, const CCoor3D<int>& p) { return banda.Min.y <= p.y && p.y <= banda.Max.y; }
+
+}  // namespace
+
 // ---- frame points -----------------------------------------------------------------
 
 CTriangulacion::CFicticio::CFicticio()
@@ -320,7 +328,7 @@ CPuntoMdt* CTriangulacion::Busca(const CCoor3D<int>& p) const {
   if (Divisiones == nullptr) return nullptr;
   const unsigned int b = BuscaLista(p);
   auto en = [&](unsigned int i) -> CPuntoMdt* {
-    return Divisiones[i].Cantidad() > 0 ? Divisiones[i].Busca(p, false) : nullptr;
+    return Divisiones[i].Cantidad() > 0 && EnFranja(Divisiones[i], p) ? Divisiones[i].Busca(p, false) : nullptr;
   };
   if (CPuntoMdt* n = en(b)) return n;
   if (b > 0)
@@ -333,12 +341,12 @@ CPuntoMdt* CTriangulacion::Busca(const CCoor3D<int>& p) const {
 bool CTriangulacion::Inserta(CCoor3D<int>& c, CPuntoMdt*& n) {
   if (Divisiones == nullptr) return false;
   const unsigned int b = BuscaLista(c);
-  if (b > 0)
+  if (b > 0 && EnFranja(Divisiones[b - 1], c))
     if (CPuntoMdt* e = Divisiones[b - 1].Busca(c, false)) {
       n = e;
       return false;
     }
-  if (b + 2 < CantidadDivisiones)
+  if (b + 2 < CantidadDivisiones && EnFranja(Divisiones[b + 1], c))
     if (CPuntoMdt* e = Divisiones[b + 1].Busca(c, false)) {
       n = e;
       return false;
