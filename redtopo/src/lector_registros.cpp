@@ -8,7 +8,7 @@
 namespace redtopo {
 
 bool LectorRegistros::abre(std::string_view ruta) {
-  const int fd = ::open(vfs::resolve(ruta).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = vfs::open_regular(ruta);
   if (fd < 0) return false;
   const bool leido = abre_descriptor(fd);
   ::close(fd);

@@ -15,7 +15,7 @@ FicheroRed::~FicheroRed() { cierra(); }
 
 bool FicheroRed::abre(std::string_view ruta) {
   cierra();
-  fd_ = ::open(vfs::resolve(ruta).c_str(), O_RDWR | O_CLOEXEC);
+  fd_ = vfs::open_regular(ruta, vfs::Access::ReadWrite);
   if (fd_ < 0) return false;
   // Decoded block by block, without a copy of the whole file.
   vexo::LoadEnd fin;
@@ -32,7 +32,7 @@ bool FicheroRed::abre(std::string_view ruta) {
 
 bool FicheroRed::abre_sin_cargar(std::string_view ruta) {
   cierra();
-  fd_ = ::open(vfs::resolve(ruta).c_str(), O_RDWR | O_CLOEXEC);
+  fd_ = vfs::open_regular(ruta, vfs::Access::ReadWrite);
   return fd_ >= 0;
 }
 

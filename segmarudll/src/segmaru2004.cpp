@@ -44,10 +44,7 @@ int16_t interruptor(const int16_t* v) { return v ? *v : 0; }
 bool hay_fichero_de_pares(const char* ruta) {
   const std::string_view r = sin_blancos(texto(ruta));
   if (r.empty() || r == "NULL") return false;
-  const std::string real = vfs::resolve(r);
-  struct stat st;
-  if (::stat(real.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = vfs::open_regular(r);
   if (fd < 0) return false;
   ::close(fd);
   return true;

@@ -219,7 +219,7 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   if (!lin_.Crea(cambia_extension(ruta_dibujo_, ".lin"))) return 4;
   if (!pun_.Crea(cambia_extension(ruta_dibujo_, ".pun"))) return 2;
   if (!txt_.Crea(cambia_extension(ruta_dibujo_, ".txt"))) return 3;
-  if (!dibujo_.Abre(ruta_dibujo_)) return 5;
+  if (!dibujo_.AbreParaLeer(ruta_dibujo_)) return 5;
   if (const int r = EscribeCabeceras(forma); r != 0) return r;
 
   EscribeEntidades();

@@ -22,8 +22,7 @@ constexpr uint32_t kDescriptor = dbf::kDescriptorSize;
 int CLectorDBF::Abre() {
   Cierra();
   if (ruta_.empty()) return -1;
-  std::string ruta = vfs::resolve(ruta_);
-  fd_ = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = vfs::open_regular(ruta_);
   if (fd_ < 0) return -1;
   unsigned char cabecera[kCabecera];
   if (!vfs::read_at(fd_, cabecera, sizeof cabecera, 0)) {

@@ -27,7 +27,7 @@ struct FilaCatalogo {
 
 int32_t escribe_listado_codigos(vfs::CrlfWriter& listado, const char* ruta_bin, const char* ruta_modelo) {
   CFicheroVexo fichero;
-  if (!fichero.Abre(ruta_bin)) {
+  if (!fichero.AbreParaLeer(ruta_bin)) {
     listado.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_bin);
     return 1;
   }
@@ -112,7 +112,7 @@ int32_t ListaAtributos(const char* ruta_lista, const char* ruta_salida) {
     std::vector<std::pair<int32_t, int32_t>> pares;
     for (const std::string& ruta : entradas) {
       CFicheroVexo fichero;
-      if (!fichero.Abre(ruta)) {
+      if (!fichero.AbreParaLeer(ruta)) {
         salida.write_line("ERROR no se pudo abrir:" + ruta);
         continue;
       }

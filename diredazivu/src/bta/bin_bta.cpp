@@ -129,7 +129,7 @@ int CBINBTA::Ejecuta(const char* control_ruta) {
   }
 
   nombre_dibujo = nombre_fichero_dibujo(ruta_dibujo_.c_str());
-  if (!dibujo_.Abre(ruta_dibujo_)) {
+  if (!dibujo_.AbreParaLeer(ruta_dibujo_)) {
     log.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_dibujo_.c_str());
     return 5;
   }

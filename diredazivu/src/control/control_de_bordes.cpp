@@ -121,7 +121,7 @@ int CControlDeBordes::CargaHoja(Hoja& hoja, const std::string& lista, int sin_li
   hoja.ruta = hoja.filas[0]->ruta_topologia;
   // A damaged drawing is refused whether it is edited or only read.
   const bool abierto =
-      para_editar ? abre_para_editar(hoja.dibujo, hoja.ruta) : hoja.dibujo.Abre(hoja.ruta) && !hoja.dibujo.Danado();
+      para_editar ? abre_para_editar(hoja.dibujo, hoja.ruta) : hoja.dibujo.AbreParaLeer(hoja.ruta) && !hoja.dibujo.Danado();
   if (!abierto) return sin_dibujo;
   for (std::size_t i = 1; i < hoja.filas.size(); ++i) {
     CFilaTopologica& fila = *hoja.filas[i];

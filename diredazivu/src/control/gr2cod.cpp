@@ -76,7 +76,7 @@ int CControlCodificacion::Ejecuta(const std::string& ruta_bd, const std::string&
   }
   if (!atributos_.Abre(ruta_bd.c_str(), "Admin", "")) return kBDAtributosNoAbierta;
   // A damaged drawing (its records stop short of its end) is not checked as if it were whole.
-  if (!dibujo_.Abre(ruta_dibujo) || dibujo_.Danado()) return kDibujoDeCodificacionNoAbierto;
+  if (!dibujo_.AbreParaLeer(ruta_dibujo) || dibujo_.Danado()) return kDibujoDeCodificacionNoAbierto;
   ruta_dibujo_ = ruta_dibujo;
   for (std::size_t i = 0; i < dibujo_.entidades.size(); ++i) Comprueba(static_cast<int>(i));
   // Items that never reached the disk leave no complete task file.

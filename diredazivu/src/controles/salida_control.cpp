@@ -50,7 +50,7 @@ int32_t ejecuta_control(
     for (const char* lista : entrada.listas) entradas.push_back(texto_argumento(lista));
     if (vfs::output_is_input({entrada.tareas}, entradas)) return kControlTareasNoCreadas;
     CFicheroVexo dibujo;
-    const bool abierto = entrada.escribe_dibujo ? abre_para_editar(dibujo, ruta) : dibujo.Abre(ruta);
+    const bool abierto = entrada.escribe_dibujo ? abre_para_editar(dibujo, ruta) : dibujo.AbreParaLeer(ruta);
     if (ruta.empty() || !abierto) return kControlDibujoNoAbierto;
     std::vector<std::vector<int32_t>> listas(entrada.listas.size());
     for (std::size_t i = 0; i < listas.size(); ++i) {

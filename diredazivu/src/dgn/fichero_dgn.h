@@ -23,7 +23,7 @@ class FicheroDGN {
   FicheroDGN(const FicheroDGN&) = delete;
   FicheroDGN& operator=(const FicheroDGN&) = delete;
   bool abre(const std::string& ruta) {
-    fd_ = ::open(vfs::resolve(ruta).c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = vfs::open_regular(ruta);
     return fd_ >= 0;
   }
   int fd() const { return fd_; }

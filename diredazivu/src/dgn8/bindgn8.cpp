@@ -83,7 +83,7 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
     log_errores.printf("Unidades BIN=%lf no válidas: deben ser mayores que 0\n", unidades);
     return kDGN8UnidadesNoValidas;
   }
-  if (!dibujo.Abre(ruta_dibujo)) {
+  if (!dibujo.AbreParaLeer(ruta_dibujo)) {
     log_errores.printf("No se puede abrir el archivo... %s\n", ruta_dibujo.c_str());
     return kDGN8SinDibujo;
   }

@@ -107,7 +107,7 @@ int32_t transforma(const char* parametros, const char* modelo, const char* entra
     pon_estirado();
   }
   CFicheroVexo dibujo;
-  if (entrada == nullptr || !dibujo.Abre(entrada)) return 3;
+  if (entrada == nullptr || !dibujo.AbreParaLeer(entrada)) return 3;
   if (salida == nullptr || *salida == '\0') return 2;
   // The output replaces its file only once complete, so the input may be
   // the output; a damaged input is then refused, since its tail would be lost.

@@ -83,7 +83,7 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
   Nodera::CDibujo<int> dibujo(&semilla);
   {
     CFicheroVexo fichero;
-    if (ruta_dibujo == nullptr || !fichero.Abre(ruta_dibujo)) return kDibujoNoAbierto;
+    if (ruta_dibujo == nullptr || !fichero.AbreParaLeer(ruta_dibujo)) return kDibujoNoAbierto;
     std::vector<int32_t> codigos;
     if (ruta_lista == nullptr || lee_lista_codigos(ruta_lista, codigos) != 0) return kListaNoLeida;
     llena_dibujo(fichero, codigos, dibujo);

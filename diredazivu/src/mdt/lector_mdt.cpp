@@ -18,10 +18,10 @@ ModeloMdt modelo;
 int ultimo_acierto = 0;
 
 bool lee_fichero(const std::string& ruta, std::vector<unsigned char>& datos) {
-  const int fd = ::open(vfs::resolve(ruta).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = vfs::open_regular(ruta);
   if (fd < 0) return false;
   struct stat st {};
-  bool bien = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool bien = ::fstat(fd, &st) == 0;
   if (bien) {
     datos.resize(static_cast<std::size_t>(st.st_size));
     datos.resize(lee_todo(fd, datos.data(), datos.size()));

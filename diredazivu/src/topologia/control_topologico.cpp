@@ -30,7 +30,7 @@ int CControlTopologico::Ejecuta(const std::string& ruta_parametros, const std::s
   int resultado = kTopologicoHecho;
   // A parameter file without lines names no drawing file; a damaged drawing
   // (its records stop short of its end) is not checked as if it were whole.
-  if (filas_.empty() || !dibujo_.Abre(filas_[0]->ruta_topologia) || dibujo_.Danado()) {
+  if (filas_.empty() || !dibujo_.AbreParaLeer(filas_[0]->ruta_topologia) || dibujo_.Danado()) {
     resultado = kTopologicoDibujoNoAbierto;
   } else {
     ruta_dibujo_ = filas_[0]->ruta_topologia;

@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kPuntosAnilloConIndice = 64;
 
 bool lee_fichero(const std::string& ruta, vexo::FileBytes& datos) {
-  const int fd = ::open(vfs::resolve(ruta).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = vfs::open_regular(ruta);
   if (fd < 0) return false;
   const bool leido = vexo::read_whole_file(fd, datos);
   ::close(fd);

@@ -36,7 +36,7 @@ int32_t Binselec2(char* dibujo, char* salida, const char* lista) {
 
     pon_extension_argumento(dibujo, ".bin");
     CFicheroVexo fichero;
-    if (!fichero.Abre(ruta_dibujo)) return 3;
+    if (!fichero.AbreParaLeer(ruta_dibujo)) return 3;
     std::vector<int32_t> codigos;
     if (lee_lista_codigos(lista, codigos) != 0) return 4;
 

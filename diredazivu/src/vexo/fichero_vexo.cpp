@@ -24,11 +24,11 @@ void CFicheroVexo::Cierra() {
   }
 }
 
-bool CFicheroVexo::AbreDescriptor(const std::string& ruta_dada) {
+bool CFicheroVexo::AbreDescriptor(const std::string& ruta_dada, vfs::Access acceso) {
   Cierra();
   fin_ = vexo::LoadEnd{};
   ruta = ruta_dada;
-  descriptor = ::open(vfs::resolve(ruta_dada).c_str(), O_RDWR | O_CLOEXEC);
+  descriptor = vfs::open_regular(ruta_dada, acceso);
   return descriptor >= 0;
 }
 
@@ -48,8 +48,12 @@ void CFicheroVexo::Carga(const AsignadorPuntos<vexo::Point>& asignador, Usa&& us
   ::lseek(descriptor, static_cast<off_t>(fin_.offset), SEEK_SET);
 }
 
-bool CFicheroVexo::Abre(const std::string& ruta_dada) {
-  if (!AbreDescriptor(ruta_dada)) return false;
+bool CFicheroVexo::Abre(const std::string& ruta_dada) { return AbreYCarga(ruta_dada, vfs::Access::ReadWrite); }
+
+bool CFicheroVexo::AbreParaLeer(const std::string& ruta_dada) { return AbreYCarga(ruta_dada, vfs::Access::Read); }
+
+bool CFicheroVexo::AbreYCarga(const std::string& ruta_dada, vfs::Access acceso) {
+  if (!AbreDescriptor(ruta_dada, acceso)) return false;
   // Counted first (headers only): the arrays are filled in place instead of
   // being moved through ever larger copies of themselves.
   const std::size_t registros = vexo::count_records(descriptor);
@@ -214,7 +218,7 @@ int CFicheroVexo::BuscaOffset(int32_t offset) const {
 }
 
 bool CFicheroVexo::CopiaActivas(const std::string& origen, const std::string& destino) {
-  if (!AbreDescriptor(origen)) return false;
+  if (!AbreDescriptor(origen, vfs::Access::Read)) return false;
   if (vfs::same_file(origen, destino)) return false;
   vfs::AtomicFile salida(destino);
   if (!salida.ok()) return false;

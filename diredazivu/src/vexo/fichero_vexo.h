@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vexo/codec.h"
+#include "vfs/paths.h"
 #include "vexo/entidad.h"
 
 class CFicheroVexo {
@@ -19,9 +20,12 @@ class CFicheroVexo {
 
   // Opens the file for reading and writing (never creating it) and loads
   // every record from offset 0 until one is refused or the file ends. False
-  // only when the file cannot be opened; Danado tells whether loading
-  // stopped short of a clean end.
+  // only when the file cannot be opened (or is no regular file); Danado
+  // tells whether loading stopped short of a clean end.
   bool Abre(const std::string& ruta);
+  // As Abre, read-only: for callers that never change the drawing, so that
+  // a drawing the user may only read can be read. Every write then fails.
+  bool AbreParaLeer(const std::string& ruta);
   // Writes what Graba gathered, frees the entities and closes the file.
   void Cierra();
   // Index of the first entity with this offset, -1 when none.
@@ -69,7 +73,8 @@ class CFicheroVexo {
   int descriptor = -1;
 
  private:
-  bool AbreDescriptor(const std::string& ruta_dada);
+  bool AbreDescriptor(const std::string& ruta_dada, vfs::Access acceso);
+  bool AbreYCarga(const std::string& ruta_dada, vfs::Access acceso);
   // Reads the file in large blocks and decodes it record by record, the
   // points held through `asignador`; each loaded entity goes to `usa`.
   template <typename Usa>

@@ -25,7 +25,7 @@ bool PasadaBruta::Cierra() {
 PasadaBruta::Apertura PasadaBruta::Abre(std::string_view ruta) {
   Cierra();
   ruta_ = std::string(ruta);
-  fd_ = ::open(vfs::resolve(ruta).c_str(), O_RDWR | O_CLOEXEC);
+  fd_ = vfs::open_regular(ruta, vfs::Access::ReadWrite);
   if (fd_ < 0) return Apertura::kNoAbierta;
   if (!vexo::read_whole_file(fd_, datos_)) {
     Cierra();

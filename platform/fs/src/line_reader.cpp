@@ -1,5 +1,7 @@
 #include "vfs/line_reader.h"
 
+#include <unistd.h>
+
 #include "vfs/paths.h"
 
 namespace vfs {
@@ -8,7 +10,10 @@ LineReader::~LineReader() { close(); }
 
 bool LineReader::open(std::string_view path) {
   close();
-  file_ = std::fopen(resolve(path).c_str(), "rb");
+  const int fd = open_regular(path);
+  if (fd < 0) return false;
+  file_ = ::fdopen(fd, "rb");
+  if (file_ == nullptr) ::close(fd);
   return file_ != nullptr;
 }
 

@@ -1,9 +1,11 @@
 #include "vfs/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace vfs {
@@ -117,6 +119,21 @@ std::string change_extension(std::string_view path, std::string_view ext) {
   std::string out(path.substr(0, cut));
   out += ext;
   return out;
+}
+
+int open_regular(std::string_view path, Access access) {
+  const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const int fd = ::open(resolve(path).c_str(), flags);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  // Regular files never block; reads and writes then wait as usual.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 bool same_file(std::string_view a, std::string_view b) {

@@ -31,6 +31,13 @@ std::string resolve_for_create(std::string_view path);
 // True when the (resolved) path names an existing file or folder.
 bool exists(std::string_view path);
 
+// Opens an existing regular file through resolve(), read-only or for reading
+// and writing, never creating it. Anything else (a folder, a FIFO, a device)
+// is refused without blocking (errno EINVAL). The descriptor (close-on-exec)
+// or -1.
+enum class Access { Read, ReadWrite };
+int open_regular(std::string_view path, Access access = Access::Read);
+
 // Both '/' and '\' separate folders.
 bool is_separator(char c);
 // Index just past the last separator, 0 when there is none.
