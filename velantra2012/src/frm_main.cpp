@@ -8,12 +8,15 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QWindow>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -95,6 +98,26 @@ std::function<void()> Silencioso(std::function<void()> cuerpo) {
 
 QString SinAceleradores(QString texto) { return texto.remove('&'); }
 
+// The rectangle moved (and if need be shrunk) to lie inside the area.
+QRect DentroDe(QRect r, const QRect& area) {
+  r.setSize(r.size().boundedTo(area.size()));
+  r.moveLeft(std::clamp(r.left(), area.left(), area.left() + area.width() - r.width()));
+  r.moveTop(std::clamp(r.top(), area.top(), area.top() + area.height() - r.height()));
+  return r;
+}
+
+// Places a window of its own with its frame at `posicion` (global
+// coordinates) around a content of `tamano`, the whole frame inside the
+// screen's available area (moved in, and shrunk when it is larger).
+void ColocarEnPantalla(QWidget* ventana, const QPoint& posicion, const QSize& tamano) {
+  (void)ventana->winId();  // the frame's margins are known once the window exists
+  const QMargins margenes = ventana->windowHandle() ? ventana->windowHandle()->frameMargins() : QMargins();
+  QRect marco(posicion, tamano.grownBy(margenes));
+  if (const QScreen* pantalla = ventana->screen()) marco = DentroDe(marco, pantalla->availableGeometry());
+  ventana->resize(marco.size().shrunkBy(margenes));
+  ventana->move(marco.topLeft());
+}
+
 // A library result in words: "<meaning> (ret=<n>)", the meaning taken from
 // the export's own list.
 QString Resultado(int32_t ret, std::initializer_list<std::pair<int32_t, const char*>> significados) {
@@ -144,6 +167,9 @@ FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)
   setObjectName("frmMain");
   setWindowTitle("Proyecto1");
   mdi_->setObjectName("mdiArea");
+  // Windows larger than the workspace, or moved past its edges, stay reachable.
+  mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(mdi_);
   CrearMenus();
   CrearBarraHerramientas();
@@ -156,8 +182,10 @@ void FrmMain::RestaurarPosicion() {
   const int arriba = LeerMedida("MainTop", kPosicionPorDefecto);
   const int ancho = LeerMedida("MainWidth", kTamanoPorDefecto);
   const int alto = LeerMedida("MainHeight", kTamanoPorDefecto);
-  move(Vb::TwipsAPixeles(izquierda), Vb::TwipsAPixeles(arriba));
-  resize(Vb::TwipsAPixeles(ancho), Vb::TwipsAPixeles(alto));
+  // A placement kept on another screen, or at another scale, is brought
+  // inside the screen this one has, no larger than it.
+  ColocarEnPantalla(this, QPoint(Vb::TwipsAPixeles(izquierda), Vb::TwipsAPixeles(arriba)),
+                    QSize(Vb::TwipsAPixeles(ancho), Vb::TwipsAPixeles(alto)));
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
@@ -404,6 +432,12 @@ QMdiSubWindow* FrmMain::AnadirHija(QWidget* ventana) {
   ventana->show();
   marco->show();
   marco->resize(disenado.grownBy(marco->contentsMargins()).expandedTo(marco->minimumSizeHint()));
+  // The title bar and its buttons stay inside the workspace: the window is
+  // moved in as far as it fits; a window larger than the workspace starts at
+  // its top left and the scroll bars reach the rest.
+  const QSize espacio = mdi_->viewport()->size();
+  marco->move(std::clamp(marco->x(), 0, std::max(0, espacio.width() - marco->width())),
+              std::clamp(marco->y(), 0, std::max(0, espacio.height() - marco->height())));
   mdi_->setActiveSubWindow(marco);
   return marco;
 }
@@ -508,6 +542,8 @@ void FrmMain::MostrarDialogo(const QString& formulario, const QString& opcion, b
   if (ventana->property("ventanaPropia").toBool()) {
     ventana->setParent(this, ventana->windowFlags() | Qt::Window);
     ventana->setAttribute(Qt::WA_DeleteOnClose);
+    // Over the workspace, below the menu bar, and inside the screen.
+    ColocarEnPantalla(ventana, mdi_->mapToGlobal(QPoint(0, 0)), ventana->size());
     ventana->show();
     return;
   }

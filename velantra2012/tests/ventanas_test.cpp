@@ -6,12 +6,16 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
 
 #include <functional>
 
+#include "ajustes.h"
 #include "entorno_prueba.h"
 #include "frm_about.h"
 #include "frm_base_de_datos.h"
@@ -130,6 +134,54 @@ TEST_F(Ventanas, EveryChildOpensAtItsDesignedSize) {
       EXPECT_GT(control->height(), 10) << control->objectName().toStdString();
     }
   }
+  for (const auto& m : mensajes) ADD_FAILURE() << m.texto.toStdString();
+}
+
+// Every window is reachable at any scale (this test also runs with
+// QT_SCALE_FACTOR=2): the main window inside the screen whatever placement
+// was kept, each child's title bar inside the workspace, which scrolls to
+// the rest, and a window of its own below the menu bar inside the screen.
+TEST_F(Ventanas, EveryWindowIsInsideTheScreenAndTheWorkspace) {
+  const QRect pantalla = w->screen()->availableGeometry();
+  for (const auto& [clave, twips] : {std::pair{"MainLeft", -5000}, {"MainTop", 90000}, {"MainWidth", 60000},
+                                     {"MainHeight", 45000}}) {
+    Ajustes::Guardar(Ajustes::kSettings, clave, QString::number(twips));
+  }
+  FrmMain principal;
+  principal.show();
+  QApplication::processEvents();
+  EXPECT_TRUE(pantalla.contains(principal.frameGeometry())) << pantalla.width() << "x" << pantalla.height();
+
+  w->showMaximized();
+  QApplication::processEvents();
+  QMdiArea* espacio = w->mdiArea();
+  EXPECT_EQ(espacio->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  EXPECT_EQ(espacio->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  for (const char* opcion : {"mnuControlDeBordes", "mnuRecintos", "mnuConstrucciones", "mnuBuscarDup", "mnuDGNv8",
+                             "mnuFileNew", "mnuFileNew", "mnuFileNew", "mnuFileNew", "mnuFileNew", "mnuFileNew"}) {
+    SCOPED_TRACE(opcion);
+    Disparar(w, opcion);
+    QApplication::processEvents();
+    const QMdiSubWindow* marco = espacio->activeSubWindow();
+    ASSERT_NE(marco, nullptr);
+    // The title bar (with its buttons, at the right) lies inside the workspace
+    // once it is scrolled to; its left end is in view at once.
+    const QRect titulo(marco->pos(), QSize(marco->width(), marco->height() - marco->widget()->height()));
+    EXPECT_GE(titulo.left(), 0);
+    EXPECT_GE(titulo.top(), 0);
+    EXPECT_LE(titulo.bottom(), espacio->viewport()->height());
+    if (titulo.right() >= espacio->viewport()->width()) EXPECT_TRUE(espacio->horizontalScrollBar()->isVisible());
+  }
+
+  Disparar(w, "mnuBorrarCodigoSecundario");
+  QApplication::processEvents();
+  QWidget* propia = nullptr;
+  for (QWidget* v : QApplication::topLevelWidgets()) {
+    if (v->objectName() == "frmBorrarCodigoSecundario" && v->isVisible()) propia = v;
+  }
+  ASSERT_NE(propia, nullptr);
+  EXPECT_TRUE(pantalla.contains(propia->frameGeometry()));
+  EXPECT_GE(propia->frameGeometry().top(), w->menuBar()->mapToGlobal(QPoint(0, w->menuBar()->height())).y());
   for (const auto& m : mensajes) ADD_FAILURE() << m.texto.toStdString();
 }
 
