@@ -4,9 +4,11 @@
 
 #include <QTableWidget>
 
+#include "cambiar/bucle_de_mapas.h"
 #include "cambiar/frm_borra_atributo_a_codigo.h"
 #include "herramientas/frm_poner_reg_def.h"
 #include "trabajo_prueba.h"
+#include "vb.h"
 
 namespace {
 
@@ -111,6 +113,18 @@ TEST_F(RejillaDeCodigos, DefaultRecordsListOnlyCodesWithAnAttributeTable) {
   const QString log = QString::fromStdString(Fichero("h2.err"));
   EXPECT_EQ(Documentos(), (QStringList{log, log}));
   EXPECT_EQ(UltimoMensaje(), "Trabajo terminado con ret=3");
+}
+
+// Columns are at least as wide as their heading and every text in them:
+// no code or heading is cut.
+TEST_F(RejillaDeCodigos, ColumnsShowTheirTextsWhole) {
+  QTableWidget rejilla;
+  RejillaDeSeleccion::Preparar(&rejilla, {{200, ""}, {100, "Centroide"}, {3000, "Descripción"}});
+  RejillaDeSeleccion::AnadirFila(&rejilla, false, {"0201010", "corta"});
+  const QFontMetrics medidas = rejilla.fontMetrics();
+  EXPECT_GT(rejilla.columnWidth(1), medidas.horizontalAdvance("0201010"));
+  EXPECT_GT(rejilla.columnWidth(1), medidas.horizontalAdvance("Centroide"));
+  EXPECT_EQ(rejilla.columnWidth(2), Vb::TwipsAPixeles(3000));  // the designed width when it is enough
 }
 
 TEST_F(RejillaDeCodigos, WithoutAnActiveDrawingTheDialogDoesNotOpen) {

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTextEdit>
 
@@ -77,6 +78,13 @@ namespace RejillaDeSeleccion {
 namespace {
 const QColor kAzul(0, 0, 255);
 const QColor kBlanco(255, 255, 255);
+
+// Widens a column, never narrows it, so that the text shows whole.
+void Ensanchar(QTableWidget* rejilla, int columna, const QString& texto) {
+  const int margen = 2 * rejilla->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+  const int necesario = rejilla->fontMetrics().horizontalAdvance(texto) + margen;
+  if (rejilla->columnWidth(columna) < necesario) rejilla->setColumnWidth(columna, necesario);
+}
 }  // namespace
 
 void Preparar(QTableWidget* rejilla, const std::vector<Columna>& columnas) {
@@ -92,6 +100,8 @@ void Preparar(QTableWidget* rejilla, const std::vector<Columna>& columnas) {
     rejilla->setColumnWidth(static_cast<int>(c), Vb::TwipsAPixeles(columnas[c].ancho));
   }
   rejilla->setHorizontalHeaderLabels(titulos);
+  // Designed widths at least; wider where a heading needs it.
+  for (int c = 0; c < titulos.size(); ++c) Ensanchar(rejilla, c, titulos[c]);
   rejilla->setCurrentCell(-1, 0);
 }
 
@@ -102,6 +112,7 @@ void AnadirFila(QTableWidget* rejilla, bool elegida, const QStringList& textos) 
   Marcar(rejilla, fila, elegida);
   for (int c = 0; c < textos.size() && c + 1 < rejilla->columnCount(); ++c) {
     rejilla->setItem(fila, c + 1, new QTableWidgetItem(textos[c]));
+    Ensanchar(rejilla, c + 1, textos[c]);
   }
 }
 
