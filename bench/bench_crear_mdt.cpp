@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "linea_vexo.h"
 #include "mdt/mdt.h"
 #include "test_support.h"
 #include "vexo/codec.h"
@@ -23,14 +24,7 @@ struct Hoja {
   std::string dibujo, modelo, lista;
 };
 
-void anade(std::vector<unsigned char>& d, const std::vector<vexo::Point>& puntos) {
-  vexo::Record rec;
-  vexo::set_code(rec.header, "100");
-  rec.points = puntos;
-  rec.header.point_count = static_cast<uint16_t>(puntos.size());
-  rec.header.extents = vexo::point_extents(rec.points);
-  vexo::encode_record(rec, d);
-}
+using linea_vexo::anade;
 
 // Spot heights on a 10 km sheet, in hundredths.
 std::vector<unsigned char> cotas() {

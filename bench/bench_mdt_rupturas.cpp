@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "linea_vexo.h"
 #include "mdt/mdt.h"
 #include "test_support.h"
 #include "vexo/codec.h"
@@ -178,15 +179,6 @@ struct Hoja {
   std::vector<std::pair<std::size_t, std::size_t>> segmentos;  // of the contours, by number
 };
 
-void Anade(std::vector<unsigned char>& d, const Linea& puntos) {
-  vexo::Record rec;
-  vexo::set_code(rec.header, "100");
-  rec.points = puntos;
-  rec.header.point_count = static_cast<uint16_t>(puntos.size());
-  rec.header.extents = vexo::point_extents(rec.points);
-  vexo::encode_record(rec, d);
-}
-
 const Hoja& LaHoja(int nx, int ny) {
   static std::map<int, Hoja*> hojas;
   Hoja*& h = hojas[nx];
@@ -197,7 +189,7 @@ const Hoja& LaHoja(int nx, int ny) {
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) {
       const vexo::Point p{static_cast<int32_t>(r.x(i)), static_cast<int32_t>(r.y(j)), static_cast<int32_t>(r.at(i, j))};
-      Anade(d, {p});
+      linea_vexo::anade(d, {p});
       h->puntos.emplace_back(p.x, p.y);
     }
   h->rejilla = h->dir.file("rejilla.bin");
@@ -205,7 +197,7 @@ const Hoja& LaHoja(int nx, int ny) {
   for (const K::Point_2& p : h->puntos) h->todos.emplace_back(p, h->todos.size());
   std::size_t lineas = 0;
   for (const Linea& l : Curvas(r)) {
-    Anade(d, l);
+    linea_vexo::anade(d, l);
     ++lineas;
     h->vertices += l.size();
     for (std::size_t k = 0; k < l.size(); ++k) {
