@@ -62,8 +62,15 @@ CPuntoMdt* CTriangulacion::CFicticio::Siguiente(const CPuntoMdt* f) {
 
 CPuntoMdt* CTriangulacion::CFicticio::PrimerFicticio(const CCoor3D<int>& p, const CCoor3D<int>& q) {
   if (CPuntoMdt* f = Punto(q.Num()); f != nullptr) return Siguiente(f);
-  const double a = static_cast<float>(
-      geo::Azimut(static_cast<double>(q.x) - p.x, static_cast<double>(q.y) - p.y));
+  const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
+  // Clear of east, south and west (more than 1e-5 rad) the signs give the
+  // quarter; close to them the azimuth rounded to float decides.
+  constexpr double k = 1e-5;
+  if (dx >= 0 && dy > k * dx) return &Este;
+  if (dx > 0 && dy < 0 && -dy > k * dx && dx > -k * dy) return &Sur;
+  if (dx < 0 && dy < 0 && -dx > -k * dy && -dy > -k * dx) return &Oeste;
+  if (dx < 0 && dy > -k * dx) return &Norte;
+  const double a = static_cast<float>(geo::Azimut(dx, dy));
   if (a < kPiMedios) return &Este;
   if (a < kPi) return &Sur;
   if (a < kTresPiMedios) return &Oeste;

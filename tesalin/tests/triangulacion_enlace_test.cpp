@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -142,5 +143,28 @@ TEST(TriangulacionBusquedaEnBanda, BothWalksBuildTheSameModelFile) {
     const std::string porCadena = Modelo(c, true), porIndice = Modelo(c, false);
     EXPECT_GT(porCadena.size(), 100u) << c.nombre;
     EXPECT_TRUE(porCadena == porIndice) << c.nombre;
+  }
+}
+
+// The frame point a search around p starts at, by the quarter of the
+// direction to q: right on and just beside east, south and west the
+// azimuth rounded to float decides.
+TEST(TriangulacionMarco, FirstFramePointByDirection) {
+  struct Caso {
+    int dx, dy;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {0, 5, "E"},          {3, 4, "E"},          {1000, 0, "S"},          {1000000000, 1, "S"},
+      {1000000000, 100, "E"},  {1000000000, 30000, "E"}, {3, -4, "S"},        {1000000, -5, "S"},
+      {0, -1000, "W"},         {1, -1000000000, "W"},  {-1, -1000000000, "W"}, {-3, -4, "W"},
+      {-1000000000, -1, "N"},  {-1000000000, 0, "N"},  {-1000000000, 1, "N"}, {-1000000000, 30000, "N"},
+      {-3, 4, "N"},
+  };
+  CTriangulacion::CFicticio f;
+  const std::map<const CPuntoMdt*, std::string> nombre = {{&f.Este, "E"}, {&f.Sur, "S"}, {&f.Oeste, "W"}, {&f.Norte, "N"}};
+  for (const Caso& c : casos) {
+    const CCoor3D<int> p(0, 0, 0, 1), q(c.dx, c.dy, 0, 2);
+    EXPECT_EQ(nombre.at(f.PrimerFicticio(p, q)), c.esperado) << c.dx << " " << c.dy;
   }
 }
