@@ -9,8 +9,11 @@ namespace Nodera {
 // ---- tree -------------------------------------------------------------------
 
 bool CArbolBinario::Rellena(CPuntoMdt* n, bool zkey) {
-  if (Busca(*n, zkey) != nullptr) return false;
-  nodos_.emplace(ClaveDe(*n), n);
+  // One descent: where the search stops is where n goes, no key being equal.
+  const auto it = nodos_.lower_bound(Clave{n->x, n->y, zkey ? n->z : INT_MIN});
+  if (it != nodos_.end() && it->second->x == n->x && it->second->y == n->y && (!zkey || it->second->z == n->z))
+    return false;
+  nodos_.emplace_hint(it, ClaveDe(*n), n);
   return true;
 }
 
