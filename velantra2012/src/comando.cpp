@@ -1,9 +1,14 @@
 #include "comando.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <atomic>
+#include <exception>
+#include <thread>
 
 #include "dialogos.h"
 #include "module1.h"
@@ -23,6 +28,24 @@ void EjecutarComando(const std::function<void()>& cuerpo) {
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   Module1::MostrarEstado("");
   Dialogos::Mensaje(mensaje, Dialogos::Icono::Critico, titulo);
+}
+
+void EsperarSinCongelar(const std::function<void()>& trabajo) {
+  QEventLoop bucle;
+  std::exception_ptr error;
+  std::atomic<bool> hecho{false};
+  std::thread hilo([&] {
+    try {
+      trabajo();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    hecho = true;
+    QMetaObject::invokeMethod(&bucle, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  if (!hecho) bucle.exec(QEventLoop::ExcludeUserInputEvents);
+  hilo.join();
+  if (error) std::rethrow_exception(error);
 }
 
 Ocupado::Ocupado(const QString& estado, bool reloj_de_arena) : reloj_de_arena_(reloj_de_arena) {

@@ -45,6 +45,18 @@ class Ocupado {
   bool reloj_de_arena_;
 };
 
+// Runs a long library call on a thread of its own while the program's
+// windows keep repainting (the status text shows); clicks and keys wait
+// until it ends, so that no other command starts meanwhile. Its exception,
+// if any, is thrown again here.
+void EsperarSinCongelar(const std::function<void()>& trabajo);
+template <typename F>
+auto SinCongelar(F&& trabajo) -> decltype(trabajo()) {
+  decltype(trabajo()) resultado{};
+  EsperarSinCongelar([&] { resultado = trabajo(); });
+  return resultado;
+}
+
 // A row of a window: the field, then a "..." button that runs buscar as a
 // command (the usual way to pick a file or database for the field).
 QHBoxLayout* FilaConBuscar(QWidget* ventana, QLineEdit* campo, const QString& nombre_campo,

@@ -13,10 +13,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "ajustes.h"
+#include "comando.h"
 #include "control/frm_control_geometrico.h"
 #include "entorno_prueba.h"
 #include "fixtures_nodalex.h"
@@ -353,6 +357,24 @@ TEST_F(Geometrico, AStoppedCheckIsReportedAndTheRunGoesOn) {
                          ".1.tab\r\nNo se puede crear el fichero " + perdido + ".2.tab\r\n"),
             std::string::npos)
       << informe;
+}
+
+// The checks' library calls run off the window's thread: while one runs,
+// events (repaints, timers) are still handled; its result or its stop
+// comes back.
+TEST_F(Geometrico, ALongCallKeepsTheWindowAliveAndPassesOnItsResult) {
+  bool atendido = false;
+  std::thread::id hilo;
+  QTimer::singleShot(0, [&] { atendido = true; });
+  const int32_t r = SinCongelar([&] {
+    hilo = std::this_thread::get_id();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return int32_t{7};
+  });
+  EXPECT_EQ(r, 7);
+  EXPECT_TRUE(atendido);
+  EXPECT_NE(hilo, std::this_thread::get_id());
+  EXPECT_THROW(SinCongelar([]() -> int32_t { throw ComandoDetenido("parado"); }), ComandoDetenido);
 }
 
 TEST_F(Geometrico, OnlyTheActiveMapWhenListed) {

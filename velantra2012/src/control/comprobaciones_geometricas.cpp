@@ -55,8 +55,10 @@ int32_t Segmaru(const Contexto& c, const QString& entrada, const QString& salida
   double maxima = c.v.extremoMax[0], minima = c.v.extremoMin[0];
   int16_t cruceZ = 0;
   n = Cuentas{};
-  return Dll::Segmaru2004(entrada, salida, lista, medioLado, maxima, minima, s.cruces, s.partir, s.duplicadas,
-                          s.juntar, cruceZ, n.cruces, n.extremos, n.duplicadas, "NULL");
+  return SinCongelar([&] {
+    return Dll::Segmaru2004(entrada, salida, lista, medioLado, maxima, minima, s.cruces, s.partir, s.duplicadas,
+                            s.juntar, cruceZ, n.cruces, n.extremos, n.duplicadas, "NULL");
+  });
 }
 
 void Juntar(const Contexto& c) {
@@ -73,10 +75,10 @@ void Duplicadas(const Contexto& c) {
   const QString lista = EscribirListaCC(c.m, 1, 0, true);
   const QString copia = c.m + ".bin";
   Module1::MostrarEstado("Tramificando el fichero temporal: " + copia);
-  Dll::CopiarFichero(c.m, copia);
+  SinCongelar([&] { return Dll::CopiarFichero(c.m, copia); });
   Module1::RegistrarFicheroTemporal(copia);
   int32_t tramos = -1;
-  Dll::TRAMIFICAR(copia, lista, tramos);
+  SinCongelar([&] { return Dll::TRAMIFICAR(copia, lista, tramos); });
   Module1::MostrarEstado("Buscando duplicadas:  " + c.m);
   // Named as the processing library names the file it writes.
   const QString errores = c.m + ".dup.Bin";
@@ -116,7 +118,9 @@ void ControlDeCurvas(const Contexto& c, int s, AlturasDeCurvas llamada, int32_t 
   const QString tareas = c.m + "." + sufijo + (s == 0 ? "1" : "5") + ".task.xml";
   Module1::RegistrarFicheroTemporal(tareas);
   int32_t errores = 0, unidades = c.v.unidades, desplazamiento = c.v.desplazamiento, intervalo = c.v.intervalo[s];
-  const int32_t ret = llamada(c.m, lista1, lista2, tareas, errores, unidades, desplazamiento, intervalo);
+  Module1::MostrarEstado(sufijo + ": " + c.m);
+  const int32_t ret =
+      SinCongelar([&] { return llamada(c.m, lista1, lista2, tareas, errores, unidades, desplazamiento, intervalo); });
   LineaDeTareas(c, prefijo, tareas, errores, ret);
 }
 
@@ -126,8 +130,10 @@ void PuntoYTextoDeCota(const Contexto& c, int s) {
   const QString tareas = c.m + (s == 0 ? ".PtT1.task.xml" : ".PtT5.task.xml");
   Module1::RegistrarFicheroTemporal(tareas);
   int32_t errores = 0, unidades = c.v.unidades, desplazamiento = c.v.desplazamiento, decimales = c.v.decimales[s];
-  const int32_t ret =
-      Dll::ControlPuntoYTextoDeCota(c.m, tareas, puntos, textos, errores, unidades, desplazamiento, decimales);
+  Module1::MostrarEstado("Punto y texto de cota: " + c.m);
+  const int32_t ret = SinCongelar([&] {
+    return Dll::ControlPuntoYTextoDeCota(c.m, tareas, puntos, textos, errores, unidades, desplazamiento, decimales);
+  });
   LineaDeTareas(c, "--->Punto y texto de cota = ", tareas, errores, ret);
 }
 
@@ -138,7 +144,7 @@ void Hidrografia(const Contexto& c) {
   Module1::RegistrarFicheroTemporal(tareas);
   int32_t errores = 0, unidades = c.v.unidades, desplazamiento = c.v.desplazamiento,
           tolerancia = c.v.toleranciaHidrografia;
-  const int32_t ret = Dll::BajaZ(c.m, lista, errores, unidades, desplazamiento, tolerancia);
+  const int32_t ret = SinCongelar([&] { return Dll::BajaZ(c.m, lista, errores, unidades, desplazamiento, tolerancia); });
   LineaDeTareas(c, "--->BajaZ = ", tareas, errores, ret);
 }
 
@@ -153,8 +159,8 @@ void Taludes(Contexto& c) {
   const QString tareas = c.m + ".PatronTalud.task.xml";
   Module1::RegistrarFicheroTemporal(tareas);
   int32_t errores = 0, unidades = c.v.unidades, desplazamiento = c.v.desplazamiento, distancia = c.v.distanciaTalud;
-  const int32_t ret =
-      Dll::PatronTalud(c.m, mdt, lista1, lista2, tareas, errores, unidades, desplazamiento, distancia);
+  const int32_t ret = SinCongelar(
+      [&] { return Dll::PatronTalud(c.m, mdt, lista1, lista2, tareas, errores, unidades, desplazamiento, distancia); });
   LineaDeTareas(c, "--->PatronTalud = ", tareas, errores, ret);
 }
 
@@ -162,12 +168,12 @@ void Ejes(const Contexto& c) {
   const QString lista = EscribirListaCC(c.m, 8, 0);
   Module1::MostrarEstado("Tramificando los ejes del fichero : " + c.m);
   int32_t tramos = -1;
-  Dll::TRAMIFICAR(c.m, lista, tramos);
+  SinCongelar([&] { return Dll::TRAMIFICAR(c.m, lista, tramos); });
   Module1::MostrarEstado("EJES : " + c.m);
   const QString tareas = c.m + ".Ejes.task.xml";
   Module1::RegistrarFicheroTemporal(tareas);
   int32_t errores = 0, unidades = c.v.unidades, desplazamiento = c.v.desplazamiento;
-  const int32_t ret = Dll::ControlEjes(c.m, lista, errores, unidades, desplazamiento);
+  const int32_t ret = SinCongelar([&] { return Dll::ControlEjes(c.m, lista, errores, unidades, desplazamiento); });
   LineaDeTareas(c, "--->EJES = ", tareas, errores, ret);
 }
 
@@ -180,7 +186,8 @@ void ExtremosLibres(const Contexto& c, int s) {
   Module1::MostrarEstado("Buscando extremos libres:  " + c.m + "  TolMax=" + Tolerancia(maxima) +
                          "  TolMin=" + Tolerancia(minima));
   int32_t errores = 0, unidades = c.v.unidades, desplazamiento = c.v.desplazamiento;
-  const int32_t ret = Dll::BuscarArcosColgantes(c.m, lista, nombre, minima, maxima, errores, unidades, desplazamiento);
+  const int32_t ret = SinCongelar(
+      [&] { return Dll::BuscarArcosColgantes(c.m, lista, nombre, minima, maxima, errores, unidades, desplazamiento); });
   c.Linea(QString(s == 0 ? "--->Fichero extremos libres1 = " : "--->Fichero extremos libres5 = ") + tareas +
           "  errores=" + N(errores) + "   ret=" + N(ret));
   c.Linea("------->Tolerancias utilizadas Min=" + Tolerancia(c.v.extremoMin[s]) +
@@ -194,8 +201,9 @@ void ErroresZ(const Contexto& c, int s) {
   Module1::RegistrarFicheroTemporal(tareas);
   double minima = c.v.zMin[s], maxima = c.v.zMax[s];
   int32_t errores = 0, unidades = c.v.unidades, desplazamiento = c.v.desplazamiento, intervalo = c.v.intervalo[s];
-  const int32_t ret =
-      Dll::ErroresZ2(c.m, lista, nombre, minima, maxima, errores, unidades, desplazamiento, intervalo);
+  Module1::MostrarEstado("Errores de Z: " + c.m);
+  const int32_t ret = SinCongelar(
+      [&] { return Dll::ErroresZ2(c.m, lista, nombre, minima, maxima, errores, unidades, desplazamiento, intervalo); });
   c.Linea("--->Fichero cruce curvas de nivel y 3DT = " + tareas + "  errores=" + N(errores) + "   ret=" + N(ret));
   c.Linea("------->Tolerancias utilizadas  Max=" + Tolerancia(c.v.zMax[s]) + " Min=" + Tolerancia(c.v.zMin[s]));
 }
