@@ -191,10 +191,17 @@ CListaPuntosX& CListaPuntosX::Actualiza() {
 }
 
 void CListaPuntosX::EntraEnCadena(CPuntoMdt* n) {
+  if (n->Anterior == nullptr && n->Siguiente == nullptr) {
+    // The only node: whatever the arrays held is gone.
+    enCadena_.clear();
+    nodos_.clear();
+    cadenaValida_ = cadenaOrdenada_ = true;
+  }
   if (!cadenaValida_) return;
-  // Where the chain has it: in front of its next node, or last.
+  // Where the chain has it: in front of its next node, or last, behind the
+  // node the arrays have there.
   const int i = n->Siguiente == nullptr ? static_cast<int>(nodos_.size()) : IndiceDe(n->Siguiente);
-  if (i < 0) {
+  if (i < 0 || (i == 0 ? n->Anterior != nullptr : nodos_[static_cast<std::size_t>(i) - 1] != n->Anterior)) {
     cadenaValida_ = false;
     return;
   }

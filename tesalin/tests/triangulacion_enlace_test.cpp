@@ -168,3 +168,53 @@ TEST(TriangulacionMarco, FirstFramePointByDirection) {
     EXPECT_EQ(nombre.at(f.PrimerFicticio(p, q)), c.esperado) << c.dx << " " << c.dy;
   }
 }
+
+// A band's arrays hold its chain, in chain order, through insertions before
+// and after they are first read, removals and a band emptied and refilled.
+TEST(TriangulacionBusquedaEnBanda, ArraysFollowTheChain) {
+  CListaPuntosX banda;
+  auto cadena = [&] {
+    std::vector<CPuntoMdt*> v;
+    for (CPuntoMdt* n = banda.PrimerNodo; n != nullptr; n = n->Siguiente) v.push_back(n);
+    return v;
+  };
+  auto coincide = [&] {
+    const std::vector<CPuntoMdt*> v = cadena();
+    if (banda.NodosEnCadena() != v || banda.EnCadena().size() != v.size()) return false;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const CListaPuntosX::CEnCadena& e = banda.EnCadena()[i];
+      if (e.x != v[i]->x || e.y != v[i]->y || e.num != v[i]->Num() || banda.IndiceDe(v[i]) != static_cast<int>(i))
+        return false;
+    }
+    return true;
+  };
+  auto entra = [&](int x, int y) {
+    CPuntoMdt* n = nullptr;
+    banda.InsertaX(CPunto<int>(x, y, 0, x * 100 + y), n, false);
+    return n;
+  };
+  for (int x : {5, 3, 9}) entra(x, 0);
+  EXPECT_TRUE(coincide());  // built on first reading
+  entra(7, 0);              // in the middle
+  entra(1, 0);              // in front
+  entra(11, 0);             // last
+  entra(7, -2);             // same x, lower y
+  EXPECT_TRUE(coincide());
+  CPuntoMdt* fuera = entra(4, 0);
+  banda.Elimina(fuera);
+  EXPECT_TRUE(coincide());
+  CPuntoMdt otro(CPunto<int>(0, 0, 0, 1));
+  EXPECT_EQ(banda.IndiceDe(&otro), -1);
+  banda.Clear();
+  entra(2, 0);
+  entra(6, 0);
+  EXPECT_TRUE(coincide());
+  // Generation takes the nodes away from the band by its links.
+  const std::vector<CPuntoMdt*> llevados = cadena();
+  banda.PrimerNodo = banda.UltimoNodo = banda.NodoActual = nullptr;
+  for (CPuntoMdt* n : llevados) delete n;
+  banda.TotalNodos = 0;
+  entra(8, 0);
+  entra(3, 0);
+  EXPECT_TRUE(coincide());
+}
