@@ -2,6 +2,8 @@
 // the sheet-name checks and the results of every input that cannot be
 // opened.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -327,6 +329,38 @@ TEST_F(Bcn, InputsThatCannotBeOpenedEndTheCall) {
 
   std::remove(bd_.c_str());
   EXPECT_EQ(BinBCN(bueno.c_str()), 6);
+}
+
+// A folder where the header file or an output should be: the header gives
+// 7; an output gives its status before any output is touched, so the files
+// of an earlier run stay as they were.
+TEST_F(Bcn, AFolderInPlaceOfAFileFailsTheCall) {
+  topologia_completa();
+  const std::string bueno = control();
+  std::filesystem::rename(hoja_.dir.file("cabecera.txt"), hoja_.dir.file("cabecera.guardada"));
+  std::filesystem::create_directory(hoja_.dir.file("cabecera.txt"));
+  EXPECT_EQ(BinBCN(bueno.c_str()), 7);
+  std::filesystem::remove(hoja_.dir.file("cabecera.txt"));
+  std::filesystem::rename(hoja_.dir.file("cabecera.guardada"), hoja_.dir.file("cabecera.txt"));
+
+  const struct {
+    const char* carpeta;
+    int32_t esperado;
+  } casos[] = {{".sup", 1}, {".lin", 4}, {".pun", 2}, {".txt", 3}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.carpeta);
+    for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) {
+      const std::string ruta = cambia_extension(hoja_.ruta, ext);
+      std::filesystem::remove_all(ruta);
+      if (std::string(ext) == c.carpeta) std::filesystem::create_directory(ruta);
+      else testsupport::write_file(ruta, std::string("antes ") + ext);
+    }
+    EXPECT_EQ(BinBCN(bueno.c_str()), c.esperado);
+    for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) {
+      if (std::string(ext) != c.carpeta) EXPECT_EQ(lee(ext), std::string("antes ") + ext);
+    }
+    std::filesystem::remove_all(cambia_extension(hoja_.ruta, c.carpeta));
+  }
 }
 
 // Sheet names: their checks, the sheet number put into line 2 (only from

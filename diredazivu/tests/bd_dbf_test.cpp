@@ -251,3 +251,31 @@ TEST_F(Dbf, ADamagedFileIsRefusedOrStopsAtItsShortRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two live records take two mslinks: from 2147483646 they fit (the last
+// is 2147483647); from 2147483647 they would wrap to negative numbers, so
+// nothing is imported and the counter stays.
+TEST_F(Dbf, MslinksNeverPassTheLargestNumber) {
+  const struct {
+    int32_t desde;
+    int32_t resultado;
+    int32_t siguiente;
+    const char* filas;
+  } casos[] = {
+      {2147483646, 0, 2147483647,
+       "2147483646|L'Hospitalet|12.5|001|Mayor\n2147483647|Sant Adri\xC3\xA0|-3.0||Nou\n"},
+      {2147483647, 6, 2147483647, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.desde);
+    jet_fixtures::execute(t_.atributos, {"DELETE FROM [Calles d'Abans]"});
+    int32_t siguiente = c.desde;
+    EXPECT_EQ(importa(siguiente), c.resultado);
+    EXPECT_EQ(siguiente, c.siguiente);
+    EXPECT_EQ(filas(), c.filas);
+  }
+}
+
+}  // namespace

@@ -215,6 +215,10 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   const char* lineas_forma[] = {"Fichero=%s  Mil antiguo\n", "Fichero=%s  Mil nuevo\n", "Fichero=%s  5Mil \n"};
   log_errores.printf(lineas_forma[static_cast<int>(forma)], nombre_hoja_.c_str());
 
+  // An output that cannot be created fails the call before any is touched.
+  for (const auto& [extension, fallo] : salidas) {
+    if (!vfs::creatable(cambia_extension(ruta_dibujo_, extension))) return fallo;
+  }
   if (!sup_.Crea(cambia_extension(ruta_dibujo_, ".sup"))) return 1;
   if (!lin_.Crea(cambia_extension(ruta_dibujo_, ".lin"))) return 4;
   if (!pun_.Crea(cambia_extension(ruta_dibujo_, ".pun"))) return 2;

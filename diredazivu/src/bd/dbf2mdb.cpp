@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -24,6 +25,7 @@ enum : int32_t {
   kSinBaseDatos = 3,
   kCampoInexistente = 4,
   kRegistrosRechazados = 5,
+  kSinMslinks = 6,
 };
 
 bool lee_campos(const char* ruta, std::vector<CFilaCampo>& filas) {
@@ -161,6 +163,15 @@ int32_t importa(const char* ruta_dbf, int32_t* siguiente, const char* ruta_mdb, 
   }
   sql += ") VALUES (" + marcas + ")";
 
+  // Every live record takes the next mslink: they must all fit below the
+  // largest one, or nothing is imported.
+  int64_t vivos = 0;
+  for (uint32_t r = 0; r < lector.NumRegistros() && lector.LeeRegistro(r) == 0; ++r) vivos += lector.Borrado() ? 0 : 1;
+  if (vivos > 0 && int64_t{*siguiente} + vivos - 1 > INT32_MAX) {
+    std::printf("Los mslink pasar\xC3\xADan de %d\n", INT32_MAX);
+    return kSinMslinks;
+  }
+
   jet::Transaction transaccion(conexion);
   jet::Statement alta(conexion, sql);
   int32_t resultado = kHecho;
@@ -173,8 +184,9 @@ int32_t importa(const char* ruta_dbf, int32_t* siguiente, const char* ruta_mdb, 
       break;
     }
     if (lector.Borrado()) continue;
-    int32_t k = *siguiente;
-    *siguiente = static_cast<int32_t>(static_cast<uint32_t>(k) + 1u);
+    const int32_t k = *siguiente;
+    // The last number leaves the next one at the largest (none is left).
+    if (k < INT32_MAX) *siguiente = k + 1;
     valores[0] = jet::Value(k);
     bool aceptado = true;
     for (std::size_t i = 0; i < filas.size(); ++i) {

@@ -18,8 +18,10 @@ struct CFilaCampo {
 // before it stay imported); 3 database not opened; 4 a field of the fields
 // file is not in the dBASE file (the import stops, what was imported
 // stays); 5 every record was processed but the database refused some (each
-// refused record still used up its number). On return *siguiente_mslink
-// holds the number after the last one handed out.
+// refused record still used up its number); 6 the live records would need
+// mslinks beyond 2147483647 (nothing imported, *siguiente_mslink
+// unchanged). On return *siguiente_mslink holds the number after the last
+// one handed out (2147483647 when that one was the last).
 VELANTRA_EXPORT int32_t runDBF2MDB(const char* ruta_dbf, int32_t* siguiente_mslink,
                                    const char* ruta_mdb, const char* tabla,
                                    const char* ruta_campos);

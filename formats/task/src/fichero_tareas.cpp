@@ -84,14 +84,25 @@ CFicheroTareas::~CFicheroTareas() {
 
 bool CFicheroTareas::Abre(std::string_view ruta) {
   if (EstaAbierto()) Cierra();
+  rechazado_ = false;
   if (!salida_.open(ruta, vfs::CrlfWriter::Mode::Truncate)) return false;
   salida_.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
   salida_.write(std::string("<tareas xmlns=\"") + kEspacioNombresTareas + "\">\n");
   return true;
 }
 
+bool CFicheroTareas::RutasExactas(const std::vector<DibujoTarea>& dibujos) {
+  for (const DibujoTarea& d : dibujos) {
+    if (!vfs::xml_keeps(d.ruta)) {
+      rechazado_ = true;
+      return false;
+    }
+  }
+  return true;
+}
+
 void CFicheroTareas::GotoPoint(const ItemTarea& item, const PuntoTarea& punto, const std::vector<DibujoTarea>& dibujos) {
-  if (!EstaAbierto()) return;
+  if (!EstaAbierto() || !RutasExactas(dibujos)) return;
   std::string s = inicio_item("GotoPoint", item) + atributo_punto(punto) + ">\n";
   for (const DibujoTarea& d : dibujos) s += dibujo(d);
   s += "</GotoPoint>\n";
@@ -104,7 +115,7 @@ void CFicheroTareas::GotoPointEnUnaLinea(const ItemTarea& item, const PuntoTarea
 }
 
 void CFicheroTareas::ZoomEntity(const ItemTarea& item, const DibujoTarea& d) {
-  if (!EstaAbierto()) return;
+  if (!EstaAbierto() || !RutasExactas({d})) return;
   salida_.write(inicio_item("ZoomEntity", item) + ">\n" + dibujo(d) + "</ZoomEntity>\n");
 }
 
@@ -121,5 +132,5 @@ void CFicheroTareas::Linea(std::string_view texto, Codificacion codificacion) {
 bool CFicheroTareas::Cierra() {
   if (!EstaAbierto()) return false;
   salida_.write("</tareas>\n");
-  return salida_.close();
+  return salida_.close() && !rechazado_;
 }

@@ -166,9 +166,9 @@ TEST_F(FicheroTareasTest, EscapaYEscribeIsoLatin1) {
   EXPECT_EQ(lee_atributo("MessageBox", "title"), "Cota € ó \"1\"");
 }
 
-// Controls, C1 bytes and noncharacters in titles, paths and lines, in both
-// code pages: the file stays well-formed, TAB/LF/CR in attribute values come
-// back as written and the characters XML cannot hold are gone.
+// Controls, C1 bytes and noncharacters in titles, file attributes and lines,
+// in both code pages: the file stays well-formed, TAB/LF/CR in attribute
+// values come back as written and the characters XML cannot hold are gone.
 TEST_F(FicheroTareasTest, CaracteresDeControlDejanUnXmlBienFormado) {
   std::string controles;
   for (int b = 0x01; b <= 0x1F; ++b) controles += static_cast<char>(b);
@@ -181,7 +181,7 @@ TEST_F(FicheroTareasTest, CaracteresDeControlDejanUnXmlBienFormado) {
   en_cp1252.titulo_en = Codificacion::Cp1252;
 
   escribe([&](CFicheroTareas& t) {
-    t.GotoPoint(en_utf8, {0, 0, 0}, {{"/m/" + altos + controles + ".bin", {1}}});
+    t.GotoPoint(en_utf8, {0, 0, 0});
     t.MessageBox(en_cp1252);
     t.Linea(utf8);
     t.Linea(controles + altos, Codificacion::Cp1252);
@@ -190,6 +190,36 @@ TEST_F(FicheroTareasTest, CaracteresDeControlDejanUnXmlBienFormado) {
   espera_xml_valido();
   EXPECT_EQ(lee_atributo("GotoPoint", "title"), "a\t\n\rb c");
   EXPECT_EQ(lee_atributo("MessageBox", "title"), "z\t\n\r" + vfs::cp1252_to_utf8(altos) + "z");
+}
+
+// A drawing path is kept exactly or not written: an item naming a drawing
+// whose path holds a character XML cannot hold is left out and the file
+// fails on closing; TAB, LF and CR come back as written.
+TEST_F(FicheroTareasTest, UnaRutaDeDibujoQueElXmlNoGuardaNoSeEscribe) {
+  const struct {
+    std::string ruta;
+    bool exacta;
+  } casos[] = {
+      {"/m/hoja\x01.bin", false},
+      {"/m/hoja\x1F\x7F.bin", false},
+      {"/m/hoja\xEF\xBF\xBF.bin", false},
+      {"/m/con\ttab\ny\rfin.bin", true},
+      {"/m/\xC3\xB1\xE2\x82\xAC.bin", true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    CFicheroTareas tareas;
+    ASSERT_TRUE(tareas.Abre(ruta()));
+    tareas.GotoPoint(item(2, "M", "antes"), {0, 0, 0}, {{c.ruta, {1}}});
+    tareas.ZoomEntity(item(2, "M", "zoom"), {c.ruta, {2}});
+    tareas.MessageBox(item(2, "M", "despues"));
+    EXPECT_EQ(tareas.Cierra(), c.exacta);
+    espera_xml_valido();
+    const std::string bytes = read_file(ruta());
+    EXPECT_EQ(bytes.find("<DrawingFile") != std::string::npos, c.exacta);
+    EXPECT_NE(bytes.find("title=\"despues\""), std::string::npos);
+    if (c.exacta) EXPECT_EQ(lee_atributo("DrawingFile", "path"), c.ruta);
+  }
 }
 
 TEST_F(FicheroTareasTest, RutaConBytesQueNoSonUtf8SeLeeComoWindows1252) {

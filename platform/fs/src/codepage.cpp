@@ -159,6 +159,15 @@ std::string utf8_to_latin1_xml(std::string_view text) {
   return out;
 }
 
+bool xml_keeps(std::string_view text) {
+  char32_t cp;
+  for (std::size_t pos = 0; pos < text.size();) {
+    pos += next_char(text, pos, &cp);
+    if (!xml_allows(cp)) return false;
+  }
+  return true;
+}
+
 std::string cp1252_to_latin1_xml(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -136,6 +136,14 @@ int open_regular(std::string_view path, Access access) {
   return fd;
 }
 
+bool creatable(std::string_view path) {
+  const std::string target = resolve_for_create(path);
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) return S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) == 0;
+  const std::string folder(directory_of(target));
+  return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+}
+
 bool same_file(std::string_view a, std::string_view b) {
   struct stat sa, sb;
   if (::stat(resolve(a).c_str(), &sa) != 0) return false;

@@ -60,7 +60,10 @@ class CFicheroTareas {
   bool EstaAbierto() const { return salida_.is_open(); }
 
   // A place to go to, with the entities involved (none, or one or more
-  // drawings): start tag line, DrawingFile/Entity lines, end tag line.
+  // drawings): start tag line, DrawingFile/Entity lines, end tag line. An
+  // item naming a drawing whose path XML cannot hold exactly is not written
+  // and makes Cierra fail: a task file never names a drawing that is not
+  // there.
   void GotoPoint(const ItemTarea& item, const PuntoTarea& punto, const std::vector<DibujoTarea>& dibujos = {});
   // A GotoPoint without children, start and end tags on one line.
   void GotoPointEnUnaLinea(const ItemTarea& item, const PuntoTarea& punto);
@@ -71,10 +74,14 @@ class CFicheroTareas {
   // A plain text line between the items.
   void Linea(std::string_view texto, Codificacion codificacion = Codificacion::Utf8);
 
-  // Writes `</tareas>` and closes; false when the file was not open or any
-  // write failed.
+  // Writes `</tareas>` and closes; false when the file was not open, any
+  // write failed or an item was refused.
   bool Cierra();
 
  private:
+  // False (and the file marked failed) when a drawing path cannot be kept.
+  bool RutasExactas(const std::vector<DibujoTarea>& dibujos);
+
   vfs::CrlfWriter salida_;
+  bool rechazado_ = false;
 };

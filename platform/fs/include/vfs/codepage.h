@@ -26,6 +26,10 @@ std::string latin1_to_utf8(std::string_view text);
 // characters are not escaped here: escape them first, so that the
 // references stay references.
 std::string utf8_to_latin1_xml(std::string_view text);
+// True when utf8_to_latin1_xml drops no character of the text: none that
+// XML cannot hold (control characters but TAB, LF and CR; surrogates;
+// U+FFFE, U+FFFF).
+bool xml_keeps(std::string_view text);
 // Windows-1252 bytes to ISO-8859-1 for XML: the bytes 0x80-0x9F that
 // Windows-1252 gives other characters are written as "&#N;"; the controls
 // XML 1.0 does not allow are dropped.

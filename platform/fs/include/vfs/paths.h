@@ -38,6 +38,12 @@ bool exists(std::string_view path);
 enum class Access { Read, ReadWrite };
 int open_regular(std::string_view path, Access access = Access::Read);
 
+// Whether a file can be created (or an existing one truncated) under the
+// path, checked before a set of outputs is touched: an existing entry must
+// be a regular file the caller may write, a new one needs a folder the
+// caller may write into.
+bool creatable(std::string_view path);
+
 // Both '/' and '\' separate folders.
 bool is_separator(char c);
 // Index just past the last separator, 0 when there is none.
