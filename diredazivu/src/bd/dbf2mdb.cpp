@@ -168,7 +168,7 @@ int32_t importa(const char* ruta_dbf, int32_t* siguiente, const char* ruta_mdb, 
   int64_t vivos = 0;
   for (uint32_t r = 0; r < lector.NumRegistros() && lector.LeeRegistro(r) == 0; ++r) vivos += lector.Borrado() ? 0 : 1;
   if (vivos > 0 && int64_t{*siguiente} + vivos - 1 > INT32_MAX) {
-    std::printf("Los mslink pasar\xC3\xADan de %d\n", INT32_MAX);
+    std::printf("Los mslink pasar\xC3\xAD" "an de %d\n", INT32_MAX);
     return kSinMslinks;
   }
 
