@@ -78,6 +78,34 @@ TEST_F(ControlesDemo, EveryTaskFileIsWellFormed) {
   }
 }
 
+// The sheets are clean for the topological control and the mapped-zone
+// check: every line lies in its sheet's zone, every enclosure border carries
+// its codes. A line planted outside the zone is found exactly: its two
+// vertices and its middle.
+TEST_F(ControlesDemo, TopologyAndZoneAreCleanAndAPlantedLineIsFound) {
+  const std::string hojas = carpeta + "/hojas/";
+  const std::vector<std::string> activas = {"H0101", "H0102", "H0201", "H0202"};
+  auto bloque = [&](std::size_t i, int fuera) {
+    const std::string n = std::to_string(i);
+    return "Fichero errores del Control Topológico " + hojas + "Topologia-" + n +
+           ".task.xml nº de errores = 0  ret=0 (correcto)\r\nFICHERO DE ERRORES de puntos fuera de zona "
+           "cartografiada: " + hojas + "PuntosFueraZonaCartografiada-" + n + ".task.xml\r\nret = 0 (correcto) Nº "
+           "errores = " + std::to_string(fuera) + "\r\n";
+  };
+  Ejecutar("mnuControlTopologico", "frmNodalexs", "Command1_1");
+  std::string informe = read_file(hojas + "ControlDeTopologia.txt");
+  for (std::size_t i = 1; i <= activas.size(); ++i) EXPECT_NE(informe.find(bloque(i, 0)), std::string::npos) << informe;
+
+  const auto h = Registros(Hoja("H0202"));
+  const vexo::Point esquina = h.front().points.front();  // the frame's first corner
+  Anadir(Hoja("H0202"), {Linea("040101", {{esquina.x - 50000, esquina.y - 9000, 0}, {esquina.x - 10000, esquina.y - 9000, 0}})});
+  Ejecutar("mnuControlTopologico", "frmNodalexs", "Command1_1");
+  informe = read_file(hojas + "ControlDeTopologia.txt");
+  EXPECT_NE(informe.find(bloque(4, 3)), std::string::npos) << informe;
+  for (std::size_t i = 1; i < activas.size(); ++i) EXPECT_NE(informe.find(bloque(i, 0)), std::string::npos) << informe;
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+}
+
 // The coding control's result window lists the task items in words.
 TEST_F(ControlesDemo, TheCodingControlListsItsItems) {
   Ejecutar("mnuControlCodificación", "frmCod", "Command1_0");

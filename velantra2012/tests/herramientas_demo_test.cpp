@@ -55,8 +55,9 @@ TEST_F(HerramientasDemo, ConstruccionesPutsACentroidInEveryPolygon) {
   Borrar(h, "020102", 3);
   auto* forma = Abrir<FrmConstrucciones>("mnuConstrucciones", "frmConstrucciones");
   ASSERT_NE(forma, nullptr);
-  ASSERT_EQ(forma->msfRecintos()->rowCount(), 3);
-  Seleccionar(forma->msfRecintos(), {0, 1, 2});
+  // Row 0 is the mapped zone.
+  ASSERT_EQ(forma->msfRecintos()->rowCount(), 4);
+  Seleccionar(forma->msfRecintos(), {1, 2, 3});
   Pulsar(forma, "Command1");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   const std::string bien = "Nodalex ret=0\r\nProceso de construcciones terminado\r\n";
@@ -94,7 +95,7 @@ TEST_F(HerramientasDemo, RecintosTablesAndBorderCodes) {
   FrmRecintos* forma = Recintos();
   ASSERT_NE(forma, nullptr);
   Pulsar(forma, "cmdCen");
-  for (int f = 0; f < 3; ++f) EXPECT_TRUE(RejillaDeSeleccion::Elegida(forma->msfRecintos(), f)) << f;
+  for (int f = 0; f < 4; ++f) EXPECT_TRUE(RejillaDeSeleccion::Elegida(forma->msfRecintos(), f)) << f;
   Pulsar(forma, "CmdSegmaru_0");
   Pulsar(forma, "CmdSegmaru_1");
   EXPECT_EQ(read_file(EnHojas("L2.TAB")),
@@ -106,7 +107,7 @@ TEST_F(HerramientasDemo, RecintosTablesAndBorderCodes) {
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   const std::string bien = "Nodalex ret=0\r\nQUINTARA ret=0\r\nTrabajo terminado con éxito\r\n";
   EXPECT_EQ(read_file(EnHojas("Quintara.txt")),
-            "Recinto 1Edificios\r\n" + bien + "Recinto 2Parcelas\r\n" + bien + "Recinto 3Manzanas\r\n" + bien);
+            "Recinto 4Zona cartografiada\r\n" + bien + "Recinto 1Edificios\r\n" + bien + "Recinto 2Parcelas\r\n" + bien + "Recinto 3Manzanas\r\n" + bien);
   // The road edges, split into arcs, also carry the parcel border code now.
   const auto bordes = Vivos(h, "010102");
   ASSERT_GT(bordes.size(), 4u);
@@ -126,7 +127,7 @@ TEST_F(HerramientasDemo, RecintosCentroidsAndTheirLinks) {
   });
   FrmRecintos* forma = Recintos();
   ASSERT_NE(forma, nullptr);
-  Seleccionar(forma->msfRecintos(), {2});
+  Seleccionar(forma->msfRecintos(), {3});
   Pulsar(forma, "cmdDiredazivu");
   const auto manzanas = Anillos("010102");
   const auto centroides = Vivos(h, "010104");
@@ -151,7 +152,7 @@ TEST_F(HerramientasDemo, RecintosGivesEntitiesTheLinkOfTheirEnclosure) {
   Ejecutar(carpeta + "/Modelo.mdb", "UPDATE Catalogo SET [Tabla Geographics] = 3 WHERE MSLINK = 20103");
   FrmRecintos* forma = Recintos();
   ASSERT_NE(forma, nullptr);
-  Seleccionar(forma->msfRecintos(), {0, 1, 2});
+  Seleccionar(forma->msfRecintos(), {1, 2, 3});
   Pulsar(forma, "cmdAtributos");
   ASSERT_EQ(mensajes.size(), 1u);
   EXPECT_EQ(mensajes[0].texto, "Trabajo terminado");
@@ -202,7 +203,7 @@ TEST_F(HerramientasDemo, RecintosSplitAndGroupBack) {
   EXPECT_LE(partidas.size(), 27u);
   EXPECT_GT(Vivos(h, "010104").size(), 4u);
 
-  Seleccionar(forma->msfRecintos(), {1});
+  Seleccionar(forma->msfRecintos(), {2});
   Pulsar(forma, "cmdAgruparRecintosContiguos");
   const std::string agrupar = read_file(EnHojas("Agrupar.txt"));
   EXPECT_NE(agrupar.find("Agrupar poligonos terminó con ret=0\r\n"), std::string::npos) << agrupar;

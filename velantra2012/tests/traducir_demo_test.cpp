@@ -77,7 +77,7 @@ TEST_F(TraducirDemo, DGNv7WritesEachMapsFilesAndStartsTheCadProgram) {
     maestro += "call \"" + EnHojas(hoja + ".DGN.BAT") + "\"\r\n";
     // Every border of the map with its topology, built without errors.
     const std::string tren = read_file(EnHojas(hoja + ".TREN"));
-    for (const char* borde : {"020101", "030101", "010102"}) {
+    for (const char* borde : {"090101", "020101", "030101", "010102"}) {
       const std::string top = EnHojas(hoja + "." + borde + ".top");
       EXPECT_NE(tren.find(std::string(borde) + "\"" + top + "\""), std::string::npos) << borde;
       // The tool names it .TOP; the system finds it whatever the case.
@@ -92,7 +92,7 @@ TEST_F(TraducirDemo, DGNv7WritesEachMapsFilesAndStartsTheCadProgram) {
   EXPECT_EQ(read_file(registro), cadena);
   EXPECT_EQ(read_file(EnHojas("DGNs.BAT")), maestro);
   const std::string texto = read_file(EnHojas("BINaDGNv7.txt"));
-  EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 4 * (1 + 3 * 2)) << texto;
+  EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 4 * (1 + 4 * 2)) << texto;
   EXPECT_EQ(texto.find("!!!ERROR"), std::string::npos) << texto;
   const std::regex resultado("ret=(\\d+)");
   for (std::sregex_iterator it(texto.begin(), texto.end(), resultado), fin; it != fin; ++it) {
@@ -122,7 +122,7 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   ModelosConstruidos({"H0101"});
   const std::string tren = read_file(EnHojas("H0101.TREN"));
   EXPECT_EQ(tren.substr(0, tren.find('\n') + 1), "VELANTRA2012_TRADUCIR 4000000 1 1000 1000 15 6\r\n");
-  EXPECT_NE(tren.find("* 20101 30101 10102 \r\n"), std::string::npos) << tren;
+  EXPECT_NE(tren.find("* 90101 20101 30101 10102 \r\n"), std::string::npos) << tren;
   EXPECT_EQ(read_file(EnHojas("H0101.RSCs")), "\"" + rsc + "\"\r\n");
   EXPECT_EQ(read_file(EnHojas("cel.cel")), read_file(celulas));
   EXPECT_FALSE(posiciones.empty());

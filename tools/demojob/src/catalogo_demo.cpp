@@ -52,6 +52,8 @@ const Entrada kCatalogo[] = {
     {50202, 40960, "Texto de punto acotado", "CALC", "17", "54", "4", "0", "0", "1", 1.8, "1", 0, 4},
     {60101, 32768, "Nombre de calle", "", "17", "61", "0", "0", "0", "1", 2.5, "1", 0, 4},
     {60102, 32768, "Topónimo", "", "17", "62", "0", "0", "1", "1", 4.0, "1", 0, 4},
+    {90101, 32768, "Límite de zona cartografiada", "", "4", "63", "0", "2", "0", "", 0, "", 0, 2},
+    {90102, 32768, "Centroide de zona cartografiada", "", "1", "63", "0", "0", "0", "", 0, "", 0, 1},
 };
 
 bool Fallo(jet::Connection& bd, std::string& error) {
@@ -80,12 +82,16 @@ bool CrearModelo(const std::string& ruta, std::string& error) {
       return Fallo(bd, error);
     }
   }
+  // The mapped zone comes first: the sheet-edge control takes the first
+  // enclosure kind as the zone every line must lie in.
   const char* recintos =
+      "INSERT INTO Recinto VALUES (4, 'Zona cartografiada', 90101, 90102, 4, 0);"
       "INSERT INTO Recinto VALUES (1, 'Edificios', 20101, 20102, 1, 1);"
       "INSERT INTO Recinto VALUES (2, 'Parcelas', 30101, 30102, 2, 2);"
       "INSERT INTO Recinto VALUES (3, 'Manzanas', 10102, 10104, 3, 3);"
       // The lines each kind is formed of; parcels are also closed by the
       // road edges of their block.
+      "INSERT INTO [Lineas Recinto] VALUES (90101, 4);"
       "INSERT INTO [Lineas Recinto] VALUES (20101, 1);"
       "INSERT INTO [Lineas Recinto] VALUES (30101, 2);"
       "INSERT INTO [Lineas Recinto] VALUES (10102, 2);"

@@ -55,6 +55,8 @@ enum Codigo : int {
   kTextoCota = 50202,
   kNombreCalle = 60101,
   kToponimo = 60102,
+  kLimiteZona = 90101,
+  kCentroideZona = 90102,
 };
 
 // Attribute tables (entitynum of mscatalog).
@@ -309,6 +311,10 @@ std::vector<std::vector<P>> Curvas(double& primera) {
 
 void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguiente_parcela) {
   const Rectangulo marco{hoja.x0, hoja.y0, hoja.x0 + kAnchoHoja, hoja.y0 + kAltoHoja};
+
+  // The mapped zone: the sheet's frame and its centroid.
+  d.Linea(kLimiteZona, Rectangulo4(marco.x0, marco.y0, marco.x1, marco.y1));
+  d.Centroide(kCentroideZona, {marco.x0 + kAnchoHoja / 2 + 7, marco.y0 + kAltoHoja / 2 + 7});
 
   // Streets: axes linked to their street row, a name label per piece.
   for (const Calle& calle : Calles()) {

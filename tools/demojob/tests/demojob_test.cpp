@@ -73,9 +73,10 @@ TEST_F(Demo, Databases) {
                           "FROM Config999"),
             "C:\\Trabajos\\Demo|" + Carpeta() + "|6|1000|4000000\n");
   const std::string modelo = Carpeta() + "/Modelo.mdb";
-  EXPECT_EQ(Sqlite(modelo, "SELECT count(*) FROM Catalogo; SELECT count(*) FROM TiposGraficos"), "17\n7\n");
-  EXPECT_EQ(Sqlite(modelo, "SELECT [ID Recinto], Borde, Centroide, Orden FROM Recinto"),
-            "1|20101|20102|1\n2|30101|30102|2\n3|10102|10104|3\n");
+  EXPECT_EQ(Sqlite(modelo, "SELECT count(*) FROM Catalogo; SELECT count(*) FROM TiposGraficos"), "19\n7\n");
+  // The mapped zone first.
+  EXPECT_EQ(Sqlite(modelo, "SELECT [ID Recinto], Borde, Centroide, Orden FROM Recinto ORDER BY Orden"),
+            "4|90101|90102|0\n1|20101|20102|1\n2|30101|30102|2\n3|10102|10104|3\n");
   const std::string atributos = Carpeta() + "/Atributos.mdb";
   EXPECT_EQ(Sqlite(atributos, "SELECT * FROM mscatalog"), "3|Edificios|3\n4|Parcelas|3\n5|Calles|2\n");
   EXPECT_EQ(Sqlite(atributos, "SELECT count(*), min(mslink), max(mslink) FROM Parcelas"), "72|1|72\n");
@@ -110,7 +111,7 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
       const std::string& tipo = tipo_grafico[codigo];
       // Centroids are texts, the polygon-topology tool's form: their row's
       // mslink when linked, else their code.
-      const bool centroide = codigo == 20102 || codigo == 30102 || codigo == 10104;
+      const bool centroide = codigo == 20102 || codigo == 30102 || codigo == 10104 || codigo == 90102;
       if (tipo == "17" || centroide) {
         EXPECT_EQ(r.header.kind, 'T') << codigo;
         const std::string texto = vexo::text_of(r.points);
@@ -119,14 +120,14 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
                                                        texto.size(), false));
         if (centroide) {
           EXPECT_EQ(texto, r.links.empty() ? vexo::code_text(r.header) : std::to_string(r.links[0].mslink));
-          EXPECT_EQ(r.links.size(), codigo == 10104 ? 0u : 1u);
+          EXPECT_EQ(r.links.size(), codigo == 10104 || codigo == 90102 ? 0u : 1u);
         }
       } else {
         EXPECT_EQ(r.header.kind, 'C');
         EXPECT_EQ(r.header.extents, vexo::point_extents(r.points));
         if (tipo == "1") EXPECT_EQ(r.points.size(), 1u) << codigo;
       }
-      if (tipo == "6" || codigo == 30101 || codigo == 10102) {
+      if (tipo == "6" || codigo == 30101 || codigo == 10102 || codigo == 90101) {
         EXPECT_EQ(r.points.front(), r.points.back()) << codigo;  // closed
         anillos.push_back({codigo, r.points});
       }
