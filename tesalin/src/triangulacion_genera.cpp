@@ -33,6 +33,23 @@ void Poda(CPuntoMdt* n) {
   if (anillo.size() >= 2 && anillo.front() == nullptr && anillo.back() == nullptr) anillo.erase(anillo.begin());
 }
 
+// The nodes in node order. The sort reads copies of the keys, side by side,
+// in place of following a pointer to each node for every comparison.
+std::vector<CPuntoMdt*> EnOrden(const std::vector<CPuntoMdt*>& nodos) {
+  struct Clave {
+    CCoor3D<int> p;
+    CPuntoMdt* n;
+  };
+  std::vector<Clave> claves;
+  claves.reserve(nodos.size());
+  for (CPuntoMdt* n : nodos) claves.push_back({CCoor3D<int>(n->x, n->y, n->z), n});
+  std::sort(claves.begin(), claves.end(), [](const Clave& a, const Clave& b) { return NodoMenor(a.p, b.p); });
+  std::vector<CPuntoMdt*> orden;
+  orden.reserve(claves.size());
+  for (const Clave& c : claves) orden.push_back(c.n);
+  return orden;
+}
+
 }  // namespace
 
 int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
@@ -45,9 +62,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     // The bands no longer own the nodes: generation releases them.
     d.PrimerNodo = d.UltimoNodo = d.NodoActual = nullptr;
   }
-  std::vector<CPuntoMdt*> orden(Nodos.begin(), Nodos.end());
-  std::sort(orden.begin(), orden.end(),
-            [](const CPuntoMdt* a, const CPuntoMdt* b) { return NodoMenor(*a, *b); });
+  std::vector<CPuntoMdt*> orden = EnOrden(Nodos);
 
   Puntos.clear();
   Triangulos.clear();
