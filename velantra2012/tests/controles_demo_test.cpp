@@ -106,8 +106,61 @@ TEST_F(ControlesDemo, TopologyAndZoneAreCleanAndAPlantedLineIsFound) {
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
+// The height checks of the geometric control are clean on every sheet; a
+// spot-height text planted away from any spot point is found exactly.
+TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
+  const std::vector<std::string> activas = {"H0101", "H0102", "H0201", "H0202"};
+  auto limpio = [](const std::string& informe, const std::string& linea) {
+    return informe.find(linea) != std::string::npos;
+  };
+  Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_1");
+  std::string informe = read_file(carpeta + "/hojas/ControlGeometrico.txt");
+  for (const std::string& hoja : activas) {
+    const std::string m = Hoja(hoja);
+    for (const std::string& linea :
+         {"--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0; ret = 0\r\n",
+          "--->Punto y texto de cota = " + m + ".PtT1.task.xml  errores = 0; ret = 0\r\n",
+          "--->PtxCurvas = " + m + ".PtxCurvas1.task.xml  errores = 0; ret = 0\r\n",
+          "--->3DTxCurvas1 = " + m + ".3DTxCurvas1.task.xml  errores = 0; ret = 0\r\n",
+          "--->BajaZ = " + m + ".BajaZ.task.xml  errores = 0; ret = 0\r\n",
+          "--->PatronTalud = " + m + ".PatronTalud.task.xml  errores = 0; ret = 0\r\n",
+          "--->Fichero intersecciones curvas de nivel 1000 = " + m + ".int1.Bin  errores=0   ret=0\r\n",
+          "--->Fichero cruce curvas de nivel y 3DT = " + m + ".errZalti1.task.xml  errores=0   ret=0\r\n"}) {
+      EXPECT_TRUE(limpio(informe, linea)) << linea << informe;
+    }
+  }
+  const vexo::Point esquina = Registros(Hoja("H0101")).front().points.front();
+  Anadir(Hoja("H0101"), {Texto("050202", {esquina.x + 20000, esquina.y + 20000, 50000}, "50.00", 1800)});
+  Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_0");
+  informe = read_file(carpeta + "/hojas/ControlGeometrico.txt");
+  const std::string tareas = Hoja("H0101") + ".PtT1.task.xml";
+  EXPECT_TRUE(limpio(informe, "--->Punto y texto de cota = " + tareas + "  errores = 1; ret = 0\r\n")) << informe;
+  EXPECT_NE(read_file(tareas).find("Error texto de cota sin punto asociado"), std::string::npos);
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+}
+
+// The coding control finds nothing on the sheets, and exactly the text
+// planted with the wrong justification.
+TEST_F(ControlesDemo, TheCodingControlIsCleanAndFindsAPlantedText) {
+  const std::vector<std::string> activas = {"H0101", "H0102", "H0201", "H0202"};
+  Ejecutar("mnuControlCodificación", "frmCod", "Command1_1");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  for (const std::string& hoja : activas) {
+    const std::string texto = read_file(Hoja(hoja) + ".COD.txt");
+    EXPECT_NE(texto.find("\r\n\r\nSin errores\r\n"), std::string::npos) << hoja << "\n" << texto;
+  }
+  const auto registros = Registros(Hoja("H0101"));
+  Anadir(Hoja("H0101"), {Texto("020103", registros.front().points.front(), "III", 2000)});  // justification 1
+  Ejecutar("mnuControlCodificación", "frmCod", "Command1_0");
+  const std::string texto = read_file(Hoja("H0101") + ".COD.txt");
+  EXPECT_NE(texto.find("\r\n1. Error: Texto con justificacion erronea digi=1 dgn=7\r\n"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("\r\n2. "), std::string::npos) << texto;
+}
+
 // The coding control's result window lists the task items in words.
 TEST_F(ControlesDemo, TheCodingControlListsItsItems) {
+  const auto registros = Registros(Hoja("H0101"));
+  Anadir(Hoja("H0101"), {Texto("020103", registros.front().points.front(), "III", 2000)});  // justification 1
   Ejecutar("mnuControlCodificación", "frmCod", "Command1_0");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   const std::string lista = Hoja("H0101") + ".COD.txt";

@@ -199,10 +199,12 @@ class Dibujo {
     Texto(codigo, p, texto, 5.0, 0, 8, std::move(enlaces));
   }
   // size in metres, angle in degrees; text in UTF-8.
+  // The text's height is the ground's under it unless given (a spot
+  // height's text takes its point's height).
   void Texto(int codigo, P p, const std::string& texto, double tamano, double angulo = 0, int justificacion = 1,
-             std::vector<vexo::Link> enlaces = {}) {
+             std::vector<vexo::Link> enlaces = {}, const double* z_fija = nullptr) {
     const std::string bytes = vfs::utf8_to_cp1252(texto);
-    std::vector<vexo::Point> pts{Punto(p, Terreno(p.x, p.y))};
+    std::vector<vexo::Point> pts{Punto(p, z_fija ? *z_fija : Terreno(p.x, p.y))};
     vexo::put_text(pts, bytes);
     const auto size = static_cast<int32_t>(std::lround(tamano * kUnidades));
     const auto grados = static_cast<int32_t>(std::lround(angulo * 100));
@@ -367,7 +369,8 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
         d.Linea(kEdificio, edificio);
         const P ce = Centro(edificio);
         d.Centroide(kCentroideEdificio, ce, {Enlace(kTablaEdificios, numero)});
-        d.Texto(kTextoPlantas, {ce.x - 1.5, ce.y + 1}, Romano(plantas), 2.0);
+        // Centred (justification 8), as the catalogue's DGN justification 7 asks.
+        d.Texto(kTextoPlantas, {ce.x - 1.5, ce.y + 1}, Romano(plantas), 2.0, 0, 8);
       }
     }
   }
@@ -405,7 +408,8 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
   for (const P& c : cotas) {
     if (c.x < marco.x0 || c.x >= marco.x1 || c.y < marco.y0 || c.y >= marco.y1) continue;
     d.Punto(kPuntoAcotado, c);
-    d.Texto(kTextoCota, {c.x + 1.5, c.y + 1.5}, vfs::cformat("%.2f", Terreno(c.x, c.y)), 1.8);
+    const double z = Terreno(c.x, c.y);
+    d.Texto(kTextoCota, {c.x + 1.5, c.y + 1.5}, vfs::cformat("%.2f", z), 1.8, 0, 1, {}, &z);
   }
 
   // District name.
