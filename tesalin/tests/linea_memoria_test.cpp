@@ -1,17 +1,43 @@
 // An allocation failure while a point is appended loses the point and
-// nothing else: the replaced operator new fails on request.
+// nothing else: the replaced operator new fails on request. It also counts
+// the bytes held, for the tests that measure a peak (ayuda_memoria.h).
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
+#include "ayuda_memoria.h"
 #include "linea.h"
 
 namespace {
 bool falla_reserva = false;
 // How many allocations of 4 MB or more still fail (-1: none).
 int falla_grande = -1;
+
+std::int64_t vivos = 0;
+std::int64_t pico = 0;
+
+void* Reserva(std::size_t n) {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p != nullptr) {
+    vivos += static_cast<std::int64_t>(malloc_usable_size(p));
+    pico = std::max(pico, vivos);
+  }
+  return p;
+}
+
+void Libera(void* p) {
+  if (p == nullptr) return;
+  vivos -= static_cast<std::int64_t>(malloc_usable_size(p));
+  std::free(p);
+}
 }  // namespace
+
+std::int64_t prueba::BytesVivos() { return vivos; }
+std::int64_t prueba::PicoDeBytes() { return pico; }
+void prueba::ReiniciaPico() { pico = vivos; }
 
 // The replacements are exported (the build hides symbols by default), so the
 // standard library's own calls reach them too and every delete matches its new.
@@ -23,11 +49,11 @@ REEMPLAZO void* operator new(std::size_t n) {
     --falla_grande;
     throw std::bad_alloc();
   }
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  if (void* p = Reserva(n)) return p;
   throw std::bad_alloc();
 }
-REEMPLAZO void operator delete(void* p) noexcept { std::free(p); }
-REEMPLAZO void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+REEMPLAZO void operator delete(void* p) noexcept { Libera(p); }
+REEMPLAZO void operator delete(void* p, std::size_t) noexcept { Libera(p); }
 // The nothrow forms (used by std::stable_sort's buffer) share the same heap,
 // so every form of delete matches every form of new.
 REEMPLAZO void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
@@ -37,7 +63,7 @@ REEMPLAZO void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
-REEMPLAZO void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+REEMPLAZO void operator delete(void* p, const std::nothrow_t&) noexcept { Libera(p); }
 
 TEST(LineaMemoria, AFailedAppendLosesThePointSilently) {
   Nodera::CLinea<int> l("7");
