@@ -1,10 +1,12 @@
 // dBASE tables (.dbf): the codec, CLectorDBF and runDBF2MDB on any file.
 // Oracles: the descriptor list stays inside the bytes and what is decoded
 // encodes back to itself; every call gives one of its documented results,
-// and what the reader hands out stays inside the record.
+// and what the reader hands out stays inside the record; a complete import
+// writes one row per live record, numbered 1, 2, ... in record order.
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bd/dbf2mdb.h"
 #include "bd/lector_dbf.h"
@@ -30,6 +32,27 @@ void decodifica(std::span<const uint8_t> bytes) {
     fuzz::comprueba(dbf::decode_field(d) == f, "descriptor encodes back");
     fuzz::comprueba(dbf::fit_value(f.name, f.length).size() == f.length, "value fitted to its field");
   }
+}
+
+// The live records of a table the reader opens: those before the first
+// one it cannot read, less the deleted ones.
+int64_t vivos(const std::string& ruta) {
+  CLectorDBF lector;
+  lector.PonRuta(ruta);
+  if (lector.Abre() != 0) return -1;
+  int64_t n = 0;
+  for (uint32_t r = 0; r < lector.NumRegistros() && lector.LeeRegistro(r) == 0; ++r) n += lector.Borrado() ? 0 : 1;
+  return n;
+}
+
+// The mslinks of the table's rows, in order.
+std::vector<int64_t> mslinks(const std::string& mdb) {
+  jet::Connection c;
+  std::vector<int64_t> out;
+  if (!c.open_file(mdb)) return out;
+  jet::Recordset rs = c.query("SELECT mslink FROM Destino ORDER BY mslink");
+  for (; rs.is_open() && !rs.eof(); rs.move_next()) out.push_back(rs.field(0).value.to_integer());
+  return out;
 }
 
 void lee(const std::string& ruta) {
@@ -78,5 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t r = runDBF2MDB(dbf.c_str(), &siguiente, mdb.c_str(), "Destino", campos.c_str());
   fuzz::comprueba(r == 0 || r == 2 || r == 4 || r == 5, "runDBF2MDB result");
   fuzz::comprueba(siguiente >= 1, "mslinks handed out");
+  const std::vector<int64_t> filas = mslinks(mdb);
+  const int64_t esperadas = vivos(dbf);
+  if (r == 0) {
+    fuzz::comprueba(static_cast<int64_t>(filas.size()) == esperadas, "one row per live record");
+    fuzz::comprueba(siguiente == esperadas + 1, "one mslink per live record");
+    for (std::size_t i = 0; i < filas.size(); ++i) fuzz::comprueba(filas[i] == static_cast<int64_t>(i) + 1, "mslinks in order");
+  } else {
+    fuzz::comprueba(static_cast<int64_t>(filas.size()) <= siguiente - 1, "no row without its mslink");
+  }
   return 0;
 }

@@ -6,9 +6,11 @@
 // model that holds the point, with x and y kept in mode 0; when the model is
 // in search order the box index answers as the walk over the file does.
 // Queries go to the vertices, the triangles' centres and points taken from
-// the data.
+// the data. The same bytes as a file: lee_mdt on its path loads the same
+// model as from memory, and refuses it exactly when that refuses it.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fuzz_comun.h"
@@ -39,13 +41,24 @@ void pregunta(vexo::Point p, int modo, int desde) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const unsigned char> bytes(data, size);
+  const std::string ruta = fuzz::ruta("modelo.mdt");
+  fuzz::escribe(ruta, bytes);
+  const bool de_fichero = lee_mdt(ruta);
+  const std::vector<mdt::Vertex> vertices = modelo_mdt().vertices;
+  const std::size_t triangulos = modelo_mdt().triangulos.size();
+  const mdt::Header cabecera = modelo_mdt().cabecera;
+  libera_mdt();
   if (!lee_mdt_de(bytes)) {
+    fuzz::comprueba(!de_fichero, "the file reader loaded what the memory reader refused");
     fuzz::comprueba(modelo_mdt().triangulos.empty() && modelo_mdt().vertices.empty(), "a refused file left a model");
     vexo::Point p{0, 0, 0};
     fuzz::comprueba(busca_triangulo(p, 0) == -1, "a search without a model found something");
     return 0;
   }
   const ModeloMdt& m = modelo_mdt();
+  fuzz::comprueba(de_fichero && vertices == m.vertices && triangulos == m.triangulos.size() &&
+                      cabecera == m.cabecera,
+                  "the file reader and the memory reader load different models");
   const int t = static_cast<int>(m.triangulos.size());
   int32_t xyz[9];
   for (int i = 0; i < t; ++i) {

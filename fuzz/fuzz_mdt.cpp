@@ -1,12 +1,29 @@
 // Terrain-model files (.mdt): the codec on any bytes. Oracles: no read goes
 // past the data and no section holds more items than the data has room for;
 // a short read consumes the data; a model read whole re-encodes to as many
-// bytes as it spanned and reads back equal.
+// bytes as it spanned and reads back equal. The same bytes as a file: the
+// library's path-based reader (DameMaxMinMdt) gives extents only for a
+// model the codec reads, and then the header's.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fuzz_comun.h"
 #include "mdt/codec.h"
+#include "mdt/mdt.h"
+
+namespace {
+
+// DameMaxMinMdt on the bytes as a file; the extents when it answers 0.
+bool extension_de_fichero(std::span<const unsigned char> bytes, int32_t (&caja)[4]) {
+  const std::string ruta = fuzz::ruta("modelo.mdt");
+  fuzz::escribe(ruta, bytes);
+  const int32_t r = DameMaxMinMdt(ruta.c_str(), &caja[0], &caja[1], &caja[2], &caja[3]);
+  fuzz::comprueba(r == 0 || r == 1, "DameMaxMinMdt status");
+  return r == 0;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const unsigned char> bytes(data, size);
@@ -14,6 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mdt::Model model;
   const auto result = reader.model(model);
   fuzz::comprueba(reader.position() <= size, "read past the data");
+  int32_t caja[4];
+  const bool con_extension = extension_de_fichero(bytes, caja);
+  if (con_extension) {
+    fuzz::comprueba(result == mdt::Reader::Result::kRead, "the file reader took what the codec refuses");
+    fuzz::comprueba(caja[0] == model.header.min_x && caja[1] == model.header.min_y && caja[2] == model.header.max_x &&
+                        caja[3] == model.header.max_y,
+                    "the file reader's extents are not the header's");
+  }
   if (result != mdt::Reader::Result::kRead) {
     fuzz::comprueba(reader.position() == size, "a short read leaves data behind");
     return 0;

@@ -2,15 +2,142 @@
 // a reader would. Oracles: a decoded header, record header or shape encodes
 // back to bytes that decode to the same bytes again; a shape holds no more
 // points or parts than its content has room for; the walk never leaves the
-// data.
+// data. The same bytes also drive the BTA shapefile writer: elements built
+// from them are written, and the file read back by the codec holds one
+// record per element written, each the element's points (PointZ its first,
+// PolyLineZ all in order, PolygonZ each ring closed, the outer one clockwise
+// and the holes counter-clockwise, forwards or reversed).
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "bta/fichero_shp.h"
 #include "fuzz_comun.h"
 #include "shp/codec.h"
 
 namespace {
+
+// Elements of one shape type taken from the bytes: a type byte, then per
+// element a ring count (polygons) and per ring a point count and the points
+// as three 16-bit values each.
+struct Datos {
+  std::span<const unsigned char> resto;
+  unsigned char byte() {
+    if (resto.empty()) return 0;
+    const unsigned char b = resto[0];
+    resto = resto.subspan(1);
+    return b;
+  }
+  double numero() { return static_cast<int16_t>(byte() | (byte() << 8)) / 4.0; }
+};
+
+std::vector<CPuntoVexo> anillo_de(Datos& d) {
+  std::vector<CPuntoVexo> puntos(d.byte() % 12);
+  for (CPuntoVexo& p : puntos) p = {d.numero(), d.numero(), d.numero()};
+  return puntos;
+}
+
+double doble_area(const std::vector<shp::Point>& anillo) {
+  double s = 0.0;
+  for (std::size_t i = 0; i + 1 < anillo.size(); ++i) s += anillo[i].x * anillo[i + 1].y - anillo[i + 1].x * anillo[i].y;
+  return s;
+}
+
+// The ring as the writer must store it: closed, forwards or reversed.
+bool mismo_anillo(const std::vector<CPuntoVexo>& dado, std::vector<shp::Point> escrito) {
+  std::vector<shp::Point> cerrado;
+  for (const CPuntoVexo& p : dado) cerrado.push_back({p.x, p.y, p.z});
+  if (!cerrado.empty() && (cerrado.front().x != cerrado.back().x || cerrado.front().y != cerrado.back().y))
+    cerrado.push_back(cerrado.front());
+  if (escrito == cerrado) return true;
+  std::reverse(escrito.begin(), escrito.end());
+  return escrito == cerrado;
+}
+
+void escritor(std::span<const unsigned char> bytes) {
+  Datos d{bytes};
+  const int32_t tipos[] = {shp::kPointZ, shp::kPolyLineZ, shp::kPolygonZ};
+  const int32_t tipo = tipos[d.byte() % 3];
+  std::vector<std::unique_ptr<CElementoVexo>> elementos;
+  for (int n = d.byte() % 4; n > 0; --n) {
+    if (tipo == shp::kPolygonZ) {
+      auto c = std::make_unique<CComplejoVexoConHuecos>();
+      const int anillos = d.byte() % 3;
+      c->puntos = anillo_de(d);
+      for (int h = 1; h < anillos; ++h) {
+        c->huecos.push_back(std::make_unique<CLineaVexo>());
+        c->huecos.back()->puntos = anillo_de(d);
+      }
+      elementos.push_back(std::move(c));
+    } else {
+      elementos.push_back(std::make_unique<CLineaVexo>());
+      elementos.back()->puntos = anillo_de(d);
+    }
+  }
+  std::vector<const CElementoVexo*> escritos;
+  {
+    CFicheroSHP shp;
+    fuzz::comprueba(shp.Abre(fuzz::carpeta(), "t", tipo), "the shapefile pair is created");
+    for (const auto& e : elementos) {
+      const CFicheroSHP::Resultado r = shp.EscribeElemento(*e);
+      fuzz::comprueba(r != CFicheroSHP::Resultado::error_escritura, "a write failed");
+      if (r == CFicheroSHP::Resultado::escrito) escritos.push_back(e.get());
+    }
+    fuzz::comprueba(shp.registros() == static_cast<int32_t>(escritos.size()), "records counted");
+    fuzz::comprueba(shp.Confirma(), "the pair is confirmed");
+  }
+  const std::string leido = fuzz::lee(fuzz::ruta("t.shp"));
+  const std::span<const unsigned char> f(reinterpret_cast<const unsigned char*>(leido.data()), leido.size());
+  fuzz::comprueba(f.size() >= shp::kHeaderSize, "the file holds its header");
+  const auto h = shp::decode_header(f.first<shp::kHeaderSize>());
+  fuzz::comprueba(h && h->shape_type == tipo && h->file_length * 2 == static_cast<int64_t>(f.size()), "file header");
+  fuzz::comprueba(fuzz::lee(fuzz::ruta("t.shx")).size() == shp::kHeaderSize + 8 * escritos.size(), "index size");
+  std::size_t at = shp::kHeaderSize;
+  for (std::size_t k = 0; k < escritos.size(); ++k) {
+    fuzz::comprueba(f.size() - at >= shp::kRecordHeaderSize, "a record is missing");
+    const shp::RecordHeader rh = shp::decode_record_header(f.subspan(at).first<shp::kRecordHeaderSize>());
+    at += shp::kRecordHeaderSize;
+    fuzz::comprueba(rh.number == static_cast<int32_t>(k) + 1 && rh.content_length >= 0 &&
+                        static_cast<std::size_t>(rh.content_length) * 2 <= f.size() - at,
+                    "record header");
+    const auto s = shp::decode_content(f.subspan(at, static_cast<std::size_t>(rh.content_length) * 2));
+    at += static_cast<std::size_t>(rh.content_length) * 2;
+    fuzz::comprueba(s && s->type == tipo, "record content");
+    const CElementoVexo& e = *escritos[k];
+    if (tipo == shp::kPointZ) {
+      fuzz::comprueba(s->points.size() == 1 && s->points[0] == shp::Point{e.puntos[0].x, e.puntos[0].y, e.puntos[0].z},
+                      "a point record holds the first point");
+      continue;
+    }
+    std::vector<const std::vector<CPuntoVexo>*> anillos{&e.puntos};
+    if (const auto* c = dynamic_cast<const CComplejoVexoConHuecos*>(&e)) {
+      for (const auto& hueco : c->huecos) anillos.push_back(&hueco->puntos);
+    }
+    fuzz::comprueba(s->parts.size() == anillos.size(), "one part per ring");
+    for (std::size_t p = 0; p < anillos.size(); ++p) {
+      const std::size_t desde = static_cast<std::size_t>(s->parts[p]);
+      const std::size_t hasta = p + 1 < s->parts.size() ? static_cast<std::size_t>(s->parts[p + 1]) : s->points.size();
+      const std::vector<shp::Point> parte(s->points.begin() + static_cast<std::ptrdiff_t>(desde),
+                                          s->points.begin() + static_cast<std::ptrdiff_t>(hasta));
+      if (tipo == shp::kPolyLineZ) {
+        fuzz::comprueba(mismo_anillo(*anillos[p], parte) || parte.size() == anillos[p]->size(), "line points");
+        for (std::size_t i = 0; i < parte.size(); ++i)
+          fuzz::comprueba(parte[i] == shp::Point{(*anillos[p])[i].x, (*anillos[p])[i].y, (*anillos[p])[i].z},
+                          "a line keeps its points in order");
+        continue;
+      }
+      fuzz::comprueba(parte.size() >= 4 && parte.front().x == parte.back().x && parte.front().y == parte.back().y,
+                      "a ring is closed");
+      fuzz::comprueba(mismo_anillo(*anillos[p], parte), "a ring keeps its points");
+      const double area = doble_area(parte);
+      fuzz::comprueba(p == 0 ? area <= 0.0 : area >= 0.0, "outer rings clockwise, holes counter-clockwise");
+    }
+  }
+  fuzz::comprueba(at == f.size(), "nothing after the last record");
+}
 
 void forma(std::span<const unsigned char> contenido) {
   const auto s = shp::decode_content(contenido);
@@ -28,6 +155,7 @@ void forma(std::span<const unsigned char> contenido) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const unsigned char> bytes(data, size);
+  escritor(bytes);
   if (size < shp::kHeaderSize) return 0;
   const auto h = shp::decode_header(bytes.first<shp::kHeaderSize>());
   if (!h) return 0;
