@@ -18,24 +18,59 @@ namespace {
 // and quotes included). Only a value that could not survive a line of its
 // own (line breaks, blanks at its ends, or quotes around it) is written
 // between quotes with backslash escapes, the form older files also hold.
+//
+// Files of earlier versions hold Qt's own INI syntax instead: escapes
+// outside quotes too (\\, \", \n, \x41) and a leading "@" doubled. A file
+// written now starts with kCabecera; in a file without it, an unquoted value
+// whose backslashes all open such escapes is read as that syntax.
+constexpr char kCabecera[] = "; Velantra2012: valores en texto plano";
 
 bool EntreComillas(const QString& valor) {
   return valor.size() >= 2 && valor.startsWith('"') && valor.endsWith('"');
 }
 
+bool EsHex(QChar c) { return c.isDigit() || (c.toLower() >= 'a' && c.toLower() <= 'f'); }
+
+// The text of an escaped value (without its quotes).
 QString Desescapar(const QString& valor) {
   QString texto;
-  for (qsizetype i = 1; i + 1 < valor.size(); ++i) {
+  for (qsizetype i = 0; i < valor.size(); ++i) {
     QChar c = valor[i];
-    if (c == '\\' && i + 2 < valor.size()) {
+    if (c == '\\' && i + 1 < valor.size()) {
       c = valor[++i];
-      if (c == 'n') c = '\n';
-      else if (c == 'r') c = '\r';
-      else if (c == 't') c = '\t';
+      if (c == 'x' && i + 1 < valor.size() && EsHex(valor[i + 1])) {
+        qsizetype fin = i + 1;
+        while (fin < valor.size() && EsHex(valor[fin])) ++fin;
+        c = QChar(valor.mid(i + 1, fin - i - 1).toUShort(nullptr, 16));
+        i = fin - 1;
+      } else if (const qsizetype k = QString("0abfnrtv").indexOf(c); k >= 0) {
+        c = QChar(u"\0\a\b\f\n\r\t\v"[k]);
+      }
     }
     texto += c;
   }
   return texto;
+}
+
+// An unquoted value as an earlier version wrote it: no bare quote, and every
+// backslash opens one of the escapes it wrote.
+bool SintaxisAnterior(const QString& valor) {
+  for (qsizetype i = 0; i < valor.size(); ++i) {
+    if (valor[i] == '"') return false;
+    if (valor[i] != '\\') continue;
+    if (++i == valor.size()) return false;
+    const QChar c = valor[i];
+    if (c == 'x' ? !(i + 1 < valor.size() && EsHex(valor[i + 1])) : !QString("\\\"0abfnrtv").contains(c)) return false;
+  }
+  return true;
+}
+
+QString Valor(const QString& linea, bool plano) {
+  QString valor = linea.trimmed();
+  if (EntreComillas(valor)) valor = Desescapar(valor.mid(1, valor.size() - 2));
+  else if (!plano && SintaxisAnterior(valor)) valor = Desescapar(valor);
+  else return valor;
+  return !plano && valor.startsWith("@@") ? valor.mid(1) : valor;
 }
 
 QString Escapar(const QString& valor) {
@@ -58,7 +93,9 @@ QString Nombre(const QString& texto) { return QUrl::fromPercentEncoding(texto.tr
 
 bool LeerIni(QIODevice& dispositivo, QSettings::SettingsMap& mapa) {
   QString seccion;
-  for (const QByteArray& bytes : dispositivo.readAll().split('\n')) {
+  const QList<QByteArray> lineas = dispositivo.readAll().split('\n');
+  const bool plano = lineas.first().trimmed() == kCabecera;
+  for (const QByteArray& bytes : lineas) {
     QString linea = QString::fromUtf8(bytes);
     if (linea.endsWith('\r')) linea.chop(1);
     const QString limpia = linea.trimmed();
@@ -72,14 +109,13 @@ bool LeerIni(QIODevice& dispositivo, QSettings::SettingsMap& mapa) {
     if (igual < 0) continue;
     const QString clave = Nombre(linea.left(igual));
     if (clave.isEmpty()) continue;
-    const QString valor = linea.mid(igual + 1).trimmed();
-    mapa.insert(seccion.isEmpty() ? clave : seccion + '/' + clave, EntreComillas(valor) ? Desescapar(valor) : valor);
+    mapa.insert(seccion.isEmpty() ? clave : seccion + '/' + clave, Valor(linea.mid(igual + 1), plano));
   }
   return true;
 }
 
 bool EscribirIni(QIODevice& dispositivo, const QSettings::SettingsMap& mapa) {
-  QString texto;
+  QString texto = QString(kCabecera) + '\n';
   QString seccion;
   bool primera = true;
   for (auto it = mapa.cbegin(); it != mapa.cend(); ++it) {

@@ -3,10 +3,13 @@
 // with quoted values and encoded names are still read.
 #include <gtest/gtest.h>
 
+#include <QSettings>
+
 #include <filesystem>
 
 #include "ajustes.h"
 #include "entorno_prueba.h"
+#include "module1.h"
 
 using testsupport::read_file;
 using testsupport::write_file;
@@ -73,6 +76,50 @@ TEST_F(Ajustes_, WhatIsWrittenIsReadBackAndOtherLinesStay) {
   // A plain value stands in the file as it is.
   Ajustes::Guardar("Settings", "BDMapas", "/datos/a,b/mapas.mdb");
   EXPECT_NE(read_file(fichero).find("BDMapas=/datos/a,b/mapas.mdb\n"), std::string::npos) << read_file(fichero);
+}
+
+TEST_F(Ajustes_, AFileTheEarlierVersionWroteReadsAsItWasWritten) {
+  // The earlier version kept its settings through Qt's own INI format, which
+  // escapes backslashes, quotes and line breaks outside quotes too and
+  // doubles a leading "@". Written to a file of its own and copied over, so
+  // that no parse of it is shared with the settings in use.
+  const struct {
+    const char* seccion;
+    const char* clave;
+    const char* valor;
+  } casos[] = {
+      {"Settings", "Consultas", "select *\nfrom Parcelas\r\norder by MSLINK"},
+      {"Settings", "Consulta2", "select * from \"Casas\""},
+      {"Settings", "Consulta3", "Select MSLINK, Descripción\nfrom catálogo where año=1"},
+      {"Settings", "Consulta4", "@consulta\tcon tabulador"},
+      {"Settings", "USTATION", "C:\\cad\\ustation.exe"},
+      {"Settings", "FicheroVexo", "/datos/Diseño 2/h1.bin"},
+      {"Settings", "altura texto diredazivu", "100"},
+      {"Settings", "Vacio", ""},
+      {"Control Geometrico", "txt3", " 7,5 "},
+      {"Control Geometrico", "opt1", "True"},
+  };
+  const std::string antigua = tmp.file("antigua.ini");
+  {
+    QSettings anterior(QString::fromStdString(antigua), QSettings::IniFormat);
+    for (const auto& caso : casos) anterior.setValue(QString(caso.seccion) + '/' + caso.clave, QString::fromUtf8(caso.valor));
+  }
+  write_file(fichero, read_file(antigua));
+  EXPECT_EQ(QSettings(QSettings::IniFormat, QSettings::UserScope, Module1::kTituloAplicacion).fileName(),
+            Ajustes::Fichero());
+  for (const auto& caso : casos) {
+    EXPECT_EQ(Ajustes::Leer(caso.seccion, caso.clave, "sin valor").toStdString(), caso.valor) << caso.clave;
+  }
+  // Once the file is written again, what it held still reads the same, and
+  // a backslash path edited by hand afterwards is its text.
+  Ajustes::Guardar("Settings", "MainLeft", "1000");
+  for (const auto& caso : casos) {
+    EXPECT_EQ(Ajustes::Leer(caso.seccion, caso.clave, "sin valor").toStdString(), caso.valor) << caso.clave;
+  }
+  std::string texto = read_file(fichero);
+  texto += "[Settings]\nUSTATION2=C:\\temp\\new.exe\n";
+  write_file(fichero, texto);
+  EXPECT_EQ(Ajustes::Leer("Settings", "USTATION2"), "C:\\temp\\new.exe");
 }
 
 }  // namespace
