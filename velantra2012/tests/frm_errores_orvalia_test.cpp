@@ -99,6 +99,20 @@ TEST_F(ErroresOrvalia, RowsGoToTheFileTheyReachAfterReRooting) {
   Xmllint(Fichero("H9.dgn.task.xml"));
 }
 
+TEST_F(ErroresOrvalia, APathThatReRootsToNothingIsARowWithoutDrawing) {
+  // No longer than the old prefix: re-rooting gives no path, and no task
+  // file may be made from the name ".task.xml" alone.
+  Ejecutar(Fichero("mapas.mdb"), "UPDATE Config999 SET DirectorioAntiguo = 'C:\\trabajo', DirectorioNuevo = '" +
+                                     tmp.path() + "'");
+  Ejecutar(bd, "INSERT INTO Errores VALUES (1, 'C:\\a.dgn', 1, 1, 1, 10, 'a');"
+               "INSERT INTO Errores VALUES (2, '" + Fichero("D") + "', 1, 2, 3, 20, 'd');");
+  Convertir();
+  EXPECT_EQ(UltimoMensaje(), "Trabajo terminado\n\nFilas sin DGN, no escritas: 1");
+  EXPECT_FALSE(std::filesystem::exists(".task.xml"));
+  EXPECT_FALSE(std::filesystem::exists(Fichero(".task.xml")));
+  Xmllint(Fichero("D.task.xml"));
+}
+
 TEST_F(ErroresOrvalia, AFileThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
   const std::string falta = Fichero("no/existe/C");
   Ejecutar(bd, "INSERT INTO Errores VALUES (1, '" + falta + "', 1, 2, 3, 20, 'c');"

@@ -95,9 +95,18 @@ void FrmErroresOrvalia::cmdOK_Click() {
     }
     auto destino = destinos.find(dgn);
     if (destino == destinos.end()) {
+      // A path that re-roots to nothing (no longer than the old prefix)
+      // names no drawing.
       const QString ruta = ModuloDeMapas::ReubicarRuta(dgn, prefijos.antiguo, prefijos.nuevo);
       const std::string dibujo = vfs::resolve(ruta.toStdString());
-      destino = destinos.emplace(dgn, QString::fromStdString(vfs::resolve_for_create(dibujo + ".task.xml"))).first;
+      destino = destinos
+                    .emplace(dgn, ruta.isEmpty() ? QString()
+                                                 : QString::fromStdString(vfs::resolve_for_create(dibujo + ".task.xml")))
+                    .first;
+    }
+    if (destino->second.isEmpty()) {
+      ++sinDGN;
+      continue;
     }
     const QString clave = vfs::exists(destino->second.toStdString()) ? destino->second : destino->second.toCaseFolded();
     auto indice = indices.find(clave);
