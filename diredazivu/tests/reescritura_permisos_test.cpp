@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "dgn/dgn7.h"
 #include "dgn_prueba.h"
+#include "dibujo_prueba.h"
 #include "mdt/mdt.h"
 #include "test_support.h"
 #include "utilidades/utilidades.h"
@@ -36,10 +38,17 @@ struct Caso {
   const char* exportacion;
   const char* destino;  // the file the export replaces
   int32_t rechazo;      // its status for a target it may not write
-  // Writes the inputs other than the target into the folder and runs the
-  // export with the target's path.
+  // Writes the inputs other than the target into the folder.
+  std::function<void(const testsupport::TempDir&, const std::string&)> prepara;
+  // Runs the export with the target's path.
   std::function<int32_t(const testsupport::TempDir&, const std::string&)> llama;
 };
+
+// Both steps, as most checks need them.
+int32_t ejecuta(const Caso& caso, const testsupport::TempDir& d, const std::string& destino) {
+  caso.prepara(d, destino);
+  return caso.llama(d, destino);
+}
 
 std::string dgn() {
   dgn_prueba::Dgn d;
@@ -50,36 +59,42 @@ std::string dgn() {
 std::vector<Caso> casos() {
   return {
       {"CrearMDT", "modelo.mdt", 3,
-       [](const testsupport::TempDir& d, const std::string& destino) {
+       [](const testsupport::TempDir& d, const std::string&) {
          vexotext::build_file(kDibujo, d.file("hoja.bin"));
          testsupport::write_file(d.file("lista.txt"), "100\r\n");
+       },
+       [](const testsupport::TempDir& d, const std::string& destino) {
          const int32_t unidades = 100;
          return CrearMDT(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(), destino.c_str(), &unidades);
        }},
       {"BinTrans", "salida.bin", 2,
+       [](const testsupport::TempDir& d, const std::string&) { vexotext::build_file(kDibujo, d.file("hoja.bin")); },
        [](const testsupport::TempDir& d, const std::string& destino) {
-         vexotext::build_file(kDibujo, d.file("hoja.bin"));
          return BinTrans("", "", d.file("hoja.bin").c_str(), destino.c_str(), 0);
        }},
       {"DGNaDGN", "destino.dgn", 2,
-       [](const testsupport::TempDir& d, const std::string& destino) {
+       [](const testsupport::TempDir& d, const std::string&) {
          testsupport::write_file(d.file("origen.dgn"), dgn());
          testsupport::write_file(d.file("tabla.txt"), "1 2\r\n");
+       },
+       [](const testsupport::TempDir& d, const std::string& destino) {
          std::string origen = d.file("origen.dgn"), tabla = d.file("tabla.txt"), salida = destino;
          return DGNaDGN(origen.data(), salida.data(), tabla.data());
        }},
       {"DGNBIN", "hoja.bin", 2,
        [](const testsupport::TempDir&, const std::string& destino) {
          testsupport::write_file(fs::path(destino).replace_extension(".dgn"), dgn());
+       },
+       [](const testsupport::TempDir&, const std::string& destino) {
          std::string ruta = fs::path(destino).replace_extension(".dgn");
          return DGNBIN(ruta.data(), 0, 6, 1, 1);
        }},
-      {"OrdenarFicheroDGN", "hoja.dgn", 2,
+      {"OrdenarFicheroDGN", "hoja.dgn", 2, [](const testsupport::TempDir&, const std::string&) {},
        [](const testsupport::TempDir&, const std::string& destino) {
          std::string ruta = destino;
          return OrdenarFicheroDGN(ruta.data());
        }},
-      {"OrdenarFicheroVexo", "hoja.bin", 3,
+      {"OrdenarFicheroVexo", "hoja.bin", 3, [](const testsupport::TempDir&, const std::string&) {},
        [](const testsupport::TempDir&, const std::string& destino) {
          std::string ruta = destino;
          return OrdenarFicheroVexo(ruta.data());
@@ -114,7 +129,7 @@ TEST(ReescrituraPermisos, SoloLecturaRehusadoPrivadoSigueSiendoPrivado) {
       const std::string antes = contenido_inicial(caso);
       testsupport::write_file(destino, antes);
       ASSERT_EQ(::chmod(destino.c_str(), permisos), 0);
-      const int32_t r = caso.llama(d, destino);
+      const int32_t r = ejecuta(caso, d, destino);
       EXPECT_EQ(modo(destino), permisos);
       if (permisos == 0444) {
         EXPECT_EQ(r, caso.rechazo);
@@ -137,9 +152,41 @@ TEST(ReescrituraPermisos, UnEnlaceSimbolicoSigueSiendoEnlace) {
     testsupport::write_file(real, antes);
     const std::string enlace = d.file(caso.destino);
     fs::create_symlink(real, enlace);
-    EXPECT_EQ(caso.llama(d, enlace), 0);
+    EXPECT_EQ(ejecuta(caso, d, enlace), 0);
     EXPECT_TRUE(fs::is_symlink(enlace));
     EXPECT_NE(testsupport::read_file(real), antes);
+  }
+}
+
+// On a full disk (no file may grow beyond 16 bytes) every rewrite fails,
+// the target keeps its bytes and no temporary is left beside it.
+TEST(ReescrituraPermisos, DiscoLlenoDejaElDestinoYNingunTemporal) {
+  for (const Caso& caso : casos()) {
+    SCOPED_TRACE(caso.exportacion);
+    testsupport::TempDir d;
+    const std::string destino = d.file(caso.destino);
+    const std::string antes = contenido_inicial(caso);
+    testsupport::write_file(destino, antes);
+    caso.prepara(d, destino);
+    const auto ficheros = [&] {
+      std::vector<std::string> nombres;
+      for (const auto& e : fs::directory_iterator(d.path())) nombres.push_back(e.path().filename());
+      std::sort(nombres.begin(), nombres.end());
+      return nombres;
+    };
+    std::vector<std::string> antes_de_llamar = ficheros();
+    int32_t r = 0;
+    {
+      dibujo_prueba::LimiteDeTamano limite(16);
+      r = caso.llama(d, destino);
+    }
+    EXPECT_NE(r, 0);
+    EXPECT_EQ(testsupport::read_file(destino), antes);
+    // A log the export writes beside its output may appear; nothing else.
+    std::vector<std::string> despues = ficheros();
+    std::erase_if(despues, [](const std::string& n) { return fs::path(n).extension() == ".inf"; });
+    std::erase_if(antes_de_llamar, [](const std::string& n) { return fs::path(n).extension() == ".inf"; });
+    EXPECT_EQ(despues, antes_de_llamar);
   }
 }
 
