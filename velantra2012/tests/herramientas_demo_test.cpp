@@ -157,9 +157,11 @@ TEST_F(HerramientasDemo, RecintosGivesEntitiesTheLinkOfTheirEnclosure) {
   ASSERT_EQ(mensajes.size(), 1u);
   EXPECT_EQ(mensajes[0].texto, "Trabajo terminado");
   const std::string cuentas = "Nodalex ret=0\r\nPoligonos sin area= 0 \r\nDiredazivu duplicados= 0 \r\n";
-  // Manzanas has no table: skipped.
-  EXPECT_EQ(read_file(EnHojas("Atributos.txt")),
-            "Recinto 1Edificios\r\n" + cuentas + "Quintara 2  020103\r\nRecinto 2Parcelas\r\n" + cuentas);
+  // Manzanas has no table: skipped. The parcel references are the labels
+  // of table 4.
+  EXPECT_EQ(read_file(EnHojas("Atributos.txt")), "Recinto 1Edificios\r\n" + cuentas +
+                                                     "Quintara 2  020103\r\nRecinto 2Parcelas\r\n" + cuentas +
+                                                     "Quintara 2  030103\r\n");
   const auto centroides = Vivos(h, "020102");
   const auto edificios = Anillos("020101");
   const auto plantas = Vivos(h, "020103");
@@ -215,15 +217,17 @@ TEST_F(HerramientasDemo, RecintosSplitAndGroupBack) {
                                    "Código de resolver islas|Agrupar recintos|0"}));
 }
 
-// Parcel references are the labels of table 4: each gets the link of the
-// row whose tmapa it reads, on every map; a reference no row holds is
-// reported.
+// Parcel references are the job's labels, of table 4: each gets the link of
+// the row whose tmapa it reads, on every map; a reference no row holds (one
+// planted) is reported.
 TEST_F(HerramientasDemo, LabelsTakeTheRowOfTheirText) {
-  Ejecutar(carpeta + "/Modelo.mdb", "UPDATE Catalogo SET [Tabla Geographics] = 4 WHERE MSLINK = 30103");
-  Ejecutar(carpeta + "/Atributos.mdb",
-           "ALTER TABLE Parcelas ADD COLUMN tmapa TEXT(64); UPDATE Parcelas SET tmapa = Referencia;"
-           "UPDATE Parcelas SET tmapa = 'otra' WHERE mslink = 72");
-  Ejecutar(carpeta + "/Mapas.mdb", "INSERT INTO Etiquetas VALUES (4)");
+  Ejecutar(carpeta + "/Atributos.mdb", "UPDATE Parcelas SET tmapa = 'otra' WHERE mslink = 72");
+  // The labels as they were before the tool ran: without links.
+  for (const char* hoja : {"H0101", "H0102", "H0201", "H0202"}) {
+    Reescribir(Hoja(hoja), [](vexo::Record& r) {
+      if (vexo::code_text(r.header) == "030103") r.links.clear();
+    });
+  }
   auto* forma = Abrir<FrmPonerAtrAEtiquetas>("mnuEtiquetas", "frmPonerAtrAEtiquetas");
   ASSERT_NE(forma, nullptr);
   ASSERT_EQ(forma->lstTablaEti()->count(), 1);

@@ -29,6 +29,7 @@ struct Entrada {
   const char* justificacion;
   int tabla;      // attribute table (Tabla Geographics and Tabla DBF), 0 when none
   int tipo_shp;   // 1 point, 2 line, 3 polygon, 4 text
+  int tabla_geo = -1;  // Tabla Geographics when it is not `tabla`: the labels of a table
 };
 
 // Quality bits of CC: 1 geometric control, 2 hydrography with falling z,
@@ -43,7 +44,7 @@ const Entrada kCatalogo[] = {
     {20103, 32768, "Número de plantas", "", "17", "23", "1", "0", "0", "1", 2.0, "7", 0, 4},
     {30101, 32769, "Límite de parcela", "MDT", "4", "31", "6", "2", "0", "", 0, "", 0, 2},
     {30102, 32768, "Centroide de parcela", "MDT", "1", "32", "6", "0", "0", "", 0, "", 4, 1},
-    {30103, 32768, "Referencia de parcela", "", "17", "33", "6", "0", "0", "1", 1.8, "1", 0, 4},
+    {30103, 32768, "Referencia de parcela", "", "17", "33", "6", "0", "0", "1", 1.8, "1", 0, 4, 4},
     {40101, 32779, "Eje de río", "3DT", "4", "41", "5", "0", "2", "", 0, "", 0, 2},
     {40102, 32771, "Margen de río", "3DT", "4", "42", "5", "0", "1", "", 0, "", 0, 2},
     {50101, 33793, "Curva de nivel directora", "3DT", "4", "51", "4", "0", "2", "", 0, "", 0, 2},
@@ -76,9 +77,9 @@ bool CrearModelo(const std::string& ruta, std::string& error) {
     if (!bd.execute("INSERT INTO Catalogo (MSLINK, CC, Descripcion, [Tipo 3-D], [Tipo grafico], Nivel, Color, "
                     "Estilo, Peso, Fuente, [Tamaño ancho], [Tamaño alto], Justificacion, [Tabla Geographics], "
                     "RegDef, TipoSHP, [Tabla DBF]) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?11, ?12, "
-                    "?13, 0, ?14, ?13)",
+                    "?15, 0, ?14, ?13)",
                     {e.mslink, e.cc, e.descripcion, e.tipo3d, e.tipo_grafico, e.nivel, e.color, e.estilo, e.peso,
-                     e.fuente, tamano, e.justificacion, e.tabla, e.tipo_shp})) {
+                     e.fuente, tamano, e.justificacion, e.tabla, e.tipo_shp, e.tabla_geo < 0 ? e.tabla : e.tabla_geo})) {
       return Fallo(bd, error);
     }
   }
@@ -117,7 +118,8 @@ bool CrearAtributos(const std::string& ruta, std::string& error) {
        {{"mslink", Type::Long, 0, "clave del registro"},
         {"Referencia", Type::Text, 14},
         {"Superficie", Type::Double, 0, "metros cuadrados"},
-        {"Hoja", Type::Text, 12}}},
+        {"Hoja", Type::Text, 12},
+        {"tmapa", Type::Text, 64, "texto de la etiqueta"}}},
       {"Calles", {{"mslink", Type::Long, 0, "clave del registro"}, {"Nombre", Type::Text, 60}}},
       {"TablaSQL", {{"Id", Type::Text, 50}, {"ConsultaSQL", Type::Memo}}},
   };
@@ -146,6 +148,8 @@ bool CrearMapas(const std::string& ruta, const std::string& destino, std::string
       return Fallo(bd, error);
     }
   }
+  // The parcel references are the labels of table 4.
+  if (!bd.execute("INSERT INTO Etiquetas (nTabla) VALUES (4)")) return Fallo(bd, error);
   if (!bd.execute("INSERT INTO Config999 (DirectorioAntiguo, DirectorioNuevo, BaseDatosModelo, BaseDatosAtributos, "
                   "nDigitos, UnidadesVEXO, UnidadesDGN, DesplazamientoDGN, FicheroSemillaDGN, FicheroCelulasDGN, "
                   "FicheroCabeceraBCN) VALUES (?1, ?2, ?3, ?4, 6, 1000, 1000, 4000000, '', '', '')",

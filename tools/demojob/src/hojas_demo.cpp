@@ -356,7 +356,8 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
         d.Linea(kParcela, parcela);
         const P centro = Centro(parcela);
         d.Centroide(kCentroideParcela, {centro.x - 8, centro.y - 8}, {Enlace(kTablaParcelas, numero)});
-        d.Texto(kTextoParcela, {centro.x - 12, centro.y - 14}, referencia, 1.8);
+        // Labelled: linked to its row, as "Poner atributos a etiquetas" leaves it.
+        d.Texto(kTextoParcela, {centro.x - 12, centro.y - 14}, referencia, 1.8, 0, 1, {Enlace(kTablaParcelas, numero)});
 
         // The building fronts the street: on the parcel's street side, 3 m in.
         const bool norte = f == filas - 1;
@@ -432,7 +433,8 @@ bool GuardarAtributos(const std::string& ruta, const Atributos& atributos, std::
     }
   }
   for (const auto& p : atributos.parcelas) {
-    if (!bd.execute("INSERT INTO Parcelas (mslink, Referencia, Superficie, Hoja) VALUES (?1, ?2, ?3, ?4)",
+    // tmapa: the label text of the parcel, its reference ("Poner atributos a etiquetas").
+    if (!bd.execute("INSERT INTO Parcelas (mslink, Referencia, Superficie, Hoja, tmapa) VALUES (?1, ?2, ?3, ?4, ?2)",
                     {p.mslink, p.referencia, p.superficie, p.hoja})) {
       error = bd.error();
       return false;
