@@ -263,6 +263,16 @@ TEST_F(Bta, AFullDiskFailsTheRunAndLeavesTheOldSet) {
   EXPECT_NE(log.find("ERROR: No se pudo escribir el fichero " + ruta("Vias.shp") + "\r\n"), std::string::npos) << log;
 }
 
+// A task file that takes nothing (its name on /dev/full) fails a run that
+// would succeed, with a log line naming it.
+TEST_F(Bta, ATaskFileThatCannotBeWrittenFailsTheRun) {
+  const std::string tareas = ruta("H1001.BTA.task.xml");
+  ASSERT_EQ(::symlink("/dev/full", tareas.c_str()), 0);
+  EXPECT_EQ(runBINBTA(control().c_str()), 13);
+  const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+  EXPECT_NE(log.find("ERROR: No se pudo escribir el fichero " + tareas + "\r\n"), std::string::npos) << log;
+}
+
 // A table whose rows would pass the dBASE format's 65,535 bytes gets no
 // files and a log line; the other tables are written and the run fails.
 TEST_F(Bta, ATableTooWideForDbaseIsRefusedAndTheRunFails) {
