@@ -26,24 +26,14 @@ using testsupport::write_file;
 
 namespace {
 
-constexpr const char* kSemilla = "/usr/share/gdal/seed_3d.dgn";
-
-// The job with GDAL's 3-D seed as its seed and cell library, and a BCN
-// header.
+// The job as generated: its own seed and cell library and its BCN header.
 class TraducirDemo : public TrabajoDemoGui {
  protected:
   void SetUp() override {
     TrabajoDemoGui::SetUp();
-    ASSERT_FALSE(read_file(kSemilla).empty()) << kSemilla << " missing (package gdal-data)";
     semilla = carpeta + "/semilla.dgn";
     celulas = carpeta + "/celulas.cel";
-    write_file(semilla, read_file(kSemilla));
-    write_file(celulas, read_file(kSemilla));
     cabecera = carpeta + "/cabecera.bcn";
-    write_file(cabecera, "CABECERA DEMO\r\n");
-    Ejecutar(carpeta + "/Mapas.mdb", "UPDATE Config999 SET FicheroSemillaDGN = '" + semilla +
-                                         "', FicheroCelulasDGN = '" + celulas + "', FicheroCabeceraBCN = '" + cabecera +
-                                         "'");
   }
   // The maps' terrain models were built by the real library.
   void ModelosConstruidos(const std::vector<std::string>& hojas) {
@@ -129,6 +119,25 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   EXPECT_EQ(forma->ProgressBar1()->value(), 0);
   const std::string registro = read_file(EnHojas("H0101.err"));
   EXPECT_NE(registro.find("Fichero DGN IDX=" + EnHojas("H0101IDX.DGN")), std::string::npos) << registro;
+  // The map's DGN file, read back by GDAL: every element of the sheet within
+  // its frame, the 24 buildings as shapes, a street name where it was put.
+  ASSERT_TRUE(testsupport::have_program("ogrinfo")) << "ogrinfo (gdal-bin) is needed";
+  const auto resumen = testsupport::run_command({"ogrinfo", "-so", "-al", EnHojas("H0101.DGN")});
+  ASSERT_EQ(resumen.status, 0) << resumen.output;
+  EXPECT_NE(resumen.output.find("Feature Count: 208\n"), std::string::npos) << resumen.output;
+  EXPECT_NE(resumen.output.find("Extent: (430000.000000, 4580000.000000) - (430400.000000, 4580300.000000)"),
+            std::string::npos)
+      << resumen.output;
+  const auto todo = testsupport::run_command({"ogrinfo", "-al", "-q", EnHojas("H0101.DGN")});
+  ASSERT_EQ(todo.status, 0);
+  const std::string& elementos = todo.output;
+  int formas = 0;
+  for (std::size_t at = 0; (at = elementos.find("  Type (Integer) = 6\n", at)) != std::string::npos; ++at) ++formas;
+  EXPECT_EQ(formas, 24);
+  const std::size_t calle = elementos.find("  Text (String) = Calle Mayor\n");
+  ASSERT_NE(calle, std::string::npos);
+  EXPECT_NE(elementos.find("POINT Z (430180.0 4580041.2 71.393)", calle), std::string::npos)
+      << elementos.substr(calle, 400);
 }
 
 // BCN sheet names begin with E and the scale figure: the sheet is renamed.
@@ -148,7 +157,7 @@ TEST_F(TraducirDemo, BCNWritesTheTextSetOfASheet) {
   EXPECT_EQ(informe.find("Error="), std::string::npos) << informe;
   for (const char* ext : {".lin", ".pun", ".txt", ".sup"}) {
     const std::string s = read_file(EnHojas(std::string("E1H0101") + ext));
-    EXPECT_EQ(s.rfind("CABECERA DEMO", 0), 0u) << ext;
+    EXPECT_EQ(s.rfind("CABECERA TRABAJO DEMO", 0), 0u) << ext;
     EXPECT_GT(s.size(), 200u) << ext;
   }
   EXPECT_NE(read_file(EnHojas("E1H0101.lin")).find("Calle Mayor"), std::string::npos);

@@ -152,8 +152,9 @@ bool CrearMapas(const std::string& ruta, const std::string& destino, std::string
   if (!bd.execute("INSERT INTO Etiquetas (nTabla) VALUES (4)")) return Fallo(bd, error);
   if (!bd.execute("INSERT INTO Config999 (DirectorioAntiguo, DirectorioNuevo, BaseDatosModelo, BaseDatosAtributos, "
                   "nDigitos, UnidadesVEXO, UnidadesDGN, DesplazamientoDGN, FicheroSemillaDGN, FicheroCelulasDGN, "
-                  "FicheroCabeceraBCN) VALUES (?1, ?2, ?3, ?4, 6, 1000, 1000, 4000000, '', '', '')",
-                  {origen, destino, origen + "\\Modelo.mdb", origen + "\\Atributos.mdb"})) {
+                  "FicheroCabeceraBCN) VALUES (?1, ?2, ?3, ?4, 6, 1000, 1000, 4000000, ?5, ?6, ?7)",
+                  {origen, destino, origen + "\\Modelo.mdb", origen + "\\Atributos.mdb", origen + "\\semilla.dgn",
+                   origen + "\\celulas.cel", origen + "\\cabecera.bcn"})) {
     return Fallo(bd, error);
   }
   return true;

@@ -17,7 +17,7 @@ bool GenerarTrabajo(const std::string& carpeta, const std::string& destino, std:
   }
   const std::string nuevo = destino.empty() ? carpeta : destino;
   const bool ok = CrearModelo(carpeta + "/Modelo.mdb", error) && CrearAtributos(carpeta + "/Atributos.mdb", error) &&
-                  CrearMapas(carpeta + "/Mapas.mdb", nuevo, error) &&
+                  CrearMapas(carpeta + "/Mapas.mdb", nuevo, error) && CrearFicherosDeTraduccion(carpeta, error) &&
                   CrearHojas(carpeta, carpeta + "/Atributos.mdb", error);
   if (!ok) fs::remove_all(carpeta, ec);
   return ok;

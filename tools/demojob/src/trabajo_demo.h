@@ -35,6 +35,11 @@ bool GenerarTrabajo(const std::string& carpeta, const std::string& destino, std:
 bool CrearModelo(const std::string& ruta, std::string& error);
 bool CrearAtributos(const std::string& ruta, std::string& error);
 bool CrearMapas(const std::string& ruta, const std::string& destino, std::string& error);
+// The translations' own files: the DGN seed and cell library (the 3-D seed of
+// the installed GDAL data, its global origin moved to the job's south-west
+// corner so that the job's coordinates fit the design plane) and the BCN
+// header.
+bool CrearFicherosDeTraduccion(const std::string& carpeta, std::string& error);
 // Writes the drawing files of the active sheets into carpeta/hojas and the
 // attribute rows of their entities into the attribute database.
 bool CrearHojas(const std::string& carpeta, const std::string& atributos, std::string& error);
