@@ -7,6 +7,7 @@
 #include "redtopo/marca_error.h"
 #include "redtopo/patrones.h"
 #include "vexo/codec.h"
+#include "vfs/paths.h"
 
 namespace segmaru {
 
@@ -27,7 +28,7 @@ inline constexpr int kMarcaError2 = 1;
 inline constexpr int kMarcaError3 = 2;
 
 struct Contexto {
-  std::string dibujo;   // drawing file, edited in place
+  std::string dibujo;   // drawing file, edited in place by some stages
   std::string errores;  // error drawing file
   int32_t medio_lado = 0;
   int32_t tol_a = 0;    // Z-difference limit; near-line distance of free ends
@@ -43,6 +44,15 @@ struct Contexto {
 
   // Split modes 1 and -1 change the crossing search and run the splitting.
   bool parte() const { return modo_particion == 1 || modo_particion == -1; }
+
+  // The drawing is written by splitting, joining, deleting duplicates
+  // (duplicadas < 0) and, in split mode 2, by snapping free ends and
+  // deleting short lines (tol_b > 0); every other call only reads it, so a
+  // drawing the user may only read serves it.
+  vfs::Access acceso_dibujo() const {
+    const bool cambia = parte() || union_lineas != 0 || duplicadas < 0 || (modo_particion == 2 && tol_b > 0);
+    return cambia ? vfs::Access::ReadWrite : vfs::Access::Read;
+  }
 
   // 1-based position of the first list entry matching the record, 0 for none;
   // secondary codes are the links of table 1.

@@ -97,7 +97,7 @@ class Buscador {
 void carga_lineas(const Contexto& ctx, RedLineas& red) {
   red.libera();
   FicheroRed fichero;
-  if (!fichero.abre(ctx.dibujo)) return;
+  if (!fichero.abre(ctx.dibujo, ctx.acceso_dibujo())) return;
   std::vector<vexo::Record>& registros = fichero.registros();
   std::vector<std::size_t> elegidos;
   for (std::size_t i = 0; i < registros.size(); ++i) {

@@ -51,7 +51,7 @@ void marca_duplicada(Contexto& ctx, const vexo::Record& r, std::size_t n) {
 
 void busca_duplicadas(Contexto& ctx) {
   FicheroRed fichero;
-  if (!fichero.abre(ctx.dibujo)) return;
+  if (!fichero.abre(ctx.dibujo, ctx.acceso_dibujo())) return;
   std::vector<vexo::Record>& registros = fichero.registros();
 
   std::vector<ClaveDuplicada> claves;

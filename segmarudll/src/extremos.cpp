@@ -228,7 +228,7 @@ void comprueba_extremos(Contexto& ctx, const ArbolExtremos& arbol) {
   }
   if (libres.empty()) return;
   FicheroRed fichero;
-  if (!fichero.abre(ctx.dibujo)) return;
+  if (!fichero.abre(ctx.dibujo, ctx.acceso_dibujo())) return;
   if (ctx.tol_a > 0) extremos_cercanos(ctx, fichero, libres);
   if (ctx.tol_b > 0) ajusta_extremos(ctx, fichero, libres);
 }
@@ -237,7 +237,7 @@ void comprueba_nodos(Contexto& ctx) {
   ArbolExtremos arbol;
   {
     FicheroRed fichero;
-    if (fichero.abre(ctx.dibujo)) {
+    if (fichero.abre(ctx.dibujo, ctx.acceso_dibujo())) {
       for (const vexo::Record& r : fichero.registros()) {
         if (!es_linea_viva(r) || !ctx.coincide(r)) continue;
         const int64_t offset = static_cast<int64_t>(r.offset);

@@ -13,9 +13,9 @@ namespace segmaru {
 
 FicheroRed::~FicheroRed() { cierra(); }
 
-bool FicheroRed::abre(std::string_view ruta) {
+bool FicheroRed::abre(std::string_view ruta, vfs::Access acceso) {
   cierra();
-  fd_ = vfs::open_regular(ruta, vfs::Access::ReadWrite);
+  fd_ = vfs::open_regular(ruta, acceso);
   if (fd_ < 0) return false;
   // Decoded block by block, without a copy of the whole file.
   vexo::LoadEnd fin;
@@ -30,9 +30,9 @@ bool FicheroRed::abre(std::string_view ruta) {
   return true;
 }
 
-bool FicheroRed::abre_sin_cargar(std::string_view ruta) {
+bool FicheroRed::abre_sin_cargar(std::string_view ruta, vfs::Access acceso) {
   cierra();
-  fd_ = vfs::open_regular(ruta, vfs::Access::ReadWrite);
+  fd_ = vfs::open_regular(ruta, acceso);
   return fd_ >= 0;
 }
 

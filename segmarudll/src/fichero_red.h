@@ -1,5 +1,5 @@
 // The drawing file as one stage of the line-network tool sees it: opened
-// read-write through the path resolver, its records loaded once in file
+// through the path resolver (read-write when the call changes it), its records loaded once in file
 // order, and edits written to the file and mirrored in memory (deletions by
 // the status byte, lines rewritten in place, new records appended at the end
 // and never loaded back during the stage).
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vexo/codec.h"
+#include "vfs/paths.h"
 
 namespace segmaru {
 
@@ -19,12 +20,13 @@ class FicheroRed {
   FicheroRed(const FicheroRed&) = delete;
   FicheroRed& operator=(const FicheroRed&) = delete;
 
-  // Opens the file read-write and loads its records up to the first one the
-  // format refuses. False when it cannot be opened or read.
-  bool abre(std::string_view ruta);
-  // Opens it read-write without loading anything (for a stage that only
-  // appends and deletes by offset).
-  bool abre_sin_cargar(std::string_view ruta);
+  // Opens the file and loads its records up to the first one the format
+  // refuses. False when it cannot be opened or read. Opened read-only, every
+  // write fails.
+  bool abre(std::string_view ruta, vfs::Access acceso);
+  // Opens it without loading anything (for a stage that only appends and
+  // deletes by offset).
+  bool abre_sin_cargar(std::string_view ruta, vfs::Access acceso);
   void cierra();
 
   int fd() const { return fd_; }

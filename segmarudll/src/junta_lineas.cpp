@@ -204,7 +204,7 @@ std::vector<std::pair<std::size_t, std::size_t>> pares_union(const std::vector<v
 
 bool junta_lineas(Contexto& ctx) {
   FicheroRed fichero;
-  if (!fichero.abre(ctx.dibujo)) return true;
+  if (!fichero.abre(ctx.dibujo, ctx.acceso_dibujo())) return true;
   std::vector<vexo::Record>& registros = fichero.registros();
 
   std::vector<std::size_t> lineas;

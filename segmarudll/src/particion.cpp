@@ -66,7 +66,7 @@ bool parte_lineas(Contexto& ctx, RedLineas& red) {
   bool bien = true;
   {
     FicheroRed fichero;
-    const bool abierto = fichero.abre_sin_cargar(ctx.dibujo);
+    const bool abierto = fichero.abre_sin_cargar(ctx.dibujo, ctx.acceso_dibujo());
     std::vector<CruceTabla> tabla;
     std::vector<redtopo::RegistroEscrito> escritos;
     for (std::size_t li = 0; li < red.lineas.size() && abierto; ++li) {

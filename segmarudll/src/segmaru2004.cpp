@@ -55,13 +55,13 @@ std::string ruta_bin(const char* ruta) { return vfs::change_extension(sin_blanco
 // Stages that append records to the drawing.
 bool anade_al_dibujo(const Contexto& ctx) { return ctx.parte() || ctx.union_lineas != 0; }
 
-// The drawing opens read-write and, when the call would append to it, loads
-// whole (appending after a damaged part would put records where no reader
-// finds them).
+// The drawing opens (read-write only when the call changes it) and, when the
+// call would append to it, loads whole (appending after a damaged part would
+// put records where no reader finds them).
 bool dibujo_utilizable(const Contexto& ctx) {
   FicheroRed fichero;
-  if (!anade_al_dibujo(ctx)) return fichero.abre_sin_cargar(ctx.dibujo);
-  return fichero.abre(ctx.dibujo) && !fichero.danado();
+  if (!anade_al_dibujo(ctx)) return fichero.abre_sin_cargar(ctx.dibujo, ctx.acceso_dibujo());
+  return fichero.abre(ctx.dibujo, ctx.acceso_dibujo()) && !fichero.danado();
 }
 
 int32_t etapas(Contexto& ctx) {

@@ -6,7 +6,8 @@
 
 #include "export.h"
 
-// Arguments, in order: drawing file (edited in place), error drawing file
+// Arguments, in order: drawing file (edited in place by splits, joins,
+// deleted duplicates and snapping; otherwise opened read-only), error drawing file
 // (created anew), code-pattern list, marker half side, tolerance A,
 // tolerance B (both truncated to whole units), the switches for crossing
 // markers, split mode (1 vertices, -1 cuts, 2 free ends only), duplicates
@@ -17,8 +18,8 @@
 // Both paths are trimmed of blanks and given the extension ".Bin"; the
 // caller's strings are not changed.
 // Results: 0 done; 2 the error drawing could not be created (or would be the
-// drawing itself); 3 the drawing could not be opened, or is damaged and the
-// call would append to it; 7 the code list is empty or unreadable (nothing
+// drawing itself); 3 the drawing could not be opened (for writing when the
+// call changes it), or is damaged and the call would append to it; 7 the code list is empty or unreadable (nothing
 // done, counts untouched); 8 a split or joined line could not be written (the
 // lines it replaces stay live; later stages do not run).
 VELANTRA_EXPORT int32_t Segmaru2004(const char* inBin, const char* outBin, const char* codeList,

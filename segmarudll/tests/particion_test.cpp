@@ -369,7 +369,7 @@ TEST(ArbolExtremos, LibresComoElArbolLiteral) {
 // end, with the box test over every segment.
 void comprobacion_literal(segmaru::Contexto& ctx, std::vector<segmaru::ExtremoLibre> libres) {
   segmaru::FicheroRed f;
-  ASSERT_TRUE(f.abre(ctx.dibujo));
+  ASSERT_TRUE(f.abre(ctx.dibujo, vfs::Access::ReadWrite));
   auto recorre = [&](int32_t tol, const std::function<void(segmaru::ExtremoLibre&, const segmaru::PuntoXY&)>& accion) {
     for (vexo::Record& r : f.registros()) {
       if (!segmaru::es_linea_viva(r) || !ctx.coincide(r)) continue;
@@ -460,6 +460,7 @@ TEST(ComprobacionDeExtremos, IgualQueLosBuclesLiterales) {
       ctx->patrones.anade("3");
       ctx->tol_a = tol.a;
       ctx->tol_b = tol.b;
+      ctx->modo_particion = 2;  // the node check, the call that snaps ends
       ctx->medio_lado = 1;
       ctx->dibujo = dir.file(dibujo);
       ctx->fd_errores = ::open(dir.file(errores).c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);

@@ -1,5 +1,7 @@
 // The entry point: arguments, results, counters and the files it names.
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -250,5 +252,53 @@ TEST_F(Entrada, ElDibujoDeErroresNuncaEsUnaEntrada) {
       EXPECT_EQ(testsupport::read_file(ruta("pares.Bin")), "1 2\n");
       EXPECT_EQ(testsupport::read_file(ruta("hoja.bin")), dibujo_antes);
     }
+  }
+}
+
+// A drawing the user may only read (mode 0444, called as the user "nobody"
+// when the tests run as root) serves every call that only marks errors; the
+// calls that change it cannot open it and leave it as it was.
+TEST_F(Entrada, UnDibujoDeSoloLecturaSirveCuandoNoSeEscribe) {
+  struct Caso {
+    const char* nombre;
+    Llamada llamada;
+    int32_t esperado;
+  };
+  std::vector<Caso> casos(8);
+  casos[0] = {"cruces", {}, 0};
+  casos[0].llamada.cruces = 1;
+  casos[1] = {"cruces en z", {}, 0};
+  casos[1].llamada.cruces_z = 1;
+  casos[2] = {"duplicadas marcadas", {}, 0};
+  casos[2].llamada.duplicadas = 1;
+  casos[3] = {"nodos sin ajuste", {}, 0};
+  casos[3].llamada.particion = 2;
+  casos[3].llamada.tol_a = 5;
+  casos[4] = {"nodos con ajuste", {}, 3};
+  casos[4].llamada.particion = 2;
+  casos[4].llamada.tol_b = 5;
+  casos[5] = {"duplicadas borradas", {}, 3};
+  casos[5].llamada.duplicadas = -1;
+  casos[6] = {"particion", {}, 3};
+  casos[6].llamada.particion = 1;
+  casos[7] = {"union", {}, 3};
+  casos[7].llamada.union_lineas = 1;
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  const std::string antes = testsupport::read_file(ruta("hoja.bin"));
+  ASSERT_EQ(::chmod(ruta("hoja.bin").c_str(), 0444), 0);
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    std::filesystem::remove(ruta("errores.Bin"));
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+      ::alarm(10);
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(254);
+      ::_exit(llama(caso.llamada).estado & 0xFF);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), caso.esperado);
+    EXPECT_EQ(testsupport::read_file(ruta("hoja.bin")), antes);
   }
 }
