@@ -13,6 +13,7 @@
 #include "controles/controles.h"
 #include "dgn/dgn7.h"
 #include "mdt/mdt.h"
+#include "red/tramificador.h"
 #include "test_support.h"
 #include "utilidades/utilidades.h"
 #include "vexotext/vexotext.h"
@@ -123,6 +124,21 @@ TEST(EntradasEspeciales, UnDibujoDeSoloLecturaSirveALasExportacionesQueSoloLeen)
        }},
       {"ListaAtributos", 0, [](const testsupport::TempDir& d) {
          return ListaAtributos(d.file("lista_dibujos.txt").c_str(), d.file("atributos.txt").c_str());
+       }},
+      // Without a correcting tolerance these checks only report.
+      {"ErroresZ2", 0, [](const testsupport::TempDir& d) {
+         const double correccion = 0, error = 10;
+         const int32_t u = 100, desplazamiento = 0, equidistancia = 5;
+         int32_t cuenta = 0;
+         return ErroresZ2(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(), "Z", &correccion, &error, &cuenta,
+                          &u, &desplazamiento, &equidistancia);
+       }},
+      {"BuscarArcosColgantes", 0, [](const testsupport::TempDir& d) {
+         const double fleco = 0, busqueda = 10;
+         const int32_t u = 100, desplazamiento = 0;
+         int32_t cuenta = 0;
+         return BuscarArcosColgantes(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(), "Colgantes", &fleco,
+                                     &busqueda, &cuenta, &u, &desplazamiento);
        }},
   };
   for (const Caso& caso : casos) {

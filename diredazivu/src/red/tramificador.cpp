@@ -68,7 +68,7 @@ bool ajusta_tramo(std::vector<vexo::Point>& tramo) {
 CTramificador::CTramificador(const std::string& ruta_dibujo, const std::string& ruta_codigos, int32_t modo,
                              int32_t& resultado)
     : ruta_dibujo_(ruta_dibujo), ruta_codigos_(ruta_codigos), modo_(modo) {
-  resultado = Carga();
+  resultado = Carga(true);
 }
 
 CTramificador::CTramificador(const std::string& ruta_dibujo, const std::string& ruta_codigos,
@@ -94,15 +94,18 @@ CTramificador::CTramificador(const std::string& ruta_dibujo, const std::string& 
     resultado = kRedArgumentoInvalido;
     return;
   }
-  resultado = Carga();
+  resultado = Carga(tolerancia_correccion > 0);
 }
 
 CTramificador::~CTramificador() { CierraTareas(); }
 
 bool CTramificador::CierraTareas() { return !salida_ || salida_->Cierra(); }
 
-int32_t CTramificador::Carga() {
-  if (ruta_dibujo_.empty() || !abre_para_editar(dibujo_, ruta_dibujo_)) return kRedDibujoNoAbierto;
+int32_t CTramificador::Carga(bool escribe) {
+  if (ruta_dibujo_.empty()) return kRedDibujoNoAbierto;
+  const bool abierto =
+      escribe ? abre_para_editar(dibujo_, ruta_dibujo_) : dibujo_.AbreParaLeer(ruta_dibujo_) && !dibujo_.Danado();
+  if (!abierto) return kRedDibujoNoAbierto;
   if (lee_lista_codigos(ruta_codigos_.c_str(), codigos_) != 0) return kRedCodigosNoAbiertos;
   for (std::size_t k = 0; k < dibujo_.entidades.size(); ++k) {
     const CEntidad& e = *dibujo_.entidades[k];

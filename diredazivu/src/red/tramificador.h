@@ -46,7 +46,8 @@ class CTramificador {
   // when it cannot be created), refuses units of 0 or less, and with
   // `divide_por_equidistancia` a contour interval of 0 or less (96), then
   // loads. correccion and error are the first and second tolerances,
-  // truncated toward zero.
+  // truncated toward zero. Only a correcting tolerance above 0 changes the
+  // drawing; without one it is opened read-only.
   CTramificador(const std::string& ruta_dibujo, const std::string& ruta_codigos, const std::string& nombre_tarea,
                 double correccion, double error, int32_t unidades, int32_t desplazamiento, int32_t equidistancia,
                 bool divide_por_equidistancia, int32_t& resultado);
@@ -55,7 +56,8 @@ class CTramificador {
   CTramificador& operator=(const CTramificador&) = delete;
 
   // 0, 100 (drawing not opened or damaged) or 101 (code list not opened).
-  int32_t Carga();
+  // The drawing is opened read-write only when `escribe`.
+  int32_t Carga(bool escribe);
   // Finds the crossings of the arcs, their order and their free ends.
   void ConstruyeRed();
   // Splits every arc with crossings into pieces; 0, or 8 when a write failed.
@@ -123,13 +125,15 @@ class CTramificador {
 // opened, 8 a write failed.
 VELANTRA_EXPORT int32_t TRAMIFICAR(const char* dibujo, const char* codigos, const int32_t* modo);
 // Heights of listed lines at their nodes: small differences corrected,
-// larger ones reported in "<drawing>.<name>.task.xml".
+// larger ones reported in "<drawing>.<name>.task.xml". With a correcting
+// tolerance below 1 nothing is corrected and the drawing is only read.
 VELANTRA_EXPORT int32_t ErroresZ2(const char* dibujo, const char* codigos, const char* nombre,
                                   const double* tolerancia_correccion, const double* tolerancia_error,
                                   int32_t* cuenta, const int32_t* unidades, const int32_t* desplazamiento,
                                   const int32_t* equidistancia);
 // Free ends of listed lines: short pieces deleted or trimmed, ends that stop
-// near another line reported. 102 when memory runs out.
+// near another line reported. 102 when memory runs out. With a trimming
+// tolerance below 1 nothing is deleted or trimmed and the drawing is only read.
 VELANTRA_EXPORT int32_t BuscarArcosColgantes(const char* dibujo, const char* codigos, const char* nombre,
                                              const double* tolerancia_fleco, const double* tolerancia_busqueda,
                                              int32_t* cuenta, const int32_t* unidades,
