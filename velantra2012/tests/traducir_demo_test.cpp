@@ -120,11 +120,11 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   const std::string registro = read_file(EnHojas("H0101.err"));
   EXPECT_NE(registro.find("Fichero DGN IDX=" + EnHojas("H0101IDX.DGN")), std::string::npos) << registro;
   // The map's DGN file, read back by GDAL: every element of the sheet within
-  // its frame, the 24 buildings as shapes, a street name where it was put.
+  // its frame, the 24 buildings and 24 parcels as shapes, a street name where it was put.
   ASSERT_TRUE(testsupport::have_program("ogrinfo")) << "ogrinfo (gdal-bin) is needed";
   const auto resumen = testsupport::run_command({"ogrinfo", "-so", "-al", EnHojas("H0101.DGN")});
   ASSERT_EQ(resumen.status, 0) << resumen.output;
-  EXPECT_NE(resumen.output.find("Feature Count: 208\n"), std::string::npos) << resumen.output;
+  EXPECT_NE(resumen.output.find("Feature Count: 232\n"), std::string::npos) << resumen.output;
   EXPECT_NE(resumen.output.find("Extent: (430000.000000, 4580000.000000) - (430400.000000, 4580300.000000)"),
             std::string::npos)
       << resumen.output;
@@ -133,7 +133,7 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   const std::string& elementos = todo.output;
   int formas = 0;
   for (std::size_t at = 0; (at = elementos.find("  Type (Integer) = 6\n", at)) != std::string::npos; ++at) ++formas;
-  EXPECT_EQ(formas, 24);
+  EXPECT_EQ(formas, 48);  // buildings and parcels
   const std::size_t calle = elementos.find("  Text (String) = Calle Mayor\n");
   ASSERT_NE(calle, std::string::npos);
   EXPECT_NE(elementos.find("POINT Z (430180.0 4580041.2 71.393)", calle), std::string::npos)
@@ -184,6 +184,27 @@ TEST_F(TraducirDemo, BTABuildsTheTopologiesAndLeavesItsLogAndTasks) {
   EXPECT_NE(read_file(EnHojas("H0101.BTA.err")).find("Escribiendo los recintos en BTA"), std::string::npos);
   const auto r = testsupport::run_command({"xmllint", "--noout", EnHojas("H0101.BTA.task.xml")});
   EXPECT_EQ(r.status, 0) << r.output;
+  // The shapefile and dBASE sets, read back by shapelib's tools: the sheet's
+  // 24 buildings and 24 parcels as polygons from their enclosures, its six
+  // street pieces as lines, each record the table's default record.
+  for (const char* herramienta : {"shpdump", "dbfdump"}) ASSERT_TRUE(testsupport::have_program(herramienta)) << herramienta;
+  auto salida = [](const std::vector<std::string>& orden) {
+    const auto r = testsupport::run_command(orden);
+    EXPECT_EQ(r.status, 0) << r.output;
+    return r.output;
+  };
+  const std::string edificios = salida({"shpdump", EnHojas("Edificios.shp")});
+  EXPECT_NE(edificios.find("Shapefile Type: PolygonZ   # of Shapes: 24\n"), std::string::npos) << edificios;
+  EXPECT_NE(edificios.find("(430118.333,4580049, 72.233, 0) Ring"), std::string::npos) << edificios.substr(0, 800);
+  const std::string parcelas = salida({"shpdump", EnHojas("Parcelas.shp")});
+  EXPECT_NE(parcelas.find("Shapefile Type: PolygonZ   # of Shapes: 24\n"), std::string::npos) << parcelas.substr(0, 300);
+  const std::string calles = salida({"shpdump", EnHojas("Calles.shp")});
+  EXPECT_NE(calles.find("Shapefile Type: ArcZ   # of Shapes: 6\n"), std::string::npos) << calles.substr(0, 300);
+  const std::string tabla = salida({"dbfdump", EnHojas("Edificios.dbf")});
+  int filas = 0;
+  for (std::size_t at = 0; (at = tabla.find(" Sin datos ", at)) != std::string::npos; ++at) ++filas;
+  EXPECT_EQ(filas, 24) << tabla;
+  EXPECT_EQ(read_file(EnHojas("H0101.BTA.err")).find("ERROR"), std::string::npos);
 }
 
 }  // namespace

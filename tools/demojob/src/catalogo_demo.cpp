@@ -28,7 +28,7 @@ struct Entrada {
   double tamano;  // text size in metres, 0 when none
   const char* justificacion;
   int tabla;      // attribute table (Tabla Geographics and Tabla DBF), 0 when none
-  int tipo_shp;   // 1 point, 2 line, 3 polygon, 4 text
+  int tipo_shp;   // 1 point, 2 line, 3 polygon, 4 text; 0 none (centroids: their enclosure is the feature)
   int tabla_geo = -1;  // Tabla Geographics when it is not `tabla`: the labels of a table
 };
 
@@ -40,10 +40,10 @@ const Entrada kCatalogo[] = {
     {10102, 32769, "Borde de calzada", "3DT", "4", "12", "3", "0", "2", "", 0, "", 0, 2},
     {10104, 32768, "Centroide de manzana", "", "1", "13", "3", "0", "0", "", 0, "", 0, 1},
     {20101, 32769, "Edificio", "3D", "6", "21", "1", "0", "2", "", 0, "", 0, 3},
-    {20102, 32768, "Centroide de edificio", "3D", "1", "22", "1", "0", "0", "", 0, "", 3, 1},
+    {20102, 32768, "Centroide de edificio", "3D", "1", "22", "1", "0", "0", "", 0, "", 3, 0},
     {20103, 32768, "Número de plantas", "", "17", "23", "1", "0", "0", "1", 2.0, "7", 0, 4},
     {30101, 32769, "Límite de parcela", "MDT", "4", "31", "6", "2", "0", "", 0, "", 0, 2},
-    {30102, 32768, "Centroide de parcela", "MDT", "1", "32", "6", "0", "0", "", 0, "", 4, 1},
+    {30102, 32768, "Centroide de parcela", "MDT", "1", "32", "6", "0", "0", "", 0, "", 4, 0},
     {30103, 32768, "Referencia de parcela", "", "17", "33", "6", "0", "0", "1", 1.8, "1", 0, 4, 4},
     {40101, 32779, "Eje de río", "3DT", "4", "41", "5", "0", "2", "", 0, "", 0, 2},
     {40102, 32771, "Margen de río", "3DT", "4", "42", "5", "0", "1", "", 0, "", 0, 2},
@@ -84,12 +84,13 @@ bool CrearModelo(const std::string& ruta, std::string& error) {
     }
   }
   // The mapped zone comes first: the sheet-edge control takes the first
-  // enclosure kind as the zone every line must lie in.
+  // enclosure kind as the zone every line must lie in. Each kind's polygons
+  // are features of its border code (Recinto).
   const char* recintos =
-      "INSERT INTO Recinto VALUES (4, 'Zona cartografiada', 90101, 90102, 4, 0);"
-      "INSERT INTO Recinto VALUES (1, 'Edificios', 20101, 20102, 1, 1);"
-      "INSERT INTO Recinto VALUES (2, 'Parcelas', 30101, 30102, 2, 2);"
-      "INSERT INTO Recinto VALUES (3, 'Manzanas', 10102, 10104, 3, 3);"
+      "INSERT INTO Recinto VALUES (4, 'Zona cartografiada', 90101, 90102, 90101, 0);"
+      "INSERT INTO Recinto VALUES (1, 'Edificios', 20101, 20102, 20101, 1);"
+      "INSERT INTO Recinto VALUES (2, 'Parcelas', 30101, 30102, 30101, 2);"
+      "INSERT INTO Recinto VALUES (3, 'Manzanas', 10102, 10104, 10102, 3);"
       // The lines each kind is formed of; parcels are also closed by the
       // road edges of their block.
       "INSERT INTO [Lineas Recinto] VALUES (90101, 4);"
@@ -126,6 +127,13 @@ bool CrearAtributos(const std::string& ruta, std::string& error) {
   if (!jet::create_database(ruta, tablas, error)) return false;
   jet::Connection bd;
   if (!bd.open_file(ruta)) return Fallo(bd, error);
+  // Each table's default record (RegDef 0 of the catalogue): the record the
+  // BTA translation fills for every entity linked to the table.
+  if (!bd.execute_script("INSERT INTO Edificios (mslink, Plantas, Uso) VALUES (0, 0, 'Sin datos');"
+                         "INSERT INTO Parcelas (mslink, Referencia, Superficie) VALUES (0, 'Sin datos', 0);"
+                         "INSERT INTO Calles (mslink, Nombre) VALUES (0, 'Sin nombre');")) {
+    return Fallo(bd, error);
+  }
   if (!bd.execute_script("INSERT INTO mscatalog VALUES (3, 'Edificios', 3);"
                          "INSERT INTO mscatalog VALUES (4, 'Parcelas', 3);"
                          "INSERT INTO mscatalog VALUES (5, 'Calles', 2);")) {

@@ -79,8 +79,12 @@ TEST_F(Demo, Databases) {
             "4|90101|90102|0\n1|20101|20102|1\n2|30101|30102|2\n3|10102|10104|3\n");
   const std::string atributos = Carpeta() + "/Atributos.mdb";
   EXPECT_EQ(Sqlite(atributos, "SELECT * FROM mscatalog"), "3|Edificios|3\n4|Parcelas|3\n5|Calles|2\n");
-  EXPECT_EQ(Sqlite(atributos, "SELECT count(*), min(mslink), max(mslink) FROM Parcelas"), "72|1|72\n");
-  EXPECT_EQ(Sqlite(atributos, "SELECT count(*) FROM Edificios; SELECT count(*) FROM Calles"), "72\n11\n");
+  // 72 parcels and buildings, 11 streets, and each table's default record 0.
+  EXPECT_EQ(Sqlite(atributos, "SELECT count(*), min(mslink), max(mslink) FROM Parcelas"), "73|0|72\n");
+  EXPECT_EQ(Sqlite(atributos, "SELECT count(*) FROM Edificios; SELECT count(*) FROM Calles"), "73\n12\n");
+  EXPECT_EQ(Sqlite(atributos, "SELECT Uso FROM Edificios WHERE mslink = 0; SELECT Nombre FROM Calles WHERE mslink = 0"),
+            "Sin datos\nSin nombre\n");
+  EXPECT_EQ(Sqlite(modelo, "SELECT count(*) FROM Catalogo WHERE [Tabla DBF] > 0 AND RegDef <> 0"), "0\n");
 }
 
 TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
