@@ -85,7 +85,8 @@ bool CCentro::EstaDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, const C
   const bool cambia = u > kEpsilon ? Direccion(p2, p3) > Direccion(p1, p4)
                                    : Direccion(p2, p4) < Direccion(p1, p3);
   if (!cambia) return false;
-  return Circulo(p1, p2, p4);
+  // Inside: this already holds the circle through p1, p2, p4.
+  return k > 0 || Circulo(p1, p2, p4);
 }
 
 bool CCentro::Centro4P(const CCoor3D<int>& p1, const CCoor3D<int>& p2, const CCoor3D<int>& p3,

@@ -8,9 +8,15 @@ namespace Nodera {
 
 // ---- tree -------------------------------------------------------------------
 
+std::multimap<CArbolBinario::Clave, CPuntoMdt*>::const_iterator CArbolBinario::Desde(const Clave& clave) const {
+  // Nodes mostly come in key order: one past the last is found without a descent.
+  if (nodos_.empty() || std::prev(nodos_.end())->first < clave) return nodos_.end();
+  return nodos_.lower_bound(clave);
+}
+
 bool CArbolBinario::Rellena(CPuntoMdt* n, bool zkey) {
   // One descent: where the search stops is where n goes, no key being equal.
-  const auto it = nodos_.lower_bound(Clave{n->x, n->y, zkey ? n->z : INT_MIN});
+  const auto it = Desde(Clave{n->x, n->y, zkey ? n->z : INT_MIN});
   if (it != nodos_.end() && it->second->x == n->x && it->second->y == n->y && (!zkey || it->second->z == n->z))
     return false;
   nodos_.emplace_hint(it, ClaveDe(*n), n);
@@ -24,7 +30,7 @@ CPuntoMdt* CArbolBinario::Busca(const CCoor3D<int>& p, bool zkey) const {
 }
 
 CPuntoMdt* CArbolBinario::Posicion(const CCoor3D<int>& p, bool zkey) const {
-  auto it = nodos_.lower_bound(Clave{p.x, p.y, zkey ? p.z : INT_MIN});
+  const auto it = Desde(Clave{p.x, p.y, zkey ? p.z : INT_MIN});
   return it == nodos_.end() ? nullptr : it->second;
 }
 

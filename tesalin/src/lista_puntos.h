@@ -33,6 +33,8 @@ class TESALIN_API CArbolBinario {
  private:
   using Clave = std::tuple<int, int, int>;
   static Clave ClaveDe(const CCoor3D<int>& p) { return {p.x, p.y, p.z}; }
+  // The first entry not before the key.
+  std::multimap<Clave, CPuntoMdt*>::const_iterator Desde(const Clave& clave) const;
   std::multimap<Clave, CPuntoMdt*> nodos_;
 };
 

@@ -574,12 +574,21 @@ int CSetTriangulos::Write(CFile* file) const {
   unsigned char cuenta[mdt::kCountSize] = {};
   file->Write(cuenta, sizeof cuenta);
   std::uint32_t n = 0;
+  // In blocks, so that a large model is not written 24 bytes at a time.
+  constexpr std::size_t kPorBloque = 4096;
+  std::vector<unsigned char> bloque(kPorBloque * mdt::kTriangleSize);
+  std::size_t enBloque = 0;
   for (const CZona& z : zonas_)
     for (const CTriangulo& t : z.triangulos) {
       if (t.Borrado() || !t.EsValido()) continue;
-      t.Write(file);
+      t.Codifica(bloque.data() + enBloque * mdt::kTriangleSize);
       ++n;
+      if (++enBloque == kPorBloque) {
+        file->Write(bloque.data(), bloque.size());
+        enBloque = 0;
+      }
     }
+  file->Write(bloque.data(), enBloque * mdt::kTriangleSize);
   file->Seek(inicio, CFile::begin);
   mdt::encode_count(n, cuenta);
   file->Write(cuenta, sizeof cuenta);

@@ -341,14 +341,18 @@ double CTriangulo::Angulo(const CTriangulo& o) const {
 
 void CTriangulo::Write(CFile* file) const {
   if (!EsValido()) return;
+  unsigned char registro[mdt::kTriangleSize];
+  Codifica(registro);
+  file->Write(registro, sizeof registro);
+}
+
+void CTriangulo::Codifica(unsigned char* registro) const {
   mdt::Triangle t;
   for (int k = 0; k < 3; ++k) {
     t.vertex[k] = p_[k]->Num();
     t.code[k] = Ruptura(k);
   }
-  unsigned char registro[mdt::kTriangleSize];
   mdt::encode_triangle(t, registro);
-  file->Write(registro, sizeof registro);
 }
 
 }  // namespace Nodera

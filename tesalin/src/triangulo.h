@@ -128,6 +128,8 @@ class TESALIN_API CTriangulo {
   double Angulo(const CTriangulo& o) const;
   // The 24-byte record of the terrain-model file; nothing for an invalid one.
   void Write(CFile* file) const;
+  // That record of a valid triangle, at `registro`.
+  void Codifica(unsigned char* registro) const;
 
   // ---- against lines and triangles -------------------------------------------
   // Where the line through the first two points of the polyline pierces the
