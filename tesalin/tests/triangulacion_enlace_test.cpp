@@ -201,6 +201,7 @@ TEST(TriangulacionBusquedaEnBanda, ArraysFollowTheChain) {
   entra(7, -2);             // same x, lower y
   EXPECT_TRUE(coincide());
   CPuntoMdt* fuera = entra(4, 0);
+  banda.ArbolPosiciones.Elimina(fuera);
   banda.Elimina(fuera);
   EXPECT_TRUE(coincide());
   CPuntoMdt otro(CPunto<int>(0, 0, 0, 1));
@@ -209,7 +210,8 @@ TEST(TriangulacionBusquedaEnBanda, ArraysFollowTheChain) {
   entra(2, 0);
   entra(6, 0);
   EXPECT_TRUE(coincide());
-  // Generation takes the nodes away from the band by its links.
+  // Generation drops the band's tree, then takes the nodes away by its links.
+  banda.DestruyeArbol();
   const std::vector<CPuntoMdt*> llevados = cadena();
   banda.PrimerNodo = banda.UltimoNodo = banda.NodoActual = nullptr;
   for (CPuntoMdt* n : llevados) delete n;
