@@ -106,7 +106,8 @@ TEST_F(ControlesDemo, TopologyAndZoneAreCleanAndAPlantedLineIsFound) {
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
-// The height checks of the geometric control are clean on every sheet; a
+// The height checks of the geometric control are clean on every sheet (the
+// axis check finds no height step where streets meet); a
 // spot-height text planted away from any spot point is found exactly.
 TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
   const std::vector<std::string> activas = {"H0101", "H0102", "H0201", "H0202"};
@@ -128,6 +129,10 @@ TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
           "--->Fichero cruce curvas de nivel y 3DT = " + m + ".errZalti1.task.xml  errores=0   ret=0\r\n"}) {
       EXPECT_TRUE(limpio(informe, linea)) << linea << informe;
     }
+  }
+  // Streets meet at shared vertices: no height step along an axis.
+  for (const std::string& hoja : activas) {
+    EXPECT_EQ(read_file(Hoja(hoja) + ".Ejes.task.xml").find("diferencia de Z"), std::string::npos) << hoja;
   }
   const vexo::Point esquina = Registros(Hoja("H0101")).front().points.front();
   Anadir(Hoja("H0101"), {Texto("050202", {esquina.x + 20000, esquina.y + 20000, 50000}, "50.00", 1800)});

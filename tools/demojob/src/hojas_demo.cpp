@@ -258,9 +258,17 @@ std::vector<Calle> Calles() {
                       {260, "Paseo del Río"},
                       {420, "Avenida de la Estación"},
                       {530, "Calle de la Fuente"}};
+  // The crossing streets meet the horizontal ones at vertices of theirs: one
+  // node, one height.
+  const std::vector<double> cruces = {70, 200, 330, 470, 600, 730};
   for (const auto& h : horizontales) {
     std::vector<P> eje;
-    for (double x = -20; x <= 820; x += 20) eje.push_back({x, h.y});
+    for (double x = -20; x <= 820; x += 20) {
+      for (double c : cruces) {
+        if (c > x - 20 && c < x) eje.push_back({c, h.y});
+      }
+      eje.push_back({x, h.y});
+    }
     calles.push_back({h.nombre, eje});
   }
   const char* verticales[] = {"Calle Nueva", "Calle San Roque", "Calle del Molino"};
