@@ -303,29 +303,31 @@ TEST_F(Bcn, InputsThatCannotBeOpenedEndTheCall) {
   EXPECT_EQ(BinBCN(nullptr), 8);
 
   struct Caso {
-    const char* quita;  // file removed before the call
+    std::string quita;  // file removed before the call
     int32_t esperado;
-  } casos[] = {{"cabecera.txt", 7}, {"bordes.top", 103}, {"Ulmeda.TAB", 1001}};
+  } casos[] = {{hoja_.dir.file("cabecera.txt"), 7},
+               {hoja_.dir.file("bordes.top"), 103},
+               {hoja_.dir.file("Ulmeda.TAB"), 1001},
+               {hoja_.ruta, 5}};
   for (const Caso& c : casos) {
-    const std::string ruta = hoja_.dir.file(c.quita);
-    const std::string guardado = testsupport::read_file(ruta);
-    std::remove(ruta.c_str());
-    for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) std::remove(cambia_extension(hoja_.ruta, ext).c_str());
-    EXPECT_EQ(BinBCN(bueno.c_str()), c.esperado) << c.quita;
-    EXPECT_TRUE(existe(".err")) << c.quita;
-    // Without the table nothing is created; the other failures come later.
-    EXPECT_EQ(existe(".lin"), c.esperado != 1001) << c.quita;
-    // A topology failure comes after the other three files are complete.
-    if (c.esperado == 103) {
-      EXPECT_NE(lee(".txt").find("C3                      \r\n"), std::string::npos);
+    SCOPED_TRACE(c.quita);
+    const std::string guardado = testsupport::read_file(c.quita);
+    std::remove(c.quita.c_str());
+    for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) {
+      testsupport::write_file(cambia_extension(hoja_.ruta, ext), std::string("antes ") + ext);
     }
-    testsupport::write_file(ruta, guardado);
+    EXPECT_EQ(BinBCN(bueno.c_str()), c.esperado);
+    EXPECT_TRUE(existe(".err"));
+    if (c.esperado == 103) {
+      // A topology failure comes after the other three files are complete.
+      EXPECT_NE(lee(".txt").find("C3                      \r\n"), std::string::npos);
+    } else {
+      // The other inputs are opened before any output is touched: the
+      // files of the earlier run stay.
+      for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) EXPECT_EQ(lee(ext), std::string("antes ") + ext);
+    }
+    testsupport::write_file(c.quita, guardado);
   }
-
-  const std::string dibujo = testsupport::read_file(hoja_.ruta);
-  std::remove(hoja_.ruta.c_str());
-  EXPECT_EQ(BinBCN(bueno.c_str()), 5);
-  testsupport::write_file(hoja_.ruta, dibujo);
 
   std::remove(bd_.c_str());
   EXPECT_EQ(BinBCN(bueno.c_str()), 6);

@@ -19,5 +19,6 @@
 // also when that output is one of the files the run reads: nothing is then
 // created); 5 drawing not opened; 7 header file not opened; 100 + n
 // topology of a border not loaded (CTopologia::Carga result n); 9 an
-// unexpected failure inside the translation.
+// unexpected failure inside the translation. Every failure before the
+// topologies leaves the four files of an earlier run as they were.
 VELANTRA_EXPORT int32_t BinBCN(const char* control);

@@ -160,7 +160,7 @@ class TraduccionBCN {
   int Ejecuta(const char* control);
 
  private:
-  int EscribeCabeceras(FormaHoja forma);
+  void EscribeCabeceras(FormaHoja forma, vfs::LineReader& cabecera);
   void EscribeEntidades();
   int EscribeRecintos(int32_t borde, std::string ruta_topologia);
   // The attribute values of the entity's links to attribute tables.
@@ -215,7 +215,12 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   const char* lineas_forma[] = {"Fichero=%s  Mil antiguo\n", "Fichero=%s  Mil nuevo\n", "Fichero=%s  5Mil \n"};
   log_errores.printf(lineas_forma[static_cast<int>(forma)], nombre_hoja_.c_str());
 
-  // An output that cannot be created fails the call before any is touched.
+  // The drawing and the header file are opened, and every output is known
+  // to be creatable, before any output is touched: a call that fails on
+  // them leaves the files of an earlier run as they were.
+  if (!dibujo_.AbreParaLeer(ruta_dibujo_)) return 5;
+  vfs::LineReader cabecera;
+  if (!cabecera.open(ruta_cabecera_)) return 7;
   for (const auto& [extension, fallo] : salidas) {
     if (!vfs::creatable(cambia_extension(ruta_dibujo_, extension))) return fallo;
   }
@@ -223,8 +228,7 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   if (!lin_.Crea(cambia_extension(ruta_dibujo_, ".lin"))) return 4;
   if (!pun_.Crea(cambia_extension(ruta_dibujo_, ".pun"))) return 2;
   if (!txt_.Crea(cambia_extension(ruta_dibujo_, ".txt"))) return 3;
-  if (!dibujo_.AbreParaLeer(ruta_dibujo_)) return 5;
-  if (const int r = EscribeCabeceras(forma); r != 0) return r;
+  EscribeCabeceras(forma, cabecera);
 
   EscribeEntidades();
   const bool lin = lin_.Cierra(), pun = pun_.Cierra(), txt = txt_.Cierra();
@@ -271,9 +275,7 @@ std::vector<vexo::Point> TraduccionBCN::Esquinas(FormaHoja forma) {
   return {};
 }
 
-int TraduccionBCN::EscribeCabeceras(FormaHoja forma) {
-  vfs::LineReader cabecera;
-  if (!cabecera.open(ruta_cabecera_)) return 7;
+void TraduccionBCN::EscribeCabeceras(FormaHoja forma, vfs::LineReader& cabecera) {
   std::string comun_antes, linea2, comun_despues, linea;
   for (int n = 1; cabecera.next(linea); ++n) {
     if (n == 1) comun_antes = a_24(linea) + "\r\n";
@@ -301,7 +303,6 @@ int TraduccionBCN::EscribeCabeceras(FormaHoja forma) {
     }
     salida->Escribe(bloque + comun_despues + lineas_esquinas);
   }
-  return 0;
 }
 
 std::optional<std::string> TraduccionBCN::NombreTabla(int32_t tabla) {
