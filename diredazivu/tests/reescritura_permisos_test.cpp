@@ -3,6 +3,8 @@
 // is rewritten while the link stays a link.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -139,6 +141,33 @@ TEST(ReescrituraPermisos, SoloLecturaRehusadoPrivadoSigueSiendoPrivado) {
         EXPECT_NE(testsupport::read_file(destino), antes);
       }
     }
+  }
+}
+
+// A target the caller may only read, as a user who does not own it (the
+// user "nobody" when the tests run as root): the same refusal as for root,
+// the target kept.
+TEST(ReescrituraPermisos, SoloLecturaParaOtroUsuarioRehusadoIgual) {
+  for (const Caso& caso : casos()) {
+    SCOPED_TRACE(caso.exportacion);
+    testsupport::TempDir d;
+    ASSERT_EQ(::chmod(d.path().c_str(), 0777), 0);
+    const std::string destino = d.file(caso.destino);
+    const std::string antes = contenido_inicial(caso);
+    testsupport::write_file(destino, antes);
+    ASSERT_EQ(::chmod(destino.c_str(), 0444), 0);
+    caso.prepara(d, destino);
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+      ::alarm(10);
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(254);
+      ::_exit(caso.llama(d, destino) & 0xFF);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), caso.rechazo);
+    EXPECT_EQ(testsupport::read_file(destino), antes);
   }
 }
 

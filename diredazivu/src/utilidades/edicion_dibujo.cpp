@@ -12,9 +12,9 @@ bool abre_para_editar(CFicheroVexo& fichero, const std::string& ruta) {
   return false;
 }
 
-PasadaBruta::Apertura abre_pasada_para_editar(PasadaBruta& pasada, const std::string& ruta) {
+PasadaBruta::Apertura abre_pasada_para_editar(PasadaBruta& pasada, const std::string& ruta, vfs::Access acceso) {
   if (ruta.empty()) return PasadaBruta::Apertura::kNoAbierta;
-  const PasadaBruta::Apertura a = pasada.Abre(ruta);
+  const PasadaBruta::Apertura a = pasada.Abre(ruta, acceso);
   if (a == PasadaBruta::Apertura::kDanada) avisa_dibujo_danado(ruta);
   return a;
 }

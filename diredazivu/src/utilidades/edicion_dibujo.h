@@ -18,8 +18,10 @@ inline constexpr int32_t kDibujoNoEscrito = 8;
 // when its load stopped short of the end of the file: anything written into
 // such a file would not be found again by a reader (said on the console).
 bool abre_para_editar(CFicheroVexo& fichero, const std::string& ruta);
-// The same for a raw record pass over the drawing.
-PasadaBruta::Apertura abre_pasada_para_editar(PasadaBruta& pasada, const std::string& ruta);
+// The same for a raw record pass over the drawing (read-only for an edit
+// that replaces the whole file instead of writing into it).
+PasadaBruta::Apertura abre_pasada_para_editar(PasadaBruta& pasada, const std::string& ruta,
+                                              vfs::Access acceso = vfs::Access::ReadWrite);
 // The console line of a damaged drawing that an edit leaves alone.
 std::string aviso_dibujo_danado(const std::string& ruta);
 void avisa_dibujo_danado(const std::string& ruta);

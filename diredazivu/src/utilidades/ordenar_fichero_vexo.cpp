@@ -20,8 +20,11 @@ Grupo grupo_de(const vexo::Header& h) {
 
 int32_t ordena(char* ruta_dada) {
   const std::string ruta = pon_extension_argumento(ruta_dada, ".bin");
+  // Read-only: the drawing is replaced whole, never written into, so a
+  // drawing the caller may not write is refused by the new file (3) as for
+  // any other caller.
   PasadaBruta pasada;
-  if (abre_pasada_para_editar(pasada, ruta) != PasadaBruta::Apertura::kAbierta) return 2;
+  if (abre_pasada_para_editar(pasada, ruta, vfs::Access::Read) != PasadaBruta::Apertura::kAbierta) return 2;
 
   // The new file is written beside the drawing and takes its name only once
   // it is complete; on any failure the drawing stays as it was.

@@ -22,10 +22,10 @@ bool PasadaBruta::Cierra() {
   return bien;
 }
 
-PasadaBruta::Apertura PasadaBruta::Abre(std::string_view ruta) {
+PasadaBruta::Apertura PasadaBruta::Abre(std::string_view ruta, vfs::Access acceso) {
   Cierra();
   ruta_ = std::string(ruta);
-  fd_ = vfs::open_regular(ruta, vfs::Access::ReadWrite);
+  fd_ = vfs::open_regular(ruta, acceso);
   if (fd_ < 0) return Apertura::kNoAbierta;
   if (!vexo::read_whole_file(fd_, datos_)) {
     Cierra();

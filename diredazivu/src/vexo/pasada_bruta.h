@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "vexo/codec.h"
+#include "vfs/paths.h"
 
 class PasadaBruta {
  public:
   enum class Apertura {
     kAbierta,    // opened, every byte read as whole records
-    kNoAbierta,  // the file does not open for reading and writing, or does not read
+    kNoAbierta,  // the file does not open (for writing too when asked), or does not read
     kDanada,     // some record is cut short by the end of the file or has more than 15000 points
   };
 
@@ -28,9 +29,10 @@ class PasadaBruta {
   PasadaBruta(const PasadaBruta&) = delete;
   PasadaBruta& operator=(const PasadaBruta&) = delete;
 
-  // Opens the file for reading and writing (never creating it), reads it
-  // whole and finds its records. A damaged file is closed again.
-  Apertura Abre(std::string_view ruta);
+  // Opens the file for reading and writing (never creating it), or only for
+  // reading (every write then fails), reads it whole and finds its records.
+  // A damaged file is closed again.
+  Apertura Abre(std::string_view ruta, vfs::Access acceso = vfs::Access::ReadWrite);
   bool Cierra();  // false when closing reports an error
 
   const std::string& Ruta() const { return ruta_; }
