@@ -1,5 +1,6 @@
 // Task files (.task.xml): any title, module, path or text line, in either
-// code page, gives a file that libxml2 parses, with every item written.
+// code page, gives a file that libxml2 parses, with every item written except
+// those naming a drawing whose path XML cannot hold; those make closing fail.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -8,6 +9,7 @@
 
 #include "fuzz_comun.h"
 #include "task/fichero_tareas.h"
+#include "vfs/codepage.h"
 
 namespace {
 
@@ -38,6 +40,8 @@ int elementos(xmlNode* nodo) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> t = trozos(data, size, 4);
   const std::string ruta = fuzz::ruta("hoja.task.xml");
+  const bool guarda1 = vfs::xml_keeps(t[1]);
+  const bool guarda2 = vfs::xml_keeps(t[2]);
   {
     CFicheroTareas tareas;
     fuzz::comprueba(tareas.Abre(ruta), "task file created");
@@ -52,12 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tareas.GotoPointEnUnaLinea(item, {0, 0, 0});
     tareas.Linea(t[2]);
     tareas.Linea(t[2], Codificacion::Cp1252);
-    fuzz::comprueba(tareas.Cierra(), "Cierra");
+    fuzz::comprueba(tareas.Cierra() == (guarda1 && guarda2), "Cierra fails exactly when a path was refused");
   }
   xmlDocPtr doc = xmlReadFile(ruta.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   fuzz::comprueba(doc != nullptr, "libxml2 parses the task file");
   xmlNode* raiz = xmlDocGetRootElement(doc);
-  fuzz::comprueba(raiz != nullptr && elementos(raiz->children) == 4, "every item is an element");
+  fuzz::comprueba(raiz != nullptr && elementos(raiz->children) == 2 + guarda1 + guarda2,
+                  "every item is an element but those naming a refused path");
   xmlFreeDoc(doc);
   return 0;
 }
