@@ -162,9 +162,10 @@ TEST_F(Bordes, AFailedPairShowsItsStatus) {
     std::string lineas;
   } casos[] = {
       {0, 0, ""},
-      {3, 0, "ret = 3 Nº errores = 0\r\n"},
-      {0, 4, "ret = 0 Nº errores = 4\r\nFICHERO DE ERRORES: " + Tareas(1, 2) + "\r\n"},
-      {2, 5, "ret = 2 Nº errores = 5\r\nFICHERO DE ERRORES: " + Tareas(1, 2) + "\r\n"},
+      {3, 0, "ret = 3 (no se pudo cargar la topología de un recinto) Nº errores = 0\r\n"},
+      {0, 4, "ret = 0 (correcto) Nº errores = 4\r\nFICHERO DE ERRORES: " + Tareas(1, 2) + "\r\n"},
+      {98, 5, "ret = 98 (no se pudo abrir el dibujo o está dañado) Nº errores = 5\r\nFICHERO DE ERRORES: " +
+                  Tareas(1, 2) + "\r\n"},
   };
   Trabajo({mapas[0], mapas[1]});
   for (const auto& caso : casos) {
@@ -175,6 +176,20 @@ TEST_F(Bordes, AFailedPairShowsItsStatus) {
     Pulsar();
     EXPECT_EQ(Informe(), Contra(1, 2) + caso.lineas);
   }
+}
+
+// A damaged or empty sheet is named as such in the report.
+TEST_F(Bordes, ADamagedOrEmptySheetIsNamed) {
+  Trabajo({mapas[0], mapas[1]});
+  std::filesystem::resize_file(mapas[0].toStdString(), 100);
+  testsupport::write_file(mapas[1].toStdString(), "");
+  Falsa falsa(bibliotecas);
+  Pulsar();
+  const std::string informe = Informe();
+  EXPECT_NE(informe.find("ERROR: el fichero VEXO " + mapas[0].toStdString() + " está dañado: "), std::string::npos)
+      << informe;
+  EXPECT_NE(informe.find("ERROR: el fichero VEXO " + mapas[1].toStdString() + " está vacío\r\n"), std::string::npos)
+      << informe;
 }
 
 TEST_F(Bordes, MaskAndTolerancesInDrawingUnits) {

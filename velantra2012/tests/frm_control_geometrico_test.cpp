@@ -353,7 +353,9 @@ TEST_F(Geometrico, AStoppedCheckIsReportedAndTheRunGoesOn) {
             "Procesando el fichero VEXO " + m + "\r\nNo se puede cargar la biblioteca " + bibliotecas +
                 "/libsegmarudll.so (" + bibliotecas + "/libsegmarudll.so: cannot open shared object file: No such "
                 "file or directory)\r\n");
-  EXPECT_NE(informe.find("Procesando el fichero VEXO " + perdido + "\r\nNo se puede crear el fichero " + perdido +
+  // The drawing that is not there is named as such first.
+  EXPECT_NE(informe.find("Procesando el fichero VEXO " + perdido + "\r\nERROR: el fichero VEXO " + perdido +
+                         " no existe o no se puede leer\r\nNo se puede crear el fichero " + perdido +
                          ".1.tab\r\nNo se puede crear el fichero " + perdido + ".2.tab\r\n"),
             std::string::npos)
       << informe;

@@ -9,6 +9,7 @@
 
 #include "ajustes.h"
 #include "comando.h"
+#include "control/resultados_control.h"
 #include "frm_main.h"
 #include "module1.h"
 #include "modulo_de_mapas.h"
@@ -59,6 +60,9 @@ QString PrepararMapa(int16_t i, vfs::CrlfWriter& informe) {
   Module1::RegistrarFicheroTemporal(control);
   tren.write_line(ModuloDeModelo::LineaMapaDeControl(i, mapa.FicheroVexo).toStdString());
   mapa.Estado = true;
+  if (const QString problema = Module1::ProblemaDelDibujo(mapa.FicheroVexo); !problema.isEmpty()) {
+    Linea(informe, "ERROR: el fichero VEXO " + mapa.FicheroVexo + " " + problema);
+  }
   ModuloDeModelo::TopologiaDeRecintos(i, informe, tren);
   if (!tren.close()) {
     Linea(informe, "No se pudo escribir el fichero " + control);
@@ -146,7 +150,8 @@ void FrmControlDeBordes::cmdOK_Click() {
                                                mascara, toleranciaXY, toleranciaZ, modelo);
       // A failed pair shows its status even when it wrote no error item.
       if (ret != 0 || errores > 0) {
-        Linea(informe, "ret = " + QString::number(ret) + " Nº errores = " + QString::number(errores));
+        Linea(informe, "ret = " + QString::number(ret) + " (" + ResultadosControl::Bordes(ret) + ") Nº errores = " +
+                           QString::number(errores));
       }
       if (errores > 0) Linea(informe, "FICHERO DE ERRORES: " + tareas);
       Module1::RegistrarFicheroTemporal(tareas);

@@ -275,6 +275,9 @@ void FrmControlGeometrico::Command1_Click(int Index) {
     const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
     if (Index != 1 && mapa != Module1::FicheroVexoActivo) continue;
     informe.write_line(("Procesando el fichero VEXO " + mapa).toStdString());
+    if (const QString problema = Module1::ProblemaDelDibujo(mapa); !problema.isEmpty()) {
+      informe.write_line(("ERROR: el fichero VEXO " + mapa + " " + problema).toStdString());
+    }
     Module1::MostrarEstado("Procesando el fichero VEXO: " + mapa);
     CG::ComprobarMapa(static_cast<int16_t>(i), valores, seleccion, informe);
   }

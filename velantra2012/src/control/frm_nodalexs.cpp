@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "comando.h"
+#include "control/resultados_control.h"
 #include "frm_main.h"
 #include "module1.h"
 #include "modulo_de_mapas.h"
@@ -18,33 +19,6 @@ namespace {
 constexpr int32_t kPuntoFueraDeZona = 131072;
 
 void Linea(vfs::CrlfWriter& informe, const QString& texto) { informe.write_line(texto.toStdString()); }
-
-// A status of the topological control in words.
-QString TextoControlTopologico(int32_t ret) {
-  switch (ret) {
-    case 0: return "correcto";
-    case 3: return "no se pudo abrir la topología de un recinto";
-    case 4: return "la topología de un recinto está dañada";
-    case 5: case 6: case 7: return "la topología de un recinto no corresponde al dibujo";
-    case 95: return "no se pudo leer la tabla de códigos de un recinto";
-    case 97: return "no se pudo leer el fichero de control";
-    case 98: return "no se pudo abrir el dibujo o está dañado";
-    case 99: return "no se pudo crear el fichero de errores";
-    default: return "error desconocido";
-  }
-}
-
-// A status of the sheet-edge control in words.
-QString TextoControlDeBordes(int32_t ret) {
-  switch (ret) {
-    case 0: return "correcto";
-    case 96: return "las unidades del trabajo no son válidas";
-    case 97: return "no hay topología de recintos o no se pudo abrir la base de datos del modelo";
-    case 98: return "no se pudo abrir el dibujo o está dañado";
-    case 99: return "no se pudo crear el fichero de errores";
-    default: return ret > 0 && ret < 95 ? "no se pudo cargar la topología de un recinto" : "error desconocido";
-  }
-}
 
 // Topology, control file and both controls of map i, written to the report.
 void ControlarMapa(int16_t i, const QString& dir, int32_t unidades, int32_t desplazamiento,
@@ -75,7 +49,7 @@ void ControlarMapa(int16_t i, const QString& dir, int32_t unidades, int32_t desp
   int32_t errores = 0;
   int32_t ret = Dll::ControlTopologico(control, tareas, errores, unidades, desplazamiento);
   Linea(informe, "Fichero errores del Control Topológico " + tareas + " nº de errores = " +
-                     QString::number(errores) + "  ret=" + QString::number(ret) + " (" + TextoControlTopologico(ret) +
+                     QString::number(errores) + "  ret=" + QString::number(ret) + " (" + ResultadosControl::Topologico(ret) +
                      ")");
 
   const QString fuera = dir + "PuntosFueraZonaCartografiada-" + numero + ".task.xml";
@@ -85,7 +59,7 @@ void ControlarMapa(int16_t i, const QString& dir, int32_t unidades, int32_t desp
   ret = Dll::ControlDeBordes(control, QString(), fuera, errores, unidades, desplazamiento, mascara, toleranciaXY,
                              toleranciaZ, ModuloDeMapas::LeerBaseDatosModelo());
   Linea(informe, "FICHERO DE ERRORES de puntos fuera de zona cartografiada: " + fuera);
-  Linea(informe, "ret = " + QString::number(ret) + " (" + TextoControlDeBordes(ret) + ") Nº errores = " +
+  Linea(informe, "ret = " + QString::number(ret) + " (" + ResultadosControl::Bordes(ret) + ") Nº errores = " +
                      QString::number(errores));
 }
 
