@@ -367,6 +367,18 @@ void CLinea<T>::Une(const CLinea& otra, bool alFinal) {
       Empalma(puntos_, std::vector<CPunto<T>>(otra.puntos_));
     else
       Empalma(puntos_, otra.puntos_);
+  } else if (&otra != this) {
+    // In place, so that a long line taking short ones in front grows like
+    // one taking them behind.
+    std::size_t hasta = otra.puntos_.size();
+    if (IgualesXYZ(otra.puntos_.back(), puntos_.front())) {
+      // The joint keeps the other's point, with this line's type when it has one.
+      const short tipo = puntos_.front().GetTipo();
+      puntos_.front() = otra.puntos_.back();
+      if (tipo != 0) puntos_.front().SetTipo(tipo);
+      --hasta;
+    }
+    puntos_.insert(puntos_.begin(), otra.puntos_.begin(), otra.puntos_.begin() + static_cast<std::ptrdiff_t>(hasta));
   } else {
     std::vector<CPunto<T>> nueva(otra.puntos_);
     std::size_t desde = 0;
