@@ -102,6 +102,7 @@ TEST_F(Ventanas, EveryChildOpensAtItsDesignedSize) {
       {"DGN v7", "frmBinDGNv7", 4800, 2835, [&] { Disparar(w, "mnuDGNv7"); }},
       {"DGN v8", "frmBinDGNv8", 9405, 5040, [&] { Disparar(w, "mnuDGNv8"); }},
       {"BTA", "frmBINBTA", 4020, 2910, [&] { Disparar(w, "mnuBINBTA"); }},
+      {"CATASTRO", "frmCatastro", 4800, 2835, [&] { Disparar(w, "mnuCatasrtro"); }},
       {"Abrir tabla", "frmTabla", 8000, 5000,
        [&] { Marco(w, "frmBaseDeDatos")->widget()->findChild<QPushButton*>("cmdAbrirTabla")->click(); }},
       {"SQL query", "frmTabla", 8000, 5000,

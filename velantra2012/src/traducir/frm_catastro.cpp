@@ -6,6 +6,7 @@
 #include "comando.h"
 #include "module1.h"
 #include "puntos_de_entrada.h"
+#include "vb.h"
 
 FrmCatastro::FrmCatastro(QWidget* parent) : QWidget(parent) {
   setObjectName("frmCatastro");
@@ -15,6 +16,8 @@ FrmCatastro::FrmCatastro(QWidget* parent) : QWidget(parent) {
   ok->setObjectName("cmdOK");
   connect(ok, &QPushButton::clicked, this, [this] { EjecutarComando([this] { cmdOK_Click(); }); });
   layout->addWidget(ok);
+  // The size of the other translation windows: the title stays readable.
+  resize(Vb::TwipsAPixeles(4800), Vb::TwipsAPixeles(2835));
 }
 
 void FrmCatastro::cmdOK_Click() {
