@@ -98,7 +98,7 @@ TEST_F(RejillaDeCodigos, DefaultRecordsListOnlyCodesWithAnAttributeTable) {
   mensajes.clear();
   Pulsar(forma, "cmdOK");
   ASSERT_EQ(mensajes.size(), 1u);
-  EXPECT_EQ(mensajes[0].texto, "Trabajo terminado con ret=0");
+  EXPECT_EQ(mensajes[0].texto, "Trabajo terminado con ret=0 (correcto)");
   EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Informacion);
 
   // Two picked rows: two calls, two logs opened, the last result shown.
@@ -112,7 +112,8 @@ TEST_F(RejillaDeCodigos, DefaultRecordsListOnlyCodesWithAnAttributeTable) {
                                   Mapa(2) + " 123456" + resto);
   const QString log = QString::fromStdString(Fichero("h2.err"));
   EXPECT_EQ(Documentos(), (QStringList{log, log}));
-  EXPECT_EQ(UltimoMensaje(), "Trabajo terminado con ret=3");
+  EXPECT_EQ(UltimoMensaje(), "Trabajo terminado con ret=3 (no se pudo abrir la base de datos del modelo)");
+  EXPECT_EQ(mensajes.back().icono, Dialogos::Icono::Exclamacion);
 }
 
 // Columns are at least as wide as their heading and every text in them:

@@ -35,7 +35,28 @@ void FrmPonerRegDef::Procesar(int fila) {
   if (Module1::FormPrincipal) Module1::FormPrincipal->AbrirDocumento(log);
 }
 
+namespace {
+
+// A result of PoneRegistroPorDefecto in words.
+QString TextoRegistroPorDefecto(int32_t ret) {
+  switch (ret) {
+    case 0: return "correcto";
+    case 1: return "no se pudo abrir el dibujo o está dañado";
+    case 2: return "no se pudo abrir la base de datos de atributos";
+    case 3: return "no se pudo abrir la base de datos del modelo";
+    case 4: return "falló una consulta o no se pudo añadir a la tabla de atributos";
+    case 5: return "el código no está en el catálogo";
+    case 6: return "no se encontró una tabla, un registro o una consulta";
+    case 7: return "no se pudo crear el fichero de registro";
+    case 99: return "el código no tiene tabla de atributos";
+    default: return "error desconocido";
+  }
+}
+
+}  // namespace
+
 void FrmPonerRegDef::Terminar() {
-  Dialogos::Mensaje("Trabajo terminado con ret=" + QString::number(ret_), Dialogos::Icono::Informacion);
+  Dialogos::Mensaje("Trabajo terminado con ret=" + QString::number(ret_) + " (" + TextoRegistroPorDefecto(ret_) + ")",
+                    ret_ == 0 ? Dialogos::Icono::Informacion : Dialogos::Icono::Exclamacion);
   ret_ = 0;
 }
