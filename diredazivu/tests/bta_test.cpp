@@ -263,6 +263,18 @@ TEST_F(Bta, AFullDiskFailsTheRunAndLeavesTheOldSet) {
   EXPECT_NE(log.find("ERROR: No se pudo escribir el fichero " + ruta("Vias.shp") + "\r\n"), std::string::npos) << log;
 }
 
+// A code page file that cannot be replaced (read-only for everybody) fails
+// its table before any of the table's files is renamed: the old set stays.
+TEST_F(Bta, ACodePageThatCannotBeWrittenLeavesTheOldSet) {
+  ASSERT_EQ(runBINBTA(control().c_str()), 0);
+  const auto anterior = juego("Vias");
+  vexotext::build_file(std::string(kDibujo) + "record code=\"300\"\n  point 1 2 0\n  point 3 4 0\nend\n", hoja_->ruta);
+  ASSERT_EQ(::chmod(ruta("Vias.cpg").c_str(), 0444), 0);
+  EXPECT_EQ(runBINBTA(control().c_str()), 13);
+  EXPECT_EQ(juego("Vias"), anterior);
+  EXPECT_EQ(testsupport::read_file(ruta("Vias.cpg")), "1252");
+}
+
 // A task file that takes nothing (its name on /dev/full) fails a run that
 // would succeed, with a log line naming it.
 TEST_F(Bta, ATaskFileThatCannotBeWrittenFailsTheRun) {

@@ -174,6 +174,10 @@ bool CFicheroDBF::Crea(const std::string& ruta, const std::string& tabla, CConex
 
   fichero_ = std::make_unique<vfs::AtomicFile>(ruta);
   if (!fichero_->ok()) return false;
+  // The code page is written now, so that Confirma has only renames left
+  // and a ".cpg" that cannot be written leaves the old set whole.
+  cpg_ = std::make_unique<vfs::AtomicFile>(vfs::change_extension(ruta, ".cpg"));
+  if (!cpg_->write(std::string_view(kPaginaCodigos))) return false;
   columnas_ = std::move(columnas);
   cabecera_.records = 0;
   cabecera_.header_length = static_cast<uint16_t>(dbf::header_length(campos.size()));
@@ -231,10 +235,4 @@ bool CFicheroDBF::EscribeCabecera() {
   return vfs::write_at(fichero_->fd(), bytes.data(), bytes.size(), 0);
 }
 
-bool CFicheroDBF::Confirma() {
-  if (!fichero_) return false;
-  const std::string ruta = fichero_->target();
-  if (!fichero_->commit()) return false;
-  vfs::AtomicFile cpg(vfs::change_extension(ruta, ".cpg"));
-  return cpg.write(std::string_view(kPaginaCodigos)) && cpg.commit();
-}
+bool CFicheroDBF::Confirma() { return fichero_ && cpg_ && fichero_->commit() && cpg_->commit(); }

@@ -23,10 +23,10 @@ class CFicheroDBF {
   // Builds the columns from the record set's fields (the description of
   // column `tabla`.<field> in the database schema may set length and
   // decimals: "@12 2"; names cut to the format's 11 characters are made
-  // unique), then starts a table of no rows under a temporary name beside
-  // `ruta`. False, creating nothing, when the record set has no fields, the
-  // schema cannot be read or a row would pass the format's 65,535 bytes;
-  // false when the file cannot be written.
+  // unique), then starts a table of no rows and its code page (".cpg")
+  // under temporary names beside `ruta`. False, creating nothing, when the
+  // record set has no fields, the schema cannot be read or a row would pass
+  // the format's 65,535 bytes; false when either file cannot be written.
   bool Crea(const std::string& ruta, const std::string& tabla, CConexionBD& bd, const jet::Recordset& rs);
   // The last Crea failed because the schema could not be read.
   bool EsquemaIlegible() const { return esquema_ilegible_; }
@@ -42,9 +42,8 @@ class CFicheroDBF {
   bool Escribe(const std::string& fila);
   // Registro and Escribe.
   bool EscribeRegistro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento);
-  // Renames the table over `ruta` and writes the code page of its texts
-  // beside it (".cpg"). False when either fails. Without it the temporary
-  // file is removed.
+  // Renames the table and its code page over their names. False when either
+  // fails. Without it the temporary files are removed.
   bool Confirma();
 
  private:
@@ -57,6 +56,7 @@ class CFicheroDBF {
   dbf::Header cabecera_;
   std::vector<Columna> columnas_;  // written columns (link columns left out)
   std::unique_ptr<vfs::AtomicFile> fichero_;
+  std::unique_ptr<vfs::AtomicFile> cpg_;
   bool esquema_ilegible_ = false;
   uint32_t largo_rechazado_ = 0;
   uint32_t inicio_datos_ = 0;
