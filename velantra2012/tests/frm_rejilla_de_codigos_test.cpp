@@ -2,6 +2,7 @@
 // catalogue, picking rows, and the calls made for the picked codes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTableWidget>
 
 #include "cambiar/bucle_de_mapas.h"
@@ -126,6 +127,20 @@ TEST_F(RejillaDeCodigos, ColumnsShowTheirTextsWhole) {
   EXPECT_GT(rejilla.columnWidth(1), medidas.horizontalAdvance("0201010"));
   EXPECT_GT(rejilla.columnWidth(1), medidas.horizontalAdvance("Centroide"));
   EXPECT_EQ(rejilla.columnWidth(2), Vb::TwipsAPixeles(3000));  // the designed width when it is enough
+}
+
+// A long description widens its column and the window with it: every
+// column stays in view.
+TEST_F(RejillaDeCodigos, EveryColumnIsInView) {
+  testsupport::write_file(Fichero("h2.inf"), "7   " + std::string(120, 'x') + "\r\n");
+  auto* forma = Abrir<FrmPonerRegDef>("mnuPonerRegDef", "frmPonerRegDef");
+  ASSERT_NE(forma, nullptr);
+  QApplication::processEvents();
+  QTableWidget* rejilla = forma->msflex();
+  ASSERT_EQ(rejilla->rowCount(), 1);
+  int ancho = 0;
+  for (int c = 0; c < rejilla->columnCount(); ++c) ancho += rejilla->columnWidth(c);
+  EXPECT_LE(ancho, rejilla->viewport()->width());
 }
 
 TEST_F(RejillaDeCodigos, WithoutAnActiveDrawingTheDialogDoesNotOpen) {

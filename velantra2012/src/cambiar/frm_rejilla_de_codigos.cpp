@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -82,6 +83,12 @@ void FrmRejillaDeCodigos::LlenarRejilla() {
       RejillaDeSeleccion::AnadirFila(msflex_, false, QStringList{codigo, descripcion} + columnas);
     }
   }
+  // Every column in view: the window widens to the grid's columns.
+  int columnas = 2 * msflex_->frameWidth() + msflex_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  for (int c = 0; c < msflex_->columnCount(); ++c) columnas += msflex_->columnWidth(c);
+  const QMargins margenes = layout()->contentsMargins();
+  const int necesario = columnas + margenes.left() + margenes.right();
+  if (width() < necesario) resize(necesario, height());
   if (!fallos.isEmpty()) Dialogos::Mensaje(fallos.join('\n'), Dialogos::Icono::Exclamacion);
 }
 
