@@ -330,8 +330,8 @@ void TopologiaDeRecintos(int16_t indiceMapa, vfs::CrlfWriter& informe, vfs::Crlf
 
     Module1::MostrarEstado("Nodalex  " + mapa + " / " + listaBorde);
     int32_t medioLado = 1, noarea = 1, nocen = 0, errcen = 1;
-    const int32_t resultado =
-        Dll::Nodalex2004(mapa, listaBorde, listaBorde, listaBorde, medioLado, noarea, nocen, errcen);
+    const int32_t resultado = SinCongelar(
+        [&] { return Dll::Nodalex2004(mapa, listaBorde, listaBorde, listaBorde, medioLado, noarea, nocen, errcen); });
     const QString errores = CambiaExtension(listaBorde, ".bin");
     const QString topologia = CambiaExtension(listaBorde, ".top");
     Module1::RegistrarFicheroTemporal(errores);

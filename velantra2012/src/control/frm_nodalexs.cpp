@@ -47,7 +47,8 @@ void ControlarMapa(int16_t i, const QString& dir, int32_t unidades, int32_t desp
   if (!tren.close()) Linea(informe, "No se pudo escribir el fichero " + control);
 
   int32_t errores = 0;
-  int32_t ret = Dll::ControlTopologico(control, tareas, errores, unidades, desplazamiento);
+  Module1::MostrarEstado("Control topológico: " + mapa);
+  int32_t ret = SinCongelar([&] { return Dll::ControlTopologico(control, tareas, errores, unidades, desplazamiento); });
   Linea(informe, "Fichero errores del Control Topológico " + tareas + " nº de errores = " +
                      QString::number(errores) + "  ret=" + QString::number(ret) + " (" + ResultadosControl::Topologico(ret) +
                      ")");
@@ -56,8 +57,12 @@ void ControlarMapa(int16_t i, const QString& dir, int32_t unidades, int32_t desp
   Module1::RegistrarFicheroTemporal(fuera);
   int32_t mascara = kPuntoFueraDeZona, toleranciaXY = 0, toleranciaZ = 0;
   errores = 0;
-  ret = Dll::ControlDeBordes(control, QString(), fuera, errores, unidades, desplazamiento, mascara, toleranciaXY,
-                             toleranciaZ, ModuloDeMapas::LeerBaseDatosModelo());
+  const QString modelo = ModuloDeMapas::LeerBaseDatosModelo();
+  Module1::MostrarEstado("Puntos fuera de zona cartografiada: " + mapa);
+  ret = SinCongelar([&] {
+    return Dll::ControlDeBordes(control, QString(), fuera, errores, unidades, desplazamiento, mascara, toleranciaXY,
+                                toleranciaZ, modelo);
+  });
   Linea(informe, "FICHERO DE ERRORES de puntos fuera de zona cartografiada: " + fuera);
   Linea(informe, "ret = " + QString::number(ret) + " (" + ResultadosControl::Bordes(ret) + ") Nº errores = " +
                      QString::number(errores));
