@@ -8,10 +8,28 @@ namespace Nodera {
 
 // ---- tree -------------------------------------------------------------------
 
-std::multimap<CArbolBinario::Clave, CPuntoMdt*>::const_iterator CArbolBinario::Desde(const Clave& clave) const {
+CArbolBinario::CArbolBinario(const CArbolBinario& otro) : nodos_(otro.nodos_) {}
+
+CArbolBinario& CArbolBinario::operator=(const CArbolBinario& otro) {
+  nodos_ = otro.nodos_;
+  hayDedo_ = false;
+  return *this;
+}
+
+CArbolBinario::Iterador CArbolBinario::Desde(const Clave& clave) const {
   // Nodes mostly come in key order: one past the last is found without a descent.
   if (nodos_.empty() || std::prev(nodos_.end())->first < clave) return nodos_.end();
-  return nodos_.lower_bound(clave);
+  // Nodes of a line come close to each other: first the neighbours of the
+  // entry found last, then a descent. Some entry is not before the key.
+  if (hayDedo_) {
+    if (!(dedo_->first < clave)) {
+      if (dedo_ == nodos_.begin() || std::prev(dedo_)->first < clave) return dedo_;
+    } else if (const Iterador siguiente = std::next(dedo_); !(siguiente->first < clave)) {
+      return dedo_ = siguiente;
+    }
+  }
+  hayDedo_ = true;
+  return dedo_ = nodos_.lower_bound(clave);
 }
 
 bool CArbolBinario::Rellena(CPuntoMdt* n, bool zkey) {
@@ -19,7 +37,8 @@ bool CArbolBinario::Rellena(CPuntoMdt* n, bool zkey) {
   const auto it = Desde(Clave{n->x, n->y, zkey ? n->z : INT_MIN});
   if (it != nodos_.end() && it->second->x == n->x && it->second->y == n->y && (!zkey || it->second->z == n->z))
     return false;
-  nodos_.emplace_hint(it, ClaveDe(*n), n);
+  dedo_ = nodos_.emplace_hint(it, ClaveDe(*n), n);
+  hayDedo_ = true;
   return true;
 }
 
@@ -38,6 +57,7 @@ CPuntoMdt* CArbolBinario::PuntoMenor() {
   if (nodos_.empty()) return nullptr;
   CPuntoMdt* n = nodos_.begin()->second;
   nodos_.erase(nodos_.begin());
+  hayDedo_ = false;
   return n;
 }
 
@@ -46,6 +66,7 @@ bool CArbolBinario::Elimina(CPuntoMdt* n) {
   for (auto it = desde; it != hasta; ++it)
     if (it->second == n) {
       nodos_.erase(it);
+      hayDedo_ = false;
       return true;
     }
   return false;

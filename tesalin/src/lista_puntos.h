@@ -14,6 +14,11 @@ namespace Nodera {
 // y are the same key. Balanced; the key order is the node order.
 class TESALIN_API CArbolBinario {
  public:
+  CArbolBinario() = default;
+  // A copy holds the same nodes; the place of the last search stays behind.
+  CArbolBinario(const CArbolBinario& otro);
+  CArbolBinario& operator=(const CArbolBinario& otro);
+
   // False, and nothing changed, when a node equal under the key is held.
   bool Rellena(CPuntoMdt* n, bool zkey);
   CPuntoMdt* Busca(const CCoor3D<int>& p, bool zkey) const;
@@ -26,16 +31,23 @@ class TESALIN_API CArbolBinario {
   bool Elimina(CPuntoMdt* n);
   // Empties the ring and clears the mark of every node held.
   void Flush();
-  void Destruye() { nodos_.clear(); }
+  void Destruye() {
+    nodos_.clear();
+    hayDedo_ = false;
+  }
   bool Vacio() const { return nodos_.empty(); }
   std::size_t Cantidad() const { return nodos_.size(); }
 
  private:
   using Clave = std::tuple<int, int, int>;
   static Clave ClaveDe(const CCoor3D<int>& p) { return {p.x, p.y, p.z}; }
+  using Iterador = std::multimap<Clave, CPuntoMdt*>::const_iterator;
   // The first entry not before the key.
-  std::multimap<Clave, CPuntoMdt*>::const_iterator Desde(const Clave& clave) const;
+  Iterador Desde(const Clave& clave) const;
   std::multimap<Clave, CPuntoMdt*> nodos_;
+  // The entry the last search found or the last node entered, when held.
+  mutable Iterador dedo_;
+  mutable bool hayDedo_ = false;
 };
 
 // One band of the grid: owns its nodes, chained in node order.

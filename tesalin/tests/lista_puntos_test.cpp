@@ -1,0 +1,104 @@
+#include "lista_puntos.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace Nodera;
+
+namespace {
+
+using Clave = std::tuple<int, int, int>;
+
+// The node a search of the tree must give: the first held node not before
+// the point, read from a sorted copy of the held nodes.
+CPuntoMdt* Esperado(const std::vector<CPuntoMdt*>& held, const CCoor3D<int>& p, bool zkey) {
+  const Clave clave{p.x, p.y, zkey ? p.z : INT_MIN};
+  CPuntoMdt* mejor = nullptr;
+  for (CPuntoMdt* n : held) {
+    const Clave k{n->x, n->y, n->z};
+    if (k < clave) continue;
+    if (mejor == nullptr || k < Clave{mejor->x, mejor->y, mejor->z}) mejor = n;
+  }
+  return mejor;
+}
+
+// Points in the order a drawing may bring them: sorted, reversed, along a
+// line that turns back, two lines taken in turns, scattered, and points
+// sharing x and y at different heights.
+std::vector<CPunto<int>> Orden(const std::string& nombre) {
+  std::vector<CPunto<int>> v;
+  if (nombre == "ascending" || nombre == "descending") {
+    for (int i = 0; i < 40; ++i) v.emplace_back(100 * (i / 5), 10 * (i % 5), i);
+    if (nombre == "descending") std::reverse(v.begin(), v.end());
+  } else if (nombre == "line turning back") {
+    for (int i = 0; i < 30; ++i) v.emplace_back(50 * i, 3 * i, 1);
+    for (int i = 0; i < 30; ++i) v.emplace_back(50 * i + 25, 200 - 3 * i, 2);
+  } else if (nombre == "two lines in turns") {
+    for (int i = 0; i < 30; ++i) {
+      v.emplace_back(40 * i, 7, 1);
+      v.emplace_back(2000 - 40 * i - 13, 9, 2);
+    }
+  } else if (nombre == "scattered") {
+    unsigned s = 12345;
+    for (int i = 0; i < 60; ++i) {
+      s = s * 1103515245u + 12345u;
+      v.emplace_back(static_cast<int>((s >> 8) % 500), static_cast<int>((s >> 20) % 7), i);
+    }
+  } else if (nombre == "one place, several heights") {
+    for (int i = 0; i < 12; ++i) v.emplace_back(10 * (i % 3), 5, 100 - i);
+  }
+  return v;
+}
+
+}  // namespace
+
+// The tree starts its search from the entry it found last; every search,
+// whatever came before it, gives the first node not before the point, as a
+// descent from the root does.
+TEST(ArbolBinario, SearchFromTheLastEntryGivesTheFirstNodeNotBefore) {
+  const std::string ordenes[] = {"ascending", "descending", "line turning back", "two lines in turns", "scattered",
+                                 "one place, several heights"};
+  for (const std::string& orden : ordenes)
+    for (const bool zkey : {false, true}) {
+      SCOPED_TRACE(orden + (zkey ? ", keyed by height" : ", plan key"));
+      CArbolBinario arbol;
+      std::vector<std::unique_ptr<CPuntoMdt>> nodos;
+      std::vector<CPuntoMdt*> held;
+      auto comprueba = [&](const CArbolBinario& a, const CCoor3D<int>& p) {
+        EXPECT_EQ(a.Posicion(p, zkey), Esperado(held, p, zkey)) << p.x << " " << p.y << " " << p.z;
+      };
+      int paso = 0;
+      for (const CPunto<int>& p : Orden(orden)) {
+        nodos.push_back(std::make_unique<CPuntoMdt>(p));
+        CPuntoMdt* n = nodos.back().get();
+        const bool repetido = Esperado(held, p, zkey) != nullptr && Esperado(held, p, zkey)->x == p.x &&
+                              Esperado(held, p, zkey)->y == p.y && (!zkey || Esperado(held, p, zkey)->z == p.z);
+        EXPECT_EQ(arbol.Rellena(n, zkey), !repetido);
+        if (!repetido) held.push_back(n);
+        // Searches around the new point and far from it, in turns.
+        for (const CCoor3D<int>& q : {CCoor3D<int>(p.x, p.y, p.z), CCoor3D<int>(p.x, p.y - 1, 0),
+                                      CCoor3D<int>(p.x + 1, p.y, 0), CCoor3D<int>(p.x - 30, p.y, p.z - 1),
+                                      CCoor3D<int>(-1, 0, 0), CCoor3D<int>(p.x, p.y, p.z + 1)})
+          comprueba(arbol, q);
+        // Now and then a node leaves: the first, or one by identity.
+        if (++paso % 7 == 0) {
+          CPuntoMdt* menor = arbol.PuntoMenor();
+          held.erase(std::find(held.begin(), held.end(), menor));
+          comprueba(arbol, p);
+        } else if (paso % 5 == 0 && held.size() > 2) {
+          CPuntoMdt* sale = held[held.size() / 2];
+          EXPECT_TRUE(arbol.Elimina(sale));
+          held.erase(std::find(held.begin(), held.end(), sale));
+          comprueba(arbol, *sale);
+        }
+      }
+      const CArbolBinario copia(arbol);
+      for (const CPuntoMdt* n : held) comprueba(copia, *n);
+    }
+}
