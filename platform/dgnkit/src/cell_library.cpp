@@ -85,7 +85,7 @@ void place_double_origin(std::vector<unsigned char>& e, std::size_t at, const Pl
 }  // namespace
 
 Status CellLibrary::open(const std::string& path, CellLibrary& out) {
-  const int fd = ::open(vfs::resolve(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = vfs::open_regular(path);
   if (fd < 0) return Status::kFileNotFound;
   std::vector<unsigned char> b;
   dgn7::ElementReader reader(fd);

@@ -99,7 +99,7 @@ std::vector<LineStyle> read_line_styles(const std::vector<std::string>& files) {
 
 Status Database::open(const std::string& path, std::unique_ptr<Database>& out) {
   if (!initialized()) return Status::kNotInitialized;
-  const int fd = ::open(vfs::resolve(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = vfs::open_regular(path);
   if (fd < 0) return Status::kFileNotFound;
   Progress progress(path, 1);
   auto db = std::make_unique<Database>();

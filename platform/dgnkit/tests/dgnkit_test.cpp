@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -108,6 +111,28 @@ TEST_F(Kit, OnlyThreeDimensionalDesignFilesOpen) {
   std::unique_ptr<dgnkit::Database> db;
   EXPECT_EQ(dgnkit::Database::open(kSeed3D, db), dgnkit::Status::kNotInitialized);
   dgnkit::initialize(servicios);
+}
+
+// A FIFO or a folder named as a design file or a cell library is refused
+// at once as a file that cannot be opened, instead of waiting for a writer.
+TEST_F(Kit, AFifoOrAFolderIsNoFileToOpen) {
+  ASSERT_EQ(::mkfifo(dir.file("fifo.dgn").c_str(), 0666), 0);
+  ASSERT_EQ(::mkdir(dir.file("carpeta.dgn").c_str(), 0777), 0);
+  for (const char* nombre : {"fifo.dgn", "carpeta.dgn"}) {
+    SCOPED_TRACE(nombre);
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+      ::alarm(10);
+      std::unique_ptr<dgnkit::Database> db;
+      dgnkit::CellLibrary celulas;
+      const bool rehusado = dgnkit::Database::open(dir.file(nombre), db) == dgnkit::Status::kFileNotFound &&
+                            dgnkit::CellLibrary::open(dir.file(nombre), celulas) == dgnkit::Status::kFileNotFound;
+      ::_exit(rehusado ? 0 : 1);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+  }
 }
 
 TEST_F(Kit, TheDefaultModelHasTheSeedsUnitsAndOrigin) {
