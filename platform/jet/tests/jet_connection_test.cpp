@@ -1,6 +1,9 @@
 // Connections, queries, schema listing, creation, appending and
 // transactions, checked against the sqlite3 program where it helps.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "jet/jet.h"
 #include "test_support.h"
@@ -325,6 +328,22 @@ TEST(JetOpen, RefusesWhatIsNoDatabaseAndCreatesNothing) {
   EXPECT_FALSE(jet::is_jet_file(dir.file("texto.mdb")));
   EXPECT_NE(jet::jet_file_message("/x/viejo.mdb").find("Conviértalo con la orden: mdb2sqlite \"/x/viejo.mdb\""),
             std::string::npos);
+}
+
+// A FIFO in place of a database is refused at once instead of waiting for
+// a writer.
+TEST(JetOpen, AFifoIsRefusedWithoutWaiting) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("fifo.mdb").c_str(), 0666), 0);
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    ::alarm(10);
+    jet::Connection db;
+    ::_exit(!jet::is_jet_file(dir.file("fifo.mdb")) && !db.open_file(dir.file("fifo.mdb")) ? 0 : 1);
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
 }
 
 TEST(JetOpen, MissingFileIsNotCreated) {
