@@ -482,7 +482,7 @@ void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe
   const QString estado = "Creando el MDT: " + mdt;
   Module1::MostrarEstado(estado);
   if (informe) informe->write_line(estado.toStdString());
-  const int32_t resultado = Dll::CrearMDT(corona, relvo, mdt, unidades);
+  const int32_t resultado = SinCongelar([&] { return Dll::CrearMDT(corona, relvo, mdt, unidades); });
   Module1::MostrarEstado("");
   if (!informe) {
     if (resultado >= 1) {

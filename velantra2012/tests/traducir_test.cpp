@@ -9,6 +9,10 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProgressBar>
+#include <QTimer>
+
+#include <set>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -249,6 +253,27 @@ TEST_F(DGNv8, ControlFileResourceListCopiesAndProgress) {
   EXPECT_EQ(read_file(Fichero("h1IDX.DGN")), read_file(semilla));
   // The library moved the bar; the window set it back.
   EXPECT_EQ(posiciones, std::vector<int>({40, 0}));
+  EXPECT_EQ(Titulo(), Q(Fichero("BinDGNv8.txt")));
+}
+
+// The translation runs off the window's thread: while it runs the window
+// repaints, the status bar names the map and the bar shows the library's
+// progress; its result comes back as before.
+TEST_F(DGNv8, ALongTranslationKeepsTheWindowAliveAndPassesOnItsResult) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  SinErroresDeTopologia(falsa);
+  write_file(Fichero("h1.MDT"), "");
+  falsa.Resultado("runBINDGN8Espera", 400);
+  std::set<std::pair<QString, int>> vistos;
+  QTimer reloj;
+  QObject::connect(&reloj, &QTimer::timeout, [&] { vistos.emplace(w->TextoEstado(), forma->ProgressBar1()->value()); });
+  reloj.start(20);
+  Pulsar(forma, "cmdTraducir_0");
+  reloj.stop();
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  EXPECT_EQ(vistos.count({Q("Traduciendo a DGN: " + h1), 40}), 1u);
+  EXPECT_EQ(posiciones, std::vector<int>({40, 0}));
+  EXPECT_TRUE(w->TextoEstado().isEmpty());
   EXPECT_EQ(Titulo(), Q(Fichero("BinDGNv8.txt")));
 }
 

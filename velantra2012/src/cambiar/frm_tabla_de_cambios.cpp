@@ -22,12 +22,16 @@
 namespace {
 
 // What one call gets: the map (the export may rewrite it), the table, the
-// mode of "Excuyendo" and the count that runs over the maps of one press.
+// mode of "Excuyendo", the count that runs over the maps of one press and
+// the job's units and DGN offset. The call runs off the window's thread and
+// only calls the library.
 struct Llamada {
   QString& mapa;
   const QString& tabla;
   int32_t modo;
   int32_t& contador;
+  int32_t unidades;
+  int32_t desplazamiento;
 };
 
 }  // namespace
@@ -65,11 +69,7 @@ const std::vector<FrmTablaDeCambios::Tipo*>& Tipos() {
                       [](Llamada& l) { return Dll::CambTexto(l.mapa, l.tabla); }});
     v.push_back(new T{"frmCambTextoxMSlink", "Cambiar txts x mslink", {"Codigo", "Tabla Geo"},
                       [](Llamada& l) {
-                        int32_t unidades = ModuloDeMapas::LeerUnidadesVexo();
-                        int32_t desplazamiento = ModuloDeMapas::LeerDesplazamientoDGN();
-                        const int32_t ret = Dll::CambTextoxmslink(l.mapa, l.tabla, unidades, desplazamiento);
-                        Module1::RegistrarFicheroTemporal(l.mapa + ".task.xml");
-                        return ret;
+                        return Dll::CambTextoxmslink(l.mapa, l.tabla, l.unidades, l.desplazamiento);
                       },
                       false, false, true, 3450, [](int32_t ret) -> QString {
                         switch (ret) {
@@ -187,14 +187,24 @@ void FrmTablaDeCambios::cmdOK_Click(int Index) {
   const int32_t modo = chkComo_ && chkComo_->isChecked() ? 1 : 0;
   int32_t contador = 0;
   std::vector<BucleDeMapas::Resultado> resultados;
-  BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
-    QString& mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
-    const QString tabla = txtTabla_->text();
-    Llamada llamada{mapa, tabla, modo, contador};
-    const QString nombre = mapa;
-    const int32_t ret = tipo_.llamar(llamada);
-    resultados.push_back({nombre, ret, tipo_.significado(ret)});
-  });
+  {
+    Ocupado ocupado{QString()};
+    BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
+      QString& mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
+      const QString tabla = txtTabla_->text();
+      Llamada llamada{mapa, tabla, modo, contador, 0, 0};
+      if (tipo_.tablaPropia) {
+        llamada.unidades = ModuloDeMapas::LeerUnidadesVexo();
+        llamada.desplazamiento = ModuloDeMapas::LeerDesplazamientoDGN();
+      }
+      const QString nombre = mapa;
+      ocupado.Estado(QString(tipo_.titulo) + ": " + nombre);
+      const int32_t ret = SinCongelar([&] { return tipo_.llamar(llamada); });
+      // The text changes by link write a task file beside the map.
+      if (tipo_.tablaPropia) Module1::RegistrarFicheroTemporal(mapa + ".task.xml");
+      resultados.push_back({nombre, ret, tipo_.significado(ret)});
+    });
+  }
   Dialogos::Mensaje(BucleDeMapas::TextoFinal(
       tipo_.tablaPropia ? "Trabajo terminado. Se crearon ficheros de errores: FicheroVEXO.task.xml"
                         : "Trabajo terminado",

@@ -57,12 +57,12 @@ void FrmBinBCN::cmdTraducir_Click(int Index) {
   BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
     const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
     informe.Linea("FICHERO VEXO:  " + mapa);
-    Module1::MostrarEstado("Traduciendo a BCN " + mapa);
     ModuloDeModelo::EscribirTablaUlmeda(mapa);
     const QString tren = Traduccion::EscribirTren(mapa, informe, static_cast<int16_t>(i), true, [&](vfs::CrlfWriter& fichero) {
       ModuloDeModelo::CabeceraTrenBCN(fichero, mapa);
     });
-    const int32_t ret = Dll::BinBCN(tren);
+    Module1::MostrarEstado("Traduciendo a BCN " + mapa);
+    const int32_t ret = SinCongelar([&] { return Dll::BinBCN(tren); });
     if (ret > 0) informe.Linea(QString(TextoBinBCN(ret)) + "  Error=" + QString::number(ret));
     const QString log = Herramientas::CambiaExtension(mapa, ".err");
     if (Herramientas::Existe(log)) Herramientas::MostrarDocumento(log);

@@ -48,7 +48,8 @@ void FrmBINBTA::cmdTraducir_Click(int Index) {
       ModuloDeModelo::CabeceraTrenBTA(fichero, mapa, chk_[0]->isChecked(), chk_[1]->isChecked(), recintos,
                                       chk_[3]->isChecked());
     });
-    Dll::runBINBTA(tren);
+    Module1::MostrarEstado("Traduciendo a BTA " + mapa);
+    SinCongelar([&] { return Dll::runBINBTA(tren); });
   });
   Module1::MostrarEstado("");
   informe.Mostrar();

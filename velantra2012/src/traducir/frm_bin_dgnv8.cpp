@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableWidget>
+#include <QThread>
 
 #include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
@@ -26,11 +27,19 @@ namespace {
 
 namespace R = Herramientas::Rejilla;
 
-// The translation moves the bar through this.
+// The translation moves the bar through this, from the thread it runs on:
+// the bar is moved on the window's thread, and the translation waits for it.
 void PonerPosicion(void* contexto, int32_t posicion) {
   auto* barra = static_cast<QProgressBar*>(contexto);
-  barra->setValue(std::clamp(posicion, 0, 100));
-  barra->repaint();
+  auto poner = [barra, posicion] {
+    barra->setValue(std::clamp(posicion, 0, 100));
+    barra->repaint();
+  };
+  if (QThread::currentThread() == barra->thread()) {
+    poner();
+  } else {
+    QMetaObject::invokeMethod(barra, poner, Qt::BlockingQueuedConnection);
+  }
 }
 
 }  // namespace
@@ -141,6 +150,6 @@ void FrmBinDGNv8::TraducirMapa(int16_t i, Herramientas::Informe& informe) {
 
   Module1::MostrarEstado("Traduciendo a DGN: " + mapa);
   ProgresoDGN progreso{ProgressBar1_, &PonerPosicion};
-  Dll::runBINDGN8(tren, rscs, &progreso);
+  SinCongelar([&] { return Dll::runBINDGN8(tren, rscs, &progreso); });
   ProgressBar1_->setValue(0);
 }

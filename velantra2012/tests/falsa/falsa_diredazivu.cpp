@@ -1,5 +1,6 @@
 // A stand-in for libdiredazivu.so with a few of its entry points. Each call
 // is written to a log that the tests read; results are set by the tests.
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 std::string& Registro() {
@@ -264,10 +266,12 @@ struct Progreso {
   void* contexto;
   void (*pon_posicion)(void*, int32_t);
 };
-// Moves the caller's bar to 40 when it passed one.
+// Moves the caller's bar to 40 when it passed one, then takes the
+// milliseconds set for "runBINDGN8Espera" (a long translation).
 int32_t runBINDGN8(char* control, char* recursos, Progreso* progreso) {
   Anotar(std::string("runBINDGN8 ") + control + " " + recursos + (progreso ? " progreso" : " -"));
   if (progreso && progreso->pon_posicion) progreso->pon_posicion(progreso->contexto, 40);
+  std::this_thread::sleep_for(std::chrono::milliseconds(Resultado("runBINDGN8Espera")));
   return Resultado("runBINDGN8");
 }
 
