@@ -275,6 +275,28 @@ TEST_F(Bta, ACodePageThatCannotBeWrittenLeavesTheOldSet) {
   EXPECT_EQ(testsupport::read_file(ruta("Vias.cpg")), "1252");
 }
 
+// A folder in place of one file of a table's set fails that table before
+// any of its files is renamed: the rest of the old set stays.
+TEST_F(Bta, AFolderInPlaceOfATableFileLeavesTheOldSet) {
+  ASSERT_EQ(runBINBTA(control().c_str()), 0);
+  const auto anterior = juego("Vias");
+  vexotext::build_file(std::string(kDibujo) + "record code=\"300\"\n  point 1 2 0\n  point 3 4 0\nend\n", hoja_->ruta);
+  const char* extensiones[] = {".shp", ".shx", ".dbf"};
+  for (int carpeta = 0; carpeta < 3; ++carpeta) {
+    SCOPED_TRACE(extensiones[carpeta]);
+    const std::string ruta_carpeta = ruta(std::string("Vias") + extensiones[carpeta]);
+    std::filesystem::remove(ruta_carpeta);
+    std::filesystem::create_directory(ruta_carpeta);
+    EXPECT_EQ(runBINBTA(control().c_str()), 13);
+    for (int i = 0; i < 3; ++i) {
+      if (i == carpeta) continue;
+      EXPECT_EQ(testsupport::read_file(ruta(std::string("Vias") + extensiones[i])), anterior[i]) << extensiones[i];
+    }
+    std::filesystem::remove(ruta_carpeta);
+    testsupport::write_file(ruta_carpeta, anterior[carpeta]);
+  }
+}
+
 // A task file that takes nothing (its name on /dev/full) fails a run that
 // would succeed, with a log line naming it.
 TEST_F(Bta, ATaskFileThatCannotBeWrittenFailsTheRun) {

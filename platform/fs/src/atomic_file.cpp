@@ -105,7 +105,14 @@ std::string followed(const std::string& target) {
 
 AtomicFile::AtomicFile(std::string_view target) : target_(followed(resolve_for_create(target))) {
   struct stat st;
-  const bool replaces = ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  const bool replaces = exists && S_ISREG(st.st_mode);
+  // A folder can never be replaced by the rename: refused before anything
+  // is written, so that a set of rewrites fails before any is renamed.
+  if (exists && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return;
+  }
   // A target the caller may not write is refused, as is a read-only one
   // (no write permission for anybody), whoever the caller is.
   if (replaces && (::access(target_.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) {

@@ -82,11 +82,11 @@ TEST(AtomicFile, FailuresLeaveTheTargetAndNoTempFile) {
     EXPECT_FALSE(file.commit());
   }
   {
-    // rename() cannot put a file over a folder.
+    // rename() cannot put a file over a folder: refused before any write.
     fs::create_directory(dir.file("carpeta"));
     vfs::AtomicFile file(dir.file("CARPETA"));
-    ASSERT_TRUE(file.ok());
-    EXPECT_TRUE(file.write("x"));
+    EXPECT_FALSE(file.ok());
+    EXPECT_FALSE(file.write("x"));
     EXPECT_FALSE(file.commit());
     EXPECT_TRUE(fs::is_directory(dir.file("carpeta")));
   }

@@ -14,7 +14,8 @@ class AtomicFile {
   // may) its owner. The target name goes through resolve_for_create(), so
   // an existing case variant of it is the one replaced; a symlink's target
   // is the file replaced (the link stays). A target the caller may not
-  // write, or one without any write permission, is refused (ok() false).
+  // write, or one without any write permission, and a folder are refused
+  // (ok() false).
   // Temporaries of the same target left by a killed rewrite (last changed
   // before this process started) are removed.
   explicit AtomicFile(std::string_view target);
