@@ -27,15 +27,7 @@ class TESALIN_API CCentro : public CCoor3D<double> {
   // lie strictly to the right of p1 -> p2; else 1 inside the circle, 0 on it
   // (within the tolerance), -1 outside. Negative: p4 there never takes p3's
   // place and the circle stays.
-  int SignoDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, int x, int y) const {
-    const double x1 = p1.x, y1 = p1.y, x2 = p2.x, y2 = p2.y, x4 = x, y4 = y;
-    // 1. P4 strictly to the right of P1 -> P2.
-    const double s = (x1 - x4) * (y2 - y1) - (y1 - y4) * (x2 - x1);
-    if (s >= -kEpsilon) return -2;
-    // 2. In-circle test.
-    const double q4 = (this->x - x4) * (this->x - x4) + (this->y - y4) * (this->y - y4);
-    return SignoCuadrado(radio2_ - q4, radio_);
-  }
+  int SignoDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, int x, int y) const;
   // The second half, given p4's SignoDentro.
   bool EstaDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, const CCoor3D<int>& p3,
                   const CCoor3D<int>& p4, int signo);
@@ -49,5 +41,39 @@ class TESALIN_API CCentro : public CCoor3D<double> {
   double radio_ = 0.0;
   double radio2_ = 0.0;
 };
+
+// SignoDentro for many points against one pivot p1 -> p2 and one circle,
+// with what does not depend on the point worked out once.
+class CPruebaDentro {
+ public:
+  CPruebaDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, const CCentro& circulo)
+      : x1_(p1.x), y1_(p1.y), dx_(static_cast<double>(p2.x) - x1_), dy_(static_cast<double>(p2.y) - y1_) {
+    Circulo(circulo);
+  }
+  // The circle has changed.
+  void Circulo(const CCentro& c) {
+    cx_ = c.x;
+    cy_ = c.y;
+    radio2_ = c.Radio2();
+    tolerancia_ = ToleranciaCuadrado(c.Radio());
+  }
+  int Signo(int x, int y) const {
+    const double x4 = x, y4 = y;
+    // 1. The point strictly to the right of p1 -> p2.
+    const double s = (x1_ - x4) * dy_ - (y1_ - y4) * dx_;
+    if (s >= -kEpsilon) return -2;
+    // 2. In-circle test.
+    const double q4 = (cx_ - x4) * (cx_ - x4) + (cy_ - y4) * (cy_ - y4);
+    return SignoConTolerancia(radio2_ - q4, tolerancia_);
+  }
+
+ private:
+  double x1_, y1_, dx_, dy_;
+  double cx_ = 0, cy_ = 0, radio2_ = 0, tolerancia_ = 0;
+};
+
+inline int CCentro::SignoDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, int x, int y) const {
+  return CPruebaDentro(p1, p2, *this).Signo(x, y);
+}
 
 }  // namespace Nodera

@@ -23,12 +23,14 @@ inline int Signo(double x) {
 
 // Sign of a difference of squared distances a = r^2 - d^2, with the tolerance
 // that an error of 1e-7 in a distance near r gives: 1e-14 + 2 r 1e-7.
-inline int SignoCuadrado(double a, double r) {
-  const double t = kEpsilon * kEpsilon + 2.0 * r * kEpsilon;
+inline double ToleranciaCuadrado(double r) { return kEpsilon * kEpsilon + 2.0 * r * kEpsilon; }
+// The same with the tolerance t given.
+inline int SignoConTolerancia(double a, double t) {
   if (a < -t) return -1;
   if (a > t) return 1;
   return 0;
 }
+inline int SignoCuadrado(double a, double r) { return SignoConTolerancia(a, ToleranciaCuadrado(r)); }
 
 inline int SignoEntero(int a) { return (a > 0) - (a < 0); }
 

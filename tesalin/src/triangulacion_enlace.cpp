@@ -55,6 +55,7 @@ void CTriangulacion::NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, cons
   const int numP = P.Num(), numQ = Q.Num();
   int numCand = cand->Num();
   double izquierda = circulo.x - circulo.Radio(), derecha = circulo.x + circulo.Radio();
+  CPruebaDentro dentro(P, Q, circulo);
   // A node inside the circle: the full test, which may move the circle.
   auto toma = [&](int i, int signo) {
     if (circulo.EstaDentro(P, Q, *cand, *nodos[i], signo)) {
@@ -64,6 +65,7 @@ void CTriangulacion::NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, cons
     }
     izquierda = circulo.x - circulo.Radio();
     derecha = circulo.x + circulo.Radio();
+    dentro.Circulo(circulo);
   };
   // One node: false when the walker must stop.
   auto prueba = [&](int i, bool haciaAdelante) __attribute__((always_inline)) {
@@ -71,7 +73,7 @@ void CTriangulacion::NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, cons
     if (n.num == numP || n.num == numQ || n.num == numCand || (saltaMarcados && nodos[i]->z == -999999))
       return true;
     if (haciaAdelante ? n.x > derecha : n.x < izquierda) return false;
-    const int signo = circulo.SignoDentro(P, Q, n.x, n.y);
+    const int signo = dentro.Signo(n.x, n.y);
     if (signo >= 0) toma(i, signo);
     return true;
   };
