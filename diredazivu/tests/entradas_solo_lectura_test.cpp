@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bd/listados.h"
+#include "dibujo_prueba.h"
 #include "controles/controles.h"
 #include "dgn/dgn7.h"
 #include "mdt/mdt.h"
@@ -19,22 +20,6 @@
 #include "vexotext/vexotext.h"
 
 namespace {
-
-const char* kDibujo = R"(
-record code="100"
-  point 0 0 100
-  point 1000 0 200
-  point 1000 1000 300
-end
-record code="100"
-  point 1000 1000 300
-  point 0 1000 250
-end
-record kind=T code="200"
-  point 500 500 0
-  text "12"
-end
-)";
 
 // Runs `llamada` in a child process (as the user "nobody" when `sin_permisos`
 // and the tests run as root) and returns its result; -1 when it did not end
@@ -92,7 +77,7 @@ TEST(EntradasEspeciales, UnaFifoComoEntradaSeRehusaSinEsperar) {
     for (const char* fifo : {"fifo.dgn", "fifo.mdt", "fifo.bin", "fifo.txt"}) {
       ASSERT_EQ(::mkfifo(d.file(fifo).c_str(), 0666), 0);
     }
-    vexotext::build_file(kDibujo, d.file("hoja.bin"));
+    vexotext::build_file(dibujo_prueba::kDibujoPequeno, d.file("hoja.bin"));
     testsupport::write_file(d.file("lista.txt"), "100\r\n");
     testsupport::write_file(d.file("t.txt"), "1 2\r\n");
     EXPECT_EQ(en_hijo([&] { return caso.llama(d); }), caso.esperado);
@@ -145,7 +130,7 @@ TEST(EntradasEspeciales, UnDibujoDeSoloLecturaSirveALasExportacionesQueSoloLeen)
     SCOPED_TRACE(caso.exportacion);
     testsupport::TempDir d;
     ASSERT_EQ(::chmod(d.path().c_str(), 0777), 0);
-    vexotext::build_file(kDibujo, d.file("hoja.bin"));
+    vexotext::build_file(dibujo_prueba::kDibujoPequeno, d.file("hoja.bin"));
     const std::string antes = testsupport::read_file(d.file("hoja.bin"));
     ASSERT_EQ(::chmod(d.file("hoja.bin").c_str(), 0444), 0);
     testsupport::write_file(d.file("lista.txt"), "100\r\n");
