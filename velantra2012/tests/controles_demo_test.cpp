@@ -162,6 +162,53 @@ TEST_F(ControlesDemo, TheCodingControlIsCleanAndFindsAPlantedText) {
   EXPECT_EQ(texto.find("\r\n2. "), std::string::npos) << texto;
 }
 
+// The job's inactive sheet, once activated, shows each control exactly the
+// errors planted in it: a river axis outside the mapped zone (its two
+// vertices and its middle), a spot-height text without its point and a
+// plant-count text with the wrong justification.
+TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
+  const std::string hojas = carpeta + "/hojas/";
+  const std::string m = Hoja("H0301");
+  Ejecutar(carpeta + "/Mapas.mdb", "UPDATE Mapas SET Estado = -1 WHERE FicheroVexo LIKE '%H0301.bin'");
+  Module1::FicheroVexoActivo = Q(m);
+
+  Ejecutar("mnuControlTopologico", "frmNodalexs", "Command1_0");
+  EXPECT_NE(read_file(hojas + "ControlDeTopologia.txt")
+                .find("Fichero errores del Control Topológico " + hojas + "Topologia-5.task.xml nº de errores = 0  "
+                      "ret=0 (correcto)\r\nFICHERO DE ERRORES de puntos fuera de zona cartografiada: " + hojas +
+                      "PuntosFueraZonaCartografiada-5.task.xml\r\nret = 0 (correcto) Nº errores = 3\r\n"),
+            std::string::npos)
+      << read_file(hojas + "ControlDeTopologia.txt");
+
+  // The geometric control: the text without its point, and the planted
+  // axis has two free ends; every other check is clean.
+  Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_0");
+  const std::string geometrico = read_file(hojas + "ControlGeometrico.txt");
+  for (const std::string& linea :
+       {"--->Fichero duplicadas = " + m + ".dup.Bin  errores=0   ret=0\r\n",
+        "--->Fichero intersecciones curvas de nivel 1000 = " + m + ".int1.Bin  errores=0   ret=0\r\n",
+        "--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0; ret = 0\r\n",
+        "--->Punto y texto de cota = " + m + ".PtT1.task.xml  errores = 1; ret = 0\r\n",
+        "--->PtxCurvas = " + m + ".PtxCurvas1.task.xml  errores = 0; ret = 0\r\n",
+        "--->3DTxCurvas1 = " + m + ".3DTxCurvas1.task.xml  errores = 0; ret = 0\r\n",
+        "--->BajaZ = " + m + ".BajaZ.task.xml  errores = 0; ret = 0\r\n",
+        "--->PatronTalud = " + m + ".PatronTalud.task.xml  errores = 0; ret = 0\r\n",
+        "--->EJES = " + m + ".Ejes.task.xml  errores = 1; ret = 0\r\n",
+        "--->Fichero extremos libres1 = " + m + ".ext1.task.xml  errores=0   ret=0\r\n",
+        "--->Fichero cruce curvas de nivel y 3DT = " + m + ".errZalti1.task.xml  errores=0   ret=0\r\n"}) {
+    EXPECT_NE(geometrico.find(linea), std::string::npos) << linea << geometrico;
+  }
+  EXPECT_NE(read_file(m + ".PtT1.task.xml").find("Error texto de cota sin punto asociado"), std::string::npos);
+  EXPECT_NE(read_file(m + ".Ejes.task.xml").find("EJE con 2 extremos libres"), std::string::npos);
+
+  Ejecutar("mnuControlCodificación", "frmCod", "Command1_0");
+  const std::string codificacion = read_file(m + ".COD.txt");
+  EXPECT_NE(codificacion.find("\r\n1. Error: Texto con justificacion erronea digi=1 dgn=7\r\n"), std::string::npos)
+      << codificacion;
+  EXPECT_EQ(codificacion.find("\r\n2. "), std::string::npos) << codificacion;
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+}
+
 // The coding control's result window lists the task items in words.
 TEST_F(ControlesDemo, TheCodingControlListsItsItems) {
   const auto registros = Registros(Hoja("H0101"));

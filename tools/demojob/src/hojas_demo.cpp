@@ -426,6 +426,18 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
           hoja.y0 < 300 ? "Barrio de la Vega" : "Barrio Alto", 5.0);
 }
 
+// The planted errors of the sheet kept out of the job: one river axis
+// outside the mapped zone (its two vertices and its middle), one plant-count
+// text with justification 1 where the catalogue asks for a centred one, and
+// one spot-height text with no spot point under it.
+void PlantarErrores(const Hoja& hoja, Dibujo& d) {
+  const double cero = 0;
+  d.Linea(kEjeRio, {{hoja.x0 - 50, hoja.y0 - 9}, {hoja.x0 - 10, hoja.y0 - 9}}, {}, &cero);
+  d.Texto(kTextoPlantas, {hoja.x0, hoja.y0}, "III", 2.0, 0, 1);
+  const double z = 50;
+  d.Texto(kTextoCota, {hoja.x0 + 20, hoja.y0 + 20}, "50.00", 1.8, 0, 1, {}, &z);
+}
+
 bool GuardarAtributos(const std::string& ruta, const Atributos& atributos, std::string& error) {
   jet::Connection bd;
   if (!bd.open_file(ruta)) {
@@ -475,9 +487,9 @@ bool CrearHojas(const std::string& carpeta, const std::string& atributos_bd, std
   Atributos atributos;
   int siguiente_parcela = 1;
   for (const Hoja& hoja : Hojas()) {
-    if (!hoja.activa) continue;
     Dibujo dibujo;
     DibujarHoja(hoja, dibujo, atributos, siguiente_parcela);
+    if (!hoja.activa) PlantarErrores(hoja, dibujo);
     const std::string ruta = carpeta + "/hojas/" + hoja.nombre + ".bin";
     vfs::AtomicFile fichero(ruta);
     if (!fichero.ok() || !fichero.write(dibujo.Bytes().data(), dibujo.Bytes().size()) || !fichero.commit()) {

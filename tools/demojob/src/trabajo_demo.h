@@ -1,7 +1,8 @@
-// The demonstration job: a map database listing four sheets of 400 x 300 m
-// at 1:1000 (drawing units of a millimetre), a model database with a
-// catalogue of roads, buildings, parcels, hydrography, contours, spot heights
-// and labels and its enclosure rules, an attribute database with the rows the
+// The demonstration job: a map database listing five sheets of 400 x 300 m
+// at 1:1000 (drawing units of a millimetre; four active, one inactive with
+// planted errors), a model database with a catalogue of roads, buildings,
+// parcels, hydrography, contours, spot heights and labels and its enclosure
+// rules, an attribute database with the rows the
 // centroids and road axes link to, and the sheets' drawing files.
 //
 // Stored paths are written as if the job had been prepared in
@@ -21,8 +22,9 @@ struct Hoja {
   bool activa;          // Estado of the sheet
 };
 
-// The sheets of the job (the last one listed but not delivered: inactive and
-// without a drawing file).
+// The sheets of the job. The last one is inactive, so that runs over every
+// map leave it out: besides its land it holds a handful of planted errors
+// for the controls to find once it is activated.
 std::vector<Hoja> Hojas();
 
 // Writes the whole job into `carpeta`, which must not exist; `destino` is the
@@ -40,7 +42,7 @@ bool CrearMapas(const std::string& ruta, const std::string& destino, std::string
 // corner so that the job's coordinates fit the design plane) and the BCN
 // header.
 bool CrearFicherosDeTraduccion(const std::string& carpeta, std::string& error);
-// Writes the drawing files of the active sheets into carpeta/hojas and the
+// Writes the drawing files of the sheets into carpeta/hojas and the
 // attribute rows of their entities into the attribute database.
 bool CrearHojas(const std::string& carpeta, const std::string& atributos, std::string& error);
 

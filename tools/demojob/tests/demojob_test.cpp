@@ -99,14 +99,12 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
   std::set<std::string> textos;
   for (const demo::Hoja& hoja : demo::Hojas()) {
     const std::string ruta = Carpeta() + "/hojas/" + hoja.nombre + ".bin";
-    if (!hoja.activa) {
-      EXPECT_FALSE(std::filesystem::exists(ruta));
-      continue;
-    }
     vexo::LoadEnd fin;
     const auto registros = Leer(ruta, fin);
     EXPECT_FALSE(fin.damaged()) << ruta;
-    ASSERT_GT(registros.size(), 100u);
+    // The inactive sheet lies north of the districts: contours, its zone and
+    // name, and its planted errors.
+    ASSERT_GT(registros.size(), hoja.activa ? 100u : 30u) << ruta;
     std::vector<std::pair<int, std::vector<vexo::Point>>> anillos;  // code, closed ring
     for (const auto& r : registros) {
       const int codigo = vexo::code_number(r.header);
