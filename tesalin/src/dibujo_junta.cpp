@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dibujo.h"
@@ -107,13 +108,13 @@ class Juntador {
           L.Voltea();
           invertida = true;
         }
-        S.Une(L, false);
+        S.Une(std::move(L), false);
       } else {
         if (b < 0) {
           L.Voltea();
           invertida = true;
         }
-        S.Une(L, true);
+        S.Une(std::move(L), true);
       }
     } catch (const std::bad_alloc& e) {
       if (!recupera_) throw;

@@ -394,6 +394,34 @@ void CLinea<T>::Une(const CLinea& otra, bool alFinal) {
 }
 
 template <class T>
+void CLinea<T>::Une(CLinea&& otra, bool alFinal) {
+  if (&otra == this || puntos_.empty() || otra.puntos_.size() <= puntos_.size()) {
+    Une(static_cast<const CLinea&>(otra), alFinal);
+    return;
+  }
+  const CMaximas<T> caja(otra);
+  std::vector<CPunto<T>> suyos;
+  suyos.swap(otra.puntos_);
+  const std::size_t n = suyos.size();
+  try {
+    if (alFinal) {
+      suyos.insert(suyos.begin(), puntos_.begin(), puntos_.end());
+      EmpalmaEn(suyos, puntos_.size());
+    } else {
+      const bool junta = IgualesXYZ(suyos.back(), puntos_.front());
+      suyos.insert(suyos.end(), puntos_.begin() + (junta ? 1 : 0), puntos_.end());
+      // The joint keeps the other's point, with this line's type when it has one.
+      if (junta && puntos_.front().GetTipo() != 0) suyos[n - 1].SetTipo(puntos_.front().GetTipo());
+    }
+  } catch (...) {
+    otra.puntos_.swap(suyos);
+    throw;
+  }
+  puntos_.swap(suyos);
+  this->Nuevo(caja);
+}
+
+template <class T>
 void CLinea<T>::Empalma(std::vector<CPunto<T>>& puntos, const std::vector<CPunto<T>>& suyos) {
   if (suyos.empty()) return;
   if (puntos.empty()) {

@@ -103,6 +103,9 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
   // Appends the other line's points at the end (alFinal) or before the start;
   // a shared end point (x, y, z) is kept once.
   void Une(const CLinea& otra, bool alFinal);
+  // The same for a line about to go: when it is the longer, its points are
+  // taken and this line's copied into them. Without memory both lines stay.
+  void Une(CLinea&& otra, bool alFinal);
   bool EsCerrada() const;
   bool Cierra();
   // Points 0..k into primera and k..n-1 into segunda (k < 0: the middle);

@@ -175,6 +175,38 @@ TYPED_TEST(LineaGemelos, Join) {
   EXPECT_EQ(Texto(c), "(0,0,0) (1,0,0) (0,0,0) (1,0,0)");
 }
 
+// A line about to go lends its points when it is the longer: the join gives
+// the line, types and box that copying its points gives.
+TYPED_TEST(LineaGemelos, JoinTakingTheOtherLinesPointsAsCopyingThem) {
+  using T = TypeParam;
+  struct Caso {
+    std::initializer_list<prueba::Xyz> esta, otra;
+  };
+  const Caso casos[] = {
+      {{{0, 0}, {1, 0, 0, 3}}, {{1, 0, 0, 5}, {2, 0}, {3, 1}, {4, 1}}},
+      {{{0, 0}, {1, 0, 0, 3}}, {{1, 0}, {2, 0}, {3, 1}, {4, 1}}},
+      {{{0, 0}, {1, 0}}, {{1, 0, 2, 5}, {2, 0}, {3, 1}}},
+      {{{9, 9, 0, 7}, {8, 8}}, {{0, 0}, {1, 0}, {2, 0}, {9, 9, 0, 4}}},
+      {{{9, 9}, {8, 8}}, {{0, 0}, {1, 0}, {2, 0}, {9, 9, 0, 4}}},
+      {{{9, 9, 0, 7}, {8, 8}}, {{0, 0}, {1, 0}, {2, 0}, {9, 9, 1}}},
+      {{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {{3, 0, 0, 2}, {4, 0}}},
+      {{{5, 5}}, {{0, 0}, {1, 0}}},
+  };
+  for (const Caso& c : casos)
+    for (const bool alFinal : {true, false}) {
+      CLinea<T> copiando = Linea<T>(c.esta, "A"), tomando = Linea<T>(c.esta, "A");
+      const CLinea<T> otra = Linea<T>(c.otra, "B");
+      copiando.Une(otra, alFinal);
+      tomando.Une(CLinea<T>(otra), alFinal);
+      SCOPED_TRACE(Texto(copiando) + (alFinal ? " at the end" : " in front"));
+      EXPECT_EQ(Texto(tomando), Texto(copiando));
+      ASSERT_EQ(tomando.NPuntos(), copiando.NPuntos());
+      for (unsigned int k = 0; k < copiando.NPuntos(); ++k)
+        EXPECT_EQ(tomando.Punto(k).GetTipo(), copiando.Punto(k).GetTipo()) << k;
+      EXPECT_TRUE(tomando.Max == copiando.Max && tomando.Min == copiando.Min);
+    }
+}
+
 TYPED_TEST(LineaGemelos, CloseAndClosedTest) {
   using T = TypeParam;
   CLinea<T> dos = Linea<T>({{0, 0}, {4, 0}});
