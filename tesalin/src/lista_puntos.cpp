@@ -19,13 +19,23 @@ CArbolBinario& CArbolBinario::operator=(const CArbolBinario& otro) {
 CArbolBinario::Iterador CArbolBinario::Desde(const Clave& clave) const {
   // Nodes mostly come in key order: one past the last is found without a descent.
   if (nodos_.empty() || std::prev(nodos_.end())->first < clave) return nodos_.end();
-  // Nodes of a line come close to each other: first the neighbours of the
+  // Nodes of a line come close to each other: first a few steps from the
   // entry found last, then a descent. Some entry is not before the key.
   if (hayDedo_) {
-    if (!(dedo_->first < clave)) {
-      if (dedo_ == nodos_.begin() || std::prev(dedo_)->first < clave) return dedo_;
-    } else if (const Iterador siguiente = std::next(dedo_); !(siguiente->first < clave)) {
-      return dedo_ = siguiente;
+    constexpr int kPasos = 4;
+    Iterador d = dedo_;
+    if (!(d->first < clave)) {
+      for (int k = 0; k < kPasos; ++k) {
+        if (d == nodos_.begin()) return dedo_ = d;
+        const Iterador antes = std::prev(d);
+        if (antes->first < clave) return dedo_ = d;
+        d = antes;
+      }
+    } else {
+      for (int k = 0; k < kPasos; ++k) {
+        ++d;
+        if (!(d->first < clave)) return dedo_ = d;
+      }
     }
   }
   hayDedo_ = true;
