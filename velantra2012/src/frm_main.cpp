@@ -157,6 +157,16 @@ QString LineaImportacionDGN(const QString& bin, int32_t ret, int no_importados) 
   return linea;
 }
 
+// Imports a DGN v7 file into its drawing with the job's settings, read here
+// on the window's thread; the library call runs without freezing the windows.
+int32_t ImportarDGNv7(const QString& dgn) {
+  int32_t desplazamiento = ModuloDeMapas::LeerDesplazamientoDGN();
+  int32_t digitos = ModuloDeMapas::LeerNDigitos();
+  int32_t unidades_vexo = ModuloDeMapas::LeerUnidadesVexo();
+  int32_t unidades_dgn = ModuloDeMapas::LeerUnidadesDGN();
+  return SinCongelar([&] { return Dll::DGNBIN(dgn, desplazamiento, digitos, unidades_vexo, unidades_dgn); });
+}
+
 }  // namespace
 
 // The resources of a static library are registered by hand.
@@ -717,8 +727,7 @@ void FrmMain::ImportarDGNs() {
     for (std::size_t i = 1; i < ModuloDeMapas::ListaMapas.size(); ++i) {
       const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
       ocupado.Estado("Importando el fichero DGN " + mapa);
-      const int32_t ret = Dll::DGNBIN(mapa, ModuloDeMapas::LeerDesplazamientoDGN(), ModuloDeMapas::LeerNDigitos(),
-                                      ModuloDeMapas::LeerUnidadesVexo(), ModuloDeMapas::LeerUnidadesDGN());
+      const int32_t ret = ImportarDGNv7(mapa);
       const int no_importados = ElementosNoImportados(QString::fromStdString(vfs::change_extension(mapa.toStdString(), ".inf")));
       fallo = fallo || ret != 0 || no_importados > 0;
       lineas << LineaImportacionDGN(mapa, ret, no_importados);
@@ -734,9 +743,8 @@ void FrmMain::ImportarDGN() {
   if (ruta.isEmpty()) return;
   int32_t ret = 0;
   {
-    Ocupado ocupado("Importando el fichero DGN");
-    ret = Dll::DGNBIN(ruta, ModuloDeMapas::LeerDesplazamientoDGN(), ModuloDeMapas::LeerNDigitos(),
-                      ModuloDeMapas::LeerUnidadesVexo(), ModuloDeMapas::LeerUnidadesDGN());
+    Ocupado ocupado("Importando el fichero DGN " + ruta);
+    ret = ImportarDGNv7(ruta);
   }
   const QString log = QString::fromStdString(vfs::change_extension(ruta.toStdString(), ".inf"));
   const int no_importados = ElementosNoImportados(log);
@@ -751,9 +759,11 @@ void FrmMain::ImportarDGN() {
 void FrmMain::ImportarDGN8() {
   const QString ruta = Dialogos::AbrirFichero("Abrir DGNv8", "Archivos DGNv8 (*.dgn)|*.dgn");
   if (ruta.isEmpty()) return;
-  Ocupado ocupado("Importando el fichero DGNv8");
-  Dll::DGN8BIN(ruta, ModuloDeMapas::LeerDesplazamientoDGN(), ModuloDeMapas::LeerNDigitos(),
-               ModuloDeMapas::LeerUnidadesVexo());
+  Ocupado ocupado("Importando el fichero DGNv8 " + ruta);
+  int32_t desplazamiento = ModuloDeMapas::LeerDesplazamientoDGN();
+  int32_t digitos = ModuloDeMapas::LeerNDigitos();
+  int32_t unidades = ModuloDeMapas::LeerUnidadesVexo();
+  EsperarSinCongelar([&] { Dll::DGN8BIN(ruta, desplazamiento, digitos, unidades); });
 }
 
 void FrmMain::ListarAtributos() {
@@ -770,7 +780,7 @@ void FrmMain::ListarAtributos() {
   if (!fichero.close()) throw ComandoDetenido("No se puede escribir el fichero " + lista);
   const QString listado = FicheroVexoActivo + ".ATR";
   Module1::RegistrarFicheroTemporal(listado);
-  Dll::ListaAtributos(lista, listado);
+  SinCongelar([&] { return Dll::ListaAtributos(lista, listado); });
   AbrirDocumento(listado);
 }
 
@@ -782,7 +792,7 @@ void FrmMain::OrdenarFicheroDGN() {
   int32_t resultado = 0;
   {
     Ocupado ocupado("Ordenando el fichero DGN");
-    resultado = Dll::OrdenarFicheroDGN(dgn);
+    resultado = SinCongelar([&] { return Dll::OrdenarFicheroDGN(dgn); });
   }
   if (resultado == 0) {
     Dialogos::Mensaje("Fichero DGN ordenado");
@@ -802,9 +812,9 @@ void FrmMain::OrdenarFicheroVexo() {
   int32_t fecha = 0;
   {
     Ocupado ocupado("Ordenando el fichero Vexo");
-    orden = Dll::OrdenarFicheroVexo(ruta);
+    orden = SinCongelar([&] { return Dll::OrdenarFicheroVexo(ruta); });
     // A drawing that was not sorted is not re-dated either.
-    if (orden == 0) fecha = Dll::CambiarFecha(ruta);
+    if (orden == 0) fecha = SinCongelar([&] { return Dll::CambiarFecha(ruta); });
   }
   if (orden != 0) {
     Dialogos::Mensaje("Error en OrdenarFicheroVexo: " +
@@ -838,7 +848,8 @@ void FrmMain::QuitarPuntosDobles() {
   const QString ruta = FicheroVexoActivo;
   int32_t eliminados = -2;
   if (vfs::exists(ruta.toStdString())) {
-    eliminados = Dll::QuitaPuntosDobles(ruta, codigos, static_cast<int32_t>(codigos.size()));
+    eliminados =
+        SinCongelar([&] { return Dll::QuitaPuntosDobles(ruta, codigos, static_cast<int32_t>(codigos.size())); });
   }
   if (eliminados == -3) {
     Dialogos::Mensaje("No se pudo escribir el fichero VEXO " + ruta);

@@ -87,6 +87,19 @@ TEST_F(Codificacion, ADamagedDrawingIsNamedWithTheStatus) {
                                    " está dañado: sus registros se leen hasta el byte 72 de 100");
 }
 
+// The control runs off the window's thread: while a map is checked the
+// window repaints and the status bar names it; the task lists come as before.
+TEST_F(Codificacion, ALongCheckKeepsTheWindowAliveAndPassesOnItsResult) {
+  auto* forma = Abrir<FrmCod>("mnuControlCodificación", "frmCod");
+  Falsa falsa;
+  falsa.Resultado("GR2CodEspera", 300);
+  const std::set<QString> vistos = EstadosAlPulsar(forma, "Command1_0");
+  EXPECT_EQ(vistos.count("Control de codificación: " + QString::fromStdString(Mapa(2))), 1u);
+  EXPECT_EQ(Documentos(), QStringList{QString::fromStdString(Mapa(2) + ".COD.txt")});
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  EXPECT_TRUE(w->TextoEstado().isEmpty());
+}
+
 class CalculadoraCC : public TrabajoGui {
  protected:
   void SetUp() override {

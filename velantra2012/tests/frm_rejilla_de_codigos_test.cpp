@@ -117,6 +117,26 @@ TEST_F(RejillaDeCodigos, DefaultRecordsListOnlyCodesWithAnAttributeTable) {
   EXPECT_EQ(mensajes.back().icono, Dialogos::Icono::Exclamacion);
 }
 
+// Each default record is put off the window's thread: while it runs the
+// window repaints and the status bar names the code and the map; the
+// result comes back as before.
+TEST_F(RejillaDeCodigos, ALongDefaultRecordKeepsTheWindowAliveAndPassesOnItsResult) {
+  auto* forma = Abrir<FrmPonerRegDef>("mnuPonerRegDef", "frmPonerRegDef");
+  ASSERT_NE(forma, nullptr);
+  Falsa falsa;
+  falsa.Resultado("PoneRegistroPorDefecto", 3);
+  falsa.Resultado("PoneRegistroPorDefectoEspera", 300);
+  Pulsar(forma, "cmdSel");
+  mensajes.clear();
+  const std::set<QString> vistos = EstadosAlPulsar(forma, "cmdOK");
+  const QString mapa = QString::fromStdString(Mapa(2));
+  EXPECT_EQ(vistos.count("Poniendo el registro por defecto del código 7: " + mapa), 1u);
+  EXPECT_EQ(vistos.count("Poniendo el registro por defecto del código 123456: " + mapa), 1u);
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, "Trabajo terminado con ret=3 (no se pudo abrir la base de datos del modelo)");
+  EXPECT_TRUE(w->TextoEstado().isEmpty());
+}
+
 // Columns are at least as wide as their heading and every text in them:
 // no code or heading is cut.
 TEST_F(RejillaDeCodigos, ColumnsShowTheirTextsWhole) {

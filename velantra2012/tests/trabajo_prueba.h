@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
+
+#include <set>
 
 #include "entorno_prueba.h"
 #include "fixtures_nodalex.h"
@@ -47,6 +50,16 @@ class TrabajoGui : public EntornoGui {
     ASSERT_NE(b, nullptr) << boton.toStdString();
     b->click();
     QApplication::processEvents();
+  }
+  // Clicks the button and gives the status texts seen every 20 ms while it
+  // runs: a window that keeps its event loop going shows its steps.
+  std::set<QString> EstadosAlPulsar(QWidget* forma, const QString& boton) {
+    std::set<QString> vistos;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] { vistos.insert(w->TextoEstado()); });
+    reloj.start(20);
+    Pulsar(forma, boton);
+    return vistos;
   }
   static void Escribir(QWidget* forma, const QString& caja, const QString& texto) {
     auto* c = forma->findChild<QLineEdit*>(caja);

@@ -2,6 +2,7 @@
 
 #include <QTableWidget>
 
+#include "comando.h"
 #include "dialogos.h"
 #include "module1.h"
 #include "puntos_de_entrada.h"
@@ -23,7 +24,9 @@ bool FrmBorraAtributoACodigo::Columnas(const jet::Recordset& catalogo, QStringLi
 void FrmBorraAtributoACodigo::Procesar(int fila) {
   const QString texto = msflex()->item(fila, 1)->text();
   int32_t codigo = Vb::CLng(Vb::Val(texto));
-  resultados_.push_back({"código " + texto, Dll::BorrarAtrACod(Module1::FicheroVexoActivo, codigo)});
+  const QString mapa = Module1::FicheroVexoActivo;
+  Module1::MostrarEstado("Borrando atributos del código " + texto + ": " + mapa);
+  resultados_.push_back({"código " + texto, SinCongelar([&] { return Dll::BorrarAtrACod(mapa, codigo); })});
 }
 
 void FrmBorraAtributoACodigo::Terminar() {

@@ -78,7 +78,8 @@ void FrmCambiarZaDiredazivu::cmdOK_Click() {
     BucleDeMapas::Linea(tren, ModuloDeModelo::Entrecomillada(Module1::FicheroVexoActivo));
     ModuloDeModelo::TopologiaDeRecintos(-1, informe, tren);
     BucleDeMapas::Cerrar(tren, control);
-    const int32_t ret = Dll::CambiarZaDiredazivu(control, codigos);
+    ocupado.Estado("Cambiando Z: " + Module1::FicheroVexoActivo);
+    const int32_t ret = SinCongelar([&] { return Dll::CambiarZaDiredazivu(control, codigos); });
     BucleDeMapas::Linea(informe, "Cambiar Z a Diredazivu: ret=" + QString::number(ret));
     BucleDeMapas::Cerrar(informe, ruta);
   }

@@ -30,5 +30,7 @@ void FrmRenumerarDiredazivu::cmdOK_Click() {
   Module1::ExigirFicheroVexoActivo();
   const int32_t codigo = Vb::CLng(Vb::Val(txtCodCent_->text()));
   const int32_t primero = Vb::CLng(Vb::Val(txtValorInicial_->text()));
-  Dll::RenumerarDiredazivu(Module1::FicheroVexoActivo, codigo, primero);
+  const QString mapa = Module1::FicheroVexoActivo;
+  Ocupado ocupado("Renumerando los centroides de " + mapa);
+  SinCongelar([&] { return Dll::RenumerarDiredazivu(mapa, codigo, primero); });
 }

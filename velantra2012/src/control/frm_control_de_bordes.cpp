@@ -146,8 +146,10 @@ void FrmControlDeBordes::cmdOK_Click() {
       Linea(informe, mapas[q].FicheroVexo + "  CONTRA   " + mapas[i].FicheroVexo);
       const QString tareas = mapas[q].FicheroVexo + "-" + QString::number(i) + ".task.xml";
       int32_t errores = 0;
-      const int32_t ret = Dll::ControlDeBordes(controles[q], controles[i], tareas, errores, unidades, desplazamiento,
-                                               mascara, toleranciaXY, toleranciaZ, modelo);
+      const int32_t ret = SinCongelar([&] {
+        return Dll::ControlDeBordes(controles[q], controles[i], tareas, errores, unidades, desplazamiento, mascara,
+                                    toleranciaXY, toleranciaZ, modelo);
+      });
       // A failed pair shows its status even when it wrote no error item.
       if (ret != 0 || errores > 0) {
         Linea(informe, "ret = " + QString::number(ret) + " (" + ResultadosControl::Bordes(ret) + ") Nº errores = " +

@@ -90,9 +90,10 @@ void FrmIntegracionCartografia::Ejecutar() {
     BucleDeMapas::Cerrar(lista, segmaru);
   }
 
-  Ocupado ocupado("Ejecutando Segmaru");
+  const QString activo = Module1::FicheroVexoActivo;
+  Ocupado ocupado("Integración de cartografía: tramificando " + activo);
   int32_t modo = -2;
-  const int32_t tramificar = Dll::TRAMIFICAR(Module1::FicheroVexoActivo, segmaru, modo);
+  const int32_t tramificar = SinCongelar([&] { return Dll::TRAMIFICAR(activo, segmaru, modo); });
   ocupado.Estado("");
 
   const QString ruta = dir + "Integracion.txt";
@@ -116,9 +117,9 @@ void FrmIntegracionCartografia::Ejecutar() {
     BucleDeMapas::Cerrar(tren, control);
   }
 
-  ocupado.Estado("Ejecutandio el control de cases");
+  ocupado.Estado("Integración de cartografía: control de cases de " + activo);
   int32_t errores = 0;
-  const int32_t ret = Dll::ControlDeCases(control, errores);
+  const int32_t ret = SinCongelar([&] { return Dll::ControlDeCases(control, errores); });
   BucleDeMapas::Linea(informe, "Control De Cases: ret = " + QString::number(ret) + " Nº errores = " +
                                    QString::number(errores));
   BucleDeMapas::Linea(informe, "Fichero de errores: " + tareas);

@@ -183,12 +183,13 @@ void FrmConstrucciones::Command1_Click() {
 
     Module1::MostrarEstado("Ejecutando SegMaru");
     int32_t modo = -1;
-    Dll::TRAMIFICAR(activo, lista, modo);
+    SinCongelar([&] { return Dll::TRAMIFICAR(activo, lista, modo); });
     informe.Linea("Construcción " + columna(1) + columna(2));
 
     Module1::MostrarEstado("Nodalex de " + columna(1));
     int32_t medioLado = 10, noarea = 0, nocen = 0, errcen = 0;
-    const int32_t nodalex = Dll::Nodalex2004(activo, lista, lista, lista, medioLado, noarea, nocen, errcen);
+    const int32_t nodalex =
+        SinCongelar([&] { return Dll::Nodalex2004(activo, lista, lista, lista, medioLado, noarea, nocen, errcen); });
     const QString topologia = Herramientas::CambiaExtension(lista, ".top");
     Module1::RegistrarFicheroTemporal(Herramientas::CambiaExtension(lista, ".bin"));
     Module1::RegistrarFicheroTemporal(topologia);
@@ -209,8 +210,11 @@ void FrmConstrucciones::Command1_Click() {
     Module1::MostrarEstado("Construcciones de " + columna(1));
     Ajustes::Guardar(Ajustes::kSettings, kAltura, txtaText_->text());
     const int32_t altura = Vb::CLng(Vb::Val(txtaText_->text()) * ModuloDeMapas::LeerUnidadesVexo() / 100);
-    const int32_t ret = Dll::Construcciones(activo, topologia, Vb::CLng(Vb::Val(columna(3))), columna(4), tab1, tab2,
-                                            Slider1_->value(), altura, tabla);
+    const int32_t codigo = Vb::CLng(Vb::Val(columna(3)));
+    const QString tipo = columna(4);
+    const int32_t pisos = Slider1_->value();
+    const int32_t ret = SinCongelar(
+        [&] { return Dll::Construcciones(activo, topologia, codigo, tipo, tab1, tab2, pisos, altura, tabla); });
     if (const char* texto = TextoConstrucciones(ret)) informe.Linea(texto);
   }
   Module1::MostrarEstado("");

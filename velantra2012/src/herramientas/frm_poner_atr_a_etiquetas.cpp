@@ -155,8 +155,12 @@ void FrmPonerAtrAEtiquetas::cmdOK_Click(int Index) {
       const QString errores =
           Module1::DirectorioDeFichero(mapa) + "ErroresEtiquetas" + QString::number(par.numero) + ".txt";
       Module1::RegistrarFicheroTemporal(errores);
-      Dll::PonerAtributosAEtiquetas(mapa, par.codigos, static_cast<int32_t>(par.codigos.size()), filas,
-                                    static_cast<int32_t>(filas.size()), par.numero, errores);
+      Module1::MostrarEstado("Poniendo atributos a las etiquetas de la tabla " + QString::number(par.numero) + ": " +
+                             mapa);
+      SinCongelar([&] {
+        return Dll::PonerAtributosAEtiquetas(mapa, par.codigos, static_cast<int32_t>(par.codigos.size()), filas,
+                                             static_cast<int32_t>(filas.size()), par.numero, errores);
+      });
       Herramientas::MostrarDocumento(errores);
       Module1::RegistrarFicheroTemporal(Herramientas::CambiaExtension(errores, ".bin"));
     }

@@ -2,6 +2,7 @@
 
 #include <QTableWidget>
 
+#include "comando.h"
 #include "dialogos.h"
 #include "frm_main.h"
 #include "module1.h"
@@ -29,8 +30,11 @@ void FrmPonerRegDef::Procesar(int fila) {
   if (Vb::Val(msflex()->item(fila, 4)->text()) <= 0) return;
   int32_t codigo = Vb::CLng(Vb::Val(msflex()->item(fila, 1)->text()));
   const QString activo = Module1::FicheroVexoActivo;
-  ret_ = Dll::PoneRegistroPorDefecto(Module1::FicheroVexoActivo, codigo, ModuloDeMapas::LeerBaseDatosModelo(),
-                                     ModuloDeMapas::LeerBaseDatosAtributos(activo));
+  const QString modelo = ModuloDeMapas::LeerBaseDatosModelo();
+  const QString atributos = ModuloDeMapas::LeerBaseDatosAtributos(activo);
+  Module1::MostrarEstado("Poniendo el registro por defecto del código " + QString::number(codigo) + ": " + activo);
+  ret_ = SinCongelar([&] { return Dll::PoneRegistroPorDefecto(activo, codigo, modelo, atributos); });
+  Module1::MostrarEstado("");
   const QString log = QString::fromStdString(vfs::change_extension(Module1::FicheroVexoActivo.toStdString(), ".err"));
   if (Module1::FormPrincipal) Module1::FormPrincipal->AbrirDocumento(log);
 }

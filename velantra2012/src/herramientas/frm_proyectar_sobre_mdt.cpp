@@ -56,7 +56,7 @@ void FrmProyectarSobreMDT::cmdProyectar_Click(int Index) {
     const QString estado = "Proyectando sobre el MDT: " + mdt;
     Module1::MostrarEstado(estado);
     informe.Linea(estado);
-    const int32_t ret = Dll::ProyectarSobreMDT(mapa, lista, mdt);
+    const int32_t ret = SinCongelar([&] { return Dll::ProyectarSobreMDT(mapa, lista, mdt); });
     informe.Linea("Proyectar terminó con ret=" + QString::number(ret));
     if (ret == 2) informe.Linea("No se pudo abrir el fichero BIN");
     if (ret == 3) informe.Linea("No se pudo abrir el fichero MDT " + mdt);

@@ -126,8 +126,10 @@ Topologia ConstruirTopologia(const QString& topologia, const QString& lista, int
   Topologia t;
   t.noarea = noarea;
   t.errcen = 1;
-  t.resultado = Dll::Nodalex2004(Module1::FicheroVexoActivo, topologia, topologia, lista, medioLado, t.noarea, t.nocen,
-                                 t.errcen);
+  t.resultado = SinCongelar([&] {
+    return Dll::Nodalex2004(Module1::FicheroVexoActivo, topologia, topologia, lista, medioLado, t.noarea, t.nocen,
+                            t.errcen);
+  });
   Module1::RegistrarFicheroTemporal(Herramientas::CambiaExtension(topologia, ".bin"));
   Module1::RegistrarFicheroTemporal(Herramientas::CambiaExtension(topologia, ".top"));
   return t;
@@ -299,8 +301,10 @@ void FrmRecintos::CmdSegmaru_Click(int Index) {
                                                 borde < 0 ? "-" : "");
       Module1::MostrarEstado("Quintara  " + f.Texto(kId));
       int32_t modo = 0;
-      const int32_t ret = Dll::Quintara(modo, Module1::FicheroVexoActivo,
-                                        Herramientas::CambiaExtension(tabla, ".top"), codigo, codigo);
+      const int32_t ret = SinCongelar([&] {
+        return Dll::Quintara(modo, Module1::FicheroVexoActivo, Herramientas::CambiaExtension(tabla, ".top"), codigo,
+                             codigo);
+      });
       informe.Linea("QUINTARA ret=" + QString::number(ret));
       if (const char* texto = TextoQuintara(ret)) informe.Linea(texto);
     });
@@ -316,7 +320,7 @@ void FrmRecintos::CmdSegmaru_Click(int Index) {
     if (lineas && chkSegmaru_->isChecked()) {
       Module1::MostrarEstado("Ejecutando SegMaru");
       int32_t modo = -1;
-      Dll::TRAMIFICAR(Module1::FicheroVexoActivo, tabla, modo);
+      SinCongelar([&] { return Dll::TRAMIFICAR(Module1::FicheroVexoActivo, tabla, modo); });
       Module1::MostrarEstado("");
     }
     Herramientas::MostrarDocumento(tabla);
@@ -329,7 +333,12 @@ void FrmRecintos::cmdDiredazivu_Click() {
     // A row that fails is left and the others go on; a library that cannot
     // be bound stops the command with its message.
     try {
-      Dll::PonerDiredazivu(Module1::FicheroVexoActivo, f.Numero(kBorde), f.Texto(kCentroide), tamano, f.Numero(kTabla));
+      const QString mapa = Module1::FicheroVexoActivo;
+      const int32_t borde = f.Numero(kBorde);
+      const QString centroide = f.Texto(kCentroide);
+      const int32_t tabla = f.Numero(kTabla);
+      Module1::MostrarEstado("Poniendo centroides " + centroide + ": " + mapa);
+      SinCongelar([&] { return Dll::PonerDiredazivu(mapa, borde, centroide, tamano, tabla); });
     } catch (const ComandoDetenido&) {
       if (!Dll::EstaEnlazada("PonerDiredazivu")) throw;
     }
@@ -344,7 +353,7 @@ void FrmRecintos::cmdAtrDiredazivu_Click() {
     if (f.Numero(kTabla) > 0) lineas << Vb::NumeroPrint(f.Numero(kCentroide)) + Vb::NumeroPrint(f.Numero(kTabla));
   }
   Herramientas::EscribirFichero(tabla, lineas);
-  Dll::PonerAtributosADiredazivu(Module1::FicheroVexoActivo, tabla);
+  SinCongelar([&] { return Dll::PonerAtributosADiredazivu(Module1::FicheroVexoActivo, tabla); });
   Dialogos::Mensaje("Trabajo terminado");
 }
 
@@ -375,7 +384,7 @@ void FrmRecintos::cmdAtributos_Click() {
       Module1::MostrarEstado("Quintara 2  " + codigo);
       informe.Linea("Quintara 2  " + codigo);
       int32_t modo = 2;
-      const int32_t ret = Dll::Quintara(modo, activo, topologia, codigo, codigo);
+      const int32_t ret = SinCongelar([&] { return Dll::Quintara(modo, activo, topologia, codigo, codigo); });
       if (ret == 2) Dialogos::Mensaje("No se pudo abrir el fichero VEXO " + activo);
       if (ret == 3) Dialogos::Mensaje("No se pudo abrir el fichero topologico " + topologia);
       if (ret == 4) Dialogos::Mensaje("Error al leer el fichero topologico " + topologia);
@@ -395,7 +404,7 @@ void FrmRecintos::cmdPartirRecintos_Click() {
   QDir().mkpath(dir + "Old");
   const QString copia = dir + "Old/Original.bin";
   // Without its backup the drawing is not split.
-  if (Dll::CopiarFichero(activo, copia) != 1) {
+  if (SinCongelar([&] { return Dll::CopiarFichero(activo, copia); }) != 1) {
     throw ComandoDetenido("No se pudo hacer la copia de seguridad " + copia + "; los recintos no se han partido");
   }
   Module1::RegistrarFicheroTemporal(copia);
@@ -407,7 +416,7 @@ void FrmRecintos::cmdPartirRecintos_Click() {
   ModuloDeModelo::EscribirListaNumerica(segmaru, codigos);
   Module1::MostrarEstado("Ejecutando SegMaru");
   int32_t modo = -2;
-  Dll::TRAMIFICAR(activo, segmaru, modo);
+  SinCongelar([&] { return Dll::TRAMIFICAR(activo, segmaru, modo); });
   Module1::MostrarEstado("");
 
   Herramientas::Informe informe("PartirRecintos.txt");
@@ -441,9 +450,11 @@ void FrmRecintos::cmdPartirRecintos_Click() {
   escribirTren(tren1,
                {ModuloDeModelo::Entrecomillada(activo), ModuloDeModelo::Entrecomillada(copia), Vb::NumeroPrint(corte)},
                copia);
-  resultado("Partir Poligonos Poner Codigo De Borde: ret=", Dll::PartirPoligonosPonerCodigoDeBorde(tren1));
+  resultado("Partir Poligonos Poner Codigo De Borde: ret=",
+            SinCongelar([&] { return Dll::PartirPoligonosPonerCodigoDeBorde(tren1); }));
   escribirTren(tren2, {ModuloDeModelo::Entrecomillada(activo)}, activo);
-  resultado("Partir Poligonos Duplicar Diredazivu: ret=", Dll::PartirPoligonosDuplicarDiredazivu(tren1, tren2));
+  resultado("Partir Poligonos Duplicar Diredazivu: ret=",
+            SinCongelar([&] { return Dll::PartirPoligonosDuplicarDiredazivu(tren1, tren2); }));
   informe.Mostrar();
   Module1::MostrarEstado("");
 }
@@ -459,8 +470,11 @@ void FrmRecintos::cmdAgruparRecintosContiguos_Click() {
     informe.Linea("Recinto " + f.Texto(kId) + f.Texto(kDescripcion));
     const Topologia t = ConstruirTopologia(topologia, tipo, 10, 1);
     InformarNodalex(informe, t, true);
-    const int32_t ret = Dll::AgruparPoligonos(Module1::FicheroVexoActivo, topologia, f.Numero(kBorde),
-                                              f.Numero(kCentroide), islas);
+    const int32_t borde = f.Numero(kBorde);
+    const int32_t centroide = f.Numero(kCentroide);
+    Module1::MostrarEstado("Agrupando recintos " + f.Texto(kId) + ": " + Module1::FicheroVexoActivo);
+    const int32_t ret = SinCongelar(
+        [&] { return Dll::AgruparPoligonos(Module1::FicheroVexoActivo, topologia, borde, centroide, islas); });
     informe.Linea("Agrupar poligonos terminó con ret=" + QString::number(ret));
   });
   informe.Mostrar();

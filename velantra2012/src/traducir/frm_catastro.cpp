@@ -21,5 +21,7 @@ FrmCatastro::FrmCatastro(QWidget* parent) : QWidget(parent) {
 }
 
 void FrmCatastro::cmdOK_Click() {
-  Dll::G_PUNTOS(Module1::DirectorioDeFichero(Module1::FicheroVexoActivo) + "Catastro.TREN");
+  const QString tren = Module1::DirectorioDeFichero(Module1::FicheroVexoActivo) + "Catastro.TREN";
+  Ocupado ocupado("Traduciendo a CATASTRO: " + tren);
+  SinCongelar([&] { return Dll::G_PUNTOS(tren); });
 }

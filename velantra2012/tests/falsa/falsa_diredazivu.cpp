@@ -145,10 +145,12 @@ int32_t DGN8BIN(char* ruta, int32_t desplazamiento, int32_t digitos, int32_t vex
   return 0;
 }
 
-// The edits of the editing dialogs: each logs its name and arguments and
-// returns the result set for its name.
+// The edits of the editing dialogs: each logs its name and arguments, takes
+// the milliseconds set for its name + "Espera" (a long call) and returns the
+// result set for its name.
 static int32_t Edicion(const std::string& linea, const char* nombre) {
   Anotar(linea);
+  std::this_thread::sleep_for(std::chrono::milliseconds(Resultado((std::string(nombre) + "Espera").c_str())));
   return Resultado(nombre);
 }
 #define FALSA_TEXTOS(nombre, ...) Edicion(std::string(#nombre) + std::string() + __VA_ARGS__, #nombre)
