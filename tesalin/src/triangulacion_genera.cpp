@@ -3,6 +3,7 @@
 // boundary lines.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "triangulacion.h"
@@ -36,14 +37,20 @@ void Poda(CPuntoMdt* n) {
 // The nodes in node order. The sort reads copies of the keys, side by side,
 // in place of following a pointer to each node for every comparison.
 std::vector<CPuntoMdt*> EnOrden(const std::vector<CPuntoMdt*>& nodos) {
+  // x and y in one unsigned word that orders as they do, then z: each
+  // comparison answers as NodoMenor does, so the sort moves the same entries.
   struct Clave {
-    CCoor3D<int> p;
+    std::uint64_t xy;
+    int z;
     CPuntoMdt* n;
   };
+  auto sinSigno = [](int v) { return static_cast<std::uint32_t>(v) ^ 0x80000000u; };
   std::vector<Clave> claves;
   claves.reserve(nodos.size());
-  for (CPuntoMdt* n : nodos) claves.push_back({CCoor3D<int>(n->x, n->y, n->z), n});
-  std::sort(claves.begin(), claves.end(), [](const Clave& a, const Clave& b) { return NodoMenor(a.p, b.p); });
+  for (CPuntoMdt* n : nodos)
+    claves.push_back({(static_cast<std::uint64_t>(sinSigno(n->x)) << 32) | sinSigno(n->y), n->z, n});
+  std::sort(claves.begin(), claves.end(),
+            [](const Clave& a, const Clave& b) { return a.xy != b.xy ? a.xy < b.xy : a.z < b.z; });
   std::vector<CPuntoMdt*> orden;
   orden.reserve(claves.size());
   for (const Clave& c : claves) orden.push_back(c.n);
