@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QWindow>
 #include <QStatusBar>
 #include <QStyle>
@@ -441,11 +442,17 @@ QMdiSubWindow* FrmMain::AnadirHija(QWidget* ventana) {
   marco->setAttribute(Qt::WA_DeleteOnClose);
   ventana->show();
   marco->show();
-  marco->resize(disenado.grownBy(marco->contentsMargins()).expandedTo(marco->minimumSizeHint()));
+  const QSize espacio = mdi_->viewport()->size();
+  QSize tamano = disenado.grownBy(marco->contentsMargins()).expandedTo(marco->minimumSizeHint());
+  // A form whose content scrolls inside it is made no larger than the
+  // workspace, down to what its layout needs, so that its commands are in view.
+  if (ventana->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) {
+    tamano = tamano.boundedTo(espacio).expandedTo(marco->minimumSizeHint());
+  }
+  marco->resize(tamano);
   // The title bar and its buttons stay inside the workspace: the window is
   // moved in as far as it fits; a window larger than the workspace starts at
   // its top left and the scroll bars reach the rest.
-  const QSize espacio = mdi_->viewport()->size();
   marco->move(std::clamp(marco->x(), 0, std::max(0, espacio.width() - marco->width())),
               std::clamp(marco->y(), 0, std::max(0, espacio.height() - marco->height())));
   mdi_->setActiveSubWindow(marco);

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
 
@@ -123,7 +124,13 @@ TEST_F(Ventanas, EveryChildOpensAtItsDesignedSize) {
     EXPECT_GE(w->mdiArea()->subWindowList().size(), antes);
     EXPECT_TRUE(marco->isVisible());
     QWidget* forma = marco->widget();
-    const QSize disenado(Vb::TwipsAPixeles(caso.ancho), Vb::TwipsAPixeles(caso.alto));
+    QSize disenado(Vb::TwipsAPixeles(caso.ancho), Vb::TwipsAPixeles(caso.alto));
+    // A form whose content scrolls inside it opens no larger than the
+    // workspace (less the window's frame), down to what its layout needs.
+    if (forma->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) {
+      const QSize marcos = marco->size() - forma->size();
+      disenado = disenado.boundedTo(w->mdiArea()->viewport()->size() - marcos).expandedTo(forma->minimumSizeHint());
+    }
     EXPECT_GE(forma->width(), disenado.width());
     EXPECT_GE(forma->height(), disenado.height());
     EXPECT_GT(marco->height(), forma->height());  // a title bar above the content
@@ -183,6 +190,28 @@ TEST_F(Ventanas, EveryWindowIsInsideTheScreenAndTheWorkspace) {
   ASSERT_NE(propia, nullptr);
   EXPECT_TRUE(pantalla.contains(propia->frameGeometry()));
   EXPECT_GE(propia->frameGeometry().top(), w->menuBar()->mapToGlobal(QPoint(0, w->menuBar()->height())).y());
+  for (const auto& m : mensajes) ADD_FAILURE() << m.texto.toStdString();
+}
+
+// "Control de bordes" in the maximised main window shows its command in the
+// workspace without scrolling at any scale (also run with QT_SCALE_FACTOR=2):
+// its list of error kinds scrolls inside the window instead.
+TEST_F(Ventanas, TheSheetEdgeControlShowsItsCommandAtAnyScale) {
+  w->showMaximized();
+  QApplication::processEvents();
+  Disparar(w, "mnuControlDeBordes");
+  QApplication::processEvents();
+  QMdiSubWindow* marco = Marco(w, "frmControlDeBordes");
+  ASSERT_NE(marco, nullptr);
+  const auto* boton = marco->widget()->findChild<QPushButton*>("cmdOK_1");
+  ASSERT_NE(boton, nullptr);
+  ASSERT_TRUE(boton->isVisible());
+  QWidget* vista = w->mdiArea()->viewport();
+  const QRect enVista(boton->mapTo(vista, QPoint(0, 0)), boton->size());
+  EXPECT_TRUE(vista->rect().contains(enVista))
+      << "button at " << enVista.x() << "," << enVista.y() << " " << enVista.width() << "x" << enVista.height()
+      << " in a workspace of " << vista->width() << "x" << vista->height();
+  EXPECT_TRUE(marco->widget()->rect().contains(boton->geometry()));
   for (const auto& m : mensajes) ADD_FAILURE() << m.texto.toStdString();
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "ajustes.h"
@@ -78,12 +79,21 @@ FrmControlDeBordes::FrmControlDeBordes(QWidget* parent) : QWidget(parent) {
   setWindowTitle("Control de bordes");
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   auto* layout = new QVBoxLayout(this);
+  // The error kinds scroll in a window too small for them; the tolerances
+  // and the command stay in view below.
+  auto* clases = new QWidget;
+  auto* lista = new QVBoxLayout(clases);
   for (int i = 0; i < kClases; ++i) {
-    Check1_[i] = new QCheckBox(QString::fromUtf8(kTextosClases[i]), this);
+    Check1_[i] = new QCheckBox(QString::fromUtf8(kTextosClases[i]), clases);
     Check1_[i]->setObjectName(QString("Check1_%1").arg(i));
     Check1_[i]->setChecked(Ajustes::Leer(Ajustes::kSettings, QString("ChkBordes%1").arg(i), "1").toInt() != 0);
-    layout->addWidget(Check1_[i]);
+    lista->addWidget(Check1_[i]);
   }
+  auto* desplazable = new QScrollArea(this);
+  desplazable->setObjectName("scrClases");
+  desplazable->setWidget(clases);
+  desplazable->setWidgetResizable(true);
+  layout->addWidget(desplazable, 1);
   auto* tolerancias = new QGridLayout;
   const char* textos[2] = {"Tolerancia máxima en XY", "Tolerancia mínima en Z para CORREGIR"};
   for (int i = 0; i < 2; ++i) {
