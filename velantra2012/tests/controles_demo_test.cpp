@@ -107,8 +107,9 @@ TEST_F(ControlesDemo, TopologyAndZoneAreCleanAndAPlantedLineIsFound) {
 }
 
 // The height checks of the geometric control are clean on every sheet (the
-// axis check finds no height step where streets meet); a
-// spot-height text planted away from any spot point is found exactly.
+// axis check finds no height step where streets meet), and no line is
+// drawn twice (parcel boundaries are one network); a spot-height text
+// planted away from any spot point is found exactly.
 TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
   const std::vector<std::string> activas = {"H0101", "H0102", "H0201", "H0202"};
   auto limpio = [](const std::string& informe, const std::string& linea) {
@@ -119,7 +120,8 @@ TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
   for (const std::string& hoja : activas) {
     const std::string m = Hoja(hoja);
     for (const std::string& linea :
-         {"--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0; ret = 0\r\n",
+         {"--->Fichero duplicadas = " + m + ".dup.Bin  errores=0   ret=0\r\n",
+          "--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0; ret = 0\r\n",
           "--->Punto y texto de cota = " + m + ".PtT1.task.xml  errores = 0; ret = 0\r\n",
           "--->PtxCurvas = " + m + ".PtxCurvas1.task.xml  errores = 0; ret = 0\r\n",
           "--->3DTxCurvas1 = " + m + ".3DTxCurvas1.task.xml  errores = 0; ret = 0\r\n",

@@ -84,9 +84,10 @@ TEST_F(HerramientasDemo, ConstruccionesPutsACentroidInEveryPolygon) {
   }
   EXPECT_EQ(Vivos(h, "030102").size(), 24u);
   EXPECT_EQ(Vivos(h, "010104").size(), 4u);
-  // The kinds' lines were split where they meet.
-  EXPECT_GT(Vivos(h, "030101").size(), 24u);
-  EXPECT_GT(Vivos(h, "010102").size(), 4u);
+  // The parcel lines already end where they meet; the road edges meet no
+  // other line of their kind.
+  EXPECT_EQ(Vivos(h, "030101").size(), 4u * 17);
+  EXPECT_EQ(Vivos(h, "010102").size(), 4u);
 }
 
 // The kinds with a centroid in the drawing, their tables and filters, and
@@ -99,7 +100,7 @@ TEST_F(HerramientasDemo, RecintosTablesAndBorderCodes) {
   Pulsar(forma, "CmdSegmaru_0");
   Pulsar(forma, "CmdSegmaru_1");
   EXPECT_EQ(read_file(EnHojas("L2.TAB")),
-            "030101 Límite de parcela\r\n010102 Borde de calzada\r\n030102 Centroide de parcela\r\n");
+            "030101 Límite de parcela\r\n030102 Centroide de parcela\r\n");
   EXPECT_EQ(read_file(EnHojas("B3.TAB")), "010102 Borde de calzada\r\n010104 Centroide de manzana\r\n");
   EXPECT_EQ(read_file(EnHojas("@B1.ON")),
             "OFF=*\r\nON=020101Edificio\r\nON=020102Centroide de edificio\r\nON=NO*\r\nON=ERR*\r\nREGENERA\r\n");
@@ -108,13 +109,12 @@ TEST_F(HerramientasDemo, RecintosTablesAndBorderCodes) {
   const std::string bien = "Nodalex ret=0\r\nQUINTARA ret=0\r\nTrabajo terminado con éxito\r\n";
   EXPECT_EQ(read_file(EnHojas("Quintara.txt")),
             "Recinto 4Zona cartografiada\r\n" + bien + "Recinto 1Edificios\r\n" + bien + "Recinto 2Parcelas\r\n" + bien + "Recinto 3Manzanas\r\n" + bien);
-  // The road edges, split into arcs, also carry the parcel border code now.
+  // The parcels are closed by their own lines: the road edges bound the
+  // blocks only and take no parcel border code.
   const auto bordes = Vivos(h, "010102");
-  ASSERT_GT(bordes.size(), 4u);
+  ASSERT_EQ(bordes.size(), 4u);
   for (const auto& b : bordes) {
-    ASSERT_EQ(b.links.size(), 1u);
-    EXPECT_EQ(b.links[0].table, 1);
-    EXPECT_EQ(vexo::code_text(b.links[0]), "030101");
+    for (const auto& e : b.links) EXPECT_NE(vexo::code_text(e), "030101");
   }
   EXPECT_EQ(Vivos(h, "020101").size(), 24u);
 }

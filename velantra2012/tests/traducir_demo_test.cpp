@@ -120,11 +120,12 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   const std::string registro = read_file(EnHojas("H0101.err"));
   EXPECT_NE(registro.find("Fichero DGN IDX=" + EnHojas("H0101IDX.DGN")), std::string::npos) << registro;
   // The map's DGN file, read back by GDAL: every element of the sheet within
-  // its frame, the 24 buildings and 24 parcels as shapes, a street name where it was put.
+  // its frame (the parcel boundaries as lines from node to node), the 24
+  // buildings and 24 parcels as shapes, a street name where it was put.
   ASSERT_TRUE(testsupport::have_program("ogrinfo")) << "ogrinfo (gdal-bin) is needed";
   const auto resumen = testsupport::run_command({"ogrinfo", "-so", "-al", EnHojas("H0101.DGN")});
   ASSERT_EQ(resumen.status, 0) << resumen.output;
-  EXPECT_NE(resumen.output.find("Feature Count: 232\n"), std::string::npos) << resumen.output;
+  EXPECT_NE(resumen.output.find("Feature Count: 276\n"), std::string::npos) << resumen.output;
   EXPECT_NE(resumen.output.find("Extent: (430000.000000, 4580000.000000) - (430400.000000, 4580300.000000)"),
             std::string::npos)
       << resumen.output;

@@ -91,12 +91,10 @@ bool CrearModelo(const std::string& ruta, std::string& error) {
       "INSERT INTO Recinto VALUES (1, 'Edificios', 20101, 20102, 20101, 1);"
       "INSERT INTO Recinto VALUES (2, 'Parcelas', 30101, 30102, 30101, 2);"
       "INSERT INTO Recinto VALUES (3, 'Manzanas', 10102, 10104, 10102, 3);"
-      // The lines each kind is formed of; parcels are also closed by the
-      // road edges of their block.
+      // The lines each kind is formed of.
       "INSERT INTO [Lineas Recinto] VALUES (90101, 4);"
       "INSERT INTO [Lineas Recinto] VALUES (20101, 1);"
       "INSERT INTO [Lineas Recinto] VALUES (30101, 2);"
-      "INSERT INTO [Lineas Recinto] VALUES (10102, 2);"
       "INSERT INTO [Lineas Recinto] VALUES (10102, 3);";
   if (!bd.execute_script(recintos)) return Fallo(bd, error);
   if (!transaccion.commit()) {

@@ -347,31 +347,46 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
   for (const Rectangulo& m : Manzanas()) {
     ++manzana;
     if (!marco.Contiene({m.x0, m.y0}) || !marco.Contiene({m.x1, m.y1})) continue;
-    const std::vector<P> borde = Rectangulo4(m.x0, m.y0, m.x1, m.y1);
-    d.Linea(kBordeCalzada, borde);
+    d.Linea(kBordeCalzada, Rectangulo4(m.x0, m.y0, m.x1, m.y1));
     d.Centroide(kCentroideManzana, {(m.x0 + m.x1) / 2, (m.y0 + m.y1) / 2});
+    // The parcels fill the block 1 m inside the road edge (the pavement).
+    // Their boundaries are one network, each drawn once from node to node:
+    // the polygons are built from lines that end where they meet.
+    const Rectangulo lote{m.x0 + 1, m.y0 + 1, m.x1 - 1, m.y1 - 1};
     const int columnas = 3;
     const int filas = 2;
-    const double ancho = (m.x1 - m.x0) / columnas;
-    const double fondo = (m.y1 - m.y0) / filas;
+    const double ancho = (lote.x1 - lote.x0) / columnas;
+    const double fondo = (lote.y1 - lote.y0) / filas;
+    for (int f = 0; f <= filas; ++f) {
+      const double y = lote.y0 + f * fondo;
+      for (int c = 0; c < columnas; ++c) d.Linea(kParcela, {{lote.x0 + c * ancho, y}, {lote.x0 + (c + 1) * ancho, y}});
+    }
+    for (int c = 0; c <= columnas; ++c) {
+      const double x = lote.x0 + c * ancho;
+      for (int f = 0; f < filas; ++f) d.Linea(kParcela, {{x, lote.y0 + f * fondo}, {x, lote.y0 + (f + 1) * fondo}});
+    }
+    // Centroids, labels and buildings keep their places on the block's
+    // thirds and halves.
+    const double tercio = (m.x1 - m.x0) / columnas;
+    const double mitad = (m.y1 - m.y0) / filas;
     for (int f = 0; f < filas; ++f) {
       for (int c = 0; c < columnas; ++c) {
-        const double x0 = m.x0 + c * ancho, y0 = m.y0 + f * fondo;
-        const std::vector<P> parcela = Rectangulo4(x0, y0, x0 + ancho, y0 + fondo);
+        const double x0 = m.x0 + c * tercio, y0 = m.y0 + f * mitad;
+        const double lx0 = lote.x0 + c * ancho, ly0 = lote.y0 + f * fondo;
         const int numero = siguiente_parcela++;
         const std::string referencia = vfs::cformat("P-%04d", numero);
-        atributos.parcelas.push_back({numero, referencia, Area(parcela), hoja.nombre});
-        d.Linea(kParcela, parcela);
-        const P centro = Centro(parcela);
+        atributos.parcelas.push_back(
+            {numero, referencia, Area(Rectangulo4(lx0, ly0, lx0 + ancho, ly0 + fondo)), hoja.nombre});
+        const P centro = Centro(Rectangulo4(x0, y0, x0 + tercio, y0 + mitad));
         d.Centroide(kCentroideParcela, {centro.x - 8, centro.y - 8}, {Enlace(kTablaParcelas, numero)});
         // Labelled: linked to its row, as "Poner atributos a etiquetas" leaves it.
         d.Texto(kTextoParcela, {centro.x - 12, centro.y - 14}, referencia, 1.8, 0, 1, {Enlace(kTablaParcelas, numero)});
 
         // The building fronts the street: on the parcel's street side, 3 m in.
         const bool norte = f == filas - 1;
-        const double by0 = norte ? y0 + fondo * 0.45 : y0 + 3;
-        const double by1 = norte ? y0 + fondo - 3 : y0 + fondo * 0.55;
-        const std::vector<P> edificio = Rectangulo4(x0 + 3, by0, x0 + ancho - 3, by1);
+        const double by0 = norte ? y0 + mitad * 0.45 : y0 + 3;
+        const double by1 = norte ? y0 + mitad - 3 : y0 + mitad * 0.55;
+        const std::vector<P> edificio = Rectangulo4(x0 + 3, by0, x0 + tercio - 3, by1);
         const int plantas = 1 + (numero * 7 + manzana) % 5;
         const char* usos[] = {"Residencial", "Comercial", "Residencial", "Industrial", "Equipamiento"};
         atributos.edificios.push_back({numero, plantas, usos[(numero + manzana) % 5], hoja.nombre});

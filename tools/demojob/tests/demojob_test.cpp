@@ -5,6 +5,7 @@
 
 #include <QSettings>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -106,6 +107,11 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
     // name, and its planted errors.
     ASSERT_GT(registros.size(), hoja.activa ? 100u : 30u) << ruta;
     std::vector<std::pair<int, std::vector<vexo::Point>>> anillos;  // code, closed ring
+    // Parcel boundaries are one network: each piece drawn once, from node
+    // to node (every end meets at least one other piece).
+    using XY = std::pair<int32_t, int32_t>;
+    std::map<XY, int> extremos_de_parcela;
+    std::set<std::pair<XY, XY>> tramos_de_parcela;
     for (const auto& r : registros) {
       const int codigo = vexo::code_number(r.header);
       ASSERT_TRUE(tipo_grafico.count(codigo)) << hoja.nombre << " code " << codigo;
@@ -129,9 +135,16 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
         EXPECT_EQ(r.header.extents, vexo::point_extents(r.points));
         if (tipo == "1") EXPECT_EQ(r.points.size(), 1u) << codigo;
       }
-      if (tipo == "6" || codigo == 30101 || codigo == 10102 || codigo == 90101) {
+      if (tipo == "6" || codigo == 10102 || codigo == 90101) {
         EXPECT_EQ(r.points.front(), r.points.back()) << codigo;  // closed
         anillos.push_back({codigo, r.points});
+      }
+      if (codigo == 30101) {
+        EXPECT_EQ(r.points.size(), 2u);
+        const XY a{r.points.front().x, r.points.front().y}, b{r.points.back().x, r.points.back().y};
+        ++extremos_de_parcela[a];
+        ++extremos_de_parcela[b];
+        EXPECT_TRUE(tramos_de_parcela.insert(std::minmax(a, b)).second) << hoja.nombre << " parcel line drawn twice";
       }
       for (const auto& enlace : r.links) {
         ASSERT_TRUE(tablas.count(enlace.table)) << enlace.table;
@@ -140,11 +153,12 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
         EXPECT_EQ(rs.field(0).value.to_integer(), 1) << tablas.at(enlace.table) << " " << enlace.mslink;
       }
     }
-    // Every building and parcel centroid lies inside one ring of its
-    // enclosure's border code.
+    for (const auto& [punto, n] : extremos_de_parcela) EXPECT_GE(n, 2) << hoja.nombre << " free parcel line end";
+    // Every building and block centroid lies inside one ring of its
+    // enclosure's border code, every parcel centroid inside one block.
     for (const auto& r : registros) {
       const int codigo = vexo::code_number(r.header);
-      const int borde = codigo == 20102 ? 20101 : codigo == 30102 ? 30101 : codigo == 10104 ? 10102 : 0;
+      const int borde = codigo == 20102 ? 20101 : codigo == 30102 || codigo == 10104 ? 10102 : 0;
       if (!borde) continue;
       int dentro = 0;
       for (const auto& [c, anillo] : anillos) dentro += c == borde && Dentro(r.points[0], anillo);
