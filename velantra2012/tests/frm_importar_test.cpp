@@ -44,6 +44,13 @@ TEST_F(Importar, DbfToMdbPassesItsBoxesAndShowsTheResult) {
   EXPECT_EQ(falsa.Registro(), "runDBF2MDB " + Fichero("a.dbf") + " 0" + resto + "runDBF2MDB " + Fichero("a.dbf") +
                                   " 120" + resto);
   EXPECT_EQ(UltimoMensaje(), "ret=4");
+  // A long import keeps the window repainting and says what it imports.
+  falsa.Resultado("runDBF2MDBEspera", 300);
+  EXPECT_EQ(EstadosAlPulsar(forma, "cmdOK")
+                .count(QString::fromStdString("Importando " + Fichero("a.dbf") + " en " + Fichero("b.mdb"))),
+            1u);
+  EXPECT_EQ(UltimoMensaje(), "ret=4");
+  EXPECT_TRUE(w->TextoEstado().isEmpty());
 
   // An empty path or table name is refused before the call.
   Escribir(forma, "txt_3", "");

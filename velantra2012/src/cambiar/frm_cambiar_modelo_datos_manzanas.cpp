@@ -127,7 +127,8 @@ void FrmCambiarModeloDatosManzanas::ProcesarMapaManzanas(std::size_t i, int32_t 
   Module1::MostrarEstado("Nodalex  " + mapa);
   BucleDeMapas::Linea(informe, mapa);
   int32_t medioLado = 1, noarea = 0, nocen = 0, duplicados = 1;
-  const int32_t ret = Dll::Nodalex2004(mapa, tabla, tabla, tabla, medioLado, noarea, nocen, duplicados);
+  const int32_t ret =
+      SinCongelar([&] { return Dll::Nodalex2004(mapa, tabla, tabla, tabla, medioLado, noarea, nocen, duplicados); });
   const QString topologia = ConExtension(tabla, ".top");
   Module1::RegistrarFicheroTemporal(ConExtension(tabla, ".bin"));
   Module1::RegistrarFicheroTemporal(topologia);
@@ -140,7 +141,10 @@ void FrmCambiarModeloDatosManzanas::ProcesarMapaManzanas(std::size_t i, int32_t 
   if (ret != 0 || duplicados != 0) return;
 
   Module1::MostrarEstado("Pelmar2008 " + mapa);
-  const int32_t pelmar = Dll::Pelmar2008(mapa, topologia, txt_[2]->text(), txt_[3]->text(), atributo, tablaEtiquetas_);
+  const QString codigo = txt_[2]->text();
+  const QString centroide = txt_[3]->text();
+  const int32_t pelmar =
+      SinCongelar([&] { return Dll::Pelmar2008(mapa, topologia, codigo, centroide, atributo, tablaEtiquetas_); });
   BucleDeMapas::Linea(informe, "PELMAR2008 ret=" + QString::number(pelmar));
   if (const char* texto = TextoResultadoPelmar(pelmar)) BucleDeMapas::Linea(informe, texto);
 }

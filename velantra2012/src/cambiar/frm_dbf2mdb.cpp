@@ -76,6 +76,14 @@ void FrmDBF2MDB::cmdOK_Click() {
     }
   }
   int32_t primero = Vb::CLng(Vb::Val(txt_[4]->text()));
-  const int32_t ret = Dll::runDBF2MDB(txt_[0]->text(), primero, txt_[1]->text(), txt_[3]->text(), txt_[2]->text());
+  const QString dbf = txt_[0]->text();
+  const QString mdb = txt_[1]->text();
+  const QString tabla = txt_[3]->text();
+  const QString campos = txt_[2]->text();
+  int32_t ret = 0;
+  {
+    Ocupado ocupado("Importando " + dbf + " en " + mdb);
+    ret = SinCongelar([&] { return Dll::runDBF2MDB(dbf, primero, mdb, tabla, campos); });
+  }
   Dialogos::Mensaje("ret=" + QString::number(ret));
 }

@@ -61,6 +61,10 @@ void FrmDGNaDGN::cmdOK_Click() {
                      vfs::change_extension(destino.toStdString(), ".dgn"))) {
     throw ComandoDetenido("El DGN nuevo es el mismo fichero que el DGN antiguo");
   }
-  const int32_t ret = Dll::DGNaDGN(origen + kHueco, destino + kHueco, tabla);
+  int32_t ret = 0;
+  {
+    Ocupado ocupado("Copiando " + origen + " en " + destino);
+    ret = SinCongelar([&] { return Dll::DGNaDGN(origen + kHueco, destino + kHueco, tabla); });
+  }
   Dialogos::Mensaje("Codigo de error=" + QString::number(ret));
 }

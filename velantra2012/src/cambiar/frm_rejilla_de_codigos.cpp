@@ -52,8 +52,9 @@ void FrmRejillaDeCodigos::LlenarRejilla() {
   const QString modelo = ModuloDeMapas::LeerBaseDatosModelo();
   QStringList fallos;
   {
-    Ocupado ocupado{QString()};
-    Dll::BinInfo(Module1::FicheroVexoActivo, modelo);
+    const QString mapa = Module1::FicheroVexoActivo;
+    Ocupado ocupado("Listando los códigos de " + mapa);
+    SinCongelar([&] { return Dll::BinInfo(mapa, modelo); });
     RejillaDeSeleccion::Preparar(msflex_, {{200, ""},
                                            {800, "Código"},
                                            {3000, "Descripción"},
