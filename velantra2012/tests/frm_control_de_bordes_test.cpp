@@ -2,6 +2,8 @@
 // each call, the report lines of a pair, the control files and the
 // settings it keeps, against the stand-in library and the real
 // polygon-topology tool.
+#include "control/frm_control_de_bordes.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,11 +12,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-
+#include <QTimer>
 #include <filesystem>
+#include <set>
+#include <utility>
 
 #include "ajustes.h"
-#include "control/frm_control_de_bordes.h"
 #include "entorno_prueba.h"
 #include "fixtures_nodalex.h"
 #include "frm_main.h"
@@ -121,6 +124,25 @@ TEST_F(Bordes, EveryPairOfValidMapsInOrder) {
   for (const std::string& nombre : {tmp.file("ControlDeBordes.txt"), Control(1), Control(3), Tareas(1, 3), Tareas(2, 3)}) {
     EXPECT_NE(basura.find("del \"" + nombre + "\""), std::string::npos) << nombre;
   }
+  EXPECT_TRUE(w->TextoEstado().isEmpty());
+}
+
+// Each pair is compared off the window's thread: while it runs the window
+// repaints and the status bar names the two maps; the report is as before.
+TEST_F(Bordes, ALongPairKeepsTheWindowAliveAndNamesItsMaps) {
+  Falsa falsa(bibliotecas);
+  falsa.Resultado("ControlDeBordesEspera", 200);
+  std::set<QString> vistos;
+  QTimer reloj;
+  QObject::connect(&reloj, &QTimer::timeout, [&] { vistos.insert(w->TextoEstado()); });
+  reloj.start(20);
+  Pulsar();
+  reloj.stop();
+  for (const auto& [q, i] : {std::pair{0, 1}, {0, 2}, {1, 2}}) {
+    EXPECT_EQ(vistos.count("Control de BORDES " + mapas[q] + " / " + mapas[i]), 1u) << q << " " << i;
+  }
+  EXPECT_EQ(Informe(), Contra(1, 2) + Contra(1, 3) + Contra(2, 3));
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   EXPECT_TRUE(w->TextoEstado().isEmpty());
 }
 

@@ -290,7 +290,7 @@ void FrmRecintos::CmdSegmaru_Click(int Index) {
     const int32_t digitos = ModuloDeMapas::LeerNDigitos();
     PorCadaSeleccionada(msfRecintos_, [&](const Fila& f) {
       const QString tabla = EscribirTablaDeCodigos(f, true);
-      Module1::MostrarEstado("Nodalex  " + f.Texto(kId));
+      Module1::MostrarEstado("Nodalex  " + f.Texto(kId) + ": " + Module1::FicheroVexoActivo);
       informe.Linea("Recinto " + f.Texto(kId) + f.Texto(kDescripcion));
       const Topologia t = ConstruirTopologia(tabla, tabla, 1, 0);
       InformarNodalex(informe, t, false);
@@ -299,7 +299,7 @@ void FrmRecintos::CmdSegmaru_Click(int Index) {
       const QString codigo = digitos == 6 ? ModuloDeModelo::FormaCodigo(borde, 6)
                                           : QString::number(std::llabs(borde)).rightJustified(4, '0').prepend(
                                                 borde < 0 ? "-" : "");
-      Module1::MostrarEstado("Quintara  " + f.Texto(kId));
+      Module1::MostrarEstado("Quintara  " + f.Texto(kId) + ": " + Module1::FicheroVexoActivo);
       int32_t modo = 0;
       const int32_t ret = SinCongelar([&] {
         return Dll::Quintara(modo, Module1::FicheroVexoActivo, Herramientas::CambiaExtension(tabla, ".top"), codigo,
@@ -318,7 +318,7 @@ void FrmRecintos::CmdSegmaru_Click(int Index) {
     Herramientas::MostrarDocumento(EscribirFiltro(f, lineas));
     const QString tabla = EscribirTablaDeCodigos(f, lineas);
     if (lineas && chkSegmaru_->isChecked()) {
-      Module1::MostrarEstado("Ejecutando SegMaru");
+      Module1::MostrarEstado("Ejecutando SegMaru: " + Module1::FicheroVexoActivo);
       int32_t modo = -1;
       SinCongelar([&] { return Dll::TRAMIFICAR(Module1::FicheroVexoActivo, tabla, modo); });
       Module1::MostrarEstado("");
@@ -366,7 +366,7 @@ void FrmRecintos::cmdAtributos_Click() {
     if (numero <= 0 || numero == 199 || numero == 599) return;
     const QString tipo = EscribirTablaDeTipo(f);
     const QString topologia = Carpeta() + "B" + f.Id() + ".TOP";
-    Module1::MostrarEstado("Nodalex  " + f.Texto(kId));
+    Module1::MostrarEstado("Nodalex  " + f.Texto(kId) + ": " + Module1::FicheroVexoActivo);
     informe.Linea("Recinto " + f.Texto(kId) + f.Texto(kDescripcion));
     const Topologia t = ConstruirTopologia(topologia, tipo, 10, 0);
     InformarNodalex(informe, t, true);
@@ -381,7 +381,7 @@ void FrmRecintos::cmdAtributos_Click() {
          jet::Value(int64_t{f.Numero(kRecinto)})});
     for (; !codigos.eof(); codigos.move_next()) {
       const QString codigo = ModuloDeModelo::CodigoDeCampo(codigos.field(0), digitos);
-      Module1::MostrarEstado("Quintara 2  " + codigo);
+      Module1::MostrarEstado("Quintara 2  " + codigo + ": " + activo);
       informe.Linea("Quintara 2  " + codigo);
       int32_t modo = 2;
       const int32_t ret = SinCongelar([&] { return Dll::Quintara(modo, activo, topologia, codigo, codigo); });
@@ -414,7 +414,7 @@ void FrmRecintos::cmdPartirRecintos_Click() {
   std::vector<int32_t> codigos{0, corte};
   codigos.insert(codigos.end(), ModuloDeModelo::ListaCodigos.begin() + 1, ModuloDeModelo::ListaCodigos.end());
   ModuloDeModelo::EscribirListaNumerica(segmaru, codigos);
-  Module1::MostrarEstado("Ejecutando SegMaru");
+  Module1::MostrarEstado("Ejecutando SegMaru: " + activo);
   int32_t modo = -2;
   SinCongelar([&] { return Dll::TRAMIFICAR(activo, segmaru, modo); });
   Module1::MostrarEstado("");
@@ -466,7 +466,7 @@ void FrmRecintos::cmdAgruparRecintosContiguos_Click() {
     const QString tipo = EscribirTablaDeTipo(f);
     Module1::RegistrarFicheroTemporal(tipo);
     const QString topologia = Carpeta() + "B" + f.Id() + ".TOP";
-    Module1::MostrarEstado("Nodalex  " + f.Texto(kId));
+    Module1::MostrarEstado("Nodalex  " + f.Texto(kId) + ": " + Module1::FicheroVexoActivo);
     informe.Linea("Recinto " + f.Texto(kId) + f.Texto(kDescripcion));
     const Topologia t = ConstruirTopologia(topologia, tipo, 10, 1);
     InformarNodalex(informe, t, true);

@@ -44,7 +44,8 @@ extern "C" {
 
 // The topological control and the sheet-edge control: each writes its task
 // file (an empty task list) and gives the counter the result set for the
-// name + "Errores".
+// name + "Errores"; the sheet-edge control takes the milliseconds set for
+// "ControlDeBordesEspera".
 int32_t ControlTopologico(char* control, char* tareas, int32_t* errores, int32_t* unidades, int32_t* desplazamiento) {
   Anotar(std::string("ControlTopologico ") + control + " " + tareas + Numeros({errores, unidades, desplazamiento}));
   EscribirTareas(tareas);
@@ -56,6 +57,7 @@ int32_t ControlDeBordes(char* control, char* vecinos, char* tareas, int32_t* err
   Anotar(std::string("ControlDeBordes ") + control + " [" + vecinos + "] " + tareas +
          Numeros({errores, unidades, desplazamiento, mascara, xy, z}) + " " + modelo);
   EscribirTareas(tareas);
+  std::this_thread::sleep_for(std::chrono::milliseconds(Resultado("ControlDeBordesEspera")));
   *errores = Resultado("ControlDeBordesErrores");
   return Resultado("ControlDeBordes");
 }
