@@ -106,9 +106,10 @@ TEST_F(ControlesDemo, TopologyAndZoneAreCleanAndAPlantedLineIsFound) {
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
-// The height checks of the geometric control are clean on every sheet (the
-// axis check finds no height step where streets meet), and no line is
-// drawn twice (parcel boundaries are one network); a spot-height text
+// The geometric control is clean on every sheet: no line is drawn twice
+// (parcel boundaries are one network); every axis meets another at one end
+// at least, with no height step where streets meet; lines cut at the sheet's
+// edge end on the mapped zone's frame, so no end is free. A spot-height text
 // planted away from any spot point is found exactly.
 TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
   const std::vector<std::string> activas = {"H0101", "H0102", "H0201", "H0202"};
@@ -128,6 +129,8 @@ TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
           "--->BajaZ = " + m + ".BajaZ.task.xml  errores = 0; ret = 0\r\n",
           "--->PatronTalud = " + m + ".PatronTalud.task.xml  errores = 0; ret = 0\r\n",
           "--->Fichero intersecciones curvas de nivel 1000 = " + m + ".int1.Bin  errores=0   ret=0\r\n",
+          "--->EJES = " + m + ".Ejes.task.xml  errores = 0; ret = 0\r\n",
+          "--->Fichero extremos libres1 = " + m + ".ext1.task.xml  errores=0   ret=0\r\n",
           "--->Fichero cruce curvas de nivel y 3DT = " + m + ".errZalti1.task.xml  errores=0   ret=0\r\n"}) {
       EXPECT_TRUE(limpio(informe, linea)) << linea << informe;
     }

@@ -137,7 +137,7 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   EXPECT_EQ(formas, 48);  // buildings and parcels
   const std::size_t calle = elementos.find("  Text (String) = Calle Mayor\n");
   ASSERT_NE(calle, std::string::npos);
-  EXPECT_NE(elementos.find("POINT Z (430180.0 4580041.2 71.393)", calle), std::string::npos)
+  EXPECT_NE(elementos.find("POINT Z (430215.0 4580041.2 71.127)", calle), std::string::npos)
       << elementos.substr(calle, 400);
 }
 

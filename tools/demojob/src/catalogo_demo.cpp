@@ -34,7 +34,8 @@ struct Entrada {
 
 // Quality bits of CC: 1 geometric control, 2 hydrography with falling z,
 // 8 axis, 1024 index contour, 2048 contour, 4096 spot height, 8192 spot
-// height text, 32768 scale 1:1000.
+// height text, 32768 scale 1:1000. The mapped zone's frame is a line of the
+// geometric control: the lines cut at the sheet's edge end on it.
 const Entrada kCatalogo[] = {
     {10101, 32777, "Eje de calle", "MDT", "4", "11", "2", "0", "1", "", 0, "", 5, 2},
     {10102, 32769, "Borde de calzada", "3DT", "4", "12", "3", "0", "2", "", 0, "", 0, 2},
@@ -53,7 +54,7 @@ const Entrada kCatalogo[] = {
     {50202, 40960, "Texto de punto acotado", "CALC", "17", "54", "4", "0", "0", "1", 1.8, "1", 0, 4},
     {60101, 32768, "Nombre de calle", "", "17", "61", "0", "0", "0", "1", 2.5, "1", 0, 4},
     {60102, 32768, "Topónimo", "", "17", "62", "0", "0", "1", "1", 4.0, "1", 0, 4},
-    {90101, 32768, "Límite de zona cartografiada", "", "4", "63", "0", "2", "0", "", 0, "", 0, 2},
+    {90101, 32769, "Límite de zona cartografiada", "", "4", "63", "0", "2", "0", "", 0, "", 0, 2},
     {90102, 32768, "Centroide de zona cartografiada", "", "1", "63", "0", "0", "0", "", 0, "", 0, 1},
 };
 

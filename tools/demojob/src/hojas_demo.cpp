@@ -3,8 +3,11 @@
 // The job's land: a hill west of the centre (elliptic contours every metre,
 // an index contour every five), a river running east down its flank, and two
 // districts of streets, blocks, parcels and buildings south and north of the
-// river. Horizontal streets, the river and the contours cross the sheet edges
-// and are cut there; blocks, parcels and buildings lie inside one sheet.
+// river, which two brooks join. Horizontal streets, the river and the
+// contours cross the sheet edges and are cut there, ending on the mapped
+// zone's frame; blocks, parcels and buildings lie inside one sheet. Every
+// street ends at a crossing street and the river meets a brook in each
+// sheet, so no axis of a sheet has two free ends.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -246,8 +249,8 @@ struct Calle {
   std::vector<P> eje;
 };
 
-// Streets: horizontal ones cross the whole land, vertical ones stay within
-// their district and sheet column.
+// Streets: horizontal ones run from the first crossing street to the last,
+// vertical ones stay within their district and sheet column.
 std::vector<Calle> Calles() {
   std::vector<Calle> calles;
   const struct {
@@ -263,12 +266,13 @@ std::vector<Calle> Calles() {
   const std::vector<double> cruces = {70, 200, 330, 470, 600, 730};
   for (const auto& h : horizontales) {
     std::vector<P> eje;
-    for (double x = -20; x <= 820; x += 20) {
+    for (double x = 80; x <= 720; x += 20) {
       for (double c : cruces) {
         if (c > x - 20 && c < x) eje.push_back({c, h.y});
       }
       eje.push_back({x, h.y});
     }
+    eje.push_back({cruces.back(), h.y});
     calles.push_back({h.nombre, eje});
   }
   const char* verticales[] = {"Calle Nueva", "Calle San Roque", "Calle del Molino"};
@@ -278,13 +282,31 @@ std::vector<Calle> Calles() {
       const std::string nombre = std::string(verticales[k]) + (columna ? " Este" : " Oeste");
       for (const auto& [y0, y1] : {std::pair{40.0, 260.0}, std::pair{420.0, 530.0}}) {
         std::vector<P> eje;
-        for (double y = y0; y <= y1 + 1e-9; y += 20) eje.push_back({x, y});
+        for (double y = y0; y <= y1 + 1e-9; y += 20) {
+          for (const auto& h : horizontales) {
+            if (h.y > y - 20 && h.y < y) eje.push_back({x, h.y});
+          }
+          eje.push_back({x, y});
+        }
         if (eje.back().y < y1) eje.push_back({x, y1});
         calles.push_back({nombre, eje});
       }
     }
   }
   return calles;
+}
+
+// Brooks coming down from the north into the river, one a sheet: each
+// ends on a vertex of the river's centre line.
+std::vector<std::vector<P>> Arroyos() {
+  std::vector<std::vector<P>> arroyos;
+  for (double x : {300.0, 600.0}) {
+    std::vector<P> arroyo;
+    for (double y = 410; y > RioY(x) + 5; y -= 5) arroyo.push_back({x + 3 * std::sin((410 - y) / 12), y});
+    arroyo.push_back({x, RioY(x)});
+    arroyos.push_back(arroyo);
+  }
+  return arroyos;
 }
 
 // Blocks between the street axes, inside one sheet each (road edges 6 m from
@@ -413,6 +435,9 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
     d.Linea(kMargenRio, sur);
     const P medio = pieza[pieza.size() / 2];
     if (pieza.size() > 10) d.Texto(kToponimo, {medio.x - 10, medio.y - 2}, "Río Verde", 4.0);
+  }
+  for (const auto& arroyo : Arroyos()) {
+    for (const auto& pieza : Recortar(arroyo, marco)) d.Linea(kEjeRio, pieza);
   }
 
   // Contours.
