@@ -169,8 +169,9 @@ TEST_F(ControlesDemo, TheCodingControlIsCleanAndFindsAPlantedText) {
 
 // The job's inactive sheet, once activated, shows each control exactly the
 // errors planted in it: a river axis outside the mapped zone (its two
-// vertices and its middle), a spot-height text without its point and a
-// plant-count text with the wrong justification.
+// vertices and its middle), a spot-height text without its point, a
+// plant-count text with the wrong justification and, against the sheet
+// south of it, a contour ending 10 mm beside its neighbour's end.
 TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
   const std::string hojas = carpeta + "/hojas/";
   const std::string m = Hoja("H0301");
@@ -205,6 +206,17 @@ TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
   }
   EXPECT_NE(read_file(m + ".PtT1.task.xml").find("Error texto de cota sin punto asociado"), std::string::npos);
   EXPECT_NE(read_file(m + ".Ejes.task.xml").find("EJE con 2 extremos libres"), std::string::npos);
+
+  Ejecutar("mnuControlDeBordes", "frmControlDeBordes", "cmdOK_1");
+  const std::string bordes = read_file(hojas + "ControlDeBordes.txt");
+  const std::string pareja = Hoja("H0201") + "  CONTRA   " + m + "\r\nret = 0 (correcto) Nº errores = 1\r\n" +
+                             "FICHERO DE ERRORES: " + Hoja("H0201") + "-5.task.xml\r\n";
+  EXPECT_NE(bordes.find(pareja), std::string::npos) << bordes;
+  EXPECT_EQ(bordes.find("Nº errores"), bordes.find(pareja) + pareja.find("Nº errores")) << bordes;
+  EXPECT_EQ(bordes.rfind("Nº errores"), bordes.find("Nº errores")) << bordes;
+  const std::string tareas_bordes = read_file(Hoja("H0201") + "-5.task.xml");
+  EXPECT_NE(tareas_bordes.find("title=\"Dos entidades en borde con coordenadas diferentes\""), std::string::npos)
+      << tareas_bordes;
 
   Ejecutar("mnuControlCodificación", "frmCod", "Command1_0");
   const std::string codificacion = read_file(m + ".COD.txt");

@@ -131,6 +131,18 @@ std::vector<std::vector<P>> Recortar(const std::vector<P>& linea, const Rectangu
   return partes;
 }
 
+// Moves along the edge the end of the line lying on the horizontal edge at
+// y; false when neither end lies there.
+bool DesplazarExtremo(std::vector<P>& linea, double y, double dx) {
+  for (P* p : {&linea.front(), &linea.back()}) {
+    if (std::fabs(p->y - y) < 1e-6) {
+      p->x += dx;
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<P> Rectangulo4(double x0, double y0, double x1, double y1) {
   return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
 }
@@ -440,13 +452,18 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
     for (const auto& pieza : Recortar(arroyo, marco)) d.Linea(kEjeRio, pieza);
   }
 
-  // Contours.
+  // Contours. On the sheet with planted errors the first contour reaching
+  // its southern edge ends there 10 mm beside its neighbour's end.
   double primera = 0;
   const auto curvas = Curvas(primera);
+  bool desplazada = hoja.activa;
   for (std::size_t i = 0; i < curvas.size(); ++i) {
     const double h = primera + static_cast<double>(i);
     const int codigo = static_cast<int>(h) % 5 == 0 ? kCurvaDirectora : kCurvaNormal;
-    for (const auto& pieza : Recortar(curvas[i], marco)) d.Linea(codigo, pieza, {}, &h);
+    for (auto& pieza : Recortar(curvas[i], marco)) {
+      if (!desplazada) desplazada = DesplazarExtremo(pieza, marco.y0, 0.01);
+      d.Linea(codigo, pieza, {}, &h);
+    }
   }
 
   // Spot heights at the street crossings and on the hilltop.
@@ -469,7 +486,8 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
 // The planted errors of the sheet kept out of the job: one river axis
 // outside the mapped zone (its two vertices and its middle), one plant-count
 // text with justification 1 where the catalogue asks for a centred one, and
-// one spot-height text with no spot point under it.
+// one spot-height text with no spot point under it. (Its fourth, a contour
+// end off its neighbour's at the sheet edge, is drawn with the contours.)
 void PlantarErrores(const Hoja& hoja, Dibujo& d) {
   const double cero = 0;
   d.Linea(kEjeRio, {{hoja.x0 - 50, hoja.y0 - 9}, {hoja.x0 - 10, hoja.y0 - 9}}, {}, &cero);
