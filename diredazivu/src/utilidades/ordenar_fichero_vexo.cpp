@@ -1,5 +1,4 @@
 // OrdenarFicheroVexo: the drawing rewritten compacted, grouped by kind.
-#include <new>
 #include <vector>
 
 #include "utilidades/edicion_dibujo.h"
@@ -53,11 +52,5 @@ int32_t ordena(char* ruta_dada) {
 }  // namespace
 
 int32_t OrdenarFicheroVexo(char* ruta) {
-  try {
-    return ordena(ruta);
-  } catch (const std::bad_alloc&) {
-    return 1;
-  } catch (...) {
-    return 2;
-  }
+  return protege(2, 1, [&] { return ordena(ruta); });
 }
