@@ -79,7 +79,7 @@ int32_t CambTextoxmslink(const char* dibujo, const char* tabla, const int32_t* u
     CFicheroTareas tareas;
     const std::string ruta_tareas = ruta + ".task.xml";
     const std::vector<std::string> entradas = {ruta, tabla == nullptr ? "" : tabla};
-    if (vfs::same_file_as_any(ruta_tareas, entradas) || !tareas.Abre(ruta_tareas)) return kTareasNoCreadas;
+    if (vfs::output_is_input({ruta_tareas}, entradas) || !tareas.Abre(ruta_tareas)) return kTareasNoCreadas;
     std::vector<FilaNumerica> filas;
     if (!lee_tabla_numerica(tabla, 2, filas)) {
       tareas.Cierra();

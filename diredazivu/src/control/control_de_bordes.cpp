@@ -135,7 +135,7 @@ int CControlDeBordes::CargaHoja(Hoja& hoja, const std::string& lista, int sin_li
 int CControlDeBordes::Ejecuta(const std::string& lista_hoja, const std::string& lista_vecina,
                               const std::string& ruta_tareas, const std::string& ruta_modelo) {
   // The task file never replaces one of the lists it is to read.
-  if (vfs::same_file_as_any(ruta_tareas, {lista_hoja, lista_vecina}) || !tareas_.Abre(ruta_tareas)) {
+  if (vfs::output_is_input({ruta_tareas}, {lista_hoja, lista_vecina}) || !tareas_.Abre(ruta_tareas)) {
     return kBordesTareasNoCreadas;
   }
   int r = CargaHoja(hoja_, lista_hoja, kBordesNoAbierto, kBordesDibujoNoAbierto, false);

@@ -67,7 +67,7 @@ int CControlDeCases::Ejecuta(const std::string& ruta_parametros) {
   // The task file never replaces one of the inputs.
   std::vector<std::string> entradas{ruta_parametros, ruta_dibujo_};
   for (const auto& fila : filas_) entradas.push_back(vfs::change_extension(fila->ruta_topologia, ".top"));
-  if (vfs::same_file_as_any(ruta_tareas_, entradas) || !tareas_.Abre(ruta_tareas_)) return kCasesTareasNoCreadas;
+  if (vfs::output_is_input({ruta_tareas_}, entradas) || !tareas_.Abre(ruta_tareas_)) return kCasesTareasNoCreadas;
   Continuidad();
   const int r = CompruebaCases();
   // Items that never reached the disk leave no complete task file.

@@ -71,7 +71,7 @@ int CControlCodificacion::Ejecuta(const std::string& ruta_bd, const std::string&
                                   const std::string& ruta_tareas, const std::string& ruta_tabla) {
   if (!LeeTablaCodigos(ruta_tabla)) return kTablaDeCodigosNoLeida;
   // The task file never replaces one of the inputs.
-  if (vfs::same_file_as_any(ruta_tareas, {ruta_bd, ruta_dibujo, ruta_tabla}) || !tareas_.Abre(ruta_tareas)) {
+  if (vfs::output_is_input({ruta_tareas}, {ruta_bd, ruta_dibujo, ruta_tabla}) || !tareas_.Abre(ruta_tareas)) {
     return kTareasDeCodificacionNoCreadas;
   }
   if (!atributos_.Abre(ruta_bd.c_str(), "Admin", "")) return kBDAtributosNoAbierta;

@@ -8,15 +8,6 @@
 #include "vfs/numbers.h"
 #include "vfs/paths.h"
 
-namespace {
-
-// Creating an output empties it: never the drawing being edited.
-bool es_el_dibujo(std::string_view salida, std::string_view dibujo) {
-  return vfs::same_file(salida, dibujo);
-}
-
-}  // namespace
-
 InformeErrores::~InformeErrores() { Cierra(); }
 
 std::string InformeErrores::RutaDibujoErrores(std::string_view ruta_informe) {
@@ -25,13 +16,16 @@ std::string InformeErrores::RutaDibujoErrores(std::string_view ruta_informe) {
 
 bool InformeErrores::CreaDibujoErrores(std::string_view ruta_informe, std::string_view ruta_dibujo) {
   const std::string ruta = RutaDibujoErrores(ruta_informe);
-  if (ruta_informe.empty() || es_el_dibujo(ruta, ruta_dibujo)) return false;
+  // Creating an output empties it: never the drawing being edited.
+  if (ruta_informe.empty() || vfs::output_is_input({ruta}, {std::string(ruta_dibujo)})) return false;
   dibujo_ = std::fopen(vfs::resolve_for_create(ruta).c_str(), "wbe");
   return dibujo_ != nullptr;
 }
 
 bool InformeErrores::CreaInforme(std::string_view ruta_informe, std::string_view ruta_dibujo) {
-  if (ruta_informe.empty() || es_el_dibujo(ruta_informe, ruta_dibujo)) return false;
+  if (ruta_informe.empty() || vfs::output_is_input({std::string(ruta_informe)}, {std::string(ruta_dibujo)})) {
+    return false;
+  }
   return informe_.open(ruta_informe);
 }
 

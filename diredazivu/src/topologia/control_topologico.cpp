@@ -65,7 +65,7 @@ bool CControlTopologico::TareasSobreUnaEntrada(const std::string& ruta_parametro
       entradas.push_back(fila.ruta_tabla);
     }
   }
-  return vfs::same_file_as_any(ruta_tareas, entradas);
+  return vfs::output_is_input({ruta_tareas}, entradas);
 }
 
 int CControlTopologico::LineasxRecinto(CBordeTopologico& borde) {

@@ -219,7 +219,7 @@ int CFicheroVexo::BuscaOffset(int32_t offset) const {
 
 bool CFicheroVexo::CopiaActivas(const std::string& origen, const std::string& destino) {
   if (!AbreDescriptor(origen, vfs::Access::Read)) return false;
-  if (vfs::same_file(origen, destino)) return false;
+  if (vfs::output_is_input({destino}, {origen})) return false;
   vfs::AtomicFile salida(destino);
   if (!salida.ok()) return false;
   constexpr std::size_t kBloque = std::size_t{4} << 20;
