@@ -381,13 +381,7 @@ void CLinea<T>::Une(const CLinea& otra, bool alFinal) {
     puntos_.insert(puntos_.begin(), otra.puntos_.begin(), otra.puntos_.begin() + static_cast<std::ptrdiff_t>(hasta));
   } else {
     std::vector<CPunto<T>> nueva(otra.puntos_);
-    std::size_t desde = 0;
-    if (IgualesXYZ(nueva.back(), puntos_.front())) {
-      desde = 1;
-      // The joint keeps the other's point, with this line's type when it has one.
-      if (puntos_.front().GetTipo() != 0) nueva.back().SetTipo(puntos_.front().GetTipo());
-    }
-    nueva.insert(nueva.end(), puntos_.begin() + static_cast<std::ptrdiff_t>(desde), puntos_.end());
+    Empalma(nueva, puntos_);
     puntos_.swap(nueva);
   }
   this->Nuevo(caja);
@@ -402,16 +396,12 @@ void CLinea<T>::Une(CLinea&& otra, bool alFinal) {
   const CMaximas<T> caja(otra);
   std::vector<CPunto<T>> suyos;
   suyos.swap(otra.puntos_);
-  const std::size_t n = suyos.size();
   try {
     if (alFinal) {
       suyos.insert(suyos.begin(), puntos_.begin(), puntos_.end());
       EmpalmaEn(suyos, puntos_.size());
     } else {
-      const bool junta = IgualesXYZ(suyos.back(), puntos_.front());
-      suyos.insert(suyos.end(), puntos_.begin() + (junta ? 1 : 0), puntos_.end());
-      // The joint keeps the other's point, with this line's type when it has one.
-      if (junta && puntos_.front().GetTipo() != 0) suyos[n - 1].SetTipo(puntos_.front().GetTipo());
+      Empalma(suyos, puntos_);
     }
   } catch (...) {
     otra.puntos_.swap(suyos);
