@@ -54,8 +54,6 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
   // Every outcome releases the grid, the tree and the nodes not yet released.
   for (unsigned int i = 0; i < CantidadDivisiones && Divisiones != nullptr; ++i) Divisiones[i].Clear();
   LiberaDivisiones();
-  CantidadDivisiones = 0;
-  Nodos.clear();
   Rupturas.Clear();
   tablaProducida_ = Data_.CodigosRupturas;
   return r;
@@ -66,8 +64,6 @@ int CTriangulacion::Rellena(CDibujo<int>& dibujo, std::vector<CDibujo<int>*>* ot
   CantidadNodos = 0;
   Radio = 0;
   LiberaDivisiones();
-  CantidadDivisiones = 0;
-  Nodos.clear();
   Rupturas.Clear();
   Puntos.clear();
   Triangulos.clear();

@@ -184,7 +184,6 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     }
   }
   for (CPuntoMdt*& n : orden) delete n;
-  Nodos.clear();
   LiberaDivisiones();
 
   for (unsigned int k = 0; k < static_cast<unsigned int>(vertices.size()); ++k)
