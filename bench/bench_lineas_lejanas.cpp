@@ -13,25 +13,17 @@
 #include <vector>
 
 #include "controles/controles.h"
+#include "linea_vexo.h"
 #include "proceso_nuevo.h"
 #include "red/tramificador.h"
 #include "test_support.h"
-#include "vexo/codec.h"
 
 namespace {
-
-using vexo::Point;
 
 constexpr int kColumnas = 250;
 constexpr int kFilas = 200;
 
-void anade(std::vector<unsigned char>& bytes, const std::vector<Point>& p) {
-  vexo::Header h;
-  vexo::set_code(h, "100");
-  h.point_count = static_cast<uint16_t>(p.size());
-  h.extents = vexo::point_extents(p);
-  vexo::encode_record(h, p, {}, bytes);
-}
+using linea_vexo::anade;
 
 std::string hoja(bool lejana) {
   std::vector<unsigned char> bytes;
