@@ -1,6 +1,7 @@
 #include "topologia/control_topologico.h"
 
 #include "texto/texto_entrada.h"
+#include "utilidades/edicion_dibujo.h"
 #include "vfs/numbers.h"
 #include "vfs/paths.h"
 
@@ -95,15 +96,12 @@ int CControlTopologico::LineasxRecinto(CBordeTopologico& borde) {
 int32_t ControlTopologico(char* parametros, char* tareas, int32_t* count, int32_t* unidades,
                           int32_t* desplazamiento) {
   std::unique_ptr<CControlTopologico> control;
-  int32_t resultado = kTopologicoParametrosNoLeidos;
-  try {
+  // Out of memory: the task file is closed with what was written.
+  const int32_t resultado = protege(kTopologicoTareasNoCreadas, [&]() -> int32_t {
     control = std::make_unique<CControlTopologico>(unidades == nullptr ? 1 : *unidades,
                                                    desplazamiento == nullptr ? 0 : *desplazamiento);
-    resultado = control->Ejecuta(parametros == nullptr ? "" : parametros, tareas == nullptr ? "" : tareas);
-  } catch (...) {
-    // Out of memory: the task file is closed with what was written.
-    resultado = kTopologicoTareasNoCreadas;
-  }
+    return control->Ejecuta(texto_argumento(parametros), texto_argumento(tareas));
+  });
   if (count != nullptr) *count = control ? control->Errores() : 0;
   return resultado;
 }
