@@ -16,6 +16,13 @@ using testsupport::write_file;
 
 namespace {
 
+// A value of the settings file and where it stands.
+struct Entrada {
+  const char* seccion;
+  const char* clave;
+  const char* texto;
+};
+
 class Ajustes_ : public EntornoGui {
  protected:
   void SetUp() override {
@@ -37,11 +44,7 @@ TEST_F(Ajustes_, AValueEditedByHandIsTheTextOfItsLine) {
              "txt3=\"7,5 \\\"m\\\"\"\r\n"
              "[Settings]\r\n"
              "altura%20texto%20diredazivu=100\r\n");
-  const struct {
-    const char* seccion;
-    const char* clave;
-    const char* texto;
-  } casos[] = {
+  const Entrada casos[] = {
       {"Settings", "Consultas", "Select MSLINK,Descripcion from catalogo where MSLINK="},
       {"Settings", "BDMapas", "/datos/a,b/mapas.mdb"},
       {"Settings", "USTATION", "C:\\cad\\ustation.exe"},
@@ -83,11 +86,7 @@ TEST_F(Ajustes_, AFileTheEarlierVersionWroteReadsAsItWasWritten) {
   // escapes backslashes, quotes and line breaks outside quotes too and
   // doubles a leading "@". Written to a file of its own and copied over, so
   // that no parse of it is shared with the settings in use.
-  const struct {
-    const char* seccion;
-    const char* clave;
-    const char* valor;
-  } casos[] = {
+  const Entrada casos[] = {
       {"Settings", "Consultas", "select *\nfrom Parcelas\r\norder by MSLINK"},
       {"Settings", "Consulta2", "select * from \"Casas\""},
       {"Settings", "Consulta3", "Select MSLINK, Descripción\nfrom catálogo where año=1"},
@@ -102,19 +101,19 @@ TEST_F(Ajustes_, AFileTheEarlierVersionWroteReadsAsItWasWritten) {
   const std::string antigua = tmp.file("antigua.ini");
   {
     QSettings anterior(QString::fromStdString(antigua), QSettings::IniFormat);
-    for (const auto& caso : casos) anterior.setValue(QString(caso.seccion) + '/' + caso.clave, QString::fromUtf8(caso.valor));
+    for (const auto& caso : casos) anterior.setValue(QString(caso.seccion) + '/' + caso.clave, QString::fromUtf8(caso.texto));
   }
   write_file(fichero, read_file(antigua));
   EXPECT_EQ(QSettings(QSettings::IniFormat, QSettings::UserScope, Module1::kTituloAplicacion).fileName(),
             Ajustes::Fichero());
   for (const auto& caso : casos) {
-    EXPECT_EQ(Ajustes::Leer(caso.seccion, caso.clave, "sin valor").toStdString(), caso.valor) << caso.clave;
+    EXPECT_EQ(Ajustes::Leer(caso.seccion, caso.clave, "sin valor").toStdString(), caso.texto) << caso.clave;
   }
   // Once the file is written again, what it held still reads the same, and
   // a backslash path edited by hand afterwards is its text.
   Ajustes::Guardar("Settings", "MainLeft", "1000");
   for (const auto& caso : casos) {
-    EXPECT_EQ(Ajustes::Leer(caso.seccion, caso.clave, "sin valor").toStdString(), caso.valor) << caso.clave;
+    EXPECT_EQ(Ajustes::Leer(caso.seccion, caso.clave, "sin valor").toStdString(), caso.texto) << caso.clave;
   }
   std::string texto = read_file(fichero);
   texto += "[Settings]\nUSTATION2=C:\\temp\\new.exe\n";

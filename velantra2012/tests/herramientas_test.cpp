@@ -229,12 +229,7 @@ TEST_F(Herramientas_, LabelTablesGetTheirCodesAndRowsForEachMap) {
   Ejecutar(bdMapas, "INSERT INTO Etiquetas VALUES (5); INSERT INTO Etiquetas VALUES (9);");
   // h3 has an attribute database of its own, where table 5 is Lotes; a kind
   // without centroid must not hide the label codes.
-  std::string error;
-  ASSERT_TRUE(jet::create_database(Fichero("otra/h3.mdb"),
-                                   {{"mscatalog", {{"entitynum", jet::Type::Long}, {"tablename", jet::Type::Text, 64}}},
-                                    {"Lotes", {{"mslink", jet::Type::Long}, {"tmapa", jet::Type::Text, 255}}}},
-                                   error))
-      << error;
+  ASSERT_NO_FATAL_FAILURE(CrearBDAtributos(Fichero("otra/h3.mdb"), "Lotes"));
   Ejecutar(Fichero("otra/h3.mdb"), "INSERT INTO mscatalog VALUES (5, 'Lotes'); INSERT INTO Lotes VALUES (7, 'L-7');");
   Ejecutar(modelo, "INSERT INTO Recinto VALUES (3, 'Sin centroide', 43, NULL, 0, 3);");
   auto* forma = Abrir<FrmPonerAtrAEtiquetas>("mnuEtiquetas", "frmPonerAtrAEtiquetas");

@@ -43,12 +43,7 @@ class TrabajoHerramientas : public TrabajoGui {
     fixtures::escribe_dibujo(h3, {fixtures::linea_xy({{0, 0}, {10, 0}, {10, 10}, {0, 0}}, "000007")});
     bdMapas = Fichero("mapas_herramientas.mdb");
     CrearBDMapas(bdMapas, {{true, Q(h1), {}}, {false, Q(h2), {}}, {true, Q(h3), {}}}, true, "", "", Q(modelo));
-    std::string error;
-    ASSERT_TRUE(jet::create_database(Fichero("h1.mdb"),
-                                     {{"mscatalog", {{"entitynum", jet::Type::Long}, {"tablename", jet::Type::Text, 64}}},
-                                      {"Parcelas", {{"mslink", jet::Type::Long}, {"tmapa", jet::Type::Text, 255}}}},
-                                     error))
-        << error;
+    ASSERT_NO_FATAL_FAILURE(CrearBDAtributos(Fichero("h1.mdb"), "Parcelas"));
     Ejecutar(Fichero("h1.mdb"),
              "INSERT INTO mscatalog VALUES (5, 'Parcelas');"
              "INSERT INTO Parcelas VALUES (1, 'P-1');"
@@ -60,6 +55,17 @@ class TrabajoHerramientas : public TrabajoGui {
   }
 
   static QString Q(const std::string& texto) { return QString::fromStdString(texto); }
+
+  // A map's attribute database: mscatalog and one empty table of labels'
+  // texts (mslink, tmapa).
+  static void CrearBDAtributos(const std::string& ruta, const std::string& tabla) {
+    std::string error;
+    ASSERT_TRUE(jet::create_database(ruta,
+                                     {{"mscatalog", {{"entitynum", jet::Type::Long}, {"tablename", jet::Type::Text, 64}}},
+                                      {tabla, {{"mslink", jet::Type::Long}, {"tmapa", jet::Type::Text, 255}}}},
+                                     error))
+        << error;
+  }
 
   std::string bdMapas, h1, h2, h3;
 };
