@@ -61,9 +61,7 @@ QString PrepararMapa(int16_t i, vfs::CrlfWriter& informe) {
   Module1::RegistrarFicheroTemporal(control);
   tren.write_line(ModuloDeModelo::LineaMapaDeControl(i, mapa.FicheroVexo).toStdString());
   mapa.Estado = true;
-  if (const QString problema = Module1::ProblemaDelDibujo(mapa.FicheroVexo); !problema.isEmpty()) {
-    Linea(informe, "ERROR: el fichero VEXO " + mapa.FicheroVexo + " " + problema);
-  }
+  ResultadosControl::AnotarProblemaDelDibujo(informe, mapa.FicheroVexo);
   ModuloDeModelo::TopologiaDeRecintos(i, informe, tren);
   if (!tren.close()) {
     Linea(informe, "No se pudo escribir el fichero " + control);

@@ -14,6 +14,7 @@
 
 #include "ajustes.h"
 #include "comando.h"
+#include "control/resultados_control.h"
 #include "dialogos.h"
 #include "frm_main.h"
 #include "module1.h"
@@ -275,9 +276,7 @@ void FrmControlGeometrico::Command1_Click(int Index) {
     const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
     if (Index != 1 && mapa != Module1::FicheroVexoActivo) continue;
     informe.write_line(("Procesando el fichero VEXO " + mapa).toStdString());
-    if (const QString problema = Module1::ProblemaDelDibujo(mapa); !problema.isEmpty()) {
-      informe.write_line(("ERROR: el fichero VEXO " + mapa + " " + problema).toStdString());
-    }
+    ResultadosControl::AnotarProblemaDelDibujo(informe, mapa);
     Module1::MostrarEstado("Procesando el fichero VEXO: " + mapa);
     CG::ComprobarMapa(static_cast<int16_t>(i), valores, seleccion, informe);
   }

@@ -33,9 +33,7 @@ void ControlarMapa(int16_t i, const QString& dir, int32_t unidades, int32_t desp
   Linea(informe, "FICHERO VEXO:  " + mapa);
   // A drawing that cannot be checked is named as such; the controls still
   // run and their statuses follow.
-  if (const QString problema = Module1::ProblemaDelDibujo(mapa); !problema.isEmpty()) {
-    Linea(informe, "ERROR: el fichero VEXO " + mapa + " " + problema);
-  }
+  ResultadosControl::AnotarProblemaDelDibujo(informe, mapa);
   vfs::CrlfWriter tren;
   if (!tren.open(control.toStdString())) {
     // Without its control file the map cannot be checked; the next one can.

@@ -1,5 +1,8 @@
 #include "control/resultados_control.h"
 
+#include "module1.h"
+#include "vfs/text_writer.h"
+
 namespace ResultadosControl {
 
 QString Topologico(int32_t ret) {
@@ -24,6 +27,12 @@ QString Bordes(int32_t ret) {
     case 98: return "no se pudo abrir el dibujo o está dañado";
     case 99: return "no se pudo crear el fichero de errores";
     default: return ret > 0 && ret < 95 ? "no se pudo cargar la topología de un recinto" : "error desconocido";
+  }
+}
+
+void AnotarProblemaDelDibujo(vfs::CrlfWriter& informe, const QString& mapa) {
+  if (const QString problema = Module1::ProblemaDelDibujo(mapa); !problema.isEmpty()) {
+    informe.write_line(("ERROR: el fichero VEXO " + mapa + " " + problema).toStdString());
   }
 }
 

@@ -1,13 +1,21 @@
-// The statuses of the control exports in words, for the reports and
-// messages of the control windows.
+// The statuses of the control exports in words, and a drawing that cannot
+// be checked, for the reports and messages of the control windows.
 #pragma once
 #include <QString>
 
 #include <cstdint>
 
+namespace vfs {
+class CrlfWriter;
+}
+
 namespace ResultadosControl {
 
 QString Topologico(int32_t ret);  // ControlTopologico
 QString Bordes(int32_t ret);      // ControlDeBordes
+
+// Writes "ERROR: el fichero VEXO <mapa> <why>" to a control report when the
+// drawing file is missing, empty or damaged; nothing for a sound one.
+void AnotarProblemaDelDibujo(vfs::CrlfWriter& informe, const QString& mapa);
 
 }  // namespace ResultadosControl
