@@ -123,7 +123,7 @@ void escritor(std::span<const unsigned char> bytes) {
       const std::vector<shp::Point> parte(s->points.begin() + static_cast<std::ptrdiff_t>(desde),
                                           s->points.begin() + static_cast<std::ptrdiff_t>(hasta));
       if (tipo == shp::kPolyLineZ) {
-        fuzz::comprueba(mismo_anillo(*anillos[p], parte) || parte.size() == anillos[p]->size(), "line points");
+        fuzz::comprueba(parte.size() == anillos[p]->size(), "a line keeps all its points");
         for (std::size_t i = 0; i < parte.size(); ++i)
           fuzz::comprueba(parte[i] == shp::Point{(*anillos[p])[i].x, (*anillos[p])[i].y, (*anillos[p])[i].z},
                           "a line keeps its points in order");
