@@ -18,6 +18,8 @@
 namespace vfs {
 namespace {
 
+constexpr std::size_t kTempLetters = 12;
+
 // A fresh name beside the target: "<dir>.<name>.<12 random letters>".
 std::string temp_name_for(const std::string& target) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -26,11 +28,9 @@ std::string temp_name_for(const std::string& target) {
   name += '.';
   name += file_name(target);
   name += '.';
-  for (int i = 0; i < 12; ++i) name += kLetters[rng() % (sizeof kLetters - 1)];
+  for (std::size_t i = 0; i < kTempLetters; ++i) name += kLetters[rng() % (sizeof kLetters - 1)];
   return name;
 }
-
-constexpr std::size_t kTempLetters = 12;
 
 // True when `entry` is a temporary name of the target (see temp_name_for).
 bool is_temp_of(std::string_view entry, std::string_view target_name) {
