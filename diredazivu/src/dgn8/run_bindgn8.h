@@ -8,8 +8,9 @@
 // `progreso` is the program's ProgresoDGN (null for none). Results: 0 done;
 // 4 the resource list or the control file cannot be opened; 5 the drawing,
 // 6 the attribute database, 7 the model database cannot be opened; 8 the
-// terrain model cannot be read; 9 the DGN kit failed (opening or saving a
-// DGN file or the cell library, writing an element); 10 an entity of more
+// terrain model cannot be read; 9 the DGN kit failed opening or saving a
+// DGN file or the cell library (an element it refuses is logged and left
+// out, and the run goes on); 10 an entity of more
 // than 5000 points, or of a kind other than line or text; 11 drawing units
 // of 0 or less; 12 an output (log, error drawing, a DGN file) is one of the
 // files the run reads, nothing written; 100 + n a topology file did not load (n its load result).
