@@ -60,12 +60,6 @@ bool es_numero(const std::string& t) {
   return i == t.size();
 }
 
-std::size_t caracteres_utf8(const std::string& t) {
-  std::size_t n = 0;
-  for (unsigned char c : t) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 // The value as the column takes it. An empty text is null in a column that
 // is not a text column; a numeric column refuses a text that is no number
 // (or out of its range) and a text column one longer than its size, as the
@@ -75,7 +69,7 @@ bool valor_para_columna(const std::string& texto, const jet::ColumnInfo* columna
   switch (tipo) {
     case jet::Type::Text:
       valor = jet::Value(texto);
-      return caracteres_utf8(texto) <= static_cast<std::size_t>(columna->size);
+      return vfs::utf8_length(texto) <= static_cast<std::size_t>(columna->size);
     case jet::Type::Memo:
     case jet::Type::Unknown:
       valor = jet::Value(texto);

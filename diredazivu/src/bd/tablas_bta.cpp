@@ -1,7 +1,6 @@
 // Data-model tables of the BTA translation.
 #include "bd/tablas_bta.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -57,10 +56,7 @@ bool admite(const jet::Field& campo, const jet::Value& v) {
     }
     case jet::Type::Text: {
       if (campo.size <= 0) return true;
-      const std::string t = v.to_text();
-      // Characters of the UTF-8 text.
-      const auto caracteres = std::count_if(t.begin(), t.end(), [](char c) { return (c & 0xC0) != 0x80; });
-      return caracteres <= campo.size;
+      return vfs::utf8_length(v.to_text()) <= static_cast<std::size_t>(campo.size);
     }
     default: return true;
   }

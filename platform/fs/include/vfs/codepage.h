@@ -4,6 +4,7 @@
 // sequence, that byte is taken as Windows-1252 (the code page of the peer
 // files), so no text is lost on the way.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@ namespace vfs {
 // Valid UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no
 // cut sequence.
 bool is_valid_utf8(std::string_view text);
+// The characters of UTF-8 text: its bytes that do not continue a sequence.
+std::size_t utf8_length(std::string_view text);
 
 // Windows-1252 bytes to UTF-8 (the five unassigned bytes map to U+0081 etc.).
 std::string cp1252_to_utf8(std::string_view text);
