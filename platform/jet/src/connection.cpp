@@ -84,9 +84,8 @@ bool parse_connection_string(std::string_view text, ConnectionString& out) {
 }
 
 bool is_jet_file(std::string_view path) {
-  std::string resolved = vfs::resolve(path);
   // Without blocking: a FIFO in place of a database is no database.
-  int fd = vfs::open_regular(resolved);
+  int fd = vfs::open_regular(path);
   if (fd < 0) return false;
   char header[19] = {};
   ssize_t got = ::pread(fd, header, sizeof header, 0);
