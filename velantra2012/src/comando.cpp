@@ -48,6 +48,12 @@ void EsperarSinCongelar(const std::function<void()>& trabajo) {
   if (error) std::rethrow_exception(error);
 }
 
+void EsperarSinCongelar(const QString& estado, const std::function<void()>& trabajo) {
+  Module1::MostrarEstado(estado);
+  EsperarSinCongelar(trabajo);
+  Module1::MostrarEstado("");
+}
+
 Ocupado::Ocupado(const QString& estado, bool reloj_de_arena) : reloj_de_arena_(reloj_de_arena) {
   if (reloj_de_arena_) QApplication::setOverrideCursor(Qt::WaitCursor);
   Module1::MostrarEstado(estado);

@@ -56,6 +56,14 @@ auto SinCongelar(F&& trabajo) -> decltype(trabajo()) {
   EsperarSinCongelar([&] { resultado = trabajo(); });
   return resultado;
 }
+// The same with estado in the status bar while it runs, cleared when it ends.
+void EsperarSinCongelar(const QString& estado, const std::function<void()>& trabajo);
+template <typename F>
+auto SinCongelar(const QString& estado, F&& trabajo) -> decltype(trabajo()) {
+  decltype(trabajo()) resultado{};
+  EsperarSinCongelar(estado, [&] { resultado = trabajo(); });
+  return resultado;
+}
 
 // A row of a window: the field, then a "..." button that runs buscar as a
 // command (the usual way to pick a file or database for the field).

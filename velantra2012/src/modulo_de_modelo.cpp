@@ -480,10 +480,8 @@ void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe
   int32_t unidades = ModuloDeMapas::LeerUnidadesVexo();
   const QString mdt = CambiaExtension(mapa, ".MDT");
   const QString estado = "Creando el MDT: " + mdt;
-  Module1::MostrarEstado(estado);
   if (informe) informe->write_line(estado.toStdString());
-  const int32_t resultado = SinCongelar([&] { return Dll::CrearMDT(corona, relvo, mdt, unidades); });
-  Module1::MostrarEstado("");
+  const int32_t resultado = SinCongelar(estado, [&] { return Dll::CrearMDT(corona, relvo, mdt, unidades); });
   if (!informe) {
     if (resultado >= 1) {
       Dialogos::Mensaje("Error al crear el RELVO ret=" + QString::number(resultado), Dialogos::Icono::Critico,

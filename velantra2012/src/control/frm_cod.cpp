@@ -97,15 +97,14 @@ void FrmCod::Command1_Click(int Index) {
     QString& mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
     const QString tareas = mapa + ".COD.task.xml";
     Module1::RegistrarFicheroTemporal(tareas);
-    Module1::MostrarEstado("Control de codificación: " + mapa);
     int32_t unidades = ModuloDeMapas::LeerUnidadesVexo();
     int32_t desplazamiento = ModuloDeMapas::LeerDesplazamientoDGN();
     const QString atributos = ModuloDeMapas::LeerBaseDatosAtributos(mapa);
     // A task file of an earlier run must not pass for this run's.
     vfs::remove_file(tareas.toStdString());
-    const int32_t ret =
-        SinCongelar([&] { return Dll::GR2Cod(atributos, mapa, tareas, tabla_, unidades, desplazamiento); });
-    Module1::MostrarEstado("");
+    const int32_t ret = SinCongelar("Control de codificación: " + mapa, [&] {
+      return Dll::GR2Cod(atributos, mapa, tareas, tabla_, unidades, desplazamiento);
+    });
     // A run that failed says why; its task file, empty or partial, is not
     // shown as if the map had been checked.
     if (ret != 0 || !vfs::exists(tareas.toStdString())) {

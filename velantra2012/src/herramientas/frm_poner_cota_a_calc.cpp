@@ -62,12 +62,10 @@ void FrmPonerCotaACalc::cmdOK_Click() {
   const int32_t factor = Vb::CLng(Vb::Val(txtnVecesAT_->text()));
   const QString errores = Module1::DirectorioDeFichero(Module1::FicheroVexoActivo) + "ErroresCotaCalc.txt";
   const QString mapa = Module1::FicheroVexoActivo;
-  Module1::MostrarEstado("Poniendo cota a los textos calculados: " + mapa);
-  const int32_t ret = SinCongelar([&] {
+  const int32_t ret = SinCongelar("Poniendo cota a los textos calculados: " + mapa, [&] {
     return Dll::PonerCotaCalc(mapa, cotas_, static_cast<int32_t>(cotas_.size()), calculados_,
                               static_cast<int32_t>(calculados_.size()), errores, factor);
   });
-  Module1::MostrarEstado("");
   switch (ret) {
     case 0: {
       // Success only when no text was left without its height.

@@ -32,9 +32,8 @@ void FrmPonerRegDef::Procesar(int fila) {
   const QString activo = Module1::FicheroVexoActivo;
   const QString modelo = ModuloDeMapas::LeerBaseDatosModelo();
   const QString atributos = ModuloDeMapas::LeerBaseDatosAtributos(activo);
-  Module1::MostrarEstado("Poniendo el registro por defecto del código " + QString::number(codigo) + ": " + activo);
-  ret_ = SinCongelar([&] { return Dll::PoneRegistroPorDefecto(activo, codigo, modelo, atributos); });
-  Module1::MostrarEstado("");
+  ret_ = SinCongelar("Poniendo el registro por defecto del código " + QString::number(codigo) + ": " + activo,
+                     [&] { return Dll::PoneRegistroPorDefecto(activo, codigo, modelo, atributos); });
   const QString log = QString::fromStdString(vfs::change_extension(Module1::FicheroVexoActivo.toStdString(), ".err"));
   if (Module1::FormPrincipal) Module1::FormPrincipal->AbrirDocumento(log);
 }

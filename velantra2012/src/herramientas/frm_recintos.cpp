@@ -318,10 +318,9 @@ void FrmRecintos::CmdSegmaru_Click(int Index) {
     Herramientas::MostrarDocumento(EscribirFiltro(f, lineas));
     const QString tabla = EscribirTablaDeCodigos(f, lineas);
     if (lineas && chkSegmaru_->isChecked()) {
-      Module1::MostrarEstado("Ejecutando SegMaru: " + Module1::FicheroVexoActivo);
       int32_t modo = -1;
-      SinCongelar([&] { return Dll::TRAMIFICAR(Module1::FicheroVexoActivo, tabla, modo); });
-      Module1::MostrarEstado("");
+      SinCongelar("Ejecutando SegMaru: " + Module1::FicheroVexoActivo,
+                  [&] { return Dll::TRAMIFICAR(Module1::FicheroVexoActivo, tabla, modo); });
     }
     Herramientas::MostrarDocumento(tabla);
   });
@@ -414,10 +413,8 @@ void FrmRecintos::cmdPartirRecintos_Click() {
   std::vector<int32_t> codigos{0, corte};
   codigos.insert(codigos.end(), ModuloDeModelo::ListaCodigos.begin() + 1, ModuloDeModelo::ListaCodigos.end());
   ModuloDeModelo::EscribirListaNumerica(segmaru, codigos);
-  Module1::MostrarEstado("Ejecutando SegMaru: " + activo);
   int32_t modo = -2;
-  SinCongelar([&] { return Dll::TRAMIFICAR(activo, segmaru, modo); });
-  Module1::MostrarEstado("");
+  SinCongelar("Ejecutando SegMaru: " + activo, [&] { return Dll::TRAMIFICAR(activo, segmaru, modo); });
 
   Herramientas::Informe informe("PartirRecintos.txt");
   const QString tren1 = dir + "Tren1";
