@@ -34,6 +34,7 @@ struct Argumentos {
   std::string entrada;
   std::string topologia;
   std::string errores;
+  std::string lista;  // the code list, as the caller named it
   int32_t medio_lado = 0;
   Interruptores interruptores;
 };
@@ -43,6 +44,9 @@ struct Argumentos {
 int construye(const Argumentos& a, const redtopo::ListaPatrones& patrones, TrabajoTopo& t) {
   t.medio_lado = a.medio_lado;
   t.interruptores = a.interruptores;
+  // Creating the error drawing must never truncate the drawing or the code
+  // list under another name.
+  if (vfs::output_is_input({a.errores}, {a.entrada, a.lista})) return kSinErrores;
   if (!t.errores.crea(a.errores)) return kSinErrores;
 
   int r = lee_entidades(a.entrada, patrones, t.errores, t.medio_lado, t.entrada);
@@ -69,14 +73,14 @@ int32_t ejecuta(char* inBin, char* topPath, char* errBin, char* codeList, int32_
   a.entrada = ruta_argumento(inBin, ".BIN");
   a.topologia = ruta_argumento(topPath, ".TOP");
   a.errores = ruta_argumento(errBin, ".BIN");
+  a.lista = codeList == nullptr ? std::string() : std::string(codeList);
 
   redtopo::ListaPatrones patrones;
-  patrones.lee(codeList == nullptr ? std::string() : std::string(codeList));
-  // Neither output may be the drawing or the code list under another name.
-  const std::vector<std::string> entradas = {a.entrada, codeList == nullptr ? std::string() : std::string(codeList)};
-  if (vfs::output_is_input({a.topologia}, entradas)) return kSinTopologia;
-  if (vfs::output_is_input({a.errores}, entradas)) return kSinErrores;
-  // A topology file from an earlier run never outlives a failed one.
+  patrones.lee(a.lista);
+  // A topology file from an earlier run never outlives a failed one; but a
+  // topology path that is the drawing or the code list under another name
+  // would remove that input.
+  if (vfs::output_is_input({a.topologia}, {a.entrada, a.lista})) return kSinTopologia;
   vfs::remove_file(a.topologia);
   if (patrones.vacia()) return kSinLista;
 

@@ -133,8 +133,9 @@ TEST(Nodalex2004, NuncaTruncaElDibujoQueLee) {
 
 // The topology file or the error drawing spelled as the code list (the
 // same path, through "./", a symlink, a hard link; the list named with the
-// output's extension): refused with that output's status, the list intact
-// and no output created.
+// output's extension): refused with that output's status, the list intact,
+// no output created and none left from an earlier run (a refused error
+// drawing zeroes the counts, as any status 2 does).
 TEST(Nodalex2004, NingunaSalidaEsLaListaDeCodigos) {
   struct Caso {
     bool topologia;
@@ -160,10 +161,12 @@ TEST(Nodalex2004, NingunaSalidaEsLaListaDeCodigos) {
       std::string bin = t.dibujo(), lis = ruta_lista;
       std::string top = caso.topologia ? salida : t.topologia();
       std::string err = caso.topologia ? t.errores() : salida;
-      int32_t h = 1, a = 0, b = 0, c = 0;
+      if (!caso.topologia) testsupport::write_file(t.topologia(), "stale");
+      int32_t h = 1, a = 1, b = 1, c = 1;
       EXPECT_EQ(Nodalex2004(bin.data(), top.data(), err.data(), lis.data(), &h, &a, &b, &c), caso.rechazo);
       EXPECT_EQ(testsupport::read_file(ruta_lista), antes);
       EXPECT_FALSE(existe(caso.topologia ? t.errores() : t.topologia()));
+      if (!caso.topologia) EXPECT_EQ(a + b + c, 0);
     }
   }
 }
