@@ -1,6 +1,7 @@
 #include "ajustes.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QByteArray>
 #include <QIODevice>
@@ -31,8 +32,10 @@ bool EntreComillas(const QString& valor) {
 
 bool EsHex(QChar c) { return c.isDigit() || (c.toLower() >= 'a' && c.toLower() <= 'f'); }
 
-// The text of an escaped value (without its quotes).
-QString Desescapar(const QString& valor) {
+// The text of an escaped value (without its quotes). With exacto, the value
+// must be as an earlier version wrote it unquoted: no bare quote, and every
+// backslash opens one of the escapes it wrote; else there is no text.
+std::optional<QString> Desescapar(const QString& valor, bool exacto) {
   QString texto;
   for (qsizetype i = 0; i < valor.size(); ++i) {
     QChar c = valor[i];
@@ -45,32 +48,24 @@ QString Desescapar(const QString& valor) {
         i = fin - 1;
       } else if (const qsizetype k = QString("0abfnrtv").indexOf(c); k >= 0) {
         c = QChar(u"\0\a\b\f\n\r\t\v"[k]);
+      } else if (exacto && c != '\\' && c != '"') {
+        return std::nullopt;
       }
+    } else if (exacto && (c == '\\' || c == '"')) {
+      return std::nullopt;
     }
     texto += c;
   }
   return texto;
 }
 
-// An unquoted value as an earlier version wrote it: no bare quote, and every
-// backslash opens one of the escapes it wrote.
-bool SintaxisAnterior(const QString& valor) {
-  for (qsizetype i = 0; i < valor.size(); ++i) {
-    if (valor[i] == '"') return false;
-    if (valor[i] != '\\') continue;
-    if (++i == valor.size()) return false;
-    const QChar c = valor[i];
-    if (c == 'x' ? !(i + 1 < valor.size() && EsHex(valor[i + 1])) : !QString("\\\"0abfnrtv").contains(c)) return false;
-  }
-  return true;
-}
-
 QString Valor(const QString& linea, bool plano) {
-  QString valor = linea.trimmed();
-  if (EntreComillas(valor)) valor = Desescapar(valor.mid(1, valor.size() - 2));
-  else if (!plano && SintaxisAnterior(valor)) valor = Desescapar(valor);
-  else return valor;
-  return !plano && valor.startsWith("@@") ? valor.mid(1) : valor;
+  const QString valor = linea.trimmed();
+  std::optional<QString> texto;
+  if (EntreComillas(valor)) texto = Desescapar(valor.mid(1, valor.size() - 2), false);
+  else if (!plano) texto = Desescapar(valor, true);
+  if (!texto) return valor;
+  return !plano && texto->startsWith("@@") ? texto->mid(1) : *texto;
 }
 
 QString Escapar(const QString& valor) {
