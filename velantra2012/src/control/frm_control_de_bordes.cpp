@@ -160,8 +160,7 @@ void FrmControlDeBordes::cmdOK_Click() {
       });
       // A failed pair shows its status even when it wrote no error item.
       if (ret != 0 || errores > 0) {
-        Linea(informe, "ret = " + QString::number(ret) + " (" + ResultadosControl::Bordes(ret) + ") Nº errores = " +
-                           QString::number(errores));
+        Linea(informe, ResultadosControl::LineaDeBordes(ret, errores));
       }
       if (errores > 0) Linea(informe, "FICHERO DE ERRORES: " + tareas);
       Module1::RegistrarFicheroTemporal(tareas);

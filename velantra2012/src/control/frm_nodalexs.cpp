@@ -62,8 +62,7 @@ void ControlarMapa(int16_t i, const QString& dir, int32_t unidades, int32_t desp
                                 toleranciaZ, modelo);
   });
   Linea(informe, "FICHERO DE ERRORES de puntos fuera de zona cartografiada: " + fuera);
-  Linea(informe, "ret = " + QString::number(ret) + " (" + ResultadosControl::Bordes(ret) + ") Nº errores = " +
-                     QString::number(errores));
+  Linea(informe, ResultadosControl::LineaDeBordes(ret, errores));
 }
 
 }  // namespace

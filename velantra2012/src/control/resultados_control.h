@@ -13,6 +13,8 @@ namespace ResultadosControl {
 
 QString Topologico(int32_t ret);  // ControlTopologico
 QString Bordes(int32_t ret);      // ControlDeBordes
+// The report line of a ControlDeBordes run: "ret = <n> (<words>) Nº errores = <m>".
+QString LineaDeBordes(int32_t ret, int32_t errores);
 
 // Writes "ERROR: el fichero VEXO <mapa> <why>" to a control report when the
 // drawing file is missing, empty or damaged; nothing for a sound one.
