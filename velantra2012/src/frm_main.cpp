@@ -129,20 +129,6 @@ QString Resultado(int32_t ret, std::initializer_list<std::pair<int32_t, const ch
   return texto + " (ret=" + QString::number(ret) + ")";
 }
 
-// What a result of the DGN V7 import means.
-QString TextoImportacionDGN(int32_t ret) {
-  switch (ret) {
-    case 0: return "importado";
-    case 1: return "no se pudo abrir el fichero DGN";
-    case 2: return "no se pudo crear o escribir el fichero BIN";
-    case 3: return "el fichero DGN es 2D; solo se importan ficheros 3D";
-    case 4: return "el fichero no es un DGN 2D ni 3D";
-    case 5: return "las unidades del trabajo no son válidas";
-    case 6: return "no se pudo importar ningún elemento; el fichero BIN no se ha cambiado";
-    default: return "error desconocido";
-  }
-}
-
 // The elements the import log lists as not imported.
 int ElementosNoImportados(const QString& log) {
   QString texto;
@@ -153,7 +139,13 @@ int ElementosNoImportados(const QString& log) {
 // One map's import in words: "<bin>: <result> (ret=<n>)", and how many
 // elements were left out when some were.
 QString LineaImportacionDGN(const QString& bin, int32_t ret, int no_importados) {
-  QString linea = bin + ": " + TextoImportacionDGN(ret) + " (ret=" + QString::number(ret) + ")";
+  QString linea = bin + ": " + Resultado(ret, {{0, "importado"},
+                                               {1, "no se pudo abrir el fichero DGN"},
+                                               {2, "no se pudo crear o escribir el fichero BIN"},
+                                               {3, "el fichero DGN es 2D; solo se importan ficheros 3D"},
+                                               {4, "el fichero no es un DGN 2D ni 3D"},
+                                               {5, "las unidades del trabajo no son válidas"},
+                                               {6, "no se pudo importar ningún elemento; el fichero BIN no se ha cambiado"}});
   if (no_importados > 0) linea += "; " + QString::number(no_importados) + " elementos no importados, vea el fichero .inf";
   return linea;
 }
