@@ -1,8 +1,10 @@
 #include "lista_puntos.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace Nodera {
 
@@ -134,6 +136,70 @@ CPuntoMdt* CListaPuntosX::Inserta(const CPunto<int>& p, bool zkey) {
   return nuevo;
 }
 
+namespace {
+
+// Slot of a plan position in a table of 2^k slots: the top k bits of a
+// multiplicative mix (coordinates on a regular step share their low bits).
+std::size_t Casilla(int x, int y, std::size_t tamano) {
+  std::uint64_t h = static_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ull;
+  h = (h ^ static_cast<std::uint32_t>(y)) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<std::size_t>(h >> (64 - std::countr_zero(tamano)));
+}
+
+}  // namespace
+
+void CListaPuntosX::Reparte(std::size_t tamano) {
+  std::vector<CCasilla> antes(tamano);
+  antes.swap(casillas_);
+  for (const CCasilla& c : antes) {
+    if (c.n == nullptr) continue;
+    std::size_t i = Casilla(c.x, c.y, tamano);
+    while (casillas_[i].n != nullptr) i = (i + 1) & (tamano - 1);
+    casillas_[i] = c;
+  }
+}
+
+bool CListaPuntosX::Apila(const CPunto<int>& p, CPuntoMdt*& n) {
+  if (2 * (apilados_ + 1) > casillas_.size()) Reparte(casillas_.empty() ? 64 : 2 * casillas_.size());
+  const std::size_t mascara = casillas_.size() - 1;
+  std::size_t i = Casilla(p.x, p.y, casillas_.size());
+  for (; casillas_[i].n != nullptr; i = (i + 1) & mascara)
+    if (casillas_[i].x == p.x && casillas_[i].y == p.y) {
+      n = casillas_[i].n;
+      return false;
+    }
+  n = new CPuntoMdt(p);
+  casillas_[i] = {p.x, p.y, n};
+  ++apilados_;
+  NodoActual = n;
+  Nuevo(p);
+  ++TotalNodos;
+  return true;
+}
+
+void CListaPuntosX::Encadena() {
+  if (apilados_ == 0) return;
+  // The stacked nodes, by plan position (one node at an x and y).
+  std::vector<CCasilla> orden;
+  orden.reserve(apilados_);
+  for (const CCasilla& c : casillas_)
+    if (c.n != nullptr) orden.push_back(c);
+  casillas_ = {};
+  apilados_ = 0;
+  std::sort(orden.begin(), orden.end(),
+            [](const CCasilla& a, const CCasilla& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  CPuntoMdt* anterior = nullptr;
+  for (const CCasilla& c : orden) {
+    c.n->Anterior = anterior;
+    if (anterior != nullptr) anterior->Siguiente = c.n;
+    anterior = c.n;
+    ArbolPosiciones.Rellena(c.n, false);  // in key order: each goes last, without a descent
+  }
+  PrimerNodo = orden.front().n;
+  UltimoNodo = orden.back().n;
+  cadenaValida_ = false;  // the first walk builds the arrays
+}
+
 void CListaPuntosX::Elimina(CPuntoMdt* n) {
   if (n->Anterior) n->Anterior->Siguiente = n->Siguiente;
   if (n->Siguiente) n->Siguiente->Anterior = n->Anterior;
@@ -203,6 +269,9 @@ void CListaPuntosX::Clear() {
     delete n;
     n = sig;
   }
+  for (const CCasilla& c : casillas_) delete c.n;
+  casillas_.clear();
+  apilados_ = 0;
   PrimerNodo = UltimoNodo = NodoActual = nullptr;
   TotalNodos = 0;
   ArbolPosiciones.Destruye();

@@ -68,6 +68,13 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   virtual bool InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey);
   // Appends p behind the last node, numbered count + 1 when unnumbered.
   virtual CPuntoMdt* Inserta(const CPunto<int>& p, bool zkey);
+  // Loading many nodes at once, nodes at one x and y being one: Apila makes
+  // p a node of the band, unchained and out of the tree (false, with the node
+  // already stacked at p's x and y in n); Encadena then chains and files the
+  // stacked nodes in node order, leaving the band as InsertaX one node at a
+  // time would have. Only for a band that held no node before.
+  bool Apila(const CPunto<int>& p, CPuntoMdt*& n);
+  void Encadena();
   // Unchains and deletes n (the caller takes it out of the tree first).
   void Elimina(CPuntoMdt* n);
   CPuntoMdt* Busca(const CCoor3D<int>& p, bool zkey) const;
@@ -102,6 +109,14 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // Enters the new node n into the arrays at its place in the chain.
   void EntraEnCadena(CPuntoMdt* n);
 
+  // The stacked nodes by plan position: open addressing, at most half full.
+  struct CCasilla {
+    int x = 0, y = 0;
+    CPuntoMdt* n = nullptr;
+  };
+  std::vector<CCasilla> casillas_;
+  std::size_t apilados_ = 0;
+  void Reparte(std::size_t tamano);
   std::vector<CEnCadena> enCadena_;
   std::vector<CPuntoMdt*> nodos_;
   // Loading leaves the arrays to the first walk: built once, kept up to date after.

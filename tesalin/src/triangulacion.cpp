@@ -367,6 +367,19 @@ bool CTriangulacion::Inserta(CCoor3D<int>& c, CPuntoMdt*& n) {
   return true;
 }
 
+// Loading: a node at c's x and y can only be in c's band (a node's band
+// follows from its y), where Apila finds it.
+bool CTriangulacion::Carga(CCoor3D<int>& c, CPuntoMdt*& n) {
+  CPunto<int> p(c);
+  p.Num(static_cast<int>(CantidadNodos + 1));
+  p.Tipo(0x1000);
+  if (!Divisiones[BuscaLista(c)].Apila(p, n)) return false;
+  c.Num(p.Num());
+  Nodos.push_back(n);
+  ++CantidadNodos;
+  return true;
+}
+
 void CTriangulacion::SetConLista(bool on) {
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].SetConLista(on);
 }

@@ -235,6 +235,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CPuntoMdt* Busca(const CCoor3D<int>& p) const;
   // A new node for c (true), or the node already at c's x and y (false).
   bool Inserta(CCoor3D<int>& c, CPuntoMdt*& n);
+  // The same while loading: the bands are chained (Encadena) once at the end.
+  bool Carga(CCoor3D<int>& c, CPuntoMdt*& n);
   void SetConLista(bool on);
   void HallarFicticios(const CCoor3D<int>& p);
 

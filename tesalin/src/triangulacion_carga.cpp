@@ -88,6 +88,8 @@ int CTriangulacion::Rellena(CDibujo<int>& dibujo, std::vector<CDibujo<int>*>* ot
       if (r != kMdtOk) break;
       r = Rellena(*d, caja, codigos, vertices, vacia, false);
     }
+  // Loading stacked the nodes on their bands: now each band chains and files them.
+  for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].Encadena();
   if (r != kMdtOk) return r;
   if (codigos.Cantidad() > kMaxRupturas) return kMdtDemasiadasRupturas;
   Data_.CodigosRupturas = codigos;
@@ -123,7 +125,7 @@ int CTriangulacion::Rellena(CDibujo<int>& dibujo, CMaximas<int>& caja, CVexoTab&
       CPunto<int> q = linea->Punto(static_cast<int>(j));
       if (!dentro(q.z)) continue;
       CPuntoMdt* n = nullptr;
-      if (!Inserta(q, n)) {
+      if (!Carga(q, n)) {
         q.Num(n->Num());
         if (q.GetTipo() == 0) q.SetTipo(n->GetTipo());
       } else {

@@ -102,3 +102,75 @@ TEST(ArbolBinario, SearchFromTheLastEntryGivesTheFirstNodeNotBefore) {
       for (const CPuntoMdt* n : held) comprueba(copia, *n);
     }
 }
+
+// A band loaded by stacking and then chaining ends as a band entered node by
+// node: same answers to each point, same chain, current node, extents,
+// arrays and tree searches.
+TEST(ListaPuntosX, StackingThenChainingLeavesTheBandOfNodeByNodeInsertion) {
+  std::vector<std::string> ordenes = {"ascending", "descending", "line turning back", "two lines in turns",
+                                      "scattered", "one place, several heights", "many, with repeats"};
+  for (const std::string& orden : ordenes) {
+    SCOPED_TRACE(orden);
+    std::vector<CPunto<int>> puntos = Orden(orden);
+    if (orden == "many, with repeats") {
+      // Enough nodes for the stacking table to grow several times; a regular
+      // step and points coming back.
+      unsigned s = 777;
+      for (int i = 0; i < 5000; ++i) {
+        s = s * 1103515245u + 12345u;
+        puntos.emplace_back(1000000 + 7400 * static_cast<int>((s >> 8) % 90),
+                            4000000 + 9300 * static_cast<int>((s >> 20) % 60), i);
+      }
+    }
+    for (std::size_t i = 0; i < puntos.size(); ++i) puntos[i].Num(static_cast<int>(i) + 1);
+    CListaPuntosX uno, apilada;
+    for (const CPunto<int>& p : puntos) {
+      CPuntoMdt* a = nullptr;
+      CPuntoMdt* b = nullptr;
+      ASSERT_EQ(uno.InsertaX(p, a, false), apilada.Apila(p, b)) << p.Num();
+      EXPECT_EQ(a->Num(), b->Num());
+      EXPECT_EQ(uno.NodoActual->Num(), apilada.NodoActual->Num());
+    }
+    apilada.Encadena();
+    EXPECT_EQ(uno.Cantidad(), apilada.Cantidad());
+    EXPECT_EQ(static_cast<const CMaximas<int>&>(uno), static_cast<const CMaximas<int>&>(apilada));
+    EXPECT_EQ(uno.PrimerNodo->Num(), apilada.PrimerNodo->Num());
+    EXPECT_EQ(uno.UltimoNodo->Num(), apilada.UltimoNodo->Num());
+    const CPuntoMdt* anterior = nullptr;
+    for (CPuntoMdt *a = uno.PrimerNodo, *b = apilada.PrimerNodo; a != nullptr || b != nullptr;
+         a = a->Siguiente, b = b->Siguiente) {
+      ASSERT_TRUE(a != nullptr && b != nullptr);
+      EXPECT_EQ(a->Num(), b->Num());
+      EXPECT_EQ(b->Anterior, anterior);
+      anterior = b;
+    }
+    const auto& ea = uno.EnCadena();
+    const auto& eb = apilada.EnCadena();
+    ASSERT_EQ(ea.size(), eb.size());
+    for (std::size_t i = 0; i < ea.size(); ++i) EXPECT_EQ(ea[i].num, eb[i].num);
+    for (const CPunto<int>& p : puntos)
+      for (const CCoor3D<int>& q : {CCoor3D<int>(p.x, p.y, p.z), CCoor3D<int>(p.x, p.y - 1, 0),
+                                    CCoor3D<int>(p.x + 1, p.y, 0), CCoor3D<int>(-1, 0, 0)}) {
+        const CPuntoMdt* a = uno.Posicion(q, false);
+        const CPuntoMdt* b = apilada.Posicion(q, false);
+        ASSERT_EQ(a == nullptr, b == nullptr);
+        if (a != nullptr) {
+          EXPECT_EQ(a->Num(), b->Num());
+        }
+      }
+  }
+}
+
+// Nodes stacked and never chained go with the band.
+TEST(ListaPuntosX, StackedNodesGoWithTheBand) {
+  CListaPuntosX banda;
+  CPuntoMdt* n = nullptr;
+  for (int i = 0; i < 100; ++i) EXPECT_TRUE(banda.Apila(CPunto<int>(i, 2 * i, 0), n));
+  EXPECT_EQ(banda.Cantidad(), 100);
+  banda.Clear();
+  EXPECT_EQ(banda.Cantidad(), 0);
+  EXPECT_TRUE(banda.Apila(CPunto<int>(1, 1, 1), n));
+  banda.Encadena();
+  EXPECT_EQ(banda.PrimerNodo, n);
+  EXPECT_EQ(banda.UltimoNodo, n);
+}
