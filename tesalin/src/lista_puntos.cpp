@@ -149,28 +149,42 @@ std::size_t Casilla(int x, int y, std::size_t tamano) {
 }  // namespace
 
 void CListaPuntosX::Reparte(std::size_t tamano) {
-  std::vector<CCasilla> antes(tamano);
-  antes.swap(casillas_);
-  for (const CCasilla& c : antes) {
-    if (c.n == nullptr) continue;
-    std::size_t i = Casilla(c.x, c.y, tamano);
-    while (casillas_[i].n != nullptr) i = (i + 1) & (tamano - 1);
-    casillas_[i] = c;
+  casillas_.assign(tamano, 0);
+  for (std::size_t k = 0; k < apilados_.size(); ++k) {
+    std::size_t i = Casilla(apilados_[k].x, apilados_[k].y, tamano);
+    while (casillas_[i] != 0) i = (i + 1) & (tamano - 1);
+    casillas_[i] = static_cast<std::uint32_t>(k + 1);
   }
 }
 
 bool CListaPuntosX::Apila(const CPunto<int>& p, CPuntoMdt*& n) {
-  if (2 * (apilados_ + 1) > casillas_.size()) Reparte(casillas_.empty() ? 64 : 2 * casillas_.size());
-  const std::size_t mascara = casillas_.size() - 1;
-  std::size_t i = Casilla(p.x, p.y, casillas_.size());
-  for (; casillas_[i].n != nullptr; i = (i + 1) & mascara)
-    if (casillas_[i].x == p.x && casillas_[i].y == p.y) {
-      n = casillas_[i].n;
+  if (apiladosEnOrden_ && !apilados_.empty()) {
+    const CApilado& u = apilados_.back();
+    if (u.x == p.x && u.y == p.y) {
+      n = u.n;
       return false;
     }
+    if (p.x < u.x || (p.x == u.x && p.y < u.y)) {
+      apiladosEnOrden_ = false;
+      casillas_.clear();
+    }
+  }
+  if (!apiladosEnOrden_) {
+    if (2 * (apilados_.size() + 1) > casillas_.size())
+      Reparte(std::max<std::size_t>(64, std::bit_ceil(4 * (apilados_.size() + 1))));
+    const std::size_t mascara = casillas_.size() - 1;
+    std::size_t i = Casilla(p.x, p.y, casillas_.size());
+    for (; casillas_[i] != 0; i = (i + 1) & mascara) {
+      const CApilado& e = apilados_[casillas_[i] - 1];
+      if (e.x == p.x && e.y == p.y) {
+        n = e.n;
+        return false;
+      }
+    }
+    casillas_[i] = static_cast<std::uint32_t>(apilados_.size() + 1);
+  }
   n = new CPuntoMdt(p);
-  casillas_[i] = {p.x, p.y, n};
-  ++apilados_;
+  apilados_.push_back({p.x, p.y, n});
   NodoActual = n;
   Nuevo(p);
   ++TotalNodos;
@@ -178,25 +192,22 @@ bool CListaPuntosX::Apila(const CPunto<int>& p, CPuntoMdt*& n) {
 }
 
 void CListaPuntosX::Encadena() {
-  if (apilados_ == 0) return;
-  // The stacked nodes, by plan position (one node at an x and y).
-  std::vector<CCasilla> orden;
-  orden.reserve(apilados_);
-  for (const CCasilla& c : casillas_)
-    if (c.n != nullptr) orden.push_back(c);
+  if (apilados_.empty()) return;
   casillas_ = {};
-  apilados_ = 0;
-  std::sort(orden.begin(), orden.end(),
-            [](const CCasilla& a, const CCasilla& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  if (!apiladosEnOrden_)
+    std::sort(apilados_.begin(), apilados_.end(),
+              [](const CApilado& a, const CApilado& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
   CPuntoMdt* anterior = nullptr;
-  for (const CCasilla& c : orden) {
-    c.n->Anterior = anterior;
-    if (anterior != nullptr) anterior->Siguiente = c.n;
-    anterior = c.n;
-    ArbolPosiciones.Rellena(c.n, false);  // in key order: each goes last, without a descent
+  for (const CApilado& a : apilados_) {
+    a.n->Anterior = anterior;
+    if (anterior != nullptr) anterior->Siguiente = a.n;
+    anterior = a.n;
+    ArbolPosiciones.Rellena(a.n, false);  // in key order: each goes last, without a descent
   }
-  PrimerNodo = orden.front().n;
-  UltimoNodo = orden.back().n;
+  PrimerNodo = apilados_.front().n;
+  UltimoNodo = apilados_.back().n;
+  apilados_ = {};
+  apiladosEnOrden_ = true;
   cadenaValida_ = false;  // the first walk builds the arrays
 }
 
@@ -269,9 +280,10 @@ void CListaPuntosX::Clear() {
     delete n;
     n = sig;
   }
-  for (const CCasilla& c : casillas_) delete c.n;
+  for (const CApilado& a : apilados_) delete a.n;
+  apilados_.clear();
   casillas_.clear();
-  apilados_ = 0;
+  apiladosEnOrden_ = true;
   PrimerNodo = UltimoNodo = NodoActual = nullptr;
   TotalNodos = 0;
   ArbolPosiciones.Destruye();

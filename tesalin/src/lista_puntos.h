@@ -1,6 +1,7 @@
 // Search structures of a triangulation being built: the ordered tree of
 // nodes and one band of the search grid (a chain of nodes in x order).
 #pragma once
+#include <cstdint>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -109,13 +110,17 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // Enters the new node n into the arrays at its place in the chain.
   void EntraEnCadena(CPuntoMdt* n);
 
-  // The stacked nodes by plan position: open addressing, at most half full.
-  struct CCasilla {
-    int x = 0, y = 0;
-    CPuntoMdt* n = nullptr;
+  // The stacked nodes in the order stacked. While they come in node order a
+  // node equal to the next one can only be the last; after that they are
+  // found through a table by plan position (open addressing, at most half
+  // full, each slot 0 or a position in apilados_ plus one).
+  struct CApilado {
+    int x, y;
+    CPuntoMdt* n;
   };
-  std::vector<CCasilla> casillas_;
-  std::size_t apilados_ = 0;
+  std::vector<CApilado> apilados_;
+  bool apiladosEnOrden_ = true;
+  std::vector<std::uint32_t> casillas_;
   void Reparte(std::size_t tamano);
   std::vector<CEnCadena> enCadena_;
   std::vector<CPuntoMdt*> nodos_;

@@ -108,7 +108,8 @@ TEST(ArbolBinario, SearchFromTheLastEntryGivesTheFirstNodeNotBefore) {
 // arrays and tree searches.
 TEST(ListaPuntosX, StackingThenChainingLeavesTheBandOfNodeByNodeInsertion) {
   std::vector<std::string> ordenes = {"ascending", "descending", "line turning back", "two lines in turns",
-                                      "scattered", "one place, several heights", "many, with repeats"};
+                                      "scattered", "one place, several heights", "many, with repeats",
+                                      "ascending, each twice, then some before"};
   for (const std::string& orden : ordenes) {
     SCOPED_TRACE(orden);
     std::vector<CPunto<int>> puntos = Orden(orden);
@@ -121,6 +122,17 @@ TEST(ListaPuntosX, StackingThenChainingLeavesTheBandOfNodeByNodeInsertion) {
         puntos.emplace_back(1000000 + 7400 * static_cast<int>((s >> 8) % 90),
                             4000000 + 9300 * static_cast<int>((s >> 20) % 60), i);
       }
+    }
+    if (orden == "ascending, each twice, then some before") {
+      // In node order a repeat can only be the last node; a point before it
+      // (by y at the same x, or by x) ends the order.
+      for (int i = 0; i < 20; ++i)
+        for (int k = 0; k < 2; ++k) puntos.emplace_back(100 * (i / 4), 10 * (i % 4), k);
+      puntos.emplace_back(400, 10, 5);
+      puntos.emplace_back(400, 15, 0);
+      puntos.emplace_back(150, 0, 0);
+      puntos.emplace_back(100, 10, 5);
+      puntos.emplace_back(150, 0, 1);
     }
     for (std::size_t i = 0; i < puntos.size(); ++i) puntos[i].Num(static_cast<int>(i) + 1);
     CListaPuntosX uno, apilada;
