@@ -691,8 +691,17 @@ struct CorteLineas {
   // Each line cut at its own crossings, then at its crossings with the
   // later ones until one begins to the right of its end; the boxes of a
   // line's halving tree serve every pair it is in until it changes.
+  // The lines' boxes are also kept side by side, read again from a line
+  // after each cut that may change it: a pair whose boxes are apart, which
+  // the search would leave at once, is passed over without reading its lines.
   static void EnOrden(const std::vector<Linea*>& lineas, ZCorteLineas z, short etiqueta) {
     std::vector<Fuente> cajas(lineas.size());
+    std::vector<Caja<T>> limites(lineas.size());
+    const auto lee = [&](std::size_t k) {
+      const Linea& l = *lineas[k];
+      limites[k] = {l.Min.x, l.Min.y, l.Max.x, l.Max.y};
+    };
+    for (std::size_t k = 0; k < lineas.size(); ++k) lee(k);
     for (std::size_t i = 0; i < lineas.size(); ++i) {
       Linea& p = *lineas[i];
       {
@@ -700,10 +709,13 @@ struct CorteLineas {
         t.Raiz(p, &p, &cajas[i]);
         Auto(t, z == ZMedia, etiqueta);
       }
+      lee(i);
       for (std::size_t j = i + 1; j < lineas.size(); ++j) {
-        Linea& q = *lineas[j];
-        if (p.Max.x < q.Min.x) break;
-        Doble(p, q, z, etiqueta, &cajas[i], &cajas[j]);
+        if (limites[i].x1 < limites[j].x0) break;
+        if (limites[i].Separada(limites[j])) continue;
+        Doble(p, *lineas[j], z, etiqueta, &cajas[i], &cajas[j]);
+        lee(i);
+        lee(j);
       }
       cajas[i] = Fuente();
     }
