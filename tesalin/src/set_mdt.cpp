@@ -195,6 +195,15 @@ void CSetPuntosMdt::Modifica(const CCoor3D<int>& p, unsigned int i) {
   Ensancha(zonas_[z], p.x);
 }
 
+std::vector<CCoor3D<int>*> CSetPuntosMdt::Punteros() {
+  sello_ = SelloNuevo();
+  std::vector<CCoor3D<int>*> v;
+  v.reserve(size());
+  for (CZona& z : zonas_)
+    for (CCoor3D<int>& p : z.puntos) v.push_back(&p);
+  return v;
+}
+
 void CSetPuntosMdt::insert(const CCoor3D<int>& p, unsigned int i) {
   sello_ = SelloNuevo();
   unsigned int z, k;
@@ -355,7 +364,8 @@ int CSetTriangulos::ZonaDe(int mx) const {
 }
 
 void CSetTriangulos::Anota(int mx) {
-  if (size() == 0) {
+  const bool vacio = std::all_of(zonas_.begin(), zonas_.end(), [](const CZona& z) { return z.triangulos.empty(); });
+  if (vacio) {
     XMaxima = XMinima = mx;
   } else {
     XMaxima = std::max(XMaxima, mx);
@@ -365,6 +375,15 @@ void CSetTriangulos::Anota(int mx) {
 
 void CSetTriangulos::push_back(const CTriangulo& t, bool alFinal, bool sinDuplicados) {
   sello_ = SelloNuevo();
+  Coloca(t, alFinal, sinDuplicados);
+}
+
+void CSetTriangulos::push_back(const std::vector<CTriangulo>& triangulos) {
+  sello_ = SelloNuevo();
+  for (const CTriangulo& t : triangulos) Coloca(t, false, false);
+}
+
+void CSetTriangulos::Coloca(const CTriangulo& t, bool alFinal, bool sinDuplicados) {
   const int mx = MinimoX(t);
   Anota(mx);
   if (zonas_.empty()) ZonaNueva();

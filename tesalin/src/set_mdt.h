@@ -70,6 +70,21 @@ class TESALIN_API CSetPuntosMdt {
   // zone of its x, splitting a full zone at the middle of its band.
   void push_back(const CCoor3D<int>& p, bool alFinal);
   void Modifica(const CCoor3D<int>& p, unsigned int i);
+  // n vertices, punto(i) the i-th, in place of the present ones: as clear,
+  // resize(n) and Modifica(punto(i), i) of each leave them.
+  template <class F>
+  void Asigna(unsigned int n, F punto) {
+    clear();
+    resize(n);
+    unsigned int i = 0;
+    for (CZona& z : zonas_)
+      for (CCoor3D<int>& p : z.puntos) {
+        p = punto(i++);
+        Ensancha(z, p.x);
+      }
+  }
+  // Every vertex's address, in order.
+  std::vector<CCoor3D<int>*> Punteros();
   void insert(const CCoor3D<int>& p, unsigned int i);
   void erase(unsigned int i);
   void clear();
@@ -127,6 +142,8 @@ class TESALIN_API CSetTriangulos {
   CTriangulo& operator[](unsigned int i) { return *at(i); }
 
   void push_back(const CTriangulo& t, bool alFinal, bool sinDuplicados);
+  // The triangles in their order, each as push_back(t, false, false).
+  void push_back(const std::vector<CTriangulo>& triangulos);
   void Modifica(const CTriangulo& t, unsigned int i);
   // Before triangle i in its zone; at the head of a later zone, a triangle
   // below that zone's band goes to the zone of its band. Past the end: nothing.
@@ -163,6 +180,8 @@ class TESALIN_API CSetTriangulos {
 
  private:
   bool Localiza(unsigned int i, unsigned int& zona, unsigned int& pos) const;
+  // push_back without the new stamp.
+  void Coloca(const CTriangulo& t, bool alFinal, bool sinDuplicados);
   void Divide(unsigned int zona);
   // The zone whose band holds a minimum x below the last zone's; -1 when none.
   int ZonaDe(int mx) const;

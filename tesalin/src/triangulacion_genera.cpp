@@ -12,49 +12,105 @@ namespace Nodera {
 
 namespace {
 
-bool Real(const CPuntoMdt* p) { return p != nullptr && p->Num() >= 0; }
-
 bool IgualesXYZ(const CCoor3D<int>& a, const CCoor3D<int>& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-// Ring pruning: each triangle and hull edge stays only at its lowest node.
-void Poda(CPuntoMdt* n) {
-  auto& anillo = n->Vecinos;
-  if (anillo.empty() || anillo.back() == nullptr) return;
+// A ring entry of the copy: a node's number (0 or more), a frame point's
+// (negative) or a gap.
+constexpr int kHueco = INT_MIN;
+
+bool Real(int e) { return e >= 0; }
+
+// The sort key of a node: x and y in one unsigned word that orders as they
+// do, then z; `k` is the node's place in the node list.
+struct Clave {
+  std::uint64_t xy;
+  int z;
+  std::uint32_t k;
+};
+
+// As NodoMenor on the nodes the keys were taken from.
+bool Menor(const Clave& a, const Clave& b) { return a.xy != b.xy ? a.xy < b.xy : a.z < b.z; }
+
+std::uint64_t ClaveXY(int x, int y) {
+  auto sinSigno = [](int v) { return static_cast<std::uint32_t>(v) ^ 0x80000000u; };
+  return (static_cast<std::uint64_t>(sinSigno(x)) << 32) | sinSigno(y);
+}
+int XDe(std::uint64_t xy) { return static_cast<int>(static_cast<std::uint32_t>(xy >> 32) ^ 0x80000000u); }
+int YDe(std::uint64_t xy) { return static_cast<int>(static_cast<std::uint32_t>(xy) ^ 0x80000000u); }
+
+// What generation reads of the build's nodes, side by side in node-list
+// order: one pass over the nodes copies it, so that the nodes can go at once
+// and the generation walks compact arrays in place of the heap.
+struct CopiaNodos {
+  std::vector<Clave> claves;
+  std::vector<int> numero;
+  std::vector<std::uint32_t> desdeAnillo;  // ring of node k: [desdeAnillo[k], desdeAnillo[k + 1])
+  std::vector<int> anillos;
+  std::vector<std::uint32_t> desdeRupturas;
+  std::vector<CRuptura> rupturas;
+};
+
+// How many nodes ahead a pass over the node list asks for the memory it
+// will read.
+constexpr std::size_t kAdelanto = 16;
+
+void Adelanta(const void* p) {
+  if (p == nullptr) return;
+  __builtin_prefetch(p);
+  __builtin_prefetch(static_cast<const char*>(p) + 64);
+}
+
+void AdelantaAnillo(const CPuntoMdt* n) {
+  if (!n->Vecinos.empty()) __builtin_prefetch(n->Vecinos.data());
+  if (n->ListaRupturas) __builtin_prefetch(n->ListaRupturas.get());
+}
+
+CopiaNodos Copiados(const std::vector<CPuntoMdt*>& nodos) {
+  CopiaNodos c;
+  const std::size_t n = nodos.size();
+  c.claves.reserve(n);
+  c.numero.reserve(n);
+  c.desdeAnillo.reserve(n + 1);
+  c.desdeRupturas.reserve(n + 1);
+  c.anillos.reserve(7 * n);
+  for (std::size_t k = 0; k < n; ++k) {
+    // The nodes, rings and neighbours lie all over the heap: each is asked
+    // for some nodes ahead, so that the reads overlap.
+    if (k + 2 * kAdelanto < n) Adelanta(nodos[k + 2 * kAdelanto]);
+    if (k + kAdelanto < n) AdelantaAnillo(nodos[k + kAdelanto]);
+    if (k + kAdelanto / 2 < n)
+      for (const CPuntoMdt* e : nodos[k + kAdelanto / 2]->Vecinos) Adelanta(e);
+    const CPuntoMdt* nodo = nodos[k];
+    c.claves.push_back({ClaveXY(nodo->x, nodo->y), nodo->z, static_cast<std::uint32_t>(k)});
+    c.numero.push_back(nodo->Num());
+    c.desdeAnillo.push_back(static_cast<std::uint32_t>(c.anillos.size()));
+    for (const CPuntoMdt* e : nodo->Vecinos) c.anillos.push_back(e == nullptr ? kHueco : e->Num());
+    c.desdeRupturas.push_back(static_cast<std::uint32_t>(c.rupturas.size()));
+    if (nodo->ListaRupturas)
+      c.rupturas.insert(c.rupturas.end(), nodo->ListaRupturas->begin(), nodo->ListaRupturas->end());
+  }
+  c.desdeAnillo.push_back(static_cast<std::uint32_t>(c.anillos.size()));
+  c.desdeRupturas.push_back(static_cast<std::uint32_t>(c.rupturas.size()));
+  return c;
+}
+
+// Ring pruning: each triangle and hull edge stays only at its lowest node
+// (`menor`: a real entry below the node). A ring ending in a gap stays whole.
+template <class Menor>
+void Poda(std::vector<int>& anillo, Menor menor) {
+  if (anillo.empty() || anillo.back() == kHueco) return;
   // In place: the pruned ring is never longer than what is left to read.
   std::size_t j = 0;
   for (std::size_t i = 0; i < anillo.size(); ++i) {
-    CPuntoMdt* e = anillo[i];
-    if (Real(e) && NodoMenor(*e, *n)) e = nullptr;
-    if (e == nullptr && j > 0 && anillo[j - 1] == nullptr) continue;
+    int e = anillo[i];
+    if (Real(e) && menor(e)) e = kHueco;
+    if (e == kHueco && j > 0 && anillo[j - 1] == kHueco) continue;
     anillo[j++] = e;
   }
   anillo.resize(j);
-  if (anillo.size() >= 2 && anillo.front() == nullptr && anillo.back() == nullptr) anillo.erase(anillo.begin());
-}
-
-// The nodes in node order. The sort reads copies of the keys, side by side,
-// in place of following a pointer to each node for every comparison.
-std::vector<CPuntoMdt*> EnOrden(const std::vector<CPuntoMdt*>& nodos) {
-  // x and y in one unsigned word that orders as they do, then z: each
-  // comparison answers as NodoMenor does, so the sort moves the same entries.
-  struct Clave {
-    std::uint64_t xy;
-    int z;
-    CPuntoMdt* n;
-  };
-  auto sinSigno = [](int v) { return static_cast<std::uint32_t>(v) ^ 0x80000000u; };
-  std::vector<Clave> claves;
-  claves.reserve(nodos.size());
-  for (CPuntoMdt* n : nodos)
-    claves.push_back({(static_cast<std::uint64_t>(sinSigno(n->x)) << 32) | sinSigno(n->y), n->z, n});
-  std::sort(claves.begin(), claves.end(),
-            [](const Clave& a, const Clave& b) { return a.xy != b.xy ? a.xy < b.xy : a.z < b.z; });
-  std::vector<CPuntoMdt*> orden;
-  orden.reserve(claves.size());
-  for (const Clave& c : claves) orden.push_back(c.n);
-  return orden;
+  if (anillo.size() >= 2 && anillo.front() == kHueco && anillo.back() == kHueco) anillo.erase(anillo.begin());
 }
 
 }  // namespace
@@ -63,28 +119,42 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].DestruyeArbol();
   if (Data_.InterpolaCotas != 0) EstimaCotas();
 
+  // The bands no longer own the nodes: generation releases them, once what
+  // it reads of them is copied.
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
     CDivisiones& d = Divisiones[i];
-    for (CPuntoMdt* n = d.PrimerNodo; n != nullptr; n = n->Siguiente) Poda(n);
-    // The bands no longer own the nodes: generation releases them.
     d.PrimerNodo = d.UltimoNodo = d.NodoActual = nullptr;
   }
-  std::vector<CPuntoMdt*> orden = EnOrden(Nodos);
-
-  Puntos.clear();
-  Triangulos.clear();
-  Triangulos.reserve(2 * static_cast<unsigned int>(orden.size()), Maximas.Min.x, Maximas.Max.x);
-  // Stored in place, so that the fresh model counts no added vertex.
-  Puntos.resize(static_cast<unsigned int>(orden.size()));
-  for (std::size_t i = 0; i < orden.size(); ++i) {
-    CPuntoMdt* n = orden[i];
-    n->Tipo(static_cast<int>(i));  // the node's vertex index from here on
-    Puntos.Modifica(CCoor3D<int>(n->x, n->y, n->z, n->Num()), static_cast<unsigned int>(i));
+  CopiaNodos copia = Copiados(Nodos);
+  for (std::size_t k = 0; k < Nodos.size(); ++k) {
+    if (k + 2 * kAdelanto < Nodos.size()) Adelanta(Nodos[k + 2 * kAdelanto]);
+    if (k + kAdelanto < Nodos.size()) AdelantaAnillo(Nodos[k + kAdelanto]);
+    delete Nodos[k];
   }
+  LiberaDivisiones();
+
+  // The vertices in node order; the sort compares as NodoMenor does, so it
+  // moves the same entries as sorting the nodes.
+  std::vector<Clave>& claves = copia.claves;
+  std::sort(claves.begin(), claves.end(), Menor);
+  const std::size_t cantidad = claves.size();
+  // Vertex index by node number.
+  int numeroMayor = 0;
+  for (int v : copia.numero) numeroMayor = std::max(numeroMayor, v);
+  std::vector<std::uint32_t> indiceDe(static_cast<std::size_t>(numeroMayor) + 1, 0);
+  for (std::size_t i = 0; i < cantidad; ++i)
+    if (const int v = copia.numero[claves[i].k]; v >= 0) indiceDe[static_cast<std::size_t>(v)] = static_cast<std::uint32_t>(i);
+
+  Triangulos.clear();
+  Triangulos.reserve(2 * static_cast<unsigned int>(cantidad), Maximas.Min.x, Maximas.Max.x);
+  // Stored in place, so that the fresh model counts no added vertex.
+  Puntos.Asigna(static_cast<unsigned int>(cantidad), [&](unsigned int i) {
+    const Clave& c = claves[i];
+    return CCoor3D<int>(XDe(c.xy), YDe(c.xy), c.z, static_cast<int>(i + 1));
+  });
   Puntos.reserve(kVerticesLibres, 0, 0);
   // Vertex pointers by index; the zones never move once filled.
-  std::vector<CCoor3D<int>*> vertices(orden.size());
-  for (std::size_t i = 0; i < orden.size(); ++i) vertices[i] = Puntos.at(static_cast<unsigned int>(i));
+  const std::vector<CCoor3D<int>*> vertices = Puntos.Punteros();
 
   CDibujo<int> limites(Semilla_);
   MaxDistancia_ = 0;
@@ -94,14 +164,16 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   const double lado2 = lado * lado;
   const bool conLimites = Data_.ConLimites != 0;
 
-  // Break code of the side a-b at node a: the first link to b, unless a
-  // later one is an outer or inner limit.
-  auto codigo = [&](const CPuntoMdt* a, const CPuntoMdt* b) {
+  // Break code of the side a-b at the node of index a: the first link to
+  // b, unless a later one is an outer or inner limit.
+  auto codigo = [&](std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t k = claves[a].k;
+    const int numeroB = copia.numero[claves[b].k];
     int elegido = -1;
     bool hay = false;
-    for (unsigned int k = 0; k < a->CantidadRuptura(); ++k) {
-      if (a->PuntoRuptura(k) != b->Num()) continue;
-      const int c = a->CodigoRuptura(k);
+    for (std::uint32_t r = copia.desdeRupturas[k]; r < copia.desdeRupturas[k + 1]; ++r) {
+      if (copia.rupturas[r].PuntoOpuesto != numeroB) continue;
+      const int c = copia.rupturas[r].CodigoLinea;
       if (!hay) {
         elegido = c;
         hay = true;
@@ -112,57 +184,56 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     }
     return elegido;
   };
-  auto limite = [&](const CPuntoMdt* a, const CPuntoMdt* b) {
+  auto limite = [&](std::uint32_t a, std::uint32_t b) {
+    const CCoor3D<int>& p = *vertices[a];
+    const CCoor3D<int>& q = *vertices[b];
     CLinea<int> l("LIMITE");
-    l << CPunto<int>(a->x, a->y, a->z) << CPunto<int>(b->x, b->y, b->z);
+    l << CPunto<int>(p.x, p.y, p.z) << CPunto<int>(q.x, q.y, q.z);
     limites.Inserta(l);
     limites.Junta(0, 0, true, true, true, 0, 0);
   };
 
-  // A node goes once its triangles are in the set: the walk reads only the
-  // node itself and higher ones, except through a ring left unpruned (one
-  // ending in a gap), whose lower entries are kept to the end.
-  std::vector<bool> retenido(orden.size(), false);
-  for (const CPuntoMdt* N : orden)
-    if (!N->Vecinos.empty() && N->Vecinos.back() == nullptr)
-      for (const CPuntoMdt* e : N->Vecinos)
-        if (Real(e)) retenido[static_cast<unsigned int>(e->Tipo())] = true;
-
+  // Each node's triangles, made from its pruned ring, go into the set in
+  // node order.
+  std::vector<int> anillo;
   std::vector<CTriangulo> propios;
-  for (CPuntoMdt*& N : orden) {
+  for (std::uint32_t N = 0; N < cantidad; ++N) {
+    const std::uint32_t k = claves[N].k;
+    anillo.assign(copia.anillos.begin() + copia.desdeAnillo[k], copia.anillos.begin() + copia.desdeAnillo[k + 1]);
+    Poda(anillo, [&](int e) { return Menor(claves[indiceDe[static_cast<std::size_t>(e)]], claves[N]); });
     propios.clear();
-    const auto& anillo = N->Vecinos;
-    CPuntoMdt* o = nullptr;
+    constexpr std::uint32_t kNinguno = UINT32_MAX;
+    auto indice = [&](int e) { return indiceDe[static_cast<std::size_t>(e)]; };
+    std::uint32_t o = kNinguno;
     bool trasMarco = false;
     if (!anillo.empty()) {
-      if (Real(anillo.back())) o = anillo.back();
-      trasMarco = anillo.back() != nullptr && anillo.back()->Num() < 0;
+      if (Real(anillo.back())) o = indice(anillo.back());
+      trasMarco = anillo.back() != kHueco && anillo.back() < 0;
     }
-    for (CPuntoMdt* e : anillo) {
-      if (e == nullptr) {
-        o = nullptr;
+    for (const int e : anillo) {
+      if (e == kHueco) {
+        o = kNinguno;
         trasMarco = false;
-      } else if (e->Num() < 0) {
-        if (o != nullptr && conLimites) limite(N, o);
-        o = nullptr;
+      } else if (e < 0) {
+        if (o != kNinguno && conLimites) limite(N, o);
+        o = kNinguno;
         trasMarco = true;
       } else {
-        CPuntoMdt* b = e;
+        const std::uint32_t b = indice(e);
         if (trasMarco && conLimites) limite(N, b);
         trasMarco = false;
-        if (o == nullptr) {
+        if (o == kNinguno) {
           o = b;
           continue;
         }
         const int r1 = codigo(N, o), r2 = codigo(o, b), r3 = codigo(b, N);
         rupturaMayor = std::max({rupturaMayor, r1, r2, r3});
-        CTriangulo t(vertices[static_cast<unsigned int>(N->Tipo())],
-                     vertices[static_cast<unsigned int>(o->Tipo())],
-                     vertices[static_cast<unsigned int>(b->Tipo())]);
+        CTriangulo t(vertices[N], vertices[o], vertices[b]);
         t.SetRuptura(0, r1);
         t.SetRuptura(1, r2);
         t.SetRuptura(2, r3);
-        if (IgualesXYZ(*N, *o) || IgualesXYZ(*o, *b) || IgualesXYZ(*b, *N)) {
+        if (IgualesXYZ(*vertices[N], *vertices[o]) || IgualesXYZ(*vertices[o], *vertices[b]) ||
+            IgualesXYZ(*vertices[b], *vertices[N])) {
           o = b;
           continue;
         }
@@ -177,17 +248,8 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
       }
     }
     std::sort(propios.begin(), propios.end());
-    for (const CTriangulo& t : propios) Triangulos.push_back(t, false, false);
-    if (!retenido[static_cast<unsigned int>(N->Tipo())]) {
-      delete N;
-      N = nullptr;
-    }
+    Triangulos.push_back(propios);
   }
-  for (CPuntoMdt*& n : orden) delete n;
-  LiberaDivisiones();
-
-  for (unsigned int k = 0; k < static_cast<unsigned int>(vertices.size()); ++k)
-    vertices[k]->Num(static_cast<int>(k + 1));
 
   if (limites.CantidadTotal() > 0 && conLimites) {
     limites.Comprimir();

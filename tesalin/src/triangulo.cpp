@@ -50,7 +50,19 @@ bool CTriangulo::operator==(const CTriangulo& o) const {
   return a == b;
 }
 
-bool CTriangulo::operator<(const CTriangulo& o) const { return Ordena(o, 0, true); }
+// Ordena(o, 0, true) written out: the triangle sorts compare with it.
+bool CTriangulo::operator<(const CTriangulo& o) const {
+  if (!p_[0] || !p_[1] || !p_[2]) return false;
+  if (!o.p_[0] || !o.p_[1] || !o.p_[2]) return true;
+  for (int k = 0; k < 3; ++k) {
+    const CCoor3D<int>& a = *p_[k];
+    const CCoor3D<int>& b = *o.p_[k];
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+    if (a.z != b.z) return a.z < b.z;
+  }
+  return false;
+}
 
 bool CTriangulo::Ordena(const CTriangulo& o, int eje, bool ascendente) const {
   if (!p_[0] || !p_[1] || !p_[2]) return false;
@@ -72,11 +84,6 @@ void CTriangulo::SetPuntos(CCoor3D<int>* a, CCoor3D<int>* b, CCoor3D<int>* c, sh
   SetRuptura(1, r2);
   SetRuptura(2, r3);
   ver_[0] = ver_[1] = ver_[2] = true;
-}
-
-bool CTriangulo::EsValido() const {
-  if (!p_[0] || !p_[1] || !p_[2]) return false;
-  return !IgualesXYZ(*p_[0], *p_[1]) && !IgualesXYZ(*p_[1], *p_[2]) && !IgualesXYZ(*p_[0], *p_[2]);
 }
 
 bool CTriangulo::SetPunto(int k, CCoor3D<int>* v) {
@@ -113,8 +120,6 @@ void CTriangulo::ActualizaMaxMin(int eje) {
     vMax_[a] = static_cast<std::uint8_t>(mx);
   }
 }
-
-int CTriangulo::Extremo(int k, int eje) const { return EsValido() ? Coord(*p_[k], eje) : 0; }
 
 CMaximas<int> CTriangulo::GetMaximas() const {
   CMaximas<int> m;

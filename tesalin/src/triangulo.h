@@ -64,7 +64,10 @@ class TESALIN_API CTriangulo {
   int GetMaxY() const { return Extremo(vMax_[1], 1); }
   int GetMaxZ() const { return Extremo(vMax_[2], 2); }
   // Three vertices, pairwise different in (x, y, z).
-  bool EsValido() const;
+  bool EsValido() const {
+    if (!p_[0] || !p_[1] || !p_[2]) return false;
+    return !MismoPunto(*p_[0], *p_[1]) && !MismoPunto(*p_[1], *p_[2]) && !MismoPunto(*p_[0], *p_[2]);
+  }
 
   void SetBorrado(bool b) { borrado_ = b; }
   bool Borrado() const { return borrado_; }
@@ -180,7 +183,14 @@ class TESALIN_API CTriangulo {
                       CPunto<int>& q1, CPunto<int>& q2) const;
   bool SetPunto(int k, CCoor3D<int>* v);
   void SetZ(int k, int z);
-  int Extremo(int k, int eje) const;
+  static bool MismoPunto(const CCoor3D<int>& a, const CCoor3D<int>& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+  }
+  int Extremo(int k, int eje) const {
+    if (!EsValido()) return 0;
+    const CCoor3D<int>& p = *p_[k];
+    return eje == 0 ? p.x : eje == 1 ? p.y : p.z;
+  }
   double Distancia2(int a, int b, bool espacial) const;
   // Plane height at (x, y) relative to the minimum corner; false when vertical.
   bool Plano(double x, double y, double& z) const;
