@@ -32,8 +32,7 @@ CPuntoMdt::CPuntoMdt(CPuntoMdt* anterior, const CPunto<int>& p) : CPunto<int>(p)
 
 CPuntoMdt::CPuntoMdt(const CPuntoMdt& otro)
     : CPunto<int>(otro),
-      ListaRupturas(otro.ListaRupturas ? std::make_unique<std::vector<CRuptura>>(*otro.ListaRupturas)
-                                       : nullptr),
+      ListaRupturas(otro.ListaRupturas),
       Anterior(otro.Anterior),
       Siguiente(otro.Siguiente),
       Vecinos(otro.Vecinos) {}
@@ -41,8 +40,7 @@ CPuntoMdt::CPuntoMdt(const CPuntoMdt& otro)
 CPuntoMdt& CPuntoMdt::operator=(const CPuntoMdt& otro) {
   if (this == &otro) return *this;
   CPunto<int>::operator=(otro);
-  ListaRupturas = otro.ListaRupturas ? std::make_unique<std::vector<CRuptura>>(*otro.ListaRupturas)
-                                     : nullptr;
+  ListaRupturas = otro.ListaRupturas;
   Anterior = otro.Anterior;
   Siguiente = otro.Siguiente;
   Vecinos = otro.Vecinos;
@@ -124,60 +122,54 @@ void CPuntoMdt::ConLista(bool on) {
 }
 
 bool CPuntoMdt::InsertaRuptura(int punto, int codigo) {
-  if (!ListaRupturas) {
-    ListaRupturas = std::make_unique<std::vector<CRuptura>>();
-    ListaRupturas->reserve(2);
-  }
+  if (ListaRupturas.empty()) ListaRupturas.reserve(2);
   const CRuptura nueva(punto, codigo);
-  if (std::find(ListaRupturas->begin(), ListaRupturas->end(), nueva) != ListaRupturas->end())
-    return false;
-  ListaRupturas->push_back(nueva);
+  if (std::find(ListaRupturas.begin(), ListaRupturas.end(), nueva) != ListaRupturas.end()) return false;
+  ListaRupturas.push_back(nueva);
   return true;
 }
 
 bool CPuntoMdt::BorraRuptura(int punto) {
-  if (!ListaRupturas) return false;
-  return std::erase_if(*ListaRupturas, [punto](const CRuptura& r) { return r.PuntoOpuesto == punto; }) > 0;
+  return std::erase_if(ListaRupturas, [punto](const CRuptura& r) { return r.PuntoOpuesto == punto; }) > 0;
 }
 
 bool CPuntoMdt::CambiaRuptura(int punto, int nuevo) {
-  if (!ListaRupturas) return false;
+  if (ListaRupturas.empty()) return false;
   bool cambiado = false;
-  for (CRuptura& r : *ListaRupturas) {
+  for (CRuptura& r : ListaRupturas) {
     if (r.PuntoOpuesto == punto) {
       r.PuntoOpuesto = nuevo;
       cambiado = true;
     }
   }
   std::vector<CRuptura> unicas;
-  unicas.reserve(ListaRupturas->size());
-  for (const CRuptura& r : *ListaRupturas)
+  unicas.reserve(ListaRupturas.size());
+  for (const CRuptura& r : ListaRupturas)
     if (std::find(unicas.begin(), unicas.end(), r) == unicas.end()) unicas.push_back(r);
-  ListaRupturas->swap(unicas);
+  ListaRupturas.swap(unicas);
   return cambiado;
 }
 
 bool CPuntoMdt::EsPuntoRuptura(int punto) const {
-  return ListaRupturas && std::any_of(ListaRupturas->begin(), ListaRupturas->end(),
-                                      [punto](const CRuptura& r) { return r.PuntoOpuesto == punto; });
+  return std::any_of(ListaRupturas.begin(), ListaRupturas.end(),
+                     [punto](const CRuptura& r) { return r.PuntoOpuesto == punto; });
 }
 
 void CPuntoMdt::DameRupturas(int punto, std::vector<int>& codigos) const {
-  if (!ListaRupturas) return;
-  for (const CRuptura& r : *ListaRupturas)
+  for (const CRuptura& r : ListaRupturas)
     if (r.PuntoOpuesto == punto) codigos.push_back(r.CodigoLinea);
 }
 
 unsigned int CPuntoMdt::CantidadRuptura() const {
-  return ListaRupturas ? static_cast<unsigned int>(ListaRupturas->size()) : 0u;
+  return static_cast<unsigned int>(ListaRupturas.size());
 }
 
 int CPuntoMdt::PuntoRuptura(unsigned int i) const {
-  return ListaRupturas && i < ListaRupturas->size() ? (*ListaRupturas)[i].PuntoOpuesto : 0;
+  return i < ListaRupturas.size() ? ListaRupturas[i].PuntoOpuesto : 0;
 }
 
 int CPuntoMdt::CodigoRuptura(unsigned int i) const {
-  return ListaRupturas && i < ListaRupturas->size() ? (*ListaRupturas)[i].CodigoLinea : -1;
+  return i < ListaRupturas.size() ? ListaRupturas[i].CodigoLinea : -1;
 }
 
 }  // namespace Nodera

@@ -65,18 +65,20 @@ class TESALIN_API CPuntoMdt : public CPunto<int> {
 
   // ---- break segments ---------------------------------------------------
   bool InsertaRuptura(int punto, int codigo);
-  void BorraRupturas() { ListaRupturas.reset(); }
+  void BorraRupturas() { std::vector<CRuptura>().swap(ListaRupturas); }
   bool BorraRuptura(int punto);
   // Renames the far end `punto` to `nuevo`, then drops later repeats.
   bool CambiaRuptura(int punto, int nuevo);
   bool EsPuntoRuptura(int punto) const;
   void DameRupturas(int punto, std::vector<int>& codigos) const;
-  bool HayRuptura() const { return ListaRupturas && !ListaRupturas->empty(); }
+  bool HayRuptura() const { return !ListaRupturas.empty(); }
   unsigned int CantidadRuptura() const;
   int PuntoRuptura(unsigned int i) const;
   int CodigoRuptura(unsigned int i) const;
 
-  std::unique_ptr<std::vector<CRuptura>> ListaRupturas;
+  // In the node itself: most nodes have none, and one allocation less to
+  // make and release for those that have.
+  std::vector<CRuptura> ListaRupturas;
   CPuntoMdt* Anterior = nullptr;
   CPuntoMdt* Siguiente = nullptr;
   std::vector<CPuntoMdt*> Vecinos;

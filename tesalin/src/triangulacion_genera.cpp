@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 
 #include "triangulacion.h"
 
@@ -16,8 +17,8 @@ bool IgualesXYZ(const CCoor3D<int>& a, const CCoor3D<int>& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-// A ring entry of the copy: a node's number (0 or more), a frame point's
-// (negative) or a gap.
+// A ring entry of the copy: a node's number (a vertex index once the
+// vertices are in order), a frame point's (negative) or a gap.
 constexpr int kHueco = INT_MIN;
 
 bool Real(int e) { return e >= 0; }
@@ -32,6 +33,50 @@ struct Clave {
 
 // As NodoMenor on the nodes the keys were taken from.
 bool Menor(const Clave& a, const Clave& b) { return a.xy != b.xy ? a.xy < b.xy : a.z < b.z; }
+
+// The keys in NodoMenor order. A radix sort on the (x, y) word, low digits
+// first, each pass stable, then each run of one (x, y) by z: the order of
+// the whole key, which is the only order when no two keys are equal. When
+// two are equal in full, std::sort from the node-list order decides, as it
+// always has.
+void OrdenaClaves(std::vector<Clave>& claves) {
+  const std::size_t n = claves.size();
+  if (n < 2) return;
+  constexpr int kBits = 11;
+  constexpr std::uint64_t kMascara = (1u << kBits) - 1;
+  constexpr int kDigitos = (64 + kBits - 1) / kBits;
+  std::vector<std::uint32_t> cuenta(kDigitos << kBits, 0);
+  for (const Clave& c : claves)
+    for (int d = 0; d < kDigitos; ++d) ++cuenta[(static_cast<std::size_t>(d) << kBits) + ((c.xy >> (d * kBits)) & kMascara)];
+  std::vector<Clave> otro(n);
+  for (int d = 0; d < kDigitos; ++d) {
+    std::uint32_t* desde = &cuenta[static_cast<std::size_t>(d) << kBits];
+    // A digit every key shares moves nothing.
+    if (desde[(claves[0].xy >> (d * kBits)) & kMascara] == n) continue;
+    std::uint32_t suma = 0;
+    for (std::size_t b = 0; b <= kMascara; ++b) {
+      const std::uint32_t c = desde[b];
+      desde[b] = suma;
+      suma += c;
+    }
+    for (const Clave& c : claves) otro[desde[(c.xy >> (d * kBits)) & kMascara]++] = c;
+    claves.swap(otro);
+  }
+  bool repetida = false;
+  for (std::size_t i = 1; i < n; ++i) {
+    if (claves[i].xy != claves[i - 1].xy) continue;
+    // Runs of one (x, y) are short: insertion by z.
+    Clave c = claves[i];
+    std::size_t j = i;
+    for (; j > 0 && claves[j - 1].xy == c.xy && c.z < claves[j - 1].z; --j) claves[j] = claves[j - 1];
+    claves[j] = c;
+    if (j > 0 && claves[j - 1].xy == c.xy && claves[j - 1].z == c.z) repetida = true;
+  }
+  if (repetida) {
+    std::sort(claves.begin(), claves.end(), [](const Clave& a, const Clave& b) { return a.k < b.k; });
+    std::sort(claves.begin(), claves.end(), Menor);
+  }
+}
 
 std::uint64_t ClaveXY(int x, int y) {
   auto sinSigno = [](int v) { return static_cast<std::uint32_t>(v) ^ 0x80000000u; };
@@ -64,7 +109,7 @@ void Adelanta(const void* p) {
 
 void AdelantaAnillo(const CPuntoMdt* n) {
   if (!n->Vecinos.empty()) __builtin_prefetch(n->Vecinos.data());
-  if (n->ListaRupturas) __builtin_prefetch(n->ListaRupturas.get());
+  if (!n->ListaRupturas.empty()) __builtin_prefetch(n->ListaRupturas.data());
 }
 
 CopiaNodos Copiados(const std::vector<CPuntoMdt*>& nodos) {
@@ -88,8 +133,7 @@ CopiaNodos Copiados(const std::vector<CPuntoMdt*>& nodos) {
     c.desdeAnillo.push_back(static_cast<std::uint32_t>(c.anillos.size()));
     for (const CPuntoMdt* e : nodo->Vecinos) c.anillos.push_back(e == nullptr ? kHueco : e->Num());
     c.desdeRupturas.push_back(static_cast<std::uint32_t>(c.rupturas.size()));
-    if (nodo->ListaRupturas)
-      c.rupturas.insert(c.rupturas.end(), nodo->ListaRupturas->begin(), nodo->ListaRupturas->end());
+    c.rupturas.insert(c.rupturas.end(), nodo->ListaRupturas.begin(), nodo->ListaRupturas.end());
   }
   c.desdeAnillo.push_back(static_cast<std::uint32_t>(c.anillos.size()));
   c.desdeRupturas.push_back(static_cast<std::uint32_t>(c.rupturas.size()));
@@ -126,6 +170,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     d.PrimerNodo = d.UltimoNodo = d.NodoActual = nullptr;
   }
   CopiaNodos copia = Copiados(Nodos);
+  // The nodes go before the model's sets are made, which take their room.
   for (std::size_t k = 0; k < Nodos.size(); ++k) {
     if (k + 2 * kAdelanto < Nodos.size()) Adelanta(Nodos[k + 2 * kAdelanto]);
     if (k + kAdelanto < Nodos.size()) AdelantaAnillo(Nodos[k + kAdelanto]);
@@ -133,18 +178,10 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   }
   LiberaDivisiones();
 
-  // The vertices in node order; the sort compares as NodoMenor does, so it
-  // moves the same entries as sorting the nodes.
+  // The vertices in node order.
   std::vector<Clave>& claves = copia.claves;
-  std::sort(claves.begin(), claves.end(), Menor);
+  OrdenaClaves(claves);
   const std::size_t cantidad = claves.size();
-  // Vertex index by node number.
-  int numeroMayor = 0;
-  for (int v : copia.numero) numeroMayor = std::max(numeroMayor, v);
-  std::vector<std::uint32_t> indiceDe(static_cast<std::size_t>(numeroMayor) + 1, 0);
-  for (std::size_t i = 0; i < cantidad; ++i)
-    if (const int v = copia.numero[claves[i].k]; v >= 0) indiceDe[static_cast<std::size_t>(v)] = static_cast<std::uint32_t>(i);
-
   Triangulos.clear();
   Triangulos.reserve(2 * static_cast<unsigned int>(cantidad), Maximas.Min.x, Maximas.Max.x);
   // Stored in place, so that the fresh model counts no added vertex.
@@ -156,7 +193,23 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // Vertex pointers by index; the zones never move once filled.
   const std::vector<CCoor3D<int>*> vertices = Puntos.Punteros();
 
-  CDibujo<int> limites(Semilla_);
+  // Node numbers become vertex indexes in the rings and break links (a
+  // number that is no node's, -1).
+  {
+    int numeroMayor = 0;
+    for (int v : copia.numero) numeroMayor = std::max(numeroMayor, v);
+    std::vector<int> indiceDe(static_cast<std::size_t>(numeroMayor) + 1, -1);
+    for (std::size_t i = 0; i < cantidad; ++i)
+      if (const int v = copia.numero[claves[i].k]; v >= 0) indiceDe[static_cast<std::size_t>(v)] = static_cast<int>(i);
+    auto indice = [&](int numero) {
+      return numero >= 0 && numero <= numeroMayor ? indiceDe[static_cast<std::size_t>(numero)] : -1;
+    };
+    for (int& e : copia.anillos)
+      if (Real(e)) e = indice(e);
+    for (CRuptura& r : copia.rupturas) r.PuntoOpuesto = indice(r.PuntoOpuesto);
+    std::vector<int>().swap(copia.numero);
+  }
+
   MaxDistancia_ = 0;
   int zMax = INT_MIN, zMin = INT_MAX;
   int rupturaMayor = -1;
@@ -168,11 +221,10 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // b, unless a later one is an outer or inner limit.
   auto codigo = [&](std::uint32_t a, std::uint32_t b) {
     const std::uint32_t k = claves[a].k;
-    const int numeroB = copia.numero[claves[b].k];
     int elegido = -1;
     bool hay = false;
     for (std::uint32_t r = copia.desdeRupturas[k]; r < copia.desdeRupturas[k + 1]; ++r) {
-      if (copia.rupturas[r].PuntoOpuesto != numeroB) continue;
+      if (copia.rupturas[r].PuntoOpuesto != static_cast<int>(b)) continue;
       const int c = copia.rupturas[r].CodigoLinea;
       if (!hay) {
         elegido = c;
@@ -184,13 +236,11 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     }
     return elegido;
   };
+  // The hull edges, in the order found; their boundary lines are made once
+  // the copy is gone, in its room.
+  std::deque<std::pair<std::uint32_t, std::uint32_t>> bordes;
   auto limite = [&](std::uint32_t a, std::uint32_t b) {
-    const CCoor3D<int>& p = *vertices[a];
-    const CCoor3D<int>& q = *vertices[b];
-    CLinea<int> l("LIMITE");
-    l << CPunto<int>(p.x, p.y, p.z) << CPunto<int>(q.x, q.y, q.z);
-    limites.Inserta(l);
-    limites.Junta(0, 0, true, true, true, 0, 0);
+    if (conLimites) bordes.emplace_back(a, b);
   };
 
   // Each node's triangles, made from its pruned ring, go into the set in
@@ -200,14 +250,13 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   for (std::uint32_t N = 0; N < cantidad; ++N) {
     const std::uint32_t k = claves[N].k;
     anillo.assign(copia.anillos.begin() + copia.desdeAnillo[k], copia.anillos.begin() + copia.desdeAnillo[k + 1]);
-    Poda(anillo, [&](int e) { return Menor(claves[indiceDe[static_cast<std::size_t>(e)]], claves[N]); });
+    Poda(anillo, [&](int e) { return Menor(claves[static_cast<std::size_t>(e)], claves[N]); });
     propios.clear();
     constexpr std::uint32_t kNinguno = UINT32_MAX;
-    auto indice = [&](int e) { return indiceDe[static_cast<std::size_t>(e)]; };
     std::uint32_t o = kNinguno;
     bool trasMarco = false;
     if (!anillo.empty()) {
-      if (Real(anillo.back())) o = indice(anillo.back());
+      if (Real(anillo.back())) o = static_cast<std::uint32_t>(anillo.back());
       trasMarco = anillo.back() != kHueco && anillo.back() < 0;
     }
     for (const int e : anillo) {
@@ -215,12 +264,12 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
         o = kNinguno;
         trasMarco = false;
       } else if (e < 0) {
-        if (o != kNinguno && conLimites) limite(N, o);
+        if (o != kNinguno) limite(N, o);
         o = kNinguno;
         trasMarco = true;
       } else {
-        const std::uint32_t b = indice(e);
-        if (trasMarco && conLimites) limite(N, b);
+        const std::uint32_t b = static_cast<std::uint32_t>(e);
+        if (trasMarco) limite(N, b);
         trasMarco = false;
         if (o == kNinguno) {
           o = b;
@@ -249,6 +298,16 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     }
     std::sort(propios.begin(), propios.end());
     Triangulos.push_back(propios);
+  }
+  copia = CopiaNodos();
+  CDibujo<int> limites(Semilla_);
+  for (const auto& [a, b] : bordes) {
+    const CCoor3D<int>& p = *vertices[a];
+    const CCoor3D<int>& q = *vertices[b];
+    CLinea<int> l("LIMITE");
+    l << CPunto<int>(p.x, p.y, p.z) << CPunto<int>(q.x, q.y, q.z);
+    limites.Inserta(l);
+    limites.Junta(0, 0, true, true, true, 0, 0);
   }
 
   if (limites.CantidadTotal() > 0 && conLimites) {

@@ -1,6 +1,6 @@
-// Terrain-model generation and memory: each node is released once its
-// triangles are in the set, so what generation builds as it goes (here the
-// boundary lines) takes the room of the nodes already done.
+// Terrain-model generation and memory: the nodes are released before the
+// model's sets are made, and the boundary lines once generation's copy of
+// the rings is, so that what generation builds takes room already freed.
 #include <gtest/gtest.h>
 
 #include "ayuda_mdt.h"
