@@ -3,9 +3,11 @@
 // the boundary ring and the file bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include "ayuda_ficheros.h"
 #include "ayuda_mdt.h"
@@ -297,6 +299,41 @@ TEST(TriangulacionRun, MatchesQdelaunayInGeneralPosition) {
       CPunto<int> centro(static_cast<int>((static_cast<long long>(t[0].x) + t[1].x + t[2].x) / 3),
                          static_cast<int>((static_cast<long long>(t[0].y) + t[1].y + t[2].y) / 3), 0);
       EXPECT_EQ(anillo->EstaDentro(centro, false), 1) << "a missing triangle inside the boundary";
+    }
+  }
+}
+
+// The vertices come in (x, y, z) order, numbered from 1, whatever order the
+// drawing gives the points in: across zero, far apart (every digit of the
+// key in play) and in columns of one x.
+TEST(TriangulacionRun, VerticesComeInNodeOrderWhateverTheDrawingOrder) {
+  auto desplaza = [](std::vector<Pt> v, int dx, int dy) {
+    for (Pt& p : v) {
+      p.x += dx;
+      p.y += dy;
+    }
+    return v;
+  };
+  std::vector<Pt> columnas;
+  for (int x = 0; x < 6; ++x)
+    for (int y = 0; y < 40; ++y) columnas.push_back({x * 4000 - 10000, (y * 7919) % 40 * 500 - 10000, y % 5 + 1});
+  const std::vector<std::vector<Pt>> casos = {
+      desplaza(Aleatorios(600, 11, 20000), -10000, -10000),
+      desplaza(Aleatorios(600, 13, 60000000), -30000000, -30000000),
+      columnas,
+  };
+  for (std::size_t c = 0; c < casos.size(); ++c) {
+    std::vector<Pt> puntos = casos[c];
+    std::shuffle(puntos.begin(), puntos.end(), std::mt19937(static_cast<unsigned>(c) + 1));
+    Modelo m;
+    ASSERT_EQ(m.Run(puntos), 1) << "case " << c;
+    ASSERT_EQ(m.mdt.CantidadPuntos(), puntos.size()) << "case " << c;
+    for (unsigned int i = 0; i < m.mdt.CantidadPuntos(); ++i) {
+      const CCoor3D<int> v = m.mdt.Punto(i);
+      EXPECT_EQ(v.Num(), static_cast<int>(i + 1)) << "case " << c;
+      if (i == 0) continue;
+      const CCoor3D<int> u = m.mdt.Punto(i - 1);
+      EXPECT_LT(std::tie(u.x, u.y, u.z), std::tie(v.x, v.y, v.z)) << "case " << c << ", vertex " << i;
     }
   }
 }
