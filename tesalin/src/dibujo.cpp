@@ -166,6 +166,13 @@ bool CDibujo<T>::Inserta(const CLinea<int>& linea) {
 }
 
 template <class T>
+bool CDibujo<T>::Inserta(std::unique_ptr<CLinea<T>> linea) {
+  if (linea == nullptr || linea->NPuntos() == 0) return false;
+  if (kEsEntero<T> && linea->GetEstado() != '=') linea->SetEstado(' ');
+  return Guarda(linea.release(), true, 0);
+}
+
+template <class T>
 bool CDibujo<T>::Inserta(const CLinea<double>& linea) {
   if (linea.NPuntos() == 0) return false;
   return Guarda(CopiaEntidad<T>(linea, Precision(), true), true, 0);

@@ -2,6 +2,7 @@
 // its precision, extents, counts by kind and sort state; file output,
 // selection, merging and sorting.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   // Appends a copy; false for a line without points or an empty text. An
   // entity of the other twin is scaled by Precision().
   bool Inserta(const CLinea<int>& linea);
+  // Takes over an allocated line, stored as Inserta would store a copy of it.
+  bool Inserta(std::unique_ptr<CLinea<T>> linea);
   bool Inserta(const CLinea<double>& linea);
   bool Inserta(const CTexto<int>& texto);
   bool Inserta(const CTexto<double>& texto);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,43 @@ TEST(Dibujo, InsertCountsAndExtents) {
   EXPECT_EQ(e[0]->Punto(0).x, 123);
   EXPECT_EQ(e.GetMaximasInt().Max.y, 450);
   prueba::Expect3D(e.GetMaximasDouble().Max, 3, 4.5, 1);
+}
+
+// A line handed over is stored as a copy of it is: same answer, status,
+// points, counts and extents, in drawings of either unit.
+template <class T>
+void TomaComoCopia() {
+  struct Caso {
+    const char* nombre;
+    CLinea<T> linea;
+    char estado;
+  };
+  const Caso casos[] = {{"line", Linea<T>({{0, 0, 1}, {10, 20, 2}}, "7"), '='},
+                        {"point", Linea<T>({{5, -5, 3}}, "7"), '='},
+                        {"deleted", Linea<T>({{100, 100}, {200, 200}}, "7"), 'x'},
+                        {"no points", CLinea<T>("7"), '='}};
+  CDibujo<T> copias, tomadas;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    CLinea<T> l = c.linea;
+    l.SetEstado(c.estado);
+    EXPECT_EQ(tomadas.Inserta(std::make_unique<CLinea<T>>(l)), copias.Inserta(l));
+    ASSERT_EQ(tomadas.CantidadTotal(), copias.CantidadTotal());
+    if (copias.CantidadTotal() == 0) continue;
+    const unsigned int u = copias.CantidadTotal() - 1;
+    EXPECT_EQ(tomadas[u]->GetEstado(), copias[u]->GetEstado());
+    EXPECT_TRUE(*static_cast<CLinea<T>*>(tomadas[u]) == *static_cast<CLinea<T>*>(copias[u]));
+    EXPECT_EQ(tomadas.CantidadLineas(), copias.CantidadLineas());
+    EXPECT_EQ(tomadas.CantidadPuntos(), copias.CantidadPuntos());
+    EXPECT_EQ(tomadas.CantidadBorrados(), copias.CantidadBorrados());
+    EXPECT_EQ(tomadas.GetMaximasInt(), copias.GetMaximasInt());
+  }
+  EXPECT_FALSE(tomadas.Inserta(std::unique_ptr<CLinea<T>>()));
+}
+
+TEST(Dibujo, TakingOverALineStoresWhatACopyStores) {
+  TomaComoCopia<int>();
+  TomaComoCopia<double>();
 }
 
 TEST(Dibujo, ReplaceRemoveCompress) {

@@ -39,12 +39,13 @@ void llena_dibujo(const CFicheroVexo& fichero, const std::vector<int32_t>& codig
   Nodera::CPunto<int> punto(0, 0, 0, 0);
   for (const auto& e : fichero.entidades) {
     if (!e->Viva() || e->Tipo() == vexo::kKindText || e->BuscaCodigoEnLista(codigos) < 0) continue;
-    Nodera::CLinea<int> linea(e->Codigo());
+    // Built where the drawing keeps it: the drawing takes it without a copy.
+    auto linea = std::make_unique<Nodera::CLinea<int>>(e->Codigo());
     for (const vexo::Point& p : e->puntos) {
       punto.Actualiza(p.x, p.y, p.z);
-      linea << punto;
+      *linea << punto;
     }
-    dibujo.Inserta(linea);
+    dibujo.Inserta(std::move(linea));
   }
 }
 
