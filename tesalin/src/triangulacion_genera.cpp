@@ -127,13 +127,17 @@ CopiaNodos Copiados(const std::vector<CPuntoMdt*>& nodos) {
     if (k + kAdelanto < n) AdelantaAnillo(nodos[k + kAdelanto]);
     if (k + kAdelanto / 2 < n)
       for (const CPuntoMdt* e : nodos[k + kAdelanto / 2]->Vecinos) Adelanta(e);
-    const CPuntoMdt* nodo = nodos[k];
+    CPuntoMdt* nodo = nodos[k];
     c.claves.push_back({ClaveXY(nodo->x, nodo->y), nodo->z, static_cast<std::uint32_t>(k)});
     c.numero.push_back(nodo->Num());
     c.desdeAnillo.push_back(static_cast<std::uint32_t>(c.anillos.size()));
     for (const CPuntoMdt* e : nodo->Vecinos) c.anillos.push_back(e == nullptr ? kHueco : e->Num());
     c.desdeRupturas.push_back(static_cast<std::uint32_t>(c.rupturas.size()));
     c.rupturas.insert(c.rupturas.end(), nodo->ListaRupturas.begin(), nodo->ListaRupturas.end());
+    // Of the nodes, only their numbers are read after this: the ring and the
+    // break links go now, while at hand.
+    std::vector<CPuntoMdt*>().swap(nodo->Vecinos);
+    std::vector<CRuptura>().swap(nodo->ListaRupturas);
   }
   c.desdeAnillo.push_back(static_cast<std::uint32_t>(c.anillos.size()));
   c.desdeRupturas.push_back(static_cast<std::uint32_t>(c.rupturas.size()));
@@ -173,7 +177,6 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // The nodes go before the model's sets are made, which take their room.
   for (std::size_t k = 0; k < Nodos.size(); ++k) {
     if (k + 2 * kAdelanto < Nodos.size()) Adelanta(Nodos[k + 2 * kAdelanto]);
-    if (k + kAdelanto < Nodos.size()) AdelantaAnillo(Nodos[k + kAdelanto]);
     delete Nodos[k];
   }
   LiberaDivisiones();
@@ -219,7 +222,9 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
 
   // Break code of the side a-b at the node of index a: the first link to
   // b, unless a later one is an outer or inner limit.
+  const bool conRupturas = !copia.rupturas.empty();
   auto codigo = [&](std::uint32_t a, std::uint32_t b) {
+    if (!conRupturas) return -1;
     const std::uint32_t k = claves[a].k;
     int elegido = -1;
     bool hay = false;
@@ -277,22 +282,25 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
         }
         const int r1 = codigo(N, o), r2 = codigo(o, b), r3 = codigo(b, N);
         rupturaMayor = std::max({rupturaMayor, r1, r2, r3});
+        const CCoor3D<int>& p = *vertices[N];
+        const CCoor3D<int>& q = *vertices[o];
+        const CCoor3D<int>& r = *vertices[b];
+        if (IgualesXYZ(p, q) || IgualesXYZ(q, r) || IgualesXYZ(r, p)) {
+          o = b;
+          continue;
+        }
         CTriangulo t(vertices[N], vertices[o], vertices[b]);
         t.SetRuptura(0, r1);
         t.SetRuptura(1, r2);
         t.SetRuptura(2, r3);
-        if (IgualesXYZ(*vertices[N], *vertices[o]) || IgualesXYZ(*vertices[o], *vertices[b]) ||
-            IgualesXYZ(*vertices[b], *vertices[N])) {
-          o = b;
-          continue;
-        }
         if (lado > 0 && (t.Distancia2_12(false) > lado2 || t.Distancia2_23(false) > lado2 ||
                          t.Distancia2_31(false) > lado2))
           continue;
         propios.push_back(t);
-        MaxDistancia_ = std::max(MaxDistancia_, t.GetMaxX() - t.GetMinX());
-        zMax = std::max(zMax, t.GetMaxZ());
-        zMin = std::min(zMin, t.GetMinZ());
+        // The triangle is valid: its extents are its vertices'.
+        MaxDistancia_ = std::max(MaxDistancia_, std::max({p.x, q.x, r.x}) - std::min({p.x, q.x, r.x}));
+        zMax = std::max({zMax, p.z, q.z, r.z});
+        zMin = std::min({zMin, p.z, q.z, r.z});
         o = b;
       }
     }

@@ -109,16 +109,22 @@ void CTriangulo::ActualizaMaxMin(int eje) {
     return;
   }
   if (eje < 0 || eje > 3) return;
-  for (int a = 0; a < 3; ++a) {
-    if (eje != 0 && eje != a + 1) continue;
+  // The first vertex of least and of greatest value on the axis.
+  auto extremos = [this](int a, const int (&c)[3]) {
     int mn = 0, mx = 0;
     for (int k = 1; k < 3; ++k) {
-      if (Coord(*p_[k], a) < Coord(*p_[mn], a)) mn = k;
-      if (Coord(*p_[k], a) > Coord(*p_[mx], a)) mx = k;
+      if (c[k] < c[mn]) mn = k;
+      if (c[k] > c[mx]) mx = k;
     }
     vMin_[a] = static_cast<std::uint8_t>(mn);
     vMax_[a] = static_cast<std::uint8_t>(mx);
-  }
+  };
+  const CCoor3D<int>& p0 = *p_[0];
+  const CCoor3D<int>& p1 = *p_[1];
+  const CCoor3D<int>& p2 = *p_[2];
+  if (eje == 0 || eje == 1) extremos(0, {p0.x, p1.x, p2.x});
+  if (eje == 0 || eje == 2) extremos(1, {p0.y, p1.y, p2.y});
+  if (eje == 0 || eje == 3) extremos(2, {p0.z, p1.z, p2.z});
 }
 
 CMaximas<int> CTriangulo::GetMaximas() const {
