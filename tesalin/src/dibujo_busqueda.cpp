@@ -1,6 +1,7 @@
 // Search, duplicates and free ends of a drawing; keeping duplicated lines
 // and dropping dangling ones.
 #include <algorithm>
+#include <vector>
 
 #include "dibujo.h"
 
@@ -99,41 +100,68 @@ int CDibujo<T>::Busca(const CEntidadVexo<T>& e, bool ordena) {
 template <class T>
 int CDibujo<T>::BuscaDuplicadas(bool ambas) {
   if (total_ < 2) return 1;
+  // What the pair loop reads of every entity, side by side, so that most
+  // pairs are passed over without reading the entities. Statuses change only
+  // in the loop and are kept here as they change; the rest does not change.
+  struct Resumen {
+    T minX, maxX, x0, y0, x1, y1;  // extents in x, first and last point
+    unsigned int n;
+    bool viva, texto, grafico;
+  };
+  std::vector<Resumen> r(total_);
+  for (unsigned int k = 0; k < total_; ++k) {
+    const CEntidadVexo<T>* e = entidades_[k];
+    Resumen& s = r[k];
+    s = {e->Min.x, e->Max.x, T(), T(), T(), T(), e->NPuntos(), e->GetEstado() == '=', e->EsTexto(), e->EsGrafico()};
+    if (!s.texto && s.n > 0) {
+      const auto& l = static_cast<const CLinea<T>&>(*e).Puntos();
+      s.x0 = l.front().x, s.y0 = l.front().y, s.x1 = l.back().x, s.y1 = l.back().y;
+    }
+  }
+  auto anula = [&](unsigned int k) {
+    entidades_[k]->SetEstado(' ');
+    r[k].viva = false;
+  };
   for (unsigned int i = 0; i + 1 < total_; ++i) {
+    const Resumen& a = r[i];
+    if (!a.viva) continue;
+    if (a.grafico && a.n == 0) continue;
     CEntidadVexo<T>* p = entidades_[i];
-    if (p->GetEstado() != '=') continue;
-    if (p->EsGrafico() && p->NPuntos() == 0) continue;
     for (unsigned int j = i + 1; j < total_; ++j) {
+      const Resumen& b = r[j];
+      if (!b.viva || b.texto != a.texto) continue;
       CEntidadVexo<T>* q = entidades_[j];
-      if (q->GetEstado() != '=' || q->EsTexto() != p->EsTexto()) continue;
-      if (p->EsTexto()) {
+      if (a.texto) {
         const auto* tp = static_cast<const CTexto<T>*>(p);
         const auto* tq = static_cast<const CTexto<T>*>(q);
         if (CLinea<T>::IgualesXYZ(tp->Punto(0), tq->Punto(0)) && tp->Texto() == tq->Texto()) {
-          q->SetEstado(' ');
+          anula(j);
           if (ambas) {
-            p->SetEstado(' ');
+            anula(i);
             break;
           }
         }
         continue;
       }
-      if (orden_ == 1 && p->Max.x < q->Min.x) break;
-      const unsigned int n = p->NPuntos();
-      if (q->NPuntos() != n || n == 0 || !CoincideCodigo(q->GetCodigo(), p->GetCodigo())) continue;
+      if (orden_ == 1 && a.maxX < b.minX) break;
+      const unsigned int n = a.n;
+      if (b.n != n || n == 0) continue;
+      // Neither way can the lines be equal when the first point is not an end.
+      if (!(a.x0 == b.x0 && a.y0 == b.y0) && !(a.x0 == b.x1 && a.y0 == b.y1)) continue;
+      if (!CoincideCodigo(q->GetCodigo(), p->GetCodigo())) continue;
       const auto& lp = static_cast<const CLinea<T>&>(*p).Puntos();
       const auto& lq = static_cast<const CLinea<T>&>(*q).Puntos();
       if (std::equal(lp.begin(), lp.end(), lq.begin(), MismoPlano<T>)) {
-        q->SetEstado(' ');
+        anula(j);
         if (ambas) {
-          p->SetEstado(' ');
+          anula(i);
           break;
         }
         continue;
       }
       if (std::equal(lp.begin(), lp.end(), lq.rbegin(), MismoPlano<T>)) {
-        q->SetEstado(' ');
-        if (ambas) p->SetEstado(' ');
+        anula(j);
+        if (ambas) anula(i);
       }
     }
   }
