@@ -224,7 +224,6 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // b, unless a later one is an outer or inner limit.
   const bool conRupturas = !copia.rupturas.empty();
   auto codigo = [&](std::uint32_t a, std::uint32_t b) {
-    if (!conRupturas) return -1;
     const std::uint32_t k = claves[a].k;
     int elegido = -1;
     bool hay = false;
@@ -252,7 +251,17 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // node order.
   std::vector<int> anillo;
   std::vector<CTriangulo> propios;
+  // The set takes the triangles some thousands at a time.
+  std::vector<CTriangulo> lote;
+  lote.reserve(8192);
   for (std::uint32_t N = 0; N < cantidad; ++N) {
+    // The rings are in node-list order: each is asked for some vertices ahead.
+    if (N + 2 * kAdelanto < cantidad) __builtin_prefetch(&copia.desdeAnillo[claves[N + 2 * kAdelanto].k]);
+    if (N + kAdelanto < cantidad) {
+      const std::uint32_t j = claves[N + kAdelanto].k;
+      __builtin_prefetch(&copia.anillos[copia.desdeAnillo[j]]);
+      if (conRupturas) __builtin_prefetch(&copia.desdeRupturas[j]);
+    }
     const std::uint32_t k = claves[N].k;
     anillo.assign(copia.anillos.begin() + copia.desdeAnillo[k], copia.anillos.begin() + copia.desdeAnillo[k + 1]);
     Poda(anillo, [&](int e) { return Menor(claves[static_cast<std::size_t>(e)], claves[N]); });
@@ -280,8 +289,13 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
           o = b;
           continue;
         }
-        const int r1 = codigo(N, o), r2 = codigo(o, b), r3 = codigo(b, N);
-        rupturaMayor = std::max({rupturaMayor, r1, r2, r3});
+        int r1 = -1, r2 = -1, r3 = -1;
+        if (conRupturas) {
+          r1 = codigo(N, o);
+          r2 = codigo(o, b);
+          r3 = codigo(b, N);
+          rupturaMayor = std::max({rupturaMayor, r1, r2, r3});
+        }
         const CCoor3D<int>& p = *vertices[N];
         const CCoor3D<int>& q = *vertices[o];
         const CCoor3D<int>& r = *vertices[b];
@@ -305,8 +319,13 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
       }
     }
     std::sort(propios.begin(), propios.end());
-    Triangulos.push_back(propios);
+    lote.insert(lote.end(), propios.begin(), propios.end());
+    if (lote.size() >= 4096) {
+      Triangulos.push_back(lote);
+      lote.clear();
+    }
   }
+  Triangulos.push_back(lote);
   copia = CopiaNodos();
   CDibujo<int> limites(Semilla_);
   for (const auto& [a, b] : bordes) {
