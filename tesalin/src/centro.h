@@ -1,6 +1,8 @@
 // The circle of the Delaunay neighbour search: the circle through three
 // integer points and the in-circle test with its tie-break.
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include "coor.h"
 #include "numerico.h"
 
@@ -54,8 +56,34 @@ class CPruebaDentro {
   void Circulo(const CCentro& c) {
     cx_ = c.x;
     cy_ = c.y;
+    radio_ = c.Radio();
     radio2_ = c.Radio2();
-    tolerancia_ = ToleranciaCuadrado(c.Radio());
+    tolerancia_ = ToleranciaCuadrado(radio_);
+  }
+  // Where, between the heights abajo and arriba, a point can pass the test:
+  // the x range of the part of the circle strictly to the right of p1 -> p2,
+  // with a margin for rounding; false when that part misses the strip. A
+  // circle that moves to a point passing the test keeps its right-hand part
+  // within the old one, so the range only shrinks as a search goes on.
+  bool Franja(double abajo, double arriba, double& izquierda, double& derecha) const {
+    const double margen = 2.0 + 1e-6 * radio_;
+    const double fuera = cy_ < abajo ? abajo - cy_ : cy_ > arriba ? cy_ - arriba : 0.0;
+    if (!(fuera <= radio_ + margen)) return false;
+    const double ancho = std::sqrt(std::max(0.0, radio2_ - fuera * fuera)) + margen;
+    izquierda = cx_ - ancho;
+    derecha = cx_ + ancho;
+    // Right of p1 -> p2 at height y: beyond x1 - (y1 - y) dx / dy, on the
+    // side the direction gives; a level direction keeps one side's heights.
+    if (dy_ != 0.0) {
+      const double a = x1_ - (y1_ - abajo) * dx_ / dy_, b = x1_ - (y1_ - arriba) * dx_ / dy_;
+      if (dy_ > 0)
+        izquierda = std::max(izquierda, std::min(a, b) - margen);
+      else
+        derecha = std::min(derecha, std::max(a, b) + margen);
+    } else if (dx_ > 0 ? !(abajo < y1_ + margen) : dx_ < 0 && !(arriba > y1_ - margen)) {
+      return false;
+    }
+    return izquierda <= derecha;
   }
   int Signo(int x, int y) const {
     const double x4 = x, y4 = y;
@@ -69,7 +97,7 @@ class CPruebaDentro {
 
  private:
   double x1_, y1_, dx_, dy_;
-  double cx_ = 0, cy_ = 0, radio2_ = 0, tolerancia_ = 0;
+  double cx_ = 0, cy_ = 0, radio_ = 0, radio2_ = 0, tolerancia_ = 0;
 };
 
 inline int CCentro::SignoDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, int x, int y) const {

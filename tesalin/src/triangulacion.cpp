@@ -167,6 +167,7 @@ void CTriangulacion::LiberaDivisiones() {
   // The bands own the nodes: the node list goes with them.
   delete[] Divisiones;
   Divisiones = nullptr;
+  recientes_.Olvida();
   CantidadDivisiones = 0;
   Nodos.clear();
   delete Arbol;
@@ -362,6 +363,7 @@ bool CTriangulacion::Inserta(CCoor3D<int>& c, CPuntoMdt*& n) {
   CPunto<int> p(c);
   p.Tipo(0x1000);
   if (!Divisiones[b].InsertaX(p, n, false)) return false;
+  recientes_.Olvida();
   Nodos.push_back(n);
   ++CantidadNodos;
   return true;

@@ -15,6 +15,7 @@
 #include "objeto_fichero.h"
 #include "punto_mdt.h"
 #include "set_mdt.h"
+#include "vecinos_recientes.h"
 
 namespace Nodera {
 
@@ -293,8 +294,12 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   bool Pendiente(CPuntoMdt* n);
   // Heights of the nodes of point type 16 (generation, with InterpolaCotas).
   void EstimaCotas();
-  // One band's part of HallarVecino: walks the band from its current node
-  // and takes each node that passes the candidate test.
+  // HallarVecino's search itself; with `movidos` it notes the bands whose
+  // current node it moves.
+  CPuntoMdt* BuscaVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q, bool saltaMarcados,
+                         CVecinosRecientes::CMovidos* movidos);
+  // One band's part of the search: takes each node of the band that passes
+  // the candidate test, leaving the band's best as its current node.
   void NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
                    CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados);
   // The same walk along the chain's links.
@@ -318,6 +323,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   std::shared_ptr<CIndiceTriangulos> indice_;
 
   bool recorridoEnCadena_ = false;
+  // The latest neighbour searches; forgotten whenever a node is entered, a
+  // linking starts or the grid goes.
+  CVecinosRecientes recientes_;
 
   // The caller's break-line patterns (tables 2 and 4), kept across runs, and
   // table 2 as the last run left it.

@@ -30,6 +30,36 @@ class PosicionesMarco {
   int x_[4], y_[4];
 };
 
+// The first position from i whose x is not below x (the end when none),
+// and the last position up to i whose x is not above x (-1 when none), in
+// arrays in x order: a few steps first, then halving.
+int PrimeroDesde(const std::vector<CListaPuntosX::CEnCadena>& en, int i, double x) {
+  const int total = static_cast<int>(en.size());
+  int paso = 1, hasta = i;
+  while (hasta < total && en[static_cast<std::size_t>(hasta)].x < x) {
+    i = hasta + 1;
+    hasta += paso;
+    paso *= 2;
+  }
+  const auto fin = en.begin() + std::min(hasta, total);
+  return static_cast<int>(std::lower_bound(en.begin() + std::min(i, total), fin, x,
+                                           [](const CListaPuntosX::CEnCadena& e, double v) { return e.x < v; }) -
+                          en.begin());
+}
+
+int UltimoHasta(const std::vector<CListaPuntosX::CEnCadena>& en, int i, double x) {
+  int paso = 1, desde = i;
+  while (desde >= 0 && en[static_cast<std::size_t>(desde)].x > x) {
+    i = desde - 1;
+    desde -= paso;
+    paso *= 2;
+  }
+  const auto inicio = en.begin() + std::max(desde, 0);
+  return static_cast<int>(std::upper_bound(inicio, en.begin() + i + 1, x,
+                                           [](double v, const CListaPuntosX::CEnCadena& e) { return v < e.x; }) -
+                          en.begin()) - 1;
+}
+
 // Real entries of a ring.
 int Reales(const CPuntoMdt* n) {
   int k = 0;
@@ -42,20 +72,23 @@ int Reales(const CPuntoMdt* n) {
 void CTriangulacion::NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
                                  CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados) {
   if (banda.NodoActual == nullptr) return;
-  const int actual = recorridoEnCadena_ ? -1 : banda.IndiceDe(banda.NodoActual);
+  const int actual = recorridoEnCadena_ || !banda.EnOrden() ? -1 : banda.IndiceDe(banda.NodoActual);
   if (actual < 0) {
     NodoEnCadena(banda, P, Q, cand, circulo, saltaMarcados);
     return;
   }
-  // The chain walk over the band's arrays: the same nodes in the same order,
-  // reading a node itself only when it lies inside the circle.
+  // The walk over the band's arrays. Only nodes in the x range where the
+  // circle's right-hand part crosses the band can take the candidate's place,
+  // and that range only shrinks: each walker skips to it, and stops past it.
+  // The order of the nodes read does not change the band's best node.
   const std::vector<CListaPuntosX::CEnCadena>& en = banda.EnCadena();
   const std::vector<CPuntoMdt*>& nodos = banda.NodosEnCadena();
   const int total = static_cast<int>(en.size());
   const int numP = P.Num(), numQ = Q.Num();
   int numCand = cand->Num();
-  double izquierda = circulo.x - circulo.Radio(), derecha = circulo.x + circulo.Radio();
   CPruebaDentro dentro(P, Q, circulo);
+  double izquierda = 0, derecha = 0;
+  if (!dentro.Franja(banda.Min.y, banda.Max.y, izquierda, derecha)) return;
   // A node inside the circle: the full test, which may move the circle.
   auto toma = [&](int i, int signo) {
     if (circulo.EstaDentro(P, Q, *cand, *nodos[i], signo)) {
@@ -63,25 +96,35 @@ void CTriangulacion::NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, cons
       cand = nodos[i];
       numCand = cand->Num();
     }
-    izquierda = circulo.x - circulo.Radio();
-    derecha = circulo.x + circulo.Radio();
     dentro.Circulo(circulo);
+    double a = 0, b = 0;
+    if (dentro.Franja(banda.Min.y, banda.Max.y, a, b)) {
+      izquierda = std::max(izquierda, a);
+      derecha = std::min(derecha, b);
+    } else {
+      derecha = izquierda - 1;
+    }
   };
-  // One node: false when the walker must stop.
-  auto prueba = [&](int i, bool haciaAdelante) __attribute__((always_inline)) {
+  auto prueba = [&](int i) {
     const CListaPuntosX::CEnCadena& n = en[static_cast<std::size_t>(i)];
-    if (n.num == numP || n.num == numQ || n.num == numCand || (saltaMarcados && nodos[i]->z == -999999))
-      return true;
-    if (haciaAdelante ? n.x > derecha : n.x < izquierda) return false;
+    if (n.num == numP || n.num == numQ || n.num == numCand || (saltaMarcados && nodos[i]->z == -999999)) return;
     const int signo = dentro.Signo(n.x, n.y);
     if (signo >= 0) toma(i, signo);
-    return true;
   };
   int adelante = actual + 1, atras = actual;
-  bool va = adelante < total, vuelve = true;
+  bool va = true, vuelve = true;
   while (va || vuelve) {
-    if (va) va = prueba(adelante, true) && ++adelante < total;
-    if (vuelve) vuelve = prueba(atras, false) && --atras >= 0;
+    if (va) {
+      if (adelante < total && en[static_cast<std::size_t>(adelante)].x < izquierda)
+        adelante = PrimeroDesde(en, adelante, izquierda);
+      va = adelante < total && !(en[static_cast<std::size_t>(adelante)].x > derecha);
+      if (va) prueba(adelante++);
+    }
+    if (vuelve) {
+      if (atras >= 0 && en[static_cast<std::size_t>(atras)].x > derecha) atras = UltimoHasta(en, atras, derecha);
+      vuelve = atras >= 0 && !(en[static_cast<std::size_t>(atras)].x < izquierda);
+      if (vuelve) prueba(atras--);
+    }
   }
 }
 
@@ -125,10 +168,44 @@ CPuntoMdt* CTriangulacion::CandidatoMarco(const CCoor3D<int>& P, const CCoor3D<i
 
 CPuntoMdt* CTriangulacion::HallarVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q,
                                         bool saltaMarcados) {
+  // The walks along the chains stay as they are, and marked nodes can change
+  // with their heights: those searches are neither kept nor started early.
+  if (saltaMarcados || recorridoEnCadena_) return BuscaVecino(P, Q, saltaMarcados, nullptr);
+  const CVecinosRecientes::CPregunta pregunta{
+      P.x, P.y, P.Num(), Q.x, Q.y, Q.Num(),
+      {Ficticios.Norte.x, Ficticios.Norte.y, Ficticios.Sur.y, Ficticios.Este.x, Ficticios.Este.y, Ficticios.Oeste.x}};
+  const CVecinosRecientes::CMovidos* guardados = nullptr;
+  if (CPuntoMdt* vecino = recientes_.Busca(pregunta, guardados)) {
+    for (std::size_t i = 0; i < guardados->cuantos; ++i) {
+      const CVecinosRecientes::CMovidos::CActual& a = guardados->lista[i];
+      CDivisiones& d = Divisiones[a.banda];
+      if (a.indice >= 0 && static_cast<std::size_t>(a.indice) < d.NodosEnCadena().size() &&
+          d.NodosEnCadena()[static_cast<std::size_t>(a.indice)] == a.nodo)
+        d.Actual(a.indice);
+      else
+        d.NodoActual = a.nodo;
+    }
+    return vecino;
+  }
+  CVecinosRecientes::CMovidos movidos;
+  CPuntoMdt* cand = BuscaVecino(P, Q, false, &movidos);
+  recientes_.Guarda(pregunta, cand, movidos);
+  return cand;
+}
+
+CPuntoMdt* CTriangulacion::BuscaVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q, bool saltaMarcados,
+                                       CVecinosRecientes::CMovidos* movidos) {
   CCentro circulo;
   CPuntoMdt* cand = CandidatoMarco(P, Q, circulo);
   const unsigned int b = BuscaLista(P);
-  NodoEnBanda(Divisiones[b], P, Q, cand, circulo, saltaMarcados);
+  // One band's walk, noting where it moved the band's current node.
+  auto recorre = [&](unsigned int i) {
+    CDivisiones& d = Divisiones[i];
+    CPuntoMdt* antes = d.NodoActual;
+    NodoEnBanda(d, P, Q, cand, circulo, saltaMarcados);
+    if (movidos != nullptr && d.NodoActual != antes) movidos->Anota(i, d.NodoActual, d.IndiceDe(d.NodoActual));
+  };
+  recorre(b);
   bool sube = true, baja = true;
   for (unsigned int k = 1; sube || baja; ++k) {
     if (sube) {
@@ -139,7 +216,7 @@ CPuntoMdt* CTriangulacion::HallarVecino(const CCoor3D<int>& P, const CCoor3D<int
         if (d.Min.y > circulo.y + circulo.Radio())
           sube = false;
         else if (!(d.Max.y < circulo.y - circulo.Radio()))
-          NodoEnBanda(d, P, Q, cand, circulo, saltaMarcados);
+          recorre(b + k);
       }
     }
     if (baja) {
@@ -150,7 +227,7 @@ CPuntoMdt* CTriangulacion::HallarVecino(const CCoor3D<int>& P, const CCoor3D<int
         if (d.Max.y < circulo.y - circulo.Radio())
           baja = false;
         else if (!(d.Min.y > circulo.y + circulo.Radio()))
-          NodoEnBanda(d, P, Q, cand, circulo, saltaMarcados);
+          recorre(b - k);
       }
     }
   }
@@ -280,6 +357,7 @@ int CTriangulacion::EnlazaLista(CPuntoMdt* inicio, int contador, double toleranc
 int CTriangulacion::Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, int reinicios) {
   delete Arbol;
   Arbol = nullptr;
+  recientes_.Olvida();
   if (CantidadNodos == 0) return kMdtSinPuntos;
   Puntos.clear();
   Triangulos.clear();

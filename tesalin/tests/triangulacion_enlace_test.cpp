@@ -81,6 +81,11 @@ struct Sonda : prueba::ModeloAbierto {
     return r;
   }
 
+  CPuntoMdt* NodoDe(int numero) const { return Nodo(numero); }
+  void Ficticios(const CCoor3D<int>& p) { HallarFicticios(p); }
+  CPuntoMdt* Vecino(const CCoor3D<int>& p, const CCoor3D<int>& q) { return HallarVecino(p, q, false); }
+  bool Entra(CCoor3D<int>& c, CPuntoMdt*& n) { return Inserta(c, n); }
+
   std::vector<CPuntoMdt*> Actuales() const {
     std::vector<CPuntoMdt*> v;
     for (unsigned int i = 0; i < CantidadDivisiones; ++i) v.push_back(Divisiones[i].NodoActual);
@@ -91,9 +96,10 @@ struct Sonda : prueba::ModeloAbierto {
   }
 
   // For every node and every real node of its ring: the next neighbour by
-  // the chain walk and by the arrays, from the same current nodes. Returns
-  // the number of searches that differ in the node found or in the current
-  // nodes left behind.
+  // the chain walk, by the arrays and, asked once more, from the latest
+  // searches kept, each from the same current nodes. Returns the number of
+  // searches that differ in the node found or in the current nodes left
+  // behind.
   int Compara() {
     int distintos = 0;
     for (CPuntoMdt* n : Nodos) {
@@ -105,15 +111,45 @@ struct Sonda : prueba::ModeloAbierto {
         RecorridoEnCadena(true);
         CPuntoMdt* porCadena = HallarVecino(*n, *q, false);
         const std::vector<CPuntoMdt*> trasCadena = Actuales();
-        Actuales(antes);
         RecorridoEnCadena(false);
-        CPuntoMdt* porIndice = HallarVecino(*n, *q, false);
-        if (porCadena != porIndice || trasCadena != Actuales()) ++distintos;
+        for (int vez = 0; vez < 2; ++vez) {
+          Actuales(antes);
+          CPuntoMdt* porIndice = HallarVecino(*n, *q, false);
+          if (porCadena != porIndice || trasCadena != Actuales()) ++distintos;
+        }
       }
     }
     return distintos;
   }
 };
+
+// After a search is answered, a node entered inside its circle is the new
+// answer: a kept answer does not outlive a change of the node set.
+TEST(TriangulacionBusquedaEnBanda, AnswerAfterANodeIsEntered) {
+  const Caso c{"grid", Rejilla(14, 11, 740, 930), {}};
+  Sonda s(false);
+  CDibujo<int> vacio(&s.semilla);
+  s.Run(vacio, true, nullptr, 0.1, 0);
+  ASSERT_EQ(s.Enlaza(c), kMdtOk);
+  int probadas = 0;
+  for (int i : {20, 47, 80}) {
+    CPuntoMdt* n = s.NodoDe(i);
+    CPuntoMdt* q = n->Vecinos.at(0);
+    ASSERT_GE(q->Num(), 0);
+    s.Ficticios(*n);
+    CPuntoMdt* antes = s.Vecino(*n, *q);
+    if (antes->Num() < 0) continue;
+    // The centroid of n, q and the answer lies inside their circle, on the
+    // answer's side of n -> q.
+    CCoor3D<int> c3((n->x + q->x + antes->x) / 3, (n->y + q->y + antes->y) / 3, 0);
+    CPuntoMdt* nuevo = nullptr;
+    ASSERT_TRUE(s.Entra(c3, nuevo));
+    s.Ficticios(*n);
+    EXPECT_EQ(s.Vecino(*n, *q), nuevo) << i;
+    ++probadas;
+  }
+  EXPECT_GT(probadas, 0);
+}
 
 std::string Modelo(const Caso& c, bool enCadena) {
   Sonda s(!c.lineas.empty());
