@@ -1,6 +1,7 @@
 // The build driver: loading the drawings into nodes and break lines, the
 // search grid, linking and generation.
 #include <cstdio>
+#include <memory>
 
 #include "triangulacion.h"
 
@@ -145,16 +146,17 @@ int CTriangulacion::Rellena(CDibujo<int>& dibujo, CMaximas<int>& caja, CVexoTab&
       const int indice = hallado->second;
       char texto[16];
       std::snprintf(texto, sizeof texto, "%d", indice);
-      CLinea<int> trozo(texto);
+      // Each piece is built where the break lines keep it.
+      auto trozo = std::make_unique<CLinea<int>>(texto);
       for (const CPunto<int>& q : linea->Puntos()) {
         if (dentro(q.z)) {
-          trozo << q;
-        } else if (trozo.NPuntos() > 0) {
-          Rupturas.Inserta(trozo);
-          trozo.Clear();
+          *trozo << q;
+        } else if (trozo->NPuntos() > 0) {
+          Rupturas.Inserta(std::move(trozo));
+          trozo = std::make_unique<CLinea<int>>(texto);
         }
       }
-      if (trozo.NPuntos() > 0) Rupturas.Inserta(trozo);
+      if (trozo->NPuntos() > 0) Rupturas.Inserta(std::move(trozo));
     }
     if (vacia) linea->Clear();
   }

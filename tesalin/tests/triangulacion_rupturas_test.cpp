@@ -121,6 +121,30 @@ TEST(TriangulacionRupturas, SegmentsOfContourLinesBecomeChainsOfCodedEdges) {
           << "(" << l[k].x << "," << l[k].y << ")-(" << l[k + 1].x << "," << l[k + 1].y << ")";
 }
 
+// A break line leaving the height window is cut where it leaves: the pieces
+// within it (one at either end here) stay break lines, the vertex outside
+// is no model vertex.
+TEST(TriangulacionRupturas, BreakLineLeavingTheHeightWindowKeepsItsPiecesWithin) {
+  Modelo m;
+  m.data.CotaMinima = 0;
+  m.data.CotaMaxima = 800;  // metres: 80000 units
+  CDibujo<int> d(&m.semilla);
+  const std::vector<Pt> linea = {{20000, 20000, 60000}, {40000, 22000, 60000}, {50000, 50000, 90000},
+                                 {60000, 78000, 60000}, {80000, 80000, 60000}};
+  prueba::AnadeLinea(d, linea);
+  std::mt19937 g(7);
+  std::uniform_int_distribution<int> c(10000, 90000);
+  std::vector<Pt> cotas;
+  for (int k = 0; k < 300; ++k) cotas.push_back({c(g), c(g), 50000});
+  prueba::AnadePuntos(d, cotas);
+  ASSERT_EQ(m.Run(d), 1);
+  const auto aristas = Codigos(*m.mdt);
+  EXPECT_TRUE(Cubierto(aristas, linea[0], linea[1], 0));
+  EXPECT_TRUE(Cubierto(aristas, linea[3], linea[4], 0));
+  EXPECT_FALSE(Cubierto(aristas, linea[1], linea[3], 0));
+  EXPECT_EQ(Vertice(Vertices(*m.mdt), 50000, 50000), nullptr);
+}
+
 TEST(TriangulacionRupturas, BreakLineForcesTheOtherDiagonalOfASquare) {
   Modelo m;
   CDibujo<int> d(&m.semilla);
