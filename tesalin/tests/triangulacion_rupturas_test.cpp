@@ -66,6 +66,15 @@ bool Cubierto(const std::map<std::pair<Pt, Pt>, std::set<int>>& aristas, const P
   return false;
 }
 
+// 300 spot heights at 500 m scattered over the square 10000-90000.
+void AnadeCotas(CDibujo<int>& d, unsigned semilla) {
+  std::mt19937 g(semilla);
+  std::uniform_int_distribution<int> c(10000, 90000);
+  std::vector<Pt> cotas;
+  for (int k = 0; k < 300; ++k) cotas.push_back({c(g), c(g), 50000});
+  prueba::AnadePuntos(d, cotas);
+}
+
 struct Modelo {
   CDataSemilla semilla{2};
   CDataTriangulacion data = prueba::DataTodo(true);
@@ -107,11 +116,7 @@ TEST(TriangulacionRupturas, SegmentsOfContourLinesBecomeChainsOfCodedEdges) {
     lineas.push_back(l);
     prueba::AnadeLinea(d, l);
   }
-  std::mt19937 g(5);
-  std::uniform_int_distribution<int> c(10000, 90000);
-  std::vector<Pt> cotas;
-  for (int k = 0; k < 300; ++k) cotas.push_back({c(g), c(g), 50000});
-  prueba::AnadePuntos(d, cotas);
+  AnadeCotas(d, 5);
   ASSERT_EQ(m.Run(d), 1);
   ASSERT_EQ(m.mdt->Data().CodigosRupturas.Cantidad(), 1u);
   const auto aristas = Codigos(*m.mdt);
@@ -132,11 +137,7 @@ TEST(TriangulacionRupturas, BreakLineLeavingTheHeightWindowKeepsItsPiecesWithin)
   const std::vector<Pt> linea = {{20000, 20000, 60000}, {40000, 22000, 60000}, {50000, 50000, 90000},
                                  {60000, 78000, 60000}, {80000, 80000, 60000}};
   prueba::AnadeLinea(d, linea);
-  std::mt19937 g(7);
-  std::uniform_int_distribution<int> c(10000, 90000);
-  std::vector<Pt> cotas;
-  for (int k = 0; k < 300; ++k) cotas.push_back({c(g), c(g), 50000});
-  prueba::AnadePuntos(d, cotas);
+  AnadeCotas(d, 7);
   ASSERT_EQ(m.Run(d), 1);
   const auto aristas = Codigos(*m.mdt);
   EXPECT_TRUE(Cubierto(aristas, linea[0], linea[1], 0));
