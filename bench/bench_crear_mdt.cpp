@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -60,16 +61,17 @@ std::vector<unsigned char> curvas() {
 }
 
 const Hoja& hoja(bool con_curvas) {
-  static Hoja* h[2] = {nullptr, nullptr};
+  // Kept for the whole run; their folders go at exit.
+  static std::unique_ptr<Hoja> h[2];
   if (h[con_curvas] == nullptr) {
-    auto* r = new Hoja;
+    auto r = std::make_unique<Hoja>();
     const std::vector<unsigned char> d = con_curvas ? curvas() : cotas();
     r->dibujo = r->dir.file("hoja.bin");
     testsupport::write_file(r->dibujo, std::string(d.begin(), d.end()));
     r->lista = r->dir.file("lista.tab");
     testsupport::write_file(r->lista, "100\r\n");
     r->modelo = r->dir.file("hoja.mdt");
-    h[con_curvas] = r;
+    h[con_curvas] = std::move(r);
   }
   return *h[con_curvas];
 }

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,10 +181,11 @@ struct Hoja {
 };
 
 const Hoja& LaHoja(int nx, int ny) {
-  static std::map<int, Hoja*> hojas;
-  Hoja*& h = hojas[nx];
+  // Kept for the whole run; their folders go at exit.
+  static std::map<int, std::unique_ptr<Hoja>> hojas;
+  std::unique_ptr<Hoja>& h = hojas[nx];
   if (h != nullptr) return *h;
-  h = new Hoja;
+  h = std::make_unique<Hoja>();
   const Rejilla r = Muestrea(nx, ny);
   std::vector<unsigned char> d;
   for (int j = 0; j < ny; ++j)
