@@ -197,18 +197,25 @@ void CListaPuntosX::Encadena() {
   if (!apiladosEnOrden_)
     std::sort(apilados_.begin(), apilados_.end(),
               [](const CApilado& a, const CApilado& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  // The arrays come with the chain, without a walk along its links later.
+  enCadena_.clear();
+  nodos_.clear();
+  enCadena_.reserve(apilados_.size());
+  nodos_.reserve(apilados_.size());
   CPuntoMdt* anterior = nullptr;
   for (const CApilado& a : apilados_) {
     a.n->Anterior = anterior;
     if (anterior != nullptr) anterior->Siguiente = a.n;
     anterior = a.n;
     ArbolPosiciones.Rellena(a.n, false);  // in key order: each goes last, without a descent
+    enCadena_.push_back({a.x, a.y, a.n->Num()});
+    nodos_.push_back(a.n);
   }
   PrimerNodo = apilados_.front().n;
   UltimoNodo = apilados_.back().n;
   apilados_ = {};
   apiladosEnOrden_ = true;
-  cadenaValida_ = false;  // the first walk builds the arrays
+  cadenaValida_ = cadenaOrdenada_ = true;
 }
 
 void CListaPuntosX::Elimina(CPuntoMdt* n) {

@@ -126,7 +126,7 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   void Reparte(std::size_t tamano);
   std::vector<CEnCadena> enCadena_;
   std::vector<CPuntoMdt*> nodos_;
-  // Loading leaves the arrays to the first walk: built once, kept up to date after.
+  // Built with the chain by Encadena, or from it by the first walk; kept up to date after.
   bool cadenaValida_ = false;  // the arrays hold the chain
   bool cadenaOrdenada_ = true;  // and are in node order
   int ultimoIndice_ = 0;        // the last position IndiceDe gave

@@ -156,10 +156,22 @@ TEST(ListaPuntosX, StackingThenChainingLeavesTheBandOfNodeByNodeInsertion) {
       EXPECT_EQ(b->Anterior, anterior);
       anterior = b;
     }
-    const auto& ea = uno.EnCadena();
-    const auto& eb = apilada.EnCadena();
-    ASSERT_EQ(ea.size(), eb.size());
-    for (std::size_t i = 0; i < ea.size(); ++i) EXPECT_EQ(ea[i].num, eb[i].num);
+    // The arrays, and again after nodes entered one by one into both.
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+      const auto& ea = uno.EnCadena();
+      const auto& eb = apilada.EnCadena();
+      ASSERT_EQ(ea.size(), eb.size());
+      for (std::size_t i = 0; i < ea.size(); ++i) {
+        EXPECT_EQ(ea[i].num, eb[i].num);
+        EXPECT_EQ(eb[i].num, apilada.NodosEnCadena()[i]->Num());
+      }
+      for (int k = 0; k < 5; ++k) {
+        const CPunto<int> q(puntos[0].x + 3 * k - 6, puntos[0].y + 1, 0);
+        CPuntoMdt* a = nullptr;
+        CPuntoMdt* b = nullptr;
+        ASSERT_EQ(uno.InsertaX(q, a, false), apilada.InsertaX(q, b, false));
+      }
+    }
     for (const CPunto<int>& p : puntos)
       for (const CCoor3D<int>& q : {CCoor3D<int>(p.x, p.y, p.z), CCoor3D<int>(p.x, p.y - 1, 0),
                                     CCoor3D<int>(p.x + 1, p.y, 0), CCoor3D<int>(-1, 0, 0)}) {
