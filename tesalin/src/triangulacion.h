@@ -294,8 +294,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   bool Pendiente(CPuntoMdt* n);
   // Heights of the nodes of point type 16 (generation, with InterpolaCotas).
   void EstimaCotas();
-  // HallarVecino's search itself; with `movidos` it notes the bands whose
-  // current node it moves.
+  // HallarVecino's search itself; with `movidos` it notes the bands that
+  // gave the candidate, with the current node each was left at.
   CPuntoMdt* BuscaVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q, bool saltaMarcados,
                          CVecinosRecientes::CMovidos* movidos);
   // One band's part of the search: takes each node of the band that passes

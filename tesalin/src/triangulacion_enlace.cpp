@@ -198,12 +198,14 @@ CPuntoMdt* CTriangulacion::BuscaVecino(const CCoor3D<int>& P, const CCoor3D<int>
   CCentro circulo;
   CPuntoMdt* cand = CandidatoMarco(P, Q, circulo);
   const unsigned int b = BuscaLista(P);
-  // One band's walk, noting where it moved the band's current node.
+  // One band's walk. A band that gives the candidate leaves its last one as
+  // its current node, even when that was the current node already: a search
+  // asked again sets it the same way.
   auto recorre = [&](unsigned int i) {
     CDivisiones& d = Divisiones[i];
-    CPuntoMdt* antes = d.NodoActual;
+    const CPuntoMdt* antes = cand;
     NodoEnBanda(d, P, Q, cand, circulo, saltaMarcados);
-    if (movidos != nullptr && d.NodoActual != antes) movidos->Anota(i, d.NodoActual, d.IndiceDe(d.NodoActual));
+    if (movidos != nullptr && cand != antes) movidos->Anota(i, d.NodoActual, d.IndiceDe(d.NodoActual));
   };
   recorre(b);
   bool sube = true, baja = true;

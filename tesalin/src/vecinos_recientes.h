@@ -3,8 +3,9 @@
 //
 // A search's answer depends only on the pivot, the previous neighbour, where
 // the frame points stand and the node set; the current node it leaves in a
-// band is that band's best node for the circle the search brought to it,
-// whatever node the walk started from. The rings ask most searches more than
+// band that gives the candidate is that band's best node for the circle the
+// search brought to it, whatever node the walk started from, and the other
+// bands keep theirs. The rings ask most searches more than
 // once (a midpoint's neighbour cycle, then its ring from the leftmost
 // neighbour; a third corner's check, then the pivot's next step), close
 // together: a small table of the latest ones answers them.
@@ -27,7 +28,8 @@ class CVecinosRecientes {
     std::array<int, 6> marco;
     bool operator==(const CPregunta&) const = default;
   };
-  // The bands whose current node a search moved, and where to.
+  // The bands that gave a search's candidate, and the current node each was
+  // left at (the walks after find their nodes from there).
   struct CMovidos {
     static constexpr std::size_t kMax = 4;
     struct CActual {
@@ -57,7 +59,7 @@ class CVecinosRecientes {
   // The node set or the grid has changed: every answer is forgotten.
   void Olvida() { ++generacion_; }
 
-  // The answer kept for the question, with the current nodes it moved; null
+  // The answer kept for the question, with the current nodes it set; null
   // when none is kept.
   CPuntoMdt* Busca(const CPregunta& p, const CMovidos*& movidos) const {
     if (respuestas_.empty()) return nullptr;

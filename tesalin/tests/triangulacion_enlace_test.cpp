@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ayuda_ficheros.h"
@@ -53,12 +54,41 @@ std::vector<std::vector<Pt>> Curvas(int lineas, int dx, int dy) {
   return v;
 }
 
+// Two sets of concentric circles through many integer points each: a search
+// around them meets many nodes on one circle.
+std::vector<Pt> Circulos() {
+  const int radios[][2] = {{3, 4}, {0, 5}, {7, 24}, {15, 20}, {0, 25}};
+  std::vector<Pt> v;
+  for (const auto& [escala, cx, cy] : {std::tuple{1000, 50000, 40000}, std::tuple{37, 53000, 41700}})
+    for (const auto& r : radios)
+      for (int sx : {-1, 1})
+        for (int sy : {-1, 1})
+          for (int t = 0; t < 2; ++t) {
+            const int dx = r[t] * sx, dy = r[1 - t] * sy;
+            v.push_back({cx + dx * escala, cy + dy * escala, 100 * (dx + dy + 60)});
+          }
+  return v;
+}
+
+// A grid with a break line along one of its columns and nodes a unit or
+// less beside the line: where the line is split depends on which node on it
+// the bands' walks meet first.
+Caso JuntoARuptura() {
+  Caso c{"grid_with_nodes_beside_a_break_line", Rejilla(12, 8, 500, 750), {{{5000, 2750, 393}, {5000, 7250, 605}}}};
+  for (const Pt& p : {Pt{5001, 5442, 894}, Pt{5000, 3960, 110}, Pt{4999, 5933, 365}, Pt{5001, 2764, 706},
+                      Pt{4999, 3213, 125}, Pt{4999, 6976, 73}})
+    c.puntos.push_back(p);
+  return c;
+}
+
 std::vector<Caso> Casos() {
   return {
       {"grid", Rejilla(14, 11, 740, 930), {}},
       {"square_grid", Rejilla(12, 12, 500, 500), {}},
       {"scattered", Dispersos(400), {}},
+      {"cocircular", Circulos(), {}},
       {"grid_with_break_lines", Rejilla(14, 11, 740, 930), Curvas(5, 740, 930)},
+      JuntoARuptura(),
   };
 }
 
