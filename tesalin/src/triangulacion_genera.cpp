@@ -259,7 +259,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     if (N + 2 * kAdelanto < cantidad) __builtin_prefetch(&copia.desdeAnillo[claves[N + 2 * kAdelanto].k]);
     if (N + kAdelanto < cantidad) {
       const std::uint32_t j = claves[N + kAdelanto].k;
-      __builtin_prefetch(&copia.anillos[copia.desdeAnillo[j]]);
+      __builtin_prefetch(copia.anillos.data() + copia.desdeAnillo[j]);  // may be the end
       if (conRupturas) __builtin_prefetch(&copia.desdeRupturas[j]);
     }
     const std::uint32_t k = claves[N].k;

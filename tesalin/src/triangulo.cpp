@@ -14,10 +14,6 @@ namespace {
 
 int Coord(const CCoor3D<int>& p, int eje) { return eje == 0 ? p.x : eje == 1 ? p.y : p.z; }
 
-bool IgualesXYZ(const CCoor3D<int>& a, const CCoor3D<int>& b) {
-  return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
 // Key comparison of two vertices: -1, 0, 1 in the axis order.
 int ComparaVertices(const CCoor3D<int>& a, const CCoor3D<int>& b, int eje) {
   static constexpr int kOrden[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}};
@@ -89,7 +85,7 @@ void CTriangulo::SetPuntos(CCoor3D<int>* a, CCoor3D<int>* b, CCoor3D<int>* c, sh
 bool CTriangulo::SetPunto(int k, CCoor3D<int>* v) {
   if (v != nullptr) {
     for (int j = 0; j < 3; ++j)
-      if (j != k && p_[j] != nullptr && IgualesXYZ(*p_[j], *v)) return false;
+      if (j != k && p_[j] != nullptr && MismoPunto(*p_[j], *v)) return false;
   }
   ver_[k] = true;               // the side leaving this vertex
   ver_[(k + 2) % 3] = true;     // the side arriving at it
