@@ -151,6 +151,39 @@ struct Sonda : prueba::ModeloAbierto {
     }
     return distintos;
   }
+
+  // For every node and every real node of its ring: the next neighbour by
+  // each walk from the current nodes placed at each band's first node, at
+  // its last and at random, against the one found from where the linking
+  // left them. Kept answers rely on it. Returns the number that differ.
+  int DesdeOtrosActuales() {
+    std::mt19937 g(7);
+    int distintos = 0;
+    for (CPuntoMdt* n : Nodos) {
+      HallarFicticios(*n);
+      const std::vector<CPuntoMdt*> anillo = n->Vecinos;
+      for (CPuntoMdt* q : anillo) {
+        if (q == nullptr || q->Num() < 0) continue;
+        const std::vector<CPuntoMdt*> antes = Actuales();
+        RecorridoEnCadena(true);
+        CPuntoMdt* esperado = HallarVecino(*n, *q, false);
+        for (int vez = 0; vez < 4; ++vez) {
+          for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
+            const std::vector<CPuntoMdt*>& en = Divisiones[i].NodosEnCadena();
+            if (en.empty()) continue;
+            const std::size_t azar = std::uniform_int_distribution<std::size_t>(0, en.size() - 1)(g);
+            Divisiones[i].NodoActual = en[vez == 0 ? 0 : vez == 1 ? en.size() - 1 : azar];
+          }
+          // Both walks; a search that skips marked nodes is never kept (none is marked here).
+          RecorridoEnCadena(vez % 2 == 0);
+          if (HallarVecino(*n, *q, true) != esperado) ++distintos;
+        }
+        RecorridoEnCadena(false);
+        Actuales(antes);
+      }
+    }
+    return distintos;
+  }
 };
 
 // After a search is answered, a node entered inside its circle is the new
@@ -201,6 +234,16 @@ TEST(TriangulacionBusquedaEnBanda, ArraysFindTheNodeTheChainWalkFinds) {
     s.Run(vacio, true, nullptr, 0.1, 0);
     ASSERT_EQ(s.Enlaza(c), kMdtOk) << c.nombre;
     EXPECT_EQ(s.Compara(), 0) << c.nombre;
+  }
+}
+
+TEST(TriangulacionBusquedaEnBanda, TheNodeFoundDoesNotDependOnTheCurrentNodes) {
+  for (const Caso& c : Casos()) {
+    Sonda s(!c.lineas.empty());
+    CDibujo<int> vacio(&s.semilla);
+    s.Run(vacio, true, nullptr, 0.1, 0);
+    ASSERT_EQ(s.Enlaza(c), kMdtOk) << c.nombre;
+    EXPECT_EQ(s.DesdeOtrosActuales(), 0) << c.nombre;
   }
 }
 
