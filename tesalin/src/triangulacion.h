@@ -249,7 +249,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   bool EnlazaPunto(CPuntoMdt* n, bool saltaMarcados, CPuntoMdt* primero);
   int BorraListaDePuntosVecinos(CPuntoMdt* n, CPuntoMdt** izquierdo, std::vector<CPuntoMdt*> conserva);
   // The band searches follow the chains' links in place of reading the
-  // bands' arrays (the same result, slower).
+  // bands' arrays, and none is answered from the kept ones (the same
+  // result, slower).
   void RecorridoEnCadena(bool on) { recorridoEnCadena_ = on; }
 
   // ---- break lines --------------------------------------------------------------

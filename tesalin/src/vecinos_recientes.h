@@ -5,10 +5,10 @@
 // the frame points stand and the node set; the current node it leaves in a
 // band that gives the candidate is that band's best node for the circle the
 // search brought to it, whatever node the walk started from, and the other
-// bands keep theirs. The rings ask most searches more than
-// once (a midpoint's neighbour cycle, then its ring from the leftmost
-// neighbour; a third corner's check, then the pivot's next step), close
-// together: a small table of the latest ones answers them.
+// bands keep theirs. The rings ask most searches more than once (a
+// midpoint's neighbour cycle, then its ring from the leftmost neighbour; a
+// third corner's check, then the pivot's next step), close together: a
+// small table of the latest ones answers them.
 #pragma once
 #include <array>
 #include <cstddef>
