@@ -38,9 +38,14 @@ TEST(DibujoBusqueda, Duplicates) {
   const std::vector<prueba::Xyz> a{{0, 0, 1}, {1, 1}, {2, 0}};
   const std::vector<prueba::Xyz> a_alto{{0, 0, 9}, {1, 1, 9}, {2, 0, 9}};
   const std::vector<prueba::Xyz> a_rev{{2, 0}, {1, 1}, {0, 0}};
+  // Ends differing in x and in y: a first point is matched with the other's
+  // first or last point in both coordinates.
+  const std::vector<prueba::Xyz> b{{0, 0}, {1, 1}, {2, 3}};
+  const std::vector<prueba::Xyz> b_rev{{2, 3}, {1, 1}, {0, 0}};
   const Caso casos[] = {
       {false, {a, a, a}, 1}, {true, {a, a, a}, 1}, {true, {a, a_rev, a_rev}, 0},
       {false, {a, a_alto}, 1}, {false, {a, {{0, 0}, {1, 2}, {2, 0}}}, 2},
+      {false, {b, b}, 1}, {false, {b, b_rev}, 1}, {false, {b, {{2, 3}, {1, 2}, {0, 0}}}, 2},
   };
   for (const Caso& c : casos) {
     CDibujo<int> d;
