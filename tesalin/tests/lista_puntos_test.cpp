@@ -144,6 +144,7 @@ TEST(ListaPuntosX, StackingThenChainingLeavesTheBandOfNodeByNodeInsertion) {
       EXPECT_EQ(uno.NodoActual->Num(), apilada.NodoActual->Num());
     }
     apilada.Encadena();
+    EXPECT_EQ(uno.NodoActual->Num(), apilada.NodoActual->Num());
     EXPECT_EQ(uno.Cantidad(), apilada.Cantidad());
     EXPECT_EQ(static_cast<const CMaximas<int>&>(uno), static_cast<const CMaximas<int>&>(apilada));
     EXPECT_EQ(uno.PrimerNodo->Num(), apilada.PrimerNodo->Num());
