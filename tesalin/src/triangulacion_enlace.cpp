@@ -77,18 +77,26 @@ void CTriangulacion::NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, cons
     NodoEnCadena(banda, P, Q, cand, circulo, saltaMarcados);
     return;
   }
-  // The walk over the band's arrays. Only nodes in the x range where the
-  // circle's right-hand part crosses the band can take the candidate's place,
-  // and that range only shrinks: each walker skips to it, and stops past it.
-  // The order of the nodes read does not change the band's best node.
+  // The chain walk over the band's arrays: the same nodes are taken in the
+  // same order. Only nodes in the x range where the circle's right-hand part
+  // crosses the band can take the candidate's place, and that range only
+  // shrinks: a walker stops past it, and skips to it once the other walker
+  // has stopped (while both walk, a step of one is a step of the other).
   const std::vector<CListaPuntosX::CEnCadena>& en = banda.EnCadena();
   const std::vector<CPuntoMdt*>& nodos = banda.NodosEnCadena();
   const int total = static_cast<int>(en.size());
   const int numP = P.Num(), numQ = Q.Num();
   int numCand = cand->Num();
   CPruebaDentro dentro(P, Q, circulo);
+  double lenteIzquierda = 0, lenteDerecha = 0;
+  if (!dentro.Franja(banda.Min.y, banda.Max.y, lenteIzquierda, lenteDerecha)) return;
+  // The walkers' window: that range, within the circle's own.
   double izquierda = 0, derecha = 0;
-  if (!dentro.Franja(banda.Min.y, banda.Max.y, izquierda, derecha)) return;
+  auto ventana = [&] {
+    izquierda = std::max(lenteIzquierda, circulo.x - circulo.Radio());
+    derecha = std::min(lenteDerecha, circulo.x + circulo.Radio());
+  };
+  ventana();
   // A node inside the circle: the full test, which may move the circle.
   auto toma = [&](int i, int signo) {
     if (circulo.EstaDentro(P, Q, *cand, *nodos[i], signo)) {
@@ -99,11 +107,12 @@ void CTriangulacion::NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, cons
     dentro.Circulo(circulo);
     double a = 0, b = 0;
     if (dentro.Franja(banda.Min.y, banda.Max.y, a, b)) {
-      izquierda = std::max(izquierda, a);
-      derecha = std::min(derecha, b);
+      lenteIzquierda = std::max(lenteIzquierda, a);
+      lenteDerecha = std::min(lenteDerecha, b);
     } else {
-      derecha = izquierda - 1;
+      lenteDerecha = lenteIzquierda - 1;
     }
+    ventana();
   };
   auto prueba = [&](int i) {
     const CListaPuntosX::CEnCadena& n = en[static_cast<std::size_t>(i)];
@@ -115,15 +124,21 @@ void CTriangulacion::NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, cons
   bool va = true, vuelve = true;
   while (va || vuelve) {
     if (va) {
-      if (adelante < total && en[static_cast<std::size_t>(adelante)].x < izquierda)
+      if (!vuelve && adelante < total && en[static_cast<std::size_t>(adelante)].x < izquierda)
         adelante = PrimeroDesde(en, adelante, izquierda);
       va = adelante < total && !(en[static_cast<std::size_t>(adelante)].x > derecha);
-      if (va) prueba(adelante++);
+      if (va) {
+        if (!(en[static_cast<std::size_t>(adelante)].x < izquierda)) prueba(adelante);
+        ++adelante;
+      }
     }
     if (vuelve) {
-      if (atras >= 0 && en[static_cast<std::size_t>(atras)].x > derecha) atras = UltimoHasta(en, atras, derecha);
+      if (!va && atras >= 0 && en[static_cast<std::size_t>(atras)].x > derecha) atras = UltimoHasta(en, atras, derecha);
       vuelve = atras >= 0 && !(en[static_cast<std::size_t>(atras)].x < izquierda);
-      if (vuelve) prueba(atras--);
+      if (vuelve) {
+        if (!(en[static_cast<std::size_t>(atras)].x > derecha)) prueba(atras);
+        --atras;
+      }
     }
   }
 }

@@ -1,6 +1,7 @@
-// The band search of the neighbour linking reads the bands' arrays; walking
-// the chains' links instead must give the same node, leave the same current
-// node in every band and build the same model.
+// The band search of the neighbour linking reads the bands' arrays and
+// answers a search asked again from the latest ones kept; walking the
+// chains' links instead must give the same node, leave the same current node
+// in every band and build the same model, also where many nodes tie.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,6 +30,21 @@ std::vector<Pt> Rejilla(int nx, int ny, int dx, int dy) {
   std::vector<Pt> v;
   for (int j = 0; j < ny; ++j)
     for (int i = 0; i < nx; ++i) v.push_back({1000 + i * dx, 2000 + j * dy, 100 * ((i * 7 + j * 3) % 11)});
+  return v;
+}
+
+// Points on a coarse lattice in a small range: many of them on one circle,
+// and many ties between candidates.
+std::vector<Pt> Empatados(int n, unsigned semilla) {
+  std::mt19937 g(semilla);
+  std::uniform_int_distribution<int> c(0, 40), z(0, 99);
+  std::map<std::pair<int, int>, bool> vistos;
+  std::vector<Pt> v;
+  for (int i = 0; i < n; ++i) {
+    const Pt p{1000 + c(g) * 700, 1000 + c(g) * 300, z(g)};
+    if (!vistos[{p.x, p.y}]) v.push_back(p);
+    vistos[{p.x, p.y}] = true;
+  }
   return v;
 }
 
@@ -89,6 +105,8 @@ std::vector<Caso> Casos() {
       {"cocircular", Circulos(), {}},
       {"grid_with_break_lines", Rejilla(14, 11, 740, 930), Curvas(5, 740, 930)},
       JuntoARuptura(),
+      {"ties", Empatados(150, 1), {}},
+      {"ties_2", Empatados(150, 7), {}},
   };
 }
 
