@@ -299,8 +299,7 @@ void CListaPuntosX::Clear() {
   cadenaValida_ = false;
 }
 
-CListaPuntosX& CListaPuntosX::Actualiza() {
-  if (cadenaValida_) return *this;
+CListaPuntosX& CListaPuntosX::Reconstruye() {
   enCadena_.clear();
   nodos_.clear();
   enCadena_.reserve(static_cast<std::size_t>(TotalNodos));

@@ -108,7 +108,10 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   CPuntoMdt* NodoActual = nullptr;
 
  private:
-  CListaPuntosX& Actualiza();
+  // The arrays, rebuilt from the chain when it has changed (the check is
+  // inline: every band walk asks it).
+  CListaPuntosX& Actualiza() { return cadenaValida_ ? *this : Reconstruye(); }
+  CListaPuntosX& Reconstruye();
   // Enters the new node n into the arrays at its place in the chain.
   void EntraEnCadena(CPuntoMdt* n);
 
