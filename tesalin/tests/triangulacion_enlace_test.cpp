@@ -118,6 +118,9 @@ struct Sonda : prueba::ModeloAbierto {
 
   // Loads and links as a build does; the bands stay.
   int Enlaza(const Caso& c) {
+    // The first build takes the break-line patterns, as every build does.
+    CDibujo<int> vacio(&semilla);
+    Run(vacio, true, nullptr, 0.1, 0);
     CDibujo<int> d(&semilla);
     prueba::AnadePuntos(d, c.puntos);
     for (const auto& l : c.lineas) prueba::AnadeLinea(d, l, "MURO");
@@ -143,63 +146,64 @@ struct Sonda : prueba::ModeloAbierto {
     for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].NodoActual = v[i];
   }
 
-  // For every node and every real node of its ring: the next neighbour by
-  // the chain walk, by the arrays and, asked once more, from the latest
-  // searches kept, each from the same current nodes. Returns the number of
-  // searches that differ in the node found or in the current nodes left
-  // behind.
-  int Compara() {
-    int distintos = 0;
+  // f(n, q) for every node n, with its frame points placed, and every real
+  // node q of its ring: each search the linking asked.
+  template <class F>
+  void CadaBusqueda(F f) {
     for (CPuntoMdt* n : Nodos) {
       HallarFicticios(*n);
       const std::vector<CPuntoMdt*> anillo = n->Vecinos;
-      for (CPuntoMdt* q : anillo) {
-        if (q == nullptr || q->Num() < 0) continue;
-        const std::vector<CPuntoMdt*> antes = Actuales();
-        RecorridoEnCadena(true);
-        CPuntoMdt* porCadena = HallarVecino(*n, *q, false);
-        const std::vector<CPuntoMdt*> trasCadena = Actuales();
-        RecorridoEnCadena(false);
-        for (int vez = 0; vez < 2; ++vez) {
-          Actuales(antes);
-          CPuntoMdt* porIndice = HallarVecino(*n, *q, false);
-          if (porCadena != porIndice || trasCadena != Actuales()) ++distintos;
-        }
-      }
+      for (CPuntoMdt* q : anillo)
+        if (q != nullptr && q->Num() >= 0) f(n, q);
     }
+  }
+
+  // Every search by the chain walk, by the arrays and, asked once more, from
+  // the latest searches kept, each from the same current nodes. Returns the
+  // number of searches that differ in the node found or in the current
+  // nodes left behind.
+  int Compara() {
+    int distintos = 0;
+    CadaBusqueda([&](CPuntoMdt* n, CPuntoMdt* q) {
+      const std::vector<CPuntoMdt*> antes = Actuales();
+      RecorridoEnCadena(true);
+      CPuntoMdt* porCadena = HallarVecino(*n, *q, false);
+      const std::vector<CPuntoMdt*> trasCadena = Actuales();
+      RecorridoEnCadena(false);
+      for (int vez = 0; vez < 2; ++vez) {
+        Actuales(antes);
+        CPuntoMdt* porIndice = HallarVecino(*n, *q, false);
+        if (porCadena != porIndice || trasCadena != Actuales()) ++distintos;
+      }
+    });
     return distintos;
   }
 
-  // For every node and every real node of its ring: the next neighbour by
-  // each walk from the current nodes placed at each band's first node, at
-  // its last and at random, against the one found from where the linking
-  // left them. Kept answers rely on it. Returns the number that differ.
+  // Every search by each walk from the current nodes placed at each band's
+  // first node, at its last and at random, against the one found from where
+  // the linking left them. Kept answers rely on it. Returns the number that
+  // differ.
   int DesdeOtrosActuales() {
     std::mt19937 g(7);
     int distintos = 0;
-    for (CPuntoMdt* n : Nodos) {
-      HallarFicticios(*n);
-      const std::vector<CPuntoMdt*> anillo = n->Vecinos;
-      for (CPuntoMdt* q : anillo) {
-        if (q == nullptr || q->Num() < 0) continue;
-        const std::vector<CPuntoMdt*> antes = Actuales();
-        RecorridoEnCadena(true);
-        CPuntoMdt* esperado = HallarVecino(*n, *q, false);
-        for (int vez = 0; vez < 4; ++vez) {
-          for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
-            const std::vector<CPuntoMdt*>& en = Divisiones[i].NodosEnCadena();
-            if (en.empty()) continue;
-            const std::size_t azar = std::uniform_int_distribution<std::size_t>(0, en.size() - 1)(g);
-            Divisiones[i].NodoActual = en[vez == 0 ? 0 : vez == 1 ? en.size() - 1 : azar];
-          }
-          // Both walks; a search that skips marked nodes is never kept (none is marked here).
-          RecorridoEnCadena(vez % 2 == 0);
-          if (HallarVecino(*n, *q, true) != esperado) ++distintos;
+    CadaBusqueda([&](CPuntoMdt* n, CPuntoMdt* q) {
+      const std::vector<CPuntoMdt*> antes = Actuales();
+      RecorridoEnCadena(true);
+      CPuntoMdt* esperado = HallarVecino(*n, *q, false);
+      for (int vez = 0; vez < 4; ++vez) {
+        for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
+          const std::vector<CPuntoMdt*>& en = Divisiones[i].NodosEnCadena();
+          if (en.empty()) continue;
+          const std::size_t azar = std::uniform_int_distribution<std::size_t>(0, en.size() - 1)(g);
+          Divisiones[i].NodoActual = en[vez == 0 ? 0 : vez == 1 ? en.size() - 1 : azar];
         }
-        RecorridoEnCadena(false);
-        Actuales(antes);
+        // Both walks; a search that skips marked nodes is never kept (none is marked here).
+        RecorridoEnCadena(vez % 2 == 0);
+        if (HallarVecino(*n, *q, true) != esperado) ++distintos;
       }
-    }
+      RecorridoEnCadena(false);
+      Actuales(antes);
+    });
     return distintos;
   }
 };
@@ -209,8 +213,6 @@ struct Sonda : prueba::ModeloAbierto {
 TEST(TriangulacionBusquedaEnBanda, AnswerAfterANodeIsEntered) {
   const Caso c{"grid", Rejilla(14, 11, 740, 930), {}};
   Sonda s(false);
-  CDibujo<int> vacio(&s.semilla);
-  s.Run(vacio, true, nullptr, 0.1, 0);
   ASSERT_EQ(s.Enlaza(c), kMdtOk);
   int probadas = 0;
   for (int i : {20, 47, 80}) {
@@ -247,9 +249,6 @@ std::string Modelo(const Caso& c, bool enCadena) {
 TEST(TriangulacionBusquedaEnBanda, ArraysFindTheNodeTheChainWalkFinds) {
   for (const Caso& c : Casos()) {
     Sonda s(!c.lineas.empty());
-    // The first build takes the break-line patterns, as every build does.
-    CDibujo<int> vacio(&s.semilla);
-    s.Run(vacio, true, nullptr, 0.1, 0);
     ASSERT_EQ(s.Enlaza(c), kMdtOk) << c.nombre;
     EXPECT_EQ(s.Compara(), 0) << c.nombre;
   }
@@ -258,8 +257,6 @@ TEST(TriangulacionBusquedaEnBanda, ArraysFindTheNodeTheChainWalkFinds) {
 TEST(TriangulacionBusquedaEnBanda, TheNodeFoundDoesNotDependOnTheCurrentNodes) {
   for (const Caso& c : Casos()) {
     Sonda s(!c.lineas.empty());
-    CDibujo<int> vacio(&s.semilla);
-    s.Run(vacio, true, nullptr, 0.1, 0);
     ASSERT_EQ(s.Enlaza(c), kMdtOk) << c.nombre;
     EXPECT_EQ(s.DesdeOtrosActuales(), 0) << c.nombre;
   }
