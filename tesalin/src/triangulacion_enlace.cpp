@@ -72,8 +72,7 @@ int Reales(const CPuntoMdt* n) {
 void CTriangulacion::NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
                                  CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados) {
   if (banda.NodoActual == nullptr) return;
-  const int actual = recorridoEnCadena_ || !banda.EnOrden() ? -1 : banda.IndiceDe(banda.NodoActual);
-  if (actual < 0) {
+  if (recorridoEnCadena_ || !banda.EnOrden()) {
     NodoEnCadena(banda, P, Q, cand, circulo, saltaMarcados);
     return;
   }
@@ -82,14 +81,20 @@ void CTriangulacion::NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, cons
   // crosses the band can take the candidate's place, and that range only
   // shrinks: a walker stops past it, and skips to it once the other walker
   // has stopped (while both walk, a step of one is a step of the other).
+  // A band that range misses has nothing to take.
+  CPruebaDentro dentro(P, Q, circulo);
+  double lenteIzquierda = 0, lenteDerecha = 0;
+  if (!dentro.Franja(banda.Min.y, banda.Max.y, lenteIzquierda, lenteDerecha)) return;
+  const int actual = banda.IndiceDe(banda.NodoActual);
+  if (actual < 0) {
+    NodoEnCadena(banda, P, Q, cand, circulo, saltaMarcados);
+    return;
+  }
   const std::vector<CListaPuntosX::CEnCadena>& en = banda.EnCadena();
   const std::vector<CPuntoMdt*>& nodos = banda.NodosEnCadena();
   const int total = static_cast<int>(en.size());
   const int numP = P.Num(), numQ = Q.Num();
   int numCand = cand->Num();
-  CPruebaDentro dentro(P, Q, circulo);
-  double lenteIzquierda = 0, lenteDerecha = 0;
-  if (!dentro.Franja(banda.Min.y, banda.Max.y, lenteIzquierda, lenteDerecha)) return;
   // The walkers' window: that range, within the circle's own.
   double izquierda = 0, derecha = 0;
   auto ventana = [&] {
