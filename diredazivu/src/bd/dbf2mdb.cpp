@@ -222,9 +222,6 @@ int32_t importa(const char* ruta_dbf, int32_t* siguiente, const char* ruta_mdb, 
 
 int32_t runDBF2MDB(const char* ruta_dbf, int32_t* siguiente_mslink, const char* ruta_mdb,
                    const char* tabla, const char* ruta_campos) {
-  try {
-    return importa(ruta_dbf, siguiente_mslink, ruta_mdb, tabla, ruta_campos);
-  } catch (...) {
-    return kSinDbf;  // storage could not be had
-  }
+  // Any exception: storage could not be had.
+  return protege(kSinDbf, [&] { return importa(ruta_dbf, siguiente_mslink, ruta_mdb, tabla, ruta_campos); });
 }

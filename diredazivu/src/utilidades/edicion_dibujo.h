@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vexo/entidad.h"
@@ -56,16 +57,8 @@ std::string pon_extension_argumento(char* ruta, const char* extension);
 // The same path without touching the caller's buffer.
 std::string ruta_con_extension(const char* ruta, const char* extension);
 
-// Runs the body of an export; any exception becomes the status `fallo`.
-template <typename Cuerpo>
-int32_t protege(int32_t fallo, Cuerpo&& cuerpo) noexcept {
-  try {
-    return cuerpo();
-  } catch (...) {
-    return fallo;
-  }
-}
-// The same with a status of its own when memory runs out.
+// Runs the body of an export; running out of memory becomes the status
+// `sin_memoria`, any other exception the status `fallo`.
 template <typename Cuerpo>
 int32_t protege(int32_t fallo, int32_t sin_memoria, Cuerpo&& cuerpo) noexcept {
   try {
@@ -75,4 +68,9 @@ int32_t protege(int32_t fallo, int32_t sin_memoria, Cuerpo&& cuerpo) noexcept {
   } catch (...) {
     return fallo;
   }
+}
+// The same with one status for every exception.
+template <typename Cuerpo>
+int32_t protege(int32_t fallo, Cuerpo&& cuerpo) noexcept {
+  return protege(fallo, fallo, std::forward<Cuerpo>(cuerpo));
 }
