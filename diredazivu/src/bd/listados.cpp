@@ -76,7 +76,7 @@ int32_t BinInfo(const char* ruta_bin, const char* ruta_modelo) {
     vfs::CrlfWriter listado;
     const std::string ruta_listado = cambia_extension(std::string_view(ruta_bin), ".inf");
     const std::vector<std::string> entradas = {ruta_bin, ruta_modelo == nullptr ? "" : ruta_modelo};
-    if (vfs::same_file_as_any(ruta_listado, entradas) || !listado.open(ruta_listado)) return 2;
+    if (vfs::output_is_input({ruta_listado}, entradas) || !listado.open(ruta_listado)) return 2;
     int32_t r = escribe_listado_codigos(listado, ruta_bin, ruta_modelo);
     if (!listado.close() && r == 0) r = 2;
     return r;
@@ -101,7 +101,7 @@ int32_t ListaAtributos(const char* ruta_lista, const char* ruta_salida) {
     if (lista_abierta) entradas.push_back(ruta_lista);
 
     vfs::CrlfWriter salida;
-    if (ruta_salida == nullptr || vfs::same_file_as_any(ruta_salida, entradas) || !salida.open(ruta_salida)) {
+    if (ruta_salida == nullptr || vfs::output_is_input({ruta_salida}, entradas) || !salida.open(ruta_salida)) {
       return 4;
     }
     if (!lista_abierta) {

@@ -300,7 +300,7 @@ int32_t PoneRegistroPorDefecto(const char* ruta_bin, const int32_t* codigo, cons
     const std::string ruta_log = cambia_extension(std::string_view(ruta_bin), ".err");
     const std::vector<std::string> entradas = {ruta_bin, ruta_modelo == nullptr ? "" : ruta_modelo,
                                                ruta_atributos == nullptr ? "" : ruta_atributos};
-    if (vfs::same_file_as_any(ruta_log, entradas) || !job.log.open(ruta_log)) return kSinLog;
+    if (vfs::output_is_input({ruta_log}, entradas) || !job.log.open(ruta_log)) return kSinLog;
     if (codigo == nullptr) {
       job.log.printf("ERROR: no se ha dado el codigo\n");
       return 5;
