@@ -91,15 +91,13 @@ int CBINBTA::Ejecuta(const char* control_ruta) {
     std::printf("ERROR: El fichero de control %s no nombra el dibujo\n", control_ruta);
     return kSinDibujo;
   }
-  {
-    ruta_dibujo_ = cambia_extension(std::string_view(campos[0]), ".bin");
-    ruta_atributos_ = campos[1];
-    ruta_modelo_ = campos[2];
-    puntos_ = interruptor(campos[3]);
-    lineas_ = interruptor(campos[4]);
-    recintos_ = interruptor(campos[5]);
-    textos_ = interruptor(campos[6]);
-  }
+  ruta_dibujo_ = cambia_extension(std::string_view(campos[0]), ".bin");
+  ruta_atributos_ = campos[1];
+  ruta_modelo_ = campos[2];
+  puntos_ = interruptor(campos[3]);
+  lineas_ = interruptor(campos[4]);
+  recintos_ = interruptor(campos[5]);
+  textos_ = interruptor(campos[6]);
   while (control.siguiente()) {
     if (num_campos > 1) bordes_.emplace_back(campos[1]);
   }

@@ -68,8 +68,7 @@ int32_t copia(char* origen_dado, char* destino_dado, char* tabla_dada) {
     if (primero) {
       if (!es_bloque_de_control(el)) return kOrigenDanado;
       tres_d = el[0] == dgn7::kControl3D;
-    } else if (dgn7::has_linkage(el) &&
-               dgn7::well_formed(el, tres_d)) {
+    } else if (dgn7::has_linkage(el) && dgn7::well_formed(el, tres_d)) {
       recodifica(el, tabla);
     }
     // A malformed element is copied as it stands.
