@@ -4,15 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "bcn/bcn.h"
 #include "bd/objetos_carga.h"
+#include "dibujo_prueba.h"
 #include "jet/jet.h"
 #include "test_support.h"
 #include "texto/texto_entrada.h"
@@ -282,17 +278,10 @@ TEST(BcnDiscoLleno, AnOutputThatCannotBeWrittenFailsTheCall) {
   for (int i = 0; i < 4000; ++i) larga += " point " + std::to_string(i) + " 7 0\n";
   Escenario f("E5-1234-5-67.bin", (larga + "end\n").c_str());
   const std::string control = f.control(0);
-  const pid_t hijo = fork();
-  if (hijo == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limite{64 * 1024, 64 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limite);
-    _exit(BinBCN(control.c_str()));
+  {
+    dibujo_prueba::LimiteDeTamano limite(64 * 1024);
+    EXPECT_EQ(BinBCN(control.c_str()), 4);
   }
-  int estado = 0;
-  waitpid(hijo, &estado, 0);
-  ASSERT_TRUE(WIFEXITED(estado));
-  EXPECT_EQ(WEXITSTATUS(estado), 4);
   EXPECT_EQ(f.lee(".lin").size(), 64u * 1024u);
 }
 

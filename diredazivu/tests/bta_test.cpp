@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 
 #include "bd_prueba.h"
 #include "bta/bta.h"
+#include "dibujo_prueba.h"
 #include "mdt_prueba.h"
 #include "test_support.h"
 #include "vfs/numbers.h"
@@ -120,18 +120,6 @@ class Bta : public ::testing::Test {
     std::set<std::string> r;
     for (const auto& f : std::filesystem::directory_iterator(hoja_->dir.path())) r.insert(f.path().filename());
     return r;
-  }
-  // runBINBTA in a child process prepared by `prepara`; its result (-1 when
-  // it did not end by itself).
-  static int en_hijo(const std::string& control, const std::function<void()>& prepara) {
-    const pid_t hijo = fork();
-    if (hijo == 0) {
-      prepara();
-      _exit(runBINBTA(control.c_str()));
-    }
-    int estado = 0;
-    waitpid(hijo, &estado, 0);
-    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
   }
   std::string herramienta(const std::vector<std::string>& argv) {
     const auto r = run_command(argv);
@@ -252,12 +240,10 @@ TEST_F(Bta, AFullDiskFailsTheRunAndLeavesTheOldSet) {
   std::string larga = "record code=\"300\"\n";
   for (int i = 0; i < 4000; ++i) larga += "  point " + std::to_string(i) + " 7 0\n";
   vexotext::build_file(std::string(kDibujo) + larga + "end\n", hoja_->ruta);
-  const int r = en_hijo(control(), [] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limite{64 * 1024, 64 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limite);
-  });
-  EXPECT_EQ(r, 13);
+  {
+    dibujo_prueba::LimiteDeTamano limite(64 * 1024);
+    EXPECT_EQ(runBINBTA(control().c_str()), 13);
+  }
   EXPECT_EQ(juego("Vias"), anterior);
   const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
   EXPECT_NE(log.find("ERROR: No se pudo escribir el fichero " + ruta("Vias.shp") + "\r\n"), std::string::npos) << log;
@@ -335,9 +321,7 @@ TEST_F(Bta, AFolderItMayNotWriteFailsTheRunAndGetsNothing) {
   for (const std::string& d : {hoja_->dir.path(), t_.dir.path()}) chmod(d.c_str(), 0755);
   for (const std::string& f : {hoja_->ruta, ctl, t_.atributos, t_.modelo, ruta("H1001.top")}) chmod(f.c_str(), 0644);
   chmod(hoja_->dir.path().c_str(), 0555);
-  const int r = en_hijo(ctl, [] {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
-  });
+  const int r = dibujo_prueba::en_hijo([&] { return runBINBTA(ctl.c_str()); }, true);
   chmod(hoja_->dir.path().c_str(), 0755);
   EXPECT_EQ(r, 13);
   EXPECT_EQ(ficheros(), antes);
@@ -381,7 +365,9 @@ TEST_F(Bta, AnInterruptedRunLeavesTheOldSet) {
     for (int i = 0; i < 3; ++i)
       EXPECT_TRUE(ahora[i] == anterior[i] || ahora[i] == nuevo[i])
           << "kill " << vez << ": Vias" << extensiones[i] << " of " << ahora[i].size() << " bytes";
-    if (WIFEXITED(estado)) EXPECT_EQ(ahora, nuevo) << "kill " << vez;
+    if (WIFEXITED(estado)) {
+      EXPECT_EQ(ahora, nuevo) << "kill " << vez;
+    }
   }
 }
 

@@ -3,8 +3,6 @@
 // may only read serves every export that does not change it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -21,20 +19,7 @@
 
 namespace {
 
-// Runs `llamada` in a child process (as the user "nobody" when `sin_permisos`
-// and the tests run as root) and returns its result; -1 when it did not end
-// within 10 seconds (a hang) or ended abnormally.
-int32_t en_hijo(const std::function<int32_t()>& llamada, bool sin_permisos = false) {
-  const pid_t hijo = ::fork();
-  if (hijo == 0) {
-    ::alarm(10);
-    if (sin_permisos && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(254);
-    ::_exit(llamada() & 0xFF);
-  }
-  int estado = 0;
-  ::waitpid(hijo, &estado, 0);
-  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-}
+using dibujo_prueba::en_hijo;
 
 struct Caso {
   const char* exportacion;

@@ -3,8 +3,6 @@
 // is rewritten while the link stays a link.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -157,16 +155,7 @@ TEST(ReescrituraPermisos, SoloLecturaParaOtroUsuarioRehusadoIgual) {
     testsupport::write_file(destino, antes);
     ASSERT_EQ(::chmod(destino.c_str(), 0444), 0);
     caso.prepara(d, destino);
-    const pid_t hijo = ::fork();
-    if (hijo == 0) {
-      ::alarm(10);
-      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(254);
-      ::_exit(caso.llama(d, destino) & 0xFF);
-    }
-    int estado = 0;
-    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-    ASSERT_TRUE(WIFEXITED(estado));
-    EXPECT_EQ(WEXITSTATUS(estado), caso.rechazo);
+    EXPECT_EQ(dibujo_prueba::en_hijo([&] { return caso.llama(d, destino); }, true), caso.rechazo);
     EXPECT_EQ(testsupport::read_file(destino), antes);
   }
 }

@@ -57,12 +57,7 @@ struct Caso {
   std::function<void(const testsupport::TempDir&, Rutas&)> prepara = nullptr;
 };
 
-// A writable copy of a path for the exports that take char*.
-struct Texto {
-  explicit Texto(const std::string& s) : v(s.begin(), s.end()) { v.resize(s.size() + 64, '\0'); }
-  char* p() { return v.data(); }
-  std::vector<char> v;
-};
+using dibujo_prueba::Texto;
 
 std::string extension_de(const std::string& nombre) {
   const auto punto = nombre.rfind('.');

@@ -40,12 +40,7 @@ struct Carpeta {
   std::string modelo = dir.file("modelo.mdt");
 };
 
-// A writable copy of a text for the exports that take char*.
-struct Texto {
-  explicit Texto(const std::string& s) : v(s.begin(), s.end()) { v.push_back('\0'); }
-  char* p() { return v.data(); }
-  std::vector<char> v;
-};
+using dibujo_prueba::Texto;
 
 const int32_t kCien = 100, kCero = 0, kUno = 1;
 
