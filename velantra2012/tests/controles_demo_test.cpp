@@ -20,6 +20,23 @@ class ControlesDemo : public TrabajoDemoGui {
   }
 };
 
+// The geometric report's lines for the map m: every check clean but the
+// errors counted for the spot-height texts and the axes.
+std::vector<std::string> LineasGeometrico(const std::string& m, int textos_de_cota, int ejes) {
+  const std::string ptt = std::to_string(textos_de_cota), eje = std::to_string(ejes);
+  return {"--->Fichero duplicadas = " + m + ".dup.Bin  errores=0   ret=0\r\n",
+          "--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0; ret = 0\r\n",
+          "--->Punto y texto de cota = " + m + ".PtT1.task.xml  errores = " + ptt + "; ret = 0\r\n",
+          "--->PtxCurvas = " + m + ".PtxCurvas1.task.xml  errores = 0; ret = 0\r\n",
+          "--->3DTxCurvas1 = " + m + ".3DTxCurvas1.task.xml  errores = 0; ret = 0\r\n",
+          "--->BajaZ = " + m + ".BajaZ.task.xml  errores = 0; ret = 0\r\n",
+          "--->PatronTalud = " + m + ".PatronTalud.task.xml  errores = 0; ret = 0\r\n",
+          "--->Fichero intersecciones curvas de nivel 1000 = " + m + ".int1.Bin  errores=0   ret=0\r\n",
+          "--->EJES = " + m + ".Ejes.task.xml  errores = " + eje + "; ret = 0\r\n",
+          "--->Fichero extremos libres1 = " + m + ".ext1.task.xml  errores=0   ret=0\r\n",
+          "--->Fichero cruce curvas de nivel y 3DT = " + m + ".errZalti1.task.xml  errores=0   ret=0\r\n"};
+}
+
 TEST_F(ControlesDemo, EveryTaskFileIsWellFormed) {
   Ejecutar("mnuControlTopologico", "frmNodalexs", "Command1_1");
   Ejecutar("mnuControlDeBordes", "frmControlDeBordes", "cmdOK_1");
@@ -119,19 +136,7 @@ TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
   Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_1");
   std::string informe = read_file(carpeta + "/hojas/ControlGeometrico.txt");
   for (const std::string& hoja : activas) {
-    const std::string m = Hoja(hoja);
-    for (const std::string& linea :
-         {"--->Fichero duplicadas = " + m + ".dup.Bin  errores=0   ret=0\r\n",
-          "--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0; ret = 0\r\n",
-          "--->Punto y texto de cota = " + m + ".PtT1.task.xml  errores = 0; ret = 0\r\n",
-          "--->PtxCurvas = " + m + ".PtxCurvas1.task.xml  errores = 0; ret = 0\r\n",
-          "--->3DTxCurvas1 = " + m + ".3DTxCurvas1.task.xml  errores = 0; ret = 0\r\n",
-          "--->BajaZ = " + m + ".BajaZ.task.xml  errores = 0; ret = 0\r\n",
-          "--->PatronTalud = " + m + ".PatronTalud.task.xml  errores = 0; ret = 0\r\n",
-          "--->Fichero intersecciones curvas de nivel 1000 = " + m + ".int1.Bin  errores=0   ret=0\r\n",
-          "--->EJES = " + m + ".Ejes.task.xml  errores = 0; ret = 0\r\n",
-          "--->Fichero extremos libres1 = " + m + ".ext1.task.xml  errores=0   ret=0\r\n",
-          "--->Fichero cruce curvas de nivel y 3DT = " + m + ".errZalti1.task.xml  errores=0   ret=0\r\n"}) {
+    for (const std::string& linea : LineasGeometrico(Hoja(hoja), 0, 0)) {
       EXPECT_TRUE(limpio(informe, linea)) << linea << informe;
     }
   }
@@ -190,18 +195,7 @@ TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
   // axis has two free ends; every other check is clean.
   Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_0");
   const std::string geometrico = read_file(hojas + "ControlGeometrico.txt");
-  for (const std::string& linea :
-       {"--->Fichero duplicadas = " + m + ".dup.Bin  errores=0   ret=0\r\n",
-        "--->Fichero intersecciones curvas de nivel 1000 = " + m + ".int1.Bin  errores=0   ret=0\r\n",
-        "--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0; ret = 0\r\n",
-        "--->Punto y texto de cota = " + m + ".PtT1.task.xml  errores = 1; ret = 0\r\n",
-        "--->PtxCurvas = " + m + ".PtxCurvas1.task.xml  errores = 0; ret = 0\r\n",
-        "--->3DTxCurvas1 = " + m + ".3DTxCurvas1.task.xml  errores = 0; ret = 0\r\n",
-        "--->BajaZ = " + m + ".BajaZ.task.xml  errores = 0; ret = 0\r\n",
-        "--->PatronTalud = " + m + ".PatronTalud.task.xml  errores = 0; ret = 0\r\n",
-        "--->EJES = " + m + ".Ejes.task.xml  errores = 1; ret = 0\r\n",
-        "--->Fichero extremos libres1 = " + m + ".ext1.task.xml  errores=0   ret=0\r\n",
-        "--->Fichero cruce curvas de nivel y 3DT = " + m + ".errZalti1.task.xml  errores=0   ret=0\r\n"}) {
+  for (const std::string& linea : LineasGeometrico(m, 1, 1)) {
     EXPECT_NE(geometrico.find(linea), std::string::npos) << linea << geometrico;
   }
   EXPECT_NE(read_file(m + ".PtT1.task.xml").find("Error texto de cota sin punto asociado"), std::string::npos);

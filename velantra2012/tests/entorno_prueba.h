@@ -7,10 +7,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,17 @@ class EntornoGui : public ::testing::Test {
   // question shown is kept.
   void ResponderPregunta(bool si) { respuestas_si_no_.push_back(si); }
   QStringList preguntas;
+  // What `muestra` gives every 20 ms while `accion` runs: a window that
+  // keeps its event loop going shows its steps.
+  template <typename Muestra>
+  static auto VistoDurante(Muestra muestra, const std::function<void()>& accion) {
+    std::set<decltype(muestra())> vistos;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] { vistos.insert(muestra()); });
+    reloj.start(20);
+    accion();
+    return vistos;
+  }
   // Title and filter of every file dialog shown.
   QStringList dialogos_vistos;
   std::vector<MensajeVisto> mensajes;

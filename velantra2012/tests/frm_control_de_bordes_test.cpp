@@ -12,7 +12,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QTimer>
 #include <filesystem>
 #include <set>
 #include <utility>
@@ -132,12 +131,7 @@ TEST_F(Bordes, EveryPairOfValidMapsInOrder) {
 TEST_F(Bordes, ALongPairKeepsTheWindowAliveAndNamesItsMaps) {
   Falsa falsa(bibliotecas);
   falsa.Resultado("ControlDeBordesEspera", 200);
-  std::set<QString> vistos;
-  QTimer reloj;
-  QObject::connect(&reloj, &QTimer::timeout, [&] { vistos.insert(w->TextoEstado()); });
-  reloj.start(20);
-  Pulsar();
-  reloj.stop();
+  const std::set<QString> vistos = VistoDurante([&] { return w->TextoEstado(); }, [&] { Pulsar(); });
   for (const auto& [q, i] : {std::pair{0, 1}, {0, 2}, {1, 2}}) {
     EXPECT_EQ(vistos.count("Control de BORDES " + mapas[q] + " / " + mapas[i]), 1u) << q << " " << i;
   }

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
 
 #include <set>
 
@@ -54,12 +53,7 @@ class TrabajoGui : public EntornoGui {
   // Clicks the button and gives the status texts seen every 20 ms while it
   // runs: a window that keeps its event loop going shows its steps.
   std::set<QString> EstadosAlPulsar(QWidget* forma, const QString& boton) {
-    std::set<QString> vistos;
-    QTimer reloj;
-    QObject::connect(&reloj, &QTimer::timeout, [&] { vistos.insert(w->TextoEstado()); });
-    reloj.start(20);
-    Pulsar(forma, boton);
-    return vistos;
+    return VistoDurante([&] { return w->TextoEstado(); }, [&] { Pulsar(forma, boton); });
   }
   static void Escribir(QWidget* forma, const QString& caja, const QString& texto) {
     auto* c = forma->findChild<QLineEdit*>(caja);

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProgressBar>
-#include <QTimer>
 
 #include <set>
 #include <utility>
@@ -264,12 +263,8 @@ TEST_F(DGNv8, ALongTranslationKeepsTheWindowAliveAndPassesOnItsResult) {
   SinErroresDeTopologia(falsa);
   write_file(Fichero("h1.MDT"), "");
   falsa.Resultado("runBINDGN8Espera", 400);
-  std::set<std::pair<QString, int>> vistos;
-  QTimer reloj;
-  QObject::connect(&reloj, &QTimer::timeout, [&] { vistos.emplace(w->TextoEstado(), forma->ProgressBar1()->value()); });
-  reloj.start(20);
-  Pulsar(forma, "cmdTraducir_0");
-  reloj.stop();
+  const auto vistos = VistoDurante([&] { return std::pair{w->TextoEstado(), forma->ProgressBar1()->value()}; },
+                                   [&] { Pulsar(forma, "cmdTraducir_0"); });
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   EXPECT_EQ(vistos.count({Q("Traduciendo a DGN: " + h1), 40}), 1u);
   EXPECT_EQ(posiciones, std::vector<int>({40, 0}));
