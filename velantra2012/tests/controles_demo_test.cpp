@@ -20,6 +20,9 @@ class ControlesDemo : public TrabajoDemoGui {
   }
 };
 
+// The job's active sheets, in the order of the map database.
+const std::vector<std::string> kActivas = {"H0101", "H0102", "H0201", "H0202"};
+
 // The geometric report's lines for the map m: every check clean but the
 // errors counted for the spot-height texts and the axes.
 std::vector<std::string> LineasGeometrico(const std::string& m, int textos_de_cota, int ejes) {
@@ -44,14 +47,13 @@ TEST_F(ControlesDemo, EveryTaskFileIsWellFormed) {
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 
   const std::string hojas = carpeta + "/hojas/";
-  const std::vector<std::string> activas = {"H0101", "H0102", "H0201", "H0202"};
   // The task files each control must leave.
   std::vector<std::string> esperadas;
-  for (std::size_t i = 1; i <= activas.size(); ++i) {
+  for (std::size_t i = 1; i <= kActivas.size(); ++i) {
     esperadas.push_back(hojas + "Topologia-" + std::to_string(i) + ".task.xml");
     esperadas.push_back(hojas + "PuntosFueraZonaCartografiada-" + std::to_string(i) + ".task.xml");
   }
-  for (const std::string& hoja : activas) {
+  for (const std::string& hoja : kActivas) {
     for (const char* resto : {".ZFija1", ".PtT1", ".BajaZ", ".Ejes", ".ext1", ".errZalti1"}) {
       esperadas.push_back(Hoja(hoja) + resto + ".task.xml");
     }
@@ -73,7 +75,7 @@ TEST_F(ControlesDemo, EveryTaskFileIsWellFormed) {
   const std::string topologia = read_file(hojas + "ControlDeTopologia.txt");
   const std::string bordes = read_file(hojas + "ControlDeBordes.txt");
   const std::string geometrico = read_file(hojas + "ControlGeometrico.txt");
-  for (const std::string& hoja : activas) {
+  for (const std::string& hoja : kActivas) {
     EXPECT_NE(topologia.find("FICHERO VEXO:  " + Hoja(hoja) + "\r\n"), std::string::npos) << hoja;
     EXPECT_NE(geometrico.find("Procesando el fichero VEXO " + Hoja(hoja) + "\r\n"), std::string::npos) << hoja;
   }
@@ -101,7 +103,6 @@ TEST_F(ControlesDemo, EveryTaskFileIsWellFormed) {
 // vertices and its middle.
 TEST_F(ControlesDemo, TopologyAndZoneAreCleanAndAPlantedLineIsFound) {
   const std::string hojas = carpeta + "/hojas/";
-  const std::vector<std::string> activas = {"H0101", "H0102", "H0201", "H0202"};
   auto bloque = [&](std::size_t i, int fuera) {
     const std::string n = std::to_string(i);
     return "Fichero errores del Control Topológico " + hojas + "Topologia-" + n +
@@ -111,7 +112,7 @@ TEST_F(ControlesDemo, TopologyAndZoneAreCleanAndAPlantedLineIsFound) {
   };
   Ejecutar("mnuControlTopologico", "frmNodalexs", "Command1_1");
   std::string informe = read_file(hojas + "ControlDeTopologia.txt");
-  for (std::size_t i = 1; i <= activas.size(); ++i) EXPECT_NE(informe.find(bloque(i, 0)), std::string::npos) << informe;
+  for (std::size_t i = 1; i <= kActivas.size(); ++i) EXPECT_NE(informe.find(bloque(i, 0)), std::string::npos) << informe;
 
   const auto h = Registros(Hoja("H0202"));
   const vexo::Point esquina = h.front().points.front();  // the frame's first corner
@@ -119,7 +120,7 @@ TEST_F(ControlesDemo, TopologyAndZoneAreCleanAndAPlantedLineIsFound) {
   Ejecutar("mnuControlTopologico", "frmNodalexs", "Command1_1");
   informe = read_file(hojas + "ControlDeTopologia.txt");
   EXPECT_NE(informe.find(bloque(4, 3)), std::string::npos) << informe;
-  for (std::size_t i = 1; i < activas.size(); ++i) EXPECT_NE(informe.find(bloque(i, 0)), std::string::npos) << informe;
+  for (std::size_t i = 1; i < kActivas.size(); ++i) EXPECT_NE(informe.find(bloque(i, 0)), std::string::npos) << informe;
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
@@ -129,19 +130,18 @@ TEST_F(ControlesDemo, TopologyAndZoneAreCleanAndAPlantedLineIsFound) {
 // edge end on the mapped zone's frame, so no end is free. A spot-height text
 // planted away from any spot point is found exactly.
 TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
-  const std::vector<std::string> activas = {"H0101", "H0102", "H0201", "H0202"};
   auto limpio = [](const std::string& informe, const std::string& linea) {
     return informe.find(linea) != std::string::npos;
   };
   Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_1");
   std::string informe = read_file(carpeta + "/hojas/ControlGeometrico.txt");
-  for (const std::string& hoja : activas) {
+  for (const std::string& hoja : kActivas) {
     for (const std::string& linea : LineasGeometrico(Hoja(hoja), 0, 0)) {
       EXPECT_TRUE(limpio(informe, linea)) << linea << informe;
     }
   }
   // Streets meet at shared vertices: no height step along an axis.
-  for (const std::string& hoja : activas) {
+  for (const std::string& hoja : kActivas) {
     EXPECT_EQ(read_file(Hoja(hoja) + ".Ejes.task.xml").find("diferencia de Z"), std::string::npos) << hoja;
   }
   const vexo::Point esquina = Registros(Hoja("H0101")).front().points.front();
@@ -157,10 +157,9 @@ TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
 // The coding control finds nothing on the sheets, and exactly the text
 // planted with the wrong justification.
 TEST_F(ControlesDemo, TheCodingControlIsCleanAndFindsAPlantedText) {
-  const std::vector<std::string> activas = {"H0101", "H0102", "H0201", "H0202"};
   Ejecutar("mnuControlCodificación", "frmCod", "Command1_1");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
-  for (const std::string& hoja : activas) {
+  for (const std::string& hoja : kActivas) {
     const std::string texto = read_file(Hoja(hoja) + ".COD.txt");
     EXPECT_NE(texto.find("\r\n\r\nSin errores\r\n"), std::string::npos) << hoja << "\n" << texto;
   }
