@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,7 +141,9 @@ void ExigirFicheroVexoActivo() {
 }
 
 QString ProblemaDelDibujo(const QString& ruta) {
-  const int fd = ::open(vfs::resolve(ruta.toStdString()).c_str(), O_RDONLY | O_CLOEXEC);
+  // A folder, FIFO or device under the name is no drawing file (and is not
+  // waited on).
+  const int fd = vfs::open_regular(ruta.toStdString());
   if (fd < 0) return "no existe o no se puede leer";
   struct stat st;
   const bool vacio = ::fstat(fd, &st) == 0 && st.st_size == 0;

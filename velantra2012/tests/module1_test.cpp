@@ -2,14 +2,18 @@
 // temporary-file register and the number conversions of the dialogs.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "comando.h"
 #include "entorno_prueba.h"
 #include "module1.h"
 #include "test_support.h"
 #include "vb.h"
+#include "vexo/codec.h"
 
 using testsupport::read_file;
 using testsupport::write_file;
@@ -81,6 +85,41 @@ TEST(Module1, SepararCamposHasNoFieldLimit) {
     linea += QString::number(i) + ",";
   }
   EXPECT_EQ(Module1::SepararCampos(linea), esperados);
+}
+
+// What keeps a drawing from being checked, as the control reports word it.
+// A folder or a FIFO under the drawing's name is no file to read: it is
+// refused at once (opening a FIFO would wait for a writer).
+TEST(Module1, ProblemaDelDibujoNamesWhatCannotBeRead) {
+  testsupport::TempDir tmp;
+  vexo::Record marca;
+  ASSERT_TRUE(vexo::make_error_marker({100, 200, 300}, 10, 0, marca));
+  std::vector<unsigned char> registro;
+  vexo::encode_record(marca, registro);
+  const std::string sano(registro.begin(), registro.end());
+  write_file(tmp.file("sano.bin"), sano);
+  write_file(tmp.file("vacio.bin"), "");
+  write_file(tmp.file("cortado.bin"), sano + sano.substr(0, 10));
+  std::filesystem::create_directory(tmp.file("carpeta.bin"));
+  ASSERT_EQ(::mkfifo(tmp.file("fifo.bin").c_str(), 0600), 0);
+  const std::string cortado = "está dañado: sus registros se leen hasta el byte " + std::to_string(sano.size()) +
+                              " de " + std::to_string(sano.size() + 10);
+  const struct {
+    const char* dibujo;
+    std::string problema;
+  } casos[] = {
+      {"sano.bin", ""},
+      {"SANO.BIN", ""},  // found as the resolver finds it
+      {"falta.bin", "no existe o no se puede leer"},
+      {"vacio.bin", "está vacío"},
+      {"cortado.bin", cortado},
+      {"carpeta.bin", "no existe o no se puede leer"},
+      {"fifo.bin", "no existe o no se puede leer"},
+  };
+  for (const auto& caso : casos) {
+    EXPECT_EQ(Module1::ProblemaDelDibujo(QString::fromStdString(tmp.file(caso.dibujo))).toStdString(), caso.problema)
+        << caso.dibujo;
+  }
 }
 
 class Registro : public EntornoGui {};
