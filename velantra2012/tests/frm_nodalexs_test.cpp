@@ -84,6 +84,27 @@ TEST_F(Topologico, OnlyTheActiveMapNamesItsFilesByItsIndex) {
   EXPECT_TRUE(w->TextoEstado().isEmpty());
 }
 
+// Every failure of loading an enclosure's topology is worded in the report.
+TEST_F(Topologico, TopologyLoadFailuresAreWorded) {
+  const struct {
+    int ret;
+    const char* texto;
+  } casos[] = {
+      {3, "no se pudo abrir la topología de un recinto"},
+      {4, "la topología de un recinto está dañada"},
+      {5, "la topología de un recinto no corresponde al dibujo"},
+      {8, "la topología de un recinto no corresponde al dibujo"},
+  };
+  Module1::FicheroVexoActivo = mapas[2];
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.ret);
+    Falsa falsa;
+    falsa.Resultado("ControlTopologico", caso.ret);
+    Pulsar(0);
+    EXPECT_EQ(read_file(Fichero("ControlDeTopologia.txt")), Informe(3, 0, caso.ret, 0, 0, caso.texto));
+  }
+}
+
 TEST_F(Topologico, WhichMapsAClickProcesses) {
   const struct {
     const char* caso;

@@ -10,7 +10,7 @@ QString Topologico(int32_t ret) {
     case 0: return "correcto";
     case 3: return "no se pudo abrir la topología de un recinto";
     case 4: return "la topología de un recinto está dañada";
-    case 5: case 6: case 7: return "la topología de un recinto no corresponde al dibujo";
+    case 5: case 6: case 7: case 8: return "la topología de un recinto no corresponde al dibujo";
     case 95: return "no se pudo leer la tabla de códigos de un recinto";
     case 97: return "no se pudo leer el fichero de control";
     case 98: return "no se pudo abrir el dibujo o está dañado";
