@@ -59,11 +59,11 @@ void CDibujo<T>::CopiaDe(const CDibujo<U>& otro) {
   // as it is, owned or not; any other is copied when the other owns it and
   // shared when not.
   if (otro.semilla_ != semilla_) {
+    // The copy is made before the old one goes: a failed allocation leaves
+    // this drawing's own precision object in place.
+    const CDataSemilla* nueva = otro.propia_ ? new CDataSemilla(*otro.semilla_) : otro.semilla_;
     if (propia_) delete semilla_;
-    if (otro.propia_)
-      TomaSemilla(new CDataSemilla(*otro.semilla_), true);
-    else
-      TomaSemilla(otro.semilla_, false);
+    TomaSemilla(nueva, otro.propia_);
   }
   CObjetoFichero::operator=(otro);
   entidades_.reserve(otro.entidades_.size());

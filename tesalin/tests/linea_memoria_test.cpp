@@ -78,7 +78,9 @@ TEST(LineaMemoria, AFailedAppendLosesThePointSilently) {
 
 // ---- Junta's memory recovery: allocations from a size up fail on request.
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dibujo.h"
@@ -121,4 +123,38 @@ TEST(LineaMemoria, JuntaRetriesOnceAfterAFailedUnion) {
   falla_grande = -1;
   EXPECT_EQ(mensajes.size(), 1u);
   Nodera::SetFuncionMensaje(nullptr);
+}
+
+// ---- Assignment of a drawing when copying the source's precision object fails.
+
+TEST(LineaMemoria, AFailedAssignmentKeepsTheDrawingsOwnPrecisionObject) {
+  const Nodera::CDibujo<int> fuente;  // each owns its precision object
+  const Nodera::CDibujo<double> otroGemelo;
+  struct Caso {
+    const char* nombre;
+    std::function<void(Nodera::CDibujo<int>&)> asigna;
+    double precisionFuente;
+  };
+  const Caso casos[] = {
+      {"same twin", [&](Nodera::CDibujo<int>& d) { d = fuente; }, fuente.Precision()},
+      {"other twin", [&](Nodera::CDibujo<int>& d) { d = otroGemelo; }, otroGemelo.Precision()},
+  };
+  for (const Caso& c : casos) {
+    Nodera::CDibujo<int> d;
+    const double precision = d.Precision();
+    bool fallo = false;
+    falla_reserva = true;
+    try {
+      c.asigna(d);
+    } catch (const std::bad_alloc&) {
+      fallo = true;
+    }
+    falla_reserva = false;
+    EXPECT_TRUE(fallo) << c.nombre;
+    EXPECT_EQ(d.Precision(), precision) << c.nombre;
+    // Assigned again, the drawing lets its own object go once (and its
+    // destructor the copy).
+    c.asigna(d);
+    EXPECT_EQ(d.Precision(), c.precisionFuente) << c.nombre;
+  }
 }
