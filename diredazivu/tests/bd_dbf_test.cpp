@@ -250,10 +250,6 @@ TEST_F(Dbf, ADamagedFileIsRefusedOrStopsAtItsShortRecord) {
   EXPECT_EQ(filas(), "5|L'Hospitalet|12.5|001|Mayor\n");
 }
 
-}  // namespace
-
-namespace {
-
 // The two live records take two mslinks: from 2147483646 they fit (the last
 // is 2147483647); from 2147483647 they would wrap to negative numbers, so
 // nothing is imported and the counter stays.
