@@ -129,10 +129,12 @@ QString Resultado(int32_t ret, std::initializer_list<std::pair<int32_t, const ch
   return texto + " (ret=" + QString::number(ret) + ")";
 }
 
-// The elements the import log lists as not imported.
-int ElementosNoImportados(const QString& log) {
+// The elements the import log lists as not imported. Only an import that
+// read the elements (0, or 6 when none could be taken) wrote the log: a
+// refusal before that leaves any log there from an earlier run.
+int ElementosNoImportados(const QString& log, int32_t ret) {
   QString texto;
-  if (!LeerTextoPlano(log, texto)) return 0;
+  if ((ret != 0 && ret != 6) || !LeerTextoPlano(log, texto)) return 0;
   return static_cast<int>(texto.count(" no importado: "));
 }
 
@@ -727,7 +729,7 @@ void FrmMain::ImportarDGNs() {
       const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
       ocupado.Estado("Importando el fichero DGN " + mapa);
       const int32_t ret = ImportarDGNv7(mapa);
-      const int no_importados = ElementosNoImportados(QString::fromStdString(vfs::change_extension(mapa.toStdString(), ".inf")));
+      const int no_importados = ElementosNoImportados(QString::fromStdString(vfs::change_extension(mapa.toStdString(), ".inf")), ret);
       fallo = fallo || ret != 0 || no_importados > 0;
       lineas << LineaImportacionDGN(mapa, ret, no_importados);
     }
@@ -746,7 +748,7 @@ void FrmMain::ImportarDGN() {
     ret = ImportarDGNv7(ruta);
   }
   const QString log = QString::fromStdString(vfs::change_extension(ruta.toStdString(), ".inf"));
-  const int no_importados = ElementosNoImportados(log);
+  const int no_importados = ElementosNoImportados(log, ret);
   const QString bin = QString::fromStdString(vfs::change_extension(ruta.toStdString(), ".bin"));
   Dialogos::Mensaje(LineaImportacionDGN(bin, ret, no_importados),
                     ret != 0 ? Dialogos::Icono::Critico

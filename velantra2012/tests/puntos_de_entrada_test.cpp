@@ -290,6 +290,9 @@ TEST_F(ComandosConLibreria, ImportDgnReportsItsResultAndOpensTheLogOfRefusals) {
        true},
       {0, "C=100 2 0\r\n", "x.bin: importado (ret=0)", Dialogos::Icono::Informacion, false},
       {1, "", "x.bin: no se pudo abrir el fichero DGN (ret=1)", Dialogos::Icono::Critico, false},
+      // Refused before the log is written: an earlier run's log is not this run's.
+      {5, "Elemento DGN en el byte 1536 no importado: coordenadas fuera de rango\r\n",
+       "x.bin: las unidades del trabajo no son válidas (ret=5)", Dialogos::Icono::Critico, false},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.mensaje);
