@@ -8,11 +8,12 @@
 // Paths: the drawing file (its extension becomes .BIN), the topology file
 // (.TOP), the error drawing (.BIN) and the code-pattern list (as passed).
 // halfSize: ERRCEN marker half side in whole metres. noArea, noCen, errCen:
-// switches in, counts out. Results: 0 done, 2 error drawing not created or
-// not written, 3 drawing file not opened, 4 topology file not written, 5 a
-// zero-length first or last segment, 6 a line of one point, 7 an empty or
-// unreadable code list, or no line to process. After any result but 0 no
-// topology file is left, except that a topology path naming the drawing
-// file itself gives 4 and leaves the drawing as it was.
+// switches in, counts out. Results: 0 done, 2 error drawing not created (or
+// it would be the drawing file or the code list) or not written, 3 drawing
+// file not opened, 4 topology file not written, 5 a zero-length first or
+// last segment, 6 a line of one point, 7 an empty or unreadable code list,
+// or no line to process. After any result but 0 no topology file is left,
+// except that a topology path naming the drawing file or the code list
+// gives 4 and leaves that input as it was.
 VELANTRA_EXPORT int32_t Nodalex2004(char* inBin, char* topPath, char* errBin, char* codeList,
                                     int32_t* halfSize, int32_t* noArea, int32_t* noCen, int32_t* errCen);

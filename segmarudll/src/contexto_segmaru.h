@@ -44,13 +44,15 @@ struct Contexto {
 
   // Split modes 1 and -1 change the crossing search and run the splitting.
   bool parte() const { return modo_particion == 1 || modo_particion == -1; }
+  // Splitting and joining append records to the drawing.
+  bool anade_al_dibujo() const { return parte() || union_lineas != 0; }
 
-  // The drawing is written by splitting, joining, deleting duplicates
-  // (duplicadas < 0) and, in split mode 2, by snapping free ends and
-  // deleting short lines (tol_b > 0); every other call only reads it, so a
-  // drawing the user may only read serves it.
+  // The drawing is written by the stages that append to it, by deleting
+  // duplicates (duplicadas < 0) and, in split mode 2, by snapping free ends
+  // and deleting short lines (tol_b > 0); every other call only reads it, so
+  // a drawing the user may only read serves it.
   vfs::Access acceso_dibujo() const {
-    const bool cambia = parte() || union_lineas != 0 || duplicadas < 0 || (modo_particion == 2 && tol_b > 0);
+    const bool cambia = anade_al_dibujo() || duplicadas < 0 || (modo_particion == 2 && tol_b > 0);
     return cambia ? vfs::Access::ReadWrite : vfs::Access::Read;
   }
 

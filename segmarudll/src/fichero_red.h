@@ -1,8 +1,8 @@
 // The drawing file as one stage of the line-network tool sees it: opened
-// through the path resolver (read-write when the call changes it), its records loaded once in file
-// order, and edits written to the file and mirrored in memory (deletions by
-// the status byte, lines rewritten in place, new records appended at the end
-// and never loaded back during the stage).
+// through the path resolver (read-write when the call changes it), its
+// records loaded once in file order, and edits written to the file and
+// mirrored in memory (deletions by the status byte, lines rewritten in place,
+// new records appended at the end and never loaded back during the stage).
 #pragma once
 #include <cstdint>
 #include <string_view>

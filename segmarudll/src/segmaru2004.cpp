@@ -1,7 +1,6 @@
 #include "segmaru2004.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -52,15 +51,12 @@ bool hay_fichero_de_pares(const char* ruta) {
 
 std::string ruta_bin(const char* ruta) { return vfs::change_extension(sin_blancos(texto(ruta)), ".Bin"); }
 
-// Stages that append records to the drawing.
-bool anade_al_dibujo(const Contexto& ctx) { return ctx.parte() || ctx.union_lineas != 0; }
-
 // The drawing opens (read-write only when the call changes it) and, when the
 // call would append to it, loads whole (appending after a damaged part would
 // put records where no reader finds them).
 bool dibujo_utilizable(const Contexto& ctx) {
   FicheroRed fichero;
-  if (!anade_al_dibujo(ctx)) return fichero.abre_sin_cargar(ctx.dibujo, ctx.acceso_dibujo());
+  if (!ctx.anade_al_dibujo()) return fichero.abre_sin_cargar(ctx.dibujo, ctx.acceso_dibujo());
   return fichero.abre(ctx.dibujo, ctx.acceso_dibujo()) && !fichero.danado();
 }
 
@@ -115,7 +111,8 @@ int32_t ejecuta(const Argumentos& a, Contexto& ctx) {
 
   // The error drawing never replaces the drawing it reports on, the code
   // list or the pairs file.
-  const std::vector<std::string> entradas = {ctx.dibujo, std::string(texto(a.lista)), std::string(sin_blancos(texto(a.pares)))};
+  const std::vector<std::string> entradas = {ctx.dibujo, std::string(texto(a.lista)),
+                                             std::string(sin_blancos(texto(a.pares)))};
   if (vfs::output_is_input({ctx.errores}, entradas)) return kErrorDibujoErrores;
   ctx.fd_errores = ::open(vfs::resolve_for_create(ctx.errores).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (ctx.fd_errores < 0) return kErrorDibujoErrores;

@@ -7,8 +7,8 @@
 #include "export.h"
 
 // Arguments, in order: drawing file (edited in place by splits, joins,
-// deleted duplicates and snapping; otherwise opened read-only), error drawing file
-// (created anew), code-pattern list, marker half side, tolerance A,
+// deleted duplicates and snapping; otherwise opened read-only), error
+// drawing file (created anew), code-pattern list, marker half side, tolerance A,
 // tolerance B (both truncated to whole units), the switches for crossing
 // markers, split mode (1 vertices, -1 cuts, 2 free ends only), duplicates
 // (> 0 mark, < 0 delete), join (its sign chooses how other lines at a joint
@@ -17,11 +17,13 @@
 // switch off).
 // Both paths are trimmed of blanks and given the extension ".Bin"; the
 // caller's strings are not changed.
-// Results: 0 done; 2 the error drawing could not be created (or would be the
-// drawing itself); 3 the drawing could not be opened (for writing when the
-// call changes it), or is damaged and the call would append to it; 7 the code list is empty or unreadable (nothing
-// done, counts untouched); 8 a split or joined line could not be written (the
-// lines it replaces stay live; later stages do not run).
+// Results: 0 done; 2 the error drawing could not be created (or would be
+// one of the inputs: the drawing, the code list or the pairs file); 3 the
+// drawing could not be opened (for writing when the call changes it), or is
+// damaged and the call would append to it; 7 the code list is empty or
+// unreadable (nothing done, counts untouched); 8 a split or joined line
+// could not be written (the lines it replaces stay live; later stages do not
+// run).
 VELANTRA_EXPORT int32_t Segmaru2004(const char* inBin, const char* outBin, const char* codeList,
                                     const int32_t* halfSize, const double* tolA, const double* tolB,
                                     const int16_t* allCrossings, const int16_t* splitMode,
