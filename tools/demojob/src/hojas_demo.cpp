@@ -20,7 +20,6 @@
 #include "jet/transaction.h"
 #include "trabajo_demo.h"
 #include "vexo/codec.h"
-#include "vfs/atomic_file.h"
 #include "vfs/codepage.h"
 #include "vfs/numbers.h"
 
@@ -549,11 +548,8 @@ bool CrearHojas(const std::string& carpeta, const std::string& atributos_bd, std
     DibujarHoja(hoja, dibujo, atributos, siguiente_parcela);
     if (!hoja.activa) PlantarErrores(hoja, dibujo);
     const std::string ruta = carpeta + "/hojas/" + hoja.nombre + ".bin";
-    vfs::AtomicFile fichero(ruta);
-    if (!fichero.ok() || !fichero.write(dibujo.Bytes().data(), dibujo.Bytes().size()) || !fichero.commit()) {
-      error = "No se puede escribir " + ruta;
-      return false;
-    }
+    const std::vector<unsigned char>& bytes = dibujo.Bytes();
+    if (!EscribirFichero(ruta, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, error)) return false;
   }
   return GuardarAtributos(atributos_bd, atributos, error);
 }

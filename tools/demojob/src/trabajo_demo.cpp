@@ -2,7 +2,18 @@
 
 #include <filesystem>
 
+#include "vfs/atomic_file.h"
+
 namespace demo {
+
+bool EscribirFichero(const std::string& ruta, std::string_view bytes, std::string& error) {
+  vfs::AtomicFile fichero(ruta);
+  if (!fichero.ok() || !fichero.write(bytes) || !fichero.commit()) {
+    error = "No se puede escribir " + ruta;
+    return false;
+  }
+  return true;
+}
 
 bool GenerarTrabajo(const std::string& carpeta, const std::string& destino, std::string& error) {
   namespace fs = std::filesystem;

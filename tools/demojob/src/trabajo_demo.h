@@ -10,6 +10,7 @@
 // to the folder the job is generated for.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace demo {
@@ -32,6 +33,10 @@ std::vector<Hoja> Hojas();
 // itself when empty. False with the reason when anything failed; the folder
 // is then removed again.
 bool GenerarTrabajo(const std::string& carpeta, const std::string& destino, std::string& error);
+
+// Writes a file of the job whole (through a temporary renamed over it);
+// false with the reason when it cannot.
+bool EscribirFichero(const std::string& ruta, std::string_view bytes, std::string& error);
 
 // Parts, for the tests and the generator.
 bool CrearModelo(const std::string& ruta, std::string& error);

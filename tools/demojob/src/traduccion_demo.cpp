@@ -7,7 +7,6 @@
 #include "dgn7/codec.h"
 #include "dgnkit/elements.h"
 #include "trabajo_demo.h"
-#include "vfs/atomic_file.h"
 
 namespace demo {
 
@@ -27,15 +26,6 @@ bool Leer(const std::string& ruta, std::string& bytes) {
   const bool bien = std::ferror(f) == 0;
   std::fclose(f);
   return bien;
-}
-
-bool Escribir(const std::string& ruta, const std::string& bytes, std::string& error) {
-  vfs::AtomicFile fichero(ruta);
-  if (!fichero.ok() || !fichero.write(bytes) || !fichero.commit()) {
-    error = "No se puede escribir " + ruta;
-    return false;
-  }
-  return true;
 }
 
 // The cell library: one cell, "PUNTO", a cross of two 1 m lines about its
@@ -73,8 +63,9 @@ bool CrearFicherosDeTraduccion(const std::string& carpeta, std::string& error) {
     error = "No se puede componer la biblioteca de células";
     return false;
   }
-  return Escribir(carpeta + "/semilla.dgn", semilla, error) && Escribir(carpeta + "/celulas.cel", celulas, error) &&
-         Escribir(carpeta + "/cabecera.bcn", "CABECERA TRABAJO DEMO\r\n", error);
+  return EscribirFichero(carpeta + "/semilla.dgn", semilla, error) &&
+         EscribirFichero(carpeta + "/celulas.cel", celulas, error) &&
+         EscribirFichero(carpeta + "/cabecera.bcn", "CABECERA TRABAJO DEMO\r\n", error);
 }
 
 }  // namespace demo
