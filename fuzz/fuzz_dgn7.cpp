@@ -59,11 +59,6 @@ Elementos lee_elementos(const std::string& ruta) {
   return out;
 }
 
-bool cabecera_de_grupo(int tipo) {
-  return tipo == dgn7::kCellHeader || tipo == dgn7::kTextNode || tipo == dgn7::kComplexChain ||
-         tipo == dgn7::kComplexShape || tipo == dgn7::kSharedCellDefinition;
-}
-
 // The elements a sort keeps: all but the deleted ones, a group (header and
 // the components its length spans) kept or dropped with its header.
 std::vector<std::string> sin_borrados(const std::vector<std::string>& elementos) {
@@ -80,7 +75,7 @@ std::vector<std::string> sin_borrados(const std::vector<std::string>& elementos)
     const dgn7::Bytes b(reinterpret_cast<const unsigned char*>(el.data()), el.size());
     guardar = i == 0 || !dgn7::deleted(b);
     if (guardar) out.push_back(el);
-    if (i > 0 && cabecera_de_grupo(dgn7::type(b)) && dgn7::group_size(b) > el.size())
+    if (i > 0 && dgn7::group_header(dgn7::type(b)) && dgn7::group_size(b) > el.size())
       resto = dgn7::group_size(b) - el.size();
   }
   return out;

@@ -29,11 +29,6 @@ bool graphic(int t) {
   }
 }
 
-bool group_header(int t) {
-  return t == kCellHeader || t == kTextNode || t == kComplexChain || t == kComplexShape ||
-         t == kSharedCellDefinition;
-}
-
 void put_vertex(unsigned char* p, const Vertex& v) {
   put_i32(p, v.x);
   put_i32(p + 4, v.y);
@@ -60,6 +55,11 @@ int radix50_index(char c) {
 }
 
 }  // namespace
+
+bool group_header(int t) {
+  return t == kCellHeader || t == kTextNode || t == kComplexChain || t == kComplexShape ||
+         t == kSharedCellDefinition;
+}
 
 // ---- words ----------------------------------------------------------------
 

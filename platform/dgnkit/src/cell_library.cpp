@@ -15,18 +15,13 @@ namespace dgnkit {
 
 namespace {
 
-bool group_header(int t) {
-  return t == dgn7::kCellHeader || t == dgn7::kTextNode || t == dgn7::kComplexChain ||
-         t == dgn7::kComplexShape || t == dgn7::kSharedCellDefinition;
-}
-
 // Size of the element at `at` with its components, bounded by `end`; 0 when
 // it runs past it.
 std::size_t unit_size(const std::vector<unsigned char>& b, std::size_t at, std::size_t end) {
   if (at + dgn7::kHeaderSize > end) return 0;
   std::size_t n = dgn7::element_size(&b[at]);
   if (at + n > end) return 0;
-  if (group_header(b[at + 1] & 0x7F)) {
+  if (dgn7::group_header(b[at + 1] & 0x7F)) {
     const std::size_t g = dgn7::group_size(dgn7::Bytes(&b[at], n));
     if (g < n || at + g > end) return 0;
     n = g;

@@ -124,8 +124,10 @@ bool vertices(Bytes e, std::vector<Vertex>& out);
 // Cell header (type 2): origin at 112.
 bool cell_origin(Bytes e, Vertex& out);
 // Complex groups (cell header 2, complex chain 12, complex shape 14, text
-// node 7, shared-cell definition 34): total bytes of the header and its
-// components, 38 + 2 x the word at 36. 0 when the element is too short.
+// node 7, shared-cell definition 34): whether an element of the type heads
+// one, and the total bytes of the header and its components, 38 + 2 x the
+// word at 36 (0 when the element is too short).
+bool group_header(int type);
 std::size_t group_size(Bytes e);
 
 struct Text {
