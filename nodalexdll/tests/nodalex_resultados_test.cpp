@@ -166,7 +166,9 @@ TEST(Nodalex2004, NingunaSalidaEsLaListaDeCodigos) {
       EXPECT_EQ(Nodalex2004(bin.data(), top.data(), err.data(), lis.data(), &h, &a, &b, &c), caso.rechazo);
       EXPECT_EQ(testsupport::read_file(ruta_lista), antes);
       EXPECT_FALSE(existe(caso.topologia ? t.errores() : t.topologia()));
-      if (!caso.topologia) EXPECT_EQ(a + b + c, 0);
+      if (!caso.topologia) {
+        EXPECT_EQ(a + b + c, 0);
+      }
     }
   }
 }
