@@ -222,8 +222,6 @@ TEST_F(Entrada, LaBibliotecaSoloExportaSegmaru2004) {
   EXPECT_EQ(simbolos.output.find('\n'), simbolos.output.size() - 1) << simbolos.output;
 }
 
-}  // namespace
-
 // The error drawing spelled as the code list or the pairs file (the same
 // path, through "./", a symlink, a hard link; named ".Bin" as the error
 // drawing's extension makes it): 2, nothing written, both inputs intact.
@@ -302,3 +300,5 @@ TEST_F(Entrada, UnDibujoDeSoloLecturaSirveCuandoNoSeEscribe) {
     EXPECT_EQ(testsupport::read_file(ruta("hoja.bin")), antes);
   }
 }
+
+}  // namespace
