@@ -16,7 +16,6 @@ TYPED_TEST_SUITE(Interseccion, prueba::Gemelos);
 
 TYPED_TEST(Interseccion, SegmentPairs) {
   using C2 = CCoor2D<TypeParam>;
-  const bool entero = std::is_same_v<TypeParam, int>;
   struct Caso {
     const char* nombre;
     C2 a, b, c, d;
