@@ -29,7 +29,7 @@ Huella Construye(const std::vector<prueba::Pt>& puntos, bool conLimites) {
 // Points along a convex curve are all on the boundary, so the boundary lines
 // grow with every node. With the nodes held to the end they came on top of
 // the peak; with the nodes released first, they fit in the freed room.
-TEST(TriangulacionMemoria, NodesAreReleasedAsTheirTrianglesAreAppended) {
+TEST(TriangulacionMemoria, NodesAreReleasedBeforeTheModelsSetsAreMade) {
   std::vector<prueba::Pt> curva;
   for (int i = 0; i < 3000; ++i) curva.push_back({i * 10, i * i / 50, i % 7});
   const Huella sin = Construye(curva, false);
