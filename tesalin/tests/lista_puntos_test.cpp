@@ -29,8 +29,9 @@ CPuntoMdt* Esperado(const std::vector<CPuntoMdt*>& held, const CCoor3D<int>& p, 
 }
 
 // Points in the order a drawing may bring them: sorted, reversed, along a
-// line that turns back, two lines taken in turns, scattered, and points
-// sharing x and y at different heights.
+// line that turns back, two lines taken in turns, scattered, points sharing
+// x and y at different heights, many with repeats, and sorted with each
+// point twice then points before the last.
 std::vector<CPunto<int>> Orden(const std::string& nombre) {
   std::vector<CPunto<int>> v;
   if (nombre == "ascending" || nombre == "descending") {
@@ -52,6 +53,25 @@ std::vector<CPunto<int>> Orden(const std::string& nombre) {
     }
   } else if (nombre == "one place, several heights") {
     for (int i = 0; i < 12; ++i) v.emplace_back(10 * (i % 3), 5, 100 - i);
+  } else if (nombre == "many, with repeats") {
+    // Enough nodes for the stacking table to grow several times; a regular
+    // step and points coming back.
+    unsigned s = 777;
+    for (int i = 0; i < 5000; ++i) {
+      s = s * 1103515245u + 12345u;
+      v.emplace_back(1000000 + 7400 * static_cast<int>((s >> 8) % 90),
+                     4000000 + 9300 * static_cast<int>((s >> 20) % 60), i);
+    }
+  } else if (nombre == "ascending, each twice, then some before") {
+    // In node order a repeat can only be the last node; a point before it
+    // (by y at the same x, or by x) ends the order.
+    for (int i = 0; i < 20; ++i)
+      for (int k = 0; k < 2; ++k) v.emplace_back(100 * (i / 4), 10 * (i % 4), k);
+    v.emplace_back(400, 10, 5);
+    v.emplace_back(400, 15, 0);
+    v.emplace_back(150, 0, 0);
+    v.emplace_back(100, 10, 5);
+    v.emplace_back(150, 0, 1);
   }
   return v;
 }
@@ -77,8 +97,8 @@ TEST(ArbolBinario, SearchFromTheLastEntryGivesTheFirstNodeNotBefore) {
       for (const CPunto<int>& p : Orden(orden)) {
         nodos.push_back(std::make_unique<CPuntoMdt>(p));
         CPuntoMdt* n = nodos.back().get();
-        const bool repetido = Esperado(held, p, zkey) != nullptr && Esperado(held, p, zkey)->x == p.x &&
-                              Esperado(held, p, zkey)->y == p.y && (!zkey || Esperado(held, p, zkey)->z == p.z);
+        const CPuntoMdt* igual = Esperado(held, p, zkey);
+        const bool repetido = igual != nullptr && igual->x == p.x && igual->y == p.y && (!zkey || igual->z == p.z);
         EXPECT_EQ(arbol.Rellena(n, zkey), !repetido);
         if (!repetido) held.push_back(n);
         // Searches around the new point and far from it, in turns.
@@ -113,27 +133,6 @@ TEST(ListaPuntosX, StackingThenChainingLeavesTheBandOfNodeByNodeInsertion) {
   for (const std::string& orden : ordenes) {
     SCOPED_TRACE(orden);
     std::vector<CPunto<int>> puntos = Orden(orden);
-    if (orden == "many, with repeats") {
-      // Enough nodes for the stacking table to grow several times; a regular
-      // step and points coming back.
-      unsigned s = 777;
-      for (int i = 0; i < 5000; ++i) {
-        s = s * 1103515245u + 12345u;
-        puntos.emplace_back(1000000 + 7400 * static_cast<int>((s >> 8) % 90),
-                            4000000 + 9300 * static_cast<int>((s >> 20) % 60), i);
-      }
-    }
-    if (orden == "ascending, each twice, then some before") {
-      // In node order a repeat can only be the last node; a point before it
-      // (by y at the same x, or by x) ends the order.
-      for (int i = 0; i < 20; ++i)
-        for (int k = 0; k < 2; ++k) puntos.emplace_back(100 * (i / 4), 10 * (i % 4), k);
-      puntos.emplace_back(400, 10, 5);
-      puntos.emplace_back(400, 15, 0);
-      puntos.emplace_back(150, 0, 0);
-      puntos.emplace_back(100, 10, 5);
-      puntos.emplace_back(150, 0, 1);
-    }
     for (std::size_t i = 0; i < puntos.size(); ++i) puntos[i].Num(static_cast<int>(i) + 1);
     CListaPuntosX uno, apilada;
     for (const CPunto<int>& p : puntos) {

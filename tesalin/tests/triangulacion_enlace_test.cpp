@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -38,12 +39,11 @@ std::vector<Pt> Rejilla(int nx, int ny, int dx, int dy) {
 std::vector<Pt> Empatados(int n, unsigned semilla) {
   std::mt19937 g(semilla);
   std::uniform_int_distribution<int> c(0, 40), z(0, 99);
-  std::map<std::pair<int, int>, bool> vistos;
+  std::set<std::pair<int, int>> vistos;
   std::vector<Pt> v;
   for (int i = 0; i < n; ++i) {
     const Pt p{1000 + c(g) * 700, 1000 + c(g) * 300, z(g)};
-    if (!vistos[{p.x, p.y}]) v.push_back(p);
-    vistos[{p.x, p.y}] = true;
+    if (vistos.insert({p.x, p.y}).second) v.push_back(p);
   }
   return v;
 }
@@ -237,10 +237,7 @@ TEST(TriangulacionBusquedaEnBanda, AnswerAfterANodeIsEntered) {
 std::string Modelo(const Caso& c, bool enCadena) {
   Sonda s(!c.lineas.empty());
   s.RecorridoEnCadena(enCadena);
-  CDibujo<int> d(&s.semilla);
-  prueba::AnadePuntos(d, c.puntos);
-  for (const auto& l : c.lineas) prueba::AnadeLinea(d, l, "MURO");
-  EXPECT_EQ(s.Run(d, true, nullptr, 0.1, 0), kMdtOk) << c.nombre;
+  EXPECT_EQ(s.Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
   return prueba::Bytes([&](CFile* f) { EXPECT_EQ(s.Write(f), kMdtOk); });
 }
 
