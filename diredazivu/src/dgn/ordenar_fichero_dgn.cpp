@@ -33,11 +33,6 @@ struct Unidad {
   Pasada pasada = kOtros;
 };
 
-bool cabecera_de_grupo(int tipo) {
-  return tipo == dgn7::kCellHeader || tipo == dgn7::kTextNode || tipo == dgn7::kComplexChain ||
-         tipo == dgn7::kComplexShape || tipo == dgn7::kSharedCellDefinition;
-}
-
 Pasada pasada_de(dgn7::Bytes el) {
   if (dgn7::deleted(el)) return kNingunaPasada;
   switch (dgn7::type(el)) {
@@ -79,7 +74,7 @@ bool indexa(int fd, bool& leido, std::vector<Unidad>& unidades) {
       continue;
     }
     unidades.push_back({inicio, el.size(), primero ? kOtros : pasada_de(el)});
-    if (!primero && cabecera_de_grupo(dgn7::type(el))) {
+    if (!primero && dgn7::group_header(dgn7::type(el))) {
       const uint64_t fin_declarado = inicio + dgn7::group_size(el);
       if (fin_declarado > fin) fin_grupo = fin_declarado;
     }
