@@ -252,6 +252,8 @@ TEST_F(Herramientas_, LabelTablesGetTheirCodesAndRowsForEachMap) {
     EXPECT_TRUE(Registrado(Fichero(nombre))) << nombre;
   }
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  // The status bar names each map only while it is worked on.
+  EXPECT_TRUE(w->TextoEstado().isEmpty()) << w->TextoEstado().toStdString();
 
   // A table whose texts are all empty makes no call.
   Ejecutar(tmp.file("h1.mdb"), "UPDATE Parcelas SET tmapa = ''");

@@ -89,6 +89,8 @@ TEST_F(Recintos_, CentroidsAndTheirAttributeTable) {
   EXPECT_EQ(falsa.Registro(), "");
   Selecciona(forma, {0, 1});
   Pulsar(forma, "cmdDiredazivu");
+  // The status bar names each row's map only while it is worked on.
+  EXPECT_TRUE(w->TextoEstado().isEmpty()) << w->TextoEstado().toStdString();
   Pulsar(forma, "cmdNoSel");
   // Every row with a table number, selected or not, 199 included.
   Pulsar(forma, "cmdAtrDiredazivu");

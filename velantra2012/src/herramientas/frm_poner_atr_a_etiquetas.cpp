@@ -155,9 +155,7 @@ void FrmPonerAtrAEtiquetas::cmdOK_Click(int Index) {
       const QString errores =
           Module1::DirectorioDeFichero(mapa) + "ErroresEtiquetas" + QString::number(par.numero) + ".txt";
       Module1::RegistrarFicheroTemporal(errores);
-      Module1::MostrarEstado("Poniendo atributos a las etiquetas de la tabla " + QString::number(par.numero) + ": " +
-                             mapa);
-      SinCongelar([&] {
+      SinCongelar("Poniendo atributos a las etiquetas de la tabla " + QString::number(par.numero) + ": " + mapa, [&] {
         return Dll::PonerAtributosAEtiquetas(mapa, par.codigos, static_cast<int32_t>(par.codigos.size()), filas,
                                              static_cast<int32_t>(filas.size()), par.numero, errores);
       });

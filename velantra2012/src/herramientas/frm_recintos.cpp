@@ -336,8 +336,8 @@ void FrmRecintos::cmdDiredazivu_Click() {
       const int32_t borde = f.Numero(kBorde);
       const QString centroide = f.Texto(kCentroide);
       const int32_t tabla = f.Numero(kTabla);
-      Module1::MostrarEstado("Poniendo centroides " + centroide + ": " + mapa);
-      SinCongelar([&] { return Dll::PonerDiredazivu(mapa, borde, centroide, tamano, tabla); });
+      SinCongelar("Poniendo centroides " + centroide + ": " + mapa,
+                  [&] { return Dll::PonerDiredazivu(mapa, borde, centroide, tamano, tabla); });
     } catch (const ComandoDetenido&) {
       if (!Dll::EstaEnlazada("PonerDiredazivu")) throw;
     }
