@@ -369,16 +369,18 @@ void CLinea<T>::Une(const CLinea& otra, bool alFinal) {
       Empalma(puntos_, otra.puntos_);
   } else if (&otra != this) {
     // In place, so that a long line taking short ones in front grows like
-    // one taking them behind.
-    std::size_t hasta = otra.puntos_.size();
-    if (IgualesXYZ(otra.puntos_.back(), puntos_.front())) {
-      // The joint keeps the other's point, with this line's type when it has one.
-      const short tipo = puntos_.front().GetTipo();
-      puntos_.front() = otra.puntos_.back();
-      if (tipo != 0) puntos_.front().SetTipo(tipo);
-      --hasta;
-    }
+    // one taking them behind. The joint is set once the points are in, so
+    // that a failed allocation leaves the line as it was.
+    const bool junta = IgualesXYZ(otra.puntos_.back(), puntos_.front());
+    const std::size_t hasta = otra.puntos_.size() - (junta ? 1 : 0);
     puntos_.insert(puntos_.begin(), otra.puntos_.begin(), otra.puntos_.begin() + static_cast<std::ptrdiff_t>(hasta));
+    if (junta) {
+      // The joint keeps the other's point, with this line's type when it has one.
+      CPunto<T>& p = puntos_[hasta];
+      const short tipo = p.GetTipo();
+      p = otra.puntos_.back();
+      if (tipo != 0) p.SetTipo(tipo);
+    }
   } else {
     std::vector<CPunto<T>> nueva(otra.puntos_);
     Empalma(nueva, puntos_);

@@ -158,3 +158,50 @@ TEST(LineaMemoria, AFailedAssignmentKeepsTheDrawingsOwnPrecisionObject) {
     EXPECT_EQ(d.Precision(), c.precisionFuente) << c.nombre;
   }
 }
+
+// ---- A join that cannot allocate leaves both lines as they were, whichever
+// end it joins and whether it copies the other's points or takes them.
+
+TEST(LineaMemoria, AFailedJoinLeavesBothLines) {
+  using Nodera::CLinea;
+  using Nodera::CPunto;
+  // Points along the x axis, each with its own code, so that a joint point
+  // taken from the wrong line shows.
+  auto linea = [](const char* codigo, std::initializer_list<int> xs) {
+    CLinea<int> l(codigo);
+    short k = 0;
+    for (const int x : xs) {
+      CPunto<int> p(x, 0, 0);
+      p.SetCodigo(static_cast<short>(10 * (codigo[0] - 'A' + 1) + k++));
+      l << p;
+    }
+    return CLinea<int>(l);  // a copy holds no spare room: the join must allocate
+  };
+  auto igual = [](const CLinea<int>& a, const CLinea<int>& b) {
+    if (a.NPuntos() != b.NPuntos()) return false;
+    for (unsigned int k = 0; k < a.NPuntos(); ++k)
+      if (!CLinea<int>::IgualesXYZ(a.Punto(k), b.Punto(k)) || a.Punto(k).Tipo() != b.Punto(k).Tipo()) return false;
+    return true;
+  };
+  const CLinea<int> esta = linea("A", {1, 2});
+  struct Caso {
+    const char* nombre;
+    bool alFinal, toma;
+  };
+  const Caso casos[] = {{"in front", false, false}, {"at the end", true, false},
+                        {"in front, taking", false, true}, {"at the end, taking", true, true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    // The other line is the longer, and shares the end it is joined at.
+    const CLinea<int> suya = c.alFinal ? linea("B", {2, 3, 4}) : linea("B", {-1, 0, 1});
+    CLinea<int> l(esta), otra(suya);
+    falla_reserva = true;
+    if (c.toma)
+      EXPECT_THROW(l.Une(std::move(otra), c.alFinal), std::bad_alloc);
+    else
+      EXPECT_THROW(l.Une(otra, c.alFinal), std::bad_alloc);
+    falla_reserva = false;
+    EXPECT_TRUE(igual(l, esta));
+    EXPECT_TRUE(igual(otra, suya));
+  }
+}
