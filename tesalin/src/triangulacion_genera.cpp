@@ -167,13 +167,13 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].DestruyeArbol();
   if (Data_.InterpolaCotas != 0) EstimaCotas();
 
-  // The bands no longer own the nodes: generation releases them, once what
-  // it reads of them is copied.
+  CopiaNodos copia = Copiados(Nodos);
+  // What generation reads of the nodes is copied: the bands no longer own
+  // them (a failed copy leaves them to the bands), generation releases them.
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
     CDivisiones& d = Divisiones[i];
     d.PrimerNodo = d.UltimoNodo = d.NodoActual = nullptr;
   }
-  CopiaNodos copia = Copiados(Nodos);
   // The nodes go before the model's sets are made, which take their room.
   for (std::size_t k = 0; k < Nodos.size(); ++k) {
     if (k + 2 * kAdelanto < Nodos.size()) Adelanta(Nodos[k + 2 * kAdelanto]);

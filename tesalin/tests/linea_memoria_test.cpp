@@ -18,6 +18,9 @@ int falla_grande = -1;
 
 std::int64_t vivos = 0;
 std::int64_t pico = 0;
+std::int64_t reservas = 0;
+// Allocations still to pass before one fails (0: none fails).
+std::int64_t falla_tras = 0;
 
 void* Reserva(std::size_t n) {
   void* p = std::malloc(n == 0 ? 1 : n);
@@ -38,13 +41,17 @@ void Libera(void* p) {
 std::int64_t prueba::BytesVivos() { return vivos; }
 std::int64_t prueba::PicoDeBytes() { return pico; }
 void prueba::ReiniciaPico() { pico = vivos; }
+std::int64_t prueba::Reservas() { return reservas; }
+void prueba::FallaReserva(std::int64_t n) { falla_tras = n; }
 
 // The replacements are exported (the build hides symbols by default), so the
 // standard library's own calls reach them too and every delete matches its new.
 #define REEMPLAZO __attribute__((visibility("default")))
 
 REEMPLAZO void* operator new(std::size_t n) {
+  ++reservas;
   if (falla_reserva) throw std::bad_alloc();
+  if (falla_tras > 0 && --falla_tras == 0) throw std::bad_alloc();
   if (n >= (std::size_t{4} << 20) && falla_grande > 0) {
     --falla_grande;
     throw std::bad_alloc();

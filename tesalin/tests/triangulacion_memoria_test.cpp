@@ -3,6 +3,8 @@
 // the rings is, so that what generation builds takes room already freed.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "ayuda_mdt.h"
 #include "ayuda_memoria.h"
 
@@ -38,4 +40,51 @@ TEST(TriangulacionMemoria, NodesAreReleasedBeforeTheModelsSetsAreMade) {
   ASSERT_GT(limites, 30000);
   EXPECT_LT(con.pico - sin.pico, limites / 2) << "peak " << sin.pico << " without boundary lines, " << con.pico
                                               << " with " << limites << " bytes of them";
+}
+
+// A model loaded and linked, its generation still to come; without boundary
+// lines, whose drawing has its own failure handling.
+struct Enlazado : prueba::ModeloAbierto {
+  explicit Enlazado(const std::vector<prueba::Pt>& puntos) {
+    Data().ConLimites = 0;
+    Nodera::CDibujo<int> d(&semilla);
+    prueba::AnadePuntos(d, puntos);
+    listo = Rellena(d, nullptr, true) == 1 && EnlazaLista(nullptr, 0, 0.1) == 1;
+  }
+  using Nodera::CTriangulacion::GenerarMDT;
+  bool listo = false;
+};
+
+// An allocation failing at any point of generation leaves nothing behind
+// once the model goes: until generation has copied what it reads of the
+// nodes, the bands own them.
+TEST(TriangulacionMemoria, AFailedGenerationLeavesNothingBehind) {
+  std::vector<prueba::Pt> puntos;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) puntos.push_back({i * 100 + j * 7, j * 100 + i * 3, (i * j) % 5});
+  // Generation of a fresh model with its k-th allocation failing (0: none):
+  // the allocations it made, and whether it failed.
+  auto genera = [&](std::int64_t k, bool& fallo) {
+    Enlazado m(puntos);
+    EXPECT_TRUE(m.listo);
+    const std::int64_t desde = prueba::Reservas();
+    prueba::FallaReserva(k);
+    fallo = false;
+    try {
+      EXPECT_EQ(m.GenerarMDT(), 1);
+    } catch (const std::bad_alloc&) {
+      fallo = true;
+    }
+    prueba::FallaReserva(0);
+    return prueba::Reservas() - desde;
+  };
+  bool fallo = false;
+  const std::int64_t reservas = genera(0, fallo);
+  ASSERT_GT(reservas, 0);
+  for (std::int64_t k = 1; k <= reservas; ++k) {
+    const std::int64_t antes = prueba::BytesVivos();
+    genera(k, fallo);
+    EXPECT_TRUE(fallo) << "allocation " << k;
+    ASSERT_EQ(prueba::BytesVivos(), antes) << "allocation " << k << " of " << reservas;
+  }
 }
