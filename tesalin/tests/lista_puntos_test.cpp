@@ -118,8 +118,21 @@ TEST(ArbolBinario, SearchFromTheLastEntryGivesTheFirstNodeNotBefore) {
           comprueba(arbol, *sale);
         }
       }
-      const CArbolBinario copia(arbol);
-      for (const CPuntoMdt* n : held) comprueba(copia, *n);
+      // A copy, made or assigned, searches only its own entries: neither
+      // where the original's last search stopped nor a node entered into the
+      // original after the copy is seen from it.
+      ASSERT_FALSE(held.empty());
+      const CPuntoMdt* ultimo = held.back();
+      arbol.Posicion(*ultimo, zkey);
+      CArbolBinario copia(arbol);
+      CArbolBinario asignada;
+      asignada = arbol;
+      nodos.push_back(std::make_unique<CPuntoMdt>(CPunto<int>(ultimo->x, ultimo->y - 1, ultimo->z)));
+      arbol.Rellena(nodos.back().get(), zkey);
+      for (const CArbolBinario* c : {&copia, &asignada}) {
+        comprueba(*c, *nodos.back());
+        for (const CPuntoMdt* n : held) comprueba(*c, *n);
+      }
     }
 }
 
