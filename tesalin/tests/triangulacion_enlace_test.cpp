@@ -158,10 +158,13 @@ struct Sonda : prueba::ModeloAbierto {
     }
   }
 
-  // Every search by the chain walk, by the arrays and, asked once more, from
-  // the latest searches kept, each from the same current nodes. Returns the
-  // number of searches that differ in the node found or in the current
-  // nodes left behind.
+  // Every search by the chain walk, by the arrays and, asked twice more, as
+  // the linking asks it (the first time from the answers the linking kept or
+  // by the arrays, the second from the latest searches kept), each from the
+  // same current nodes. The arrays' own walk skips marked nodes, so that no
+  // kept answer stands in for it (none is marked here). Returns the number
+  // of searches that differ in the node found or in the current nodes left
+  // behind.
   int Compara() {
     int distintos = 0;
     CadaBusqueda([&](CPuntoMdt* n, CPuntoMdt* q) {
@@ -170,9 +173,9 @@ struct Sonda : prueba::ModeloAbierto {
       CPuntoMdt* porCadena = HallarVecino(*n, *q, false);
       const std::vector<CPuntoMdt*> trasCadena = Actuales();
       RecorridoEnCadena(false);
-      for (int vez = 0; vez < 2; ++vez) {
+      for (const bool saltaMarcados : {true, false, false}) {
         Actuales(antes);
-        CPuntoMdt* porIndice = HallarVecino(*n, *q, false);
+        CPuntoMdt* porIndice = HallarVecino(*n, *q, saltaMarcados);
         if (porCadena != porIndice || trasCadena != Actuales()) ++distintos;
       }
     });
