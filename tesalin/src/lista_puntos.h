@@ -126,6 +126,7 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   std::vector<CApilado> apilados_;
   bool apiladosEnOrden_ = true;
   std::vector<std::uint32_t> casillas_;
+  // The table becomes tamano slots (a power of two) holding every stacked node.
   void Reparte(std::size_t tamano);
   std::vector<CEnCadena> enCadena_;
   std::vector<CPuntoMdt*> nodos_;

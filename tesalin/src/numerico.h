@@ -21,15 +21,16 @@ inline int Signo(double x) {
   return 0;
 }
 
-// Sign of a difference of squared distances a = r^2 - d^2, with the tolerance
-// that an error of 1e-7 in a distance near r gives: 1e-14 + 2 r 1e-7.
+// The tolerance of a difference of squared distances r^2 - d^2 that an error
+// of 1e-7 in a distance near r gives: 1e-14 + 2 r 1e-7.
 inline double ToleranciaCuadrado(double r) { return kEpsilon * kEpsilon + 2.0 * r * kEpsilon; }
-// The same with the tolerance t given.
+// Sign of a, 0 within the tolerance t.
 inline int SignoConTolerancia(double a, double t) {
   if (a < -t) return -1;
   if (a > t) return 1;
   return 0;
 }
+// Sign of a difference of squared distances a = r^2 - d^2, with r's tolerance.
 inline int SignoCuadrado(double a, double r) { return SignoConTolerancia(a, ToleranciaCuadrado(r)); }
 
 inline int SignoEntero(int a) { return (a > 0) - (a < 0); }
