@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace Nodera {
 
@@ -169,22 +170,25 @@ bool CListaPuntosX::Apila(const CPunto<int>& p, CPuntoMdt*& n) {
       casillas_.clear();
     }
   }
+  std::size_t i = 0;
   if (!apiladosEnOrden_) {
     if (2 * (apilados_.size() + 1) > casillas_.size())
       Reparte(std::max<std::size_t>(64, std::bit_ceil(4 * (apilados_.size() + 1))));
     const std::size_t mascara = casillas_.size() - 1;
-    std::size_t i = Casilla(p.x, p.y, casillas_.size());
-    for (; casillas_[i] != 0; i = (i + 1) & mascara) {
+    for (i = Casilla(p.x, p.y, casillas_.size()); casillas_[i] != 0; i = (i + 1) & mascara) {
       const CApilado& e = apilados_[casillas_[i] - 1];
       if (e.x == p.x && e.y == p.y) {
         n = e.n;
         return false;
       }
     }
-    casillas_[i] = static_cast<std::uint32_t>(apilados_.size() + 1);
   }
-  n = new CPuntoMdt(p);
-  apilados_.push_back({p.x, p.y, n});
+  // The node is filed only once the stack holds it: a failed allocation
+  // leaves the band as it was.
+  auto nuevo = std::make_unique<CPuntoMdt>(p);
+  apilados_.push_back({p.x, p.y, nuevo.get()});
+  n = nuevo.release();
+  if (!apiladosEnOrden_) casillas_[i] = static_cast<std::uint32_t>(apilados_.size());
   NodoActual = n;
   Nuevo(p);
   ++TotalNodos;

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <new>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "ayuda_memoria.h"
 
 using namespace Nodera;
 
@@ -195,6 +198,41 @@ TEST(ListaPuntosX, StackingThenChainingLeavesTheBandOfNodeByNodeInsertion) {
           EXPECT_EQ(a->Num(), b->Num());
         }
       }
+  }
+}
+
+// A node that cannot be stacked, whichever allocation fails (the node or
+// the stack's growth), leaves the band as it was: nothing kept, nothing
+// filed, the point still new. In order and through the table.
+TEST(ListaPuntosX, AFailedStackingLeavesTheBandAsItWas) {
+  for (const bool enOrden : {true, false}) {
+    SCOPED_TRACE(enOrden ? "in order" : "through the table");
+    bool fallo = true;
+    for (std::int64_t k = 1; fallo; ++k) {
+      const std::int64_t antes = prueba::BytesVivos();
+      {
+        CListaPuntosX banda;
+        CPuntoMdt* n = nullptr;
+        ASSERT_TRUE(banda.Apila(CPunto<int>(10, 10, 0), n));
+        if (!enOrden) ASSERT_TRUE(banda.Apila(CPunto<int>(5, 5, 0), n));
+        const int cuantos = banda.Cantidad();
+        fallo = false;
+        prueba::FallaReserva(k);
+        try {
+          banda.Apila(CPunto<int>(20, 20, 0), n);
+        } catch (const std::bad_alloc&) {
+          fallo = true;
+        }
+        prueba::FallaReserva(0);
+        if (fallo) {
+          EXPECT_EQ(banda.Cantidad(), cuantos) << "allocation " << k;
+          EXPECT_TRUE(banda.Apila(CPunto<int>(20, 20, 0), n)) << "allocation " << k;
+        }
+        EXPECT_FALSE(banda.Apila(CPunto<int>(20, 20, 0), n));
+        EXPECT_EQ(banda.Cantidad(), cuantos + 1);
+      }
+      EXPECT_EQ(prueba::BytesVivos(), antes) << "allocation " << k;
+    }
   }
 }
 
