@@ -84,4 +84,16 @@ bool have_program(const std::string& name) {
   return false;
 }
 
+int run_in_child(const std::function<int()>& call, bool as_nobody) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(10);
+    if (as_nobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(254);
+    ::_exit(call() & 0xFF);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace testsupport

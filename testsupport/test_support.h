@@ -1,5 +1,6 @@
 // Small helpers shared by the test programs.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,5 +34,11 @@ struct CommandResult {
 CommandResult run_command(const std::vector<std::string>& argv);
 // True when the program is on PATH.
 bool have_program(const std::string& name);
+
+// Runs `call` in a child process (as the user "nobody" when `as_nobody` and
+// the tests run as root, since root may write any file) and returns the low
+// byte of its result; -1 when it did not end within 10 seconds (a hang) or
+// ended abnormally.
+int run_in_child(const std::function<int()>& call, bool as_nobody = false);
 
 }  // namespace testsupport

@@ -321,7 +321,7 @@ TEST_F(Bta, AFolderItMayNotWriteFailsTheRunAndGetsNothing) {
   for (const std::string& d : {hoja_->dir.path(), t_.dir.path()}) chmod(d.c_str(), 0755);
   for (const std::string& f : {hoja_->ruta, ctl, t_.atributos, t_.modelo, ruta("H1001.top")}) chmod(f.c_str(), 0644);
   chmod(hoja_->dir.path().c_str(), 0555);
-  const int r = dibujo_prueba::en_hijo([&] { return runBINBTA(ctl.c_str()); }, true);
+  const int r = testsupport::run_in_child([&] { return runBINBTA(ctl.c_str()); }, true);
   chmod(hoja_->dir.path().c_str(), 0755);
   EXPECT_EQ(r, 13);
   EXPECT_EQ(ficheros(), antes);

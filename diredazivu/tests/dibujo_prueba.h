@@ -5,12 +5,8 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -125,21 +121,5 @@ struct Texto {
   char* p() { return v.data(); }
   std::vector<char> v;
 };
-
-// Runs `llamada` in a child process (as the user "nobody" when
-// `sin_permisos` and the tests run as root, since root may write any file)
-// and returns its result; -1 when it did not end within 10 seconds (a hang)
-// or ended abnormally.
-inline int32_t en_hijo(const std::function<int32_t()>& llamada, bool sin_permisos = false) {
-  const pid_t hijo = ::fork();
-  if (hijo == 0) {
-    ::alarm(10);
-    if (sin_permisos && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(254);
-    ::_exit(llamada() & 0xFF);
-  }
-  int estado = 0;
-  if (::waitpid(hijo, &estado, 0) != hijo) return -1;
-  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-}
 
 }  // namespace dibujo_prueba

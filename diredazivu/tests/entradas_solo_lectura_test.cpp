@@ -19,7 +19,7 @@
 
 namespace {
 
-using dibujo_prueba::en_hijo;
+using testsupport::run_in_child;
 
 struct Caso {
   const char* exportacion;
@@ -65,7 +65,7 @@ TEST(EntradasEspeciales, UnaFifoComoEntradaSeRehusaSinEsperar) {
     vexotext::build_file(dibujo_prueba::kDibujoPequeno, d.file("hoja.bin"));
     testsupport::write_file(d.file("lista.txt"), "100\r\n");
     testsupport::write_file(d.file("t.txt"), "1 2\r\n");
-    EXPECT_EQ(en_hijo([&] { return caso.llama(d); }), caso.esperado);
+    EXPECT_EQ(run_in_child([&] { return caso.llama(d); }), caso.esperado);
   }
 }
 
@@ -120,7 +120,7 @@ TEST(EntradasEspeciales, UnDibujoDeSoloLecturaSirveALasExportacionesQueSoloLeen)
     ASSERT_EQ(::chmod(d.file("hoja.bin").c_str(), 0444), 0);
     testsupport::write_file(d.file("lista.txt"), "100\r\n");
     testsupport::write_file(d.file("lista_dibujos.txt"), d.file("hoja.bin") + "\r\n");
-    EXPECT_EQ(en_hijo([&] { return caso.llama(d); }, true), caso.esperado);
+    EXPECT_EQ(run_in_child([&] { return caso.llama(d); }, true), caso.esperado);
     EXPECT_EQ(testsupport::read_file(d.file("hoja.bin")), antes);
   }
 }

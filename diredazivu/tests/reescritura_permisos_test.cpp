@@ -155,7 +155,7 @@ TEST(ReescrituraPermisos, SoloLecturaParaOtroUsuarioRehusadoIgual) {
     testsupport::write_file(destino, antes);
     ASSERT_EQ(::chmod(destino.c_str(), 0444), 0);
     caso.prepara(d, destino);
-    EXPECT_EQ(dibujo_prueba::en_hijo([&] { return caso.llama(d, destino); }, true), caso.rechazo);
+    EXPECT_EQ(testsupport::run_in_child([&] { return caso.llama(d, destino); }, true), caso.rechazo);
     EXPECT_EQ(testsupport::read_file(destino), antes);
   }
 }

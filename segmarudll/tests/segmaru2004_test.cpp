@@ -1,8 +1,6 @@
 // The entry point: arguments, results, counters and the files it names.
 #include <dlfcn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -287,16 +285,7 @@ TEST_F(Entrada, UnDibujoDeSoloLecturaSirveCuandoNoSeEscribe) {
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
     std::filesystem::remove(ruta("errores.Bin"));
-    const pid_t hijo = ::fork();
-    if (hijo == 0) {
-      ::alarm(10);
-      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(254);
-      ::_exit(llama(caso.llamada).estado & 0xFF);
-    }
-    int estado = 0;
-    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-    ASSERT_TRUE(WIFEXITED(estado));
-    EXPECT_EQ(WEXITSTATUS(estado), caso.esperado);
+    EXPECT_EQ(testsupport::run_in_child([&] { return llama(caso.llamada).estado; }, true), caso.esperado);
     EXPECT_EQ(testsupport::read_file(ruta("hoja.bin")), antes);
   }
 }

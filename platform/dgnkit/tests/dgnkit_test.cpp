@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -120,18 +118,13 @@ TEST_F(Kit, AFifoOrAFolderIsNoFileToOpen) {
   ASSERT_EQ(::mkdir(dir.file("carpeta.dgn").c_str(), 0777), 0);
   for (const char* nombre : {"fifo.dgn", "carpeta.dgn"}) {
     SCOPED_TRACE(nombre);
-    const pid_t hijo = ::fork();
-    if (hijo == 0) {
-      ::alarm(10);
+    const int rehusado = testsupport::run_in_child([&] {
       std::unique_ptr<dgnkit::Database> db;
       dgnkit::CellLibrary celulas;
-      const bool rehusado = dgnkit::Database::open(dir.file(nombre), db) == dgnkit::Status::kFileNotFound &&
-                            dgnkit::CellLibrary::open(dir.file(nombre), celulas) == dgnkit::Status::kFileNotFound;
-      ::_exit(rehusado ? 0 : 1);
-    }
-    int estado = 0;
-    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+      return dgnkit::Database::open(dir.file(nombre), db) == dgnkit::Status::kFileNotFound &&
+             dgnkit::CellLibrary::open(dir.file(nombre), celulas) == dgnkit::Status::kFileNotFound;
+    });
+    EXPECT_EQ(rehusado, 1);
   }
 }
 

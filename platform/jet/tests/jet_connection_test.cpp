@@ -2,8 +2,6 @@
 // transactions, checked against the sqlite3 program where it helps.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "jet/jet.h"
 #include "test_support.h"
@@ -335,15 +333,11 @@ TEST(JetOpen, RefusesWhatIsNoDatabaseAndCreatesNothing) {
 TEST(JetOpen, AFifoIsRefusedWithoutWaiting) {
   TempDir dir;
   ASSERT_EQ(::mkfifo(dir.file("fifo.mdb").c_str(), 0666), 0);
-  const pid_t hijo = ::fork();
-  if (hijo == 0) {
-    ::alarm(10);
+  const int rehusado = testsupport::run_in_child([&] {
     jet::Connection db;
-    ::_exit(!jet::is_jet_file(dir.file("fifo.mdb")) && !db.open_file(dir.file("fifo.mdb")) ? 0 : 1);
-  }
-  int estado = 0;
-  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    return !jet::is_jet_file(dir.file("fifo.mdb")) && !db.open_file(dir.file("fifo.mdb"));
+  });
+  EXPECT_EQ(rehusado, 1);
 }
 
 TEST(JetOpen, MissingFileIsNotCreated) {
