@@ -102,6 +102,44 @@ TEST(AgruparPoligonos, PairsSharingSeveralLinesKeepOneCentroid) {
   EXPECT_EQ(h.resumen(), resumen_de_texto(esperado));
 }
 
+// Two squares sharing a boundary of two lines, each line of main code 030101
+// with two attribute links and the secondary code 030105: the copies keep
+// every attribute link, whichever of the two codes is removed.
+TEST(AgruparPoligonos, SharedLinesKeepEveryAttributeLink) {
+  const std::vector<std::string> dibujo = {
+      linea("code=\"030101\"", {"0 0 0", "10 0 0"}),                                        // 0
+      linea("code=\"030101\"", {"10 0 0", "10 5 0"}, {"4 7 \"\"", "5 3 \"\"", "1 0 \"030105\""}),  // 1
+      linea("code=\"030101\"", {"10 5 0", "10 10 0"}, {"4 8 \"\"", "1 0 \"030105\"", "5 9 \"\""}),  // 2
+      linea("code=\"030101\"", {"10 0 0", "20 0 0"}),                                       // 3
+      texto("code=\"200\"", "X", "5 5 0"),                                                  // 4
+      texto("code=\"200\"", "X", "15 5 0"),                                                 // 5
+  };
+  struct Caso {
+    int32_t quitar;
+    std::string copia1, copia2;
+  };
+  const Caso casos[] = {
+      {30105, linea("code=\"030101\"", {"10 0 0", "10 5 0"}, {"4 7 \"\"", "5 3 \"\""}),
+       linea("code=\"030101\"", {"10 5 0", "10 10 0"}, {"4 8 \"\"", "5 9 \"\""})},
+      // the main code removed: the secondary code takes its place, both links stay
+      {30101, linea("code=\"030105\"", {"10 0 0", "10 5 0"}, {"4 7 \"\"", "5 3 \"\""}),
+       linea("code=\"030105\"", {"10 5 0", "10 10 0"}, {"4 8 \"\"", "5 9 \"\""})},
+  };
+  for (const Caso& c : casos) {
+    Hoja h(dibujo);
+    using topologia_prueba::poligono;
+    h.topologia({poligono(1, 10, {h.ref(0), h.ref(1), h.ref(2)}, h.ref(4)),
+                 poligono(2, 8, {h.ref(1), h.ref(2), h.ref(3)}, h.ref(5))});
+    std::string top = h.dir.file("hoja.top");
+    ASSERT_EQ(AgruparPoligonos(h.ruta.c_str(), top.data(), c.quitar, 0, 99999), 0);
+    auto esperado = dibujo;
+    for (const std::size_t i : {1u, 2u, 5u}) esperado[i] = borrado(esperado[i]);  // one centroid a pair
+    esperado.push_back(c.copia1);
+    esperado.push_back(c.copia2);
+    EXPECT_EQ(h.resumen(), resumen_de_texto(esperado)) << "code removed " << c.quitar;
+  }
+}
+
 TEST(AgruparPoligonos, StatusesAndEmptyTopology) {
   Hoja h(kVecinos);
   std::string top = h.dir.file("hoja.top");

@@ -26,16 +26,43 @@ bool es_linea_cerrada(const CEntidad& e) {
   return a.x == b.x && a.y == b.y;
 }
 
-// Replaces a live line by a copy without the code (main or secondary); a
-// copy left without codes is written deleted.
+// The code rows of a line without the code (main or secondary), every
+// attribute link kept: the main row first (with the first attribute link while
+// the main code stays), then the rows of the other codes, whose first takes
+// the main code's place when that is the one removed, then every other link
+// without a code. No code left: no row kept.
+std::vector<CFilaCodigo> filas_sin_codigo(const CEntidad& linea, int32_t codigo) {
+  std::vector<CFilaCodigo> filas;
+  const bool sin_principal = vexo::code_number(linea.cabecera) == codigo;
+  filas.push_back({linea.Codigo(), sin_principal ? 0 : 1, 0});
+  bool primer_atributo = true;
+  std::vector<CFilaCodigo> atributos;
+  bool queda_codigo = !sin_principal;
+  for (const CEnlace& e : linea.Enlaces()) {
+    if (!vexo::link_code_empty(e)) {
+      const bool quitado = vexo::code_number(e) == codigo;
+      filas.push_back({vexo::code_text(e), quitado ? 0 : e.table, e.mslink});
+      queda_codigo = queda_codigo || (!quitado && e.table > 0);
+    } else if (e.table > 0 && e.mslink > 0) {
+      if (primer_atributo && !sin_principal) {
+        filas.front().tabla = e.table;
+        filas.front().mslink = e.mslink;
+      } else {
+        atributos.push_back({std::string(), e.table, e.mslink});
+      }
+      primer_atributo = false;
+    }
+  }
+  if (!queda_codigo) return {};
+  filas.insert(filas.end(), atributos.begin(), atributos.end());
+  return filas;
+}
+
+// Replaces a live line by a copy without the code (main or secondary) and
+// with every attribute link; a copy left without codes is written deleted.
 Edicion quita_codigo_linea(CFicheroVexo& fichero, CEntidad& linea, int32_t codigo) {
   if (!linea.Viva()) return Edicion::kOmitida;
-  std::vector<CFilaCodigo> filas;
-  linea.DameCodigos(filas);
-  for (CFilaCodigo& f : filas) {
-    if (vfs::c_atoi(f.codigo.c_str()) == codigo) f.tabla = 0;
-  }
-  return reemplaza_con_codigos(fichero, linea, filas);
+  return reemplaza_con_codigos(fichero, linea, filas_sin_codigo(linea, codigo));
 }
 
 }  // namespace
