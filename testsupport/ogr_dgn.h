@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -55,6 +56,42 @@ inline std::vector<ElementoOgr> lee_con_ogrinfo(const std::string& ruta) {
     if (linea.rfind(marca_estilo, 0) == 0) e.estilo = linea.substr(marca_estilo.size());
   }
   return elementos;
+}
+
+// A DGN V7 file written by GDAL's ogr2ogr on its 2-D or 3-D seed, at `uor`
+// units a metre (one sub-unit a metre), from features given as WKT geometry
+// and OGR style string (a LABEL style makes a point a text). A failure when
+// ogr2ogr is missing or refuses.
+struct RasgoOgr {
+  std::string wkt;
+  std::string estilo;
+};
+inline bool escribe_con_ogr2ogr(const std::string& ruta, const std::vector<RasgoOgr>& rasgos,
+                                bool tres_d, int uor) {
+  if (!testsupport::have_program("ogr2ogr")) {
+    ADD_FAILURE() << "ogr2ogr (package gdal-bin) is needed";
+    return false;
+  }
+  auto comillas = [](const std::string& t) {
+    std::string q = "\"";
+    for (char c : t) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+  };
+  std::string csv = "WKT,estilo\n";
+  for (const RasgoOgr& r : rasgos) csv += comillas(r.wkt) + "," + comillas(r.estilo) + "\n";
+  const std::string entrada = ruta + ".csv";
+  write_file(entrada, csv);
+  std::remove(ruta.c_str());
+  const std::string capa = entrada.substr(entrada.rfind('/') + 1, entrada.size() - 4 - entrada.rfind('/') - 1);
+  auto r = testsupport::run_command(
+      {"ogr2ogr", "-f", "DGN", "-dsco",
+       std::string("SEED=/usr/share/gdal/") + (tres_d ? "seed_3d.dgn" : "seed_2d.dgn"), "-dsco",
+       "SUB_UNITS_PER_MASTER_UNIT=1", "-dsco", "UOR_PER_SUB_UNIT=" + std::to_string(uor),
+       "-dialect", "SQLite", "-sql",
+       "SELECT geometry, estilo AS OGR_STYLE FROM \"" + capa + "\"", ruta, entrada});
+  std::remove(entrada.c_str());
+  EXPECT_EQ(r.status, 0) << r.output;
+  return r.status == 0;
 }
 
 inline std::vector<int> tipos(const std::vector<ElementoOgr>& e) {

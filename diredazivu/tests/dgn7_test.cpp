@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,106 @@ end
   EXPECT_NE(todo.find("T=00005 2 0\r\n600 8 0\r\n      2.360      -2.700      0.000\r\nAB\r\n"),
             std::string::npos)
       << todo;
+}
+
+// The points of each record of a drawing-file dump, in record order.
+std::vector<std::vector<dgn7::Vertex>> puntos_por_registro(const std::string& volcado) {
+  std::vector<std::vector<dgn7::Vertex>> out;
+  std::istringstream in(volcado);
+  std::string l;
+  while (std::getline(in, l)) {
+    if (l.rfind("record ", 0) == 0) out.emplace_back();
+    dgn7::Vertex v;
+    if (!out.empty() && std::sscanf(l.c_str(), "  point %d %d %d", &v.x, &v.y, &v.z) == 3)
+      out.back().push_back(v);
+  }
+  return out;
+}
+
+std::string wkt(const char* tipo, const std::vector<dgn7::Vertex>& v, bool anillo) {
+  std::string t = std::string(tipo) + (anillo ? " ((" : " (");
+  for (std::size_t i = 0; i < v.size(); ++i)
+    t += (i ? "," : "") + std::to_string(v[i].x) + " " + std::to_string(v[i].y);
+  return t + (anillo ? "))" : ")");
+}
+
+// A DGN V7 line string holds at most 101 vertices: GDAL writes every longer
+// line as a complex chain and every longer polygon as a complex shape (of 38
+// vertex pieces). Each imports as one line with all its vertices, each
+// shared end once, at 1000 units a metre as at 10000 with scale 1/10.
+TEST_F(Importacion, ComplexChainsAndShapesWrittenByGdalImportAsOneLineEach) {
+  std::vector<dgn7::Vertex> linea_larga, poligono;
+  for (int i = 0; i < 250; ++i) linea_larga.push_back({1000 + 2 * i, 2000 + i % 7, 0});
+  for (int i = 0; i < 75; ++i) poligono.push_back({500 + i, 600 + i % 3, 0});
+  for (int i = 74; i >= 0; --i) poligono.push_back({500 + i, 700 - i % 3, 0});
+  poligono.push_back(poligono.front());
+  const struct {
+    int uor;
+    int32_t num, den;
+  } casos[] = {{1000, 1, 1}, {10000, 1, 10}};
+  for (const auto& c : casos) {
+    ASSERT_TRUE(testsupport::escribe_con_ogr2ogr(
+        ruta_dgn, {{wkt("LINESTRING", linea_larga, false), ""}, {wkt("POLYGON", poligono, true), ""}},
+        true, c.uor));
+    ASSERT_EQ(tipos(lee_con_ogrinfo(ruta_dgn)), (std::vector<int>{12, 14})) << c.uor;
+    write_file(dir.file("hoja.bin"), "previous drawing");
+    std::string ruta = ruta_dgn;
+    ASSERT_EQ(DGNBIN(ruta.data(), 0, 5, c.num, c.den), 0) << c.uor;
+    const auto r = puntos_por_registro(volcado());
+    ASSERT_EQ(r.size(), 2u) << c.uor << "\n" << volcado();
+    const std::vector<dgn7::Vertex>* esperados[] = {&linea_larga, &poligono};
+    for (std::size_t k = 0; k < 2; ++k) {
+      ASSERT_EQ(r[k].size(), esperados[k]->size()) << c.uor << " record " << k;
+      for (std::size_t i = 0; i < r[k].size(); ++i) {
+        EXPECT_NEAR(r[k][i].x, (*esperados[k])[i].x * 1000, 1) << c.uor << " " << k << " " << i;
+        EXPECT_NEAR(r[k][i].y, (*esperados[k])[i].y * 1000, 1) << c.uor << " " << k << " " << i;
+      }
+    }
+    EXPECT_EQ(log().find("no importado"), std::string::npos) << log();
+  }
+}
+
+// Whatever is left out gets its own log line: the elements without a drawing
+// record, a complex chain holding an arc, components outside any group,
+// construction-class elements. Settings elements, deleted elements and the
+// components of cells are no content of their own and are passed over.
+TEST_F(Importacion, EveryElementLeftOutGetsItsLogLine) {
+  const Elemento arco = dgn7::new_element(dgn7::kArc, en_nivel(2), std::vector<unsigned char>(64, 0), {});
+  const Elemento elipse = dgn7::new_element(dgn7::kEllipse, en_nivel(2), std::vector<unsigned char>(64, 0), {});
+  Elemento clase = linea(1, {0, 0, 0}, {9, 9, 9});
+  clase[32] = 4;  // construction class
+  Elemento borrado = linea(1, {0, 0, 0}, {9, 9, 9});
+  borrado[1] |= dgn7::kDeletedBit;
+  Elemento arco_componente = arco;
+  arco_componente[0] |= dgn7::kComplexBit;
+  const Elemento con_arco = complejo(
+      dgn7::kComplexChain, 3,
+      {cadena(dgn7::kLineString, 3, {{0, 0, 0}, {5, 0, 0}}, {}, true), arco_componente});
+  Elemento cadena_en_celda = complejo(
+      dgn7::kComplexChain, 4, {cadena(dgn7::kLineString, 4, {{0, 0, 0}, {5, 0, 0}}, {}, true)});
+  cadena_en_celda[0] |= dgn7::kComplexBit;
+  const Elemento en_celda = celda(4, {100, 100, 0}, {cadena_en_celda});
+  Dgn dgn;
+  dgn.mas(arco).mas(elipse).mas(clase).mas(borrado).mas(con_arco)
+      .mas(linea(1, {0, 0, 0}, {7, 7, 0}, {}, true))  // a component outside any group
+      .mas(en_celda)
+      .mas(linea(1, {1, 2, 3}, {4, 5, 6}));
+  ASSERT_EQ(importa(dgn), 0);
+  const auto r = puntos_por_registro(volcado());
+  ASSERT_EQ(r.size(), 2u) << volcado();
+  EXPECT_EQ(r[0], (std::vector<dgn7::Vertex>{{100, 100, 0}}));
+  EXPECT_EQ(r[1], (std::vector<dgn7::Vertex>{{1, 2, 3}, {4, 5, 6}}));
+  std::vector<std::string> omitidos;
+  for (const std::string& l : lineas(log()))
+    if (l.find(" no importado: ") != std::string::npos) omitidos.push_back(l.substr(l.find(": ") + 2));
+  EXPECT_EQ(omitidos, (std::vector<std::string>{
+                          "elemento de tipo 16 sin equivalente",
+                          "elemento de tipo 15 sin equivalente",
+                          "elemento de clase 4",
+                          "componente de tipo 16 en un elemento complejo",
+                          "componente fuera de su elemento complejo o celda",
+                      }))
+      << log();
 }
 
 TEST_F(Importacion, ScaleShiftsAndTextAnglesFollowTheUnits) {

@@ -35,6 +35,16 @@ struct Importacion {
   std::vector<unsigned char> salida;
   int importados = 0;  // records written
   int rechazados = 0;  // elements logged as not imported
+  // Components up to this byte belong to the group header read last.
+  uint64_t fin_grupo = 0;
+  // The complex chain or shape whose components are being gathered.
+  struct Complejo {
+    uint64_t offset = 0;  // of its header
+    std::vector<dgn7::AppLinkage> vinculos;
+    std::vector<dgn7::Vertex> vertices;
+    std::string motivo;  // why it cannot be imported, once known
+  };
+  std::optional<Complejo> complejo;
 };
 
 // A DGN coordinate converted, or nothing when it does not fit 32 bits. The
@@ -191,30 +201,118 @@ void centroide(CEntidad& ent) {
   ent.cabecera.point_count = static_cast<uint16_t>(ent.puntos.size());
 }
 
-void omite(Importacion& imp, uint64_t offset, const char* motivo) {
+void omite(Importacion& imp, uint64_t offset, const std::string& motivo) {
   ++imp.rechazados;
   imp.log.printf("Elemento DGN en el byte %llu no importado: %s\n",
-                 static_cast<unsigned long long>(offset), motivo);
+                 static_cast<unsigned long long>(offset), motivo.c_str());
 }
 
-void importa_elemento(Importacion& imp, dgn7::Bytes el, uint64_t offset) {
-  if (dgn7::deleted(el) || dgn7::complex_component(el)) return;
-  const int tipo = dgn7::type(el);
-  if (tipo != dgn7::kCellHeader && tipo != dgn7::kLine && tipo != dgn7::kLineString &&
-      tipo != dgn7::kShape && tipo != dgn7::kText)
-    return;
-  if (dgn7::element_class(el) != 0) return;
-  if (!dgn7::well_formed(el, true)) return omite(imp, offset, "elemento mal formado");
+// Settings and definitions, which draw nothing: cell library header, group
+// data, digitizer setup, control block, level symbology, shared-cell
+// definition, application elements.
+bool es_de_ajustes(int tipo) {
+  switch (tipo) {
+    case dgn7::kCellLibraryHeader: case dgn7::kGroupData: case 8: case dgn7::kControlBlock:
+    case dgn7::kLevelSymbology: case dgn7::kSharedCellDefinition: case 66:
+      return true;
+    default:
+      return false;
+  }
+}
 
-  std::vector<dgn7::AppLinkage> vinculos;
+// The link records of an element, or the reason it cannot have them.
+std::optional<std::string> enlaces_elemento(const Importacion& imp, dgn7::Bytes el,
+                                            std::vector<dgn7::AppLinkage>& vinculos,
+                                            CEntidad& ent) {
+  vinculos.clear();
   if (dgn7::has_linkage(el)) dgn7::app_linkages(el, vinculos);
-  CEntidad ent;
   ent.enlaces = enlaces_de(imp, vinculos);
   const std::size_t codigos = std::count_if(ent.enlaces.begin(), ent.enlaces.end(),
                                             [](const CEnlace& e) { return e.table == 1; });
-  if (ent.enlaces.size() - (codigos > 0 ? 1 : 0) > vexo::kMaxLinks)
-    return omite(imp, offset, "más de 255 enlaces");
+  if (ent.enlaces.size() - (codigos > 0 ? 1 : 0) > vexo::kMaxLinks) return "más de 255 enlaces";
+  return std::nullopt;
+}
 
+// The vertices converted into the record's points; the reason when they
+// cannot be.
+std::optional<std::string> puntos_de(const Importacion& imp, const std::vector<dgn7::Vertex>& v,
+                                     CEntidad& ent) {
+  if (v.size() > static_cast<std::size_t>(vexo::kMaxPoints)) return "más de 15000 puntos";
+  for (const dgn7::Vertex& x : v) {
+    auto p = convierte(imp, x);
+    if (!p) return "coordenadas fuera de rango";
+    ent.puntos.push_back(*p);
+  }
+  return std::nullopt;
+}
+
+// A component of the complex chain or shape in work: its vertices follow
+// those gathered, the end it shares with the previous component once.
+void anade_componente(Importacion::Complejo& c, dgn7::Bytes el) {
+  if (!c.motivo.empty()) return;
+  const int tipo = dgn7::type(el);
+  if (tipo != dgn7::kLine && tipo != dgn7::kLineString) {
+    c.motivo = "componente de tipo " + std::to_string(tipo) + " en un elemento complejo";
+    return;
+  }
+  std::vector<dgn7::Vertex> v;
+  if (!dgn7::well_formed(el, true) || !dgn7::vertices(el, v)) {
+    c.motivo = "componente mal formado en un elemento complejo";
+    return;
+  }
+  auto desde = v.begin();
+  if (!c.vertices.empty() && desde != v.end() && *desde == c.vertices.back()) ++desde;
+  c.vertices.insert(c.vertices.end(), desde, v.end());
+}
+
+// The complex chain or shape in work, whole when its components filled the
+// group to `fin`, becomes one line record.
+void termina_complejo(Importacion& imp, uint64_t fin) {
+  if (!imp.complejo) return;
+  Importacion::Complejo c = std::move(*imp.complejo);
+  imp.complejo.reset();
+  if (c.motivo.empty() && fin != imp.fin_grupo) c.motivo = "elemento complejo incompleto";
+  if (!c.motivo.empty()) return omite(imp, c.offset, c.motivo);
+  CEntidad ent;
+  ent.enlaces = enlaces_de(imp, c.vinculos);
+  if (auto motivo = puntos_de(imp, c.vertices, ent)) return omite(imp, c.offset, *motivo);
+  ent.cabecera.kind = vexo::kKindLine;
+  escribe(imp, ent);
+}
+
+void importa_elemento(Importacion& imp, dgn7::Bytes el, uint64_t offset) {
+  // Components of the group read last: a complex element's are gathered,
+  // those of cells and text nodes are not imported.
+  if (offset < imp.fin_grupo && dgn7::complex_component(el)) {
+    if (imp.complejo) anade_componente(*imp.complejo, el);
+    return;
+  }
+  termina_complejo(imp, offset);
+  imp.fin_grupo = 0;
+  const int tipo = dgn7::type(el);
+  // A group header heads its components whether it is imported or not;
+  // complex headers carry the complex bit themselves in some writers' files.
+  if (dgn7::group_header(tipo))
+    imp.fin_grupo = offset + std::max(dgn7::group_size(el), el.size());
+  if (dgn7::deleted(el) || es_de_ajustes(tipo)) return;
+  if (dgn7::complex_component(el) && !dgn7::group_header(tipo))
+    return omite(imp, offset, "componente fuera de su elemento complejo o celda");
+  if (dgn7::element_class(el) != 0)
+    return omite(imp, offset, "elemento de clase " + std::to_string(dgn7::element_class(el)));
+  if (tipo != dgn7::kCellHeader && tipo != dgn7::kLine && tipo != dgn7::kLineString &&
+      tipo != dgn7::kShape && tipo != dgn7::kText && tipo != dgn7::kComplexChain &&
+      tipo != dgn7::kComplexShape)
+    return omite(imp, offset, "elemento de tipo " + std::to_string(tipo) + " sin equivalente");
+  if (!dgn7::well_formed(el, true)) return omite(imp, offset, "elemento mal formado");
+
+  std::vector<dgn7::AppLinkage> vinculos;
+  CEntidad ent;
+  if (auto motivo = enlaces_elemento(imp, el, vinculos, ent)) return omite(imp, offset, *motivo);
+
+  if (tipo == dgn7::kComplexChain || tipo == dgn7::kComplexShape) {
+    imp.complejo = Importacion::Complejo{offset, std::move(vinculos), {}, {}};
+    return;
+  }
   if (tipo == dgn7::kText) {
     dgn7::Text t;
     dgn7::decode_text(el, t);
@@ -228,13 +326,7 @@ void importa_elemento(Importacion& imp, dgn7::Bytes el, uint64_t offset) {
   } else {
     dgn7::vertices(el, vertices);
   }
-  if (vertices.size() > static_cast<std::size_t>(vexo::kMaxPoints))
-    return omite(imp, offset, "más de 15000 puntos");
-  for (const dgn7::Vertex& v : vertices) {
-    auto p = convierte(imp, v);
-    if (!p) return omite(imp, offset, "coordenadas fuera de rango");
-    ent.puntos.push_back(*p);
-  }
+  if (auto motivo = puntos_de(imp, vertices, ent)) return omite(imp, offset, *motivo);
   ent.cabecera.kind = vexo::kKindLine;
   if (tipo == dgn7::kLine && ent.puntos[0].x == ent.puntos[1].x &&
       ent.puntos[0].y == ent.puntos[1].y)
@@ -290,6 +382,7 @@ int32_t importa(char* ruta, int32_t desplazamiento_y, int32_t ancho_codigo, int3
   bool escrito = true;
   for (;;) {
     const auto r = lector.next();
+    if (r != dgn7::ElementReader::Result::kElement) termina_complejo(imp, lector.offset());
     if (r == dgn7::ElementReader::Result::kEnd) break;
     if (r != dgn7::ElementReader::Result::kElement) {
       omite(imp, lector.offset(), "el fichero DGN termina dentro del elemento");
