@@ -337,8 +337,16 @@ void CSetTriangulos::ZonaNueva() {
   zonas_.back().triangulos.reserve(kZona);
 }
 
-void CSetTriangulos::Divide(unsigned int k) {
+bool CSetTriangulos::Divide(unsigned int k) {
   CZona& z = zonas_[k];
+  const auto [menor, mayor] = std::minmax_element(
+      z.triangulos.begin(), z.triangulos.end(),
+      [](const CTriangulo& a, const CTriangulo& b) { return MinimoX(a) < MinimoX(b); });
+  if (menor == z.triangulos.end()) return false;
+  if (MinimoX(*menor) == MinimoX(*mayor)) {
+    z.unaX = MinimoX(*menor);
+    return false;
+  }
   int tope;
   if (k + 1 < zonas_.size()) {
     tope = zonas_[k + 1].minimo;
@@ -353,8 +361,10 @@ void CSetTriangulos::Divide(unsigned int k) {
   baja.reserve(kZona);
   for (const CTriangulo& t : z.triangulos) (MinimoX(t) < medio ? baja : alta.triangulos).push_back(t);
   z.triangulos.swap(baja);
+  z.unaX.reset();
   alta.minimo = medio;
   zonas_.insert(zonas_.begin() + k + 1, std::move(alta));
+  return true;
 }
 
 int CSetTriangulos::ZonaDe(int mx) const {
@@ -398,10 +408,9 @@ void CSetTriangulos::Coloca(const CTriangulo& t, bool alFinal, bool sinDuplicado
       for (const CTriangulo& o : zonas_[k].triangulos)
         if (o.P1() == t.P1() && o.P2() == t.P2() && o.P3() == t.P3()) return;
     }
-    if (zonas_[k].triangulos.size() >= kZona) {
-      Divide(k);
-      if (mx >= zonas_[k + 1].minimo) ++k;
-    }
+    // A zone of one least x stays over its size.
+    if (zonas_[k].triangulos.size() >= kZona && zonas_[k].unaX != mx && Divide(k) && mx >= zonas_[k + 1].minimo)
+      ++k;
   }
   zonas_[k].triangulos.push_back(t);
   zonas_[k].minimo = std::min(zonas_[k].minimo, mx);
@@ -432,7 +441,7 @@ void CSetTriangulos::insert(const CTriangulo& t, unsigned int i, bool) {
   CZona& zona = zonas_[z];
   zona.triangulos.insert(zona.triangulos.begin() + k, t);
   zona.minimo = std::min(zona.minimo, mx);
-  if (zona.triangulos.size() >= kZona) Divide(z);
+  if (zona.triangulos.size() >= kZona && zona.unaX != mx) Divide(z);
 }
 
 int CSetTriangulos::resize(unsigned int n) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "coor.h"
@@ -131,6 +132,9 @@ class TESALIN_API CSetTriangulos {
   struct CZona {
     std::vector<CTriangulo> triangulos;
     int minimo = INT_MAX;  // lowest minimum x of its triangles (its bound)
+    // The one minimum x of all its triangles when it was found full and
+    // could not split: it is not scanned again for triangles of that x.
+    std::optional<int> unaX;
   };
 
   // Minimum x of a triangle: 0 when it lacks a vertex or is degenerate.
@@ -182,7 +186,9 @@ class TESALIN_API CSetTriangulos {
   bool Localiza(unsigned int i, unsigned int& zona, unsigned int& pos) const;
   // push_back without the new stamp.
   void Coloca(const CTriangulo& t, bool alFinal, bool sinDuplicados);
-  void Divide(unsigned int zona);
+  // Splits a full zone at the middle of its band; false, the zone left as it
+  // is, when all its triangles share one least x and no middle parts them.
+  bool Divide(unsigned int zona);
   // The zone whose band holds a minimum x below the last zone's; -1 when none.
   int ZonaDe(int mx) const;
   // XMaxima and XMinima take in a new triangle's minimum x.

@@ -1,7 +1,10 @@
 // Zoned sets: zone opening at the size limit, global indexes, bands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "set_mdt.h"
+#include "test_support.h"
 
 using namespace Nodera;
 
@@ -105,6 +108,28 @@ TEST(SetTriangulos, SortRebuildsTheBands) {
   EXPECT_EQ(MinimosX(set), (std::vector<int>{-30, 50, 150, 250, 260}));
   for (std::size_t k = 1; k < set.Zonas().size(); ++k)
     EXPECT_LE(set.Zonas()[k - 1].minimo, set.Zonas()[k].minimo);
+}
+
+// A full zone whose triangles share one least x has no middle to split at:
+// it stays over its size instead of opening a zone per triangle, whether the
+// triangles are appended or re-filed by a sort.
+TEST(SetTriangulos, ZoneOfOneLeastXStaysOverItsSize) {
+  // In a child: a set that opens a zone per triangle would take gigabytes.
+  const int r = testsupport::run_in_child([] {
+    Vertices v(210000);
+    CSetTriangulos set;
+    std::vector<CTriangulo> diez;
+    for (int k = 0; k < 110000; ++k) diez.push_back(v.Triangulo(10));
+    set.push_back(diez);
+    if (set.Zonas().size() != 1u || set.size() != 110000u) return 1;
+    for (int k = 0; k < 100000; ++k) set.push_back(v.Triangulo(5), false, false);
+    if (set.Zonas().size() > 3u) return 2;
+    if (!set.sort(0, true) || set.Zonas().size() > 3u) return 3;
+    const std::vector<int> m = MinimosX(set);
+    if (m.size() != 210000u || !std::is_sorted(m.begin(), m.end())) return 4;
+    return std::count(m.begin(), m.end(), 5) == 100000 ? 0 : 5;
+  });
+  EXPECT_EQ(r, 0);
 }
 
 TEST(SetTriangulos, DuplicatesAndCompression) {
