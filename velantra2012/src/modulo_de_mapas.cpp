@@ -52,9 +52,11 @@ QString ReubicarRuta(const QString& ruta, const QString& antiguo, const QString&
   QString resultado = Module1::QuitarBlancos(ruta);
   if (resultado.isEmpty()) return {};
   const QString viejo = Module1::QuitarBlancos(antiguo);
-  // A path no longer than the old prefix names no file under it.
-  if (resultado.size() <= viejo.size()) return {};
-  if (EmpiezaPor(resultado, viejo)) resultado = Module1::QuitarBlancos(nuevo) + resultado.mid(viejo.size());
+  if (EmpiezaPor(resultado, viejo)) {
+    // The old prefix alone names no file under it.
+    if (resultado.size() <= viejo.size()) return {};
+    resultado = Module1::QuitarBlancos(nuevo) + resultado.mid(viejo.size());
+  }
   Module1::QuitarBlancos(resultado);
   return resultado.replace('\\', '/');
 }

@@ -100,11 +100,11 @@ TEST_F(ErroresOrvalia, RowsGoToTheFileTheyReachAfterReRooting) {
 }
 
 TEST_F(ErroresOrvalia, APathThatReRootsToNothingIsARowWithoutDrawing) {
-  // No longer than the old prefix: re-rooting gives no path, and no task
-  // file may be made from the name ".task.xml" alone.
+  // The old prefix alone: re-rooting gives no path, and no task file may be
+  // made from the name ".task.xml" alone.
   Ejecutar(Fichero("mapas.mdb"), "UPDATE Config999 SET DirectorioAntiguo = 'C:\\trabajo', DirectorioNuevo = '" +
                                      tmp.path() + "'");
-  Ejecutar(bd, "INSERT INTO Errores VALUES (1, 'C:\\a.dgn', 1, 1, 1, 10, 'a');"
+  Ejecutar(bd, "INSERT INTO Errores VALUES (1, 'C:\\trabajo', 1, 1, 1, 10, 'a');"
                "INSERT INTO Errores VALUES (2, '" + Fichero("D") + "', 1, 2, 3, 20, 'd');");
   Convertir();
   EXPECT_EQ(UltimoMensaje(), "Trabajo terminado\n\nFilas sin DGN, no escritas: 1");

@@ -19,9 +19,11 @@ TEST(ReubicarRuta, ReplacesTheOldPrefixOnlyWhenThePathStartsWithIt) {
       {"C:\\Trabajos\\J1\\h12.bin", "C:\\Trabajos\\J1", "D:\\J1", "D:/J1/h12.bin"},
       {"c:/trabajos/j1\\h12.bin", "C:\\Trabajos\\J1", "/datos/J1", "/datos/J1/h12.bin"},  // case and separators
       {"E:\\otro\\h12.bin", "C:\\Trabajos\\J1", "D:\\J1", "E:/otro/h12.bin"},               // not under it
-      {"C:\\Tra", "C:\\Trabajos\\J1", "D:\\J1", ""},                                        // shorter
+      {"C:\\Tra", "C:\\Trabajos\\J1", "D:\\J1", "C:/Tra"},                                  // shorter, kept
       {"C:\\Trabajos\\J1", "C:\\Trabajos\\J1", "/datos/J1", ""},                            // the prefix alone
-      {"E:\\otro\\h", "C:\\Trabajos\\J1", "D:\\J1", ""},                                  // as long, not under it
+      {"c:/trabajos/j1", "C:\\Trabajos\\J1", "/datos/J1", ""},                                // the prefix, other case
+      {"E:\\otro\\h", "C:\\Trabajos\\J1", "D:\\J1", "E:/otro/h"},                         // as long, not under it
+      {"/srv/h1.bin", "C:\\Trabajos\\Demo", "/datos", "/srv/h1.bin"},                           // short, not under it
       {"  C:\\a\\h.bin  ", "", "", "C:/a/h.bin"},
       {"h.bin", "", "/datos/", "/datos/h.bin"},  // only a new prefix: put in front
       {"", "", "/datos/", ""},
