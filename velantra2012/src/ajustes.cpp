@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "module1.h"
+#include "vfs/codepage.h"
 
 namespace Ajustes {
 
@@ -16,14 +17,20 @@ namespace {
 
 // The INI file is read and written as plain text: a value is the text after
 // the "=" of its line, as a person typing it means it (commas, backslashes
-// and quotes included). Only a value that could not survive a line of its
-// own (line breaks, blanks at its ends, or quotes around it) is written
-// between quotes with backslash escapes, the form older files also hold.
+// and quotes included); a line without "=" that follows a value continues
+// it on a new line. A value holding a character Qt's INI syntax reads
+// otherwise (\ , ; = "), a control character or blanks at its ends is written
+// between quotes with the escapes \\, \" and \xHH, a form both this reader
+// and Qt's own understand. A quoted value whose backslashes all open one of
+// those escapes is read through them; any other quoted value is its text
+// between the quotes, as typed. A line that is not valid UTF-8 is taken as
+// Windows-1252.
 //
 // Files of earlier versions hold Qt's own INI syntax instead: escapes
-// outside quotes too (\\, \", \n, \x41) and a leading "@" doubled. A file
-// written now starts with kCabecera; in a file without it, an unquoted value
-// whose backslashes all open such escapes is read as that syntax.
+// outside quotes too (\\, \", \n, \x41), a leading "@" doubled and names
+// percent-encoded. A file written now starts with kCabecera; in a file
+// without it, an unquoted value whose backslashes all open such escapes is
+// read as that syntax.
 constexpr char kCabecera[] = "; Velantra2012: valores en texto plano";
 
 bool EntreComillas(const QString& valor) {
@@ -32,9 +39,10 @@ bool EntreComillas(const QString& valor) {
 
 bool EsHex(QChar c) { return c.isDigit() || (c.toLower() >= 'a' && c.toLower() <= 'f'); }
 
-// The text of an escaped value (without its quotes). With exacto, the value
-// must be as an earlier version wrote it unquoted: no bare quote, and every
-// backslash opens one of the escapes it wrote; else there is no text.
+// The text of a value in Qt's escaped syntax (without its quotes). With
+// exacto, the value must be as an earlier version wrote it unquoted: no bare
+// quote, and every backslash opens one of the escapes it wrote; else there
+// is no text.
 std::optional<QString> Desescapar(const QString& valor, bool exacto) {
   QString texto;
   for (qsizetype i = 0; i < valor.size(); ++i) {
@@ -59,52 +67,103 @@ std::optional<QString> Desescapar(const QString& valor, bool exacto) {
   return texto;
 }
 
-QString Valor(const QString& linea, bool plano) {
-  const QString valor = linea.trimmed();
-  std::optional<QString> texto;
-  if (EntreComillas(valor)) texto = Desescapar(valor.mid(1, valor.size() - 2), false);
-  else if (!plano) texto = Desescapar(valor, true);
-  if (!texto) return valor;
-  return !plano && texto->startsWith("@@") ? texto->mid(1) : *texto;
+// The text of a quoted value as Escapar writes it (without its quotes), or
+// no text when a backslash opens anything else.
+std::optional<QString> DesescaparPropio(const QString& valor) {
+  QString texto;
+  for (qsizetype i = 0; i < valor.size(); ++i) {
+    if (valor[i] != '\\') {
+      texto += valor[i];
+      continue;
+    }
+    if (++i == valor.size()) return std::nullopt;
+    if (valor[i] == '\\' || valor[i] == '"') {
+      texto += valor[i];
+      continue;
+    }
+    qsizetype fin = i + 1;
+    while (fin < valor.size() && EsHex(valor[fin])) ++fin;
+    const qsizetype cifras = fin - i - 1;
+    if (valor[i] != 'x' || cifras < 1 || cifras > 4) return std::nullopt;
+    texto += QChar(valor.mid(i + 1, cifras).toUShort(nullptr, 16));
+    i = fin - 1;
+  }
+  return texto;
 }
 
+QString Valor(const QString& linea, bool plano) {
+  const QString valor = linea.trimmed();
+  const bool comillas = EntreComillas(valor);
+  if (plano) {
+    if (!comillas) return valor;
+    const QString dentro = valor.mid(1, valor.size() - 2);
+    return DesescaparPropio(dentro).value_or(dentro);
+  }
+  const std::optional<QString> texto = Desescapar(comillas ? valor.mid(1, valor.size() - 2) : valor, !comillas);
+  if (!texto) return valor;
+  return texto->startsWith("@@") ? texto->mid(1) : *texto;
+}
+
+bool EsControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
+
 QString Escapar(const QString& valor) {
-  const bool comillas = EntreComillas(valor) || valor != valor.trimmed() ||
-                        std::any_of(valor.begin(), valor.end(), [](QChar c) { return c.unicode() < 0x20; });
+  const bool comillas =
+      valor != valor.trimmed() || std::any_of(valor.begin(), valor.end(), [](QChar c) {
+        return EsControl(c) || QStringView(u"\\,;=\"").contains(c);
+      });
   if (!comillas) return valor;
   QString texto = "\"";
+  // Qt's reader takes every hex digit after \x: one that follows an escape
+  // is escaped itself.
+  bool tras_hex = false;
   for (QChar c : valor) {
+    if (EsControl(c) || (tras_hex && EsHex(c))) {
+      texto += "\\x" + QString::number(c.unicode(), 16);
+      tras_hex = true;
+      continue;
+    }
     if (c == '\\' || c == '"') texto += '\\';
-    if (c == '\n') texto += "\\n";
-    else if (c == '\r') texto += "\\r";
-    else if (c == '\t') texto += "\\t";
-    else texto += c;
+    texto += c;
+    tras_hex = false;
   }
   return texto + '"';
 }
 
-// Section and key names: older files hold them percent-encoded.
-QString Nombre(const QString& texto) { return QUrl::fromPercentEncoding(texto.trimmed().toUtf8()); }
+// Section and key names: older files hold them percent-encoded; in a file
+// written now they are as typed.
+QString Nombre(const QString& texto, bool plano) {
+  return plano ? texto.trimmed() : QUrl::fromPercentEncoding(texto.trimmed().toUtf8());
+}
 
 bool LeerIni(QIODevice& dispositivo, QSettings::SettingsMap& mapa) {
   QString seccion;
+  QString anterior;  // the key whose value the next line may continue
   const QList<QByteArray> lineas = dispositivo.readAll().split('\n');
   const bool plano = lineas.first().trimmed() == kCabecera;
   for (const QByteArray& bytes : lineas) {
-    QString linea = QString::fromUtf8(bytes);
+    QString linea = QString::fromStdString(vfs::text_to_utf8(bytes.toStdString()));
     if (linea.endsWith('\r')) linea.chop(1);
     const QString limpia = linea.trimmed();
-    if (limpia.isEmpty() || limpia.startsWith(';')) continue;
+    if (limpia.isEmpty() || limpia.startsWith(';')) {
+      anterior.clear();
+      continue;
+    }
     if (limpia.startsWith('[') && limpia.endsWith(']')) {
-      seccion = Nombre(limpia.mid(1, limpia.size() - 2));
+      seccion = Nombre(limpia.mid(1, limpia.size() - 2), plano);
       if (seccion.compare("General", Qt::CaseInsensitive) == 0) seccion.clear();
+      anterior.clear();
       continue;
     }
     const qsizetype igual = linea.indexOf('=');
-    if (igual < 0) continue;
-    const QString clave = Nombre(linea.left(igual));
+    if (igual < 0) {
+      if (!anterior.isEmpty()) mapa[anterior] = mapa[anterior].toString() + '\n' + limpia;
+      continue;
+    }
+    const QString clave = Nombre(linea.left(igual), plano);
+    anterior.clear();
     if (clave.isEmpty()) continue;
-    mapa.insert(seccion.isEmpty() ? clave : seccion + '/' + clave, Valor(linea.mid(igual + 1), plano));
+    anterior = seccion.isEmpty() ? clave : seccion + '/' + clave;
+    mapa.insert(anterior, Valor(linea.mid(igual + 1), plano));
   }
   return true;
 }

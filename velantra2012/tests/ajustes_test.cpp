@@ -76,9 +76,62 @@ TEST_F(Ajustes_, WhatIsWrittenIsReadBackAndOtherLinesStay) {
   }
   Ajustes::Guardar("Control Geometrico", "txt3", "7.5");
   EXPECT_EQ(Ajustes::Leer("Control Geometrico", "txt3"), "7.5");
-  // A plain value stands in the file as it is.
-  Ajustes::Guardar("Settings", "BDMapas", "/datos/a,b/mapas.mdb");
-  EXPECT_NE(read_file(fichero).find("BDMapas=/datos/a,b/mapas.mdb\n"), std::string::npos) << read_file(fichero);
+  // A value without characters of Qt's INI syntax stands in the file as it is.
+  Ajustes::Guardar("Settings", "FicheroVexo", "/datos/h1.bin");
+  EXPECT_NE(read_file(fichero).find("FicheroVexo=/datos/h1.bin\n"), std::string::npos) << read_file(fichero);
+}
+
+TEST_F(Ajustes_, QtsOwnReaderReadsEveryValueAsWritten) {
+  const QString valores[] = {
+      "/datos/a,b/Mapas.mdb",
+      "C:\\cad\\new\\tools\\ustation.exe",
+      "/datos/h1;v2.bin",
+      "clave=valor",
+      "\"entre comillas\"",
+      " blancos ",
+      QString::fromUtf8("\0abc", 4),
+      QString("\x01") + "41 y \x1f" + "f",
+      "dos\nlíneas\r\ny un\ttabulador",
+      "España",
+  };
+  for (const QString& valor : valores) {
+    Ajustes::Guardar("Settings", "Valor", valor);
+    EXPECT_EQ(Ajustes::Leer("Settings", "Valor"), valor);
+    const QSettings qt(Ajustes::Fichero(), QSettings::IniFormat);
+    EXPECT_EQ(qt.value("Settings/Valor").toString(), valor) << read_file(fichero);
+    EXPECT_EQ(read_file(fichero).find('\0'), std::string::npos) << "a raw NUL byte";
+  }
+}
+
+TEST_F(Ajustes_, AValueTypedInAFileTheProgramWroteReadsAsTypedAndIsSavedAsRead) {
+  Ajustes::Guardar("Settings", "MainLeft", "1000");
+  std::string texto = read_file(fichero);
+  texto +=
+      "[Settings]\n"
+      "Q7=/datos/Espa\xF1" "a/Mapas.mdb\n"
+      "K%41=clave con porcentaje\n"
+      "Ruta=\"C:\\trabajos\\nuevo\\tabla.mdb\"\n"
+      "Hex=\"\\x10000041\"\n"
+      "Nul=\"\\0abc\"\n"
+      "Dos=línea uno\n"
+      "línea dos\n";
+  write_file(fichero, texto);
+  const Entrada casos[] = {
+      {"Settings", "Q7", "/datos/España/Mapas.mdb"},
+      {"Settings", "K%41", "clave con porcentaje"},
+      {"Settings", "Ruta", "C:\\trabajos\\nuevo\\tabla.mdb"},
+      {"Settings", "Hex", "\\x10000041"},
+      {"Settings", "Nul", "\\0abc"},
+      {"Settings", "Dos", "línea uno\nlínea dos"},
+  };
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    for (const auto& caso : casos) {
+      EXPECT_EQ(Ajustes::Leer(caso.seccion, caso.clave, "sin valor").toStdString(), caso.texto) << caso.clave;
+    }
+    Ajustes::Guardar("Settings", "MainTop", "20");  // the whole file is written again
+  }
+  EXPECT_EQ(read_file(fichero).find("\xEF\xBF\xBD"), std::string::npos) << read_file(fichero);
+  EXPECT_EQ(read_file(fichero).find('\0'), std::string::npos) << read_file(fichero);
 }
 
 TEST_F(Ajustes_, AFileTheEarlierVersionWroteReadsAsItWasWritten) {
