@@ -311,6 +311,38 @@ TEST_F(Importacion, RefusalsLeaveTheDrawingFileAsItWas) {
   }
 }
 
+// A DGN file without elements (GDAL's seed, a file ogr2ogr wrote with no
+// feature) never wipes a drawing: over a drawing that holds something it is
+// refused with 6; with no drawing there yet it gives an empty one.
+TEST_F(Importacion, ADgnWithoutElementsLeavesTheDrawingAsItWas) {
+  const std::string vacio_gdal = dir.file("vacio.dgn");
+  ASSERT_TRUE(testsupport::escribe_con_ogr2ogr(vacio_gdal, {}, true, 1000));
+  ASSERT_TRUE(lee_con_ogrinfo(vacio_gdal).empty());
+  const struct {
+    const char* what;
+    std::string dgn;
+    std::string antes;  // the drawing before; "-" none
+    int32_t estado;
+    std::string despues;
+  } casos[] = {
+      {"seed over a drawing", Dgn().bytes(), "previous drawing", 6, "previous drawing"},
+      {"ogr2ogr file over a drawing", read_file(vacio_gdal), "previous drawing", 6,
+       "previous drawing"},
+      {"seed, no drawing", Dgn().bytes(), "-", 0, ""},
+      {"seed over an empty drawing", Dgn().bytes(), "", 0, ""},
+  };
+  for (const auto& c : casos) {
+    const std::string bin = dir.file("hoja.bin");
+    std::remove(bin.c_str());
+    if (c.antes != "-") write_file(bin, c.antes);
+    write_file(ruta_dgn, c.dgn);
+    std::string ruta = ruta_dgn;
+    EXPECT_EQ(DGNBIN(ruta.data(), 0, 5, 1, 1), c.estado) << c.what;
+    EXPECT_TRUE(std::filesystem::exists(bin)) << c.what;
+    EXPECT_EQ(read_file(bin), c.despues) << c.what;
+  }
+}
+
 TEST_F(Importacion, DamagedAndUnrepresentableElementsAreSkippedWithALogLine) {
   Elemento largo = cadena(dgn7::kLineString, 1, {{0, 0, 0}, {1, 1, 1}});
   dgn7::put_u16(&largo[36], 40);  // more vertices than the element holds

@@ -1,5 +1,6 @@
 // DGNBIN: a 3-D DGN V7 file imported into a new drawing file.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -334,6 +335,12 @@ void importa_elemento(Importacion& imp, dgn7::Bytes el, uint64_t offset) {
   escribe(imp, ent);
 }
 
+// True when the drawing file exists and holds something.
+bool dibujo_con_datos(const std::string& bin) {
+  struct stat st;
+  return ::stat(vfs::resolve(bin).c_str(), &st) == 0 && st.st_size > 0;
+}
+
 int32_t importa(char* ruta, int32_t desplazamiento_y, int32_t ancho_codigo, int32_t num,
                 int32_t den) {
   const std::string dgn = pon_extension_argumento(ruta, ".dgn");
@@ -394,9 +401,9 @@ int32_t importa(char* ruta, int32_t desplazamiento_y, int32_t ancho_codigo, int3
       imp.salida.clear();
     }
   }
-  // Elements were there but none could be taken: the drawing file keeps
-  // what it held rather than becoming an empty drawing.
-  if (imp.importados == 0 && imp.rechazados > 0) {
+  // Nothing imported: the drawing file keeps what it held rather than
+  // becoming an empty drawing.
+  if (imp.importados == 0 && (imp.rechazados > 0 || dibujo_con_datos(bin))) {
     imp.log.printf("Ningún elemento importado de %d: el fichero BIN %s no se ha cambiado\n", imp.rechazados,
                    bin.c_str());
     return kNadaImportado;
