@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "controles/controles.h"
+#include "linea_vexo.h"
 #include "red/tramificador.h"
 #include "test_support.h"
 #include "vexo/codec.h"
@@ -35,18 +35,6 @@ void anade(std::vector<unsigned char>& bytes, const std::vector<Point>& p, const
   h.point_count = static_cast<uint16_t>(p.size());
   h.extents = vexo::point_extents(p);
   vexo::encode_record(h, p, {}, bytes);
-}
-
-void anade_texto(std::vector<unsigned char>& bytes, const Point& p, const std::string& texto) {
-  vexo::Header h;
-  h.kind = vexo::kKindText;
-  vexo::set_code(h, "60");
-  h.words[vexo::kWordSize] = 100;
-  std::vector<Point> puntos{p};
-  vexo::put_text(puntos, texto);
-  h.point_count = static_cast<uint16_t>(puntos.size());
-  h.extents = vexo::point_extents(std::span<const Point>(&p, 1));
-  vexo::encode_record(h, puntos, {}, bytes);
 }
 
 // Heights fall from the hill tops: contour j of a hill lies at 100 m - j m.
@@ -110,7 +98,7 @@ std::string genera() {
     anade(bytes, {p}, "50");
     char texto[32];
     std::snprintf(texto, sizeof texto, "%d.%03d", p.z / 1000, p.z % 1000);
-    anade_texto(bytes, {p.x + 30, p.y, p.z}, texto);
+    linea_vexo::anade_texto(bytes, {p.x + 30, p.y, p.z}, texto);
   }
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }

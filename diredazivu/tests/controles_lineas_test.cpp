@@ -97,6 +97,38 @@ TEST(ControlesEjes, AxesAreJoinedOrientedAndChecked) {
   }
 }
 
+// Where several ends lie at one point, a new end joins the first of them in
+// file order that takes it.
+TEST(ControlesEjes, AnEndJoinsTheFirstEndThatTakesItInFileOrder) {
+  const std::string salto = "EJE con diferencia de Z en tramos consecutivos ";
+  struct Caso {
+    const char* nombre;
+    std::string dibujo, items;
+  } casos[] = {
+      {"other links at the point first: the line joins the later end of its own links",
+       linea("800", {"0 0 0", "10 0 0"}, "=", {"5 1 \"\""}) +
+           linea("800", {"10 0 100", "20 0 100"}, "=", {"5 2 \"\""}) +
+           linea("800", {"10 0 0", "20 5 0"}, "=", {"5 1 \"\""}),
+       goto_point(2, "EJES", salto + "Z1=0.000 Z2=0.100", "0.010 0.000 0.100", {1, 0}) +
+           zoom("EJE con 2 extremos libres", {0, 2})},
+      {"a third line makes a junction; a fourth joins the third, not the first two",
+       linea("800", {"0 0 0", "10 0 0"}) + linea("800", {"10 0 0", "20 0 0"}) + linea("800", {"10 0 0", "10 10 0"}) +
+           linea("800", {"10 0 0", "10 -10 0"}),
+       goto_point(0, "EJES", "CORREGIDO:EJE con sentido erroneo", "0.010 0.010 0.000", {2}) +
+           zoom("EJE con 2 extremos libres", {2, 3})},
+      {"a closed line from where an open line ends: a junction; a third line joins the closed line's last end",
+       linea("800", {"0 0 0", "10 0 0"}) + linea("800", {"10 0 0", "20 0 0", "20 10 0", "10 0 0"}) +
+           linea("800", {"10 0 0", "10 -10 0"}),
+       goto_point(0, "EJES", "CORREGIDO:EJE con sentido erroneo", "0.010 -0.010 0.000", {2})},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    Ejes e(caso.dibujo);
+    EXPECT_EQ(e.ejecuta(), 0);
+    EXPECT_EQ(e.items(), caso.items);
+  }
+}
+
 TEST(ControlesEjes, TheCountIsSetOnlyOnSuccess) {
   Ejes e(linea("800", {"0 0 0", "10 0 0"}));
   EXPECT_EQ(e.ejecuta(0), 96);

@@ -29,15 +29,20 @@ void CControlEjes::RegistraExtremos(const std::vector<int32_t>& codigos) {
       RegistraExtremo({p->x, p->y, p->z, indice, -1});
     }
   }
+  abiertos_ = {};
 }
 
 void CControlEjes::RegistraExtremo(const CExtremoEje& nuevo) {
   CEntidad& linea = *dibujo_.entidades[static_cast<std::size_t>(nuevo.primera)];
-  for (std::size_t i = 0; i < extremos.size(); ++i) {
-    CExtremoEje& e = extremos[i];
-    if (e.primera == e.segunda || e.segunda == -2 || e.x != nuevo.x || e.y != nuevo.y) continue;
+  // The ends at this point still open (not a closed line's, not a
+  // junction's), in registration order: the first that takes the new end
+  // is the one a scan of every end would take.
+  std::vector<std::size_t>& abiertos = abiertos_[clave_xy(nuevo.x, nuevo.y)];
+  for (std::size_t k = 0; k < abiertos.size(); ++k) {
+    CExtremoEje& e = extremos[abiertos[k]];
     if (e.primera == nuevo.primera) {  // both ends of a closed line
       e.segunda = nuevo.primera;
+      abiertos.erase(abiertos.begin() + static_cast<std::ptrdiff_t>(k));
       return;
     }
     CEntidad& otra = *dibujo_.entidades[static_cast<std::size_t>(e.primera)];
@@ -49,10 +54,13 @@ void CControlEjes::RegistraExtremo(const CExtremoEje& nuevo) {
     // A third line: the node becomes a junction.
     const CExtremoEje cruce{nuevo.x, nuevo.y, nuevo.z, e.segunda, -2};
     e.segunda = -2;
+    abiertos.erase(abiertos.begin() + static_cast<std::ptrdiff_t>(k));
     extremos.push_back(cruce);
+    abiertos.push_back(extremos.size());
     extremos.push_back(nuevo);
     return;
   }
+  abiertos.push_back(extremos.size());
   extremos.push_back(nuevo);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "controles/salida_control.h"
@@ -50,4 +51,7 @@ class CControlEjes {
   CFicheroVexo& dibujo_;
   SalidaControl& salida_;
   std::deque<int32_t> cadena_;
+  // While registering: by point (x, y), the positions in `extremos` of the
+  // ends there that a new end may still join, ascending.
+  std::unordered_map<int64_t, std::vector<std::size_t>> abiertos_;
 };
