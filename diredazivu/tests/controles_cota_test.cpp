@@ -69,6 +69,54 @@ TEST(ControlesCota, HeightTextsAgainstTheirSpotPoints) {
   red_prueba::valida_xml(c.tareas);
 }
 
+// A text takes the nearest free point within its search radius (10 sizes
+// per decimal: 2,000 units here), the first in file order of those equally
+// near, wherever on the sheet the two lie.
+TEST(ControlesCota, ATextTakesTheFirstOfTheNearestFreePoints) {
+  const std::string m = "ZFija";
+  const std::string sin_texto = "Error punto sin texto asociado";
+  struct Caso {
+    const char* nombre;
+    std::string dibujo, items;
+  } casos[] = {
+      {"two points equally near: the first in the file",
+       linea("50", {"-100 0 1000"}) + linea("50", {"100 0 1000"}) + texto("60", "1.00", "0 0 1000"),
+       goto_point(2, m, sin_texto, "0.100 0.000 1.000", {1})},
+      {"the same, the other way round in the file",
+       linea("50", {"100 0 1000"}) + linea("50", {"-100 0 1000"}) + texto("60", "1.00", "0 0 1000"),
+       goto_point(2, m, sin_texto, "-0.100 0.000 1.000", {1})},
+      {"a point taken by an earlier text is passed over",
+       linea("50", {"50 0 1000"}) + linea("50", {"150 0 1000"}) + texto("60", "1.00", "0 0 1000") +
+           texto("60", "1.00", "0 10 1000"),
+       ""},
+      {"the nearer of two points, the farther first in the file",
+       linea("50", {"-150 0 1000"}) + linea("50", {"100 0 2000"}) + texto("60", "1.00", "0 0 1000"),
+       goto_point(2, m, "Error no coincide la Z del punto y del Texto", "0.100 0.000 2.000", {1, 2}) +
+           goto_point(2, m, sin_texto, "-0.150 0.000 1.000", {0}) +
+           goto_point(2, m, sin_texto, "0.100 0.000 2.000", {1})},
+      {"points and texts far apart on either side of the origin",
+       linea("50", {"-3000000 -2000000 1000"}) + linea("50", {"4001 0 1000"}) + linea("50", {"5000000 7 1000"}) +
+           texto("60", "1.00", "3999 0 1000") + texto("60", "1.00", "-3000100 -2000000 1000") +
+           texto("60", "1.00", "4999900 0 1000"),
+       ""},
+      {"a point at 2,000 units or farther is not searched",
+       linea("50", {"0 2000 1000"}) + texto("60", "1.00", "0 0 1000"),
+       goto_point(2, m, "Error texto de cota sin punto asociado", "0.000 0.000 1.000", {1}) +
+           goto_point(2, m, sin_texto, "0.000 2.000 1.000", {0})},
+      {"a text ten times the size of the others searches ten times as far",
+       linea("50", {"3000 1500 1000"}) + texto("60", "1.00", "0 0 1000", 1000) + linea("50", {"100000 0 1000"}) +
+           texto("60", "1.00", "100030 0 1000") + linea("50", {"200000 0 1000"}) +
+           texto("60", "1.00", "200030 0 1000"),
+       ""},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    Cota c(caso.dibujo);
+    EXPECT_EQ(c.ejecuta(), 0);
+    EXPECT_EQ(c.items(), caso.items);
+  }
+}
+
 // ---- ZFija2 ------------------------------------------------------------------
 
 struct Curvas {

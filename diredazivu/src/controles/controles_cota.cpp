@@ -1,11 +1,13 @@
 // Height controls: spot heights against their texts, contour heights on
 // the interval, drainage lines that descend.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "controles/controles.h"
 #include "controles/salida_control.h"
+#include "geored/rejilla_cajas.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vfs/numbers.h"
 
@@ -29,6 +31,48 @@ double distancia_plana(const vexo::Point& a, const vexo::Point& b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
+// Digits after the point of a height text; -1 without a point.
+int decimales_de(const std::string& cadena) {
+  const std::size_t punto_decimal = cadena.find('.');
+  return punto_decimal == std::string::npos ? -1 : static_cast<int>(cadena.size() - punto_decimal - 1);
+}
+
+// How far a height text of `g` decimals looks for its spot point: a point
+// counts when nearer than this.
+double radio_busqueda(double tamano, int g) { return 10 * tamano * g; }
+
+// The square of whole units holding every point nearer than `radio` to p,
+// kept inside the range a drawing's coordinates can reach.
+geored::Caja caja_alrededor(const vexo::Point& p, double radio) {
+  const double r = std::min(radio, 8.0e9);
+  return {static_cast<int64_t>(std::floor(p.x - r)), static_cast<int64_t>(std::floor(p.y - r)),
+          static_cast<int64_t>(std::ceil(p.x + r)), static_cast<int64_t>(std::ceil(p.y + r))};
+}
+
+// The spot points (positions in `puntos`) filed in cells twice the median
+// search radius of the texts wide, so that most searches read four cells.
+geored::RejillaCajas rejilla_de_puntos(const CFicheroVexo& f, const std::vector<int32_t>& puntos,
+                                       const std::vector<int32_t>& textos) {
+  std::vector<double> radios;
+  for (const int32_t t : textos) {
+    const CEntidad& texto = *f.entidades[static_cast<std::size_t>(t)];
+    const double r = radio_busqueda(texto.cabecera.words[vexo::kWordSize], decimales_de(texto.DameTexto().value_or("")));
+    if (r > 0) radios.push_back(std::min(r, 8.0e9));
+  }
+  double lado = 1;
+  if (!radios.empty()) {
+    std::nth_element(radios.begin(), radios.begin() + static_cast<std::ptrdiff_t>(radios.size() / 2), radios.end());
+    lado = 2 * radios[radios.size() / 2];
+  }
+  geored::RejillaCajas rejilla(static_cast<int64_t>(std::ceil(lado)));
+  for (std::size_t i = 0; i < puntos.size(); ++i) {
+    const vexo::Point& q = f.entidades[static_cast<std::size_t>(puntos[i])]->puntos.front();
+    rejilla.anade(static_cast<uint32_t>(i), {q.x, q.y, q.x, q.y});
+  }
+  rejilla.ordena();
+  return rejilla;
+}
+
 }  // namespace
 
 int32_t ControlPuntoYTextoDeCota(const char* dibujo, const char* tareas, const char* codigos_puntos,
@@ -49,6 +93,8 @@ int32_t ControlPuntoYTextoDeCota(const char* dibujo, const char* tareas, const c
       if (de_lista(*f.entidades[k], vexo::kKindText, listas[1])) textos.push_back(static_cast<int32_t>(k));
     }
     std::vector<char> emparejado(puntos.size(), 0);
+    const geored::RejillaCajas rejilla = rejilla_de_puntos(f, puntos, textos);
+    std::vector<uint32_t> cercanos;
     const double u = *unidades;
     for (const int32_t t : textos) {
       const CEntidad& texto = *f.entidades[static_cast<std::size_t>(t)];
@@ -56,8 +102,7 @@ int32_t ControlPuntoYTextoDeCota(const char* dibujo, const char* tareas, const c
       const vexo::Point& p = texto.puntos.front();
       const double tamano = texto.cabecera.words[vexo::kWordSize];
       const double valor = vfs::c_atof(cadena.c_str()) * u;
-      const std::size_t punto_decimal = cadena.find('.');
-      const int g = punto_decimal == std::string::npos ? -1 : static_cast<int>(cadena.size() - punto_decimal - 1);
+      const int g = decimales_de(cadena);
       if (g != requeridos) {
         s.Item(2, vfs::cformat("Error el texto rotulado tiene %d decimales y debe tener %d", g, requeridos), p, {t});
       }
@@ -65,10 +110,15 @@ int32_t ControlPuntoYTextoDeCota(const char* dibujo, const char* tareas, const c
       if (std::fabs(valor - p.z) > tol_z) {
         s.Item(2, vfs::cformat("Error no coincide la Z del texto y el texto rotulado tolZ=%1.1f", tol_z), p, {t});
       }
-      // The nearest unmatched spot point within 10 sizes per decimal.
-      double mejor = 10 * tamano * g;
+      // The nearest unmatched spot point within 10 sizes per decimal; the
+      // first in file order of those equally near.
+      double mejor = radio_busqueda(tamano, g);
       std::size_t elegido = puntos.size();
-      for (std::size_t i = 0; i < puntos.size(); ++i) {
+      cercanos.clear();
+      if (mejor > 0) rejilla.busca(caja_alrededor(p, mejor), cercanos);
+      std::sort(cercanos.begin(), cercanos.end());
+      cercanos.erase(std::unique(cercanos.begin(), cercanos.end()), cercanos.end());
+      for (const uint32_t i : cercanos) {
         if (emparejado[i]) continue;
         const double d = distancia_plana(p, f.entidades[static_cast<std::size_t>(puntos[i])]->puntos.front());
         if (d < mejor) {
