@@ -65,7 +65,7 @@ TEST_F(Importacion, LinesTextsAndCellsBecomeRecordsWithTheirCodesAndLinks) {
       .mas(texto(6, {1000, 1000, 0}, "AB", 7, 100000, 0, {codigo(5)}))
       .mas(celda(7, {3000, 4000, 5}, {linea(7, {0, 0, 0}, {1, 1, 1}, {}, true)},
                  {codigo(88888888)}));
-  ASSERT_EQ(importa(dgn, /*desplazamiento=*/2), 0);
+  ASSERT_EQ(importa(dgn, /*desplazamiento=*/2, 5, 1000, 1000), 0);
   // gx = 1000, gy = -2000 - 2 * 1000, gz = 0; scale 1.
   // The text: size 600, d = 600, e = 600 * 2 * 0.6 = 720; centre-centre puts
   // the insertion point 360 right and 300 up from the origin.
@@ -234,14 +234,43 @@ TEST_F(Importacion, EveryElementLeftOutGetsItsLogLine) {
 
 TEST_F(Importacion, ScaleShiftsAndTextAnglesFollowTheUnits) {
   Dgn dgn;
-  // Scale 1/10: coordinates in tenths; a text at 180 degrees justified left
-  // top moves d = 60 * 0.1 = 6 across its baseline, i.e. to -y.
+  // Scale 1/10 (1000 units a metre from 10000): coordinates and text sizes in
+  // tenths, the northing less one metre; a text at 180 degrees justified
+  // left top moves d = 60 * 0.1 = 6 across its baseline, i.e. to -y.
   dgn.mas(texto(1, {10000, 20000, 300}, "X", 0, 10000, 180))
       .mas(linea(1, {-7, -7, 0}, {15, 15, 0}));
-  ASSERT_EQ(importa(dgn, 1, 3, 1, 10), 0);
+  ASSERT_EQ(importa(dgn, 1, 3, 1000, 10000), 0);
   const std::string d = volcado();
-  EXPECT_NE(d.find("words 60 2 18000\n  point 1000 1894 30\n"), std::string::npos) << d;
-  EXPECT_NE(d.find("point 0 -100 0\n  point 1 -98 0\n"), std::string::npos) << d;
+  EXPECT_NE(d.find("words 6 2 18000\n  point 1000 994 30\n"), std::string::npos) << d;
+  EXPECT_NE(d.find("point 0 -1000 0\n  point 1 -998 0\n"), std::string::npos) << d;
+}
+
+// A 2.5 m text and a line at northing 1002 m written by ogr2ogr at 1000 and
+// at 10000 units a metre, imported into a drawing of 1000 units a metre with
+// a northing shift of 1000 m: the same text size and place either way.
+TEST_F(Importacion, TextSizesAndTheNorthingShiftAreInTheDrawingsUnits) {
+  for (const int uor : {1000, 10000}) {
+    ASSERT_TRUE(testsupport::escribe_con_ogr2ogr(
+        ruta_dgn,
+        {{"LINESTRING (100 1002,110 1002)", ""},
+         {"POINT (100 1002)", "LABEL(t:\"Calle\",s:2.5g)"}},
+        true, uor));
+    const auto e = lee_con_ogrinfo(ruta_dgn);
+    ASSERT_EQ(tipos(e), (std::vector<int>{4, 17})) << uor;
+    ASSERT_NE(e[1].estilo.find("s:2.500g"), std::string::npos) << e[1].estilo;
+    std::string ruta = ruta_dgn;
+    ASSERT_EQ(DGNBIN(ruta.data(), 1000, 5, 1000, uor), 0) << uor;
+    const std::string d = volcado();
+    const auto r = puntos_por_registro(d);
+    ASSERT_EQ(r.size(), 2u) << d;
+    EXPECT_EQ(r[0], (std::vector<dgn7::Vertex>{{100000, 2000, 0}, {110000, 2000, 0}})) << uor;
+    int tam = 0, just = 0, angulo = 0;
+    const std::size_t w = d.find("kind=T");
+    ASSERT_NE(w, std::string::npos) << d;
+    ASSERT_EQ(std::sscanf(d.c_str() + d.find("words ", w), "words %d %d %d", &tam, &just, &angulo), 3);
+    EXPECT_NEAR(tam, 2500, 1) << uor << "\n" << d;
+    EXPECT_NEAR(r[1][0].y, 2000, 2500) << uor << "\n" << d;
+  }
 }
 
 // The global origin comes off before the scale: int32((c - origin) x scale).
@@ -364,7 +393,8 @@ TEST_F(Importacion, DamagedAndUnrepresentableElementsAreSkippedWithALogLine) {
   const std::string d = volcado();
   EXPECT_EQ(std::count(d.begin(), d.end(), '\n') > 0, true);
   EXPECT_NE(d.find("index=0 kind=T"), std::string::npos) << d;
-  EXPECT_NE(d.find("words 6 4 0"), std::string::npos) << d;  // unknown justification: 4
+  // Unknown justification: 4; size 1000 x 0.006 at scale 2.
+  EXPECT_NE(d.find("words 12 4 0"), std::string::npos) << d;
   EXPECT_NE(d.find("index=1 kind=C"), std::string::npos) << d;
   EXPECT_EQ(d.find("index=2"), std::string::npos) << d;
   const std::string l = log();

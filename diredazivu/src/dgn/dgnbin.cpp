@@ -150,8 +150,9 @@ std::optional<Justificacion> justificacion(int dgn) {
 // The text record of a text element; false when its point does not fit.
 bool texto(Importacion& imp, const dgn7::Text& t, uint64_t offset, CEntidad& ent) {
   const double angulo = dgn7::rotation_degrees(t.quaternion);
-  const auto tam = static_cast<int32_t>(t.height_mult * 0.006);
-  const double d = tam * imp.escala;
+  // The size in the drawing's units, scaled as the coordinates are.
+  const auto tam = static_cast<int32_t>(t.height_mult * 0.006 * imp.escala);
+  const double d = tam;
   const double e = d * static_cast<double>(t.chars.size()) * 0.6;
   auto j = justificacion(t.justification);
   if (!j) {
@@ -383,7 +384,8 @@ int32_t importa(char* ruta, int32_t desplazamiento_y, int32_t ancho_codigo, int3
   imp.log.printf("Fichero DGN en 3D = %s\n", dgn.c_str());
   imp.log.printf("Fichero BIN = %s\n", bin.c_str());
   imp.log.printf("GOX=%f GOY=%f GOZ=%f\n", imp.gx, imp.gy, imp.gz);
-  imp.desplazamiento_y = -desplazamiento_y * 1000.0 * imp.escala;
+  // The shift is in metres; scaleNum is the drawing's units a metre.
+  imp.desplazamiento_y = -static_cast<double>(desplazamiento_y) * num;
 
   constexpr std::size_t kBloque = std::size_t{4} << 20;
   bool escrito = true;
