@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "bcn/bcn.h"
 #include "bd/objetos_carga.h"
@@ -12,6 +15,8 @@
 #include "jet/jet.h"
 #include "test_support.h"
 #include "texto/texto_entrada.h"
+#include "vexo/fichero_vexo.h"
+#include "vfs/codepage.h"
 #include "vfs/paths.h"
 #include "topologia_prueba.h"
 
@@ -181,11 +186,189 @@ struct Escenario {
   std::string bd_;
 };
 
+
+// ---- an independent reader of a BCN set ------------------------------------------
+
+// A number in the columns [desde, desde + ancho): figures, a sign allowed first.
+long columnas(const std::string& linea, std::size_t desde, std::size_t ancho) {
+  const std::string campo = linea.substr(desde, ancho);
+  EXPECT_EQ(campo.size(), ancho) << linea;
+  for (std::size_t i = 0; i < campo.size(); ++i) {
+    const bool signo = i == 0 && (campo[i] == '-' || campo[i] == '+');
+    EXPECT_TRUE(signo || (campo[i] >= '0' && campo[i] <= '9')) << "column " << desde + i << " of \"" << linea << '"';
+  }
+  return std::strtol(campo.c_str(), nullptr, 10);
+}
+
+// The file's lines, each followed by CR LF: 24 characters each but the four
+// corner lines of the header block, of 23 ("       " and x, y in 8 columns).
+std::vector<std::string> lineas_bcn(const std::string& bytes, const std::string& nombre, std::size_t esquinas) {
+  std::vector<std::string> lineas;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t fin = bytes.find("\r\n", i);
+    if (fin == std::string::npos) {
+      ADD_FAILURE() << nombre << ": text after the last CR LF";
+      break;
+    }
+    lineas.push_back(bytes.substr(i, fin - i));
+    const bool esquina = lineas.size() > esquinas && lineas.size() <= esquinas + 4;
+    EXPECT_EQ(lineas.back().size(), esquina ? 23u : 24u)
+        << nombre << " line " << lineas.size() << ": \"" << lineas.back() << '"';
+    if (esquina) {
+      EXPECT_EQ(lineas.back().substr(0, 7), "       ") << nombre;
+      columnas(lineas.back(), 7, 8);
+      columnas(lineas.back(), 15, 8);
+    }
+    EXPECT_EQ(lineas.back().find('\n'), std::string::npos) << nombre << " line " << lineas.size();
+    i = fin + 2;
+  }
+  return lineas;
+}
+
+struct Punto {
+  long z, x, y;
+  bool operator==(const Punto&) const = default;
+};
+
+Punto punto_bcn(const std::string& l) {
+  EXPECT_EQ(l[0], ' ') << l;
+  return {columnas(l, 1, 6), columnas(l, 7, 8), columnas(l, 15, 9)};
+}
+
+struct LineaBcn {
+  std::string codigo;
+  std::vector<std::string> valores;
+  std::vector<Punto> puntos;
+};
+
+struct Tramo {
+  int tipo;
+  long linea;  // signed: - reversed
+};
+
+struct Anillo {
+  long borde, superficie, anillo;
+  char clase;
+  std::vector<Tramo> tramos;
+};
+
+// Reads `k` attribute values from line `i` on (a block ending in '#' goes on).
+std::vector<std::string> valores_bcn(const std::vector<std::string>& l, std::size_t& i, long k) {
+  std::vector<std::string> valores;
+  for (long n = 0; n < k && i < l.size(); ++n) {
+    std::string v;
+    while (i < l.size() && l[i].back() == '#') v += l[i++].substr(0, 23);
+    if (i < l.size()) v += l[i++];
+    valores.push_back(v.substr(0, v.find_last_not_of(' ') + 1));
+  }
+  return valores;
+}
+
+// The set of a drawing read back: every line 24 characters and CR LF, the
+// same header block in the four files but for the letter, .lin records
+// numbered from 1 and .sup rings whose counts match what follows them.
+struct ConjuntoBcn {
+  std::map<char, std::vector<std::string>> cabeceras;
+  std::vector<LineaBcn> lineas;
+  std::vector<Anillo> anillos;
+};
+
+ConjuntoBcn lee_conjunto(const std::string& dibujo, std::size_t lineas_cabecera, bool texto_recinto = false) {
+  ConjuntoBcn c;
+  std::map<char, std::vector<std::string>> ficheros;
+  for (const auto& [letra, ext] : {std::pair{'S', ".sup"}, {'L', ".lin"}, {'P', ".pun"}, {'T', ".txt"}}) {
+    ficheros[letra] = lineas_bcn(testsupport::read_file(cambia_extension(dibujo, ext)), ext, lineas_cabecera);
+    auto& l = ficheros[letra];
+    const std::size_t n = std::min(l.size(), lineas_cabecera + 4);
+    c.cabeceras[letra].assign(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(n));
+    if (lineas_cabecera > 1 && l.size() > 1) {
+      EXPECT_EQ(l[1][23], letra);
+    }
+  }
+  for (auto& [letra, cab] : c.cabeceras) {
+    auto sin_letra = cab;
+    if (sin_letra.size() > 1) sin_letra[1][23] = ' ';
+    auto de_lin = c.cabeceras['L'];
+    if (de_lin.size() > 1) de_lin[1][23] = ' ';
+    EXPECT_EQ(sin_letra, de_lin) << letra;
+  }
+  const auto& lin = ficheros['L'];
+  for (std::size_t i = lineas_cabecera + 4; i < lin.size();) {
+    const std::string& h = lin[i++];
+    LineaBcn linea;
+    linea.codigo = h.substr(0, 6);
+    linea.codigo.erase(linea.codigo.find_last_not_of(' ') + 1);
+    EXPECT_EQ(columnas(h, 7, 5), static_cast<long>(c.lineas.size()) + 1) << h;
+    EXPECT_EQ(h.substr(12, 4), "001 ") << h;
+    const long puntos = columnas(h, 16, 5);
+    const long k = columnas(h, 22, 2);
+    linea.valores = valores_bcn(lin, i, k);
+    for (long n = 0; n < puntos && i < lin.size(); ++n) linea.puntos.push_back(punto_bcn(lin[i++]));
+    EXPECT_EQ(linea.puntos.size(), static_cast<std::size_t>(puntos)) << h;
+    c.lineas.push_back(linea);
+  }
+  const auto& sup = ficheros['S'];
+  for (std::size_t i = lineas_cabecera + 4; i < sup.size();) {
+    const std::string& h = sup[i++];
+    Anillo a{columnas(h, 0, 6), columnas(h, 7, 5), columnas(h, 12, 3), h[20], {}};
+    const long tramos = columnas(h, 16, 3);
+    const long cuenta = columnas(h, 22, 2);
+    if (a.clase == '1') {
+      punto_bcn(sup.at(i++));
+      // attribute values and, for labelled borders, one block of text each
+      valores_bcn(sup, i, cuenta - 1 - (texto_recinto ? 1 : 0));
+      if (texto_recinto) ++i;
+    } else {
+      EXPECT_EQ(a.clase, '2') << h;
+      EXPECT_EQ(cuenta, 0) << h;
+    }
+    for (long n = 0; n < tramos && i < sup.size(); ++n) {
+      const std::string& t = sup[i++];
+      EXPECT_EQ(t.substr(1, 14), std::string(14, ' ')) << t;
+      EXPECT_EQ(t.substr(21, 3), "001") << t;
+      a.tramos.push_back({static_cast<int>(columnas(t, 0, 1)), columnas(t, 15, 6)});
+      EXPECT_TRUE(t[15] == '+' || t[15] == '-') << t;
+      const long numero = std::labs(a.tramos.back().linea);
+      EXPECT_TRUE(numero >= 1 && numero <= static_cast<long>(c.lineas.size())) << t;
+    }
+    EXPECT_EQ(a.tramos.size(), static_cast<std::size_t>(tramos)) << h;
+    c.anillos.push_back(a);
+  }
+  return c;
+}
+
+// The set read back against the drawing and the translation table: every
+// live line whose code the table makes translatable, once, in file order,
+// with its points.
+void comprueba_conjunto(const std::string& dibujo, std::size_t lineas_cabecera,
+                        const std::set<std::string>& no_traducibles = {"900000", "777777"}) {
+  const ConjuntoBcn c = lee_conjunto(dibujo, lineas_cabecera, true);
+  CFicheroVexo f;
+  ASSERT_TRUE(f.AbreParaLeer(dibujo));
+  std::vector<LineaBcn> esperadas;
+  for (const auto& e : f.entidades) {
+    if (!e->Viva() || e->Tipo() != vexo::kKindLine || e->puntos.size() < 2 || no_traducibles.contains(e->Codigo())) {
+      continue;
+    }
+    LineaBcn l{e->Codigo(), {}, {}};
+    for (const auto& p : e->puntos) l.puntos.push_back({p.z, p.x, p.y});
+    esperadas.push_back(l);
+  }
+  ASSERT_EQ(c.lineas.size(), esperadas.size());
+  for (std::size_t i = 0; i < esperadas.size(); ++i) {
+    EXPECT_EQ(c.lineas[i].codigo, esperadas[i].codigo) << i;
+    EXPECT_EQ(c.lineas[i].puntos, esperadas[i].puntos) << i;
+  }
+}
+
 class Bcn : public ::testing::Test, public Escenario {};
 
+// The frame polygon's line is no BCN line: its reference is logged, the run
+// ends with 10 and the surface counts only the references written.
 TEST_F(Bcn, WritesTheFourFilesAndTheLogByteForByte) {
   topologia_completa();
-  ASSERT_EQ(BinBCN(control().c_str()), 0);
+  ASSERT_EQ(BinBCN(control().c_str()), 10);
   EXPECT_EQ(lee(".lin"), cabecera('L') +
                              "100104 00001001 00003 00\r\n"
                              " 00000100001100000004100\r\n"
@@ -240,10 +423,9 @@ TEST_F(Bcn, WritesTheFourFilesAndTheLogByteForByte) {
   // the label lies in its hole), then the polygon with the label; the
   // centroid "*X" gives no surface.
   EXPECT_EQ(lee(".sup"), cabecera('S') +
-                             "050151 00001001 001 1 02\r\n"
+                             "050151 00001001 000 1 02\r\n"
                              " 00000000001050000004050\r\n"
                              "C3                      \r\n"
-                             "!!!!!!!!!ERROR!!!!!!!! TRAMO NO ENCONTRADO OFF=1\n"
                              "050151 00001002 002 2 00\r\n"
                              "2              -00002001\r\n"
                              "2              -00001001\r\n"
@@ -257,14 +439,18 @@ TEST_F(Bcn, WritesTheFourFilesAndTheLogByteForByte) {
                              "2              +00002001\r\n"
                              "050151 00002002 001 2 00\r\n"
                              "1              +00003001\r\n");
-  EXPECT_EQ(lee(".err"), "Fichero=E5-1234-5-67.bin  5Mil \r\nFalta codigo 777777 en tabla\r\n");
+  EXPECT_EQ(lee(".err"), "Fichero=E5-1234-5-67.bin  5Mil \r\nFalta codigo 777777 en tabla\r\n"
+                         "Tramo no encontrado OFF=1: superficie 1 anillo 1 del borde 50151\r\n");
+  comprueba_conjunto(hoja_.ruta, 4);
 }
 
 TEST_F(Bcn, OtherBordersCountOnlyTheCentroid) {
   topologia_completa();
-  ASSERT_EQ(BinBCN(control(50100).c_str()), 0);
+  ASSERT_EQ(BinBCN(control(50100).c_str()), 10);
   const std::string sup = lee(".sup");
-  EXPECT_NE(sup.find("050100 00001001 001 1 01\r\n 00000000001050000004050\r\n!!!"), std::string::npos) << sup;
+  EXPECT_NE(sup.find("050100 00001001 000 1 01\r\n 00000000001050000004050\r\n050100 00001002"),
+            std::string::npos)
+      << sup;
   EXPECT_NE(sup.find("050100 00002001 002 1 03\r\n 00000900001200000004800\r\nCalle Mayor             \r\n"
                      "12                      \r\n2              +00001001\r\n"),
             std::string::npos)
@@ -273,16 +459,27 @@ TEST_F(Bcn, OtherBordersCountOnlyTheCentroid) {
 
 // A disk that fills up (a file size limit here) fails the call with the
 // status of the output it cut: a line file of 4,000 points passes 64 KiB.
+// The set of an earlier run stays whole, and no temporary is left.
 TEST(BcnDiscoLleno, AnOutputThatCannotBeWrittenFailsTheCall) {
   std::string larga = "record code=\"100200\"\n";
   for (int i = 0; i < 4000; ++i) larga += " point " + std::to_string(i) + " 7 0\n";
   Escenario f("E5-1234-5-67.bin", (larga + "end\n").c_str());
   const std::string control = f.control(0);
+  ASSERT_EQ(BinBCN(control.c_str()), 0);
+  std::map<std::string, std::string> antes;
+  for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) antes[ext] = f.lee(ext);
   {
     dibujo_prueba::LimiteDeTamano limite(64 * 1024);
     EXPECT_EQ(BinBCN(control.c_str()), 4);
   }
-  EXPECT_EQ(f.lee(".lin").size(), 64u * 1024u);
+  for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) EXPECT_EQ(f.lee(ext), antes[ext]) << ext;
+  std::set<std::string> nombres;
+  for (const auto& e : std::filesystem::directory_iterator(f.hoja_.dir.path())) {
+    nombres.insert(e.path().filename().string());
+  }
+  EXPECT_EQ(nombres, (std::set<std::string>{"E5-1234-5-67.bin", "E5-1234-5-67.err", "E5-1234-5-67.sup",
+                                            "E5-1234-5-67.lin", "E5-1234-5-67.pun", "E5-1234-5-67.txt",
+                                            "atributos.mdb", "cabecera.txt", "Ulmeda.TAB", "control.txt"}));
 }
 
 TEST_F(Bcn, InputsThatCannotBeOpenedEndTheCall) {
@@ -307,14 +504,8 @@ TEST_F(Bcn, InputsThatCannotBeOpenedEndTheCall) {
     }
     EXPECT_EQ(BinBCN(bueno.c_str()), c.esperado);
     EXPECT_TRUE(existe(".err"));
-    if (c.esperado == 103) {
-      // A topology failure comes after the other three files are complete.
-      EXPECT_NE(lee(".txt").find("C3                      \r\n"), std::string::npos);
-    } else {
-      // The other inputs are opened before any output is touched: the
-      // files of the earlier run stay.
-      for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) EXPECT_EQ(lee(ext), std::string("antes ") + ext);
-    }
+    // The files of the earlier run stay, a topology failure included.
+    for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) EXPECT_EQ(lee(ext), std::string("antes ") + ext);
     testsupport::write_file(c.quita, guardado);
   }
 
@@ -348,7 +539,9 @@ TEST_F(Bcn, AFolderInPlaceOfAFileFailsTheCall) {
     }
     EXPECT_EQ(BinBCN(bueno.c_str()), c.esperado);
     for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) {
-      if (std::string(ext) != c.carpeta) EXPECT_EQ(lee(ext), std::string("antes ") + ext);
+      if (std::string(ext) != c.carpeta) {
+        EXPECT_EQ(lee(ext), std::string("antes ") + ext);
+      }
     }
     std::filesystem::remove_all(cambia_extension(hoja_.ruta, c.carpeta));
   }
@@ -421,6 +614,86 @@ TEST(BcnCodigos, TheTableIsSearchedByCodeNumber) {
   ASSERT_EQ(BinBCN(f.control(0).c_str()), 0);
   EXPECT_EQ(f.lee(".err").find("Falta codigo"), std::string::npos) << f.lee(".err");
   EXPECT_NE(f.lee(".lin").find("020102 00001001 00002 00\r\n"), std::string::npos) << f.lee(".lin");
+}
+
+// Values that do not fit their columns refuse the translation with 11 and
+// a log line naming the first of them; the earlier set stays.
+TEST(BcnColumnas, AValueWiderThanItsColumnRefusesTheSet) {
+  struct Caso {
+    const char* dibujo;
+    const char* log;
+  } casos[] = {
+      // 1,000 units a metre: x = 430,000,000 in the frame (corners) and a line
+      {"record code=\"900000\"\n point 430000000 580000000 0\n point 430001000 580000000 0\n"
+       " point 430001000 579999000 0\n point 430000000 579999000 0\nend\n"
+       "record code=\"100104\"\n point 430000100 580000100 0\n point 430000200 580000200 0\nend\n",
+       "x de esquina = 430000000 no cabe en 8 columnas"},
+      {"record code=\"100104\"\n point 1 1000000000 0\n point 2 2 0\nend\n", "y = 1000000000 no cabe en 9 columnas"},
+      {"record code=\"100104\"\n point 1 2 1000000\n point 2 2 0\nend\n", "z = 1000000 no cabe en 6 columnas"},
+      {"record code=\"100104\"\n point 1 2 0\n point -10000000 2 0\nend\n", "x = -10000000 no cabe en 8 columnas"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.log);
+    Escenario f("E5-1234-5-67.bin", c.dibujo);
+    for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) {
+      testsupport::write_file(cambia_extension(f.hoja_.ruta, ext), std::string("antes ") + ext);
+    }
+    EXPECT_EQ(BinBCN(f.control(0).c_str()), 11);
+    EXPECT_NE(f.lee(".err").find(std::string("Valor fuera de columna: ") + c.log + "\r\n"), std::string::npos)
+        << f.lee(".err");
+    for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) EXPECT_EQ(f.lee(ext), std::string("antes ") + ext);
+  }
+}
+
+// A header file in UTF-8 or in Windows-1252: the set's header is
+// Windows-1252, each line cut or padded to 24 characters, not bytes.
+TEST(BcnCabecera, TheHeaderIsReadAsTextAndWrittenInWindows1252) {
+  const std::string l1 = "L\xED" "nea uno con acento \xED";   // 22 characters
+  const std::string l3 = "\xC1" "rbol \xE1rbol \xE1rbol \xE1rbol \xE1rbol";  // 29 characters
+  const std::string esperado1 = l1 + "  ";
+  const std::string esperado3 = l3.substr(0, 24);
+  for (const bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "Windows-1252");
+    Escenario f;
+    const std::string texto = l1 + "\r\nHOJA\r\n" + l3 + "\r\n";
+    testsupport::write_file(f.hoja_.dir.file("cabecera.txt"), utf8 ? vfs::cp1252_to_utf8(texto) : texto);
+    ASSERT_EQ(BinBCN(f.control(0).c_str()), 0);
+    const ConjuntoBcn c = lee_conjunto(f.hoja_.ruta, 3);
+    for (const auto& [letra, cab] : c.cabeceras) {
+      ASSERT_GE(cab.size(), 3u);
+      EXPECT_EQ(cab[0], esperado1) << letra;
+      EXPECT_EQ(cab[1], std::string("1234-5-6") + std::string(15, ' ') + letra);
+      EXPECT_EQ(cab[2], esperado3) << letra;
+    }
+  }
+}
+
+// Kind 2 for a line carrying 100104 in any link record's code, not only a
+// secondary code's; a row of the table with fewer than 12 fields is logged
+// and its code is missing, never a frame code.
+TEST(BcnCodigos, KindTwoFromAnyLinkAndShortRowsAreMissingCodes) {
+  Escenario f("E5-1234-5-67.bin",
+              "record code=\"100200\"\n point 0 0 0\n point 100 0 0\n point 100 100 0\n point 0 0 0\n"
+              " link 3 7 \"100104\"\nend\n"
+              "record code=\"100300\"\n point 5 5 0\n point 6 6 0\n point 7 7 0\n point 8 8 0\nend\n"
+              "record kind=T code=\"600000\"\n point 60 30 0\n text \"C1\"\nend\n");
+  testsupport::write_file(f.hoja_.dir.file("Ulmeda.TAB"), std::string(kTabla) + "100300\t1\t1\t0\t1\n");
+  const Hoja& h = f.hoja_;
+  topologia_prueba::escribe_topologia(h.dir.file("bordes.top"),
+                                      {poligono(1, 5000, {h.ref(0)}, h.ref(2), 0, extension(0, 0, 100, 100))});
+  ASSERT_EQ(BinBCN(f.control(50100).c_str()), 0);
+  const ConjuntoBcn c = lee_conjunto(h.ruta, 4);
+  ASSERT_EQ(c.anillos.size(), 1u);
+  ASSERT_EQ(c.anillos[0].tramos.size(), 1u);
+  EXPECT_EQ(c.anillos[0].tramos[0].tipo, 2);
+  EXPECT_EQ(c.anillos[0].tramos[0].linea, 1);
+  ASSERT_EQ(c.lineas.size(), 1u);
+  EXPECT_EQ(c.lineas[0].valores, (std::vector<std::string>{"Calle Mayor", "12"}));
+  const std::string log = f.lee(".err");
+  EXPECT_NE(log.find("Fila mal formada en la tabla (menos de 12 campos): 100300\t1\t1\t0\t1\r\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Falta codigo 100300 en tabla\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("esquinas escritas como 0"), std::string::npos) << log;
 }
 
 }  // namespace

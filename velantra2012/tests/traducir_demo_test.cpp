@@ -142,8 +142,10 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
 }
 
 // BCN sheet names begin with E and the scale figure: the sheet is renamed.
-// Every file of the set begins with the header; the streets are lines.
-TEST_F(TraducirDemo, BCNWritesTheTextSetOfASheet) {
+// At 1,000 units a metre the sheet's x (430,000,000) does not fit the
+// 8 columns of the format: the run is refused, the report and the log say
+// which value, and no set is written.
+TEST_F(TraducirDemo, BCNRefusesASheetWhoseValuesDoNotFitTheColumns) {
   const std::string hoja = EnHojas("E1H0101.bin");
   std::filesystem::rename(Hoja("H0101"), hoja);
   Ejecutar(carpeta + "/Mapas.mdb", "UPDATE Mapas SET FicheroVexo = 'C:\\Trabajos\\Demo\\hojas\\E1H0101.bin' WHERE "
@@ -155,13 +157,17 @@ TEST_F(TraducirDemo, BCNWritesTheTextSetOfASheet) {
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   const std::string informe = read_file(EnHojas("BinBCN.txt"));
   EXPECT_EQ(informe.rfind("FICHERO VEXO:  " + hoja + "\r\n", 0), 0u) << informe;
-  EXPECT_EQ(informe.find("Error="), std::string::npos) << informe;
+  EXPECT_NE(informe.find("Un valor no cabe en su columna: conjunto no escrito (ver .err)  Error=11\r\n"),
+            std::string::npos)
+      << informe;
+  const std::string registro = read_file(EnHojas("E1H0101.err"));
+  // x of a corner, or of the first point when the sheet has no frame line
+  const std::size_t linea = registro.find("Valor fuera de columna: x");
+  ASSERT_NE(linea, std::string::npos) << registro;
+  EXPECT_NE(registro.find("= 430000000 no cabe en 8 columnas\r\n", linea), std::string::npos) << registro;
   for (const char* ext : {".lin", ".pun", ".txt", ".sup"}) {
-    const std::string s = read_file(EnHojas(std::string("E1H0101") + ext));
-    EXPECT_EQ(s.rfind("CABECERA TRABAJO DEMO", 0), 0u) << ext;
-    EXPECT_GT(s.size(), 200u) << ext;
+    EXPECT_FALSE(std::filesystem::exists(EnHojas(std::string("E1H0101") + ext))) << ext;
   }
-  EXPECT_NE(read_file(EnHojas("E1H0101.lin")).find("Calle Mayor"), std::string::npos);
   EXPECT_TRUE(Documentos().contains(Q(EnHojas("BinBCN.txt"))));
 }
 

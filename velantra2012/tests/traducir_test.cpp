@@ -349,6 +349,8 @@ TEST_F(Traducir, BcnControlFilesNameEachMapsOwnTableAndResultsAreReported) {
   } casos[] = {{0, ""},
                {5, "No se pudo Abrir el fichero BIN  Error=5\r\n"},
                {902, "Error en el nombre del fichero BIN: No tiene 1 o 5  Error=902\r\n"},
+               {10, "Superficies con tramos que no están en el fichero de lineas (ver .err)  Error=10\r\n"},
+               {11, "Un valor no cabe en su columna: conjunto no escrito (ver .err)  Error=11\r\n"},
                {104, "Error en el fichero topológico  Error=104\r\n"}};
   for (const auto& caso : casos) {
     falsa.Resultado("BinBCN", caso.ret);
@@ -366,7 +368,7 @@ TEST_F(Traducir, BcnControlFilesNameEachMapsOwnTableAndResultsAreReported) {
   EXPECT_TRUE(std::filesystem::exists(Fichero("otra/Ulmeda.TAB")));
   EXPECT_NE(falsa.Registro().find("BinBCN " + Fichero("otra/h3.TREN") + "\n"), std::string::npos);
   // The library's log of h3 is shown after each run, then the report.
-  EXPECT_EQ(Documentos().count(Q(Fichero("otra/h3.err"))), 4);
+  EXPECT_EQ(Documentos().count(Q(Fichero("otra/h3.err"))), std::ssize(casos));
   EXPECT_EQ(Titulo(), Q(Fichero("BinBCN.txt")));
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }

@@ -19,6 +19,9 @@
 // also when that output is one of the files the run reads: nothing is then
 // created); 5 drawing not opened; 7 header file not opened; 100 + n
 // topology of a border not loaded (CTopologia::Carga result n); 9 an
-// unexpected failure inside the translation. Every failure before the
-// topologies leaves the four files of an earlier run as they were.
+// unexpected failure inside the translation; 10 translated, but a surface
+// referenced a line not written to .lin (logged, left out of the surface);
+// 11 a value wider than its column (the first one logged). The four files
+// are written under temporary names and take their names together at the
+// end: every failure leaves the four files of an earlier run as they were.
 VELANTRA_EXPORT int32_t BinBCN(const char* control);

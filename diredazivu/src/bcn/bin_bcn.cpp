@@ -1,4 +1,6 @@
 // BinBCN: the BCN text set of one drawing file.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "topologia/topologia.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vexo/fichero_vexo.h"
+#include "vfs/atomic_file.h"
 #include "vfs/codepage.h"
 #include "vfs/numbers.h"
 #include "vfs/paths.h"
@@ -24,6 +27,8 @@ namespace {
 constexpr std::size_t kBloque = 24;
 constexpr int32_t kCodigoTramoTipo2 = 100104;
 constexpr int32_t kCodigoTextoRecinto = 110503;
+constexpr int kTramoNoEncontrado = 10;
+constexpr int kValorFueraDeColumna = 11;
 
 // The translation table Ulmeda.TAB: Tipo grafico by code number (the first row
 // of a code wins). Fields are separated by single tabs, so a blank inside a
@@ -44,8 +49,12 @@ class TablaTraduccion {
       campos.push_back(linea.substr(inicio));
       quita_blancos(campos[0]);
       if (campos[0].empty()) continue;
-      const int32_t tipo = campos.size() > 11 ? static_cast<int32_t>(std::atol(campos[11].c_str())) : 0;
-      tipo_grafico_.emplace(vexo::code_number(campos[0]), tipo);
+      const int32_t codigo = vexo::code_number(campos[0]);
+      // A row without its Tipo grafico leaves its code missing.
+      std::optional<int32_t> tipo;
+      if (campos.size() > 11) tipo = static_cast<int32_t>(std::atol(campos[11].c_str()));
+      else malformadas_.push_back(linea);
+      tipo_grafico_.emplace(codigo, tipo);
     }
     return true;
   }
@@ -55,9 +64,12 @@ class TablaTraduccion {
     if (it == tipo_grafico_.end()) return std::nullopt;
     return it->second;
   }
+  // Rows with fewer than 12 fields, as read.
+  const std::vector<std::string>& Malformadas() const { return malformadas_; }
 
  private:
-  std::unordered_map<int32_t, int32_t> tipo_grafico_;
+  std::unordered_map<int32_t, std::optional<int32_t>> tipo_grafico_;
+  std::vector<std::string> malformadas_;
 };
 
 enum class FormaHoja { mil_antiguo, mil_nuevo, cinco_mil };
@@ -94,6 +106,12 @@ std::string a_24(std::string linea) {
   return linea;
 }
 
+// A header-file line (UTF-8 when valid, else Windows-1252) in the set's
+// code page, Windows-1252, cut or padded to 24 characters.
+std::string linea_cabecera(std::string_view leida) {
+  return a_24(vfs::utf8_to_cp1252(vfs::text_to_utf8(leida)));
+}
+
 // The text in blocks of 24 characters, the last one blank-padded, each with
 // CR LF; an empty text is a bare CR LF.
 std::string bloques(std::string_view texto) {
@@ -104,6 +122,14 @@ std::string bloques(std::string_view texto) {
     salida += "\r\n";
   }
   return salida;
+}
+
+// The entity carries the code as its main code or in any link record's code.
+bool lleva_codigo(const CEntidad& e, int32_t codigo) {
+  if (vexo::code_number(e.cabecera) == codigo) return true;
+  return std::ranges::any_of(e.Enlaces(), [&](const CEnlace& l) {
+    return !vexo::link_code_empty(l) && vexo::code_number(l) == codigo;
+  });
 }
 
 std::size_t numero_bloques(std::string_view texto) { return (texto.size() + kBloque - 1) / kBloque; }
@@ -119,32 +145,33 @@ std::string bloques_continuados(std::string_view texto) {
   return salida + bloques(texto);
 }
 
-std::string linea_punto(const vexo::Point& p) {
-  return vfs::cformat(" %06ld%08ld%09ld\r\n", static_cast<long>(p.z), static_cast<long>(p.x), static_cast<long>(p.y));
-}
-
-std::string linea_angulo(const CEntidad& e) {
-  return vfs::cformat("%03d                     \r\n", static_cast<int>(e.cabecera.words[2] * 0.01));
-}
-
-// One output file written as raw bytes; a failed write is remembered.
+// One output file written as raw bytes under a temporary name, which takes
+// the output's name only at Confirma; a failed write is remembered.
 struct Salida {
-  std::FILE* f = nullptr;
+  static constexpr std::size_t kVolcado = 64 * 1024;
+  std::unique_ptr<vfs::AtomicFile> f;
+  std::string pendiente;
   bool fallo = false;
-  ~Salida() { Cierra(); }
   bool Crea(const std::string& ruta) {
-    f = std::fopen(vfs::resolve_for_create(ruta).c_str(), "wb");
-    return f != nullptr;
+    f = std::make_unique<vfs::AtomicFile>(ruta);
+    return f->ok();
   }
   void Escribe(const std::string& bytes) {
-    if (f && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) fallo = true;
+    pendiente += bytes;
+    if (pendiente.size() >= kVolcado) Vuelca();
   }
-  // False when a write, the flush or the close failed.
-  bool Cierra() {
-    if (f && std::fclose(f) != 0) fallo = true;
-    f = nullptr;
+  void Vuelca() {
+    if (!pendiente.empty() && !f->write(pendiente)) fallo = true;
+    pendiente.clear();
+  }
+  // Every byte written and on the disk; false when a write or the sync failed.
+  bool Sincroniza() {
+    Vuelca();
+    if (!fallo && ::fsync(f->fd()) != 0) fallo = true;
     return !fallo;
   }
+  // The temporary renamed over the output.
+  bool Confirma() { return !fallo && f->commit(); }
 };
 
 struct EntradaIndice {
@@ -169,7 +196,32 @@ class TraduccionBCN {
   std::string LineasAtributos(const std::vector<std::string>& valores) const;
   std::vector<vexo::Point> Esquinas(FormaHoja forma);
   bool EsMarco(const CEntidad& e) const;
-  void EscribeReferencias(const std::vector<int32_t>& referencias);
+  // The ring's references to lines of .lin; one not there is logged.
+  std::vector<std::string> Referencias(const std::vector<int32_t>& referencias, int32_t borde, long superficie,
+                                       int anillo);
+  // The number in `ancho` zero-padded columns (with its sign when `signo`);
+  // the first value that needs more is kept for the log.
+  std::string Columnas(long valor, int ancho, const char* que, bool signo = false);
+  // An output text built left to right, each piece after the one before
+  // (chained calls are sequenced), so that the first value found too wide
+  // is the leftmost one.
+  struct Renglon {
+    TraduccionBCN& t;
+    std::string texto;
+    Renglon& operator()(std::string_view pieza) {
+      texto += pieza;
+      return *this;
+    }
+    Renglon& operator()(long valor, int ancho, const char* que, bool signo = false) {
+      texto += t.Columnas(valor, ancho, que, signo);
+      return *this;
+    }
+  };
+  Renglon R() { return {*this, {}}; }
+  std::string LineaPunto(const vexo::Point& p);
+  std::string LineaAngulo(const CEntidad& e);
+  std::string Codigo(const std::string& codigo);
+  int Confirma();
 
   std::string ruta_dibujo_, ruta_bd_, ruta_cabecera_, ruta_tabla_;
   std::string nombre_hoja_;
@@ -179,7 +231,34 @@ class TraduccionBCN {
   std::unordered_map<int32_t, EntradaIndice> indice_lineas_;  // offset + 1
   std::unordered_map<int32_t, std::optional<std::string>> nombres_tabla_;
   long num_linea_ = 1, num_punto_ = 1, num_texto_ = 1, num_superficie_ = 1;
+  bool tramo_no_encontrado_ = false;
+  std::optional<std::string> fuera_de_columna_;
 };
+
+std::string TraduccionBCN::Columnas(long valor, int ancho, const char* que, bool signo) {
+  std::string texto = vfs::cformat(signo ? "%+0*ld" : "%0*ld", ancho, valor);
+  if (texto.size() > static_cast<std::size_t>(ancho) && !fuera_de_columna_) {
+    fuera_de_columna_ = vfs::cformat("Valor fuera de columna: %s = %ld no cabe en %d columnas\n", que, valor, ancho);
+  }
+  return texto;
+}
+
+// A code left-aligned in its 6 columns.
+std::string TraduccionBCN::Codigo(const std::string& codigo) {
+  if (codigo.size() > 6 && !fuera_de_columna_) {
+    fuera_de_columna_ = vfs::cformat("Valor fuera de columna: codigo %s no cabe en 6 columnas\n", codigo.c_str());
+  }
+  return vfs::cformat("%-6s", codigo.c_str());
+}
+
+// Point line: " zzzzzzxxxxxxxxyyyyyyyyy" (z, x, y in drawing units).
+std::string TraduccionBCN::LineaPunto(const vexo::Point& p) {
+  return R()(" ")(p.z, 6, "z")(p.x, 8, "x")(p.y, 9, "y")("\r\n").texto;
+}
+
+std::string TraduccionBCN::LineaAngulo(const CEntidad& e) {
+  return Columnas(static_cast<long>(e.cabecera.words[2] * 0.01), 3, "angulo") + "                     \r\n";
+}
 
 int TraduccionBCN::Ejecuta(const char* control_ruta) {
   EntradaTexto control;
@@ -208,6 +287,9 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
 
   if (!log_errores.open(cambia_extension(ruta_dibujo_, ".err"))) return 1;
   if (!tabla_.Carga(ruta_tabla_)) return 1001;
+  for (const std::string& fila : tabla_.Malformadas()) {
+    log_errores.printf("Fila mal formada en la tabla (menos de 12 campos): %s\n", vfs::text_to_utf8(fila).c_str());
+  }
 
   nombre_hoja_ = std::string(vfs::file_name(ruta_dibujo_));
   FormaHoja forma = FormaHoja::mil_nuevo;
@@ -231,16 +313,29 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   EscribeCabeceras(forma, cabecera);
 
   EscribeEntidades();
-  const bool lin = lin_.Cierra(), pun = pun_.Cierra(), txt = txt_.Cierra();
-  if (!lin) return 4;
-  if (!pun) return 2;
-  if (!txt) return 3;
-
   for (const auto& [borde, topologia] : bordes) {
     if (const int r = EscribeRecintos(borde, topologia); r != 0) return 100 + r;
   }
-  const bool sup = sup_.Cierra();
-  return sup && log_errores.close() ? 0 : 1;
+  if (fuera_de_columna_) {
+    log_errores.write(*fuera_de_columna_);
+    return kValorFueraDeColumna;
+  }
+  if (const int r = Confirma(); r != 0) return r;
+  if (!log_errores.close()) return 1;
+  return tramo_no_encontrado_ ? kTramoNoEncontrado : 0;
+}
+
+// The set takes the outputs' names only when all four are on the disk,
+// renamed back to back: a failure before leaves the earlier set.
+int TraduccionBCN::Confirma() {
+  const std::pair<Salida*, int> salidas[] = {{&lin_, 4}, {&pun_, 2}, {&txt_, 3}, {&sup_, 1}};
+  for (const auto& [salida, fallo] : salidas) {
+    if (!salida->Sincroniza()) return fallo;
+  }
+  for (const auto& [salida, fallo] : salidas) {
+    if (!salida->Confirma()) return fallo;
+  }
+  return 0;
 }
 
 bool TraduccionBCN::EsMarco(const CEntidad& e) const {
@@ -278,9 +373,9 @@ std::vector<vexo::Point> TraduccionBCN::Esquinas(FormaHoja forma) {
 void TraduccionBCN::EscribeCabeceras(FormaHoja forma, vfs::LineReader& cabecera) {
   std::string comun_antes, linea2, comun_despues, linea;
   for (int n = 1; cabecera.next(linea); ++n) {
-    if (n == 1) comun_antes = a_24(linea) + "\r\n";
-    else if (n == 2) linea2 = a_24(linea);
-    else comun_despues += a_24(linea) + "\r\n";
+    if (n == 1) comun_antes = linea_cabecera(linea) + "\r\n";
+    else if (n == 2) linea2 = linea_cabecera(linea);
+    else comun_despues += linea_cabecera(linea) + "\r\n";
   }
   const bool hay_linea2 = !linea2.empty();
   if (hay_linea2) pon_numero_hoja(linea2, nombre_hoja_, forma);
@@ -291,7 +386,9 @@ void TraduccionBCN::EscribeCabeceras(FormaHoja forma, vfs::LineReader& cabecera)
     esquinas.assign(4, vexo::Point{});
   }
   std::string lineas_esquinas;
-  for (const vexo::Point& p : esquinas) lineas_esquinas += vfs::cformat("       %08d%08d\r\n", p.x, p.y);
+  for (const vexo::Point& p : esquinas) {
+    lineas_esquinas += R()("       ")(p.x, 8, "x de esquina")(p.y, 8, "y de esquina")("\r\n").texto;
+  }
 
   const std::pair<Salida*, char> salidas[] = {{&sup_, 'S'}, {&lin_, 'L'}, {&pun_, 'P'}, {&txt_, 'T'}};
   for (const auto& [salida, letra] : salidas) {
@@ -352,48 +449,58 @@ void TraduccionBCN::EscribeEntidades() {
       continue;
     }
     if (*tipo == 0 || e.puntos.empty()) continue;
-    const char* c = codigo.c_str();
+    const std::string c = Codigo(codigo);
     if (e.Tipo() == vexo::kKindLine) {
       const auto valores = Atributos(e);
-      const int k = static_cast<int>(valores.size());
+      const long k = static_cast<long>(valores.size());
       if (e.puntos.size() == 1) {
-        pun_.Escribe(vfs::cformat("%-6s %05ld          %02d\r\n", c, num_punto_++, k) + LineasAtributos(valores) +
-                     linea_punto(e.puntos[0]));
+        pun_.Escribe(R()(c)(" ")(num_punto_++, 5, "numero de punto")("          ")(k, 2, "numero de atributos")(
+                         "\r\n")(LineasAtributos(valores))(LineaPunto(e.puntos[0]))
+                         .texto);
         continue;
       }
-      std::string registro = vfs::cformat("%-6s %05ld001 %05d %02d\r\n", c, num_linea_,
-                                     static_cast<int>(e.puntos.size()), k) +
-                             LineasAtributos(valores);
-      for (const vexo::Point& p : e.puntos) registro += linea_punto(p);
-      lin_.Escribe(registro);
-      indice_lineas_[e.offset + 1] = {num_linea_++, e.TieneCodigo(kCodigoTramoTipo2) ? 2 : 1};
+      Renglon registro = R()(c)(" ")(num_linea_, 5, "numero de linea")("001 ")(
+          static_cast<long>(e.puntos.size()), 5, "numero de puntos")(" ")(k, 2, "numero de atributos")("\r\n")(
+          LineasAtributos(valores));
+      for (const vexo::Point& p : e.puntos) registro(LineaPunto(p));
+      lin_.Escribe(registro.texto);
+      indice_lineas_[e.offset + 1] = {num_linea_++, lleva_codigo(e, kCodigoTramoTipo2) ? 2 : 1};
     } else if (e.Tipo() == vexo::kKindText) {
       const std::string texto = e.DameTexto().value_or("");
       if (texto.empty()) continue;
       const auto valores = Atributos(e);
-      const int k = static_cast<int>(valores.size());
+      const long k = static_cast<long>(valores.size());
       if (texto[0] == '@') {
-        pun_.Escribe(vfs::cformat("%-6s %05ld          %02d\r\n", c, num_punto_++, k + 1) + linea_angulo(e) +
-                     LineasAtributos(valores) + linea_punto(e.puntos[0]));
+        pun_.Escribe(R()(c)(" ")(num_punto_++, 5, "numero de punto")("          ")(k + 1, 2, "numero de atributos")(
+                         "\r\n")(LineaAngulo(e))(LineasAtributos(valores))(LineaPunto(e.puntos[0]))
+                         .texto);
       } else {
-        txt_.Escribe(vfs::cformat("%-6s %05ld       %02d %02d\r\n", c, num_texto_++,
-                             static_cast<int>(numero_bloques(texto)), k) +
-                     bloques(texto) + linea_angulo(e) + LineasAtributos(valores) + linea_punto(e.puntos[0]));
+        txt_.Escribe(R()(c)(" ")(num_texto_++, 5, "numero de texto")("       ")(
+                         static_cast<long>(numero_bloques(texto)), 2, "numero de bloques")(" ")(
+                         k, 2, "numero de atributos")("\r\n")(bloques(texto))(LineaAngulo(e))(
+                         LineasAtributos(valores))(LineaPunto(e.puntos[0]))
+                         .texto);
       }
     }
   }
 }
 
-void TraduccionBCN::EscribeReferencias(const std::vector<int32_t>& referencias) {
+std::vector<std::string> TraduccionBCN::Referencias(const std::vector<int32_t>& referencias, int32_t borde,
+                                                     long superficie, int anillo) {
+  std::vector<std::string> lineas;
   for (const int32_t ref : referencias) {
     const auto it = indice_lineas_.find(ref < 0 ? -ref : ref);
     if (it == indice_lineas_.end()) {
-      sup_.Escribe(vfs::cformat("!!!!!!!!!ERROR!!!!!!!! TRAMO NO ENCONTRADO OFF=%d\n", ref));
+      log_errores.printf("Tramo no encontrado OFF=%d: superficie %ld anillo %d del borde %d\n", ref, superficie,
+                         anillo, borde);
+      tramo_no_encontrado_ = true;
       continue;
     }
-    sup_.Escribe(vfs::cformat("%d              %+06ld001\r\n", it->second.tipo,
-                         ref < 0 ? -it->second.numero : it->second.numero));
+    lineas.push_back(R()(vfs::cformat("%d              ", it->second.tipo))(
+                         ref < 0 ? -it->second.numero : it->second.numero, 6, "numero de linea", true)("001\r\n")
+                         .texto);
   }
+  return lineas;
 }
 
 int TraduccionBCN::EscribeRecintos(int32_t borde, std::string ruta_topologia) {
@@ -419,7 +526,7 @@ int TraduccionBCN::EscribeRecintos(int32_t borde, std::string ruta_topologia) {
     const std::string texto_centroide = centroide.DameTexto().value_or("");
     if (!texto_centroide.empty() && texto_centroide[0] == '*') continue;
     const auto valores = Atributos(centroide);
-    int cuenta = static_cast<int>(valores.size()) + 1;
+    long cuenta = static_cast<long>(valores.size()) + 1;
     std::string texto;
     if (con_texto) {
       const auto it = textos_recinto.find(static_cast<int>(i));
@@ -427,21 +534,32 @@ int TraduccionBCN::EscribeRecintos(int32_t borde, std::string ruta_topologia) {
       cuenta += texto.empty() ? 1 : 2;
     }
     const long numero = num_superficie_++;
-    std::string registro = vfs::cformat("%06d %05ld%03d %03d 1 %02d\r\n", borde, numero, 1,
-                                   static_cast<int>(poligono.referencias.size()), cuenta) +
-                           linea_punto(centroide.puntos.at(0)) + LineasAtributos(valores);
+    // Ring line: border, surface, ring number, references written, 1 outer
+    // or 2 hole, count of the lines after the references.
+    auto anillo = [&](int n, const std::vector<int32_t>& refs, char clase, long lineas) {
+      const std::vector<std::string> escritas = Referencias(refs, borde, numero, n);
+      std::string salida = R()(borde, 6, "borde")(" ")(numero, 5, "numero de superficie")(n, 3, "numero de anillo")(
+                               " ")(static_cast<long>(escritas.size()), 3, "numero de tramos")(" ")(
+                               std::string(1, clase))(" ")(lineas, 2, "numero de lineas")("\r\n")
+                               .texto;
+      return std::make_pair(salida, escritas);
+    };
+    auto [exterior, tramos] = anillo(1, poligono.referencias, '1', cuenta);
+    std::string registro = exterior;
+    registro += LineaPunto(centroide.puntos.at(0));
+    registro += LineasAtributos(valores);
     if (con_texto) {
       if (!texto.empty()) registro += bloques(texto);
       registro += bloques(texto_centroide);
     }
-    sup_.Escribe(registro);
-    EscribeReferencias(poligono.referencias);
-    int anillo = 2;
+    for (const std::string& t : tramos) registro += t;
+    int n = 2;
     for (const CHueco& hueco : poligono.huecos) {
-      sup_.Escribe(vfs::cformat("%06d %05ld%03d %03d 2 %02d\r\n", borde, numero, anillo++,
-                           static_cast<int>(hueco.referencias.size()), 0));
-      EscribeReferencias(hueco.referencias);
+      auto [cabeza, tramos_hueco] = anillo(n++, hueco.referencias, '2', 0);
+      registro += cabeza;
+      for (const std::string& t : tramos_hueco) registro += t;
     }
+    sup_.Escribe(registro);
   }
   return 0;
 }
