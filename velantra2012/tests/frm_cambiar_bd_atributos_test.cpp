@@ -121,6 +121,35 @@ TEST_F(CambiarBDAtributos, BadRowsAndTablesAreReportedAndTheRunGoesOn) {
   }
 }
 
+// A new key that is no number keeps its record; a table without a unique
+// key on mslink still ends with no two records sharing one key.
+TEST_F(CambiarBDAtributos, NoKeyIsLostOrShared) {
+  Sqlite("INSERT INTO mscatalog VALUES (6, 'Parcelas');"
+         "CREATE TABLE Parcelas (mslink LONG, nombre TEXT(20));"
+         "INSERT INTO Parcelas VALUES (1, 'p1'), (2, 'p2'), (3, 'p3'), (4, 'p4'), (5, 'p5'), (6, 'p6');");
+  // Casas: key 1 gets "abc", key 2 "7x". Parcelas: 5 is kept by a short row
+  // and 1 is renumbered onto it; 2 and 3 both want 9; 4 wants 1, which 1
+  // gives up only if it leaves, so 4 keeps its key too; 6 wants 3, which 3
+  // keeps.
+  Ejecutar("3 1 3 abc\r\n3 2 3 7x\r\n3 3 3 30\r\n"
+           "6 5\r\n6 1 6 5\r\n6 2 6 9\r\n6 3 6 9\r\n6 4 6 1\r\n6 6 6 3\r\n");
+  EXPECT_EQ(Estado("Casas"), "1=c1\n2=c2\n30=c3\n");
+  EXPECT_EQ(Sqlite("SELECT mslink || '=' || nombre FROM Parcelas ORDER BY nombre"),
+            "1=p1\n9=p2\n3=p3\n4=p4\n5=p5\n6=p6\n");
+  const std::string informe = Informe();
+  for (const char* linea :
+       {"Línea 1 de la tabla de cambios con una clave nueva que no es un número, se conserva el MSLINK=1 de la tabla 3: "
+        "3 1 3 abc\r\n",
+        "Línea 2 de la tabla de cambios con una clave nueva que no es un número, se conserva el MSLINK=2 de la tabla 3: "
+        "3 2 3 7x\r\n",
+        "No se pudo poner el MSLINK=5 al registro 1 de la tabla 6: ",
+        "No se pudo poner el MSLINK=9 al registro 3 de la tabla 6: ",
+        "No se pudo poner el MSLINK=1 al registro 4 de la tabla 6: ",
+        "No se pudo poner el MSLINK=3 al registro 6 de la tabla 6: "}) {
+    EXPECT_NE(informe.find(linea), std::string::npos) << linea << "\n" << informe;
+  }
+}
+
 TEST_F(CambiarBDAtributos, ATableThatFailsToLoadLeavesNothingArmed) {
   // A good table is loaded first; then one with a key past 32 bits, and one
   // that is not there: OK is off and no rows of the first table remain.

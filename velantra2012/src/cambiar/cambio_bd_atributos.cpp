@@ -1,9 +1,12 @@
 #include "cambiar/cambio_bd_atributos.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "comando.h"
 #include "frm_document.h"
@@ -13,6 +16,16 @@
 #include "vb.h"
 
 namespace CambioBDAtributos {
+
+namespace {
+
+// A key field holds a whole number: an optional sign, then figures only.
+bool EsClave(const QString& campo) {
+  static const QRegularExpression entero("^[+-]?[0-9]+$");
+  return entero.match(campo.trimmed()).hasMatch();
+}
+
+}  // namespace
 
 TablaDeCambios Cargar(const QString& ruta) {
   QString texto;
@@ -24,7 +37,7 @@ TablaDeCambios Cargar(const QString& ruta) {
   for (qsizetype n = 0; n < lineas.size(); ++n) {
     const QStringList campos = Module1::SepararCampos(lineas[n]);
     auto numero = [&](int i) { return Vb::CLng(Vb::Val(campos[i])); };
-    if (campos.size() >= 4) {
+    if (campos.size() >= 4 && EsClave(campos[3])) {
       tabla.filas.push_back({numero(0), numero(1), numero(2), numero(3)});
       continue;
     }
@@ -34,13 +47,14 @@ TablaDeCambios Cargar(const QString& ruta) {
                           .arg(lineas[n]);
       continue;
     }
-    // The row names its record but no new key: the record is kept as it is.
+    // The row names its record but no new key, or one that is no number:
+    // the record is kept as it is.
     FilaDeCambio fila{numero(0), numero(1)};
     fila.conserva = true;
     tabla.filas.push_back(fila);
-    tabla.avisos << QString("Línea %1 de la tabla de cambios sin cuatro campos, se conserva el MSLINK=%2 de la "
-                            "tabla %3: %4")
+    tabla.avisos << QString("Línea %1 de la tabla de cambios %2, se conserva el MSLINK=%3 de la tabla %4: %5")
                         .arg(n + 1)
+                        .arg(campos.size() >= 4 ? "con una clave nueva que no es un número" : "sin cuatro campos")
                         .arg(fila.RegOld)
                         .arg(fila.TablaOld)
                         .arg(lineas[n]);
@@ -89,6 +103,60 @@ Tabla LeerTabla(jet::Connection& bd, int32_t numero, const std::set<std::string>
   for (; !filas.eof(); filas.move_next()) tabla.claves.push_back(filas.field(0).value.to_integer());
   tabla.valida = true;
   return tabla;
+}
+
+struct Renumeracion {
+  int64_t viejo, nuevo;
+};
+
+// The records of one table to renumber, in listing order: each listed
+// record whose rows give it a new key other than its own. No two records may
+// end with one key: a record kept as it is holds its key, of two records
+// renumbered to one key the first listed takes it, and a record that cannot
+// take its new key keeps its old one, which a record renumbered onto it then
+// gives up in turn. Each record that keeps its key so gets a report line.
+std::vector<Renumeracion> Renumeraciones(const std::vector<int64_t>& claves,
+                                         const std::map<int64_t, std::optional<int64_t>>& nuevos, int32_t numero,
+                                         const std::function<void(const QString&)>& informe) {
+  struct Registro {
+    int64_t viejo, nuevo;
+  };
+  std::vector<Registro> registros;  // the listed records the rows name, each key once
+  std::set<int64_t> vistos;
+  for (int64_t clave : claves) {
+    auto it = nuevos.find(clave);
+    if (it == nuevos.end() || !vistos.insert(clave).second) continue;
+    registros.push_back({clave, it->second.value_or(clave)});
+  }
+  // The record that ends with each key: first those that keep theirs.
+  std::map<int64_t, std::size_t> dueno;
+  for (std::size_t i = 0; i < registros.size(); ++i) {
+    if (registros[i].nuevo == registros[i].viejo) dueno.emplace(registros[i].viejo, i);
+  }
+  std::vector<std::size_t> sin_clave;
+  for (std::size_t i = 0; i < registros.size(); ++i) {
+    if (registros[i].nuevo != registros[i].viejo && !dueno.try_emplace(registros[i].nuevo, i).second) {
+      sin_clave.push_back(i);
+    }
+  }
+  for (std::size_t k = 0; k < sin_clave.size(); ++k) {
+    Registro& r = registros[sin_clave[k]];
+    informe(QString("No se pudo poner el MSLINK=%1 al registro %2 de la tabla %3: otro registro de la tabla queda "
+                    "con esa clave, se conserva la suya")
+                .arg(r.nuevo)
+                .arg(r.viejo)
+                .arg(numero));
+    r.nuevo = r.viejo;
+    // Old keys differ from each other, so whoever holds this one was
+    // renumbered onto it and gives it up.
+    auto [it, libre] = dueno.try_emplace(r.viejo, sin_clave[k]);
+    if (!libre) sin_clave.push_back(std::exchange(it->second, sin_clave[k]));
+  }
+  std::vector<Renumeracion> renumeraciones;
+  for (const Registro& r : registros) {
+    if (r.nuevo != r.viejo) renumeraciones.push_back({r.viejo, r.nuevo});
+  }
+  return renumeraciones;
 }
 
 }  // namespace
@@ -163,14 +231,11 @@ void Ejecutar(jet::Connection& bd, const std::vector<FilaDeCambio>& filas,
       int64_t viejo, temporal, nuevo;
     };
     std::vector<Paso> pasos;
-    std::set<int64_t> vistos;
-    for (int64_t clave : t.claves) {
-      auto it = nuevos.find(clave);
-      if (it == nuevos.end() || !it->second || !vistos.insert(clave).second) continue;
+    for (const Renumeracion& r : Renumeraciones(t.claves, nuevos, numero, informe)) {
       const int64_t temporal = ++libre;
-      if (ejecutar(actualizar, {static_cast<long long>(temporal), static_cast<long long>(clave)},
-                   QString("renumerar el MSLINK=%1 de la tabla %2").arg(clave).arg(numero))) {
-        pasos.push_back({clave, temporal, *it->second});
+      if (ejecutar(actualizar, {static_cast<long long>(temporal), static_cast<long long>(r.viejo)},
+                   QString("renumerar el MSLINK=%1 de la tabla %2").arg(r.viejo).arg(numero))) {
+        pasos.push_back({r.viejo, temporal, r.nuevo});
       }
     }
     for (int64_t clave : t.claves) {

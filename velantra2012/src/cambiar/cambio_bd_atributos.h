@@ -31,8 +31,9 @@ struct TablaDeCambios {
 
 // Reads a change table: fields split as SepararCampos splits them, each of
 // the first four read as a whole number. A line with two or three fields
-// names a record that is kept as it is (neither renumbered nor deleted); a
-// line with fewer is left out; each gets a line in avisos. A file that
+// names a record that is kept as it is (neither renumbered nor deleted), and
+// so does a line whose new key is no whole number; a line with fewer fields
+// is left out; each gets a line in avisos. A file that
 // cannot be read stops the command.
 TablaDeCambios Cargar(const QString& ruta);
 
@@ -45,7 +46,10 @@ TablaDeCambios Cargar(const QString& ruta);
 //     a short row); the records no row names are reported ("No exite
 //     MSLINK=<key> tabla = <table number>") and deleted; the named ones get
 //     their new keys. Renumbering goes through keys above every key in use,
-//     so that chains (A to B, B to C) and swaps come out right.
+//     so that chains (A to B, B to C) and swaps come out right. No two
+//     records end with one key: a record that cannot take its new key (a
+//     kept record holds it, or one listed earlier takes it) keeps its old
+//     one, with a report line.
 // A table number mscatalog does not list, a table that cannot be read and a
 // statement that fails get a report line, and the run goes on.
 void Ejecutar(jet::Connection& bd, const std::vector<FilaDeCambio>& filas,
