@@ -169,6 +169,22 @@ struct CasoFallo {
   std::string tareas;  // "" when no task file is written
 };
 
+// Units of 0 or less are refused before anything is opened: an earlier
+// run's task file stays as it was.
+TEST(ControlTopologico, UnidadesNoValidasNoTocanNada) {
+  for (const int32_t unidades : {0, -100}) {
+    SCOPED_TRACE(unidades);
+    Hoja h(kHoja);
+    prepara_bordes(h);
+    Control c(h);
+    c.parametros({c.borde(7, "b7")});
+    testsupport::write_file(c.ruta_tareas, "anterior");
+    EXPECT_EQ(c.ejecuta(unidades), 96);
+    EXPECT_EQ(c.errores, 0);
+    EXPECT_EQ(c.tareas(), "anterior");
+  }
+}
+
 class ControlTopologicoFallos : public testing::TestWithParam<CasoFallo> {};
 
 TEST_P(ControlTopologicoFallos, ResultadoYTareasCerradas) {

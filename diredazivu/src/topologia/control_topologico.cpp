@@ -98,6 +98,7 @@ int32_t ControlTopologico(char* parametros, char* tareas, int32_t* count, int32_
   std::unique_ptr<CControlTopologico> control;
   // Out of memory: the task file is closed with what was written.
   const int32_t resultado = protege(kTopologicoTareasNoCreadas, [&]() -> int32_t {
+    if (unidades != nullptr && *unidades <= 0) return kTopologicoUnidadesNoValidas;
     control = std::make_unique<CControlTopologico>(unidades == nullptr ? 1 : *unidades,
                                                    desplazamiento == nullptr ? 0 : *desplazamiento);
     return control->Ejecuta(texto_argumento(parametros), texto_argumento(tareas));

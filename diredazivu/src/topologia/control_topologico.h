@@ -36,6 +36,7 @@ bool lee_filas_topologicas(const std::string& ruta, FilasTopologicas& filas);
 enum ResultadoControlTopologico : int {
   kTopologicoHecho = 0,
   kTopologicoTablaNoLeida = 95,
+  kTopologicoUnidadesNoValidas = 96,  // units of 0 or less, refused before anything is opened
   kTopologicoParametrosNoLeidos = 97,
   kTopologicoDibujoNoAbierto = 98,
   kTopologicoTareasNoCreadas = 99,
@@ -66,7 +67,8 @@ class CControlTopologico {
 
 // Parameter-file path, task-file path, error count out, drawing units a
 // metre, northing offset in metres. 0 every border checked, 95 a border's
-// code table not read, 97 the parameter file not read, 98 the drawing file
+// code table not read, 96 units of 0 or less (nothing is opened), 97 the
+// parameter file not read, 98 the drawing file
 // not opened (or not named), 99 the task file not created or the same file
 // as one of the inputs (nothing is written then), 3-8 a border's
 // topology file failed to load. *count: error items written, whatever the
