@@ -93,14 +93,32 @@ TEST(RedErroresZ, ResultsAndTheTaskFileOfCallsThatStopEarly) {
     const std::string antes = e.d.bytes();
     if (c.sin_dibujo) std::remove(e.d.ruta.c_str());
     if (c.sin_lista) std::remove(e.codigos.c_str());
+    testsupport::write_file(e.tareas(), "anterior");
     EXPECT_EQ(e.ejecuta(c.correccion, 50, c.equidistancia, c.unidades), c.resultado);
     EXPECT_EQ(e.cuenta, -7);  // left as the caller set it
-    // The task file was started: it is closed with its end line, empty.
-    EXPECT_EQ(e.items(), "");
-    red_prueba::valida_xml(e.tareas());
+    if (c.resultado == 96) {
+      // A bad argument is refused before anything is created.
+      EXPECT_EQ(testsupport::read_file(e.tareas()), "anterior");
+    } else {
+      // The task file was started: it is closed with its end line, empty.
+      EXPECT_EQ(e.items(), "");
+      red_prueba::valida_xml(e.tareas());
+    }
     if (!c.sin_dibujo) {
       EXPECT_EQ(e.d.bytes(), antes);
     }
+  }
+  for (const int32_t unidades : {0, -1000}) {
+    SCOPED_TRACE("BuscarArcosColgantes, units " + std::to_string(unidades));
+    ErroresZ e(kCurva + kLinea3D);
+    const std::string tareas = e.d.ruta + ".ext1.task.xml";
+    testsupport::write_file(tareas, "anterior");
+    int32_t cuenta = -7;
+    double fleco = 200, busqueda = 50;
+    EXPECT_EQ(BuscarArcosColgantes(e.d.ruta.c_str(), e.codigos.c_str(), "ext1", &fleco, &busqueda, &cuenta, &unidades,
+                                   &kDesplazamiento),
+              96);
+    EXPECT_EQ(testsupport::read_file(tareas), "anterior");
   }
   {
     SCOPED_TRACE("only errors: interval 0 divides nothing");

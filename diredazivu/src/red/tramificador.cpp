@@ -80,6 +80,11 @@ CTramificador::CTramificador(const std::string& ruta_dibujo, const std::string& 
       equidistancia_(equidistancia),
       ruta_dibujo_(ruta_dibujo),
       ruta_codigos_(ruta_codigos) {
+  // Every argument is checked before anything is created.
+  if (unidades <= 0 || (divide_por_equidistancia && equidistancia <= 0)) {
+    resultado = kRedArgumentoInvalido;
+    return;
+  }
   const std::string ruta_tareas = ruta_dibujo + "." + nombre_tarea + ".task.xml";
   if (vfs::output_is_input({ruta_tareas}, {ruta_dibujo, ruta_codigos})) {
     resultado = kRedTareasNoCreadas;
@@ -88,10 +93,6 @@ CTramificador::CTramificador(const std::string& ruta_dibujo, const std::string& 
   salida_ = std::make_unique<SalidaControl>(ruta_dibujo, "SEGMARU", unidades, desplazamiento);
   if (!salida_->Abre(ruta_tareas)) {
     resultado = kRedTareasNoCreadas;
-    return;
-  }
-  if (unidades <= 0 || (divide_por_equidistancia && equidistancia <= 0)) {
-    resultado = kRedArgumentoInvalido;
     return;
   }
   resultado = Carga(tolerancia_correccion > 0);
