@@ -2,6 +2,9 @@
 // finding), the mapped-zone check of one sheet, and the failures.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -410,6 +413,32 @@ TEST(ControlDeBordes, CorrigeLasZDeLaVecinaEnSuFichero) {
   cambia("extents 1000 4000 0 1500 4000 1", "extents 1000 4000 0 1500 4000 0");
   EXPECT_EQ(despues, esperado);
   EXPECT_EQ(vexotext::dump_file(d.oeste.ruta).find("4300 11"), std::string::npos);
+}
+
+// A correction that cannot be written into the neighbour drawing (files may
+// not grow past the corrected record's offset): 95, the neighbour drawing as
+// it was, and no item tells of a correction.
+TEST(ControlDeBordes, CorreccionNoEscritaDevuelve95) {
+  const struct {
+    int bit;
+    int registro;  // the corrected record of the neighbour
+  } casos[] = {{4, 4}, {14, 17}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.bit);
+    DosHojas d;
+    const std::string antes = testsupport::read_file(d.este.ruta);
+    const int r = testsupport::run_in_child([&] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limite;
+      if (getrlimit(RLIMIT_FSIZE, &limite) != 0) return -1;
+      limite.rlim_cur = static_cast<rlim_t>(d.este.offsets.at(static_cast<std::size_t>(c.registro)));
+      if (setrlimit(RLIMIT_FSIZE, &limite) != 0) return -1;
+      return static_cast<int>(d.ejecuta(1 << c.bit));
+    });
+    EXPECT_EQ(r, 95);
+    EXPECT_EQ(testsupport::read_file(d.este.ruta), antes);
+    EXPECT_EQ(d.leidas().find("CORREGIDO"), std::string::npos);
+  }
 }
 
 TEST(ControlDeBordes, ToleranciaZMenorNoCorrigeYAvisa) {

@@ -150,6 +150,7 @@ int CControlDeBordes::Ejecuta(const std::string& lista_hoja, const std::string& 
   ExtremosCercanos();
   ComparaBordes();
   PuntosDeBorde();
+  if (vecina_no_escrita_) return kBordesDibujoNoEscrito;
   CConexionBD modelo;
   if (!modelo.Abre(ruta_modelo.c_str(), "Admin", "")) {
     tareas_.Linea("Error no se pudo abrir la Base de Datos=" + ruta_modelo);
@@ -287,6 +288,15 @@ int64_t CControlDeBordes::ComparaTramos(int a, int b) {
   }
   const std::size_t n = ea.puntos.size();
   const bool mismo_sentido = mismo_xy(eb.puntos.front(), ea.puntos.front());
+  // The items in point order; the corrections' only once the line is
+  // stored with its new heights.
+  struct Hallazgo {
+    int clase;
+    std::string titulo;
+    vexo::Point p;
+  };
+  std::vector<Hallazgo> hallazgos;
+  const PuntosVexo antes = eb.puntos;
   bool corregida = false;
   for (std::size_t i = 0; i < n; ++i) {
     const vexo::Point& p = ea.puntos[i];
@@ -294,17 +304,26 @@ int64_t CControlDeBordes::ComparaTramos(int a, int b) {
     if (!cerca(dif(p.x, q.x), tol_xy_) || !cerca(dif(p.y, q.y), tol_xy_)) continue;
     if (cerca(dif(p.z, q.z), tol_z_)) {
       if (p.z == q.z || !Escribe(kZCorregidaEnTramo)) continue;
-      Item(kZCorregidaEnTramo,
-           vfs::cformat(kTitulo[kZCorregidaEnTramo], p.x, p.y, p.z, q.x, q.y, q.z), p, hoja_.ruta, dibujos);
+      hallazgos.push_back(
+          {kZCorregidaEnTramo, vfs::cformat(kTitulo[kZCorregidaEnTramo], p.x, p.y, p.z, q.x, q.y, q.z), p});
       q.z = p.z;
       corregida = true;
     } else if (!mismo_xy(p, q)) {
-      Item(kCoordenadasDiferentes, vfs::cformat(kTitulo[kCoordenadasDiferentes], p.x, p.y, p.z, q.x, q.y, q.z), p,
-           hoja_.ruta, dibujos);
+      hallazgos.push_back(
+          {kCoordenadasDiferentes, vfs::cformat(kTitulo[kCoordenadasDiferentes], p.x, p.y, p.z, q.x, q.y, q.z), p});
     }
   }
-  if (corregida) eb.Graba(vecina_.dibujo.descriptor);
+  const bool grabada = !corregida || GrabaVecina(eb);
+  if (!grabada) eb.puntos = antes;
+  for (const Hallazgo& h : hallazgos) {
+    if (grabada || h.clase != kZCorregidaEnTramo) Item(h.clase, h.titulo, h.p, hoja_.ruta, dibujos);
+  }
   return m;
+}
+
+bool CControlDeBordes::GrabaVecina(CEntidad& e) {
+  vecina_no_escrita_ = vecina_no_escrita_ || e.Graba(vecina_.dibujo.descriptor) != kGrabado;
+  return !vecina_no_escrita_;
 }
 
 // Every point of the common stretches, sheet's then neighbour's, each (x, y)
@@ -366,10 +385,14 @@ void CControlDeBordes::PuntoDeBorde(int32_t x, int32_t y, int32_t z) {
       // than the Z tolerance.
       auto corrige = [&](vexo::Point& q) {
         if (q.z == jz || !cerca(dif(jz, q.z), tol_z_) || !Escribe(kZCorregidaEnPunto)) return false;
-        Item(kZCorregidaEnPunto, vfs::cformat(kTitulo[kZCorregidaEnPunto], x, y, jz, x, y, q.z), punto, hoja_.ruta,
-             dibujos);
+        const int32_t z = q.z;
         q.z = jz;
-        n.Graba(vecina_.dibujo.descriptor);
+        if (!GrabaVecina(n)) {
+          q.z = z;
+          return false;
+        }
+        Item(kZCorregidaEnPunto, vfs::cformat(kTitulo[kZCorregidaEnPunto], x, y, jz, x, y, z), punto, hoja_.ruta,
+             dibujos);
         return true;
       };
       int32_t h = jz;

@@ -27,6 +27,7 @@ struct CajaXY {
 // Results of ControlDeBordes besides those of CTopologia::Carga (3 to 8).
 enum ResultadoControlDeBordes : int {
   kBordesHecho = 0,
+  kBordesDibujoNoEscrito = 95,  // a height correction could not be written into the neighbour drawing
   kBordesUnidadesNoValidas = 96,  // units of 0 or less, refused before anything is opened
   kBordesNoAbierto = 97,  // sheet list, neighbour drawing or model database
   kBordesDibujoNoAbierto = 98,  // sheet drawing or neighbour list
@@ -110,6 +111,9 @@ class CControlDeBordes {
   void PuntosFueraDeZona(const CTopologia& zona);
 
   bool Escribe(int clase) const { return (mascara_ >> clase) & 1; }
+  // Rewrites a corrected line of the neighbour in place. After one failed
+  // rewrite nothing more is written and the run ends with its status.
+  bool GrabaVecina(CEntidad& e);
   void Item(int clase, const std::string& titulo, const vexo::Point& p, const std::string& fichero,
             const std::vector<DibujoTarea>& dibujos, Codificacion titulo_en = Codificacion::Utf8);
 
@@ -123,6 +127,7 @@ class CControlDeBordes {
   std::vector<CFilaTipo3D> catalogo_;
   std::unordered_map<int32_t, int> clase_por_codigo_;  // first catalogue row of each code
   int32_t items_ = 0;
+  bool vecina_no_escrita_ = false;
   CFicheroTareas tareas_;
 };
 
@@ -133,8 +138,9 @@ class CControlDeBordes {
 // the neighbour list of fewer than two lines, the neighbour drawing not
 // opened or damaged, or the model database not opened; 98 the sheet drawing
 // not opened or the neighbour list not read; 99 the task file not created;
-// 3-8 a topology failed to load. *count: counted items written, whatever the
-// result.
+// 3-8 a topology failed to load; 95 a height correction could not be
+// written into the neighbour drawing (nothing more is written there).
+// *count: counted items written, whatever the result.
 VELANTRA_EXPORT int32_t ControlDeBordes(char* lista_hoja, char* lista_vecina, char* tareas, int32_t* count,
                                         int32_t* unidades, int32_t* desplazamiento, int32_t* mascara,
                                         int32_t* tol_xy, int32_t* tol_z, char* modelo);
