@@ -48,6 +48,12 @@ int construye(const Argumentos& a, const redtopo::ListaPatrones& patrones, Traba
   // list under another name.
   if (vfs::output_is_input({a.errores}, {a.entrada, a.lista})) return kSinErrores;
   if (!t.errores.crea(a.errores)) return kSinErrores;
+  // Nor may the topology file be renamed over the error drawing: a link
+  // that had no target before the create has one now.
+  if (vfs::output_is_input({a.topologia}, {a.errores})) {
+    t.errores.cierra();
+    return kSinErrores;
+  }
 
   int r = lee_entidades(a.entrada, patrones, t.errores, t.medio_lado, t.entrada);
   vexo::FileBytes primera_pasada;
@@ -81,6 +87,8 @@ int32_t ejecuta(char* inBin, char* topPath, char* errBin, char* codeList, int32_
   // topology path that is the drawing or the code list under another name
   // would remove that input.
   if (vfs::output_is_input({a.topologia}, {a.entrada, a.lista})) return kSinTopologia;
+  // Nor the error drawing, which the topology file would be renamed over.
+  if (vfs::output_is_input({a.errores}, {a.topologia})) return kSinErrores;
   vfs::remove_file(a.topologia);
   if (patrones.vacia()) return kSinLista;
 

@@ -173,6 +173,28 @@ TEST(Nodalex2004, NingunaSalidaEsLaListaDeCodigos) {
   }
 }
 
+// The error drawing named as the topology file (through a link to an
+// earlier run's topology file, or to where the topology file will be):
+// refused with 2, the topology file never renamed over the error drawing and
+// an earlier one left as it was.
+TEST(Nodalex2004, ElDibujoDeErroresNoEsElFicheroTopologico) {
+  for (const char* forma : {"simbolico", "simbolico sin destino", "duro"}) {
+    SCOPED_TRACE(forma);
+    fixtures::Trabajo t;
+    t.prepara({kCuadrado});
+    const std::string f = forma;
+    if (f != "simbolico sin destino") testsupport::write_file(t.topologia(), "anterior");
+    const std::string enlace = t.dir.file("enlace.BIN");
+    if (f == "duro") std::filesystem::create_hard_link(t.topologia(), enlace);
+    else std::filesystem::create_symlink(t.topologia(), enlace);
+    std::string bin = t.dibujo(), top = t.topologia(), err = enlace, lis = t.lista();
+    int32_t h = 1, a = 1, b = 1, c = 1;
+    EXPECT_EQ(Nodalex2004(bin.data(), top.data(), err.data(), lis.data(), &h, &a, &b, &c), 2);
+    if (f != "simbolico sin destino") EXPECT_EQ(testsupport::read_file(t.topologia()), "anterior");
+    else EXPECT_EQ(testsupport::read_file(t.topologia()), "");  // the empty error drawing, no topology
+  }
+}
+
 // A topology path that names the drawing (its extension becomes .TOP, so
 // through a link) must not remove the drawing: 4, the drawing intact.
 TEST(Nodalex2004, NuncaBorraElDibujoComoFicheroTopologico) {
