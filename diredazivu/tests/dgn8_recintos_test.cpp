@@ -231,6 +231,26 @@ TEST_F(RecintosDGN8, CentroidsWithoutRowOrEnclosureAreReported) {
   EXPECT_EQ(ogr[0].nivel, 5);
 }
 
+// A polygon whose centroid reference is 0 has no centroid text: the log says
+// so and names no symbology fault.
+TEST_F(RecintosDGN8, APolygonWithoutCentroidTextIsReportedAsSuch) {
+  catalogo(filas_parcela(6));
+  dibuja(kParcela);
+  const auto r = referencias();
+  topologia_prueba::escribe_topologia(dir.file("H1001.top"), {poligono(1, 250.0, {r[0], r[1], r[2], r[3]}, 0)});
+  Ejecucion e;
+  e.flags = 8;
+  e.unidades = 100;
+  e.recintos = {"42 \"" + dir.file("H1001.top") + "\""};
+  ASSERT_EQ(ejecuta(e), 0);
+  const std::string log = lee_log();
+  EXPECT_NE(log.find("El recinto 1 no tiene texto de centroide: no se escribe\r\nArea total = 250.0\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("simbolog"), std::string::npos) << log;
+  EXPECT_TRUE(testsupport::lee_con_ogrinfo(dgn).empty());
+}
+
 TEST_F(RecintosDGN8, ComplexShapesCloseTheirHeightsAndCarryTheSavedLinks) {
   catalogo(filas_parcela(14));
   struct Caso {

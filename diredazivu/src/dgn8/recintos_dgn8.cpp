@@ -38,6 +38,12 @@ int CBINDGN8::EscribeRecintos(CFicheroDGN8& f, bool modo_indice) {
   for (const CPoligono& p : topologia.poligonos) {
     if (!p.TieneCentroide()) continue;
     total += p.cabecera.area;
+    // A centroid reference of 0 names no text: nothing to write the polygon
+    // with, and no symbology to miss.
+    if (!p.TieneTextoCentroide()) {
+      log_errores.printf("El recinto %d no tiene texto de centroide: no se escribe\n", p.cabecera.id);
+      continue;
+    }
     // A centroid that cannot be prepared leaves nothing to write the
     // polygon with.
     const int r = PreparaEntidad(p.centroide, false, 0, 0, f);
