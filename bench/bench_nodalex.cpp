@@ -3,15 +3,23 @@
 // and 64 tiled copies of a smaller network (about 2,800 lines and 17,000
 // points each, its outer sides as detailed as a coast, 100 islands off it),
 // alone and inside a five-point frame line, and the frame's cost as a ratio
-// of the two on the same machine in one benchmark. The label is a
-// checksum of the topology file and the error drawing, to compare outputs
-// between builds.
+// of the two on the same machine in one benchmark; MarcoEscala takes time
+// and peak memory of 16, 32 and 64 copies with and without the frame, each
+// run in a process of its own. The label is a checksum of the topology file
+// and the error drawing, to compare outputs between builds;
+// "--hijo hoja COPIES FOLDER" prepares the framed sheet of COPIES copies in
+// FOLDER; "--hijo SHEET_FOLDER FOLDER" runs the tool on a prepared sheet and
+// leaves its outputs in FOLDER, to compare them with cmp.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "nodalex2004.h"
 #include "proceso_nuevo.h"
@@ -35,24 +43,31 @@ uint64_t suma(const std::string& bytes) {
   return h;
 }
 
-void prepara(Preparado& p, const red_parcelas::Red& red) {
+// The sheet's drawing and code list written to `carpeta`.
+void escribe(const std::string& carpeta, const red_parcelas::Red& red) {
   const auto datos = red_parcelas::dibujo(red);
-  testsupport::write_file(p.dir.file("hoja.bin"), std::string(reinterpret_cast<const char*>(datos.data()), datos.size()));
-  testsupport::write_file(p.dir.file("borde.tab"), "100\r\n200\r\n");
+  testsupport::write_file(carpeta + "/hoja.bin", std::string(reinterpret_cast<const char*>(datos.data()), datos.size()));
+  testsupport::write_file(carpeta + "/borde.tab", "100\r\n200\r\n");
+}
+
+void prepara(Preparado& p, const red_parcelas::Red& red) {
+  escribe(p.dir.path(), red);
   p.lineas = red.lineas.size();
   p.puntos = red.puntos;
   p.textos = red.textos.size();
 }
 
-// One run of the tool on the prepared sheet; its result.
-int32_t llama(Preparado& p) {
-  std::string bin = p.dir.file("hoja.bin");
-  std::string tab = p.dir.file("borde.tab");
-  std::string top = p.dir.file("hoja.TOP");
-  std::string err = p.dir.file("errores.BIN");
+// One run of the tool on the sheet prepared in `carpeta`; its result.
+int32_t llama(const std::string& carpeta) {
+  std::string bin = carpeta + "/hoja.bin";
+  std::string tab = carpeta + "/borde.tab";
+  std::string top = carpeta + "/hoja.TOP";
+  std::string err = carpeta + "/errores.BIN";
   int32_t h = 1, a = 1, b = 1, c = 1;
   return Nodalex2004(bin.data(), top.data(), err.data(), tab.data(), &h, &a, &b, &c);
 }
+
+int32_t llama(Preparado& p) { return llama(p.dir.path()); }
 
 // "top=<checksum> err=<checksum>" of the outputs of the last run.
 std::string etiqueta(Preparado& p) {
@@ -121,6 +136,69 @@ void Marco(benchmark::State& state) {
   state.counters["points"] = static_cast<double>(con.puntos);
 }
 
+// Child: "sheet folder" runs the tool once on a copy of the prepared
+// sheet's drawing and code list in folder, leaving its outputs there, and
+// prints "cpu_seconds peak_kb"; exit 1 when the tool fails.
+int hijo(const std::vector<std::string>& args) {
+  if (args.size() == 3 && args[0] == "hoja") {  // "hoja COPIES FOLDER": the framed tiled sheet
+    escribe(args[2], red_parcelas::tesela(tesela_condado(), std::stoi(args[1]), true));
+    return 0;
+  }
+  if (args.size() != 2) return 2;
+  for (const char* f : {"/hoja.bin", "/borde.tab"}) {
+    std::filesystem::copy_file(args[0] + f, args[1] + f, std::filesystem::copy_options::overwrite_existing);
+  }
+  const double antes = bench::cpu_seconds();
+  const int32_t r = llama(args[1]);
+  const double cpu = bench::cpu_seconds() - antes;
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  std::printf("%f %ld\n", cpu, uso.ru_maxrss);
+  return r == 0 ? 0 : 1;
+}
+
+// 16, 32 and 64 tiled copies (a quarter, half and all of about 236,000
+// entities), each without and with its frame, in processes of their own:
+// ms_* and MB_* for each (s: unframed, m: framed), x_marco_* framed over
+// unframed, and growth_* from a quarter to the whole.
+void MarcoEscala(benchmark::State& state) {
+  const int copias[] = {16, 32, 64};
+  Preparado hojas[3][2];
+  for (int i = 0; i < 3; ++i) {
+    for (int m = 0; m < 2; ++m) prepara(hojas[i][m], red_parcelas::tesela(tesela_condado(), copias[i], m == 1));
+  }
+  testsupport::TempDir salida;
+  double cpu[3][2] = {}, kb[3][2] = {};
+  for (auto _ : state) {
+    double ultima = 0;
+    for (int i = 0; i < 3; ++i) {
+      for (int m = 0; m < 2; ++m) {
+        double c = 0, k = 0;
+        if (std::sscanf(bench::run_child({hojas[i][m].dir.path(), salida.path()}).c_str(), "%lf %lf", &c, &k) != 2) {
+          state.SkipWithError("Nodalex2004 failed");
+        }
+        cpu[i][m] += c;
+        kb[i][m] = std::max(kb[i][m], k);
+        ultima = c;
+      }
+    }
+    state.SetIterationTime(ultima);
+  }
+  const double n = static_cast<double>(state.iterations());
+  const char* tamanos[] = {"q", "h", "1"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string t = tamanos[i];
+    state.counters["ms_s" + t] = cpu[i][0] / n * 1e3;
+    state.counters["ms_m" + t] = cpu[i][1] / n * 1e3;
+    state.counters["MB_s" + t] = kb[i][0] / 1024;
+    state.counters["MB_m" + t] = kb[i][1] / 1024;
+    state.counters["x_marco_" + t] = cpu[i][0] > 0 ? cpu[i][1] / cpu[i][0] : 0;
+  }
+  state.counters["growth_s"] = cpu[0][0] > 0 ? cpu[2][0] / cpu[0][0] : 0;
+  state.counters["growth_m"] = cpu[0][1] > 0 ? cpu[2][1] / cpu[0][1] : 0;
+  state.counters["entities"] = static_cast<double>(hojas[2][1].lineas + hojas[2][1].textos);
+}
+
 red_parcelas::Opciones red_40000_puntos() {
   red_parcelas::Opciones o;
   o.columnas = 70;
@@ -142,7 +220,8 @@ BENCHMARK_CAPTURE(Nodalex, red_500000_puntos, red_500000_puntos())->Unit(benchma
 BENCHMARK_CAPTURE(Teselado, sin_marco, false)->RangeMultiplier(4)->Range(1, 64)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Teselado, con_marco, true)->RangeMultiplier(4)->Range(1, 64)->Unit(benchmark::kMillisecond);
 BENCHMARK(Marco)->RangeMultiplier(4)->Range(1, 64)->UseManualTime()->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(MarcoEscala)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::main_with_child(argc, argv, hijo); }
