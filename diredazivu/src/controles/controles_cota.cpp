@@ -49,8 +49,9 @@ geored::Caja caja_alrededor(const vexo::Point& p, double radio) {
           static_cast<int64_t>(std::ceil(p.x + r)), static_cast<int64_t>(std::ceil(p.y + r))};
 }
 
-// The spot points (positions in `puntos`) filed in cells twice the median
-// search radius of the texts wide, so that most searches read four cells.
+// The spot points (positions in `puntos`) filed in cells as wide as the
+// median search radius of the texts, so that most searches read at most
+// nine cells, each holding few points beyond the radius.
 geored::RejillaCajas rejilla_de_puntos(const CFicheroVexo& f, const std::vector<int32_t>& puntos,
                                        const std::vector<int32_t>& textos) {
   std::vector<double> radios;
@@ -62,7 +63,7 @@ geored::RejillaCajas rejilla_de_puntos(const CFicheroVexo& f, const std::vector<
   double lado = 1;
   if (!radios.empty()) {
     std::nth_element(radios.begin(), radios.begin() + static_cast<std::ptrdiff_t>(radios.size() / 2), radios.end());
-    lado = 2 * radios[radios.size() / 2];
+    lado = radios[radios.size() / 2];
   }
   geored::RejillaCajas rejilla(static_cast<int64_t>(std::ceil(lado)));
   for (std::size_t i = 0; i < puntos.size(); ++i) {
