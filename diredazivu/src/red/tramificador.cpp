@@ -40,12 +40,14 @@ int64_t distancia2(const CCorte& c, const vexo::Point& p) {
   return dx * dx + dy * dy;
 }
 
-// One crossing found twice: on the end of a segment and the start of the
-// next. The two passes of a line over itself lie on segments further apart
-// and stay two crossings, even at one height.
-bool mismo_corte(const CCorte& a, const CCorte& b) {
+// One crossing found twice on the line `propia`: with another line, on any
+// two segments (a closed line crossed at its closing point meets it on its
+// first and last); with itself, only on neighbouring segments, as the two
+// passes of a line over itself lie further apart and stay two crossings,
+// even at one height.
+bool mismo_corte(const CCorte& a, const CCorte& b, int32_t propia) {
   return a.x == b.x && a.y == b.y && a.z == b.z && a.otra == b.otra && a.z_otra == b.z_otra &&
-         std::abs(a.segmento - b.segmento) <= 1;
+         (a.otra != propia || std::abs(a.segmento - b.segmento) <= 1);
 }
 
 bool en_xy(const CCorte& c, const vexo::Point& p) { return c.x == p.x && c.y == p.y; }
@@ -257,7 +259,10 @@ void CTramificador::OrdenaCortes(CArco& arco) {
     const vexo::Point& origen = p[static_cast<std::size_t>(u.segmento)];
     return distancia2(u, origen) < distancia2(v, origen);
   });
-  cortes.erase(std::unique(cortes.begin(), cortes.end(), mismo_corte), cortes.end());
+  const int32_t propia = arco.entidad;
+  cortes.erase(std::unique(cortes.begin(), cortes.end(),
+                           [propia](const CCorte& a, const CCorte& b) { return mismo_corte(a, b, propia); }),
+               cortes.end());
 }
 
 void CTramificador::ExtremosLibres(CArco& arco) {
