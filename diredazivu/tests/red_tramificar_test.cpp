@@ -1,8 +1,12 @@
 // TRAMIFICAR: listed lines split into arcs at their crossings, by mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "hoja_generada.h"
 #include "red/tramificador.h"
 #include "red_prueba.h"
+#include "vexo/codec.h"
 
 namespace {
 
@@ -106,6 +110,41 @@ TEST(RedTramificar, OneRunIsFinal) {
   const std::string una = d.resumen();
   ASSERT_EQ(TRAMIFICAR(d.ruta.c_str(), codigos.c_str(), &modo), 0);
   EXPECT_EQ(d.resumen(), una);
+}
+
+// Status and points of every record, each point moved by (-dx, -dy).
+std::string movido_atras(const Dibujo& d, int64_t dx, int64_t dy) {
+  const std::string datos = d.bytes();
+  std::string salida;
+  for (const vexo::Record& r : vexo::read_records({reinterpret_cast<const unsigned char*>(datos.data()), datos.size()})) {
+    salida += static_cast<char>(r.header.status);
+    for (const vexo::Point& p : r.points) {
+      salida += " " + std::to_string(p.x - dx) + " " + std::to_string(p.y - dy) + " " + std::to_string(p.z);
+    }
+    salida += "\n";
+  }
+  return salida;
+}
+
+// Several thousand lines that cross and meet end to end are split the same
+// way at the origin and at a job's coordinates.
+TEST(RedTramificar, AMovedSheetIsSplitTheSameWay) {
+  for (int32_t modo : {-1, 0}) {
+    SCOPED_TRACE(modo);
+    std::string en_origen;
+    for (const auto& [dx, dy] : {std::pair<int64_t, int64_t>{0, 0}, {430000000, 580000000}}) {
+      Dibujo d(testsupport::hoja_generada(4000, "100", dx, dy));
+      const std::string codigos = lista(d, {100});
+      ASSERT_EQ(TRAMIFICAR(d.ruta.c_str(), codigos.c_str(), &modo), 0);
+      const std::string partida = movido_atras(d, dx, dy);
+      if (dx == 0) {
+        en_origen = partida;
+        EXPECT_GT(std::count(partida.begin(), partida.end(), '\n'), 8000);
+      } else {
+        EXPECT_EQ(testsupport::primera_diferencia(partida, en_origen), "");
+      }
+    }
+  }
 }
 
 TEST(RedTramificar, NodesSnapWithinTwoUnitsInTheOrderOfTheSearch) {

@@ -20,19 +20,24 @@ Caja caja_segmento(const vexo::Point& a, const vexo::Point& b, int64_t margen) {
 bool corte_rectas(const vexo::Point& pa, const vexo::Point& pb, const vexo::Point& qc, const vexo::Point& qd,
                   double& x, double& y) {
   if (!caja_segmento(pa, pb, 1).toca(caja_segmento(qc, qd, 1))) return false;
-  const double a1 = static_cast<double>(pa.x) - pb.x;
-  const double a2 = static_cast<double>(pa.y) - pb.y;
-  const double b1 = static_cast<double>(qc.x) - qd.x;
-  const double b2 = static_cast<double>(qc.y) - qd.y;
-  const double w = a1 * b2 - a2 * b1;
+  // Differences need 33 bits, the products 65 and the numerators 98.
+  using Ancho = __int128;
+  const int64_t a1 = int64_t{pa.x} - pb.x;
+  const int64_t a2 = int64_t{pa.y} - pb.y;
+  const int64_t b1 = int64_t{qc.x} - qd.x;
+  const int64_t b2 = int64_t{qc.y} - qd.y;
+  const Ancho w = Ancho{a1} * b2 - Ancho{a2} * b1;
   if (w != 0) {
-    const double r1 = a2 * pa.x - a1 * pa.y;
-    const double r2 = b2 * qc.x - b1 * qc.y;
-    x = std::trunc((a1 * r2 - b1 * r1) / w);
-    y = std::trunc((a2 * r2 - b2 * r1) / w);
+    const Ancho r1 = Ancho{a2} * pa.x - Ancho{a1} * pa.y;
+    const Ancho r2 = Ancho{b2} * qc.x - Ancho{b1} * qc.y;
+    // Integer division truncates toward zero. A point near the boxes is an
+    // exact integer as a double; one far off, where nearly parallel lines
+    // meet, fails the callers' box tests however it rounds.
+    x = static_cast<double>((Ancho{a1} * r2 - Ancho{b1} * r1) / w);
+    y = static_cast<double>((Ancho{a2} * r2 - Ancho{b2} * r1) / w);
     return true;
   }
-  if (a2 * (static_cast<double>(qc.x) - pa.x) - a1 * (static_cast<double>(qc.y) - pa.y) != 0) return false;
+  if (Ancho{a2} * (int64_t{qc.x} - pa.x) - Ancho{a1} * (int64_t{qc.y} - pa.y) != 0) return false;
   const Caja extension = caja_segmento(pa, pb, 0);
   if (extension.contiene(qc.x, qc.y)) {
     x = qc.x;
@@ -45,6 +50,22 @@ bool corte_rectas(const vexo::Point& pa, const vexo::Point& pb, const vexo::Poin
     return true;
   }
   return false;
+}
+
+unsigned ajusta_extremos(const vexo::Point& a, const vexo::Point& b, const vexo::Point& c, const vexo::Point& d,
+                         double& x, double& y) {
+  unsigned en = 0;
+  auto ajusta = [&](const vexo::Point& p, unsigned bit) {
+    if (std::fabs(x - p.x) > 1 || std::fabs(y - p.y) > 1) return;
+    x = p.x;
+    y = p.y;
+    en |= bit;
+  };
+  ajusta(a, kEnA);
+  ajusta(b, kEnB);
+  ajusta(c, kEnC);
+  ajusta(d, kEnD);
+  return en;
 }
 
 int32_t altura_en(const vexo::Point& a, const vexo::Point& b, int32_t x, int32_t y) {

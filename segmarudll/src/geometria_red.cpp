@@ -2,14 +2,6 @@
 
 namespace segmaru {
 
-namespace {
-
-bool es(const vexo::Point& p, double x, double y) {
-  return static_cast<double>(p.x) == x && static_cast<double>(p.y) == y;
-}
-
-}  // namespace
-
 bool corte_segmentos(const vexo::Point* p, int32_t a, int32_t ultimo_p, const vexo::Point* q, int32_t c,
                      int32_t ultimo_q, bool propio, bool en_particion, PuntoXY& corte) {
   const int32_t b = a + 1;
@@ -29,13 +21,14 @@ bool corte_segmentos(const vexo::Point* p, int32_t a, int32_t ultimo_p, const ve
   double x = 0;
   double y = 0;
   if (!geored::corte_rectas(pa, pb, qc, qd, x, y)) return false;
+  const unsigned en = geored::ajusta_extremos(pa, pb, qc, qd, x, y);
   if (!geored::caja_segmento(pa, pb, 1).contiene_real(x, y) || !geored::caja_segmento(qc, qd, 1).contiene_real(x, y)) {
     return false;
   }
 
   if (en_particion) {
-    const bool fin_p = (a == 0 && es(pa, x, y)) || (b == ultimo_p && es(pb, x, y));
-    const bool fin_q = (c == 0 && es(qc, x, y)) || (d == ultimo_q && es(qd, x, y));
+    const bool fin_p = (a == 0 && (en & geored::kEnA)) || (b == ultimo_p && (en & geored::kEnB));
+    const bool fin_q = (c == 0 && (en & geored::kEnC)) || (d == ultimo_q && (en & geored::kEnD));
     if (fin_p && fin_q) return false;
   }
 

@@ -12,6 +12,7 @@
 #include "cruces.h"
 #include "fichero_red.h"
 #include "geometria_red.h"
+#include "hoja_generada.h"
 #include "segmaru_prueba.h"
 
 namespace {
@@ -462,8 +463,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CasoSegmentos{"cruce_trunca_hacia_cero", {{0, 0, 0}, {10, 3, 0}}, 0, {{0, 3, 0}, {10, 0, 0}}, 0, false, false,
                       true, {5, 1}},
+        // Within 1 unit of an end the crossing takes that end.
         CasoSegmentos{"casi_toca_a_una_unidad", {{0, 0, 0}, {10, 0, 0}}, 0, {{11, -5, 0}, {11, 5, 0}}, 0, false,
-                      false, true, {11, 0}},
+                      false, true, {10, 0}},
         CasoSegmentos{"a_dos_unidades_no", {{0, 0, 0}, {10, 0, 0}}, 0, {{12, -5, 0}, {12, 5, 0}}, 0, false, false,
                       false, {}},
         CasoSegmentos{"paralelas", {{0, 0, 0}, {10, 0, 0}}, 0, {{0, 1, 0}, {10, 1, 0}}, 0, false, false, false, {}},
@@ -477,6 +479,16 @@ INSTANTIATE_TEST_SUITE_P(
                       false, true, {10, 0}},
         CasoSegmentos{"extremos_en_particion", {{0, 0, 0}, {10, 0, 0}}, 0, {{10, 0, 0}, {10, 9, 0}}, 0, false, true,
                       false, {}},
+        // At a job's coordinates the products pass a double's exact integers.
+        CasoSegmentos{"junta_en_coordenadas_de_trabajo", {{430998800, 587468200, 0}, {430950400, 587490900, 0}}, 0,
+                      {{430950400, 587490900, 0}, {430889100, 587523900, 0}}, 0, false, false, true,
+                      {430950400, 587490900}},
+        CasoSegmentos{"junta_en_coordenadas_de_trabajo_en_particion",
+                      {{430998800, 587468200, 0}, {430950400, 587490900, 0}}, 0,
+                      {{430950400, 587490900, 0}, {430889100, 587523900, 0}}, 0, false, true, false, {}},
+        CasoSegmentos{"cruce_en_coordenadas_de_trabajo", {{430000000, 580000000, 0}, {430000010, 580000003, 0}}, 0,
+                      {{430000000, 580000003, 0}, {430000010, 580000000, 0}}, 0, false, false, true,
+                      {430000005, 580000001}},
         CasoSegmentos{"extremo_contra_interior_en_particion", {{0, 0, 0}, {10, 0, 0}}, 0,
                       {{5, 0, 0}, {5, 9, 0}}, 0, false, true, true, {5, 0}},
         CasoSegmentos{"propio_adyacentes", {{0, 0, 0}, {10, 0, 0}, {0, 1, 0}}, 0, {}, 1, true, false, false, {}},
@@ -485,6 +497,81 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSegmentos{"propio_cruce", {{0, 0, 0}, {10, 10, 0}, {10, 0, 0}, {0, 10, 0}}, 0, {}, 2, true, false, true,
                       {5, 5}}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// ---- wherever the sheet lies -------------------------------------------------
+
+constexpr int64_t kEsteTrabajo = 430000000;
+constexpr int64_t kNorteTrabajo = 580000000;
+
+// The records of a drawing with every point moved by (-dx, -dy), as a summary.
+std::string movido_atras(std::vector<vexo::Record> registros, int64_t dx, int64_t dy) {
+  for (vexo::Record& r : registros) {
+    for (Point& p : r.points) {
+      p.x = static_cast<int32_t>(p.x - dx);
+      p.y = static_cast<int32_t>(p.y - dy);
+    }
+  }
+  return resumen(registros);
+}
+
+class DondeEsteLaHoja : public prueba::Segmaru {
+ protected:
+  // Markers (particion 0) or the split drawing (particion -1) of a run on
+  // the generated sheet at (dx, dy), moved back to the origin.
+  std::string corre(int16_t particion, int64_t dx, int64_t dy) {
+    dibujo(testsupport::hoja_generada(4000, "1", dx, dy));
+    lista("1\n");
+    Llamada l;
+    l.cruces = particion == 0 ? 1 : 0;
+    l.particion = particion;
+    EXPECT_EQ(llama(l).estado, 0);
+    return movido_atras(particion == 0 ? marcas() : registros(), dx, dy);
+  }
+};
+
+TEST_F(DondeEsteLaHoja, DosLineasQueSeJuntanEnCoordenadasDeTrabajo) {
+  const char* lineas = R"(
+record code="1"
+  point 430998800 587468200 0
+  point 430950400 587490900 0
+end
+record code="1"
+  point 430950400 587490900 0
+  point 430889100 587523900 0
+end)";
+  lista("1\n");
+  {
+    SCOPED_TRACE("the marker lies on the joint");
+    dibujo(lineas);
+    Llamada l;
+    l.cruces = 1;
+    l.medio_lado = 2;
+    ASSERT_EQ(llama(l).estado, 0);
+    EXPECT_EQ(resumen(marcas()),
+              "ERROR1: 430950400 587490900 0, 430950398 587490902 0, 430950402 587490902 0, "
+              "430950402 587490898 0, 430950398 587490898 0, 430950400 587490900 0 [0 0]\n");
+  }
+  {
+    SCOPED_TRACE("lines meeting end to end are not split");
+    dibujo(lineas);
+    const std::string antes = testsupport::read_file(ruta("hoja.bin"));
+    Llamada l;
+    l.particion = -1;
+    ASSERT_EQ(llama(l).estado, 0);
+    EXPECT_EQ(testsupport::read_file(ruta("hoja.bin")), antes);
+  }
+}
+
+// Several thousand lines that cross and meet end to end give the same markers
+// and the same pieces at the origin and at a job's coordinates.
+TEST_F(DondeEsteLaHoja, UnaHojaMovidaDaLasMismasMarcasYLosMismosTrozos) {
+  for (int16_t particion : {0, -1}) {
+    SCOPED_TRACE(particion);
+    const std::string en_origen = corre(particion, 0, 0);
+    EXPECT_GT(std::count(en_origen.begin(), en_origen.end(), '\n'), 4000);
+    EXPECT_EQ(testsupport::primera_diferencia(corre(particion, kEsteTrabajo, kNorteTrabajo), en_origen), "");
+  }
+}
 
 TEST(AlturaEn, InterpolaPorLaDistanciaEnPlanta) {
   EXPECT_EQ(segmaru::altura_en({0, 0, 100}, {10, 0, 201}, 5, 0), 150);

@@ -30,10 +30,6 @@ struct Hallazgo {
   int32_t y = 0;
 };
 
-bool cerca(double x, double y, const vexo::Point& p) {
-  return std::fabs(x - p.x) <= 1 && std::fabs(y - p.y) <= 1;
-}
-
 int64_t distancia2(const CCorte& c, const vexo::Point& p) {
   const int64_t dx = int64_t{c.x} - p.x;
   const int64_t dy = int64_t{c.y} - p.y;
@@ -164,25 +160,14 @@ bool CTramificador::CortaSegmentos(std::size_t ia, int32_t a, std::size_t ib, in
   double py = 0;
   if (!geored::corte_rectas(pa[a], pa[b], pb[c], pb[d], px, py)) return false;
 
-  // Snapped to the segments' ends in turn, each on the point as left.
-  bool en_inicio_a = false, en_fin_a = false, en_inicio_b = false, en_fin_b = false;
-  auto ajusta = [&](const vexo::Point& p, bool& marca) {
-    if (!cerca(px, py, p)) return;
-    px = p.x;
-    py = p.y;
-    marca = true;
-  };
-  ajusta(pa[a], en_inicio_a);
-  ajusta(pa[b], en_fin_a);
-  ajusta(pb[c], en_inicio_b);
-  ajusta(pb[d], en_fin_b);
+  const unsigned en = geored::ajusta_extremos(pa[a], pa[b], pb[c], pb[d], px, py);
   if (!geored::caja_segmento(pa[a], pa[b], 1).contiene_real(px, py) ||
       !geored::caja_segmento(pb[c], pb[d], 1).contiene_real(px, py)) {
     return false;
   }
   if (modo_ == 1 || modo_ == -1) {
-    const bool extremo_a = (en_inicio_a && a == 0) || (en_fin_a && b == ultimo_a);
-    const bool extremo_b = (en_inicio_b && c == 0) || (en_fin_b && d == ultimo_b);
+    const bool extremo_a = ((en & geored::kEnA) && a == 0) || ((en & geored::kEnB) && b == ultimo_a);
+    const bool extremo_b = ((en & geored::kEnC) && c == 0) || ((en & geored::kEnD) && d == ultimo_b);
     if (extremo_a && extremo_b) return false;
   }
   x = geored::a_entero(px);

@@ -1,7 +1,7 @@
 // Plane geometry of line networks on integer drawing units: where two
 // segments' lines cross, heights along a segment and the box test of the
-// nearest-line searches. Intersections, distances and heights use doubles
-// and truncate toward zero.
+// nearest-line searches. Intersections are exact, distances and heights use
+// doubles; all truncate toward zero.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -44,11 +44,22 @@ int32_t a_entero(double v);
 // Where the lines of segments a-b and c-d cross, before any rule on line
 // ends: false when the segments' boxes grown by 1 unit do not meet. With
 // d = a - b and e = c - d: det = dx·ey - dy·ex; when it is not 0 the point
-// of the two lines, each coordinate truncated toward zero. Parallel
-// segments give a point only when c lies on a-b's line: c when it lies in
-// a-b's box, else d when it does (one point per collinear overlap).
+// of the two lines, each coordinate the exact quotient truncated toward zero
+// (integer arithmetic wide enough for the products, so the answer does not
+// depend on how far the drawing lies from the origin). Parallel segments
+// give a point only when c lies on a-b's line: c when it lies in a-b's box,
+// else d when it does (one point per collinear overlap).
 bool corte_rectas(const vexo::Point& a, const vexo::Point& b, const vexo::Point& c, const vexo::Point& d,
                   double& x, double& y);
+
+// Which segment end a crossing snapped to (bits of ajusta_extremos' result).
+inline constexpr unsigned kEnA = 1, kEnB = 2, kEnC = 4, kEnD = 8;
+
+// Snaps a crossing of segments a-b and c-d to their ends in turn, a, b, c,
+// then d, each test on the point as left by the previous: within 1 unit in x
+// and y of an end the point becomes that end, and the end's bit is set.
+unsigned ajusta_extremos(const vexo::Point& a, const vexo::Point& b, const vexo::Point& c, const vexo::Point& d,
+                         double& x, double& y);
 
 // Height at (x, y) along the segment a-b: a.z plus the share of the segment's
 // plan length that (x, y) lies from a, times b.z - a.z, truncated toward zero;
