@@ -21,6 +21,7 @@ struct ElementoOgr {
   int mslink = 0;   // MSLink
   std::string texto;
   std::string estilo;  // the OGR style string (pen, brush, label)
+  std::string geometria;  // WKT
 };
 
 // The elements of a DGN file read by ogrinfo -al; a failure when ogrinfo is
@@ -54,6 +55,8 @@ inline std::vector<ElementoOgr> lee_con_ogrinfo(const std::string& ruta) {
     if (linea.rfind(marca_texto, 0) == 0) e.texto = linea.substr(marca_texto.size());
     const std::string marca_estilo = "  Style = ";
     if (linea.rfind(marca_estilo, 0) == 0) e.estilo = linea.substr(marca_estilo.size());
+    for (const char* wkt : {"  POINT", "  LINESTRING", "  POLYGON", "  MULTI"})
+      if (linea.rfind(wkt, 0) == 0) e.geometria = linea.substr(2);
   }
   return elementos;
 }

@@ -2,6 +2,8 @@
 // linkages, lengths written back and the check pass.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 
@@ -535,8 +537,9 @@ TEST_F(TraduccionDGN8, LevelsAreCreatedOnceAndLineStylesFoundIgnoringCase) {
 }
 
 TEST_F(TraduccionDGN8, TextsTakeTheirTableTextJustificationAndFont) {
-  catalogo({{300, "7", 2, 0, 0, "", 3, 100, 100, 7, "", 17, "", 11},
-            {301, "7", 2, 0, 0, "", 300, 100, 100, 0, "", 17, "", 0}});
+  // Heights of 0.1 master units: 100 units of the file.
+  catalogo({{300, "7", 2, 0, 0, "", 3, 0.1, 0.1, 7, "", 17, "", 11},
+            {301, "7", 2, 0, 0, "", 300, 0.1, 0.1, 0, "", 17, "", 0}});
   jet_fixtures::execute(atributos, {"ALTER TABLE Rotulos ADD COLUMN tmapa TEXT(50)",
                                     "INSERT INTO Rotulos (mslink, tmapa) VALUES (5, '  Calle Mayor ')"});
   dibuja(R"(
@@ -597,6 +600,27 @@ end
   EXPECT_NE(log.find("No se encontró el texto con mslink=6\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("No se localizó la fuente: 300, se sustituyó por la fuente 0.\r\n"), std::string::npos);
   EXPECT_NE(consola.find("\nnumero de textos escritos:6\n"), std::string::npos) << consola;
+}
+
+// The catalogue's text sizes are in master units (metres here): a 2.5 m
+// centre-centre text reads back 2.5 m high in ogrinfo, its origin moved by
+// half its estimated width and height in metres.
+TEST_F(TraduccionDGN8, TextSizesAreTheCataloguesInMasterUnits) {
+  catalogo({{300, "7", 2, 0, 0, "", 1, 2.5, 2.5, 7, "", 17}});
+  dibuja("record kind=T code=\"300\"\n  words 0 8 0\n  point 100000 200000 0\n"
+         "  text \"Calle Mayor\"\nend\n");
+  ASSERT_EQ(ejecuta({}), 0);
+  const auto e = testsupport::lee_con_ogrinfo(dgn);
+  ASSERT_EQ(e.size(), 1u);
+  EXPECT_EQ(e[0].texto, "Calle Mayor");
+  const std::size_t s = e[0].estilo.find(",s:");
+  ASSERT_NE(s, std::string::npos) << e[0].estilo;
+  EXPECT_NEAR(std::atof(e[0].estilo.c_str() + s + 3), 2.5, 0.001) << e[0].estilo;
+  double x = 0, y = 0, z = 0;
+  ASSERT_EQ(std::sscanf(e[0].geometria.c_str(), "POINT Z (%lf %lf %lf)", &x, &y, &z), 3) << e[0].geometria;
+  // 100 - 0.5 x 11 characters x 2.5 x 0.66, 200 - 2.5 / 2.
+  EXPECT_NEAR(x, 90.925, 0.002) << e[0].geometria;
+  EXPECT_NEAR(y, 198.75, 0.002) << e[0].geometria;
 }
 
 TEST(TextosDGN8, Code850LettersBecomeWindows1252) {

@@ -194,14 +194,16 @@ void CFicheroDGN8::EscribeTexto(const std::string& texto, double angulo) {
   if ((!texto.empty() && texto[0] == '*') || puntos.empty()) return;
   std::string corregido = texto;
   corrige_cp850(corregido);
-  const Desplazamiento d = desplazamiento_justificacion(fila.justificacion, fila.alto, corregido.size());
+  // The catalogue gives sizes in master units, the kit takes the file's units.
+  const double alto = fila.alto * escala_, ancho = fila.ancho * escala_;
+  const Desplazamiento d = desplazamiento_justificacion(fila.justificacion, alto, corregido.size());
   const double c = std::cos(angulo), s = std::sin(angulo);
   dgnkit::TextSpec t;
   t.text = corregido;
   t.font = fila.fuente;
   t.justification = fila.justificacion;
-  t.height = fila.alto;
-  t.width = fila.ancho;
+  t.height = alto;
+  t.width = ancho;
   t.rotation = angulo * 180.0 / kPi;
   t.origin = {puntos[0].x - (d.dx * c - d.dy * s), puntos[0].y - (d.dx * s + d.dy * c), puntos[0].z};
   dgnkit::Element e;
