@@ -371,11 +371,9 @@ TEST(ControlDeBordes, ItemsEnOrdenConSusEntidades) {
            "CORREGIDO (Z): Mismo punto de dos tramos comunes con Z diferentes (1000 4300 10)(1000 4300 11)",
            "10.000 4000043.000 0.100", en(o, 4));
   EXPECT_EQ(t.substr(0, esperado_inicio.size()), esperado_inicio);
-  // The catalogue line comes after the border points, before the centroids.
-  const std::size_t catalogo = t.find("Cargando la tabla catalogo del Modelo de Datos\r\n");
-  ASSERT_NE(catalogo, std::string::npos);
-  EXPECT_LT(t.find("sin continuidad"), catalogo);
-  EXPECT_GT(t.find("diferente codigo 43 y 44"), catalogo);
+  // Nothing but items: no progress text between them.
+  EXPECT_EQ(t.find("Cargando"), std::string::npos);
+  EXPECT_LT(t.find("sin continuidad"), t.find("diferente codigo 43 y 44"));
   // A centroid pair names both drawings, the sheet's first.
   EXPECT_NE(t.find(item(2, "", "Dos diredazivu de poligonos colindantes con diferente codigo 43 y 44",
                         "9.000 4000005.000 0.000", en(o, 9) + en(e, 9))),
@@ -457,7 +455,7 @@ TEST(ControlDeBordes, MascaraCeroNoEscribeNiCorrige) {
   const std::string antes = testsupport::read_file(d.este.ruta);
   EXPECT_EQ(d.ejecuta(0), 0);
   EXPECT_EQ(d.items, 0);
-  EXPECT_EQ(d.leidas(), kCabecera + "Cargando la tabla catalogo del Modelo de Datos\r\n" + kCierre);
+  EXPECT_EQ(d.leidas(), kCabecera + kCierre);
   EXPECT_EQ(testsupport::read_file(d.este.ruta), antes);
 }
 

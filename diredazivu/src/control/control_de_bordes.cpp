@@ -425,8 +425,8 @@ void CControlDeBordes::PuntoDeBorde(int32_t x, int32_t y, int32_t z) {
   }
 }
 
+// Loading says nothing: the task file holds only its items.
 void CControlDeBordes::CargaCatalogo(CConexionBD& modelo) {
-  tareas_.Linea("Cargando la tabla catalogo del Modelo de Datos");
   jet::Recordset rs;
   if (!modelo.AbreConsulta("SELECT MSLINK,[Tipo grafico],[Tipo 3-D],[Tabla Geographics] FROM catalogo", rs, 8)) {
     return;
