@@ -97,6 +97,28 @@ std::function<void()> Silencioso(std::function<void()> cuerpo) {
   };
 }
 
+// "80 de tareas (.task.xml), 3 .txt": how many files of each kind, by the
+// ending of their names, in the order the kinds first come.
+QString ClasesDeFicheros(const QStringList& ficheros) {
+  QStringList clases;
+  QList<int> cuantos;
+  for (const QString& ruta : ficheros) {
+    const QString nombre = ruta.mid(ruta.lastIndexOf('/') + 1).toLower();
+    QString clase = "de tareas (.task.xml)";
+    if (!nombre.endsWith(".task.xml")) clase = nombre.contains('.') ? nombre.mid(nombre.lastIndexOf('.')) : "sin extensión";
+    const qsizetype i = clases.indexOf(clase);
+    if (i < 0) {
+      clases << clase;
+      cuantos << 1;
+    } else {
+      ++cuantos[i];
+    }
+  }
+  QStringList partes;
+  for (qsizetype i = 0; i < clases.size(); ++i) partes << QString("%1 %2").arg(cuantos[i]).arg(clases[i]);
+  return partes.join(", ");
+}
+
 QString SinAceleradores(QString texto) { return texto.remove('&'); }
 
 // The rectangle moved (and if need be shrunk) to lie inside the area.
@@ -271,7 +293,7 @@ void FrmMain::CrearMenus() {
   OpcionMensaje(archivo, "&Enviar...", "mnuFileSend");
   archivo->addSeparator();
   Opcion(archivo, "Borrar ficheros temporales", "mnuBorrarFicherosTemporales",
-         [] { Silencioso(Module1::BorrarFicherosTemporales)(); });
+         Silencioso([this] { BorrarTemporales(); }));
   archivo->addSeparator();
   Opcion(archivo, "&Salir", "mnuFileExit", [this] { close(); });
 
@@ -861,9 +883,27 @@ void FrmMain::QuitarPuntosDobles() {
   }
 }
 
+// Task files and reports are registered as temporary: nothing goes
+// without the user's consent and a word on what went.
+void FrmMain::BorrarTemporales() {
+  const QStringList ficheros = Module1::FicherosTemporales();
+  if (ficheros.isEmpty()) {
+    Dialogos::Mensaje("No hay ficheros temporales que borrar", Dialogos::Icono::Informacion);
+    return;
+  }
+  if (!Dialogos::Pregunta(QString("Se van a borrar %1 ficheros temporales: %2.\n¿Borrarlos?")
+                              .arg(ficheros.size())
+                              .arg(ClasesDeFicheros(ficheros)))) {
+    return;
+  }
+  const int borrados = Module1::BorrarFicherosTemporales();
+  Dialogos::Mensaje(QString("Borrados %1 ficheros temporales").arg(borrados), Dialogos::Icono::Informacion);
+}
+
 void FrmMain::ProgramaUstation() {
   Dialogos::Mensaje(Module1::RutaUstation);
-  const QString ruta = Dialogos::AbrirFichero("Buscar Ejecutable USTATION", "Ejecutable USTATION (*.exe)|*.exe");
+  // Programs here carry no extension: every file is offered.
+  const QString ruta = Dialogos::AbrirFichero("Buscar Ejecutable USTATION", "Ejecutable USTATION (*)|*");
   if (ruta.isEmpty()) return;
   Module1::RutaUstation = ruta;
   Ajustes::Guardar(Ajustes::kSettings, "USTATION", ruta);

@@ -65,6 +65,7 @@ class FrmMain : public QMainWindow {
   void OrdenarFicheroVexo();
   void QuitarPuntosDobles();
   void ProgramaUstation();
+  void BorrarTemporales();
   void MosaicoHorizontal();
   void MosaicoVertical();
   void OrganizarIconos();

@@ -77,20 +77,36 @@ QString RutaDeLineaRegistro(const QString& linea) {
 }
 }  // namespace
 
-void BorrarFicherosTemporales() {
+// The paths of the register's lines, in order, as they stand there.
+QStringList RutasRegistradas() {
+  QStringList rutas;
+  vfs::LineReader lector;
+  if (RutaBasura.isEmpty() || !lector.open(RutaBasura.toStdString())) return rutas;
+  std::string linea;
+  while (lector.next(linea)) {
+    const QString ruta = RutaDeLineaRegistro(QString::fromStdString(linea));
+    if (!ruta.isEmpty()) rutas << ruta;
+  }
+  return rutas;
+}
+
+QStringList FicherosTemporales() {
+  QStringList ficheros;
+  for (const QString& ruta : RutasRegistradas()) {
+    if (!ficheros.contains(ruta, Qt::CaseInsensitive) && vfs::exists(ruta.toStdString())) ficheros << ruta;
+  }
+  return ficheros;
+}
+
+int BorrarFicherosTemporales() {
   const std::string registro = RutaBasura.toStdString();
-  if (RutaBasura.isEmpty() || !vfs::exists(registro)) return;
-  {
-    vfs::LineReader lector;
-    if (lector.open(registro)) {
-      std::string linea;
-      while (lector.next(linea)) {
-        const QString ruta = RutaDeLineaRegistro(QString::fromStdString(linea));
-        if (!ruta.isEmpty()) vfs::remove_file(ruta.toStdString());
-      }
-    }
+  if (RutaBasura.isEmpty() || !vfs::exists(registro)) return 0;
+  int borrados = 0;
+  for (const QString& ruta : RutasRegistradas()) {
+    if (vfs::exists(ruta.toStdString()) && vfs::remove_file(ruta.toStdString())) ++borrados;
   }
   vfs::remove_file(registro);
+  return borrados;
 }
 
 QString DirectorioDeFichero(const QString& ruta) {

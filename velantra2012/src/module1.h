@@ -37,9 +37,12 @@ QString CarpetaDatosUsuario();
 
 // Appends the line  del "path"  (CR LF) to the register. Never reports.
 void RegistrarFicheroTemporal(const QString& ruta);
+// The files the register lists that exist, each once, in register order.
+QStringList FicherosTemporales();
 // Deletes every file the register lists, then the register; each failure
-// is ignored. Nothing happens when there is no register.
-void BorrarFicherosTemporales();
+// is ignored. Nothing happens when there is no register. The number of
+// files deleted.
+int BorrarFicherosTemporales();
 
 // The folder part of a path, its last separator ('\' or '/') included;
 // empty when the path holds none.

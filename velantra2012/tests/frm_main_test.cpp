@@ -314,7 +314,28 @@ TEST_F(Principal, CadProgramSetting) {
   EXPECT_EQ(Ajustes::Leer("Settings", "USTATION"), "/opt/cad/ustation.exe");
   Disparar(w, "mnuUstation");  // cancelled
   EXPECT_EQ(Module1::RutaUstation, "/opt/cad/ustation.exe");
-  EXPECT_EQ(dialogos_vistos.last(), "Buscar Ejecutable USTATION | Ejecutable USTATION (*.exe)|*.exe");
+  EXPECT_EQ(dialogos_vistos.last(), "Buscar Ejecutable USTATION | Ejecutable USTATION (*)|*");
+}
+
+TEST_F(Principal, DeletingTheTemporaryFilesAsksFirstAndSaysWhatWent) {
+  FrmMain* w = Arrancar();
+  Disparar(w, "mnuBorrarFicherosTemporales");
+  EXPECT_EQ(UltimoMensaje(), "No hay ficheros temporales que borrar");
+  const std::vector<std::string> ficheros = {tmp.file("h1.task.xml"), tmp.file("h2.task.xml"), tmp.file("informe.txt")};
+  for (const std::string& f : ficheros) {
+    write_file(f, "x");
+    Module1::RegistrarFicheroTemporal(QString::fromStdString(f));
+  }
+  Module1::RegistrarFicheroTemporal(QString::fromStdString(tmp.file("falta.txt")));
+  ResponderPregunta(false);
+  Disparar(w, "mnuBorrarFicherosTemporales");
+  ASSERT_EQ(preguntas.size(), 1u);
+  EXPECT_EQ(preguntas[0], "Se van a borrar 3 ficheros temporales: 2 de tareas (.task.xml), 1 .txt.\n¿Borrarlos?");
+  for (const std::string& f : ficheros) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+  ResponderPregunta(true);
+  Disparar(w, "mnuBorrarFicherosTemporales");
+  for (const std::string& f : ficheros) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+  EXPECT_EQ(UltimoMensaje(), "Borrados 3 ficheros temporales");
 }
 
 TEST_F(Principal, OpeningAMapDatabase) {
