@@ -42,6 +42,9 @@ inline constexpr int kMdtSinRejilla = 15065;
 // Fewer than three nodes, all nodes on one line, or a linking that does not
 // close: no triangulation exists.
 inline constexpr int kMdtSinTriangulacion = 15066;
+// The frame points around the nodes would not fit in 32 bits: the nodes
+// span too much of the coordinate range.
+inline constexpr int kMdtMarcoFueraDeRango = 15068;
 // More break-line codes than a triangle side can index.
 inline constexpr int kMdtDemasiadasRupturas = 15067;
 // No entry of the break-code table matched.
@@ -292,6 +295,13 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   int Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, int reinicios);
   // Closes h's ring; false when it does not close within the bound.
   bool CierraAnillo(CPuntoMdt* h);
+  // The largest frame margin whose frame points stay within 32 bits; below 1
+  // when none does.
+  long long RadioMaximo() const;
+  // Every node is a corner of a triangle: two real entries follow each other
+  // in its ring. Frame points too near the data take the place of the long
+  // thin triangles on the hull and can leave a node in none.
+  bool TodosEnTriangulos() const;
   bool Pendiente(CPuntoMdt* n);
   // Heights of the nodes of point type 16 (generation, with InterpolaCotas).
   void EstimaCotas();

@@ -9,7 +9,9 @@ namespace Nodera {
 
 namespace {
 
-constexpr int kMaxReinicios = 8;
+// Each restart doubles the frame margin; it stops at the 32-bit limit well
+// before this.
+constexpr int kMaxReinicios = 64;
 
 bool Real(const CPuntoMdt* p) { return p != nullptr && p->Num() >= 0; }
 
@@ -376,6 +378,24 @@ int CTriangulacion::EnlazaLista(CPuntoMdt* inicio, int contador, double toleranc
   return Enlaza(inicio, contador, tolerancia, 0);
 }
 
+long long CTriangulacion::RadioMaximo() const {
+  const long long maxX = Maximas.Max.x, minX = Maximas.Min.x, maxY = Maximas.Max.y, minY = Maximas.Min.y;
+  const long long arriba = INT_MAX, abajo = INT_MIN;
+  return std::min({(arriba + minX) / 2 - maxX, (arriba + minY) / 2 - maxY, minX - (abajo + maxX + 1) / 2,
+                   minY - (abajo + maxY + 1) / 2});
+}
+
+bool CTriangulacion::TodosEnTriangulos() const {
+  for (const CPuntoMdt* n : Nodos) {
+    const std::vector<CPuntoMdt*>& anillo = n->Vecinos;
+    const std::size_t k = anillo.size();
+    bool esquina = false;
+    for (std::size_t i = 0; i < k && !esquina; ++i) esquina = Real(anillo[i]) && Real(anillo[(i + 1) % k]);
+    if (!esquina) return false;
+  }
+  return true;
+}
+
 int CTriangulacion::Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, int reinicios) {
   delete Arbol;
   Arbol = nullptr;
@@ -383,13 +403,37 @@ int CTriangulacion::Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, 
   if (CantidadNodos == 0) return kMdtSinPuntos;
   Puntos.clear();
   Triangulos.clear();
-  // Fewer than three nodes make no triangle.
+  // Fewer than three nodes make no triangle; nor do nodes all on one line.
   if (CantidadNodos < 3) return kMdtSinTriangulacion;
-  bool fallo = false;
+  const long long radioMaximo = RadioMaximo();
+  if (radioMaximo < 1) return kMdtMarcoFueraDeRango;
+  if (inicio == nullptr) {
+    const CPuntoMdt* a = Nodos[0];
+    const CPuntoMdt* b = nullptr;
+    for (const CPuntoMdt* n : Nodos)
+      if (n->x != a->x || n->y != a->y) {
+        b = n;
+        break;
+      }
+    bool plana = true;
+    for (const CPuntoMdt* n : Nodos) {
+      if (b == nullptr) break;
+      const __int128 giro = (static_cast<__int128>(b->x) - a->x) * (static_cast<__int128>(n->y) - a->y) -
+                            (static_cast<__int128>(b->y) - a->y) * (static_cast<__int128>(n->x) - a->x);
+      if (giro != 0) {
+        plana = false;
+        break;
+      }
+    }
+    if (plana) return kMdtSinTriangulacion;
+  }
+  // The frame points lay too near the data: start again farther out.
+  bool marcoCercano = false;
   if (inicio == nullptr) {
     const long long marco = std::max<long long>(static_cast<long long>(Maximas.Max.x) - Maximas.Min.x,
                                                 static_cast<long long>(Maximas.Max.y) - Maximas.Min.y);
-    Radio = static_cast<int>(std::min<double>(static_cast<double>(marco) * tolerancia, INT_MAX / 4));
+    Radio = static_cast<int>(
+        std::min<double>({static_cast<double>(marco) * tolerancia, INT_MAX / 4, static_cast<double>(radioMaximo)}));
     if (Radio == 0) Radio = 1;
     for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
       CDivisiones& d = Divisiones[i];
@@ -405,13 +449,13 @@ int CTriangulacion::Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, 
     if (h->Vecinos.empty()) {
       CPuntoMdt* primero = PuntoCercano(*h, false);
       if (primero == nullptr) {
-        fallo = true;
+        marcoCercano = true;
         break;
       }
       h->Vecinos.push_back(primero);
     }
     if (!CierraAnillo(h)) {
-      fallo = true;
+      marcoCercano = true;
       break;
     }
     if (h->HayRuptura() && Data_.ConRupturas)
@@ -420,13 +464,8 @@ int CTriangulacion::Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, 
         continue;
       }
     if (Reales(h) <= 1) {
-      // The frame points lay too close to the data: start again farther out.
-      // All nodes on one line never give a node two real neighbours.
-      if (reinicios + 1 >= kMaxReinicios) {
-        fallo = true;
-        break;
-      }
-      return Enlaza(nullptr, contador, 2 * tolerancia, reinicios + 1);
+      marcoCercano = true;
+      break;
     }
     h = nullptr;
     while (h == nullptr && Arbol != nullptr && !Arbol->Vacio()) {
@@ -448,10 +487,18 @@ int CTriangulacion::Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, 
   delete Arbol;
   Arbol = nullptr;
   Ficticios.Clear();
-  if (fallo) return kMdtSinTriangulacion;
   // Every node must have been reached and closed.
   for (CPuntoMdt* n : Nodos)
-    if (!n->ConLista()) return kMdtSinTriangulacion;
+    if (!n->ConLista()) {
+      marcoCercano = true;
+      break;
+    }
+  if (!marcoCercano && !TodosEnTriangulos()) marcoCercano = true;
+  if (marcoCercano) {
+    if (Radio >= radioMaximo) return kMdtMarcoFueraDeRango;
+    if (reinicios + 1 >= kMaxReinicios || Radio >= INT_MAX / 4) return kMdtSinTriangulacion;
+    return Enlaza(nullptr, contador, 2 * tolerancia, reinicios + 1);
+  }
   return kMdtOk;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "dibujo.h"
@@ -119,6 +120,114 @@ inline bool DentroDelCirculo(const Pt& a, const Pt& b, const Pt& c, const Pt& d)
   const long double dx = d.x - ax - ux, dy = d.y - ay - uy;
   const long double t = 1e-14L + 2 * std::sqrt(r2) * 1e-7L;
   return r2 - (dx * dx + dy * dy) > t;
+}
+
+}  // namespace prueba
+
+namespace prueba {
+
+// What is wrong with a model built from spot heights and two-point or longer
+// break lines, found with exact integer predicates; empty when nothing is:
+// one orientation, no edge of more than two triangles, Euler's count of a
+// disc, every point a vertex, spot heights unchanged, every break segment a
+// chain of break-coded edges within 2 units of its line, and empty circles
+// across every edge that is no break edge.
+inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<Pt>& puntos,
+                            const std::vector<std::vector<Pt>>& lineas) {
+  using I = __int128;
+  using XY = std::pair<int, int>;
+  const std::vector<Tri> tris = Triangulos(m);
+  if (tris.empty()) return "no triangle";
+  auto giro = [](const Pt& a, const Pt& b, const Pt& c) {
+    const I g = (static_cast<I>(b.x) - a.x) * (static_cast<I>(c.y) - a.y) -
+                (static_cast<I>(b.y) - a.y) * (static_cast<I>(c.x) - a.x);
+    return (g > 0) - (g < 0);
+  };
+  const Nodera::CSetTriangulos& set = m.GetTriangulos();
+  struct Lado {
+    int veces = 0;
+    bool ruptura = false;
+    Pt opuesto[2];
+  };
+  std::map<std::pair<XY, XY>, Lado> lados;
+  std::map<XY, int> z;
+  int sentido = 0;
+  for (unsigned int i = 0; i < tris.size(); ++i) {
+    const Tri& t = tris[i];
+    const int g = giro(t[0], t[1], t[2]);
+    if (g == 0) return "a flat triangle";
+    if (sentido != 0 && g != sentido) return "triangles of both orientations";
+    sentido = g;
+    for (int k = 0; k < 3; ++k) {
+      XY p{t[k].x, t[k].y}, q{t[(k + 1) % 3].x, t[(k + 1) % 3].y};
+      if (q < p) std::swap(p, q);
+      Lado& l = lados[{p, q}];
+      if (l.veces == 2) return "an edge of more than two triangles";
+      l.opuesto[l.veces++] = t[(k + 2) % 3];
+      l.ruptura = l.ruptura || set.at(i)->Ruptura(k) >= 0;
+      z[{t[k].x, t[k].y}] = t[k].z;
+    }
+  }
+  if (static_cast<long>(z.size()) - static_cast<long>(lados.size()) + static_cast<long>(tris.size()) != 1)
+    return "Euler's count is not a disc's";
+  std::set<XY> deRuptura;
+  for (const auto& l : lineas)
+    for (const Pt& p : l) deRuptura.insert({p.x, p.y});
+  for (const Pt& p : puntos) {
+    auto it = z.find({p.x, p.y});
+    if (it == z.end()) return "point (" + std::to_string(p.x) + "," + std::to_string(p.y) + ") is no vertex";
+    if (it->second != p.z && !deRuptura.count({p.x, p.y}))
+      return "height of (" + std::to_string(p.x) + "," + std::to_string(p.y) + ") changed";
+  }
+  // Break segments: a walk from one end to the other over break edges whose
+  // vertices lie within 2 units of the segment and advance along it.
+  std::map<XY, std::vector<XY>> deR;
+  for (const auto& [par, l] : lados)
+    if (l.ruptura) {
+      deR[par.first].push_back(par.second);
+      deR[par.second].push_back(par.first);
+    }
+  for (const auto& l : lineas)
+    for (std::size_t k = 0; k + 1 < l.size(); ++k) {
+      const Pt& a = l[k];
+      const Pt& b = l[k + 1];
+      if (!z.count({a.x, a.y}) || !z.count({b.x, b.y}))
+        return "end of a break segment is no vertex";
+      const double dx = b.x - static_cast<double>(a.x), dy = b.y - static_cast<double>(a.y);
+      const double largo = std::hypot(dx, dy);
+      auto avance = [&](const XY& p) { return ((p.first - a.x) * dx + (p.second - a.y) * dy) / largo; };
+      auto cerca = [&](const XY& p) {
+        return std::fabs(dx * (a.y - static_cast<double>(p.second)) - (a.x - static_cast<double>(p.first)) * dy) /
+                   largo <= 2.0 &&
+               avance(p) >= -2.0 && avance(p) <= largo + 2.0;
+      };
+      std::set<XY> vistos{{a.x, a.y}};
+      std::vector<XY> pila{{a.x, a.y}};
+      bool llega = false;
+      while (!pila.empty() && !llega) {
+        const XY p = pila.back();
+        pila.pop_back();
+        for (const XY& q : deR[p]) {
+          if (!cerca(q) || avance(q) <= avance(p) || !vistos.insert(q).second) continue;
+          if (q == XY{b.x, b.y}) llega = true;
+          pila.push_back(q);
+        }
+      }
+      if (!llega)
+        return "break segment (" + std::to_string(a.x) + "," + std::to_string(a.y) + ")-(" + std::to_string(b.x) +
+               "," + std::to_string(b.y) + ") is no chain of break edges";
+    }
+  for (const auto& [par, l] : lados) {
+    if (l.veces < 2 || l.ruptura) continue;
+    const Pt p{par.first.first, par.first.second, 0}, q{par.second.first, par.second.second, 0};
+    const Pt& c = l.opuesto[0];
+    const Pt& d = l.opuesto[1];
+    const Pt pc{c.x, c.y, 0}, pd{d.x, d.y, 0};
+    if (DentroDelCirculo(p, q, pc, pd) || DentroDelCirculo(p, q, pd, pc))
+      return "edge (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")-(" + std::to_string(q.x) + "," +
+             std::to_string(q.y) + ") is not Delaunay";
+  }
+  return {};
 }
 
 }  // namespace prueba

@@ -1,0 +1,204 @@
+// Terrain models checked whole: every build gives, in time, a model in which
+// every point is a vertex, every break segment a chain of break edges and no
+// spot height changed, or a status that says why there is none.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "ayuda_mdt.h"
+#include "test_support.h"
+
+using namespace Nodera;
+using prueba::Pt;
+
+namespace {
+
+using Lineas = std::vector<std::vector<Pt>>;
+
+// Status of the build (1 a model), or 200 when the model it gave has a fault
+// (printed); -1 when it did not end within the child's time limit.
+int Construye(const std::vector<Pt>& puntos, const Lineas& lineas) {
+  return testsupport::run_in_child([&] {
+    prueba::Modelo m(!lineas.empty());
+    const int r = m.Run(puntos, lineas);
+    if (r != kMdtOk) return r == 200 ? 201 : r;
+    const std::string d = prueba::Defectos(m.mdt, puntos, lineas);
+    if (d.empty()) return static_cast<int>(kMdtOk);
+    std::fprintf(stderr, "%s\n", d.c_str());
+    return 200;
+  }) ;
+}
+
+}  // namespace
+
+namespace {
+
+struct Caso {
+  const char* nombre;
+  std::vector<Pt> puntos;
+  Lineas lineas;
+};
+
+std::vector<Pt> Parabola(int n) {
+  std::vector<Pt> v;
+  for (int i = 0; i < n; ++i) v.push_back({i, i * i, 1000 + i});
+  return v;
+}
+
+std::vector<Pt> Extensa() {
+  std::mt19937 g(7);
+  std::uniform_int_distribution<int> c(0, 1000000000);
+  std::vector<Pt> v;
+  for (int k = 0; k < 200; ++k) v.push_back({c(g), c(g), 100000});
+  return v;
+}
+
+}  // namespace
+
+// Inputs each of which once gave a broken model reported as built (frame
+// points inside the circles of long thin triangles on the hull) or no model.
+TEST(TriangulacionValidez, InputsThatOnceFailedGiveValidModels) {
+  const std::vector<Caso> casos = {
+      {"long thin triangles inside the frame points' circles",
+       {{25806, 1850, 73619},
+        {414, 100, 138027},
+        {22632, 1446, 222332},
+        {4416, 151, 5847},
+        {25944, 1869, 336930},
+        {276, 100, 330258},
+        {19872, 1137, 348905}},
+       {}},
+      {"three points nearly on one line", {{0, 0, 1000}, {100, 1, 1000}, {200, 0, 1000}}, {}},
+      {"steep convex curve", Parabola(16), {}},
+      {"steep convex curve of 40 points", Parabola(40), {}},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
+}
+
+// Frame points stay within 32 bits: a span of a thousand million units gets
+// them as far out as 32 bits allow; a span of nearly the whole range leaves
+// no room for them, which has a status of its own.
+TEST(TriangulacionValidez, FramePointsStayWithin32Bits) {
+  EXPECT_EQ(Construye(Extensa(), {}), kMdtOk);
+  EXPECT_EQ(Construye({{-2000000000, 0, 1000}, {2000000000, 0, 1000}, {0, 1000000000, 1000}}, {}),
+            kMdtMarcoFueraDeRango & 0xFF);
+}
+
+namespace {
+
+bool SeCortan(const Pt& a, const Pt& b, const Pt& c, const Pt& d) {
+  auto giro = [](const Pt& p, const Pt& q, const Pt& r) {
+    const __int128 g = (static_cast<__int128>(q.x) - p.x) * (static_cast<__int128>(r.y) - p.y) -
+                       (static_cast<__int128>(q.y) - p.y) * (static_cast<__int128>(r.x) - p.x);
+    return (g > 0) - (g < 0);
+  };
+  auto enCaja = [](const Pt& p, const Pt& q, const Pt& r) {
+    return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
+           r.y <= std::max(p.y, q.y);
+  };
+  const int g1 = giro(a, b, c), g2 = giro(a, b, d), g3 = giro(c, d, a), g4 = giro(c, d, b);
+  if (g1 * g2 < 0 && g3 * g4 < 0) return true;
+  return (g1 == 0 && enCaja(a, b, c)) || (g2 == 0 && enCaja(a, b, d)) || (g3 == 0 && enCaja(c, d, a)) ||
+         (g4 == 0 && enCaja(c, d, b));
+}
+
+// Two-point break lines inside [lo, hi]^2, none touching another.
+Lineas NoSeCortan(std::mt19937& g, int cuantas, int lo, int hi) {
+  std::uniform_int_distribution<int> c(lo, hi), z(50000, 150000);
+  Lineas v;
+  for (int intento = 0; static_cast<int>(v.size()) < cuantas && intento < 50 * cuantas; ++intento) {
+    const Pt a{c(g), c(g), z(g)}, b{c(g), c(g), z(g)};
+    if (a.x == b.x && a.y == b.y) continue;
+    bool corta = false;
+    for (const auto& l : v) corta = corta || SeCortan(a, b, l[0], l[1]);
+    if (!corta) v.push_back({a, b});
+  }
+  return v;
+}
+
+struct Familia {
+  const char* nombre;
+  // Spot heights of case k.
+  std::vector<Pt> (*puntos)(std::mt19937&);
+  // Break lines over [lo, hi]^2 when `rupturas` is above 0.
+  int rupturas, lo, hi;
+};
+
+// n points scattered over [0, lado]^2.
+std::vector<Pt> Dispersos(std::mt19937& g, int n, int lado) {
+  std::uniform_int_distribution<int> c(0, lado), z(50000, 150000);
+  std::vector<Pt> v;
+  for (int k = 0; k < n; ++k) v.push_back({c(g), c(g), z(g)});
+  return v;
+}
+
+std::vector<Pt> Aleatorios(std::mt19937& g) { return Dispersos(g, 30, 100000); }
+
+std::vector<Pt> Rejilla(std::mt19937& g) {
+  std::uniform_int_distribution<int> z(50000, 150000);
+  std::vector<Pt> v;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) v.push_back({i * 20000, j * 20000, z(g)});
+  return v;
+}
+
+std::vector<Pt> AMenosDeUnaUnidad(std::mt19937& g) {
+  std::uniform_int_distribution<int> c(0, 100000), z(50000, 150000), d(-1, 1);
+  std::vector<Pt> v;
+  for (int k = 0; k < 15; ++k) {
+    const Pt p{c(g), c(g), z(g)};
+    v.push_back(p);
+    const Pt q{p.x + d(g), p.y + d(g), z(g)};
+    if (q.x != p.x || q.y != p.y) v.push_back(q);
+  }
+  return v;
+}
+
+std::vector<Pt> Diminutos(std::mt19937& g) { return Dispersos(g, 20, 30); }
+
+std::vector<Pt> CurvaEmpinada(std::mt19937& g) {
+  std::uniform_int_distribution<int> n(3, 60), e(1, 50);
+  const int cuantos = n(g), escala = e(g);
+  std::vector<Pt> v;
+  for (int i = 0; i < cuantos; ++i) v.push_back({i * escala, i * i * escala, 100000});
+  return v;
+}
+
+// Points of one case without repeats of a plan position (the first kept).
+std::vector<Pt> SinRepetidos(std::vector<Pt> v) {
+  std::set<std::pair<int, int>> vistos;
+  std::erase_if(v, [&](const Pt& p) { return !vistos.insert({p.x, p.y}).second; });
+  return v;
+}
+
+}  // namespace
+
+// A few hundred generated inputs per family, each build in a child with a
+// time limit: every one gives a valid model.
+TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
+  const Familia familias[] = {
+      {"random", Aleatorios, 3, 0, 100000},
+      {"grid", Rejilla, 3, 0, 100000},
+      {"within a unit", AMenosDeUnaUnidad, 3, 0, 100000},
+      {"random, no break line", Aleatorios, 0, 0, 0},
+      {"tiny spans, no break line", Diminutos, 0, 0, 0},
+      {"steep convex curve", CurvaEmpinada, 0, 0, 0},
+  };
+  constexpr int kCasos = 200;
+  for (const Familia& f : familias) {
+    int fallos = 0;
+    for (int k = 0; k < kCasos; ++k) {
+      std::mt19937 g(static_cast<unsigned>(1000 * k + 17));
+      const std::vector<Pt> puntos = SinRepetidos(f.puntos(g));
+      const Lineas lineas = f.rupturas > 0 ? NoSeCortan(g, f.rupturas, f.lo, f.hi) : Lineas{};
+      const int r = Construye(puntos, lineas);
+      if (r != kMdtOk) {
+        ++fallos;
+        ADD_FAILURE() << f.nombre << ", case " << k << ": " << r;
+      }
+    }
+    std::printf("%s: %d of %d fail\n", f.nombre, fallos, kCasos);
+  }
+}
