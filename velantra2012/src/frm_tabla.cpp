@@ -55,7 +55,7 @@ bool FrmTabla::Datos(const QString& BaseDatos, const QString& consulta) {
 
 void FrmTabla::Ordenar(int columna) {
   const QStandardItem* cabecera = modelo_->horizontalHeaderItem(columna);
-  if (!cabecera) return;
+  if (!cabecera || cambio_) return;
   Cargar(consulta_ + " ORDER BY " + QString::fromStdString(jet::quote_identifier(cabecera->text().toStdString())));
 }
 
@@ -71,6 +71,12 @@ bool FrmTabla::Cargar(const QString& consulta) {
     QList<QStandardItem*> fila;
     for (const jet::Field& campo : datos.fields()) fila << new QStandardItem(UtilBD::TextoCampo(campo));
     filas << fila;
+  }
+  // A statement without columns (UPDATE, INSERT, DELETE) shows how many rows it changed.
+  cambio_ = titulos.isEmpty() && datos.error().empty();
+  if (cambio_) {
+    titulos << "Filas cambiadas";
+    filas << QList<QStandardItem*>{new QStandardItem(QString::number(conexion.changes()))};
   }
   if (!datos.error().empty()) {
     for (auto& fila : filas) qDeleteAll(fila);

@@ -36,4 +36,6 @@ class FrmTabla : public QWidget {
   QString baseDatos_;
   QString consulta_;        // the query the window was opened with
   QString consultaActual_;  // what the grid shows now
+  // The last statement returned no columns: it changed rows, nothing to sort.
+  bool cambio_ = false;
 };

@@ -197,6 +197,23 @@ TEST_F(Navegador, SqlTypedByTheUser) {
   EXPECT_EQ(w->mdiArea()->subWindowList().size(), abiertas);
 }
 
+TEST_F(Navegador, AStatementThatChangesRowsShowsHowMany) {
+  Responder({QString::fromStdString(bd)});
+  w->findChild<QAction*>("mnuBD")->trigger();
+  auto* navegador = Activa<FrmBaseDeDatos>(w);
+  navegador->txtConsulta()->setPlainText("UPDATE Parcelas SET Calle = 'Nueva' WHERE Urbana");
+  navegador->findChild<QPushButton*>("cmdConsulta")->click();
+  auto* tabla = Activa<FrmTabla>(w);
+  ASSERT_NE(tabla, nullptr);
+  ASSERT_EQ(tabla->Modelo()->columnCount(), 1);
+  EXPECT_EQ(tabla->Modelo()->horizontalHeaderItem(0)->text(), "Filas cambiadas");
+  EXPECT_EQ(Columna(tabla, 0), QStringList{"2"});
+  // Clicking the column runs nothing again.
+  tabla->Ordenar(0);
+  EXPECT_EQ(Columna(tabla, 0), QStringList{"2"});
+  EXPECT_TRUE(mensajes.empty());
+}
+
 TEST_F(Navegador, SqlTextWindowKeepsItsText) {
   EXPECT_EQ(FrmConsultas().txtConsulta()->toPlainText(),
             "Select MSLINK,Descripcion,TipoGis from catalogo where MSLINK=");
