@@ -98,9 +98,7 @@ TEST_F(TraducirDemo, DGNv7WritesEachMapsFilesAndStartsTheCadProgram) {
 // The DGN V8 run: control file, byte copies of the seed and cells, the
 // map's model, and the progress bar moved by the library and reset.
 TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
-  const std::string rsc = carpeta + "/estilos.rsc";
-  write_file(rsc, "Muro -5\r\n");
-  Ejecutar(carpeta + "/Mapas.mdb", "INSERT INTO FicherosRscDGN VALUES ('" + rsc + "')");
+  const std::string rsc = carpeta + "/estilos.rsc";  // as the job ships it
   auto* forma = Abrir<FrmBinDGNv8>("mnuDGNv8", "frmBinDGNv8");
   ASSERT_NE(forma, nullptr);
   std::vector<int> posiciones;

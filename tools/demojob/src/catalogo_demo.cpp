@@ -155,6 +155,8 @@ bool CrearMapas(const std::string& ruta, const std::string& destino, std::string
       return Fallo(bd, error);
     }
   }
+  // The DGN V8 translation's line-style resource.
+  if (!bd.execute("INSERT INTO FicherosRscDGN (RSC) VALUES (?1)", {origen + "\\estilos.rsc"})) return Fallo(bd, error);
   // The parcel references are the labels of table 4.
   if (!bd.execute("INSERT INTO Etiquetas (nTabla) VALUES (4)")) return Fallo(bd, error);
   if (!bd.execute("INSERT INTO Config999 (DirectorioAntiguo, DirectorioNuevo, BaseDatosModelo, BaseDatosAtributos, "

@@ -1,5 +1,5 @@
 // The files the translations of the demonstration job read: DGN seed, cell
-// library and BCN header.
+// library, line-style resource and BCN header.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -65,6 +65,7 @@ bool CrearFicherosDeTraduccion(const std::string& carpeta, std::string& error) {
   }
   return EscribirFichero(carpeta + "/semilla.dgn", semilla, error) &&
          EscribirFichero(carpeta + "/celulas.cel", celulas, error) &&
+         EscribirFichero(carpeta + "/estilos.rsc", "Muro -5\r\n", error) &&
          EscribirFichero(carpeta + "/cabecera.bcn", "CABECERA TRABAJO DEMO\r\n", error);
 }
 
