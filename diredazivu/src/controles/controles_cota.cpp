@@ -52,7 +52,7 @@ geored::Caja caja_alrededor(const vexo::Point& p, double radio) {
 // The spot points (positions in `puntos`) filed in cells as wide as the
 // median search radius of the texts, so that most searches read at most
 // nine cells, each holding few points beyond the radius.
-geored::RejillaCajas rejilla_de_puntos(const CFicheroVexo& f, const std::vector<int32_t>& puntos,
+geored::RejillaCajas rejilla_de_puntos(const CFicheroVexo& f, const std::vector<vexo::Point>& puntos,
                                        const std::vector<int32_t>& textos) {
   std::vector<double> radios;
   for (const int32_t t : textos) {
@@ -67,8 +67,7 @@ geored::RejillaCajas rejilla_de_puntos(const CFicheroVexo& f, const std::vector<
   }
   geored::RejillaCajas rejilla(static_cast<int64_t>(std::ceil(lado)));
   for (std::size_t i = 0; i < puntos.size(); ++i) {
-    const vexo::Point& q = f.entidades[static_cast<std::size_t>(puntos[i])]->puntos.front();
-    rejilla.anade(static_cast<uint32_t>(i), {q.x, q.y, q.x, q.y});
+    rejilla.anade(static_cast<uint32_t>(i), {puntos[i].x, puntos[i].y, puntos[i].x, puntos[i].y});
   }
   rejilla.ordena();
   return rejilla;
@@ -94,7 +93,11 @@ int32_t ControlPuntoYTextoDeCota(const char* dibujo, const char* tareas, const c
       if (de_lista(*f.entidades[k], vexo::kKindText, listas[1])) textos.push_back(static_cast<int32_t>(k));
     }
     std::vector<char> emparejado(puntos.size(), 0);
-    const geored::RejillaCajas rejilla = rejilla_de_puntos(f, puntos, textos);
+    // The spot points' positions side by side: the searches read them often.
+    std::vector<vexo::Point> situacion;
+    situacion.reserve(puntos.size());
+    for (const int32_t i : puntos) situacion.push_back(f.entidades[static_cast<std::size_t>(i)]->puntos.front());
+    const geored::RejillaCajas rejilla = rejilla_de_puntos(f, situacion, textos);
     std::vector<uint32_t> cercanos;
     const double u = *unidades;
     for (const int32_t t : textos) {
@@ -121,14 +124,13 @@ int32_t ControlPuntoYTextoDeCota(const char* dibujo, const char* tareas, const c
       cercanos.erase(std::unique(cercanos.begin(), cercanos.end()), cercanos.end());
       for (const uint32_t i : cercanos) {
         if (emparejado[i]) continue;
-        const double d = distancia_plana(p, f.entidades[static_cast<std::size_t>(puntos[i])]->puntos.front());
+        const double d = distancia_plana(p, situacion[i]);
         if (d < mejor) {
           mejor = d;
           elegido = i;
         }
       }
-      const vexo::Point* q =
-          elegido < puntos.size() ? &f.entidades[static_cast<std::size_t>(puntos[elegido])]->puntos.front() : nullptr;
+      const vexo::Point* q = elegido < puntos.size() ? &situacion[elegido] : nullptr;
       if (q == nullptr || std::fabs(static_cast<double>(q->x) - p.x) > static_cast<double>(cadena.size()) * tamano ||
           std::fabs(static_cast<double>(q->y) - p.y) > 2 * tamano) {
         s.Item(2, "Error texto de cota sin punto asociado", p, {t});
@@ -140,8 +142,7 @@ int32_t ControlPuntoYTextoDeCota(const char* dibujo, const char* tareas, const c
     }
     for (std::size_t i = 0; i < puntos.size(); ++i) {
       if (emparejado[i]) continue;
-      s.Item(2, "Error punto sin texto asociado", f.entidades[static_cast<std::size_t>(puntos[i])]->puntos.front(),
-             {puntos[i]});
+      s.Item(2, "Error punto sin texto asociado", situacion[i], {puntos[i]});
     }
     return kControlHecho;
   });
