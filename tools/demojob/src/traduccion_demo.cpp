@@ -46,6 +46,10 @@ bool Celulas(std::string& bytes) {
   return true;
 }
 
+// The BCN header: a title, then the line that takes the sheet number
+// (characters 0-7) and each file's letter (character 23).
+constexpr const char* kCabeceraBcn = "CABECERA TRABAJO DEMO\r\n00000000 HOJA DEMO\r\n";
+
 }  // namespace
 
 bool CrearFicherosDeTraduccion(const std::string& carpeta, std::string& error) {
@@ -66,7 +70,7 @@ bool CrearFicherosDeTraduccion(const std::string& carpeta, std::string& error) {
   return EscribirFichero(carpeta + "/semilla.dgn", semilla, error) &&
          EscribirFichero(carpeta + "/celulas.cel", celulas, error) &&
          EscribirFichero(carpeta + "/estilos.rsc", "Muro -5\r\n", error) &&
-         EscribirFichero(carpeta + "/cabecera.bcn", "CABECERA TRABAJO DEMO\r\n", error);
+         EscribirFichero(carpeta + "/cabecera.bcn", kCabeceraBcn, error);
 }
 
 }  // namespace demo

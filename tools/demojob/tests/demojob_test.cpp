@@ -169,6 +169,19 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
   EXPECT_TRUE(textos.count("Calle Mayor"));
 }
 
+// The BCN header has the line that the translation numbers and letters:
+// at least two lines, none longer than the 24 columns of the set.
+TEST_F(Demo, TheBcnHeaderHasTheSheetNumberLine) {
+  const std::string cabecera = read_file(Carpeta() + "/cabecera.bcn");
+  std::vector<std::string> lineas;
+  for (std::size_t i = 0, fin; (fin = cabecera.find("\r\n", i)) != std::string::npos; i = fin + 2) {
+    lineas.push_back(cabecera.substr(i, fin - i));
+  }
+  ASSERT_GE(lineas.size(), 2u) << cabecera;
+  for (const std::string& l : lineas) EXPECT_LE(l.size(), 24u) << l;
+  EXPECT_GE(lineas[1].size(), 8u) << lineas[1];
+}
+
 TEST_F(Demo, TheProgramFindsItsMapsAndSettings) {
   Module1::RutaBDMapas = QString::fromStdString(Carpeta() + "/Mapas.mdb");
   ModuloDeMapas::CargarMapas();
