@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(Fallos, ControlDeCasesFallos,
                                          CasoFallo{"unidades_cero", 1, false}, CasoFallo{"sin_dibujo", 2, false},
                                          CasoFallo{"tareas_no_creadas", 3, false},
                                          CasoFallo{"tareas_sobre_una_topologia", 3, true},
-                                         CasoFallo{"topologia_no_abierta", 3, true}),
+                                         CasoFallo{"topologia_no_abierta", 103, true}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

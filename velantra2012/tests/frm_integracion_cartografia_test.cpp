@@ -40,7 +40,8 @@ TEST_F(Integracion, DefaultBoxesWithoutTopology) {
   EXPECT_EQ(read_file(Fichero("Tren1")), Tren1());
   EXPECT_EQ(falsa.Registro(), "TRAMIFICAR " + Mapa(2) + " " + Fichero("segmaru.txt") + " -2\nControlDeCases " +
                                   Fichero("Tren1") + " 0\n");
-  EXPECT_EQ(read_file(Fichero("Integracion.txt")), "Control De Cases: ret = 5 Nº errores = 12\r\nFichero de errores: " +
+  EXPECT_EQ(read_file(Fichero("Integracion.txt")), "Control De Cases: ret = 5 Nº errores = 12\r\n"
+                                                   "Error interno en el control de cases\r\nFichero de errores: " +
                                                        Fichero("Integracion.task.xml") + "\r\n");
   EXPECT_EQ(Titulo(), QString::fromStdString(Fichero("Integracion.txt")));
   for (const char* nombre : {"segmaru.txt", "Tren1", "Integracion.txt", "Integracion.task.xml"}) {
@@ -73,6 +74,28 @@ TEST_F(Integracion, BoxesTopologyAndAFailedSplit) {
   EXPECT_EQ(otra.Registro(), "");
   EXPECT_EQ(UltimoMensaje(), "El código de \"Marco de hoja 5000\" no es un número: marco");
   EXPECT_TRUE(forma->findChild<QPushButton*>("cmdOK")->isEnabled());
+}
+
+// A failed case control is worded under its result: a topology that did not
+// load (100 + n) is told apart from a task file not created (3).
+TEST_F(Integracion, TheReportWordsAFailedCaseControl) {
+  const struct {
+    int32_t ret;
+    std::string linea;
+  } casos[] = {{0, ""},
+               {3, "No se pudo crear el fichero de errores\r\n"},
+               {103, "No se pudo cargar la topología de recintos (Error=3)\r\n"}};
+  for (const auto& c : casos) {
+    Falsa falsa;
+    falsa.Resultado("ControlDeCases", c.ret);
+    falsa.Resultado("ControlDeCasesErrores", 2);
+    Pulsar(forma, "cmdOK");
+    const std::string informe = read_file(Fichero("Integracion.txt"));
+    EXPECT_NE(informe.find("Control De Cases: ret = " + std::to_string(c.ret) + " Nº errores = 2\r\n" + c.linea +
+                           "Fichero de errores: "),
+              std::string::npos)
+        << informe;
+  }
 }
 
 TEST_F(Integracion, TheRealLibrariesWriteATaskFileXmllintAccepts) {

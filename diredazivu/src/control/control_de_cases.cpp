@@ -143,7 +143,7 @@ int CControlDeCases::CompruebaCases() {
     if (fila.codigo == limite_) continue;
     std::string ruta = fila.ruta_topologia;
     const int resultado = fila.topologia.Carga(dibujo_, ruta, limite_);
-    if (resultado > 0) return resultado;
+    if (resultado > 0) return kCasesTopologiaNoCargada + resultado;
     cadenas_[r].resize(fila.topologia.poligonos.size());
     con_cadenas_[r].assign(fila.topologia.poligonos.size(), 0);
   }

@@ -18,6 +18,7 @@ enum ResultadoControlDeCases : int {
   kCasesParametrosNoLeidos = 1,  // not opened, shorter than 12 lines, or units of 0 or less
   kCasesDibujoNoAbierto = 2,
   kCasesTareasNoCreadas = 3,
+  kCasesTopologiaNoCargada = 100,  // plus the CTopologia::Carga result
 };
 
 class CControlDeCases {
@@ -57,6 +58,7 @@ class CControlDeCases {
 
 // Parameter-file path, count of items out. 0 done; 1 the parameter file not
 // read, shorter than 12 lines or with units of 0 or less; 2 the drawing file
-// not opened; 3 the task file not created; 3-8 an enclosure topology failed
-// to load. *count: items written, whatever the result.
+// not opened; 3 the task file not created; 100 + n an enclosure topology
+// failed to load (CTopologia::Carga result n; the task file holds the items
+// written before). *count: items written, whatever the result.
 VELANTRA_EXPORT int32_t ControlDeCases(char* parametros, int32_t* count);

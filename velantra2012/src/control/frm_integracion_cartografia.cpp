@@ -21,6 +21,17 @@ namespace {
 
 constexpr const char* kExcluido = "este código se excluye del control de continuidad";
 
+// What a failed case control means, for the report.
+QString TextoControlDeCases(int32_t ret) {
+  switch (ret) {
+    case 1: return "No se pudo leer el fichero de parámetros";
+    case 2: return "No se pudo abrir el fichero BIN";
+    case 3: return "No se pudo crear el fichero de errores";
+  }
+  if (ret > 100) return "No se pudo cargar la topología de recintos (Error=" + QString::number(ret - 100) + ")";
+  return "Error interno en el control de cases";
+}
+
 }  // namespace
 
 FrmIntegracionCartografia::FrmIntegracionCartografia(QWidget* parent)
@@ -122,6 +133,7 @@ void FrmIntegracionCartografia::Ejecutar() {
   const int32_t ret = SinCongelar([&] { return Dll::ControlDeCases(control, errores); });
   BucleDeMapas::Linea(informe, "Control De Cases: ret = " + QString::number(ret) + " Nº errores = " +
                                    QString::number(errores));
+  if (ret != 0) BucleDeMapas::Linea(informe, TextoControlDeCases(ret));
   BucleDeMapas::Linea(informe, "Fichero de errores: " + tareas);
   BucleDeMapas::Cerrar(informe, ruta);
   ocupado.Estado("");
