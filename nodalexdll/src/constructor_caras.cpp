@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdlib>
+#include <span>
 #include <unordered_map>
 
 #include "geometria_anillo.h"
@@ -55,6 +57,76 @@ int crea_borrador(const std::string& ruta_topologia) {
   return fd;
 }
 
+// The points of a half-edge from its from-node: the line's points, or the
+// same read backwards.
+struct Salida {
+  std::span<const vexo::Point> p;
+  bool atras = false;
+  std::size_t size() const { return p.size(); }
+  const vexo::Point& operator[](std::size_t k) const { return atras ? p[p.size() - 1 - k] : p[k]; }
+};
+
+struct Vector {
+  int64_t x = 0;
+  int64_t y = 0;
+};
+
+Vector resta(const vexo::Point& q, const vexo::Point& p) { return {int64_t{q.x} - p.x, int64_t{q.y} - p.y}; }
+
+__int128 cruz(const Vector& u, const Vector& v) { return __int128{u.x} * v.y - __int128{u.y} * v.x; }
+
+// Order of the directions u and v turning clockwise from r (r itself first):
+// -1 when u comes first, 1 when v does, 0 for one direction.
+int compara_giro(const Vector& r, const Vector& u, const Vector& v) {
+  auto mitad = [&r](const Vector& w) {
+    const __int128 c = cruz(r, w);
+    return c < 0 || (c == 0 && __int128{r.x} * w.x + __int128{r.y} * w.y > 0) ? 0 : 1;
+  };
+  const int mu = mitad(u), mv = mitad(v);
+  if (mu != mv) return mu < mv ? -1 : 1;
+  const __int128 c = cruz(u, v);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// Order clockwise from north of two half-edges leaving one node in one
+// direction as far as their first segments tell: both are followed while
+// they run together, and the first place they part decides, by the turn
+// each takes there (clockwise from the way back). A line that ends runs on
+// straight. -1 when a comes first, 1 when b does, 0 when they never part.
+int orden_de_salida(const Salida& a, const Salida& b) {
+  vexo::Point x = a[0];
+  Vector r{0, 1};
+  std::size_t i = 1, j = 1;
+  while (i < a.size() || j < b.size()) {
+    if (i < a.size() && a[i].x == x.x && a[i].y == x.y) {
+      ++i;
+      continue;
+    }
+    if (j < b.size() && b[j].x == x.x && b[j].y == x.y) {
+      ++j;
+      continue;
+    }
+    const Vector sigue{-r.x, -r.y};
+    const Vector u = i < a.size() ? resta(a[i], x) : sigue;
+    const Vector v = j < b.size() ? resta(b[j], x) : sigue;
+    const int c = compara_giro(r, u, v);
+    if (c != 0) return c;
+    // One direction: on to the nearer vertex (a line that ended is endless).
+    const int64_t lu = i < a.size() ? std::max(std::llabs(u.x), std::llabs(u.y)) : INT64_MAX;
+    const int64_t lv = j < b.size() ? std::max(std::llabs(v.x), std::llabs(v.y)) : INT64_MAX;
+    r = {-u.x, -u.y};
+    if (lu <= lv) {
+      x = a[i];
+      ++i;
+      if (lu == lv) ++j;
+    } else {
+      x = b[j];
+      ++j;
+    }
+  }
+  return 0;
+}
+
 class Trazador {
  public:
   Trazador(TrabajoTopo& t, SalidaBinaria& salida) : t_(t), salida_(salida) {}
@@ -76,13 +148,17 @@ class Trazador {
     t_.num_nodos = nodos.cuantos();
   }
 
-  // Sorted once by from-node, azimuth, then signed line id: duplicated lines
-  // come out in increasing id at one end and mirrored at the other, so the
-  // cyclic order around both ends stays planar.
+  // Sorted once by from-node and azimuth. Half-edges of one azimuth follow
+  // the order in which their lines part (orden_de_salida), so that lines
+  // that overlap or leave a node in one direction keep the cyclic order
+  // around each node planar; lines that never part follow their signed id,
+  // which comes out increasing at one end and mirrored at the other.
   void ordena_lados() {
-    std::sort(lados_.begin(), lados_.end(), [](const LadoNodo& a, const LadoNodo& b) {
+    std::sort(lados_.begin(), lados_.end(), [this](const LadoNodo& a, const LadoNodo& b) {
       if (a.desde != b.desde) return a.desde < b.desde;
       if (a.acimut != b.acimut) return a.acimut < b.acimut;
+      const int c = orden_de_salida(salida(a), salida(b));
+      if (c != 0) return c < 0;
       return a.linea < b.linea;
     });
     std::vector<uint32_t> posicion(lados_.size());
@@ -140,6 +216,11 @@ class Trazador {
   }
 
  private:
+  Salida salida(const LadoNodo& l) const {
+    const TablaLineas& tabla = t_.entrada.lineas;
+    return {tabla.puntos_de(tabla.lineas[l.origen / 2]), (l.origen & 1u) != 0};
+  }
+
   int32_t acimut_medido(const vexo::Point& p, const vexo::Point& q) {
     if (p.x == q.x && p.y == q.y) {
       t_.errores.marca_errcen(p, t_.medio_lado);

@@ -123,6 +123,43 @@ std::vector<Caso> casos() {
        {"P 1 int=500,1500 ext=0,0,3000,3000 test=2500,2500 area=700.0000 v=9 cen=T1 holes=0 refs=+L0"},
        {},
        {0, 0, 0, 0}},
+      // Two boundaries leave N = (0, 0) eastwards in one azimuth, the lower
+      // one listed first: in the first case apart from the start, one
+      // exactly east to (1e9, 0) and one to (1e9, -70), 7e-8 radian apart;
+      // in the second along a first segment they share, then straight on or
+      // down to (1e9, -70). They close a thin triangle with the frame's east
+      // side; a frame split by a line from N westwards closes the north and
+      // the south faces. The trace starts at the frame's west node and goes
+      // round the north face to N: each face is a polygon of its own area
+      // holding its own text.
+      {"salen_en_un_mismo_acimut",
+       {linea_xy({{-1000000000, 0}, {-1000000000, -1000000000}, {1000000000, -1000000000}, {1000000000, -70}}),
+        linea_xy({{0, 0}, {1000000000, -70}}), linea_xy({{0, 0}, {1000000000, 0}}),
+        linea_xy({{1000000000, -70}, {1000000000, 0}}),
+        linea_xy({{1000000000, 0}, {1000000000, 1000000000}, {-1000000000, 1000000000}, {-1000000000, 0}}),
+        linea_xy({{0, 0}, {-1000000000, 0}}), texto(500000000, -10), texto(0, 500000000), texto(0, -500000000)},
+       {"P 1 int=0,500000000 ext=-1000000000,0,1000000000,1000000000 test=0,500000000 area=200000000000000.0000 v=6 "
+        "cen=T7 holes=0 refs=-L4,-L2,+L5",
+        "P 2 int=0,-500000000 ext=-1000000000,-1000000000,1000000000,0 test=0,-500000000 area=199999996500000.0000 "
+        "v=6 cen=T8 holes=0 refs=-L5,+L1,-L0",
+        "P 3 int=750000000,-35 ext=0,-70,1000000000,0 test=500000000,-10 area=3500000.0000 v=4 cen=T6 holes=0 "
+        "refs=-L1,+L2,-L3"},
+       {},
+       {0, 0, 0, 0}},
+      {"salen_juntas_y_se_separan",
+       {linea_xy({{-1000000000, 0}, {-1000000000, -1000000000}, {1000000000, -1000000000}, {1000000000, -70}}),
+        linea_xy({{0, 0}, {500000000, 0}, {1000000000, -70}}),
+        linea_xy({{0, 0}, {500000000, 0}, {1000000000, 0}}), linea_xy({{1000000000, -70}, {1000000000, 0}}),
+        linea_xy({{1000000000, 0}, {1000000000, 1000000000}, {-1000000000, 1000000000}, {-1000000000, 0}}),
+        linea_xy({{0, 0}, {-1000000000, 0}}), texto(900000000, -10), texto(0, 500000000), texto(0, -500000000)},
+       {"P 1 int=0,500000000 ext=-1000000000,0,1000000000,1000000000 test=0,500000000 area=200000000000000.0000 v=7 "
+        "cen=T7 holes=0 refs=-L4,-L2,+L5",
+        "P 2 int=0,-500000000 ext=-1000000000,-1000000000,1000000000,0 test=0,-500000000 area=199999998250000.0000 "
+        "v=7 cen=T8 holes=0 refs=-L5,+L1,-L0",
+        "P 3 int=875000000,-35 ext=0,-70,1000000000,0 test=900000000,-10 area=1750000.0000 v=6 cen=T6 holes=0 "
+        "refs=-L1,+L2,-L3"},
+       {},
+       {0, 0, 0, 0}},
       // The ring touches the centre line at a vertex left of the body: the two
       // leftmost crossings enclose nothing, the next pair does.
       {"vertice_tangente",
