@@ -127,6 +127,15 @@ TEST(LineasLejanas, SinMemoriaSuEstado) {
                                                      &cuenta, &red_prueba::kUnidades, nullptr);
                        }),
             102);
+  EXPECT_EQ(con_limite(0, [&] { return TRAMIFICAR(d.ruta.c_str(), codigos.c_str(), nullptr); }), 102);
+  const double correccion = 0, error = 50;
+  const int32_t equidistancia = 5000;
+  EXPECT_EQ(con_limite(0,
+                       [&] {
+                         return ErroresZ2(d.ruta.c_str(), codigos.c_str(), "errZalti1", &correccion, &error, &cuenta,
+                                          &red_prueba::kUnidades, nullptr, &equidistancia);
+                       }),
+            102);
   EXPECT_EQ(d.resumen(), red_prueba::resumen(texto));
 }
 

@@ -130,7 +130,7 @@ int32_t CTramificador::CorrigeAlturas(CArco& arco, const std::vector<std::size_t
 int32_t ErroresZ2(const char* dibujo, const char* codigos, const char* nombre, const double* tolerancia_correccion,
                   const double* tolerancia_error, int32_t* cuenta, const int32_t* unidades,
                   const int32_t* desplazamiento, const int32_t* equidistancia) {
-  return protege(kRedTareasNoCreadas, [&]() -> int32_t {
+  return protege(kRedTareasNoCreadas, kRedSinMemoria, [&]() -> int32_t {
     const double correccion = tolerancia_correccion == nullptr ? 0 : *tolerancia_correccion;
     int32_t resultado = kRedHecha;
     // Corrections need the contour interval to tell multiples.

@@ -327,7 +327,7 @@ void CTramificador::Item(int severidad, const std::string& titulo, int32_t x, in
 }
 
 int32_t TRAMIFICAR(const char* dibujo, const char* codigos, const int32_t* modo) {
-  return protege(kRedDibujoNoAbierto, [&]() -> int32_t {
+  return protege(kRedDibujoNoAbierto, kRedSinMemoria, [&]() -> int32_t {
     int32_t resultado = kRedHecha;
     CTramificador red(texto_argumento(dibujo), texto_argumento(codigos), modo == nullptr ? 0 : *modo, resultado);
     if (resultado == kRedHecha) resultado = red.Tramifica();

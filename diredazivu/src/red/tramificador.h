@@ -122,11 +122,12 @@ class CTramificador {
 // record no crossing where two lines only meet end to end; -2 intersects
 // only pairs in which a line carries the list's first code; other values
 // every pair. 0 done, 100 drawing not opened or damaged, 101 code list not
-// opened, 8 a write failed.
+// opened, 8 a write failed, 102 memory ran out.
 VELANTRA_EXPORT int32_t TRAMIFICAR(const char* dibujo, const char* codigos, const int32_t* modo);
 // Heights of listed lines at their nodes: small differences corrected,
 // larger ones reported in "<drawing>.<name>.task.xml". With a correcting
 // tolerance below 1 nothing is corrected and the drawing is only read.
+// 102 when memory runs out.
 VELANTRA_EXPORT int32_t ErroresZ2(const char* dibujo, const char* codigos, const char* nombre,
                                   const double* tolerancia_correccion, const double* tolerancia_error,
                                   int32_t* cuenta, const int32_t* unidades, const int32_t* desplazamiento,
