@@ -30,7 +30,17 @@ void EjecutarComando(const std::function<void()>& cuerpo) {
   Dialogos::Mensaje(mensaje, Dialogos::Icono::Critico, titulo);
 }
 
+namespace {
+int llamadas_en_curso = 0;
+}  // namespace
+
+int LlamadasEnCurso() { return llamadas_en_curso; }
+
 void EsperarSinCongelar(const std::function<void()>& trabajo) {
+  struct Cuenta {
+    Cuenta() { ++llamadas_en_curso; }
+    ~Cuenta() { --llamadas_en_curso; }
+  } cuenta;
   QEventLoop bucle;
   std::exception_ptr error;
   std::atomic<bool> hecho{false};

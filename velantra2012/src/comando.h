@@ -50,6 +50,8 @@ class Ocupado {
 // until it ends, so that no other command starts meanwhile. Its exception,
 // if any, is thrown again here.
 void EsperarSinCongelar(const std::function<void()>& trabajo);
+// How many such calls are running now (nested ones counted).
+int LlamadasEnCurso();
 template <typename F>
 auto SinCongelar(F&& trabajo) -> decltype(trabajo()) {
   decltype(trabajo()) resultado{};

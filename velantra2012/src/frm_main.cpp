@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -216,6 +217,24 @@ void FrmMain::RestaurarPosicion() {
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
+  // A library call cannot be stopped: ask, and leave only once it and its
+  // report are over.
+  if (LlamadasEnCurso() > 0) {
+    event->ignore();
+    if (cerrarAlTerminar_ || !Dialogos::Pregunta("Hay un trabajo en curso: el programa se cerrará cuando termine.\n"
+                                                  "¿Salir de todos modos?")) {
+      return;
+    }
+    cerrarAlTerminar_ = new QTimer(this);
+    connect(cerrarAlTerminar_, &QTimer::timeout, this, [this] {
+      if (LlamadasEnCurso() > 0 || QApplication::activeModalWidget()) return;
+      cerrarAlTerminar_->deleteLater();
+      cerrarAlTerminar_ = nullptr;
+      close();
+    });
+    cerrarAlTerminar_->start(200);
+    return;
+  }
   // The CAD program's sequence would end with the program: ask first.
   if (CadenaCAD::EnCurso() > 0 &&
       !Dialogos::Pregunta("Hay una traducción a DGN v7 en curso: si sale ahora se detendrá y los mapas que faltan "

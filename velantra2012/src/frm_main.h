@@ -14,6 +14,8 @@ class QMdiSubWindow;
 class QMenu;
 class FrmDocument;
 
+class QTimer;
+
 class FrmMain : public QMainWindow {
   Q_OBJECT
  public:
@@ -92,4 +94,7 @@ class FrmMain : public QMainWindow {
   int documentos_ = 0;
   std::map<QString, QPointer<QWidget>> dialogos_;
   QList<QAction*> accionesVentanas_;
+  // Set when the user chose to leave while a library call ran: the window
+  // closes once the call and its report are over.
+  QTimer* cerrarAlTerminar_ = nullptr;
 };

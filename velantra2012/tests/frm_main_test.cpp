@@ -17,9 +17,12 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "ajustes.h"
+#include "comando.h"
 #include "dialogos.h"
 #include "entorno_prueba.h"
 #include "frm_abrir_vexo.h"
@@ -336,6 +339,32 @@ TEST_F(Principal, DeletingTheTemporaryFilesAsksFirstAndSaysWhatWent) {
   Disparar(w, "mnuBorrarFicherosTemporales");
   for (const std::string& f : ficheros) EXPECT_FALSE(std::filesystem::exists(f)) << f;
   EXPECT_EQ(UltimoMensaje(), "Borrados 3 ficheros temporales");
+}
+
+TEST_F(Principal, AskingToCloseDuringALibraryCall) {
+  FrmMain* w = Arrancar();
+  // "No": the program stays, and the command's report is shown after the call.
+  ResponderPregunta(false);
+  QTimer::singleShot(50, w, [w] { w->close(); });
+  EjecutarComando([] {
+    EsperarSinCongelar([] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+    Dialogos::Mensaje("Informe del trabajo");
+  });
+  ASSERT_EQ(preguntas.size(), 1u);
+  EXPECT_EQ(preguntas[0], "Hay un trabajo en curso: el programa se cerrará cuando termine.\n¿Salir de todos modos?");
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(UltimoMensaje(), "Informe del trabajo");
+  // "Sí": the window closes once the call and its report are over.
+  ResponderPregunta(true);
+  QTimer::singleShot(50, w, [w] { w->close(); });
+  EsperarSinCongelar([] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+  EXPECT_TRUE(w->isVisible());
+  for (int i = 0; i < 100 && w->isVisible(); ++i) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(preguntas.size(), 2u);
 }
 
 TEST_F(Principal, OpeningAMapDatabase) {
