@@ -543,7 +543,7 @@ TEST_F(CopiaDgn, RefusalsWriteNothing) {
 }
 
 // A damaged source (empty, without its control block, cut inside an
-// element) is refused with 3 and the target keeps what it held.
+// element) is refused with 4 and the target keeps what it held.
 TEST_F(CopiaDgn, DamagedSourceIsRefused) {
   const Elemento recta = linea(1, {0, 0, 0}, {1, 1, 1}, {codigo(123)});
   const std::string sin_control = Dgn().mas(recta).bytes().substr(dgn7::kControlBlockSize);
@@ -560,7 +560,7 @@ TEST_F(CopiaDgn, DamagedSourceIsRefused) {
   for (const auto& c : casos) {
     write_file(origen, c.bytes);
     write_file(destino, "target before");
-    EXPECT_EQ(copia(), 3) << c.what;
+    EXPECT_EQ(copia(), 4) << c.what;
     EXPECT_EQ(read_file(destino), "target before") << c.what;
     EXPECT_EQ(read_file(origen), c.bytes) << c.what;
   }

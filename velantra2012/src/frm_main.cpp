@@ -142,15 +142,7 @@ void ColocarEnPantalla(QWidget* ventana, const QPoint& posicion, const QSize& ta
   ventana->move(marco.topLeft());
 }
 
-// A library result in words: "<meaning> (ret=<n>)", the meaning taken from
-// the export's own list.
-QString Resultado(int32_t ret, std::initializer_list<std::pair<int32_t, const char*>> significados) {
-  QString texto = "error desconocido";
-  for (const auto& [valor, significado] : significados) {
-    if (valor == ret) texto = significado;
-  }
-  return texto + " (ret=" + QString::number(ret) + ")";
-}
+using Dll::Resultado;
 
 // The elements the import log lists as not imported. Only an import that
 // read the elements (0, or 6 when none could be taken) wrote the log: a

@@ -243,4 +243,12 @@ I Nodalex2004(Texto a, Texto b, Texto c, Texto d, I& e, I& f, I& g, I& h) {
                                                                                        &f, &g, &h);
 }
 
+QString Resultado(int32_t ret, std::initializer_list<std::pair<int32_t, const char*>> significados) {
+  QString texto = "error desconocido";
+  for (const auto& [valor, significado] : significados) {
+    if (valor == ret) texto = significado;
+  }
+  return texto + " (ret=" + QString::number(ret) + ")";
+}
+
 }  // namespace Dll

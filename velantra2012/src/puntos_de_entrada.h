@@ -22,6 +22,8 @@
 #include "diredazivu/progreso_dgn.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -135,5 +137,9 @@ int32_t runDBF2MDB(Texto a, int32_t& b, Texto c, Texto d, Texto e);
 int32_t Segmaru2004(Texto a, Texto b, Texto c, int32_t& d, double& e, double& f, int16_t& g, int16_t& h,
                     int16_t& i, int16_t& j, int16_t& k, int32_t& l, int32_t& m, int32_t& n, Texto o);
 int32_t Nodalex2004(Texto a, Texto b, Texto c, Texto d, int32_t& e, int32_t& f, int32_t& g, int32_t& h);
+
+// A library result in words: "<meaning> (ret=<n>)", the meaning taken from
+// the export's own list ("error desconocido" for a value not in it).
+QString Resultado(int32_t ret, std::initializer_list<std::pair<int32_t, const char*>> significados);
 
 }  // namespace Dll

@@ -75,7 +75,10 @@ TEST_F(Importar, DgnToDgn) {
   Pulsar(forma, "cmdOK");
   // The stand-in sets ".dgn" in place, as the library does, within the room given.
   EXPECT_EQ(falsa.Registro(), "DGNaDGN " + viejo + " " + Fichero("nuevo.dgn") + " " + Fichero("tabla.tab") + "\n");
-  EXPECT_EQ(UltimoMensaje(), "Codigo de error=3");
+  EXPECT_EQ(UltimoMensaje(), QString::fromStdString(Fichero("nuevo")) + ": no se pudo abrir la tabla de equivalencias (ret=3)");
+  falsa.Resultado("DGNaDGN", 4);
+  Pulsar(forma, "cmdOK");
+  EXPECT_EQ(UltimoMensaje(), QString::fromStdString(Fichero("nuevo")) + ": el DGN antiguo está dañado; no se ha escrito nada (ret=4)");
 
   const struct {
     const char* caso;

@@ -21,7 +21,7 @@ VELANTRA_EXPORT int32_t DGNBIN(char* dgn, int32_t yShift, int32_t codeWidth, int
 // Copies a DGN file element by element, replacing the values of code
 // linkages by the table (one "old new" pair a line). 0 copied; 1 source not
 // opened; 2 target not created, without a name, or one of the inputs; 3
-// table not opened, or the source damaged (no control block first, or cut
+// table not opened; 4 the source damaged (no control block first, or cut
 // inside an element): nothing is written.
 VELANTRA_EXPORT int32_t DGNaDGN(char* origen, char* destino, char* tabla);
 // Rewrites a DGN file with its elements regrouped: other elements and

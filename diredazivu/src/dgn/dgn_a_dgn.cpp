@@ -18,7 +18,7 @@ namespace {
 
 using Tabla = std::unordered_map<int32_t, int32_t>;  // old code -> new code, first pair wins
 
-constexpr int32_t kOrigenDanado = 3;
+constexpr int32_t kOrigenDanado = 4;
 
 bool lee_tabla(const std::string& ruta, Tabla& tabla) {
   return lee_entrada_texto(ruta, [&] {

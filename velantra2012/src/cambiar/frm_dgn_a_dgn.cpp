@@ -66,5 +66,9 @@ void FrmDGNaDGN::cmdOK_Click() {
     Ocupado ocupado("Copiando " + origen + " en " + destino);
     ret = SinCongelar([&] { return Dll::DGNaDGN(origen + kHueco, destino + kHueco, tabla); });
   }
-  Dialogos::Mensaje("Codigo de error=" + QString::number(ret));
+  Dialogos::Mensaje(destino + ": " + Dll::Resultado(ret, {{0, "copiado"},
+                                                       {1, "no se pudo abrir el DGN antiguo"},
+                                                       {2, "no se pudo crear o escribir el DGN nuevo"},
+                                                       {3, "no se pudo abrir la tabla de equivalencias"},
+                                                       {4, "el DGN antiguo está dañado; no se ha escrito nada"}}));
 }
