@@ -1,5 +1,16 @@
 // PoneRegistroPorDefecto: default attribute records and the links to them.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <set>
+#include <sstream>
 
 #include "bd/registro_por_defecto.h"
 #include "bd_prueba.h"
@@ -191,16 +202,182 @@ end
   EXPECT_EQ(entidades(t_.dibujo), esperado);
 }
 
-TEST_F(PoneRegistro, ARefusedRowLeavesItsEntityUnchanged) {
+TEST_F(PoneRegistro, ARefusedRowIsAFailureLoggedAndLeavesItsEntityUnchanged) {
   t_.dibuja("record code=\"1234\"\n point 0 0 0\nend\nrecord code=\"1234\"\n point 1 1 1\nend\n");
   const std::string bytes = testsupport::read_file(t_.dibujo);
-  jet_fixtures::execute(t_.atributos,
-                        {"CREATE TRIGGER no_alta BEFORE INSERT ON Edificios BEGIN SELECT RAISE(ABORT, 'rechazada'); END"});
-  CaptureStdout();
-  EXPECT_EQ(pon(t_, 1234), 0);
-  EXPECT_EQ(GetCapturedStdout(), "rechazadarechazada");
-  EXPECT_EQ(testsupport::read_file(t_.dibujo), bytes);
-  EXPECT_EQ(sqlite(t_.atributos, "SELECT count(*) FROM Edificios"), "3\n");
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> preparacion;
+    bool solo_lectura;  // the database 0444 and the caller not root
+    std::string log;
+  };
+  const Caso casos[] = {
+      {"un disparador la rechaza",
+       {"CREATE TRIGGER no_alta BEFORE INSERT ON Edificios BEGIN SELECT RAISE(ABORT, 'rechazada'); END"}, false,
+       "ERROR: No se pudo anadir la fila 4 a la tabla Edificios: rechazada\r\n"},
+      {"base de datos de solo lectura", {}, true,
+       "ERROR: No se pudo anadir la fila 4 a la tabla Edificios: attempt to write a readonly database\r\n"},
+  };
+  for (const Caso& c : casos) {
+    Trabajo t;
+    testsupport::write_file(t.dibujo, bytes);
+    jet_fixtures::execute(t.atributos, c.preparacion);
+    const int32_t codigo = 1234;
+    auto llama = [&] {
+      return PoneRegistroPorDefecto(t.dibujo.c_str(), &codigo, t.modelo.c_str(), t.atributos.c_str());
+    };
+    if (c.solo_lectura) {
+      ASSERT_EQ(::chmod(t.dir.path().c_str(), 0777), 0);
+      ASSERT_EQ(::chmod(t.dibujo.c_str(), 0666), 0);
+      ASSERT_EQ(::chmod(t.atributos.c_str(), 0444), 0);
+    }
+    CaptureStdout();
+    EXPECT_EQ(c.solo_lectura ? testsupport::run_in_child(llama, true) : llama(), 4) << c.nombre;
+    EXPECT_EQ(GetCapturedStdout(), "") << c.nombre;
+    EXPECT_EQ(t.lee("H1001.err"), c.log) << c.nombre;
+    EXPECT_EQ(testsupport::read_file(t.dibujo), bytes) << c.nombre;
+    EXPECT_EQ(sqlite(t.atributos, "SELECT count(*) FROM Edificios"), "3\n") << c.nombre;
+  }
+}
+
+// Runs each call in a child process of its own, all released at the same
+// moment once every child is forked; their results as run_in_child gives
+// them, in order.
+std::vector<int> a_la_vez(const std::vector<std::function<int()>>& llamadas) {
+  int salida[2];
+  if (::pipe(salida) != 0) return std::vector<int>(llamadas.size(), -1);
+  std::vector<pid_t> hijos;
+  for (const auto& llamada : llamadas) {
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+      ::close(salida[1]);
+      char c;
+      while (::read(salida[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      ::alarm(20);
+      ::_exit(llamada() & 0xFF);
+    }
+    hijos.push_back(hijo);
+  }
+  ::close(salida[0]);
+  ::close(salida[1]);  // the children's reads end: they all start now
+  std::vector<int> resultados;
+  for (const pid_t hijo : hijos) {
+    int estado = 0;
+    const bool acabado = hijo > 0 && ::waitpid(hijo, &estado, 0) == hijo;
+    resultados.push_back(acabado && WIFEXITED(estado) ? WEXITSTATUS(estado) : -1);
+  }
+  return resultados;
+}
+
+// A drawing of `n` live entities of code 1234 without attribute links.
+std::string sin_enlaces(int n) {
+  std::string texto;
+  for (int i = 0; i < n; ++i) texto += "record code=\"1234\"\n point " + std::to_string(i) + " 0 0\nend\n";
+  return texto;
+}
+
+// Every live entity's link to the attribute table has its row there, and
+// no mslink is given twice.
+void enlaces_con_filas(const Trabajo& t, const std::string& contexto) {
+  CFicheroVexo f;
+  ASSERT_TRUE(f.AbreParaLeer(t.dibujo)) << contexto;
+  EXPECT_FALSE(f.Danado()) << contexto;
+  std::set<std::string> filas;
+  std::istringstream lista(sqlite(t.atributos, "SELECT mslink FROM Edificios"));
+  for (std::string m; std::getline(lista, m);) filas.insert(m);
+  for (const auto& e : f.entidades) {
+    if (!e->Viva()) continue;
+    for (const CEnlace& l : e->Enlaces()) {
+      if (l.table == 10) EXPECT_TRUE(filas.count(std::to_string(l.mslink))) << contexto << " mslink " << l.mslink;
+    }
+  }
+  EXPECT_EQ(sqlite(t.atributos, "SELECT count(*) - count(DISTINCT mslink) FROM Edificios"), "0\n") << contexto;
+}
+
+TEST_F(PoneRegistro, TwoRunsAtOnceNeverGiveAnEntityOrAnMslinkTwice) {
+  const int32_t codigo = 1234;
+  for (int vez = 0; vez < 6; ++vez) {
+    const std::string contexto = "vez " + std::to_string(vez);
+    // One sheet from two runs: one of them relinks everything, the other
+    // is refused (9) or, when it comes after, finds nothing left to do.
+    {
+      Trabajo t;
+      t.dibuja(sin_enlaces(300));
+      auto llama = [&] {
+        return PoneRegistroPorDefecto(t.dibujo.c_str(), &codigo, t.modelo.c_str(), t.atributos.c_str());
+      };
+      const std::vector<int> r = a_la_vez({llama, llama});
+      EXPECT_TRUE((r[0] == 0 || r[0] == 9) && (r[1] == 0 || r[1] == 9) && (r[0] == 0 || r[1] == 0))
+          << contexto << ": " << r[0] << " " << r[1];
+      CFicheroVexo f;
+      ASSERT_TRUE(f.AbreParaLeer(t.dibujo));
+      EXPECT_EQ(std::count_if(f.entidades.begin(), f.entidades.end(), [](const auto& e) { return e->Viva(); }), 300)
+          << contexto;
+      EXPECT_EQ(sqlite(t.atributos, "SELECT count(*) FROM Edificios"), "303\n") << contexto;
+      enlaces_con_filas(t, contexto);
+    }
+    // Two sheets sharing one attribute database: every row a key of its own.
+    {
+      Trabajo t;
+      t.dibuja(sin_enlaces(300));
+      const std::string otro = t.dir.file("H1002.bin");
+      testsupport::write_file(otro, testsupport::read_file(t.dibujo));
+      auto hoja = [&](const std::string& dibujo) {
+        return [&, dibujo] {
+          return PoneRegistroPorDefecto(dibujo.c_str(), &codigo, t.modelo.c_str(), t.atributos.c_str());
+        };
+      };
+      const std::vector<int> r = a_la_vez({hoja(t.dibujo), hoja(otro)});
+      EXPECT_EQ(r, (std::vector<int>{0, 0})) << contexto;
+      EXPECT_EQ(sqlite(t.atributos, "SELECT count(*), count(DISTINCT mslink) FROM Edificios"), "603|603\n")
+          << contexto;
+    }
+  }
+}
+
+// The run in a child whose files may not grow past `limite` bytes (a full
+// disk: the write that would pass it fails).
+int con_limite_de_tamano(const Trabajo& t, off_t limite) {
+  return testsupport::run_in_child([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit r{static_cast<rlim_t>(limite), static_cast<rlim_t>(limite)};
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    const int32_t codigo = 1234;
+    return PoneRegistroPorDefecto(t.dibujo.c_str(), &codigo, t.modelo.c_str(), t.atributos.c_str());
+  });
+}
+
+off_t tamano(const std::string& ruta) {
+  struct stat st;
+  return ::stat(ruta.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+TEST_F(PoneRegistro, AFullDiskLeavesNoLinkWithoutItsRowAndNoCutRecord) {
+  // The database cannot grow: the commit fails, nothing is relinked.
+  {
+    Trabajo t;
+    t.dibuja(sin_enlaces(400));
+    const std::string bytes = testsupport::read_file(t.dibujo);
+    ASSERT_LT(tamano(t.dibujo), tamano(t.atributos));
+    EXPECT_EQ(con_limite_de_tamano(t, tamano(t.atributos)), 4);
+    EXPECT_EQ(testsupport::read_file(t.dibujo), bytes);
+    EXPECT_EQ(sqlite(t.atributos, "SELECT count(*) FROM Edificios"), "3\n");
+  }
+  // The drawing cannot grow: the rows are stored, the entities keep their
+  // records and nothing is left appended.
+  {
+    Trabajo t;
+    std::string texto = sin_enlaces(400);
+    for (int i = 0; i < 3000; ++i) texto += "record code=\"500\"\n point 0 0 0\n point 1 1 1\nend\n";
+    t.dibuja(texto);
+    const std::string bytes = testsupport::read_file(t.dibujo);
+    ASSERT_GT(tamano(t.dibujo), tamano(t.atributos) + 64 * 1024);
+    EXPECT_EQ(con_limite_de_tamano(t, tamano(t.dibujo) + 100), 8);
+    EXPECT_EQ(testsupport::read_file(t.dibujo), bytes);
+    EXPECT_EQ(t.lee("H1001.err"), "ERROR: No se pudo grabar el dibujo " + t.dibujo + "\r\n");
+    enlaces_con_filas(t, "dibujo lleno");
+  }
 }
 
 TEST_F(PoneRegistro, TextMarkersAndAnMslinkColumnInCapitals) {

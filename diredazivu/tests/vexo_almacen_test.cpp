@@ -88,7 +88,7 @@ TEST_F(AlmacenVexo, EditingSomeEntitiesLeavesTheOthersWhole) {
   // Every edit that may reallocate, on every third entity; the entities in
   // between sit next to them in the store.
   CFicheroVexo otro;
-  ASSERT_TRUE(otro.Abre(ruta));
+  ASSERT_TRUE(otro.AbreParaLeer(ruta));
   for (int r = 0; r + 2 < kLineas; r += 3) {
     PuntosVexo& p = f.entidades[static_cast<std::size_t>(r)]->puntos;
     switch (r % 4) {

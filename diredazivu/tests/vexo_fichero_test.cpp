@@ -513,7 +513,7 @@ TEST(VexoFichero, ReemplazaGathersAndWritesWhatEntityReemplazaWrites) {
   EXPECT_EQ(::lseek(g.descriptor, 0, SEEK_CUR), ::lseek(f.descriptor, 0, SEEK_CUR));
   // Read back: the replaced records deleted, their new forms live at the end.
   CFicheroVexo h;
-  ASSERT_TRUE(h.Abre(agrupado.ruta));
+  ASSERT_TRUE(h.AbreParaLeer(agrupado.ruta));
   EXPECT_FALSE(h.Danado());
   EXPECT_EQ(h.entidades.size(), 11u + 6u);
   for (const int borrado : {0, 1, 7, 9}) EXPECT_FALSE(h.entidades[static_cast<std::size_t>(borrado)]->Viva());

@@ -1,6 +1,7 @@
 // Default attribute records.
 #include "bd/registro_por_defecto.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "bd/marcadores.h"
 #include "bd/tabla_sql.h"
 #include "texto/texto_entrada.h"
+#include "utilidades/edicion_dibujo.h"
 #include "vexo/fichero_vexo.h"
 #include "vfs/codepage.h"
 #include "vfs/numbers.h"
@@ -21,6 +23,7 @@ enum : int32_t {
   kConsultaFallida = 4,
   kNoEncontrado = 6,
   kSinLog = 7,
+  kDibujoEnUso = 9,
 };
 
 bool es_separador(char c) { return c == '/' || c == '\\'; }
@@ -206,42 +209,21 @@ int CRegistroPorDefecto::CopiaRegistro(jet::Appender& rs, const int32_t* nuevo, 
 
 namespace {
 
-// The run of the export once the log is open.
-int32_t pon_registros(CRegistroPorDefecto& job, const char* ruta_bin, int32_t codigo, const char* ruta_modelo,
-                      const char* ruta_atributos) {
-  CFicheroVexo fichero;
-  if (!fichero.Abre(ruta_bin)) {
-    job.log.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_bin);
-    return kSinDibujo;
-  }
-  if (fichero.Danado()) {
-    // Records appended after a damaged or cut record would never be read.
-    job.log.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_bin);
-    job.log.printf("ERROR: el archivo esta danado o cortado; no se escribe en el\n");
-    return kSinDibujo;
-  }
-  int r = job.AbreBasesDeDatos(ruta_bin, ruta_modelo, ruta_atributos);
-  if (r != 0) return r;
-  r = job.CargaCodigo(codigo);
-  if (r > 0) return r;
-  int32_t maximo = 0;
-  r = job.MaximoMslink(&maximo);
-  if (r > 0) return r;
-  jet::Appender tabla;
-  if (!job.atributos.AbreTabla(job.nombre_tabla, tabla)) {
-    job.log.printf("ERROR: No se pudo abrir la tabla %s\n", job.nombre_tabla.c_str());
-    return kConsultaFallida;
-  }
-
-  jet::Connection& bd = job.atributos.Conexion();
-  jet::Transaction transaccion(bd);
-  if (!transaccion.active()) {
-    job.log.printf("ERROR: %s\n", transaccion.error().c_str());
-    return kConsultaFallida;
-  }
-  int32_t resultado = kHecho;
+// An entity that gets a new row, with its code rows as they will be once
+// the row is stored.
+struct Enlace {
+  CEntidad* entidad;
   std::vector<CFilaCodigo> filas;
-  for (std::size_t i = 0; i < fichero.entidades.size() && resultado == kHecho; ++i) {
+};
+
+// Adds a row for every live entity of the code without an attribute link,
+// inside the open transaction; `enlaces` gets the entities to relink once
+// the rows are committed. A status ends the run with the rows added so far.
+int32_t anade_filas(CRegistroPorDefecto& job, CFicheroVexo& fichero, int32_t codigo, int32_t maximo,
+                    jet::Appender& tabla, std::vector<Enlace>& enlaces) {
+  jet::Connection& bd = job.atributos.Conexion();
+  std::vector<CFilaCodigo> filas;
+  for (std::size_t i = 0; i < fichero.entidades.size(); ++i) {
     CEntidad& entidad = *fichero.entidades[i];
     if (!entidad.Viva()) continue;
     entidad.DameCodigos(filas);
@@ -256,38 +238,93 @@ int32_t pon_registros(CRegistroPorDefecto& job, const char* ruta_bin, int32_t co
                      static_cast<int>(i), vfs::cp1252_to_utf8(filas[j].codigo).c_str(), t);
       continue;
     }
+    Enlace enlace{&entidad, filas};
+    enlace.filas[j].tabla = job.tabla_dbf;
+    enlace.filas[j].mslink = maximo + 1;
+    // An entity that could not take the link gets no row.
+    const int cabe = entidad.CompruebaReemplazo(&enlace.filas);
+    if (cabe != kGrabado || (entidad.Tipo() != vexo::kKindLine && entidad.Tipo() != vexo::kKindText)) {
+      job.log.printf("ERROR: No se pudo grabar la entidad %d (%d)\n", static_cast<int>(i),
+                     cabe != kGrabado ? cabe : static_cast<int>(kNiLineaNiTexto));
+      continue;
+    }
     ++maximo;
-    // The row first; the entity is relinked only when its row is stored.
     jet::Transaction fila(bd);
     tabla.add_new();
-    r = job.CopiaRegistro(tabla, &maximo, entidad, &m);
-    if (r > 0) {
-      resultado = r;
-      break;
+    const int r = job.CopiaRegistro(tabla, &maximo, entidad, &m);
+    if (r > 0) return r;
+    if (!fila.active() || !tabla.update() || !fila.commit()) {
+      const std::string& error = !tabla.error().empty() ? tabla.error() : fila.error();
+      job.log.printf("ERROR: No se pudo anadir la fila %d a la tabla %s: %s\n", static_cast<int>(maximo),
+                     job.nombre_tabla.c_str(), error.c_str());
+      return kConsultaFallida;
     }
-    if (!fila.active() || !tabla.update()) {
-      std::printf("%s", tabla.error().empty() ? fila.error().c_str() : tabla.error().c_str());
-      continue;
-    }
-    filas[j].tabla = job.tabla_dbf;
-    filas[j].mslink = maximo;
-    const int grabado = entidad.ReemplazaConCodigos(fichero.descriptor, filas);
-    if (grabado != kGrabado) {
-      // The row goes with the entity it was made for.
-      job.log.printf("ERROR: No se pudo grabar la entidad %d (%d)\n", static_cast<int>(i), grabado);
-      continue;
-    }
-    if (!fila.commit()) {
-      job.log.printf("ERROR: %s\n", fila.error().c_str());
-      resultado = kConsultaFallida;
-    }
+    enlaces.push_back(std::move(enlace));
   }
-  // Rows stored before a status ended the run stay with their entities.
+  return kHecho;
+}
+
+// Relinks the entities whose rows are committed. A refused or failed
+// write leaves that entity's record as it was (its row then links nothing;
+// an append cut by a full disk is cut back off the file).
+int32_t enlaza(CRegistroPorDefecto& job, CFicheroVexo& fichero, std::vector<Enlace>& enlaces) {
+  bool escrito = true;
+  for (Enlace& e : enlaces) escrito = guarda_con_codigos(*e.entidad, fichero, e.filas) == Guardado::kHecho && escrito;
+  escrito = fichero.Vuelca() && escrito;
+  if (escrito) return kHecho;
+  job.log.printf("ERROR: No se pudo grabar el dibujo %s\n", fichero.ruta.c_str());
+  return kDibujoNoEscrito;
+}
+
+// The run of the export once the log is open.
+int32_t pon_registros(CRegistroPorDefecto& job, const char* ruta_bin, int32_t codigo, const char* ruta_modelo,
+                      const char* ruta_atributos) {
+  // Opening for the edit keeps any other editor off the drawing until the
+  // run ends, so two runs never give one entity two rows.
+  CFicheroVexo fichero;
+  if (!fichero.Abre(ruta_bin)) {
+    if (errno == EWOULDBLOCK) {
+      job.log.printf("ERROR: El dibujo %s esta en uso\n", ruta_bin);
+      return kDibujoEnUso;
+    }
+    job.log.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_bin);
+    return kSinDibujo;
+  }
+  if (fichero.Danado()) {
+    // Records appended after a damaged or cut record would never be read.
+    job.log.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_bin);
+    job.log.printf("ERROR: el archivo esta danado o cortado; no se escribe en el\n");
+    return kSinDibujo;
+  }
+  int r = job.AbreBasesDeDatos(ruta_bin, ruta_modelo, ruta_atributos);
+  if (r != 0) return r;
+  r = job.CargaCodigo(codigo);
+  if (r > 0) return r;
+  // The write lock is taken before the largest mslink is read: another run
+  // on the same database waits until this one has committed its rows.
+  jet::Transaction transaccion(job.atributos.Conexion(), jet::Transaction::Lock::Immediate);
+  if (!transaccion.active()) {
+    job.log.printf("ERROR: %s\n", transaccion.error().c_str());
+    return kConsultaFallida;
+  }
+  int32_t maximo = 0;
+  r = job.MaximoMslink(&maximo);
+  if (r > 0) return r;
+  jet::Appender tabla;
+  if (!job.atributos.AbreTabla(job.nombre_tabla, tabla)) {
+    job.log.printf("ERROR: No se pudo abrir la tabla %s\n", job.nombre_tabla.c_str());
+    return kConsultaFallida;
+  }
+  std::vector<Enlace> enlaces;
+  const int32_t resultado = anade_filas(job, fichero, codigo, maximo, tabla, enlaces);
+  // Rows stored before a status ended the run are kept, with their links;
+  // the drawing is written only once its rows are committed.
   if (!transaccion.commit()) {
     job.log.printf("ERROR: %s\n", transaccion.error().c_str());
     return kConsultaFallida;
   }
-  return resultado;
+  const int32_t escrito = enlaza(job, fichero, enlaces);
+  return escrito != kHecho ? escrito : resultado;
 }
 
 }  // namespace

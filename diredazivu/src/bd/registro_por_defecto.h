@@ -63,7 +63,12 @@ class CRegistroPorDefecto {
 // opened; 4 a query failed or the attribute table cannot be opened for
 // appending; 5 code not in the catalogue; 6 a table, row or stored query
 // not found; 7 the log cannot be created, or it would be the drawing or a
-// database (nothing changed); 99 the code has
-// no attribute table. The log is the drawing path with the extension ".err".
+// database (nothing changed); 8 the rows are stored but the drawing could
+// not be written (the entities it could not relink are left as they were);
+// 9 the drawing is in use by another editor (nothing changed); 99 the code
+// has no attribute table. A row the database refuses ends the run with 4
+// and its log line. Every row is committed before any entity is relinked to
+// it, and the database's write lock is held from the reading of the largest
+// mslink to that commit. The log is the drawing path with the extension ".err".
 VELANTRA_EXPORT int32_t PoneRegistroPorDefecto(const char* ruta_bin, const int32_t* codigo,
                                                const char* ruta_modelo, const char* ruta_atributos);

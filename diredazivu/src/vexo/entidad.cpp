@@ -136,8 +136,7 @@ int CEntidad::AnadeSinActualizar(int fd) {
   if (!CabeEnFormato()) return kFueraDeFormato;
   std::vector<unsigned char> registro;
   CodificaEn(registro);
-  if (::lseek(fd, 0, SEEK_END) < 0) return kFalloDeEscritura;
-  return escribe_todo(fd, registro.data(), registro.size()) ? kGrabado : kFalloDeEscritura;
+  return anade_todo(fd, registro.data(), registro.size()) ? kGrabado : kFalloDeEscritura;
 }
 
 int CEntidad::Anade(int fd) {
@@ -165,7 +164,7 @@ int CEntidad::Graba(int fd) {
     off_t fin = ::lseek(fd, 0, SEEK_END);
     if (fin < 0) return kFalloDeEscritura;
     if (fin > INT32_MAX) return kFueraDeFormato;  // no 32-bit offset could name it
-    if (!escribe_todo(fd, registro.data(), registro.size())) return kFalloDeEscritura;
+    if (!anade_todo(fd, registro.data(), registro.size())) return kFalloDeEscritura;
     offset = static_cast<int32_t>(fin);
     AnotaGuardado();
     return kGrabado;
@@ -276,7 +275,7 @@ int CEntidad::ReemplazaEn(int fd, const std::vector<CFilaCodigo>* filas) {
   const char estado = cabecera.status;
   std::vector<unsigned char>& registro = registro_en_curso();
   CodificaReemplazo(filas, registro);
-  if (::lseek(fd, 0, SEEK_END) < 0 || !escribe_todo(fd, registro.data(), registro.size())) {
+  if (!anade_todo(fd, registro.data(), registro.size())) {
     if (filas == nullptr) cabecera.status = estado;
     return kFalloDeEscritura;
   }

@@ -52,3 +52,11 @@ bool escribe_todo(int fd, const void* origen, std::size_t n) {
   }
   return true;
 }
+
+bool anade_todo(int fd, const void* origen, std::size_t n) {
+  const off_t fin = ::lseek(fd, 0, SEEK_END);
+  if (fin < 0) return false;
+  if (escribe_todo(fd, origen, n)) return true;
+  if (::ftruncate(fd, fin) == 0) ::lseek(fd, fin, SEEK_SET);
+  return false;
+}

@@ -161,7 +161,7 @@ bool CFicheroVexo::EscribeTramos() {
 bool CFicheroVexo::EscribeAnexos() {
   if (anexos_.empty()) return true;
   // As Anade writes: the descriptor is left at the end of the file.
-  return ::lseek(descriptor, 0, SEEK_END) >= 0 && escribe_todo(descriptor, anexos_.data(), anexos_.size());
+  return anade_todo(descriptor, anexos_.data(), anexos_.size());
 }
 
 bool CFicheroVexo::MarcaBorrados() {

@@ -20,8 +20,10 @@ class CFicheroVexo {
 
   // Opens the file for reading and writing (never creating it) and loads
   // every record from offset 0 until one is refused or the file ends. False
-  // only when the file cannot be opened (or is no regular file); Danado
-  // tells whether loading stopped short of a clean end.
+  // only when the file cannot be opened (or is no regular file, or another
+  // editor holds it: errno EWOULDBLOCK, see vfs::open_regular); Danado tells
+  // whether loading stopped short of a clean end. The file stays locked
+  // against other editors until Cierra.
   bool Abre(const std::string& ruta);
   // As Abre, read-only: for callers that never change the drawing, so that
   // a drawing the user may only read can be read. Every write then fails.

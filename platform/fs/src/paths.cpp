@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +130,14 @@ int open_regular(std::string_view path, Access access) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     errno = EINVAL;
+    return -1;
+  }
+  // An editor keeps every other editor of the file off it while its
+  // descriptor is open; the second one is refused at once, not kept waiting.
+  if (access == Access::ReadWrite && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
     return -1;
   }
   // Regular files never block; reads and writes then wait as usual.

@@ -33,8 +33,11 @@ bool exists(std::string_view path);
 
 // Opens an existing regular file through resolve(), read-only or for reading
 // and writing, never creating it. Anything else (a folder, a FIFO, a device)
-// is refused without blocking (errno EINVAL). The descriptor (close-on-exec)
-// or -1.
+// is refused without blocking (errno EINVAL). ReadWrite, the opening of an
+// in-place edit, also takes the file's advisory edit lock (flock, exclusive)
+// for as long as the descriptor stays open: a file another open descriptor
+// holds it on is refused at once (errno EWOULDBLOCK: the file is in use by
+// another editor). The descriptor (close-on-exec) or -1.
 enum class Access { Read, ReadWrite };
 int open_regular(std::string_view path, Access access = Access::Read);
 
