@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -549,6 +550,34 @@ TEST(ControlDeBordes, PuntosFueraDeZonaCartografiada) {
                        "fuera de zona cartografiada\" point=\"4.500 4.500 0.000\""),
             std::string::npos);
   xmllint(t);
+}
+
+TEST(ControlDeBordes, TareasSobreCualquierEntradaNoCreaNada) {
+  const std::pair<const char*, std::string DosHojas::*> listas[] = {{"lista de la hoja", &DosHojas::ruta_oeste},
+                                                                    {"lista vecina", &DosHojas::ruta_este},
+                                                                    {"modelo", &DosHojas::modelo}};
+  const std::pair<const char*, std::function<std::string(const DosHojas&)>> nombradas[] = {
+      {"dibujo de la hoja", [](const DosHojas& d) { return d.oeste.ruta; }},
+      {"dibujo vecino", [](const DosHojas& d) { return d.este.ruta; }},
+      {"topologia de la hoja", [](const DosHojas& d) { return d.oeste.dir.file("recintos.top"); }},
+      {"topologia vecina", [](const DosHojas& d) { return d.este.dir.file("zona.top"); }},
+  };
+  auto comprueba = [](DosHojas& d, const std::string& entrada, const char* nombre) {
+    const std::string antes = testsupport::read_file(entrada);
+    const std::string este_antes = testsupport::read_file(d.este.ruta);
+    d.tareas = entrada;
+    EXPECT_EQ(d.ejecuta((1 << 19) - 1), 99) << nombre;
+    EXPECT_EQ(testsupport::read_file(entrada), antes) << nombre;
+    EXPECT_EQ(testsupport::read_file(d.este.ruta), este_antes) << nombre;
+  };
+  for (const auto& [nombre, campo] : listas) {
+    DosHojas d;
+    comprueba(d, d.*campo, nombre);
+  }
+  for (const auto& [nombre, ruta] : nombradas) {
+    DosHojas d;
+    comprueba(d, ruta(d), nombre);
+  }
 }
 
 struct CasoFallo {

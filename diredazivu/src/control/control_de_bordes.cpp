@@ -112,11 +112,10 @@ void CControlDeBordes::Item(int clase, const std::string& titulo, const vexo::Po
   if (clase != kZCorregidaEnTramo && clase != kZCorregidaEnPunto) ++items_;
 }
 
-// Reads the list, loads its drawing and the topologies of rows 1 on. A list
-// of fewer than two lines has no edge polygons to work with.
-int CControlDeBordes::CargaHoja(Hoja& hoja, const std::string& lista, int sin_lista, int sin_dibujo,
-                                bool para_editar) {
-  if (!lee_filas_topologicas(lista, hoja.filas)) return sin_lista;
+// Loads the drawing of the list read (`leida`) and the topologies of rows 1
+// on. A list of fewer than two lines has no edge polygons to work with.
+int CControlDeBordes::CargaHoja(Hoja& hoja, bool leida, int sin_lista, int sin_dibujo, bool para_editar) {
+  if (!leida) return sin_lista;
   if (hoja.filas.size() < 2) return kBordesNoAbierto;
   hoja.ruta = hoja.filas[0]->ruta_topologia;
   // A damaged drawing is refused whether it is edited or only read.
@@ -132,20 +131,44 @@ int CControlDeBordes::CargaHoja(Hoja& hoja, const std::string& lista, int sin_li
   return kBordesHecho;
 }
 
+namespace {
+
+// Every file a run reads: the lists, then each list's drawing and the
+// topology files of its rows 1 on, and the model database when there is a
+// neighbour.
+std::vector<std::string> entradas_bordes(const std::string& lista_hoja, const FilasTopologicas& hoja,
+                                         const std::string& lista_vecina, const FilasTopologicas& vecina,
+                                         const std::string& ruta_modelo) {
+  std::vector<std::string> entradas = {lista_hoja, lista_vecina};
+  if (!lista_vecina.empty()) entradas.push_back(ruta_modelo);
+  for (const FilasTopologicas* filas : {&hoja, &vecina}) {
+    for (std::size_t i = 0; i < filas->size(); ++i) {
+      const std::string& ruta = (*filas)[i]->ruta_topologia;
+      entradas.push_back(i == 0 ? ruta : vfs::change_extension(ruta, ".top"));
+    }
+  }
+  return entradas;
+}
+
+}  // namespace
+
 int CControlDeBordes::Ejecuta(const std::string& lista_hoja, const std::string& lista_vecina,
                               const std::string& ruta_tareas, const std::string& ruta_modelo) {
-  // The task file never replaces one of the lists it is to read.
-  if (vfs::output_is_input({ruta_tareas}, {lista_hoja, lista_vecina}) || !tareas_.Abre(ruta_tareas)) {
-    return kBordesTareasNoCreadas;
-  }
-  int r = CargaHoja(hoja_, lista_hoja, kBordesNoAbierto, kBordesDibujoNoAbierto, false);
+  // Both lists are read first: the task file never replaces one of them nor
+  // any file they name, and nothing is created before that is known.
+  const bool hoja_leida = lee_filas_topologicas(lista_hoja, hoja_.filas);
+  const bool vecina_leida = lista_vecina.empty() || lee_filas_topologicas(lista_vecina, vecina_.filas);
+  const std::vector<std::string> entradas =
+      entradas_bordes(lista_hoja, hoja_.filas, lista_vecina, vecina_.filas, ruta_modelo);
+  if (vfs::output_is_input({ruta_tareas}, entradas) || !tareas_.Abre(ruta_tareas)) return kBordesTareasNoCreadas;
+  int r = CargaHoja(hoja_, hoja_leida, kBordesNoAbierto, kBordesDibujoNoAbierto, false);
   if (r != kBordesHecho) return r;
   if (lista_vecina.empty()) {
     PuntosFueraDeZona(hoja_.filas[1]->topologia);
     return kBordesHecho;
   }
   // The neighbour takes the height corrections: a damaged one is refused.
-  r = CargaHoja(vecina_, lista_vecina, kBordesDibujoNoAbierto, kBordesNoAbierto, true);
+  r = CargaHoja(vecina_, vecina_leida, kBordesDibujoNoAbierto, kBordesNoAbierto, true);
   if (r != kBordesHecho) return r;
   ExtremosCercanos();
   ComparaBordes();

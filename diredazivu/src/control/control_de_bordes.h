@@ -98,7 +98,7 @@ class CControlDeBordes {
     const CPoligono* poligono;
   };
 
-  int CargaHoja(Hoja& hoja, const std::string& lista, int sin_lista, int sin_dibujo, bool para_editar);
+  int CargaHoja(Hoja& hoja, bool leida, int sin_lista, int sin_dibujo, bool para_editar);
   void ExtremosCercanos();
   void ComparaBordes();
   void ComparaPoligonos(const CPoligono& k, const CPoligono& l);
