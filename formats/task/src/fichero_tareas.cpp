@@ -93,7 +93,9 @@ bool CFicheroTareas::Abre(std::string_view ruta) {
 
 bool CFicheroTareas::RutasExactas(const std::vector<DibujoTarea>& dibujos) {
   for (const DibujoTarea& d : dibujos) {
-    if (!vfs::xml_keeps(d.ruta)) {
+    // Bytes that are not UTF-8 would be read back as other letters: a path
+    // that names another folder.
+    if (!vfs::is_valid_utf8(d.ruta) || !vfs::xml_keeps(d.ruta)) {
       rechazado_ = true;
       return false;
     }

@@ -193,8 +193,9 @@ TEST_F(FicheroTareasTest, CaracteresDeControlDejanUnXmlBienFormado) {
 }
 
 // A drawing path is kept exactly or not written: an item naming a drawing
-// whose path holds a character XML cannot hold is left out and the file
-// fails on closing; TAB, LF and CR come back as written.
+// whose path holds a character XML cannot hold, or bytes that are not UTF-8
+// (a reader would take them for other letters, another folder), is left out
+// and the file fails on closing; TAB, LF and CR come back as written.
 TEST_F(FicheroTareasTest, UnaRutaDeDibujoQueElXmlNoGuardaNoSeEscribe) {
   const struct {
     std::string ruta;
@@ -205,6 +206,8 @@ TEST_F(FicheroTareasTest, UnaRutaDeDibujoQueElXmlNoGuardaNoSeEscribe) {
       {"/m/hoja\xEF\xBF\xBF.bin", false},
       {"/m/con\ttab\ny\rfin.bin", true},
       {"/m/\xC3\xB1\xE2\x82\xAC.bin", true},
+      {"/m/Ca\xF1" "a/hoja.bin", false},
+      {"/m/Topol\xF3gico/hoja.bin", false},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.ruta);
@@ -220,13 +223,6 @@ TEST_F(FicheroTareasTest, UnaRutaDeDibujoQueElXmlNoGuardaNoSeEscribe) {
     EXPECT_NE(bytes.find("title=\"despues\""), std::string::npos);
     if (c.exacta) EXPECT_EQ(lee_atributo("DrawingFile", "path"), c.ruta);
   }
-}
-
-TEST_F(FicheroTareasTest, RutaConBytesQueNoSonUtf8SeLeeComoWindows1252) {
-  const std::string ruta_dibujo = "/m/Topol\xF3gico/hoja.bin";
-  escribe([&](CFicheroTareas& t) { t.GotoPoint(item(2, "EJES", "x"), {0, 0, 0}, {{ruta_dibujo, {0}}}); });
-  espera_xml_valido();
-  EXPECT_EQ(lee_atributo("DrawingFile", "path"), "/m/Topológico/hoja.bin");
 }
 
 TEST_F(FicheroTareasTest, NombresYTextosDeCualquierLongitud) {

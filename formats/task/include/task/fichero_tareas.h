@@ -61,7 +61,8 @@ class CFicheroTareas {
 
   // A place to go to, with the entities involved (none, or one or more
   // drawings): start tag line, DrawingFile/Entity lines, end tag line. An
-  // item naming a drawing whose path XML cannot hold exactly is not written
+  // item naming a drawing whose path XML cannot hold exactly (or that is not
+  // valid UTF-8, which a reader would take for other letters) is not written
   // and makes Cierra fail: a task file never names a drawing that is not
   // there.
   void GotoPoint(const ItemTarea& item, const PuntoTarea& punto, const std::vector<DibujoTarea>& dibujos = {});
