@@ -283,14 +283,14 @@ TEST_F(Bta, AFolderInPlaceOfATableFileLeavesTheOldSet) {
   }
 }
 
-// A task file that takes nothing (its name on /dev/full) fails a run that
-// would succeed, with a log line naming it.
+// A task file name on a device (a link to /dev/full) is no output: it fails
+// a run that would succeed, with a log line naming it.
 TEST_F(Bta, ATaskFileThatCannotBeWrittenFailsTheRun) {
   const std::string tareas = ruta("H1001.BTA.task.xml");
   ASSERT_EQ(::symlink("/dev/full", tareas.c_str()), 0);
   EXPECT_EQ(runBINBTA(control().c_str()), 13);
   const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
-  EXPECT_NE(log.find("ERROR: No se pudo escribir el fichero " + tareas + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("ERROR: No se pudo crear el fichero " + tareas + "\r\n"), std::string::npos) << log;
 }
 
 // A table whose rows would pass the dBASE format's 65,535 bytes gets no

@@ -1,6 +1,7 @@
 // The DGN V8 translation: statuses, flags and files, entities, symbology,
 // linkages, lengths written back and the check pass.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,12 @@ TEST_F(TraduccionDGN8, TheKitMovesTheProgramsProgressBar) {
   EXPECT_EQ(barra.posiciones, (std::vector<int32_t>{0, 100, 0, 50, 100}));
 }
 
+// A file of its own whose bits say nobody may write it.
+void solo_lectura(const std::string& ruta) {
+  testsupport::write_file(ruta, "");
+  ASSERT_EQ(::chmod(ruta.c_str(), 0444), 0);
+}
+
 TEST_F(TraduccionDGN8, FailuresGiveTheirStatusAndLeaveTheDgnFilesAsTheyWere) {
   catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}});
   std::string largo = "record code=\"100\"\n";
@@ -141,6 +148,10 @@ TEST_F(TraduccionDGN8, FailuresGiveTheirStatusAndLeaveTheDgnFilesAsTheyWere) {
       {"5001 points, no row", [&](Ejecucion&) { dibuja(largo); jet_fixtures::execute(modelo, {"DELETE FROM Catalogo"}); },
        10, "Error hay una entidad con más de 5000 puntos. Cod=100", false},
       {"5000 points", [&](Ejecucion&) { dibuja(mil); }, 0, "", true},
+      // Outputs that cannot be written (read-only, refused to root too).
+      {"read-only error drawing", [&](Ejecucion&) { solo_lectura(err_bin); }, 13,
+       "No se puede crear el fichero... " + err_bin, false},
+      {"read-only log", [&](Ejecucion&) { solo_lectura(log); }, 13, "", false},
   };
   for (const Caso& c : casos) {
     jet_fixtures::make_model_database(modelo + ".tmp");
@@ -168,6 +179,8 @@ TEST_F(TraduccionDGN8, FailuresGiveTheirStatusAndLeaveTheDgnFilesAsTheyWere) {
     if (!reescrito(dgn) && !std::string(c.what).starts_with("no seed"))
       EXPECT_EQ(read_file(dgn), dgn_prueba::semilla()) << c.what;
     if (std::string(c.what).starts_with("no attribute")) jet_fixtures::make_attribute_database(atributos);
+    std::remove(err_bin.c_str());
+    std::remove(log.c_str());
   }
 }
 

@@ -121,7 +121,8 @@ TEST(Binselec2, PaddedDrawingPathWithoutExtension) {
   EXPECT_FALSE(testsupport::read_file(d.dir.file("sel.bin")).empty());
 }
 
-TEST(Binselec2, FailuresLeaveTheDrawingAloneAndTheOutputEmpty) {
+// A failed call leaves the drawing and an earlier output as they were.
+TEST(Binselec2, FailuresLeaveTheDrawingAndTheEarlierOutputAlone) {
   Dibujo d(kSeleccion);
   const std::string antes = d.bytes();
   const std::string lista = d.escribe("lista.txt", "120\n");
@@ -130,7 +131,7 @@ TEST(Binselec2, FailuresLeaveTheDrawingAloneAndTheOutputEmpty) {
     const char* nombre;
     std::string dibujo, salida, lista;
     int32_t resultado;
-    bool salida_vacia;
+    bool salida_anterior;  // an earlier output stands there and stays
   } casos[] = {
       {"output is the drawing", d.ruta, d.dir.file("HOJA.bin"), lista, 2, false},
       {"output is the code list", d.ruta, d.dir.file("Codigos.txt"), lista_bin, 2, false},
@@ -140,12 +141,10 @@ TEST(Binselec2, FailuresLeaveTheDrawingAloneAndTheOutputEmpty) {
   };
   for (Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
+    if (c.salida_anterior) testsupport::write_file(c.salida, "anterior");
     EXPECT_EQ(Binselec2(c.dibujo.data(), c.salida.data(), c.lista.c_str()), c.resultado);
     EXPECT_EQ(d.bytes(), antes);
-    if (c.salida_vacia) {
-      EXPECT_TRUE(testsupport::read_file(c.salida).empty());
-      EXPECT_EQ(::access(c.salida.c_str(), F_OK), 0);
-    }
+    if (c.salida_anterior) EXPECT_EQ(testsupport::read_file(c.salida), "anterior");
   }
   EXPECT_EQ(testsupport::read_file(lista_bin), "120\n");
 }

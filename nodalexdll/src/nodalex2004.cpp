@@ -7,6 +7,7 @@
 #include "pasada_final.h"
 #include "redtopo/patrones.h"
 #include "vfs/atomic_file.h"
+#include "vfs/output_file.h"
 #include "vfs/paths.h"
 
 namespace nodalex {
@@ -89,6 +90,8 @@ int32_t ejecuta(char* inBin, char* topPath, char* errBin, char* codeList, int32_
   if (vfs::output_is_input({a.topologia}, {a.entrada, a.lista})) return kSinTopologia;
   // Nor the error drawing, which the topology file would be renamed over.
   if (vfs::output_is_input({a.errores}, {a.topologia})) return kSinErrores;
+  // A link stays a link: the file it leads to is removed and rewritten.
+  a.topologia = vfs::link_target(a.topologia);
   vfs::remove_file(a.topologia);
   if (patrones.vacia()) return kSinLista;
 

@@ -212,6 +212,22 @@ TEST(Nodalex2004, NuncaBorraElDibujoComoFicheroTopologico) {
   EXPECT_EQ(testsupport::read_file(t.dir.file("enlace.TOP")), antes);
 }
 
+// A topology path that is a symlink: the file it leads to gets the new
+// topology and the link stays a link.
+TEST(Nodalex2004, UnFicheroTopologicoEnlazadoSeReescribeEnSuDestino) {
+  fixtures::Trabajo t;
+  t.prepara({kCuadrado});
+  ASSERT_EQ(t.ejecuta(0, 0, 0).resultado, 0);
+  const std::string nueva = testsupport::read_file(t.topologia());
+  std::filesystem::remove(t.topologia());
+  std::filesystem::create_directory(t.dir.file("datos"));
+  testsupport::write_file(t.dir.file("datos/real.TOP"), "antigua");
+  std::filesystem::create_symlink("datos/real.TOP", t.topologia());
+  ASSERT_EQ(t.ejecuta(0, 0, 0).resultado, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(t.topologia()));
+  EXPECT_EQ(testsupport::read_file(t.dir.file("datos/real.TOP")), nueva);
+}
+
 TEST(Nodalex2004, EscrituraFallidaDelDibujoDeErroresDevuelve2) {
   if (!existe("/dev/full")) GTEST_SKIP() << "no /dev/full";
   fixtures::Trabajo t;

@@ -2,6 +2,8 @@
 // error drawing, the databases, and the output files in their order.
 #include "dgn8/bindgn8.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "texto/texto_entrada.h"
 #include "vexo/codec.h"
 #include "vfs/numbers.h"
+#include "vfs/output_file.h"
 #include "vfs/paths.h"
 
 namespace {
@@ -75,7 +78,7 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
   if (vfs::output_is_input({ruta_errores, ruta_err_bin, ruta_dgn, ruta_dgn_mdt, ruta_dgn_idx}, entradas))
     return kDGN8SalidaEsEntrada;
   log_errores.close();
-  log_errores.open(ruta_errores);
+  if (!log_errores.open(ruta_errores)) return kDGN8SalidaNoEscrita;
   log_errores.write("VERSION 27-03-2012\n");
 
   // Every coordinate is divided by the units: none can be written without them.
@@ -87,7 +90,13 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
     log_errores.printf("No se puede abrir el archivo... %s\n", ruta_dibujo.c_str());
     return kDGN8SinDibujo;
   }
-  err_bin_ = std::fopen(vfs::resolve_for_create(ruta_err_bin).c_str(), "wb");
+  const int fd_err_bin = vfs::open_output(ruta_err_bin);
+  err_bin_ = fd_err_bin >= 0 ? ::fdopen(fd_err_bin, "wb") : nullptr;
+  if (err_bin_ == nullptr) {
+    if (fd_err_bin >= 0) ::close(fd_err_bin);
+    log_errores.printf("No se puede crear el fichero... %s\n", ruta_err_bin.c_str());
+    return kDGN8SalidaNoEscrita;
+  }
   log_errores.printf("Fichero VEXO=%s\n", ruta_dibujo.c_str());
   log_errores.printf("Base de Datos Atributos=%s\n", ruta_atributos.c_str());
   log_errores.printf("Base de Datos Modelo=%s\n", ruta_modelo.c_str());
@@ -162,17 +171,21 @@ int CBINDGN8::Ejecuta(const std::string& control, const std::string& lista) {
     principal.Descarta();
     r = p.estado;
   }
-  Cierra();
+  // A log or error drawing not written whole is a failure of the run.
+  if (!Cierra() && r == kDGN8Hecho) r = kDGN8SalidaNoEscrita;
   return r;
 }
 
-void CBINDGN8::Cierra() {
+bool CBINDGN8::Cierra() {
   libera_mdt();
   sentencias_.clear();
   if (transaccion_ && transaccion_->active() && !transaccion_->commit())
     std::printf("%s\n", transaccion_->error().c_str());
   transaccion_.reset();
-  if (err_bin_ != nullptr) std::fclose(err_bin_);
+  bool escrito = !err_bin_fallido_;
+  if (err_bin_ != nullptr) escrito = std::fclose(err_bin_) == 0 && escrito;
   err_bin_ = nullptr;
-  log_errores.close();
+  err_bin_fallido_ = false;
+  const bool abierto = log_errores.is_open();
+  return (log_errores.close() || !abierto) && escrito;
 }

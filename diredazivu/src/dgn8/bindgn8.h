@@ -35,6 +35,7 @@ enum ResultadoBINDGN8 : int {
   kDGN8EntidadIntraducible = kEntidadIntraducible,
   kDGN8UnidadesNoValidas = 11,
   kDGN8SalidaEsEntrada = 12,
+  kDGN8SalidaNoEscrita = 13,  // the log or the error drawing not created or not written
   kDGN8SinTopologia = 100,  // plus the topology's load result
 };
 
@@ -117,10 +118,13 @@ class CBINDGN8 {
   // Writes a value of a table's column for one mslink (prepared once per
   // table and column; an unchanged value is not written again).
   void Actualiza(const char* columna, int tabla, int32_t mslink, double valor);
-  void Cierra();
+  // Releases everything; false when the log or the error drawing was not
+  // written whole.
+  bool Cierra();
 
   std::unordered_map<int, std::size_t> primera_fila_;  // code -> first row
   std::FILE* err_bin_ = nullptr;
+  bool err_bin_fallido_ = false;  // a mark could not be written
   std::unique_ptr<jet::Transaction> transaccion_;
   std::unordered_map<int, std::string> tablas_;
   std::map<std::pair<std::string, std::string>, jet::Statement> sentencias_;

@@ -78,7 +78,7 @@ int CBINDGN8::PreparaEntidad(int indice, bool invertir, int modo_altura, double 
 }
 
 void CBINDGN8::MarcaError(const vexo::Point& punto, int32_t semilado, int16_t tipo) {
-  if (err_bin_ != nullptr) escribe_marca_error(punto, semilado, tipo, err_bin_);
+  if (err_bin_ != nullptr && !escribe_marca_error(punto, semilado, tipo, err_bin_)) err_bin_fallido_ = true;
 }
 
 bool CBINDGN8::EscribeElemento(const CEntidad& e, const std::string& que, CFicheroDGN8& f,

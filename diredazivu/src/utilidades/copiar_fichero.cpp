@@ -1,7 +1,4 @@
 // CopiarFichero and Binselec2: live records of a drawing into a new file.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "texto/texto_entrada.h"
@@ -9,6 +6,7 @@
 #include "utilidades/salida_dibujo.h"
 #include "utilidades/utilidades.h"
 #include "vexo/es_descriptor.h"
+#include "vfs/atomic_file.h"
 #include "vfs/paths.h"
 
 int32_t CopiarFichero(const char* origen, const char* destino) {
@@ -26,26 +24,21 @@ int32_t Binselec2(char* dibujo, char* salida, const char* lista) {
     // Creating the output empties it: never when it is the drawing or the
     // code list itself.
     if (ruta_salida.empty() || vfs::output_is_input({ruta_salida}, {ruta_dibujo, texto_argumento(lista)})) return 2;
-    const int fd = ::open(vfs::resolve_for_create(ruta_salida).c_str(),
-                          O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return 2;
-    struct Cierre {
-      int fd;
-      ~Cierre() { ::close(fd); }
-    } cierre{fd};
-
     pon_extension_argumento(dibujo, ".bin");
     CFicheroVexo fichero;
     if (!fichero.AbreParaLeer(ruta_dibujo)) return 3;
     std::vector<int32_t> codigos;
     if (lee_lista_codigos(lista, codigos) != 0) return 4;
 
-    SalidaDibujo escritor(fd);
+    // The output is replaced whole once written: a failed call keeps the
+    // earlier one.
+    vfs::AtomicFile nueva(ruta_salida);
+    if (!nueva.ok()) return 2;
+    SalidaDibujo escritor(nueva.fd());
     for (auto& e : fichero.entidades) {
       if (e->Viva() && e->BuscaCodigoEnLista(codigos) >= 0) escritor.Anade(*e);
     }
     if (!escritor.Vuelca()) return 2;
-    cierre.fd = -1;
-    return ::close(fd) == 0 ? 0 : 2;
+    return nueva.commit() ? 0 : 2;
   });
 }

@@ -10,8 +10,9 @@
 // name the same file.
 VELANTRA_EXPORT int32_t CopiarFichero(const char* origen, const char* destino);
 // Both paths get the extension ".bin" (in place when it fits). 0 done, 2
-// output not created (or the same file as the drawing), 3 drawing not
-// opened, 4 code list not opened.
+// output not created or not written (or the same file as the drawing), 3
+// drawing not opened, 4 code list not opened. The output is replaced whole
+// once written: a failed call leaves the earlier output as it was.
 VELANTRA_EXPORT int32_t Binselec2(char* dibujo, char* salida, const char* lista);
 // Rewrites the drawing (extension ".bin") with its live lines, then texts,
 // then point features. 0 done, 1 no memory, 2 drawing not opened or

@@ -2,17 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
 
+#include "vfs/output_file.h"
 #include "vfs/paths.h"
 
 namespace vfs {
@@ -42,43 +40,11 @@ bool is_temp_of(std::string_view entry, std::string_view target_name) {
   return true;
 }
 
-// When this process started (seconds since the epoch), from the boot time
-// and the process's start in clock ticks after it; 0 when unknown.
-time_t process_start() {
-  static const time_t start = [] {
-    std::ifstream stat_file("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return time_t{0};
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long ticks = 0;
-    // Field 22 (starttime); fields after the command start at 3.
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-      if (i == 22) ticks = std::strtoull(field.c_str(), nullptr, 10);
-    }
-    std::ifstream boot_file("/proc/stat");
-    std::string key;
-    long long boot = 0;
-    while (boot_file >> key) {
-      if (key == "btime") {
-        boot_file >> boot;
-        break;
-      }
-    }
-    const long hz = ::sysconf(_SC_CLK_TCK);
-    if (boot <= 0 || hz <= 0) return time_t{0};
-    return static_cast<time_t>(boot + static_cast<long long>(ticks / static_cast<unsigned long long>(hz)));
-  }();
-  return start;
-}
-
-// Removes the temporaries of the target that a killed rewrite left: those
-// last changed before this process started (a rewrite still running in
-// another process keeps changing its own).
+// Removes the temporaries of the target that a killed rewrite left. Every
+// rewrite holds a lock on its temporary for as long as it runs, and the
+// system drops the lock of a killed process: one that can be locked has no
+// rewrite behind it any more, whenever it was left.
 void remove_stale_temps(const std::string& target) {
-  const time_t start = process_start();
-  if (start == 0) return;
   std::string dir(directory_of(target));
   const std::string_view name = file_name(target);
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
@@ -86,31 +52,27 @@ void remove_stale_temps(const std::string& target) {
   while (const dirent* e = ::readdir(d)) {
     if (!is_temp_of(e->d_name, name)) continue;
     const std::string path = dir + e->d_name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < start) ::unlink(path.c_str());
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+    ::close(fd);
   }
   ::closedir(d);
 }
 
-// The file a rewrite replaces: a symlink's final target, so that the link
-// stays a link.
-std::string followed(const std::string& target) {
-  struct stat st;
-  if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
-  char real[PATH_MAX];
-  return ::realpath(target.c_str(), real) != nullptr ? std::string(real) : target;
-}
-
 }  // namespace
 
-AtomicFile::AtomicFile(std::string_view target) : target_(followed(resolve_for_create(target))) {
+AtomicFile::AtomicFile(std::string_view target) : target_(resolve_for_create(link_target(target))) {
   struct stat st;
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   const bool replaces = exists && S_ISREG(st.st_mode);
-  // A folder can never be replaced by the rename: refused before anything
-  // is written, so that a set of rewrites fails before any is renamed.
-  if (exists && S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
+  // Only a regular file is replaced: a folder never could be, and a FIFO or
+  // a device (reached by name or through a link) is no output to turn into
+  // a file. Refused before anything is written, so that a set of rewrites
+  // fails before any is renamed.
+  if (exists && !replaces) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return;
   }
   // A target the caller may not write is refused, as is a read-only one
@@ -128,6 +90,8 @@ AtomicFile::AtomicFile(std::string_view target) : target_(followed(resolve_for_c
     std::string name = temp_name_for(target_);
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666);
     if (fd >= 0) {
+      // Held until the descriptor is closed: the temporary is in use.
+      ::flock(fd, LOCK_EX | LOCK_NB);
       fd_ = fd;
       temp_ = std::move(name);
       if (replaces) {

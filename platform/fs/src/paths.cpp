@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace vfs {
 namespace {
@@ -168,8 +169,19 @@ bool same_file_as_any(std::string_view path, const std::vector<std::string>& oth
 }
 
 bool output_is_input(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+  // Each path is resolved once, not once for every pair.
+  std::vector<std::pair<dev_t, ino_t>> read;
+  read.reserve(inputs.size());
+  struct stat st;
+  for (const std::string& input : inputs) {
+    if (!input.empty() && ::stat(resolve(input).c_str(), &st) == 0) read.emplace_back(st.st_dev, st.st_ino);
+  }
+  if (read.empty()) return false;
   for (const std::string& output : outputs) {
-    if (!output.empty() && same_file_as_any(output, inputs)) return true;
+    if (output.empty() || ::stat(resolve(output).c_str(), &st) != 0) continue;
+    for (const auto& [dev, ino] : read) {
+      if (st.st_dev == dev && st.st_ino == ino) return true;
+    }
   }
   return false;
 }

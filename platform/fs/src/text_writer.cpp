@@ -1,8 +1,12 @@
 #include "vfs/text_writer.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
+#include <cstdio>
 
 #include "vfs/numbers.h"
+#include "vfs/output_file.h"
 #include "vfs/paths.h"
 
 namespace vfs {
@@ -13,7 +17,10 @@ bool CrlfWriter::open(std::string_view path, Mode mode) {
   if (file_) close();
   failed_ = false;
   last_was_cr_ = false;
-  file_ = std::fopen(resolve_for_create(path).c_str(), mode == Mode::Append ? "ab" : "wb");
+  const int fd = open_output(path, mode == Mode::Append);
+  if (fd < 0) return false;
+  file_ = ::fdopen(fd, mode == Mode::Append ? "ab" : "wb");
+  if (file_ == nullptr) ::close(fd);
   return file_ != nullptr;
 }
 

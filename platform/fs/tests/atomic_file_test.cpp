@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,27 +166,38 @@ TEST(AtomicFile, SymlinkedTargetIsRewrittenInPlace) {
   EXPECT_EQ(folder_entries(dir.file("datos")), std::vector<std::string>{"hoja.bin"});
 }
 
-// Temporaries of the same target last changed before this process started
-// are what a killed rewrite leaves: the next rewrite removes them. A fresh
-// one (a rewrite still running elsewhere) and those of other names stay.
+// Temporaries of the same target that no rewrite holds are what a killed
+// rewrite leaves, even one killed a moment ago while this process runs on:
+// the next rewrite removes them. The temporary of a rewrite still running
+// and those of other names stay.
 TEST(AtomicFile, StaleTemporariesOfTheTargetAreRemoved) {
   TempDir dir;
   write_file(dir.file("hoja.bin"), "old");
   const std::vector<std::string> stale = {".hoja.bin.abcdefghij01", ".hoja.bin.zzzzzzzzzzzz"};
-  const std::vector<std::string> kept = {".hoja.bin.freshfresh01", ".hoja.bin.short", ".otra.bin.abcdefghij01",
-                                         ".hoja.bin.ABCDEFGHIJ01"};
+  const std::vector<std::string> kept = {".hoja.bin.short", ".otra.bin.abcdefghij01", ".hoja.bin.ABCDEFGHIJ01"};
+  // A rewrite killed now, in a child process, after writing its temporary.
+  EXPECT_EQ(testsupport::run_in_child([&] {
+              vfs::AtomicFile killed(dir.file("hoja.bin"));
+              if (!killed.write("half", 4)) return 1;
+              ::kill(::getpid(), SIGKILL);
+              return 2;
+            }),
+            -1);
   for (const std::string& name : stale) write_file(dir.file(name), std::string(1000, 'x'));
   for (const std::string& name : kept) write_file(dir.file(name), "x");
-  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
-  for (const std::string& name : stale) fs::last_write_time(dir.file(name), old);
-  for (const std::string& name : kept) {
-    if (name != ".hoja.bin.freshfresh01") fs::last_write_time(dir.file(name), old);
+  std::vector<std::string> before = folder_entries(dir.path());
+  EXPECT_EQ(before.size(), stale.size() + kept.size() + 2);  // the killed rewrite's temporary too
+  {
+    vfs::AtomicFile running(dir.file("hoja.bin"));  // still running: its temporary stays
+    ASSERT_TRUE(running.ok());
+    EXPECT_TRUE(rewrite(dir.file("hoja.bin"), "new"));
+    std::vector<std::string> expected = kept;
+    expected.push_back("hoja.bin");
+    expected.push_back(fs::path(running.temp_path()).filename().string());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder_entries(dir.path()), expected);
   }
-  EXPECT_TRUE(rewrite(dir.file("hoja.bin"), "new"));
-  std::vector<std::string> expected = kept;
-  expected.push_back("hoja.bin");
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(folder_entries(dir.path()), expected);
+  EXPECT_EQ(read_file(dir.file("hoja.bin")), "new");
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 #include "vfs/text_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
+#include "vfs/atomic_file.h"
 
 namespace {
 
@@ -59,10 +65,19 @@ TEST(CrlfWriter, WriteLinePrintfAndAppend) {
 
 TEST(CrlfWriter, CloseReportsFailures) {
   {
-    vfs::CrlfWriter w;  // the data only fails when it is flushed
-    ASSERT_TRUE(w.open("/dev/full"));
-    w.write_line("no room");
-    EXPECT_FALSE(w.close());
+    // A full disk: the data only fails when it is flushed.
+    TempDir dir;
+    const std::string path = dir.file("lleno.txt");
+    EXPECT_EQ(testsupport::run_in_child([&] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limite{1, 1};
+                ::setrlimit(RLIMIT_FSIZE, &limite);
+                vfs::CrlfWriter w;
+                if (!w.open(path)) return 2;
+                w.write_line("no room");
+                return w.close() ? 0 : 1;
+              }),
+              1);
   }
   {
     vfs::CrlfWriter w;
@@ -80,6 +95,47 @@ TEST(CrlfWriter, CloseReportsFailures) {
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.close());
   }
+}
+
+// Only a regular file is an output: a FIFO (which would keep the writer
+// waiting for a reader), a device or a folder, named or reached through a
+// link, is refused before anything is written, by the text writer and by
+// AtomicFile alike, and stays what it was. So is a file nobody may write,
+// even for root.
+TEST(Outputs, AnExistingTargetThatIsNoRegularFileIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("tuberia").c_str(), 0666), 0);
+  ASSERT_EQ(::mknod(dir.file("nulo").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  std::filesystem::create_directory(dir.file("carpeta"));
+  std::filesystem::create_symlink("tuberia", dir.file("a_tuberia.txt"));
+  std::filesystem::create_symlink("nulo", dir.file("a_nulo.mdt"));
+  write_file(dir.file("solo_lectura.txt"), "keep");
+  ASSERT_EQ(::chmod(dir.file("solo_lectura.txt").c_str(), 0444), 0);
+  struct Caso {
+    const char* nombre;
+    mode_t tipo;  // what the entry (after links) must still be
+  };
+  const Caso casos[] = {{"tuberia", S_IFIFO},     {"nulo", S_IFCHR},          {"carpeta", S_IFDIR},
+                        {"a_tuberia.txt", S_IFIFO}, {"a_nulo.mdt", S_IFCHR}, {"solo_lectura.txt", S_IFREG}};
+  for (const Caso& c : casos) {
+    const std::string path = dir.file(c.nombre);
+    const int texto = testsupport::run_in_child([&] {
+      vfs::CrlfWriter w;
+      return w.open(path) ? 0 : 1;
+    });
+    EXPECT_EQ(texto, 1) << c.nombre;
+    const int atomico = testsupport::run_in_child([&] {
+      vfs::AtomicFile f(path);
+      return f.ok() && f.write("x", 1) && f.commit() ? 0 : 1;
+    });
+    EXPECT_EQ(atomico, 1) << c.nombre;
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << c.nombre;
+    EXPECT_EQ(st.st_mode & S_IFMT, c.tipo) << c.nombre;
+  }
+  EXPECT_EQ(read_file(dir.file("solo_lectura.txt")), "keep");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("a_nulo.mdt")));
+  EXPECT_EQ(std::filesystem::directory_iterator(dir.file("carpeta")), std::filesystem::directory_iterator());
 }
 
 }  // namespace

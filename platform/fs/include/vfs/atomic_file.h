@@ -14,10 +14,11 @@ class AtomicFile {
   // may) its owner. The target name goes through resolve_for_create(), so
   // an existing case variant of it is the one replaced; a symlink's target
   // is the file replaced (the link stays). A target the caller may not
-  // write, or one without any write permission, and a folder are refused
-  // (ok() false).
-  // Temporaries of the same target left by a killed rewrite (last changed
-  // before this process started) are removed.
+  // write, or one without any write permission, and anything that is no
+  // regular file after links (a folder, a FIFO, a device) are refused
+  // (ok() false) before anything is created.
+  // Temporaries of the same target left by a killed rewrite (no rewrite
+  // holds their lock any more, whenever they were left) are removed.
   explicit AtomicFile(std::string_view target);
   ~AtomicFile();  // removes the temporary file unless commit() succeeded
   AtomicFile(const AtomicFile&) = delete;
