@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -17,7 +18,9 @@
 #include <string>
 
 #include "bd_prueba.h"
+#include "bta/bin_bta.h"
 #include "bta/bta.h"
+#include "diredazivu/informe_bta.h"
 #include "dibujo_prueba.h"
 #include "mdt_prueba.h"
 #include "test_support.h"
@@ -283,14 +286,31 @@ TEST_F(Bta, AFolderInPlaceOfATableFileLeavesTheOldSet) {
   }
 }
 
-// A task file name on a device (a link to /dev/full) is no output: it fails
-// a run that would succeed, with a log line naming it.
+// A task file that cannot be written fails a run that would succeed, with a
+// log line naming it: one that takes nothing past a size (a file size
+// limit; every code of the drawing is missing from the catalogue, so the
+// task file is the largest output), and one whose name is a link to a
+// device, which is refused and left a device.
 TEST_F(Bta, ATaskFileThatCannotBeWrittenFailsTheRun) {
   const std::string tareas = ruta("H1001.BTA.task.xml");
+  std::string dibujo;
+  for (int i = 0; i < 400; ++i) dibujo += "record code=\"999\"\n  point " + std::to_string(i) + " 7 0\nend\n";
+  vexotext::build_file(dibujo, hoja_->ruta);
+  {
+    dibujo_prueba::LimiteDeTamano limite(48 * 1024);
+    EXPECT_EQ(runBINBTA(control("1 1 0 1").c_str()), 13);
+  }
+  std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+  EXPECT_NE(log.find("ERROR: No se pudo escribir el fichero " + tareas + "\r\n"), std::string::npos) << log;
+  EXPECT_FALSE(vfs::exists(tareas));
+
   ASSERT_EQ(::symlink("/dev/full", tareas.c_str()), 0);
   EXPECT_EQ(runBINBTA(control().c_str()), 13);
-  const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+  log = testsupport::read_file(ruta("H1001.BTA.err"));
   EXPECT_NE(log.find("ERROR: No se pudo crear el fichero " + tareas + "\r\n"), std::string::npos) << log;
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 // A table whose rows would pass the dBASE format's 65,535 bytes gets no
@@ -349,6 +369,9 @@ TEST_F(Bta, AnInterruptedRunLeavesTheOldSet) {
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio);
   const auto nuevo = juego("Vias");
   ASSERT_NE(nuevo, anterior);
+  // Both runs write the same log and task file; a cut one is neither.
+  const std::string tareas = testsupport::read_file(ruta("H1001.BTA.task.xml"));
+  const std::string registro = testsupport::read_file(ruta("H1001.BTA.err"));
 
   std::mt19937 azar(20261214);
   std::uniform_int_distribution<long long> momento(0, duracion.count() * 3 / 2);
@@ -365,10 +388,133 @@ TEST_F(Bta, AnInterruptedRunLeavesTheOldSet) {
     for (int i = 0; i < 3; ++i)
       EXPECT_TRUE(ahora[i] == anterior[i] || ahora[i] == nuevo[i])
           << "kill " << vez << ": Vias" << extensiones[i] << " of " << ahora[i].size() << " bytes";
+    EXPECT_EQ(testsupport::read_file(ruta("H1001.BTA.task.xml")), tareas) << "kill " << vez;
+    EXPECT_EQ(testsupport::read_file(ruta("H1001.BTA.err")), registro) << "kill " << vez;
     if (WIFEXITED(estado)) {
       EXPECT_EQ(ahora, nuevo) << "kill " << vez;
     }
   }
+}
+
+// Killed between the renames of two sets (a test hook stops the run
+// after each set): every table's set is wholly the old or the new one, the
+// sets renamed so far new, the rest old, the task file and the log old.
+TEST_F(Bta, AKillBetweenTheRenamesOfTwoSetsLeavesEachSetWhole) {
+  const std::vector<std::string> tablas = {"Edificios", "Vias", "Rotulos"};  // the order they are made in
+  auto estado = [&] {
+    std::map<std::string, std::string> r;
+    for (const std::string& t : tablas)
+      for (const char* e : {".shp", ".shx", ".dbf", ".cpg"}) r[t + e] = testsupport::read_file(ruta(t + e));
+    for (const char* f : {"H1001.BTA.task.xml", "H1001.BTA.err"}) r[f] = testsupport::read_file(ruta(f));
+    return r;
+  };
+  ASSERT_EQ(runBINBTA(control().c_str()), 0);
+  const auto anterior = estado();
+  // Other units move every coordinate: every .shp differs.
+  const std::string nuevo_control = control("1 1 1 1", "", "H1001.top", "50");
+  ASSERT_EQ(runBINBTA(nuevo_control.c_str()), 0);
+  const auto nuevo = estado();
+  for (const std::string& t : tablas) ASSERT_NE(anterior.at(t + ".shp"), nuevo.at(t + ".shp")) << t;
+
+  static int llamadas, parada, aviso;
+  for (parada = 1; parada <= static_cast<int>(tablas.size()); ++parada) {
+    SCOPED_TRACE("stopped after set " + std::to_string(parada));
+    for (const auto& [nombre, bytes] : anterior) testsupport::write_file(ruta(nombre), bytes);
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+      ::close(tubo[0]);
+      aviso = tubo[1];
+      llamadas = 0;
+      bta_tras_renombrar_juego = [] {
+        if (++llamadas != parada) return;
+        if (::write(aviso, "x", 1) != 1) _exit(90);
+        for (;;) ::pause();
+      };
+      _exit(runBINBTA(nuevo_control.c_str()));
+    }
+    ::close(tubo[1]);
+    char c = 0;
+    const bool parado = ::read(tubo[0], &c, 1) == 1;
+    ::close(tubo[0]);
+    kill(hijo, SIGKILL);
+    int st = 0;
+    waitpid(hijo, &st, 0);
+    ASSERT_TRUE(parado);
+    const auto ahora = estado();
+    for (std::size_t i = 0; i < tablas.size(); ++i) {
+      const auto& esperado = static_cast<int>(i) < parada ? nuevo : anterior;
+      for (const char* e : {".shp", ".shx", ".dbf", ".cpg"}) {
+        const std::string f = tablas[i] + e;
+        EXPECT_EQ(ahora.at(f), esperado.at(f)) << f;
+      }
+    }
+    for (const char* f : {"H1001.BTA.task.xml", "H1001.BTA.err"}) EXPECT_EQ(ahora.at(f), anterior.at(f)) << f;
+  }
+  // The next run writes the new sets whole.
+  ASSERT_EQ(runBINBTA(nuevo_control.c_str()), 0);
+  EXPECT_EQ(estado(), nuevo);
+}
+
+// Several maps in one run (the window's "Todos los Mapas"): the maps whose
+// outputs meet in one folder fill one set per table, in map order, named in
+// the report and in each map's log; a map whose run fails leaves nothing in
+// the sets and is reported.
+TEST_F(Bta, MapsSharingAFolderFillOneSetPerTable) {
+  // H1002: two roads without attribute link (the default record). H1003:
+  // H1001's drawing whose second border has no topology, so that it fails
+  // after writing the polygons of the first.
+  vexotext::build_file("record code=\"300\"\n  point 5000 5000 0\n  point 6000 5000 0\nend\n"
+                       "record code=\"300\"\n  point 5000 6000 0\n  point 6000 6000 0\nend\n",
+                       ruta("H1002.bin"));
+  std::filesystem::copy_file(hoja_->ruta, ruta("H1003.bin"));
+  std::filesystem::copy_file(ruta("H1001.top"), ruta("H1003.top"));
+  auto control_de = [&](const std::string& hoja, const std::string& bordes) {
+    const std::string r = ruta(hoja + ".BTA.ctl");
+    testsupport::write_file(r, "4000 100 6\n" + ruta(hoja + ".bin") + " " + t_.atributos + " " + t_.modelo +
+                                   " 1 1 1 1\n" + bordes);
+    return r;
+  };
+  std::vector<std::string> controles = {control(), control_de("H1003", "1234 " + ruta("H1003.top") + " 0\n1234 " +
+                                                                           ruta("nada.top") + " 0\n"),
+                                        control_de("H1002", "")};
+  std::vector<char*> punteros;
+  for (std::string& c : controles) punteros.push_back(c.data());
+  std::vector<std::string> lineas;
+  InformeBTA informe{&lineas, [](void* c, const char* t) { static_cast<std::vector<std::string>*>(c)->push_back(t); }};
+  EXPECT_EQ(runBINBTAMapas(3, punteros.data(), &informe), 103);
+
+  const std::string vias = herramienta({"ogrinfo", "-ro", "-al", ruta("Vias.shp")});
+  EXPECT_NE(vias.find("Feature Count: 3"), std::string::npos) << vias;
+  const std::size_t h1001 = vias.find("LINESTRING ZM (12.34 4056.78 9 0,22.34 4056.78 9.5 0)");
+  const std::size_t h1002 = vias.find("LINESTRING ZM (50 4050 0 0,60 4050 0 0)");
+  const std::size_t h1002b = vias.find("LINESTRING ZM (50 4060 0 0,60 4060 0 0)");
+  EXPECT_TRUE(h1001 < h1002 && h1002 < h1002b && h1002b != std::string::npos) << vias;
+  EXPECT_NE(herramienta({"shpdump", ruta("Vias.shp")}).find("# of Shapes: 3"), std::string::npos);
+  const std::string filas = herramienta({"dbfdump", ruta("Vias.dbf")});
+  int calle_mayor = 0;
+  for (std::size_t at = 0; (at = filas.find("Calle Mayor", at)) != std::string::npos; ++at) ++calle_mayor;
+  EXPECT_EQ(calle_mayor, 3) << filas;
+  // H1003's polygons were taken out again: H1001's three shapes only.
+  const std::string edificios = herramienta({"ogrinfo", "-ro", "-al", ruta("Edificios.shp")});
+  EXPECT_NE(edificios.find("Feature Count: 3"), std::string::npos) << edificios;
+  EXPECT_NE(herramienta({"dbfdump", ruta("Edificios.dbf")}).find("vivienda"), std::string::npos);
+
+  const std::string juego_vias = "Juego BTA " + ruta("Vias") + ".shp: " + ruta("H1001.bin") + ", " + ruta("H1002.bin");
+  const std::vector<std::string> esperadas = {"Juego BTA " + ruta("Edificios") + ".shp: " + ruta("H1001.bin"),
+                                              juego_vias,
+                                              "Juego BTA " + ruta("Rotulos") + ".shp: " + ruta("H1001.bin"),
+                                              ruta("H1003.bin") + " ret=103"};
+  EXPECT_EQ(lineas, esperadas);
+  EXPECT_NE(testsupport::read_file(ruta("H1002.BTA.err")).find(juego_vias + "\r\n"), std::string::npos);
+  EXPECT_NE(testsupport::read_file(ruta("H1001.BTA.err")).find(juego_vias + "\r\n"), std::string::npos);
+  for (const char* tareas : {"H1001.BTA.task.xml", "H1002.BTA.task.xml", "H1003.BTA.task.xml"}) {
+    const auto r = run_command({"xmllint", "--noout", ruta(tareas)});
+    EXPECT_EQ(r.status, 0) << tareas << r.output;
+  }
+  // No temporary is left in the folder.
+  for (const std::string& f : ficheros()) EXPECT_NE(f[0], '.') << f;
 }
 
 TEST_F(Bta, SwitchesLeaveOutTheirShapes) {

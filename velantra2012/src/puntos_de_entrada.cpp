@@ -221,6 +221,14 @@ I ZFija2(Texto a, Texto b, Texto c, Texto d, I& e, I& f, I& g, I& h) {
 }
 I cambia_extension(Texto a, Texto b) { return Funcion<I(P, P)>(D, "cambia_extension")(a.c(), b.c()); }
 I runBINBTA(Texto a) { return Funcion<I(P)>(D, "runBINBTA")(a.c()); }
+I runBINBTAMapas(const QStringList& a, void* informe) {
+  auto* funcion = Funcion<I(I, P*, void*)>(D, "runBINBTAMapas");
+  std::vector<std::string> textos;
+  for (const QString& t : a) textos.push_back(t.toStdString());
+  std::vector<P> punteros;
+  for (std::string& t : textos) punteros.push_back(t.data());
+  return funcion(static_cast<I>(punteros.size()), punteros.data(), informe);
+}
 I runBINDGN8(Texto a, Texto b, void* progreso) {
   return Funcion<I(P, P, void*)>(D, "runBINDGN8")(a.c(), b.c(), progreso);
 }

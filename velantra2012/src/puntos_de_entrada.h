@@ -18,6 +18,7 @@
 //   handle  void* (an opaque pointer the library hands back to the program)
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include "diredazivu/progreso_dgn.h"
 
@@ -129,6 +130,9 @@ int32_t Y2(int32_t& a, int32_t& b);  // the bitwise and of the two
 int32_t ZFija2(Texto a, Texto b, Texto c, Texto d, int32_t& e, int32_t& f, int32_t& g, int32_t& h);
 int32_t cambia_extension(Texto a, Texto b);
 int32_t runBINBTA(Texto a);
+// The control files of several maps in one run; informe: an InformeBTA
+// (diredazivu/informe_bta.h) or null.
+int32_t runBINBTAMapas(const QStringList& a, void* informe);
 // progreso: a ProgresoDGN (diredazivu/progreso_dgn.h) or null.
 int32_t runBINDGN8(Texto a, Texto b, void* progreso);
 int32_t runDBF2MDB(Texto a, int32_t& b, Texto c, Texto d, Texto e);

@@ -212,4 +212,60 @@ TEST_F(TraducirDemo, BTABuildsTheTopologiesAndLeavesItsLogAndTasks) {
   EXPECT_EQ(read_file(EnHojas("H0101.BTA.err")).find("ERROR"), std::string::npos);
 }
 
+// "Todos los Mapas" on the job's four active sheets, which share a folder:
+// one set per table holds every sheet's buildings, parcels and streets (as
+// many as the sheets have centroids and axes), in map order, and the report
+// names the sheets each set holds.
+TEST_F(TraducirDemo, BTAOfAllMapsKeepsEverySheetsFeatures) {
+  for (const char* herramienta : {"ogrinfo", "shpdump", "dbfdump"})
+    ASSERT_TRUE(testsupport::have_program(herramienta)) << herramienta;
+  auto* forma = Abrir<FrmBINBTA>("mnuBINBTA", "frmBINBTA");
+  ASSERT_NE(forma, nullptr);
+  Pulsar(forma, "cmdTraducir_1");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  const std::vector<std::string> hojas = {"H0101", "H0102", "H0201", "H0202"};
+  const struct {
+    const char* tabla;
+    const char* codigo;  // the centroid or axis code of its features
+    const char* tipo;
+  } tablas[] = {{"Edificios", "020102", "PolygonZ"}, {"Parcelas", "030102", "PolygonZ"}, {"Calles", "010101", "ArcZ"}};
+  const std::string informe = read_file(EnHojas("BinBTA.txt"));
+  std::string mapas;
+  for (const std::string& hoja : hojas) mapas += (mapas.empty() ? "" : ", ") + Hoja(hoja);
+  for (const auto& t : tablas) {
+    SCOPED_TRACE(t.tabla);
+    std::size_t esperadas = 0;
+    for (const std::string& hoja : hojas) esperadas += Vivos(Hoja(hoja), t.codigo).size();
+    const auto forma_shp = testsupport::run_command({"shpdump", EnHojas(std::string(t.tabla) + ".shp")});
+    ASSERT_EQ(forma_shp.status, 0) << forma_shp.output;
+    EXPECT_NE(forma_shp.output.find(std::string("Shapefile Type: ") + t.tipo + "   # of Shapes: " +
+                                    std::to_string(esperadas) + "\n"),
+              std::string::npos)
+        << forma_shp.output.substr(0, 300);
+    const auto resumen = testsupport::run_command({"ogrinfo", "-ro", "-so", "-al", EnHojas(std::string(t.tabla) + ".shp")});
+    ASSERT_EQ(resumen.status, 0) << resumen.output;
+    EXPECT_NE(resumen.output.find("Feature Count: " + std::to_string(esperadas) + "\n"), std::string::npos)
+        << resumen.output;
+    const auto filas = testsupport::run_command({"dbfdump", EnHojas(std::string(t.tabla) + ".dbf")});
+    ASSERT_EQ(filas.status, 0) << filas.output;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(filas.output.begin(), filas.output.end(), '\n')), esperadas + 1)
+        << filas.output.substr(0, 300);
+    EXPECT_NE(informe.find("Juego BTA " + EnHojas(t.tabla) + ".shp: " + mapas + "\r\n"), std::string::npos)
+        << informe;
+  }
+  EXPECT_EQ(Vivos(Hoja("H0101"), "020102").size(), 24u);
+  // H0101 first: its first building leads the set.
+  const auto edificios = testsupport::run_command({"shpdump", EnHojas("Edificios.shp")});
+  const std::size_t primera = edificios.output.find("Shape:0 ");
+  EXPECT_EQ(edificios.output.find(" Ring", primera),
+            edificios.output.find("(430118.333,4580049, 72.233, 0) Ring", primera) +
+                std::string("(430118.333,4580049, 72.233, 0)").size())
+      << edificios.output.substr(0, 1200);
+  EXPECT_EQ(informe.find(".bin ret="), std::string::npos) << informe;  // no map failed
+  for (const std::string& hoja : hojas) {
+    EXPECT_NE(read_file(EnHojas(hoja + ".BTA.err")).find("Juego BTA " + EnHojas("Edificios.shp: ")), std::string::npos)
+        << hoja;
+  }
+}
+
 }  // namespace

@@ -398,6 +398,20 @@ TEST_F(Traducir, BtaSwitchesFollowTheBoxes) {
   EXPECT_EQ(UltimoMensaje(), Q("No Existe " + h3));
 }
 
+// "Todos los Mapas" hands every map's control file to one run, in list
+// order, and writes the run's report lines into the report.
+TEST_F(Traducir, BtaOfAllMapsIsOneRun) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  auto* forma = Abrir<FrmBINBTA>("mnuBINBTA", "frmBINBTA");
+  ASSERT_NE(forma, nullptr);
+  forma->chk(2)->setChecked(false);
+  Pulsar(forma, "cmdTraducir_1");
+  const std::string llamada = "runBINBTAMapas " + Fichero("h1.TREN") + " " + Fichero("otra/h3.TREN");
+  EXPECT_EQ(falsa.Registro(), llamada + "\n");
+  EXPECT_EQ(read_file(Fichero("BinBTA.txt")), llamada + "\r\n");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+}
+
 TEST_F(Traducir, CatastroMeetsTheMissingEntryPoint) {
   auto* forma = Abrir<FrmCatastro>("mnuCatasrtro", "frmCatastro");
   ASSERT_NE(forma, nullptr);

@@ -1,5 +1,7 @@
-// runBINBTA: the BTA set of one drawing file.
+// runBINBTA and runBINBTAMapas: the BTA sets of one drawing file or of several.
 #include "bta/bin_bta.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include "bta/bta.h"
 #include "bta/fichero_dbf.h"
 #include "bta/fichero_shp.h"
+#include "diredazivu/informe_bta.h"
 #include "mdt/lector_mdt.h"
 #include "texto/texto_entrada.h"
 #include "utilidades/edicion_dibujo.h"
@@ -30,25 +33,88 @@ int32_t tipo_fichero_shp(int32_t tipo_shp) {
 
 bool interruptor(const char* campo) { return std::atof(campo) != 0.0; }
 
+// The folder by its device and inode, so that two spellings of one folder
+// name one set; its path when it cannot be read.
+std::string clave_de_juego(const std::string& carpeta, const std::string& tabla) {
+  struct stat st;
+  const std::string c = carpeta.empty() ? "." : carpeta;
+  const std::string lugar = ::stat(c.c_str(), &st) == 0
+                                ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                : carpeta;
+  return lugar + "/" + tabla;
+}
+
 }  // namespace
+
+void (*bta_tras_renombrar_juego)() = nullptr;
+
+CJuegosBTA::Juego* CJuegosBTA::Busca(const std::string& carpeta, const std::string& tabla) {
+  const std::string clave = clave_de_juego(carpeta, tabla);
+  for (const auto& j : juegos) {
+    if (j->clave == clave) return j.get();
+  }
+  return nullptr;
+}
+
+CJuegosBTA::Juego& CJuegosBTA::Anade(const std::string& carpeta, const std::string& tabla,
+                                     std::shared_ptr<CFicheroSHP> shp, std::shared_ptr<CFicheroDBF> dbf) {
+  auto juego = std::make_unique<Juego>();
+  juego->clave = clave_de_juego(carpeta, tabla);
+  juego->base = carpeta + tabla;
+  juego->shp = std::move(shp);
+  juego->dbf = std::move(dbf);
+  juegos.push_back(std::move(juego));
+  return *juegos.back();
+}
+
+void CJuegosBTA::Confirma() {
+  std::vector<Juego*> listos;
+  for (const auto& j : juegos) {
+    if (j->shp->registros() == 0) continue;
+    if (!j->fallido && j->shp->Asegura() && j->dbf->Asegura()) {
+      listos.push_back(j.get());
+      continue;
+    }
+    j->fallido = true;
+    for (CBINBTA* mapa : j->mapas) mapa->FallaJuego(*j);
+  }
+  for (Juego* j : listos) {
+    if (!j->shp->Confirma() || !j->dbf->Confirma()) {
+      j->fallido = true;
+      for (CBINBTA* mapa : j->mapas) mapa->FallaJuego(*j);
+    }
+    if (bta_tras_renombrar_juego != nullptr) bta_tras_renombrar_juego();
+  }
+}
 
 CBINBTA::~CBINBTA() {
   CierraTablas();
-  libera_mdt();
-  if (lectura_ && lectura_->active()) lectura_->commit();
+  Libera();
 }
 
-bool CBINBTA::ConfirmaTablas() {
-  bool bien = true;
-  for (CFilaMscatalog& fila : mscatalog) {
-    if (!fila.shp || tablas_fallidas_.count(fila.entitynum) != 0 || fila.shp->registros() == 0) continue;
-    if (!fila.shp->Confirma() || !fila.dbf->Confirma()) {
-      log.printf("ERROR: No se pudo escribir el fichero %s%s.dbf\n", carpeta_.c_str(), fila.tablename.c_str());
-      bien = false;
-    }
+void CBINBTA::Libera() {
+  libera_mdt();
+  registro_actual = jet::Recordset();
+  if (lectura_ && lectura_->active()) lectura_->commit();
+  lectura_.reset();
+  atributos.Cierra();
+  modelo.Cierra();
+  topologia_.Libera();
+  dibujo_.Cierra();
+}
+
+void CBINBTA::Deshaz() {
+  for (const Marca& m : marcas_) {
+    if (!m.juego->shp->VuelveA(m.shp) || !m.juego->dbf->VuelveA(m.dbf)) m.juego->fallido = true;
+    auto& mapas = m.juego->mapas;
+    mapas.erase(std::remove(mapas.begin(), mapas.end(), this), mapas.end());
   }
-  CierraTablas();
-  return bien;
+  marcas_.clear();
+}
+
+void CBINBTA::FallaJuego(const CJuegosBTA::Juego& juego) {
+  log.printf("ERROR: No se pudo escribir el fichero %s.dbf\n", juego.base.c_str());
+  salida_fallida_ = true;
 }
 
 void CBINBTA::FallaTabla(int32_t tabla) {
@@ -75,7 +141,13 @@ void CBINBTA::EscribeTarea(const CEntidad& entidad, int indice, const std::strin
   Log().write(mensaje);
 }
 
-int CBINBTA::Ejecuta(const char* control_ruta) {
+int CBINBTA::Ejecuta(const char* control) {
+  if (const int r = Traduce(control); r != 0) return r;
+  juegos_.Confirma();
+  return Termina();
+}
+
+int CBINBTA::Traduce(const char* control_ruta) {
   EntradaTexto control;
   if (control_ruta == nullptr || !control.abre(control_ruta)) {
     std::printf("ERROR: No se puede abrir el fichero %s\n", control_ruta != nullptr ? control_ruta : "");
@@ -111,12 +183,12 @@ int CBINBTA::Ejecuta(const char* control_ruta) {
   const std::string ruta_log = cambia_extension(ruta_dibujo_, ".BTA.err");
   const std::string ruta_tareas = cambia_extension(ruta_dibujo_, ".BTA.task.xml");
   if (vfs::output_is_input({ruta_log, ruta_tareas}, entradas)) return kSalidaEsEntrada;
-  if (!log.open(ruta_log)) {
+  if (!log.open(ruta_log, vfs::CrlfWriter::Mode::Replace)) {
     std::printf("ERROR: No se pudo crear el fichero %s\n", ruta_log.c_str());
     return kSalidaNoEscrita;
   }
   log.write("VERSION 03-05-2010\n");
-  if (!tareas_.Abre(ruta_tareas)) {
+  if (!tareas_.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace)) {
     log.printf("ERROR: No se pudo crear el fichero %s\n", ruta_tareas.c_str());
     return kSalidaNoEscrita;
   }
@@ -167,11 +239,17 @@ int CBINBTA::Ejecuta(const char* control_ruta) {
   if (recintos_) {
     if (const int r = EscribeRecintos(); r != 0) return r;
   }
-  if (const int r = EscribeEntidades(); r != 0) return r;
-  if (!ConfirmaTablas()) salida_fallida_ = true;
+  return EscribeEntidades();
+}
+
+int CBINBTA::Termina() {
+  CierraTablas();
   // The log cannot report its own failure, nor the task file's after it.
   const bool tareas = tareas_.Cierra();
-  if (!tareas) log.printf("ERROR: No se pudo escribir el fichero %s\n", ruta_tareas.c_str());
+  if (!tareas) {
+    log.printf("ERROR: No se pudo escribir el fichero %s\n",
+               cambia_extension(ruta_dibujo_, ".BTA.task.xml").c_str());
+  }
   const bool registro = log.close();
   return salida_fallida_ || !tareas || !registro ? kSalidaNoEscrita : 0;
 }
@@ -296,26 +374,9 @@ bool CBINBTA::EscribeElemento(int32_t tipo_shp, int32_t tabla, const std::string
     return true;
   }
   const std::string ruta_dbf = carpeta_ + fila.tablename + ".dbf";
-  if (!fila.dbf) {
-    auto dbf = std::make_shared<CFicheroDBF>();
-    if (!dbf->Crea(ruta_dbf, fila.tablename, atributos, registro_actual)) {
-      if (dbf->EsquemaIlegible()) return false;
-      if (dbf->LargoFilaRechazado() != 0)
-        log.printf("ERROR: La tabla %s tiene filas de %u bytes y un fichero dBASE admite 65535\n",
-                   fila.tablename.c_str(), static_cast<unsigned>(dbf->LargoFilaRechazado()));
-      log.printf("ERROR: No se pudo crear el fichero %s\n", ruta_dbf.c_str());
-      FallaTabla(tabla);
-      return true;
-    }
-    auto shp = std::make_shared<CFicheroSHP>();
-    if (!shp->Abre(carpeta_, fila.tablename, tipo_fichero_shp(tipo_shp))) {
-      log.printf("ERROR: No se pudo abrir el fichero %s\n", ruta_dbf.c_str());
-      FallaTabla(tabla);
-      return true;
-    }
-    fila.dbf = std::move(dbf);
-    fila.shp = std::move(shp);
-  }
+  if (!fila.dbf && !AbreTabla(fila, tipo_shp, ruta_dbf)) return !esquema_ilegible_;
+  CJuegosBTA::Juego& juego = *juego_de_tabla_[tabla];
+  if (juego.fallido) return true;
   // The row is made first, the shape written next: a row is written only
   // beside a record, so that the dBASE rows stay in step with the shapes.
   const auto registro = fila.dbf->Registro(false, registro_actual, elemento);
@@ -334,18 +395,103 @@ bool CBINBTA::EscribeElemento(int32_t tipo_shp, int32_t tabla, const std::string
     case CFicheroSHP::Resultado::error_escritura:
       log.printf("ERROR: No se pudo escribir el fichero %s%s.shp\n", carpeta_.c_str(), fila.tablename.c_str());
       FallaTabla(tabla);
+      juego.fallido = true;
       return true;
   }
   if (!fila.dbf->Escribe(*registro)) {
     log.printf("ERROR: No se pudo escribir el fichero %s\n", ruta_dbf.c_str());
     FallaTabla(tabla);
+    juego.fallido = true;
   }
+  return true;
+}
+
+bool CBINBTA::AbreTabla(CFilaMscatalog& fila, int32_t tipo_shp, const std::string& ruta_dbf) {
+  esquema_ilegible_ = false;
+  CJuegosBTA::Juego* juego = juegos_.Busca(carpeta_, fila.tablename);
+  if (juego == nullptr) {
+    auto dbf = std::make_shared<CFicheroDBF>();
+    if (!dbf->Crea(ruta_dbf, fila.tablename, atributos, registro_actual)) {
+      esquema_ilegible_ = dbf->EsquemaIlegible();
+      if (esquema_ilegible_) return false;
+      if (dbf->LargoFilaRechazado() != 0)
+        log.printf("ERROR: La tabla %s tiene filas de %u bytes y un fichero dBASE admite 65535\n",
+                   fila.tablename.c_str(), static_cast<unsigned>(dbf->LargoFilaRechazado()));
+      log.printf("ERROR: No se pudo crear el fichero %s\n", ruta_dbf.c_str());
+      FallaTabla(fila.entitynum);
+      return false;
+    }
+    auto shp = std::make_shared<CFicheroSHP>();
+    if (!shp->Abre(carpeta_, fila.tablename, tipo_fichero_shp(tipo_shp))) {
+      log.printf("ERROR: No se pudo abrir el fichero %s\n", ruta_dbf.c_str());
+      FallaTabla(fila.entitynum);
+      return false;
+    }
+    juego = &juegos_.Anade(carpeta_, fila.tablename, std::move(shp), std::move(dbf));
+  } else if (juego->shp->tipo() != tipo_fichero_shp(tipo_shp) ||
+             !juego->dbf->MismasColumnas(fila.tablename, atributos, registro_actual)) {
+    // Another map of the run made the set from a table of other columns.
+    esquema_ilegible_ = juego->dbf->EsquemaIlegible();
+    if (esquema_ilegible_) return false;
+    log.printf("ERROR: El fichero %s de otro mapa tiene otras columnas u otro tipo de forma: no se escribe la "
+               "tabla %s de este mapa\n",
+               ruta_dbf.c_str(), fila.tablename.c_str());
+    FallaTabla(fila.entitynum);
+    return false;
+  }
+  fila.shp = juego->shp;
+  fila.dbf = juego->dbf;
+  juego_de_tabla_[fila.entitynum] = juego;
+  juego->mapas.push_back(this);
+  marcas_.push_back({juego, juego->shp->DameMarca(), juego->dbf->DameMarca()});
   return true;
 }
 
 int32_t runBINBTA(const char* control) {
   return protege(10, [&] {
-    CBINBTA trabajo;
+    CJuegosBTA juegos;
+    CBINBTA trabajo(juegos);
     return trabajo.Ejecuta(control);
+  });
+}
+
+int32_t runBINBTAMapas(int32_t n, char** controles, void* informe) {
+  return protege(10, [&] {
+    const auto* salida = static_cast<const InformeBTA*>(informe);
+    auto linea = [&](const std::string& texto) {
+      if (salida != nullptr && salida->linea != nullptr) salida->linea(salida->contexto, texto.c_str());
+    };
+    CJuegosBTA juegos;
+    std::vector<std::unique_ptr<CBINBTA>> trabajos;
+    std::vector<int> resultados;
+    for (int32_t i = 0; i < n; ++i) {
+      trabajos.push_back(std::make_unique<CBINBTA>(juegos));
+      CBINBTA& trabajo = *trabajos.back();
+      const int r = trabajo.Traduce(controles != nullptr ? controles[i] : nullptr);
+      if (r != 0) trabajo.Deshaz();
+      // Only the log and the task file stay open until the sets are renamed.
+      trabajo.Libera();
+      resultados.push_back(r);
+    }
+    juegos.Confirma();
+    for (const auto& j : juegos.juegos) {
+      if (j->fallido || j->shp->registros() == 0) continue;
+      std::string mapas;
+      for (const CBINBTA* mapa : j->mapas) mapas += (mapas.empty() ? "" : ", ") + mapa->RutaDibujo();
+      const std::string texto = "Juego BTA " + j->base + ".shp: " + mapas;
+      linea(texto);
+      for (CBINBTA* mapa : j->mapas) mapa->Registra(texto + "\n");
+    }
+    int32_t resultado = 0;
+    for (std::size_t i = 0; i < trabajos.size(); ++i) {
+      if (resultados[i] == 0) resultados[i] = trabajos[i]->Termina();
+      if (resultados[i] != 0) {
+        const std::string& dibujo = trabajos[i]->RutaDibujo();
+        linea((dibujo.empty() ? std::string(controles[i] != nullptr ? controles[i] : "") : dibujo) +
+              " ret=" + std::to_string(resultados[i]));
+        if (resultado == 0) resultado = resultados[i];
+      }
+    }
+    return resultado;
   });
 }

@@ -2,6 +2,7 @@
 // CTablasBTA.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -12,11 +13,44 @@
 #include "bd/conexion_bd.h"
 #include "bd/tablas_bta.h"
 #include "bta/elemento_vexo.h"
+#include "bta/fichero_dbf.h"
+#include "bta/fichero_shp.h"
 #include "jet/transaction.h"
 #include "task/fichero_tareas.h"
 #include "topologia/topologia.h"
 #include "vexo/fichero_vexo.h"
 #include "vfs/text_writer.h"
+
+class CBINBTA;
+
+// Test hook: called after each set of a run has been renamed (null in use).
+extern void (*bta_tras_renombrar_juego)();
+
+// The shapefile sets of one run, one per folder and table: the maps of a run
+// whose outputs meet in one folder append their features to one set, in map
+// order. Every set is flushed to disk before the first is renamed, and each
+// set's files are renamed back to back.
+class CJuegosBTA {
+ public:
+  struct Juego {
+    std::string clave;  // the folder (device and inode) and the table name
+    std::string base;   // folder and table name: the files' paths without extension
+    std::shared_ptr<CFicheroSHP> shp;
+    std::shared_ptr<CFicheroDBF> dbf;
+    std::vector<CBINBTA*> mapas;  // the runs whose features it holds, in order
+    bool fallido = false;         // a write failed: it is not renamed
+  };
+  // The set of the table in that folder; null when there is none yet.
+  Juego* Busca(const std::string& carpeta, const std::string& tabla);
+  Juego& Anade(const std::string& carpeta, const std::string& tabla, std::shared_ptr<CFicheroSHP> shp,
+               std::shared_ptr<CFicheroDBF> dbf);
+  // Renames every set that holds records, once all of them are on disk. A
+  // set that failed or cannot be flushed keeps its old files, and each of
+  // its maps gets a log line and fails.
+  void Confirma();
+
+  std::vector<std::unique_ptr<Juego>> juegos;
+};
 
 // What the job holds before its tables: the two databases and the log.
 struct RecursosBTA {
@@ -27,11 +61,26 @@ struct RecursosBTA {
 
 class CBINBTA : private RecursosBTA, public CTablasBTA {
  public:
-  CBINBTA() : CTablasBTA(atributos, modelo, log) {}
+  // The map's features go into the run's sets.
+  explicit CBINBTA(CJuegosBTA& juegos) : CTablasBTA(atributos, modelo, log), juegos_(juegos) {}
   ~CBINBTA() override;
 
-  // The run; its result is runBINBTA's.
+  // The run of one map: Traduce, the sets renamed, Termina; its result is
+  // runBINBTA's.
   int Ejecuta(const char* control);
+  // The map's features written into the run's sets; 0 or the run's failure
+  // (the sets are not renamed: the caller does it, then calls Termina).
+  int Traduce(const char* control);
+  // Takes the map's features out of the sets it shares (after a failed
+  // Traduce) and releases the drawing, the topology and the databases.
+  void Deshaz();
+  void Libera();
+  // Closes the task file and the log; the run's result.
+  int Termina();
+  // A set of the map that could not be written: a log line and a failed run.
+  void FallaJuego(const CJuegosBTA::Juego& juego);
+  const std::string& RutaDibujo() const { return ruta_dibujo_; }
+  void Registra(const std::string& linea) { log.write(linea); }
   // A task item for the entity at its first point, and the message in the log.
   void EscribeTarea(const CEntidad& entidad, int indice, const std::string& mensaje) override;
 
@@ -56,9 +105,11 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   // Writes the element to the table's shapefile and its dBASE row; false
   // only when the attribute database's schema cannot be listed.
   bool EscribeElemento(int32_t tipo_shp, int32_t tabla, const std::string& codigo, const CElementoVexo& elemento);
-  // Renames every table's set that received elements and was written whole
-  // over the old one; false when one could not be.
-  bool ConfirmaTablas();
+  // Opens the table's writers on its first element: the run's set of the
+  // table in the output folder, made now when no earlier map made it. False
+  // when the table receives nothing in this map (logged; esquema_ilegible_
+  // when the schema cannot be listed).
+  bool AbreTabla(CFilaMscatalog& fila, int32_t tipo_shp, const std::string& ruta_dbf);
   void CierraTablas();
   // A table whose set failed: it receives nothing more, keeps its old files
   // and the run ends with kSalidaNoEscrita.
@@ -71,7 +122,17 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   CTopologia topologia_;
   CFicheroTareas tareas_;
   std::set<int32_t> tablas_fallidas_;
+  CJuegosBTA& juegos_;
+  // Each set the map writes into, with where it stood before the map.
+  struct Marca {
+    CJuegosBTA::Juego* juego;
+    CFicheroSHP::Marca shp;
+    uint32_t dbf;
+  };
+  std::vector<Marca> marcas_;
+  std::map<int32_t, CJuegosBTA::Juego*> juego_de_tabla_;
   bool salida_fallida_ = false;
+  bool esquema_ilegible_ = false;
   // The run reads the attribute database inside one transaction.
   std::optional<jet::Transaction> lectura_;
   std::vector<std::string> bordes_;  // topology files, from control line 3 on

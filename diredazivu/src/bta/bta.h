@@ -1,4 +1,4 @@
-// The BTA translation: a drawing file translated into one shapefile pair and
+// The BTA translation: a drawing file (or several) translated into one shapefile pair and
 // one dBASE table per attribute table that receives elements, with its log
 // (.BTA.err) and its task file (.BTA.task.xml).
 #pragma once
@@ -23,3 +23,13 @@
 // reached it; a table whose set failed keeps its old files, and one that
 // received nothing gets none.
 VELANTRA_EXPORT int32_t runBINBTA(const char* control);
+
+// The maps of n control files (each as runBINBTA reads it) in one run: the
+// maps whose outputs meet in one folder append their features to one set per
+// table, in the order given, and the sets are renamed together at the end;
+// each map keeps its own log and task file. A map whose run fails leaves
+// nothing in the sets. informe (an InformeBTA, or null) gets one line per
+// set written, naming its maps ("Juego BTA <set>.shp: <drawing>, ..."), and
+// one per map whose result is not 0 ("<drawing> ret=<n>"). The result: 0, or
+// the first map's result that is not 0.
+VELANTRA_EXPORT int32_t runBINBTAMapas(int32_t n, char** controles, void* informe);

@@ -142,12 +142,10 @@ CFicheroDBF::CFicheroDBF() {
   cabecera_.day = static_cast<uint8_t>(utc.tm_mday);
 }
 
-bool CFicheroDBF::Crea(const std::string& ruta, const std::string& tabla, CConexionBD& bd,
-                       const jet::Recordset& rs) {
-  esquema_ilegible_ = false;
-  largo_rechazado_ = 0;
+bool CFicheroDBF::Columnas(const std::string& tabla, CConexionBD& bd, const jet::Recordset& rs,
+                           std::vector<Columna>& columnas) {
+  columnas.clear();
   if (rs.field_count() == 0) return false;
-  std::vector<Columna> columnas;
   for (int i = 0; i < rs.field_count(); ++i) {
     const jet::Field& f = rs.field(i);
     if (es_columna_de_enlace(f.name)) continue;
@@ -164,6 +162,20 @@ bool CFicheroDBF::Crea(const std::string& ruta, const std::string& tabla, CConex
   std::vector<dbf::Field*> nombres;
   for (Columna& c : columnas) nombres.push_back(&c.campo);
   nombres_unicos(nombres);
+  return true;
+}
+
+bool CFicheroDBF::MismasColumnas(const std::string& tabla, CConexionBD& bd, const jet::Recordset& rs) {
+  std::vector<Columna> columnas;
+  return Columnas(tabla, bd, rs, columnas) && columnas == columnas_;
+}
+
+bool CFicheroDBF::Crea(const std::string& ruta, const std::string& tabla, CConexionBD& bd,
+                       const jet::Recordset& rs) {
+  esquema_ilegible_ = false;
+  largo_rechazado_ = 0;
+  std::vector<Columna> columnas;
+  if (!Columnas(tabla, bd, rs, columnas)) return false;
   std::vector<dbf::Field> campos;
   for (const Columna& c : columnas) campos.push_back(c.campo);
   const uint32_t largo_fila = dbf::record_length(campos);
@@ -235,4 +247,15 @@ bool CFicheroDBF::EscribeCabecera() {
   return vfs::write_at(fichero_->fd(), bytes.data(), bytes.size(), 0);
 }
 
+bool CFicheroDBF::Asegura() { return fichero_ && cpg_ && fichero_->sync() && cpg_->sync(); }
+
 bool CFicheroDBF::Confirma() { return fichero_ && cpg_ && fichero_->commit() && cpg_->commit(); }
+
+bool CFicheroDBF::VuelveA(uint32_t filas) {
+  if (!fichero_ || !fichero_->ok()) return false;
+  cabecera_.records = filas;
+  const off_t fin = static_cast<off_t>(inicio_datos_) + static_cast<off_t>(filas) * cabecera_.record_length;
+  const unsigned char marca = dbf::kEndOfFile;
+  return vfs::write_at(fichero_->fd(), &marca, 1, fin) && ::ftruncate(fichero_->fd(), fin + 1) == 0 &&
+         EscribeCabecera();
+}

@@ -42,15 +42,30 @@ class CFicheroDBF {
   bool Escribe(const std::string& fila);
   // Registro and Escribe.
   bool EscribeRegistro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento);
-  // Renames the table and its code page over their names. False when either
-  // fails. Without it the temporary files are removed.
+  // True when the record set of `tabla` gives the columns this table was
+  // created with (another map's rows may join it).
+  bool MismasColumnas(const std::string& tabla, CConexionBD& bd, const jet::Recordset& rs);
+  // Flushes the table and its code page to disk and closes them; nothing
+  // can be written after it. False when either fails.
+  bool Asegura();
+  // Renames the table and its code page over their names (after Asegura,
+  // unless done). False when either fails. Without it the temporary files
+  // are removed.
   bool Confirma();
+  // The row count, to go back to with VuelveA: the rows written after it
+  // are dropped.
+  uint32_t DameMarca() const { return cabecera_.records; }
+  bool VuelveA(uint32_t filas);
 
  private:
   struct Columna {
     int indice = 0;  // the field's place in the record set
     dbf::Field campo;
+    friend bool operator==(const Columna&, const Columna&) = default;
   };
+  // The written columns of the record set; false when the schema cannot be
+  // read (esquema_ilegible_ set) or the set has no fields.
+  bool Columnas(const std::string& tabla, CConexionBD& bd, const jet::Recordset& rs, std::vector<Columna>& columnas);
   bool EscribeCabecera();
 
   dbf::Header cabecera_;

@@ -1,6 +1,8 @@
 // Shapefile writer of the BTA translation.
 #include "bta/fichero_shp.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 
@@ -131,6 +133,17 @@ bool CFicheroSHP::EscribeCabeceras() {
   return vfs::write_at(shx_->fd(), bytes.data(), bytes.size(), 0);
 }
 
+bool CFicheroSHP::Asegura() { return shp_ && shp_->sync() && shx_->sync(); }
+
 bool CFicheroSHP::Confirma() {
   return shp_ && shp_->commit() && shx_->commit();
+}
+
+bool CFicheroSHP::VuelveA(const Marca& marca) {
+  if (!shp_ || !shp_->ok() || !shx_->ok()) return false;
+  cabecera_ = marca.cabecera;
+  registro_ = marca.registro;
+  fin_shp_ = marca.fin_shp;
+  fin_shx_ = marca.fin_shx;
+  return ::ftruncate(shp_->fd(), fin_shp_) == 0 && ::ftruncate(shx_->fd(), fin_shx_) == 0 && EscribeCabeceras();
 }

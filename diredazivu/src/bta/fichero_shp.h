@@ -30,9 +30,23 @@ class CFicheroSHP {
   // files holding only the header of `tipo` (shp::kPointZ, kPolyLineZ or
   // kPolygonZ). False when either cannot be created.
   bool Abre(const std::string& carpeta, const std::string& tabla, int32_t tipo);
-  // Renames the pair over the targets. False when either rename (or the
-  // flush before it) fails. Without it the temporary files are removed.
+  // Flushes both temporary files to disk and closes them; nothing can be
+  // written after it. False when either fails.
+  bool Asegura();
+  // Renames the pair over the targets (after Asegura, unless done). False
+  // when either rename (or the flush before it) fails. Without it the
+  // temporary files are removed.
   bool Confirma();
+  // Where the pair stands, to go back to: the records written after it are
+  // dropped (a map whose run fails leaves nothing in a set it shares).
+  struct Marca {
+    shp::Header cabecera;
+    int32_t registro = 0;
+    int64_t fin_shp = 0, fin_shx = 0;
+  };
+  Marca DameMarca() const { return {cabecera_, registro_, fin_shp_, fin_shx_}; }
+  bool VuelveA(const Marca& marca);
+  int32_t tipo() const { return cabecera_.shape_type; }
   // Appends the element as the next record: its first point (PointZ), its
   // points as one part (PolyLineZ) or its rings (PolygonZ: a polygon's outer
   // ring and holes, any other element's points as one ring; each ring closed,

@@ -82,10 +82,10 @@ CFicheroTareas::~CFicheroTareas() {
   if (EstaAbierto()) Cierra();
 }
 
-bool CFicheroTareas::Abre(std::string_view ruta) {
+bool CFicheroTareas::Abre(std::string_view ruta, vfs::CrlfWriter::Mode modo) {
   if (EstaAbierto()) Cierra();
   rechazado_ = false;
-  if (!salida_.open(ruta, vfs::CrlfWriter::Mode::Truncate)) return false;
+  if (!salida_.open(ruta, modo)) return false;
   salida_.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
   salida_.write(std::string("<tareas xmlns=\"") + kEspacioNombresTareas + "\">\n");
   return true;

@@ -138,12 +138,22 @@ bool AtomicFile::write(const void* data, std::size_t size) {
   return true;
 }
 
-bool AtomicFile::commit() {
+bool AtomicFile::sync() {
   if (fd_ < 0 || failed_ || committed_) return false;
   bool good = ::fsync(fd_) == 0;
   good = (::close(fd_) == 0) && good;
   fd_ = -1;
-  if (good && std::rename(temp_.c_str(), target_.c_str()) == 0) {
+  if (!good) {
+    discard();
+    return false;
+  }
+  synced_ = true;
+  return true;
+}
+
+bool AtomicFile::commit() {
+  if (committed_ || (!synced_ && !sync())) return false;
+  if (std::rename(temp_.c_str(), target_.c_str()) == 0) {
     committed_ = true;
     temp_.clear();
     return true;

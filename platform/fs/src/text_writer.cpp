@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "vfs/atomic_file.h"
 #include "vfs/numbers.h"
 #include "vfs/output_file.h"
 #include "vfs/paths.h"
@@ -17,6 +18,13 @@ bool CrlfWriter::open(std::string_view path, Mode mode) {
   if (file_) close();
   failed_ = false;
   last_was_cr_ = false;
+  if (mode == Mode::Replace) {
+    replace_ = std::make_unique<AtomicFile>(path);
+    const int fd = replace_->ok() ? ::dup(replace_->fd()) : -1;
+    if (fd >= 0 && (file_ = ::fdopen(fd, "wb")) == nullptr) ::close(fd);
+    if (file_ == nullptr) replace_.reset();
+    return file_ != nullptr;
+  }
   const int fd = open_output(path, mode == Mode::Append);
   if (fd < 0) return false;
   file_ = ::fdopen(fd, mode == Mode::Append ? "ab" : "wb");
@@ -64,6 +72,10 @@ bool CrlfWriter::close() {
   bool good = !failed_ && std::ferror(file_) == 0;
   good = (std::fclose(file_) == 0) && good;
   file_ = nullptr;
+  if (replace_) {
+    good = good && replace_->commit();
+    replace_.reset();
+  }
   return good;
 }
 

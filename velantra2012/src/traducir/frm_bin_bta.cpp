@@ -6,6 +6,7 @@
 
 #include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
+#include "diredazivu/informe_bta.h"
 #include "dialogos.h"
 #include "herramientas/ejecucion.h"
 #include "module1.h"
@@ -37,6 +38,9 @@ FrmBINBTA::FrmBINBTA(QWidget* parent) : QWidget(parent) {
 void FrmBINBTA::cmdTraducir_Click(int Index) {
   Ocupado ocupado("Traduciendo a BTA");
   Herramientas::Informe informe("BinBTA.txt");
+  // "Todos los Mapas" translates every map in one run, so that maps sharing
+  // a folder fill one set per table instead of replacing each other's.
+  QStringList trenes;
   BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
     const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
     if (!Herramientas::Existe(mapa)) {
@@ -48,9 +52,23 @@ void FrmBINBTA::cmdTraducir_Click(int Index) {
       ModuloDeModelo::CabeceraTrenBTA(fichero, mapa, chk_[0]->isChecked(), chk_[1]->isChecked(), recintos,
                                       chk_[3]->isChecked());
     });
+    if (Index == 1) {
+      trenes.push_back(tren);
+      return;
+    }
     Module1::MostrarEstado("Traduciendo a BTA " + mapa);
     SinCongelar([&] { return Dll::runBINBTA(tren); });
   });
+  if (!trenes.isEmpty()) {
+    // The library reports on its own thread; the lines are written here.
+    QStringList lineas;
+    InformeBTA receptor{&lineas, [](void* contexto, const char* texto) {
+                          static_cast<QStringList*>(contexto)->push_back(QString::fromUtf8(texto));
+                        }};
+    Module1::MostrarEstado("Traduciendo a BTA");
+    SinCongelar([&] { return Dll::runBINBTAMapas(trenes, &receptor); });
+    for (const QString& linea : lineas) informe.Linea(linea);
+  }
   Module1::MostrarEstado("");
   informe.Mostrar();
 }

@@ -266,6 +266,18 @@ int32_t runBINBTA(char* control) {
   Anotar(std::string("runBINBTA ") + control);
   return Resultado("runBINBTA");
 }
+struct InformeBTA {
+  void* contexto;
+  void (*linea)(void*, const char*);
+};
+// Hands the report one line naming its control files.
+int32_t runBINBTAMapas(int32_t n, char** controles, InformeBTA* informe) {
+  std::string linea = "runBINBTAMapas";
+  for (int32_t i = 0; i < n; ++i) linea += std::string(" ") + controles[i];
+  Anotar(linea);
+  if (informe != nullptr) informe->linea(informe->contexto, linea.c_str());
+  return Resultado("runBINBTAMapas");
+}
 struct Progreso {
   void* contexto;
   void (*pon_posicion)(void*, int32_t);

@@ -55,8 +55,9 @@ class CFicheroTareas {
   CFicheroTareas& operator=(const CFicheroTareas&) = delete;
 
   // Creates (or truncates) the file and writes the declaration and the root
-  // start tag; false when it cannot be created.
-  bool Abre(std::string_view ruta);
+  // start tag; false when it cannot be created. With Mode::Replace the file
+  // is written under a temporary name and takes its own at Cierra.
+  bool Abre(std::string_view ruta, vfs::CrlfWriter::Mode modo = vfs::CrlfWriter::Mode::Truncate);
   bool EstaAbierto() const { return salida_.is_open(); }
 
   // A place to go to, with the entities involved (none, or one or more

@@ -33,8 +33,12 @@ class AtomicFile {
   // After a failed write commit() refuses.
   bool write(const void* data, std::size_t size);
   bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
-  // fsync, close and rename over the target. False (and the target untouched)
-  // when any step or an earlier write failed.
+  // fsync and close the temporary file, so that commit() has only the
+  // rename left (a set of files is synced first, then renamed back to
+  // back). False when a step or an earlier write failed; no write after it.
+  bool sync();
+  // sync() unless done, then rename over the target. False (and the target
+  // untouched) when any step or an earlier write failed.
   bool commit();
 
  private:
@@ -44,6 +48,7 @@ class AtomicFile {
   std::string temp_;
   int fd_ = -1;
   bool failed_ = false;
+  bool synced_ = false;
   bool committed_ = false;
 };
 

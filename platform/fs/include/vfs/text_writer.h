@@ -1,14 +1,20 @@
 // Text files written with CR LF line ends, as the peer programs expect.
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "vfs/atomic_file.h"
 
 namespace vfs {
 
 class CrlfWriter {
  public:
-  enum class Mode { Truncate, Append };
+  // Replace: written under a temporary name (AtomicFile) and renamed over
+  // the path by a close() that finds every write done, so that the old file
+  // stays whole until then.
+  enum class Mode { Truncate, Append, Replace };
   CrlfWriter() = default;
   ~CrlfWriter();
   CrlfWriter(const CrlfWriter&) = delete;
@@ -25,11 +31,12 @@ class CrlfWriter {
   // printf-style, locale independent (see numbers.h), '\n' written as CR LF.
   void printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   // Closes the file. False when it was never opened, when any write since
-  // open() failed, or when flushing or closing failed.
+  // open() failed, or when flushing, closing or (Replace) renaming failed.
   bool close();
 
  private:
   std::FILE* file_ = nullptr;
+  std::unique_ptr<AtomicFile> replace_;
   bool failed_ = false;
   bool last_was_cr_ = false;
 };
