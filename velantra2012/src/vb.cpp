@@ -26,6 +26,11 @@ bool Redondear(double valor, double minimo, double maximo, double& resultado) {
 
 }  // namespace
 
+double ValMetrico(const QString& texto) {
+  if (texto.count(',') != 1 || texto.contains('.')) return Val(texto);
+  return Val(QString(texto).replace(',', '.'));
+}
+
 double Val(const QString& texto) {
   std::string s;
   for (QChar c : texto) {

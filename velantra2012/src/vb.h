@@ -13,6 +13,10 @@ namespace Vb {
 // exponent (E or D) is read; reading stops at the first character that does
 // not fit. A text without a number reads as 0.
 double Val(const QString& texto);
+// The number of a box for a length or tolerance: a text with one comma and
+// no full stop takes the comma as its decimal separator ("0,05" is 0.05);
+// any other text reads as Val.
+double ValMetrico(const QString& texto);
 
 // Rounding to the nearest whole number, halves to the even neighbour.
 // A value out of the type's range (or not a number) stops the command that

@@ -218,7 +218,8 @@ TEST_F(Bordes, MaskAndTolerancesInDrawingUnits) {
       {"all classes, default tolerances", {}, "0.02", "0.02", "262143", "20 20"},
       {"points outside the mapped zone only", {17}, "0.02", "0.02", "131072", "20 20"},
       {"first and last, halves to even", {0, 17}, "0.0025", "0.0035", "131073", "2 4"},
-      {"a decimal comma reads 0", {3}, "0,02", "abc", "8", "0 0"},
+      {"a decimal comma, and no number", {3}, "0,05", "abc", "8", "50 0"},
+      {"a comma beside a full stop is no decimal separator", {3}, "1,5", "1,0.5", "8", "1500 1000"},
   };
   Trabajo({mapas[0], mapas[1]});
   for (const auto& caso : casos) {

@@ -244,9 +244,11 @@ TEST_F(Geometrico, DerivedValuesFollowTheOptionsAndRoundHalvesToEven) {
   EXPECT_EQ(v.zMax[1], 500);
   EXPECT_EQ(v.toleranciaHidrografia, 12);
   EXPECT_EQ(v.distanciaTalud, 38);
-  // A decimal comma reads 0.
+  // A decimal comma is the decimal separator when the text has no full stop.
   Texto(1)->setText("0,5");
-  EXPECT_EQ(forma->CalcularValores(100, 7).intervalo[0], 0);
+  EXPECT_EQ(forma->CalcularValores(100, 7).intervalo[0], 50);
+  Texto(1)->setText("1,000.5");
+  EXPECT_EQ(forma->CalcularValores(100, 7).intervalo[0], 100);
 }
 
 TEST_F(Geometrico, CountersAreZeroBeforeEveryCall) {

@@ -138,8 +138,8 @@ void FrmControlDeBordes::cmdOK_Click() {
   int32_t unidades = ModuloDeMapas::LeerUnidadesVexo();
   int32_t desplazamiento = ModuloDeMapas::LeerDesplazamientoDGN();
   // Before any work, so that a tolerance beyond 32 bits stops the run at once.
-  int32_t toleranciaXY = Vb::CLng(Vb::Val(txtTol_[0]->text()) * unidades);
-  int32_t toleranciaZ = Vb::CLng(Vb::Val(txtTol_[1]->text()) * unidades);
+  int32_t toleranciaXY = Vb::CLng(Vb::ValMetrico(txtTol_[0]->text()) * unidades);
+  int32_t toleranciaZ = Vb::CLng(Vb::ValMetrico(txtTol_[1]->text()) * unidades);
   const QString modelo = ModuloDeMapas::LeerBaseDatosModelo();
 
   auto& mapas = ModuloDeMapas::ListaMapas;

@@ -230,7 +230,7 @@ bool FrmControlGeometrico::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 CG::Valores FrmControlGeometrico::CalcularValores(int32_t unidades, int32_t desplazamiento) const {
-  auto valor = [this](int i) { return Vb::Val(txt_[i]->text()); };
+  auto valor = [this](int i) { return Vb::ValMetrico(txt_[i]->text()); };
   CG::Valores v;
   v.unidades = unidades;
   v.desplazamiento = desplazamiento;
