@@ -153,10 +153,12 @@ int ElementosNoImportados(const QString& log, int32_t ret) {
   return static_cast<int>(texto.count(" no importado: "));
 }
 
-// One map's import in words: "<bin>: <result> (ret=<n>)", and how many
-// elements were left out when some were.
-QString LineaImportacionDGN(const QString& bin, int32_t ret, int no_importados) {
-  QString linea = bin + ": " + Resultado(ret, {{0, "importado"},
+// One map's import in words: "<file>: <result> (ret=<n>)", and how many
+// elements were left out when some were. The file is the DGN when the
+// result speaks of it, else the drawing.
+QString LineaImportacionDGN(const QString& bin, const QString& dgn, int32_t ret, int no_importados) {
+  const bool del_dgn = ret == 1 || ret == 3 || ret == 4;
+  QString linea = (del_dgn ? dgn : bin) + ": " + Resultado(ret, {{0, "importado"},
                                                {1, "no se pudo abrir el fichero DGN"},
                                                {2, "no se pudo crear o escribir el fichero BIN"},
                                                {3, "el fichero DGN es 2D; solo se importan ficheros 3D"},
@@ -764,7 +766,8 @@ void FrmMain::ImportarDGNs() {
       const int32_t ret = ImportarDGNv7(mapa);
       const int no_importados = ElementosNoImportados(QString::fromStdString(vfs::change_extension(mapa.toStdString(), ".inf")), ret);
       fallo = fallo || ret != 0 || no_importados > 0;
-      lineas << LineaImportacionDGN(mapa, ret, no_importados);
+      const QString dgn = QString::fromStdString(vfs::change_extension(mapa.toStdString(), ".dgn"));
+      lineas << LineaImportacionDGN(mapa, dgn, ret, no_importados);
     }
   }
   if (lineas.isEmpty()) return;
@@ -783,7 +786,7 @@ void FrmMain::ImportarDGN() {
   const QString log = QString::fromStdString(vfs::change_extension(ruta.toStdString(), ".inf"));
   const int no_importados = ElementosNoImportados(log, ret);
   const QString bin = QString::fromStdString(vfs::change_extension(ruta.toStdString(), ".bin"));
-  Dialogos::Mensaje(LineaImportacionDGN(bin, ret, no_importados),
+  Dialogos::Mensaje(LineaImportacionDGN(bin, ruta, ret, no_importados),
                     ret != 0 ? Dialogos::Icono::Critico
                              : (no_importados > 0 ? Dialogos::Icono::Exclamacion : Dialogos::Icono::Informacion));
   // The log says which elements were refused and why.

@@ -289,7 +289,9 @@ TEST_F(ComandosConLibreria, ImportDgnReportsItsResultAndOpensTheLogOfRefusals) {
        "x.bin: importado (ret=0); 1 elementos no importados, vea el fichero .inf", Dialogos::Icono::Exclamacion,
        true},
       {0, "C=100 2 0\r\n", "x.bin: importado (ret=0)", Dialogos::Icono::Informacion, false},
-      {1, "", "x.bin: no se pudo abrir el fichero DGN (ret=1)", Dialogos::Icono::Critico, false},
+      // A DGN that cannot be read is named, not the drawing.
+      {1, "", "x.dgn: no se pudo abrir el fichero DGN (ret=1)", Dialogos::Icono::Critico, false},
+      {4, "", "x.dgn: el fichero no es un DGN 2D ni 3D (ret=4)", Dialogos::Icono::Critico, false},
       // Refused before the log is written: an earlier run's log is not this run's.
       {5, "Elemento DGN en el byte 1536 no importado: coordenadas fuera de rango\r\n",
        "x.bin: las unidades del trabajo no son válidas (ret=5)", Dialogos::Icono::Critico, false},
