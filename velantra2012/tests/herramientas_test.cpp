@@ -164,6 +164,18 @@ TEST_F(Construcciones, ARunWritesTheKindsFilesAndReportsEachResult) {
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
+TEST_F(Construcciones, TheStatusBarNamesEachStep) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  FrmConstrucciones* forma = Forma();
+  RejillaDeSeleccion::Marcar(forma->msfRecintos(), 0, true);
+  falsa.Resultado("TRAMIFICAREspera", 150);
+  falsa.Resultado("ConstruccionesEspera", 150);
+  const auto vistos = VistoDurante([] { return Module1::FormPrincipal->TextoEstado(); },
+                                   [&] { Pulsar(forma, "Command1"); });
+  EXPECT_EQ(vistos.count("Ejecutando SegMaru"), 1u);
+  EXPECT_EQ(vistos.count("Construcciones de 1"), 1u);
+}
+
 TEST_F(Construcciones, NoRowSelectedGivesAnEmptyReport) {
   Falsa falsa(CARPETA_FALSA_MDT);
   Pulsar(Forma(), "Command1");

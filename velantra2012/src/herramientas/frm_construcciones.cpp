@@ -181,12 +181,12 @@ void FrmConstrucciones::Command1_Click() {
     EscribirListaDeTipo(lista, id, columna(4));
     Herramientas::MostrarDocumento(lista);
 
-    Module1::MostrarEstado("Ejecutando SegMaru: " + activo);
+    Module1::MostrarEstado("Ejecutando SegMaru");
     int32_t modo = -1;
     SinCongelar([&] { return Dll::TRAMIFICAR(activo, lista, modo); });
     informe.Linea("Construcción " + columna(1) + columna(2));
 
-    Module1::MostrarEstado("Nodalex de " + columna(1) + ": " + activo);
+    Module1::MostrarEstado("Nodalex de " + columna(1));
     int32_t medioLado = 10, noarea = 0, nocen = 0, errcen = 0;
     const int32_t nodalex =
         SinCongelar([&] { return Dll::Nodalex2004(activo, lista, lista, lista, medioLado, noarea, nocen, errcen); });
@@ -207,7 +207,7 @@ void FrmConstrucciones::Command1_Click() {
     Herramientas::EscribirFichero(tab1, etiquetas);
     Herramientas::EscribirFichero(tab2, {columna(3)});
 
-    Module1::MostrarEstado("Construcciones de " + columna(1) + ": " + activo);
+    Module1::MostrarEstado("Construcciones de " + columna(1));
     Ajustes::Guardar(Ajustes::kSettings, kAltura, txtaText_->text());
     const int32_t altura = Vb::CLng(Vb::Val(txtaText_->text()) * ModuloDeMapas::LeerUnidadesVexo() / 100);
     const int32_t codigo = Vb::CLng(Vb::Val(columna(3)));

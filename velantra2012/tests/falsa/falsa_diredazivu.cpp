@@ -191,6 +191,7 @@ int32_t Construcciones(char* dibujo, char* topologia, int32_t borde, char* centr
   Anotar(std::string("Construcciones ") + dibujo + " " + topologia + " " + std::to_string(borde) + " " + centroide +
          " " + etiquetas + " " + bordes + " " + std::to_string(seguridad) + " " + std::to_string(altura) + " " +
          std::to_string(tabla));
+  std::this_thread::sleep_for(std::chrono::milliseconds(Resultado("ConstruccionesEspera")));
   return Resultado("Construcciones");
 }
 int32_t Quintara(int32_t* modo, char* dibujo, char* topologia, char* codigo, char* extra) {
