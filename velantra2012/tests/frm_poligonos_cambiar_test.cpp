@@ -76,6 +76,12 @@ TEST_F(Manzanas, EachOutcomeOfTheTwoStepsInTheReport) {
   for (const char* nombre : {"Pelmar2008.txt", "MANZANAS.TAB", "MANZANAS.bin", "MANZANAS.top"}) {
     EXPECT_TRUE(Registrado(Fichero(nombre))) << nombre;
   }
+  // Registered once a map and run.
+  const std::string registro = read_file(tmp.file("Basura.bat"));
+  const std::string linea = "del \"" + Fichero("MANZANAS.TAB") + "\"\r\n";
+  std::size_t veces = 0;
+  for (std::size_t p = registro.find(linea); p != std::string::npos; p = registro.find(linea, p + 1)) ++veces;
+  EXPECT_EQ(veces, std::size(casos));
   EXPECT_EQ(Titulo(), QString::fromStdString(Fichero("Pelmar2008.txt")));
 }
 

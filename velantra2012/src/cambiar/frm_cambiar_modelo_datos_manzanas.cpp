@@ -122,8 +122,7 @@ void FrmCambiarModeloDatosManzanas::cmdOK_Click(int Index) {
 void FrmCambiarModeloDatosManzanas::ProcesarMapaManzanas(std::size_t i, int32_t atributo, vfs::CrlfWriter& informe) {
   QString& mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
   const QString tabla = Module1::DirectorioDeFichero(mapa) + "MANZANAS.TAB";
-  ModuloDeModelo::EscribirListaTexto(tabla, {txt_[0]->text(), txt_[1]->text()});
-  Module1::RegistrarFicheroTemporal(tabla);
+  ModuloDeModelo::EscribirListaTexto(tabla, {txt_[0]->text(), txt_[1]->text()});  // registers it
   Module1::MostrarEstado("Nodalex  " + mapa);
   BucleDeMapas::Linea(informe, mapa);
   int32_t medioLado = 1, noarea = 0, nocen = 0, duplicados = 1;
