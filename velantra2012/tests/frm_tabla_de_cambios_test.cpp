@@ -216,4 +216,18 @@ TEST_F(TablaDeCambios, RenumberingReadsItsBoxesAsWholeNumbers) {
   EXPECT_TRUE(mensajes.empty());
 }
 
+TEST_F(TablaDeCambios, AFailedRenumberingIsReported) {
+  auto* forma = Abrir<FrmRenumerarDiredazivu>("mnuRenumerarDiredazivu", "frmRenumerarDiredazivu");
+  ASSERT_NE(forma, nullptr);
+  Escribir(forma, "txtCodCent", "1234");
+  Escribir(forma, "txtValorInicial", "1");
+  Falsa falsa;
+  falsa.Resultado("RenumerarDiredazivu", 2);
+  Pulsar(forma, "cmdOK");
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, QString::fromStdString(Mapa(2)) +
+                                   ": no se renumeraron los centroides de código 1234: no se pudo abrir el dibujo (ret=2)");
+  EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Exclamacion);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "comando.h"
+#include "dialogos.h"
 #include "module1.h"
 #include "puntos_de_entrada.h"
 #include "vb.h"
@@ -31,6 +32,13 @@ void FrmRenumerarDiredazivu::cmdOK_Click() {
   const int32_t codigo = Vb::CLng(Vb::Val(txtCodCent_->text()));
   const int32_t primero = Vb::CLng(Vb::Val(txtValorInicial_->text()));
   const QString mapa = Module1::FicheroVexoActivo;
-  Ocupado ocupado("Renumerando los centroides de " + mapa);
-  SinCongelar([&] { return Dll::RenumerarDiredazivu(mapa, codigo, primero); });
+  int32_t ret = 0;
+  {
+    Ocupado ocupado("Renumerando los centroides de " + mapa);
+    ret = SinCongelar([&] { return Dll::RenumerarDiredazivu(mapa, codigo, primero); });
+  }
+  if (ret == 0) return;
+  Dialogos::Mensaje(mapa + ": no se renumeraron los centroides de código " + QString::number(codigo) + ": " +
+                        Dll::Resultado(ret, {{2, "no se pudo abrir el dibujo"}, {8, "no se pudo escribir el dibujo"}}),
+                    Dialogos::Icono::Exclamacion);
 }
