@@ -108,9 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string origen = dgn, destino_arg = destino, tabla_arg = tabla;
   const int32_t copiado = DGNaDGN(origen.data(), destino_arg.data(), tabla_arg.data());
-  comprueba(copiado == 0 || copiado == 3, "DGNaDGN status");
+  // 3: the table did not open (it always does here); 4: a damaged source.
+  comprueba(copiado == 0 || copiado == 4, "DGNaDGN status");
   comprueba(fuzz::lee(dgn) == bytes, "DGNaDGN changed its source");
-  if (copiado == 3) {
+  if (copiado == 4) {
     comprueba(fuzz::lee(destino) == kAntes, "a refused copy changed the target");
   } else {
     // Re-coding changes values only: element for element the same lengths.

@@ -40,8 +40,9 @@ int elementos(xmlNode* nodo) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> t = trozos(data, size, 4);
   const std::string ruta = fuzz::ruta("hoja.task.xml");
-  const bool guarda1 = vfs::xml_keeps(t[1]);
-  const bool guarda2 = vfs::xml_keeps(t[2]);
+  // A drawing path is kept when XML holds it exactly and it is UTF-8.
+  const bool guarda1 = vfs::is_valid_utf8(t[1]) && vfs::xml_keeps(t[1]);
+  const bool guarda2 = vfs::is_valid_utf8(t[2]) && vfs::xml_keeps(t[2]);
   {
     CFicheroTareas tareas;
     fuzz::comprueba(tareas.Abre(ruta), "task file created");
