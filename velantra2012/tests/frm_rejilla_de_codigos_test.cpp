@@ -113,8 +113,24 @@ TEST_F(RejillaDeCodigos, DefaultRecordsListOnlyCodesWithAnAttributeTable) {
                                   Mapa(2) + " 123456" + resto);
   const QString log = QString::fromStdString(Fichero("h2.err"));
   EXPECT_EQ(Documentos(), (QStringList{log, log}));
-  EXPECT_EQ(UltimoMensaje(), "Trabajo terminado con ret=3 (no se pudo abrir la base de datos del modelo)");
+  EXPECT_EQ(UltimoMensaje(), "Trabajo terminado con ret=3 (no se pudo abrir la base de datos del modelo)\n\n"
+                             "Códigos con error:\n7: no se pudo abrir la base de datos del modelo (ret=3)\n"
+                             "123456: no se pudo abrir la base de datos del modelo (ret=3)");
   EXPECT_EQ(mensajes.back().icono, Dialogos::Icono::Exclamacion);
+}
+
+TEST_F(RejillaDeCodigos, AFailedCallIsListedWhateverTheLastResult) {
+  auto* forma = Abrir<FrmPonerRegDef>("mnuPonerRegDef", "frmPonerRegDef");
+  ASSERT_NE(forma, nullptr);
+  Falsa falsa;
+  falsa.Resultado("PoneRegistroPorDefecto7", 6);
+  Pulsar(forma, "cmdSel");
+  mensajes.clear();
+  Pulsar(forma, "cmdOK");
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, "Trabajo terminado con ret=0 (correcto)\n\nCódigos con error:\n"
+                               "7: no se encontró una tabla, un registro o una consulta (ret=6)");
+  EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Exclamacion);
 }
 
 // Each default record is put off the window's thread: while it runs the
@@ -133,7 +149,7 @@ TEST_F(RejillaDeCodigos, ALongDefaultRecordKeepsTheWindowAliveAndPassesOnItsResu
   EXPECT_EQ(vistos.count("Poniendo el registro por defecto del código 7: " + mapa), 1u);
   EXPECT_EQ(vistos.count("Poniendo el registro por defecto del código 123456: " + mapa), 1u);
   ASSERT_EQ(mensajes.size(), 1u);
-  EXPECT_EQ(mensajes[0].texto, "Trabajo terminado con ret=3 (no se pudo abrir la base de datos del modelo)");
+  EXPECT_TRUE(mensajes[0].texto.startsWith("Trabajo terminado con ret=3 (no se pudo abrir la base de datos del modelo)\n"));
   EXPECT_TRUE(w->TextoEstado().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 // entities of every picked code of the active drawing file that lack one;
 // only codes with an attribute table ("Tabla Dbf" > 0) are listed.
 #pragma once
+#include <QStringList>
 #include "cambiar/frm_rejilla_de_codigos.h"
 
 class FrmPonerRegDef : public FrmRejillaDeCodigos {
@@ -16,4 +17,5 @@ class FrmPonerRegDef : public FrmRejillaDeCodigos {
 
  private:
   int32_t ret_ = 0;
+  QStringList fallidos_;  // "<code>: <result in words>" of each failed call
 };

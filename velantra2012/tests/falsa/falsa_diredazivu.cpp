@@ -181,8 +181,12 @@ int32_t RenumerarDiredazivu(char* a, int32_t b, int32_t c) {
 // The listing is left to the test, which writes it beside the drawing.
 int32_t BinInfo(char* a, char* b) { return FALSA_TEXTOS(BinInfo, " " + a + " " + b); }
 int32_t BorrarAtrACod(char* a, int32_t* b) { return FALSA_TEXTOS(BorrarAtrACod, " " + a + Numeros({b})); }
+// A result set for one code ("PoneRegistroPorDefecto7") wins over the one
+// set for every call.
 int32_t PoneRegistroPorDefecto(char* a, int32_t* b, char* c, char* d) {
-  return FALSA_TEXTOS(PoneRegistroPorDefecto, " " + a + Numeros({b}) + " " + c + " " + d);
+  const int32_t ret = FALSA_TEXTOS(PoneRegistroPorDefecto, " " + a + Numeros({b}) + " " + c + " " + d);
+  const std::string por_codigo = "PoneRegistroPorDefecto" + std::to_string(*b);
+  return Resultados().count(por_codigo) > 0 ? Resultado(por_codigo.c_str()) : ret;
 }
 
 // Polygon and centroid tools, labels and spot heights.
