@@ -167,7 +167,7 @@ struct Salida {
   // Every byte written and on the disk; false when a write or the sync failed.
   bool Sincroniza() {
     Vuelca();
-    if (!fallo && ::fsync(f->fd()) != 0) fallo = true;
+    if (!fallo && !f->sync()) fallo = true;
     return !fallo;
   }
   // The temporary renamed over the output.
