@@ -24,15 +24,20 @@ struct ElementoOgr {
   std::string geometria;  // WKT
 };
 
-// The elements of a DGN file read by ogrinfo -al; a failure when ogrinfo is
-// missing or refuses the file.
-inline std::vector<ElementoOgr> lee_con_ogrinfo(const std::string& ruta) {
+// The elements of a DGN file read by ogrinfo -al, with further options
+// (such as -spat) before the path; a failure when ogrinfo is missing or
+// refuses the file.
+inline std::vector<ElementoOgr> lee_con_ogrinfo(const std::string& ruta,
+                                                const std::vector<std::string>& opciones = {}) {
   std::vector<ElementoOgr> elementos;
   if (!testsupport::have_program("ogrinfo")) {
     ADD_FAILURE() << "ogrinfo (package gdal-bin) is needed";
     return elementos;
   }
-  auto r = testsupport::run_command({"ogrinfo", "-ro", "-al", "-q", ruta});
+  std::vector<std::string> orden{"ogrinfo", "-ro", "-al", "-q"};
+  orden.insert(orden.end(), opciones.begin(), opciones.end());
+  orden.push_back(ruta);
+  auto r = testsupport::run_command(orden);
   EXPECT_EQ(r.status, 0) << r.output;
   std::istringstream in(r.output);
   std::string linea;

@@ -151,7 +151,7 @@ std::optional<Justificacion> justificacion(int dgn) {
 bool texto(Importacion& imp, const dgn7::Text& t, uint64_t offset, CEntidad& ent) {
   const double angulo = dgn7::rotation_degrees(t.quaternion);
   // The size in the drawing's units, scaled as the coordinates are.
-  const auto tam = static_cast<int32_t>(t.height_mult * 0.006 * imp.escala);
+  const auto tam = static_cast<int32_t>(t.height_mult * dgn7::kTextSizePerMultiplier * imp.escala);
   const double d = tam;
   const double e = d * static_cast<double>(t.chars.size()) * 0.6;
   auto j = justificacion(t.justification);

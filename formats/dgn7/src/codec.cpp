@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace dgn7 {
 
@@ -200,6 +201,18 @@ bool decode_text(Bytes e, Text& out) {
   return true;
 }
 
+std::vector<Vertex> text_box(const Text& t) {
+  const double length = static_cast<double>(t.chars.size()) * t.length_mult * kTextSizePerMultiplier;
+  const double height = t.height_mult * kTextSizePerMultiplier;
+  const double a = rotation_degrees(t.quaternion) * kPi / 180.0;
+  const double c = std::cos(a), s = std::sin(a);
+  std::vector<Vertex> box;
+  for (const auto& [u, v] : {std::pair{0.0, 0.0}, {length, 0.0}, {length, height}, {0.0, height}})
+    box.push_back({clamp_i32(t.origin.x + u * c - v * s), clamp_i32(t.origin.y + u * s + v * c),
+                   t.origin.z});
+  return box;
+}
+
 bool well_formed(Bytes e, bool three_d) {
   if (e.size() < kHeaderSize || element_size(e.data()) != e.size()) return false;
   if (has_linkage(e)) {
@@ -281,6 +294,16 @@ void set_range(std::span<unsigned char> e, const std::vector<Vertex>& range) {
   const int32_t r[6] = {low.x, low.y, low.z, high.x, high.y, high.z};
   for (int i = 0; i < 6; ++i)
     put_i32(&e[4 + 4 * i], static_cast<int32_t>(static_cast<uint32_t>(r[i]) ^ 0x80000000u));
+}
+
+bool get_range(Bytes e, Vertex& low, Vertex& high) {
+  if (e.size() < 28) return false;
+  int32_t r[6];
+  for (int i = 0; i < 6; ++i)
+    r[i] = static_cast<int32_t>(static_cast<uint32_t>(get_i32(&e[4 + 4 * i])) ^ 0x80000000u);
+  low = {r[0], r[1], r[2]};
+  high = {r[3], r[4], r[5]};
+  return true;
 }
 
 void add_linkage(std::vector<unsigned char>& e, Bytes linkage) {

@@ -42,16 +42,17 @@ bool split(const std::vector<unsigned char>& b, std::size_t from, std::size_t en
   return true;
 }
 
+int32_t to32(double c) {
+  c = std::round(c);
+  if (c > 2147483647.0) return 2147483647;
+  if (c < -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(c);
+}
+
 dgn7::Vertex place(const dgn7::Vertex& v, const Placement& p) {
   const double a = p.rotation * 3.14159265358979323846 / 180.0;
   const double x = (v.x - p.cell_origin.x) * p.sx, y = (v.y - p.cell_origin.y) * p.sy;
   const double z = (v.z - p.cell_origin.z) * p.sz;
-  auto to32 = [](double c) {
-    c = std::round(c);
-    if (c > 2147483647.0) return int32_t{2147483647};
-    if (c < -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(c);
-  };
   return {to32(p.point.x + x * std::cos(a) - y * std::sin(a)),
           to32(p.point.y + x * std::sin(a) + y * std::cos(a)), to32(p.point.z + z)};
 }
@@ -75,6 +76,33 @@ void place_double_origin(std::vector<unsigned char>& e, std::size_t at, const Pl
   dgn7::double_to_vax(w.x, &e[at]);
   dgn7::double_to_vax(w.y, &e[at + 8]);
   dgn7::double_to_vax(w.z, &e[at + 16]);
+}
+
+// The box of an ellipse or arc (3-D layout): its origin (3 doubles at
+// `origin_at`) plus, along each axis, the reach of its primary and secondary
+// semi-axes (doubles at `axes_at`) turned by its quaternion (after them). An
+// arc is given the box of its whole ellipse.
+std::vector<dgn7::Vertex> ellipse_box(const std::vector<unsigned char>& e, std::size_t axes_at,
+                                      std::size_t origin_at) {
+  if (e.size() < origin_at + 24) return {};
+  const double a = dgn7::vax_to_double(&e[axes_at]), b = dgn7::vax_to_double(&e[axes_at + 8]);
+  double q[4];
+  for (int i = 0; i < 4; ++i) q[i] = dgn7::get_i32(&e[axes_at + 16 + 4 * i]) / 2147483647.0;
+  const double w = q[0], x = q[1], y = q[2], z = q[3];
+  // The element's own x and y axes in the design (the columns of the
+  // matrix whose first column the text rotations read).
+  const double u[3] = {1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)};
+  const double v[3] = {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)};
+  std::vector<dgn7::Vertex> box(2);
+  int32_t* low[3] = {&box[0].x, &box[0].y, &box[0].z};
+  int32_t* high[3] = {&box[1].x, &box[1].y, &box[1].z};
+  for (int i = 0; i < 3; ++i) {
+    const double c = dgn7::vax_to_double(&e[origin_at + 8 * static_cast<std::size_t>(i)]);
+    const double reach = std::hypot(a * u[i], b * v[i]);
+    *low[i] = to32(std::floor(c - reach));
+    *high[i] = to32(std::ceil(c + reach));
+  }
+  return box;
 }
 
 }  // namespace
@@ -157,14 +185,18 @@ std::optional<Element> copy_cell_element(const std::vector<unsigned char>& eleme
     }
     case dgn7::kEllipse:
       place_double_origin(e, 68, p);
+      range = ellipse_box(e, 36, 68);
       break;
     case dgn7::kArc:
       place_double_origin(e, 76, p);
+      range = ellipse_box(e, 44, 76);
       break;
-    case dgn7::kText:
-      range.push_back(place(get_vertex(&e[62]), p));
-      put_vertex(&e[62], range.back());
+    case dgn7::kText: {
+      put_vertex(&e[62], place(get_vertex(&e[62]), p));
+      dgn7::Text t;
+      if (dgn7::decode_text(e, t)) range = dgn7::text_box(t);
       break;
+    }
     case dgn7::kComplexChain:
     case dgn7::kComplexShape: {
       Element group(e);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "dgn7/codec.h"
 
@@ -11,8 +12,7 @@ namespace dgnkit {
 namespace {
 
 constexpr std::size_t kMaxElementBytes = dgn7::kMaxElementSize;
-// Height and length multipliers store a text size in UORs times 1000 / 6.
-constexpr double kSizeToMultiplier = 1000.0 / 6.0;
+constexpr double kSizeToMultiplier = 1.0 / dgn7::kTextSizePerMultiplier;
 
 Status to_vertex(const Point& p, dgn7::Vertex& v) {
   const double c[3] = {std::round(p.x), std::round(p.y), std::round(p.z)};
@@ -141,9 +141,34 @@ Status Element::add_component(const Element& component) {
   Element c = component;
   c.set_component(true);
   components_.push_back(std::move(c));
-  if (type() == dgn7::kComplexShape || type() == dgn7::kComplexChain)
+  const int t = type();
+  if (t == dgn7::kComplexShape || t == dgn7::kComplexChain)
     dgn7::put_u16(&head_[38], static_cast<uint16_t>(components_.size()));
+  if (t == dgn7::kComplexShape || t == dgn7::kComplexChain || t == dgn7::kCellHeader)
+    widen_range(component);
   return Status::kOk;
+}
+
+void Element::widen_range(const Element& component) {
+  // The first component replaces the range the header was made with (its
+  // origin, or the range of the element it was copied from).
+  std::vector<dgn7::Vertex> corners(2);
+  if (!dgn7::get_range(component.head_, corners[0], corners[1])) return;
+  if (components_.size() > 1) {
+    corners.resize(4);
+    if (!dgn7::get_range(head_, corners[2], corners[3])) return;
+  }
+  dgn7::set_range(head_, corners);
+  // A cell header repeats its range in its own data.
+  if (type() == dgn7::kCellHeader && head_.size() >= 76) {
+    dgn7::Vertex low, high;
+    dgn7::get_range(head_, low, high);
+    for (const auto& [at, v] : {std::pair{std::size_t{52}, low}, {std::size_t{64}, high}}) {
+      dgn7::put_i32(&head_[at], v.x);
+      dgn7::put_i32(&head_[at + 4], v.y);
+      dgn7::put_i32(&head_[at + 8], v.z);
+    }
+  }
 }
 
 std::vector<unsigned char> Element::bytes() const {
@@ -192,7 +217,7 @@ Status make_text(const TextSpec& spec, Element& out) {
   Status s = to_vertex(spec.origin, t.origin);
   if (s != Status::kOk) return s;
   t.chars = spec.text;
-  out = Element(dgn7::new_element(dgn7::kText, {}, dgn7::text_data(t), {t.origin}));
+  out = Element(dgn7::new_element(dgn7::kText, {}, dgn7::text_data(t), dgn7::text_box(t)));
   return Status::kOk;
 }
 

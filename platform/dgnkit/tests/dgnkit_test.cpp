@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "dgnkit/runtime.h"
 #include "ogr_dgn.h"
 #include "test_support.h"
+
+namespace dgn7 {
+void PrintTo(const Vertex& v, std::ostream* os) { *os << v.x << "," << v.y << "," << v.z; }
+}  // namespace dgn7
 
 namespace {
 
@@ -174,23 +179,38 @@ TEST_F(Kit, CustomLineStylesComeFromTheTextTables) {
   EXPECT_TRUE(abre_copia_de_semilla()->line_styles().empty());
 }
 
-// A 3-D cell library: a library header element, then cell ARBOL (a line and
-// a text around its origin 1000,1000,0) and cell NIDO (a nested cell and a
-// text node).
+using Bytes = std::vector<unsigned char>;
+
+Bytes componente(Bytes e) {
+  e[0] |= dgn7::kComplexBit;
+  return e;
+}
+
+// A header (cell or complex element) followed by its parts, group length set.
+Bytes grupo(Bytes h, const std::vector<Bytes>& partes) {
+  std::size_t total = h.size();
+  for (const auto& p : partes) total += p.size();
+  dgn7::set_group_size(h, total);
+  for (const auto& p : partes) h.insert(h.end(), p.begin(), p.end());
+  return h;
+}
+
+Bytes celda(const std::string& nombre, dgn7::Vertex o, const std::vector<Bytes>& partes) {
+  return grupo(dgn7::new_element(dgn7::kCellHeader, {}, dgn7::cell_data(nombre, o, o, o, 0), {o}),
+               partes);
+}
+
+// A library header element, the cells and the end-of-design word.
+std::string biblioteca_de(const std::vector<Bytes>& celdas) {
+  auto cabecera = dgn7::new_element(dgn7::kCellLibraryHeader, {}, Bytes(8, 0), {});
+  std::string s(cabecera.begin(), cabecera.end());
+  for (const auto& c : celdas) s.append(c.begin(), c.end());
+  return s + "\xFF\xFF";
+}
+
+// A 3-D cell library: cell ARBOL (a line and a text around its origin
+// 1000,1000,0) and cell NIDO (a nested cell and a text node).
 std::string biblioteca() {
-  auto componente = [](std::vector<unsigned char> e) {
-    e[0] |= dgn7::kComplexBit;
-    return e;
-  };
-  auto celda = [](const std::string& nombre, dgn7::Vertex o,
-                  const std::vector<std::vector<unsigned char>>& partes) {
-    auto h = dgn7::new_element(dgn7::kCellHeader, {}, dgn7::cell_data(nombre, o, o, o, 0), {o});
-    std::size_t total = h.size();
-    for (const auto& p : partes) total += p.size();
-    dgn7::set_group_size(h, total);
-    for (const auto& p : partes) h.insert(h.end(), p.begin(), p.end());
-    return h;
-  };
   dgn7::Text t;
   t.chars = "A";
   t.origin = {1000, 1500, 0};
@@ -205,11 +225,7 @@ std::string biblioteca() {
                                            {}));
   dgn7::set_group_size(nodo, nodo.size());
   auto nido = celda("NIDO", {0, 0, 0}, {anidada, nodo});
-  auto cabecera = dgn7::new_element(dgn7::kCellLibraryHeader, {}, std::vector<unsigned char>(8, 0),
-                                    {});
-  std::string s;
-  for (const auto* e : {&cabecera, &arbol, &nido}) s.append(e->begin(), e->end());
-  return s + "\xFF\xFF";
+  return biblioteca_de({arbol, nido});
 }
 
 TEST_F(Kit, CellsAreFoundIgnoringCaseAndPlacedByTheirElements) {
@@ -245,6 +261,139 @@ TEST_F(Kit, CellsAreFoundIgnoringCaseAndPlacedByTheirElements) {
             dgnkit::Status::kNotDesignFile);
   EXPECT_EQ(dgnkit::CellLibrary::open(dir.file("falta.cel"), lib),
             dgnkit::Status::kFileNotFound);
+}
+
+// An ellipse, or an arc from 0 sweeping 90 degrees, of the 3-D layout:
+// semi-axes, its own rotation about z and its centre; its range is that of
+// where it lies in the library.
+Bytes curva(int tipo, double a, double b, double giro, dgn7::Vertex c) {
+  Bytes d(tipo == dgn7::kArc ? 64 : 56, 0);
+  std::size_t at = 0;
+  if (tipo == dgn7::kArc) {
+    dgn7::put_i32(&d[4], 90 * 360000);
+    at = 8;
+  }
+  dgn7::double_to_vax(a, &d[at]);
+  dgn7::double_to_vax(b, &d[at + 8]);
+  const auto q = dgn7::quaternion_for(giro);
+  for (std::size_t i = 0; i < 4; ++i) dgn7::put_i32(&d[at + 16 + 4 * i], q[i]);
+  dgn7::double_to_vax(c.x, &d[at + 32]);
+  dgn7::double_to_vax(c.y, &d[at + 40]);
+  dgn7::double_to_vax(c.z, &d[at + 48]);
+  const auto r = static_cast<int32_t>(std::max(a, b));
+  return componente(
+      dgn7::new_element(tipo, {}, d, {{c.x - r, c.y - r, c.z}, {c.x + r, c.y + r, c.z}}));
+}
+
+Bytes cadena(const std::vector<dgn7::Vertex>& v) {
+  return componente(dgn7::new_element(dgn7::kLineString, {}, dgn7::line_string_data(v), v));
+}
+
+// Cell MIXTA around its origin 1000,1000,0: a line, an ellipse turned 90
+// degrees, a quarter arc, a complex chain of two line strings and a text of
+// four characters 1000 units high and wide.
+std::string biblioteca_mixta() {
+  dgn7::Text t;
+  t.chars = "ABCD";
+  t.origin = {1000, 9000, 0};
+  t.height_mult = t.length_mult = 166667;
+  t.quaternion = dgn7::quaternion_for(0);
+  const auto cadena_compleja = grupo(
+      componente(dgn7::new_element(dgn7::kComplexChain, {}, dgn7::complex_data(0, 2),
+                                   {{7000, 1000, 0}, {9000, 3000, 0}})),
+      {cadena({{7000, 1000, 0}, {8000, 1000, 0}, {8000, 2000, 0}}),
+       cadena({{8000, 2000, 0}, {9000, 3000, 0}})});
+  return biblioteca_de({celda(
+      "MIXTA", {1000, 1000, 0},
+      {componente(dgn7::new_element(dgn7::kLine, {},
+                                    dgn7::line_data({1000, 1000, 0}, {1500, 1000, 0}),
+                                    {{1000, 1000, 0}, {1500, 1000, 0}})),
+       curva(dgn7::kEllipse, 800, 400, 90, {4000, 1000, 0}),
+       curva(dgn7::kArc, 600, 600, 0, {1000, 5000, 0}), cadena_compleja,
+       componente(dgn7::new_element(dgn7::kText, {}, dgn7::text_data(t), {t.origin}))})});
+}
+
+void espera_rango(const dgnkit::Element& e, dgn7::Vertex bajo, dgn7::Vertex alto) {
+  dgn7::Vertex b, a;
+  ASSERT_TRUE(dgn7::get_range(e.header(), b, a));
+  EXPECT_EQ(b, bajo);
+  EXPECT_EQ(a, alto);
+}
+
+// Elements placed from a cell library, texts and complex elements have the
+// range of their own geometry where it lies, so that a reader's spatial
+// filter finds them there.
+TEST_F(Kit, ElementsHaveTheRangeOfTheirPlacedGeometry) {
+  write_file(dir.file("cel.cel"), biblioteca_mixta());
+  dgnkit::CellLibrary lib;
+  ASSERT_EQ(dgnkit::CellLibrary::open(dir.file("cel.cel"), lib), dgnkit::Status::kOk);
+  const dgnkit::Cell* mixta = lib.find("MIXTA");
+  ASSERT_NE(mixta, nullptr);
+  struct Caso {
+    const char* que;
+    dgn7::Vertex bajo, alto;
+  };
+  // Placed at 500000,600000,0 without rotation: the cell moves by 499000,599000.
+  const Caso casos[] = {
+      {"line", {500000, 600000, 0}, {500500, 600000, 0}},
+      {"ellipse turned 90 degrees: 400 across, 800 up", {502600, 599200, 0}, {503400, 600800, 0}},
+      {"arc: the box of its whole ellipse", {499400, 603400, 0}, {500600, 604600, 0}},
+      {"complex chain: its components", {506000, 600000, 0}, {508000, 602000, 0}},
+      {"text: its four characters", {500000, 608000, 0}, {504000, 609000, 0}},
+  };
+  ASSERT_EQ(mixta->elements.size(), std::size(casos));
+  dgnkit::Element cabecera;
+  ASSERT_EQ(dgnkit::make_cell_header("MIXTA", {500000, 600000, 0}, 0, cabecera),
+            dgnkit::Status::kOk);
+  const dgnkit::Placement p{mixta->origin, {500000, 600000, 0}, 1, 1, 1, 0};
+  for (std::size_t i = 0; i < std::size(casos); ++i) {
+    SCOPED_TRACE(casos[i].que);
+    auto c = dgnkit::copy_cell_element(mixta->elements[i], p);
+    ASSERT_TRUE(c);
+    espera_rango(*c, casos[i].bajo, casos[i].alto);
+    ASSERT_EQ(cabecera.add_component(*c), dgnkit::Status::kOk);
+  }
+  {
+    SCOPED_TRACE("cell header: all its components");
+    espera_rango(cabecera, {499400, 599200, 0}, {508000, 609000, 0});
+  }
+  dgnkit::Element texto, forma, a, b;
+  ASSERT_EQ(dgnkit::make_text({"AB", 0, 0, 1000, 500, 90, {0, 0, 0}}, texto), dgnkit::Status::kOk);
+  {
+    SCOPED_TRACE("a text turned 90 degrees");
+    espera_rango(texto, {-1000, 0, 0}, {0, 1000, 0});
+  }
+  dgnkit::make_complex_shape(forma);
+  dgnkit::make_line_string({{700000, 600000, 0}, {710000, 600000, 0}, {710000, 610000, 0}}, a);
+  dgnkit::make_line_string({{710000, 610000, 0}, {700000, 600000, 0}}, b);
+  forma.add_component(a);
+  forma.add_component(b);
+  {
+    SCOPED_TRACE("complex shape: its components");
+    espera_rango(forma, {700000, 600000, 0}, {710000, 610000, 0});
+  }
+
+  // ogrinfo's spatial filter, in master units (1000 units each), finds
+  // each placed element in a window around it alone.
+  auto db = abre_copia_de_semilla();
+  db->add(cabecera);
+  db->add(forma);
+  ASSERT_EQ(db->save(), dgnkit::Status::kOk);
+  struct Ventana {
+    std::vector<std::string> spat;
+    std::vector<int> tipos;
+  };
+  const Ventana ventanas[] = {
+      {{"502.5", "599.1", "503.5", "600.9"}, {15}},
+      {{"499.3", "603.3", "500.7", "604.7"}, {16}},
+      {{"505.9", "599.9", "508.1", "602.1"}, {12}},
+      {{"699.9", "599.9", "710.1", "610.1"}, {14}},
+  };
+  for (const Ventana& v : ventanas) {
+    std::vector<std::string> opciones{"-spat"};
+    opciones.insert(opciones.end(), v.spat.begin(), v.spat.end());
+    EXPECT_EQ(tipos(lee_con_ogrinfo(ruta, opciones)), v.tipos) << v.spat[0] << " " << v.spat[1];
+  }
 }
 
 TEST_F(Kit, SavedFilesHoldEveryElementAsOgrinfoReadsThem) {

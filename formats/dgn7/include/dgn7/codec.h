@@ -142,6 +142,12 @@ struct Text {
 // Text element (17). False when the element is too short for its fields or
 // its character count.
 bool decode_text(Bytes e, Text& out);
+// A text's height or length multiplier is its size in UORs x 1000 / 6.
+inline constexpr double kTextSizePerMultiplier = 6.0 / 1000.0;
+// The corners of a text's box: its origin (the lower left corner) and the
+// characters' length (count x length) by its height, turned by its rotation
+// about z.
+std::vector<Vertex> text_box(const Text& t);
 
 // True when every count and index of the element stays inside it: the
 // linkage data of any element that announces some, and for graphic elements
@@ -178,6 +184,9 @@ std::vector<unsigned char> new_element(int type, const Symbology& s, Bytes data,
 // Sets the range block of a 3-D element to the box of the vertices (zero
 // when there are none).
 void set_range(std::span<unsigned char> e, const std::vector<Vertex>& range);
+// The low and high corners of an element's range block; false when the
+// element is shorter than the block.
+bool get_range(Bytes e, Vertex& low, Vertex& high);
 // Appends raw linkage words (an even number of bytes) to an element, sets the
 // attribute index (when it was the first) and the linkage bit, and fixes the
 // words to follow.

@@ -31,8 +31,10 @@ class CellLibrary {
 
 // Copies one of a cell's elements into the placement: lines, line strings,
 // shapes and curves have every vertex placed, complex chains and shapes
-// every component, ellipses, arcs and texts their origin only. Nothing for
-// a nested cell or another type.
+// every component, ellipses, arcs and texts their origin only; the range of
+// each copy is that of its placed geometry (an ellipse or arc from its origin
+// and axes, a text from its box, a complex element from its components).
+// Nothing for a nested cell or another type.
 std::optional<Element> copy_cell_element(const std::vector<unsigned char>& element,
                                          const Placement& placement);
 

@@ -56,7 +56,8 @@ class Element {
   Status add_symbol_pattern(double spacing, double scale);
   // Appends a component (complex shapes, cells, shared cell definitions);
   // kTooLarge, nothing appended, when the group would pass the length its
-  // header can hold.
+  // header can hold. The range of a cell header or complex element becomes
+  // the union of its components' ranges.
   Status add_component(const Element& component);
   std::size_t component_count() const { return components_.size(); }
   // Bytes of the header and its components.
@@ -66,6 +67,8 @@ class Element {
   const std::vector<unsigned char>& header() const { return head_; }
 
  private:
+  void widen_range(const Element& component);
+
   std::vector<unsigned char> head_;
   std::vector<Element> components_;
 };
