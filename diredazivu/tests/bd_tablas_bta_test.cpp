@@ -192,9 +192,10 @@ TEST_F(TablasBTA, TextMarkersApplyToTextsOnly) {
   EXPECT_EQ(bd_prueba::sqlite(t_.atributos, "SELECT Texto, Cota FROM Rotulos"), "-8888|-9999.0\n");
 }
 
-// A computed value the column cannot hold is not set: the field keeps its
-// marker, the log names value, field, table and row, and the walk goes on.
-TEST_F(TablasBTA, AValueTheColumnCannotHoldLeavesTheFieldAsItWas) {
+// A computed value the column cannot hold never leaves the marker code in
+// the field: a text is cut to the column, a number leaves the field null;
+// the log names value, field, table and row, and the walk goes on.
+TEST_F(TablasBTA, AValueTheColumnCannotHoldIsCutOrLeftNull) {
   ASSERT_TRUE(carga());
   struct Caso {
     const char* nombre;
@@ -204,26 +205,26 @@ TEST_F(TablasBTA, AValueTheColumnCannotHoldLeavesTheFieldAsItWas) {
     CFilaCodigo fila;
     std::string nombre_dibujo;
     const char* columna;
-    const char* queda;  // the field's text afterwards
+    std::string queda;  // the field's text afterwards; empty: null
     std::string log;
   };
   const Caso casos[] = {
       {"drawing name into SHORT", {"UPDATE Edificios SET Plantas = -7777 WHERE mslink = 3"}, false, 0,
-       {"1234", 10, 3}, "H1001", "Plantas", "-7777",
+       {"1234", 10, 3}, "H1001", "Plantas", "",
        "ERROR: No se puede asignar el valor H1001 el campo n\xC2\xBA" "6 de la tabla Edificios registro 3\r\n"},
       {"height out of SHORT's range", {"UPDATE Edificios SET Plantas = -9999 WHERE mslink = 3"}, false, 12345678,
-       {"1234", 10, 3}, "H1001", "Plantas", "-9999",
+       {"1234", 10, 3}, "H1001", "Plantas", "",
        "ERROR: No se puede asignar el valor 123456.780000 el campo n\xC2\xBA" "6 de la tabla Edificios registro 3\r\n"},
-      {"text into LONG", {"UPDATE Rotulos SET Angulo = -8888"}, true, 0, {"700", 1, 0}, "H1001", "Angulo", "-8888",
+      {"text into LONG", {"UPDATE Rotulos SET Angulo = -8888"}, true, 0, {"700", 1, 0}, "H1001", "Angulo", "",
        "ERROR: No se puede asignar el valor Calle el campo n\xC2\xBA" "3 de la tabla Rotulos registro 1\r\n"},
       {"stored query's text longer than TEXT(30)",
        {"INSERT INTO TablaSQL VALUES ('@LARGO', 'SELECT ''" + std::string(31, 'x') + "'' FROM Usos WHERE mslink =')",
         "UPDATE Edificios SET Uso = '@LARGO' WHERE mslink = 1"},
-       false, 0, {"1234", 1, 5}, "H1001", "Uso", "@LARGO",
+       false, 0, {"1234", 1, 5}, "H1001", "Uso", std::string(30, 'x'),
        "ERROR: No se puede asignar el valor " + std::string(31, 'x') + " el campo n\xC2\xBA" "5 de la tabla Edificios "
        "registro 1\r\n"},
       {"drawing name longer than TEXT(20)", {"UPDATE Edificios SET Uso = 'x' WHERE mslink = 1"}, false, 0,
-       {"1234", 1, 0}, std::string(21, 'N'), "Hoja", "-7777",
+       {"1234", 1, 0}, std::string(21, 'N'), "Hoja", std::string(20, 'N'),
        "ERROR: No se puede asignar el valor NNNNNNNNNNNNNNNNNNNNN el campo n\xC2\xBA" "4 de la tabla Edificios "
        "registro 1\r\n"},
   };
@@ -233,7 +234,9 @@ TEST_F(TablasBTA, AValueTheColumnCannotHoldLeavesTheFieldAsItWas) {
     tablas_->nombre_dibujo = c.nombre_dibujo;
     auto entidad = c.es_texto ? texto("700", c.z, 0, "Calle") : linea("1234", c.z);
     EXPECT_GE(tablas_->CompruebaAtributos(*entidad, 0, c.fila), 0) << c.nombre;
-    EXPECT_EQ(texto_campo(*tablas_->registro_actual.find(c.columna)), c.queda) << c.nombre;
+    const jet::Field& campo = *tablas_->registro_actual.find(c.columna);
+    EXPECT_EQ(texto_campo(campo), c.queda) << c.nombre;
+    EXPECT_EQ(campo.value.is_null(), c.queda.empty()) << c.nombre;
     EXPECT_EQ(log(), c.log) << c.nombre;
   }
 }

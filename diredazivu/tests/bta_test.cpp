@@ -193,6 +193,29 @@ TEST_F(Bta, WritesOneShapefileAndTableSetPerAttributeTable) {
   EXPECT_NE(tareas.find("</tareas>"), std::string::npos) << tareas;
 }
 
+// A marker whose value the column cannot hold never reaches the table as
+// its code: a stored query's text longer than the column is cut to it, a
+// drawing name in a number column leaves the field null; the log says so.
+TEST_F(Bta, MarkerValuesTheColumnCannotHoldNeverReachTheTable) {
+  const std::string largo(40, 'x');
+  jet_fixtures::execute(t_.atributos,
+                        {"ALTER TABLE Vias ADD COLUMN Tramos LONG",
+                         "UPDATE Vias SET Nombre = '@LARGO', Tramos = -7777",
+                         "INSERT INTO TablaSQL VALUES ('@LARGO', 'SELECT ''" + largo + "'' FROM Vias WHERE mslink = 1 OR mslink =')"});
+  ASSERT_EQ(runBINBTA(control().c_str()), 0) << testsupport::read_file(ruta("H1001.BTA.err"));
+  const std::string dbf = herramienta({"dbfdump", "-m", ruta("Vias.dbf")});
+  EXPECT_NE(dbf.find("Nombre: " + largo.substr(0, 30) + "\n"), std::string::npos) << dbf;
+  EXPECT_EQ(dbf.find("@LARGO"), std::string::npos) << dbf;
+  EXPECT_EQ(dbf.find("7777"), std::string::npos) << dbf;
+  const std::string vias = herramienta({"ogrinfo", "-ro", "-al", ruta("Vias.shp")});
+  EXPECT_NE(vias.find("Nombre (String) = " + largo.substr(0, 30) + "\n"), std::string::npos) << vias;
+  EXPECT_NE(vias.find("Tramos (Integer64) = (null)"), std::string::npos) << vias;
+  const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+  for (const std::string linea : {"ERROR: No se puede asignar el valor " + largo + " el campo n\xC2\xBA" "2 de la tabla Vias",
+                                  std::string("ERROR: No se puede asignar el valor H1001 el campo n\xC2\xBA" "3 de la tabla Vias")})
+    EXPECT_NE(log.find(linea), std::string::npos) << linea << "\n" << log;
+}
+
 // Codes are numbers: a job that writes its codes in six digits finds the
 // catalogue's 300, 700, 1234 and 800.
 TEST_F(Bta, CodesWrittenWithLeadingZerosFindTheirCatalogueRows) {

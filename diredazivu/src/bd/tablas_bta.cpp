@@ -216,8 +216,9 @@ int CTablasBTA::CompruebaAtributos(const CEntidad& entidad, int indice, const CF
   for (int i = 0; i < registro_actual.field_count(); ++i) {
     jet::Field& campo = registro_actual.field(i);
     const std::string texto = texto_campo(campo);
-    // A value the column cannot hold is not set: the field keeps its value.
-    // The log shows a height or an angle as a real, any other as its text.
+    // A value the column cannot hold is logged (a height or an angle as a
+    // real, any other as its text) and never leaves the marker in the
+    // field: a text is cut to the column, anything else leaves it null.
     auto asigna = [&](const jet::Value& valor, bool real = false) {
       if (admite(campo, valor)) {
         campo.value = valor;
@@ -226,6 +227,9 @@ int CTablasBTA::CompruebaAtributos(const CEntidad& entidad, int indice, const CF
       const std::string mostrado = real ? vfs::cformat("%f", valor.to_real()) : valor.to_text();
       log_.printf("ERROR: No se puede asignar el valor %s el campo n\xC2\xBA%d de la tabla %s registro %d\n",
                   mostrado.c_str(), i + 1, tabla.c_str(), registro);
+      campo.value = campo.type == jet::Type::Text
+                        ? jet::Value(vfs::utf8_prefix(valor.to_text(), static_cast<std::size_t>(campo.size)))
+                        : jet::Value();
     };
     switch (marcador_de(texto, entidad)) {
       case Marcador::Cota:

@@ -15,6 +15,8 @@ namespace vfs {
 bool is_valid_utf8(std::string_view text);
 // The characters of UTF-8 text: its bytes that do not continue a sequence.
 std::size_t utf8_length(std::string_view text);
+// The first `count` characters of UTF-8 text (all of it when shorter).
+std::string utf8_prefix(std::string_view text, std::size_t count);
 
 // Windows-1252 bytes to UTF-8 (the five unassigned bytes map to U+0081 etc.).
 std::string cp1252_to_utf8(std::string_view text);
