@@ -58,6 +58,18 @@ class FicheroDbf : public ::testing::Test {
     return r.output;
   }
 
+  // ogrinfo reads the table's values in this order.
+  void ogrinfo_lee(std::initializer_list<const char*> valores) {
+    ASSERT_TRUE(testsupport::have_program("ogrinfo"));
+    const auto o = run_command({"ogrinfo", "-ro", "-al", "-q", ruta()});
+    ASSERT_EQ(o.status, 0) << o.output;
+    std::size_t p = 0;
+    for (const char* valor : valores) {
+      p = o.output.find(valor, p);
+      EXPECT_NE(p, std::string::npos) << valor << "\n" << o.output;
+    }
+  }
+
   testsupport::TempDir dir_;
   std::string bd_ruta_ = dir_.file("atributos.mdb");
   CConexionBD bd_;
@@ -86,7 +98,7 @@ TEST_F(FicheroDbf, LinkColumnsLeftOutLengthsRowsAndPlaceholders) {
   const auto fila = [&](int i) { return b.substr(97 + 32 * i, 32); };
   EXPECT_EQ(fila(0), " Pe\xF1" "a                42         ");
   EXPECT_EQ(fila(1), " -12.50              -3         ");
-  EXPECT_EQ(fila(2), " un texto mucho mas l0          ");
+  EXPECT_EQ(fila(2), " un texto mucho mas l           ");  // a null number is blank
   EXPECT_EQ(fila(3), " -12                 0          ");
 
   const std::string h = dbfdump("-h");
@@ -140,34 +152,34 @@ TEST_F(FicheroDbf, TypesDescriptionsDatesAndYesNo) {
   };
   EXPECT_EQ(b[32 + 32 * 1 + 11], 'F');
   EXPECT_EQ(b[32 + 32 * 8 + 11], 'N');
-  EXPECT_EQ(valor(0, 555, 20), "5.000000            ");
+  // Numbers with their field's decimals; null ones blank.
+  EXPECT_EQ(valor(0, 555, 20), "5.0000              ");
   EXPECT_EQ(valor(0, 0, 6), "12    ");
-  EXPECT_EQ(valor(0, 6, 15), "3.250000       ");
+  EXPECT_EQ(valor(0, 6, 15), "3.250          ");
   EXPECT_EQ(valor(0, 21, 8), "20260307");
   EXPECT_EQ(valor(0, 29, 1), "T");
   EXPECT_EQ(valor(1, 29, 1), "F");
   EXPECT_EQ(valor(2, 29, 1), " ");
   EXPECT_EQ(valor(1, 21, 8), "        ");
   EXPECT_EQ(valor(0, 30, 4), "nota");
-  EXPECT_EQ(valor(0, 284, 12), "1.500000    ");
+  EXPECT_EQ(valor(0, 284, 12), "1.50        ");
+  EXPECT_EQ(valor(2, 284, 12), "2.00        ");
+  EXPECT_EQ(valor(1, 0, 6), "      ");
+  EXPECT_EQ(valor(1, 6, 15), std::string(15, ' '));
+  EXPECT_EQ(valor(1, 555, 20), std::string(20, ' '));
   EXPECT_EQ(valor(2, 0, 6), "-7    ");
   const std::string m = dbfdump("-m");
   EXPECT_NE(m.find("FECHA: 20260307"), std::string::npos) << m;
   EXPECT_NE(m.find("DINERO:               5.0000"), std::string::npos) << m;
   // dbfdump prints no logical values: ogrinfo reads them.
-  ASSERT_TRUE(testsupport::have_program("ogrinfo"));
-  const auto o = run_command({"ogrinfo", "-ro", "-al", "-q", ruta()});
-  ASSERT_EQ(o.status, 0) << o.output;
-  std::size_t p = 0;
-  for (const char* valor : {"SINO (String) = T", "SINO (String) = F", "SINO (String) = (null)"}) {
-    p = o.output.find(valor, p);
-    EXPECT_NE(p, std::string::npos) << valor << "\n" << o.output;
-  }
+  ogrinfo_lee({"SINO (String) = T", "CORTO (Integer) = (null)", "REAL (Real) = (null)", "SINO (String) = F",
+               "DINERO (Real) = (null)", "SINO (String) = (null)"});
 }
 
-// A number wider than its field loses decimals, never its integer part; a
-// row whose integer part cannot fit is refused with the field named.
-TEST_F(FicheroDbf, NumbersTooWideLoseDecimalsOrRefuseTheirRow) {
+// A number wider than its field loses decimals, never its integer part; one
+// whose integer part cannot fit is written null (a blank field), the row
+// kept, and the value and field named.
+TEST_F(FicheroDbf, NumbersTooWideLoseDecimalsOrAreWrittenNull) {
   base({"Cifras", {{"mslink", Type::Long}, {"IMPORTE", Type::Double}, {"CUENTA", Type::Long, 0, "@3 0"}}},
        {{1, -1234567890123.5, 12}, {2, 1e15, 5}, {3, 3.25, 1234}, {4, 99999999999999.0, 999}});
   jet::Recordset rs;
@@ -176,31 +188,28 @@ TEST_F(FicheroDbf, NumbersTooWideLoseDecimalsOrRefuseTheirRow) {
   ASSERT_TRUE(dbf.Crea(ruta(), "Cifras", bd_, rs));
   CElementoVexo elemento;
   struct Caso {
-    const char* escrito;  // nullptr: refused
-    const char* rechazo;
+    const char* escrito;  // IMPORTE and CUENTA
+    const char* nulo;     // the value written null, "" when none
   };
-  const Caso casos[] = {{"-1234567890124 ", nullptr},
-                        {nullptr, "no cabe en el campo IMPORTE de 15 caracteres"},
-                        {nullptr, "El valor 1234 no cabe en el campo CUENTA de 3 caracteres"},
-                        {"99999999999999 ", nullptr}};
+  const Caso casos[] = {{"-1234567890124 12 ", ""},
+                        {"               5  ", "El valor 1000000000000000.000000 no cabe en el campo IMPORTE de 15 caracteres"},
+                        {"3.250             ", "El valor 1234 no cabe en el campo CUENTA de 3 caracteres"},
+                        {"99999999999999 999", ""}};
   for (const Caso& c : casos) {
     ASSERT_FALSE(rs.eof());
-    const auto fila = dbf.Registro(false, rs, elemento);
-    if (c.escrito != nullptr) {
-      ASSERT_TRUE(fila.has_value()) << dbf.Rechazo();
-      EXPECT_EQ(fila->substr(1, 15), c.escrito);
-      EXPECT_TRUE(dbf.Escribe(*fila));
-    } else {
-      EXPECT_FALSE(fila.has_value()) << c.rechazo;
-      EXPECT_NE(dbf.Rechazo().find(c.rechazo), std::string::npos) << dbf.Rechazo();
-    }
+    const std::string fila = dbf.Registro(false, rs, elemento);
+    EXPECT_EQ(fila.substr(1), c.escrito);
+    EXPECT_EQ(dbf.Nulos(), std::string(c.nulo).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.nulo});
+    EXPECT_TRUE(dbf.Escribe(fila));
     rs.move_next();
   }
   ASSERT_TRUE(dbf.Confirma());
   const std::string m = dbfdump("-m");
   EXPECT_NE(m.find("-1234567890124.000"), std::string::npos) << m;
   EXPECT_NE(m.find("99999999999999.000"), std::string::npos) << m;
-  EXPECT_EQ(m.find("Record: 2"), std::string::npos) << m;
+  EXPECT_NE(m.find("Record: 3"), std::string::npos) << m;
+  ogrinfo_lee({"IMPORTE (Real) = (null)", "CUENTA (Integer) = 5", "IMPORTE (Real) = 3.25",
+               "CUENTA (Integer) = (null)"});
 }
 
 // Names alike in their first 11 characters (ignoring case) are numbered; the

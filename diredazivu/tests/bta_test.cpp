@@ -216,6 +216,56 @@ TEST_F(Bta, MarkerValuesTheColumnCannotHoldNeverReachTheTable) {
     EXPECT_NE(log.find(linea), std::string::npos) << linea << "\n" << log;
 }
 
+// Numbers reach the table as the database holds them: with their field's
+// decimals, null ones blank, and one too wide for its field null, its row
+// and shape kept and its value logged.
+TEST_F(Bta, NumbersReachTheTableAsTheDatabaseHoldsThem) {
+  struct Caso {
+    const char* columna;  // added to Vias, with its value on the road's row
+    const char* valor;
+    const char* ogrinfo;  // the field as ogrinfo reads it
+    const char* dbf;      // the field's bytes, blanks on the right cut
+    const char* log;      // a log line expected, "" when none
+  };
+  const Caso casos[] = {
+      {"Ancho DOUBLE", "7.25", "Ancho (Real) = 7.25", "7.250", ""},
+      {"Importe CURRENCY", "12.5", "Importe (Real) = 12.5", "12.5000", ""},
+      {"Tramos LONG", "NULL", "Tramos (Integer64) = (null)", "", ""},
+      {"Largo DOUBLE", "NULL", "Largo (Real) = (null)", "", ""},
+      {"Cota DOUBLE", "1e20", "Cota (Real) = (null)", "",
+       "ERROR: Cod = 300 .El valor 100000000000000000000.000000 no cabe en el campo Cota de 15 caracteres, se escribe "
+       "nulo\r\n"},
+  };
+  for (const Caso& c : casos) {
+    const std::string nombre = std::string(c.columna).substr(0, std::string(c.columna).find(' '));
+    jet_fixtures::execute(t_.atributos, {std::string("ALTER TABLE Vias ADD COLUMN ") + c.columna,
+                                         "UPDATE Vias SET " + nombre + " = " + c.valor});
+  }
+  ASSERT_EQ(runBINBTA(control().c_str()), 0) << testsupport::read_file(ruta("H1001.BTA.err"));
+  const std::string vias = herramienta({"ogrinfo", "-ro", "-al", ruta("Vias.shp")});
+  EXPECT_NE(vias.find("Feature Count: 1"), std::string::npos) << vias;
+  EXPECT_NE(herramienta({"shpdump", ruta("Vias.shp")}).find("# of Shapes: 1"), std::string::npos);
+  const std::string dbf = testsupport::read_file(ruta("Vias.dbf"));
+  const std::string h = herramienta({"dbfdump", "-h", ruta("Vias.dbf")});
+  const std::string m = herramienta({"dbfdump", "-m", ruta("Vias.dbf")});
+  EXPECT_NE(m.find("Record: 0"), std::string::npos) << m;
+  const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+  // Nombre is the first field (30 bytes after the flag); the added ones follow.
+  std::size_t desde = 33 + 32 * (1 + std::size(casos)) + 1 + 30;
+  for (const Caso& c : casos) {
+    EXPECT_NE(vias.find(c.ogrinfo), std::string::npos) << c.ogrinfo << "\n" << vias;
+    const std::string nombre = std::string(c.columna).substr(0, std::string(c.columna).find(' '));
+    const std::size_t p = h.find("Title=`" + nombre + "', Width=");
+    ASSERT_NE(p, std::string::npos) << h;
+    const std::size_t ancho = std::stoul(h.substr(h.find("Width=", p) + 6));
+    std::string campo = dbf.substr(desde, ancho);
+    campo.erase(campo.find_last_not_of(' ') + 1);
+    EXPECT_EQ(campo, c.dbf) << nombre;
+    desde += ancho;
+    if (*c.log) EXPECT_NE(log.find(c.log), std::string::npos) << c.log << "\n" << log;
+  }
+}
+
 // Codes are numbers: a job that writes its codes in six digits finds the
 // catalogue's 300, 700, 1234 and 800.
 TEST_F(Bta, CodesWrittenWithLeadingZerosFindTheirCatalogueRows) {

@@ -379,11 +379,7 @@ bool CBINBTA::EscribeElemento(int32_t tipo_shp, int32_t tabla, const std::string
   if (juego.fallido) return true;
   // The row is made first, the shape written next: a row is written only
   // beside a record, so that the dBASE rows stay in step with the shapes.
-  const auto registro = fila.dbf->Registro(false, registro_actual, elemento);
-  if (!registro) {
-    log.printf("ERROR: Cod = %s .%s, no se escribe\n", codigo.c_str(), fila.dbf->Rechazo().c_str());
-    return true;
-  }
+  const std::string registro = fila.dbf->Registro(false, registro_actual, elemento);
   switch (fila.shp->EscribeElemento(elemento)) {
     case CFicheroSHP::Resultado::escrito: break;
     case CFicheroSHP::Resultado::sin_puntos:
@@ -398,7 +394,9 @@ bool CBINBTA::EscribeElemento(int32_t tipo_shp, int32_t tabla, const std::string
       juego.fallido = true;
       return true;
   }
-  if (!fila.dbf->Escribe(*registro)) {
+  for (const std::string& nulo : fila.dbf->Nulos())
+    log.printf("ERROR: Cod = %s .%s, se escribe nulo\n", codigo.c_str(), nulo.c_str());
+  if (!fila.dbf->Escribe(registro)) {
     log.printf("ERROR: No se pudo escribir el fichero %s\n", ruta_dbf.c_str());
     FallaTabla(tabla);
     juego.fallido = true;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "texto/texto_entrada.h"
 #include "vfs/codepage.h"
@@ -72,13 +73,13 @@ std::string fecha_dbase(const std::string& texto) {
   return texto.substr(0, 4) + texto.substr(5, 2) + texto.substr(8, 2);
 }
 
-// A real as "%f", with fewer decimals where it does not fit the field;
+// A real with the field's decimals, fewer where it does not fit the field;
 // nothing when even its integer part does not.
-std::optional<std::string> real_en(double v, std::size_t largo) {
+std::optional<std::string> real_en(double v, const dbf::Field& c) {
   char buffer[400];
-  for (int decimales = 6; decimales >= 0; --decimales) {
+  for (int decimales = c.decimals; decimales >= 0; --decimales) {
     std::snprintf(buffer, sizeof buffer, "%.*f", decimales, v);
-    if (std::strlen(buffer) <= largo) return std::string(buffer);
+    if (std::strlen(buffer) <= c.length) return std::string(buffer);
   }
   return std::nullopt;
 }
@@ -102,11 +103,13 @@ void nombres_unicos(std::vector<dbf::Field*>& campos) {
   }
 }
 
-// The text of a value in its field; nothing when a number does not fit.
+// The text of a value in its field (blank for a null number, as dBASE
+// writes a null); nothing when a number does not fit.
 std::optional<std::string> texto_de_valor(const dbf::Field& c, const jet::Field& f, const CElementoVexo& elemento) {
   const jet::Value& v = f.value;
   char buffer[64];
-  if (c.type == 'F' || (c.type == 'N' && c.decimals > 0)) return real_en(v.to_real(), c.length);
+  if ((c.type == 'F' || c.type == 'N') && v.is_null()) return std::string();
+  if (c.type == 'F' || (c.type == 'N' && c.decimals > 0)) return real_en(v.to_real(), c);
   switch (c.type) {
     case 'N': {
       std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(v.to_integer()));
@@ -208,18 +211,17 @@ bool CFicheroDBF::Crea(const std::string& ruta, const std::string& tabla, CConex
   return vfs::write_at(fichero_->fd(), bytes.data(), bytes.size(), 0);
 }
 
-std::optional<std::string> CFicheroDBF::Registro(bool borrado, const jet::Recordset& rs,
-                                                 const CElementoVexo& elemento) {
+std::string CFicheroDBF::Registro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento) {
   std::string fila(1, borrado ? dbf::kFlagDeleted : dbf::kFlagLive);
+  nulos_.clear();
   for (const Columna& c : columnas_) {
     const jet::Field& f = rs.field(c.indice);
     const auto texto = texto_de_valor(c.campo, f, elemento);
     if (!texto) {
-      rechazo_ = vfs::cformat("El valor %s no cabe en el campo %s de %d caracteres", valor_campo(f),
-                              c.campo.name.c_str(), static_cast<int>(c.campo.length));
-      return std::nullopt;
+      nulos_.push_back(vfs::cformat("El valor %s no cabe en el campo %s de %d caracteres", valor_campo(f),
+                                    c.campo.name.c_str(), static_cast<int>(c.campo.length)));
     }
-    fila += dbf::fit_value(*texto, c.campo.length);
+    fila += dbf::fit_value(texto.value_or(std::string()), c.campo.length);
   }
   return fila;
 }
@@ -237,8 +239,7 @@ bool CFicheroDBF::Escribe(const std::string& fila) {
 }
 
 bool CFicheroDBF::EscribeRegistro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento) {
-  const auto fila = Registro(borrado, rs, elemento);
-  return fila && Escribe(*fila);
+  return Escribe(Registro(borrado, rs, elemento));
 }
 
 bool CFicheroDBF::EscribeCabecera() {

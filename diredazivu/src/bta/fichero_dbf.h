@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,9 +33,10 @@ class CFicheroDBF {
   uint32_t LargoFilaRechazado() const { return largo_rechazado_; }
   // The bytes of the record set's current row ('*' flag when `borrado`),
   // the first-vertex placeholders taking the height of the element's first
-  // point; nothing when a number does not fit its field (Rechazo says which).
-  std::optional<std::string> Registro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento);
-  const std::string& Rechazo() const { return rechazo_; }
+  // point; a number that does not fit its field is written null (blank),
+  // and Nulos names each such value and field.
+  std::string Registro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento);
+  const std::vector<std::string>& Nulos() const { return nulos_; }
   // Appends a row made by Registro and updates the row count. False when
   // the file cannot be written.
   bool Escribe(const std::string& fila);
@@ -75,5 +75,5 @@ class CFicheroDBF {
   bool esquema_ilegible_ = false;
   uint32_t largo_rechazado_ = 0;
   uint32_t inicio_datos_ = 0;
-  std::string rechazo_;
+  std::vector<std::string> nulos_;  // the values the last Registro wrote null
 };
