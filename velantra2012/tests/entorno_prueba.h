@@ -87,6 +87,15 @@ class EntornoGui : public ::testing::Test {
     accion();
     return vistos;
   }
+  // Status texts seen, the empty one left out, as std::string so that a
+  // failure prints them.
+  static std::set<std::string> TextosVistos(const std::set<QString>& vistos) {
+    std::set<std::string> textos;
+    for (const QString& texto : vistos) {
+      if (!texto.isEmpty()) textos.insert(texto.toStdString());
+    }
+    return textos;
+  }
   // Title and filter of every file dialog shown.
   QStringList dialogos_vistos;
   std::vector<MensajeVisto> mensajes;

@@ -127,14 +127,21 @@ TEST_F(Bordes, EveryPairOfValidMapsInOrder) {
 }
 
 // Each pair is compared off the window's thread: while it runs the window
-// repaints and the status bar names the two maps; the report is as before.
-TEST_F(Bordes, ALongPairKeepsTheWindowAliveAndNamesItsMaps) {
+// repaints and the status bar names the control files of the two maps; the
+// report is as before.
+TEST_F(Bordes, ALongPairKeepsTheWindowAliveAndNamesItsControlFiles) {
   Falsa falsa(bibliotecas);
   falsa.Resultado("ControlDeBordesEspera", 200);
   const std::set<QString> vistos = VistoDurante([&] { return w->TextoEstado(); }, [&] { Pulsar(); });
-  for (const auto& [q, i] : {std::pair{0, 1}, {0, 2}, {1, 2}}) {
-    EXPECT_EQ(vistos.count("Control de BORDES " + mapas[q] + " / " + mapas[i]), 1u) << q << " " << i;
+  std::set<std::string> pares;
+  for (const std::string& texto : TextosVistos(vistos)) {
+    if (texto.starts_with("Control de BORDES")) pares.insert(texto);
   }
+  std::set<std::string> esperados;
+  for (const auto& [q, i] : {std::pair{1, 2}, {1, 3}, {2, 3}}) {
+    esperados.insert("Control de BORDES " + Control(q) + " / " + Control(i));
+  }
+  EXPECT_EQ(pares, esperados);
   EXPECT_EQ(Informe(), Contra(1, 2) + Contra(1, 3) + Contra(2, 3));
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   EXPECT_TRUE(w->TextoEstado().isEmpty());

@@ -171,6 +171,44 @@ TEST_F(Geometrico, EachCheckCallsAndReports) {
   EXPECT_TRUE(w->TextoEstado().isEmpty());
 }
 
+// Each check alone on h1 at both scales, every library call long enough to
+// be seen: the status-bar texts the run shows while the check works.
+TEST_F(Geometrico, TheStatusBarNamesEachCheck) {
+  const std::string m = mapas[0];
+  std::filesystem::copy_file(mapas[0], tmp.file("h1.MDT"));  // no model to build first
+  Escala(1)->setChecked(true);
+  const struct {
+    int n;
+    std::set<std::string> textos;
+  } casos[] = {
+      {0, {"Juntando entidades por tabla:  " + m}},
+      {1, {"Tramificando el fichero temporal: " + m + ".bin", "Buscando duplicadas:  " + m}},
+      {2, {"Buscando cortes de curvas de nivel: " + m}},
+      {3, {"Z constante curvas de nivel: " + m}},
+      {4, {"comprobar punto y texto de cota: " + m}},
+      {5, {"Puntos acotados con Z fuera de curvas nivel: " + m}},
+      {6, {"Puntos de línea 3DT con Z fuera de curvas nivel: " + m}},
+      {7, {"Hidrografía con Z descendente: " + m}},
+      {8, {"patrón de los taludes: " + m}},
+      {9, {"Tramificando los ejes del fichero : " + m, "EJES : " + m}},
+      {10,
+       {"Buscando extremos libres:  " + m + "  TolMax=100  TolMin=0",
+        "Buscando extremos libres:  " + m + "  TolMax=500  TolMin=0"}},
+      {11, {"Errores Z cruce curvas de nivel con lineas hipsográficas 3DT: " + m}},
+  };
+  Falsa falsa(bibliotecas);
+  for (const char* llamada : {"Segmaru2004", "TRAMIFICAR", "ZFija2", "ControlPuntoYTextoDeCota", "PtCurvas", "BajaZ",
+                              "PatronTalud", "ControlEjes", "BuscarArcosColgantes", "ErroresZ2"}) {
+    falsa.Resultado((std::string(llamada) + "Espera").c_str(), 100);
+  }
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.n);
+    Solo({caso.n});
+    EXPECT_EQ(TextosVistos(VistoDurante([&] { return w->TextoEstado(); }, [&] { Pulsar(0); })), caso.textos);
+  }
+  EXPECT_TRUE(w->TextoEstado().isEmpty());
+}
+
 TEST_F(Geometrico, CodeListsOfTheLineNetworkToolFollowTheProjectsCodeForm) {
   Solo({0, 10});
   Falsa falsa(bibliotecas);

@@ -51,6 +51,16 @@ TEST_F(Integracion, DefaultBoxesWithoutTopology) {
   EXPECT_TRUE(w->TextoEstado().isEmpty());
 }
 
+// Both long calls seen from the status bar: what it shows during each.
+TEST_F(Integracion, TheStatusBarNamesEachStep) {
+  Falsa falsa;
+  falsa.Resultado("TRAMIFICAREspera", 150);
+  falsa.Resultado("ControlDeCasesEspera", 150);
+  EXPECT_EQ(TextosVistos(EstadosAlPulsar(forma, "cmdOK")),
+            std::set<std::string>({"Ejecutando Segmaru", "Ejecutandio el control de cases"}));
+  EXPECT_TRUE(w->TextoEstado().isEmpty());
+}
+
 TEST_F(Integracion, BoxesTopologyAndAFailedSplit) {
   Escribir(forma, "txtCod_6", "42");
   Escribir(forma, "txtCod_2", " 1010 ");

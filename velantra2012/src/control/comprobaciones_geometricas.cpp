@@ -118,7 +118,6 @@ void ControlDeCurvas(const Contexto& c, int s, AlturasDeCurvas llamada, int32_t 
   const QString tareas = c.m + "." + sufijo + (s == 0 ? "1" : "5") + ".task.xml";
   Module1::RegistrarFicheroTemporal(tareas);
   int32_t errores = 0, unidades = c.v.unidades, desplazamiento = c.v.desplazamiento, intervalo = c.v.intervalo[s];
-  Module1::MostrarEstado(sufijo + ": " + c.m);
   const int32_t ret =
       SinCongelar([&] { return llamada(c.m, lista1, lista2, tareas, errores, unidades, desplazamiento, intervalo); });
   LineaDeTareas(c, prefijo, tareas, errores, ret);
@@ -130,7 +129,6 @@ void PuntoYTextoDeCota(const Contexto& c, int s) {
   const QString tareas = c.m + (s == 0 ? ".PtT1.task.xml" : ".PtT5.task.xml");
   Module1::RegistrarFicheroTemporal(tareas);
   int32_t errores = 0, unidades = c.v.unidades, desplazamiento = c.v.desplazamiento, decimales = c.v.decimales[s];
-  Module1::MostrarEstado("Punto y texto de cota: " + c.m);
   const int32_t ret = SinCongelar([&] {
     return Dll::ControlPuntoYTextoDeCota(c.m, tareas, puntos, textos, errores, unidades, desplazamiento, decimales);
   });
@@ -201,7 +199,6 @@ void ErroresZ(const Contexto& c, int s) {
   Module1::RegistrarFicheroTemporal(tareas);
   double minima = c.v.zMin[s], maxima = c.v.zMax[s];
   int32_t errores = 0, unidades = c.v.unidades, desplazamiento = c.v.desplazamiento, intervalo = c.v.intervalo[s];
-  Module1::MostrarEstado("Errores de Z: " + c.m);
   const int32_t ret = SinCongelar(
       [&] { return Dll::ErroresZ2(c.m, lista, nombre, minima, maxima, errores, unidades, desplazamiento, intervalo); });
   c.Linea("--->Fichero cruce curvas de nivel y 3DT = " + tareas + "  errores=" + N(errores) + "   ret=" + N(ret));

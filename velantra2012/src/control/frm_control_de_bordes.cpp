@@ -150,7 +150,7 @@ void FrmControlDeBordes::cmdOK_Click() {
     if (!mapas[q].Estado) continue;
     for (std::size_t i = q + 1; i < mapas.size(); ++i) {
       if (!mapas[i].Estado) continue;
-      Module1::MostrarEstado("Control de BORDES " + mapas[q].FicheroVexo + " / " + mapas[i].FicheroVexo);
+      Module1::MostrarEstado("Control de BORDES " + controles[q] + " / " + controles[i]);
       Linea(informe, mapas[q].FicheroVexo + "  CONTRA   " + mapas[i].FicheroVexo);
       const QString tareas = mapas[q].FicheroVexo + "-" + QString::number(i) + ".task.xml";
       int32_t errores = 0;

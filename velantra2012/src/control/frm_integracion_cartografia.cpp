@@ -102,7 +102,7 @@ void FrmIntegracionCartografia::Ejecutar() {
   }
 
   const QString activo = Module1::FicheroVexoActivo;
-  Ocupado ocupado("Integración de cartografía: tramificando " + activo);
+  Ocupado ocupado("Ejecutando Segmaru");
   int32_t modo = -2;
   const int32_t tramificar = SinCongelar([&] { return Dll::TRAMIFICAR(activo, segmaru, modo); });
   ocupado.Estado("");
@@ -128,7 +128,8 @@ void FrmIntegracionCartografia::Ejecutar() {
     BucleDeMapas::Cerrar(tren, control);
   }
 
-  ocupado.Estado("Integración de cartografía: control de cases de " + activo);
+  // This wording, spelling included, is the one users know.
+  ocupado.Estado("Ejecutandio el control de cases");
   int32_t errores = 0;
   const int32_t ret = SinCongelar([&] { return Dll::ControlDeCases(control, errores); });
   BucleDeMapas::Linea(informe, "Control De Cases: ret = " + QString::number(ret) + " Nº errores = " +

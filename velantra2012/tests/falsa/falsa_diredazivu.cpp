@@ -90,11 +90,13 @@ int32_t Y2(int32_t* a, int32_t* b) { return *a & *b; }
 
 // The two height controls of the geometric control: four texts and four
 // counters. The counters come back multiplied by 10 and the last text in
-// capitals, so the tests see both directions cross.
+// capitals, so the tests see both directions cross. Each takes the
+// milliseconds set for its name + "Espera" (a long call).
 int32_t ControlDeAlturas(const char* nombre, char* a, char* b, char* c, char* d, int32_t* e, int32_t* f, int32_t* g,
                          int32_t* h) {
   Anotar(std::string(nombre) + " " + a + " " + b + " " + c + " " + d + " " + std::to_string(*e) + " " +
          std::to_string(*f) + " " + std::to_string(*g) + " " + std::to_string(*h));
+  std::this_thread::sleep_for(std::chrono::milliseconds(Resultado((std::string(nombre) + "Espera").c_str())));
   for (int32_t* n : {e, f, g, h}) *n *= 10;
   for (char* letra = d; *letra; ++letra) {
     if (*letra >= 'a' && *letra <= 'z') *letra = static_cast<char>(*letra - 'a' + 'A');
