@@ -262,6 +262,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   int CortaRupturas();
   CPuntoMdt* ConservaRuptura(CPuntoMdt* n, int& contador);
   int PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt*>& partidos, const CPunto<int>* corte);
+  // A node at another corner of the unit square whose diagonal is a-b; null
+  // when a-b is no such diagonal or neither corner is a node.
+  CPuntoMdt* EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt& b) const;
 
   // ---- generation -----------------------------------------------------------------
   int GenerarMDT(int = 0, const CDibujo<int>* = nullptr);

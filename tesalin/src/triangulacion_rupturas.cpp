@@ -238,6 +238,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
                     Redondea(a->z / 2.0 + b->z / 2.0));
     c.Tipo(CPunto<int>::kPalabraInicial);
   }
+  const CPunto<int> medio = c;
   // 2. The segment this one is a half of.
   CPuntoMdt* p = nullptr;
   CPuntoMdt* q = nullptr;
@@ -282,6 +283,9 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   } else {
     p = q = nullptr;
   }
+  // A short half whose midpoint, moved onto the parent line, falls on one of
+  // its ends is split at its own midpoint (within 2 units of that line).
+  if (corte == nullptr && (MismoPlano(c, *a) || MismoPlano(c, *b))) c = medio;
 
   // 3. A node already on the segment.
   CPuntoMdt* M = nullptr;
@@ -305,19 +309,21 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
       }
     }
   }
-  // 4. Otherwise the candidate becomes a node.
+  // 4. Otherwise the candidate becomes a node. A candidate on an end leaves
+  // a unit square's diagonal, split at another corner, or a segment that
+  // cannot be split.
   if (M == nullptr) {
     CCoor3D<int> nuevo(c);
     CPuntoMdt* n = nullptr;
     if (Inserta(nuevo, n)) {
       M = n;
       resultado = 2;
-    } else if (n == a || n == b) {
+    } else if (n != a && n != b) {
+      M = n;
+    } else if ((M = EsquinaDeDiagonal(*a, *b)) == nullptr) {
       b->BorraRuptura(a->Num());
       a->BorraRuptura(b->Num());
       return 0;
-    } else {
-      M = n;
     }
   }
   partidos.push_back(M);
@@ -380,44 +386,17 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     }
   }
 
-  // 7. The links of a-b move onto a-M and M-b.
-  auto retira = [&](CPuntoMdt* X) {
-    for (auto it = guardas.begin(); it != guardas.end(); ++it)
-      if (it->M == M && it->X == X) {
-        guardas.erase(it);
-        return;
-      }
-  };
+  // 7. The links of a-b move onto a-M and M-b. A link M already holds
+  // (InsertaRuptura refuses it) makes that half a break segment already:
+  // it stays, and the re-pointed copy is dropped as a duplicate.
   std::vector<int> codigos;
   a->DameRupturas(b->Num(), codigos);
-  bool cortadoB = false;
-  for (int cod : codigos)
-    if (!M->InsertaRuptura(b->Num(), cod)) {
-      M->BorraRuptura(b->Num());
-      cortadoB = true;
-      break;
-    }
-  bool cortadoA = false;
-  for (int cod : codigos)
-    if (!M->InsertaRuptura(a->Num(), cod)) {
-      cortadoA = true;
-      break;
-    }
-  if (cortadoA) {
-    M->BorraRuptura(a->Num());
-    a->BorraRuptura(b->Num());
-    a->BorraRuptura(M->Num());
-    retira(a);
-  } else {
-    a->CambiaRuptura(b->Num(), M->Num());
+  for (int cod : codigos) {
+    M->InsertaRuptura(b->Num(), cod);
+    M->InsertaRuptura(a->Num(), cod);
   }
-  if (!cortadoB) {
-    b->CambiaRuptura(a->Num(), M->Num());
-  } else {
-    b->BorraRuptura(a->Num());
-    b->BorraRuptura(M->Num());
-    retira(b);
-  }
+  a->CambiaRuptura(b->Num(), M->Num());
+  b->CambiaRuptura(a->Num(), M->Num());
 
   // 8. The split is remembered for the halves.
   if (corte == nullptr) {
@@ -429,6 +408,16 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   // 9. Guard points keep the slopes of the lines whose height changed.
   for (const Guarda& g : guardas) PuntoMitad(g.M, g.X, partidos, &g.P);
   return resultado;
+}
+
+CPuntoMdt* CTriangulacion::EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt& b) const {
+  // A diagonal of a unit square is an edge unless both other corners are
+  // nodes (its circle holds no other grid point): then two unit sides, edges
+  // of every triangulation of the square, hold it through either corner.
+  if (std::abs(static_cast<long long>(a.x) - b.x) != 1 || std::abs(static_cast<long long>(a.y) - b.y) != 1)
+    return nullptr;
+  if (CPuntoMdt* e = Busca(CCoor3D<int>(a.x, b.y, 0))) return e;
+  return Busca(CCoor3D<int>(b.x, a.y, 0));
 }
 
 CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {

@@ -77,6 +77,21 @@ TEST(TriangulacionValidez, InputsThatOnceFailedGiveValidModels) {
   for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
 }
 
+// Break lines that once lost a segment or were moved off their course: each
+// model holds every segment where it was digitised and keeps every spot
+// height.
+TEST(TriangulacionValidez, BreakLinesHeldWhereDigitised) {
+  const std::vector<Caso> casos = {
+      {"two lines of a kilometre sharing an end, 0.13 degrees apart",
+       {},
+       {{{439335, 682889, 337091}, {642958, 314039, 20229}}, {{642958, 314039, 20229}, {409750, 734169, 191059}}}},
+      {"two short lines sharing an end, with a spot height between them",
+       {{7, 22, 356512}},
+       {{{6, 60, 69154}, {8, 21, 281975}}, {{8, 21, 212503}, {5, 25, 314421}}}},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
+}
+
 // Frame points stay within 32 bits: a span of a thousand million units gets
 // them as far out as 32 bits allow; a span of nearly the whole range leaves
 // no room for them, which has a status of its own.
@@ -122,9 +137,27 @@ struct Familia {
   const char* nombre;
   // Spot heights of case k.
   std::vector<Pt> (*puntos)(std::mt19937&);
-  // Break lines over [lo, hi]^2 when `rupturas` is above 0.
-  int rupturas, lo, hi;
+  // Its break lines, drawn after the spot heights.
+  Lineas (*lineas)(std::mt19937&, const std::vector<Pt>&);
 };
+
+Lineas Ninguna(std::mt19937&, const std::vector<Pt>&) { return {}; }
+Lineas TresQueNoSeCortan(std::mt19937& g, const std::vector<Pt>&) { return NoSeCortan(g, 3, 0, 100000); }
+
+// Three lines, each between two spot heights, at heights of their own.
+Lineas EntrePuntos(std::mt19937& g, const std::vector<Pt>& puntos) {
+  std::uniform_int_distribution<std::size_t> i(0, puntos.size() - 1);
+  std::uniform_int_distribution<int> z(50000, 150000);
+  Lineas v;
+  while (v.size() < 3) {
+    const Pt a = puntos[i(g)], b = puntos[i(g)];
+    if (a.x == b.x && a.y == b.y) continue;
+    bool corta = false;
+    for (const auto& l : v) corta = corta || SeCortan(a, b, l[0], l[1]);
+    if (!corta) v.push_back({{a.x, a.y, z(g)}, {b.x, b.y, z(g)}});
+  }
+  return v;
+}
 
 // n points scattered over [0, lado]^2.
 std::vector<Pt> Dispersos(std::mt19937& g, int n, int lado) {
@@ -156,6 +189,17 @@ std::vector<Pt> AMenosDeUnaUnidad(std::mt19937& g) {
   return v;
 }
 
+// Five clusters of eight points within 50 units of their centres.
+std::vector<Pt> Racimos(std::mt19937& g) {
+  std::uniform_int_distribution<int> c(0, 100000), d(-50, 50), z(50000, 150000);
+  std::vector<Pt> v;
+  for (int k = 0; k < 5; ++k) {
+    const int cx = c(g), cy = c(g);
+    for (int i = 0; i < 8; ++i) v.push_back({cx + d(g), cy + d(g), z(g)});
+  }
+  return v;
+}
+
 std::vector<Pt> Diminutos(std::mt19937& g) { return Dispersos(g, 20, 30); }
 
 std::vector<Pt> CurvaEmpinada(std::mt19937& g) {
@@ -179,12 +223,14 @@ std::vector<Pt> SinRepetidos(std::vector<Pt> v) {
 // time limit: every one gives a valid model.
 TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
   const Familia familias[] = {
-      {"random", Aleatorios, 3, 0, 100000},
-      {"grid", Rejilla, 3, 0, 100000},
-      {"within a unit", AMenosDeUnaUnidad, 3, 0, 100000},
-      {"random, no break line", Aleatorios, 0, 0, 0},
-      {"tiny spans, no break line", Diminutos, 0, 0, 0},
-      {"steep convex curve", CurvaEmpinada, 0, 0, 0},
+      {"random", Aleatorios, TresQueNoSeCortan},
+      {"grid", Rejilla, TresQueNoSeCortan},
+      {"within a unit", AMenosDeUnaUnidad, TresQueNoSeCortan},
+      {"clusters", Racimos, TresQueNoSeCortan},
+      {"random, break lines between spot heights", Aleatorios, EntrePuntos},
+      {"random, no break line", Aleatorios, Ninguna},
+      {"tiny spans, no break line", Diminutos, Ninguna},
+      {"steep convex curve", CurvaEmpinada, Ninguna},
   };
   constexpr int kCasos = 200;
   for (const Familia& f : familias) {
@@ -192,7 +238,7 @@ TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
     for (int k = 0; k < kCasos; ++k) {
       std::mt19937 g(static_cast<unsigned>(1000 * k + 17));
       const std::vector<Pt> puntos = SinRepetidos(f.puntos(g));
-      const Lineas lineas = f.rupturas > 0 ? NoSeCortan(g, f.rupturas, f.lo, f.hi) : Lineas{};
+      const Lineas lineas = f.lineas(g, puntos);
       const int r = Construye(puntos, lineas);
       if (r != kMdtOk) {
         ++fallos;
