@@ -51,20 +51,23 @@ double DistanciaARecta(const CCoor3D<int>& p, const CCoor3D<int>& a, const CCoor
   return std::fabs(dx * (static_cast<double>(a.y) - p.y) - (static_cast<double>(a.x) - p.x) * dy) / largo;
 }
 
-// The first node of the band that lies on the segment a-b near c.
+// The first node of the band other than a and b, inside the circle centred
+// on c through a, that lies on the digitised segment p-q: within 1 unit of
+// its line and seeing p and q at more than 0.9 pi. Testing every half against
+// the digitised segment, not against the half, keeps the drift of the splits
+// from adding up.
 CPuntoMdt* PuntoMitadEnDivision(const CListaPuntosX& banda, const CCoor3D<int>& c, const CPuntoMdt& a,
-                                const CPuntoMdt& b) {
+                                const CPuntoMdt& b, const CPuntoMdt& p, const CPuntoMdt& q) {
   if (banda.NodoActual == nullptr) return nullptr;
   const double r = Distancia(a, c);
   auto califica = [&](const CPuntoMdt& n) {
     const double dx = static_cast<double>(n.x) - c.x, dy = static_cast<double>(n.y) - c.y;
     if (SignoCuadrado(dx * dx + dy * dy - r * r, r) >= 0) return false;
-    if (!MismoPlano(n, a) && !MismoPlano(n, b)) {
-      const double an = Distancia(a, n);
-      const double d = MismoPlano(a, b) ? an : an * std::fabs(std::sin(geo::AnguloEntre(Rumbo(a, n), Rumbo(a, b))));
-      if (!(d < 1.0)) return false;
-    }
-    return geo::AnguloEntre(Rumbo(n, a), Rumbo(n, b)) > 2.827433388230814;
+    if (MismoPlano(n, p) || MismoPlano(n, q)) return false;
+    const double pn = Distancia(p, n);
+    const double d = MismoPlano(p, q) ? pn : pn * std::fabs(std::sin(geo::AnguloEntre(Rumbo(p, n), Rumbo(p, q))));
+    if (!(d < 1.0)) return false;
+    return geo::AnguloEntre(Rumbo(n, p), Rumbo(n, q)) > 2.827433388230814;
   };
   CPuntoMdt* adelante = banda.NodoActual->Siguiente;
   CPuntoMdt* atras = banda.NodoActual;
@@ -291,6 +294,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   CPuntoMdt* M = nullptr;
   int resultado = 1;
   if (CantidadDivisiones > 0) {
+    const CPuntoMdt* linea[2] = {p != nullptr ? p : a, p != nullptr ? q : b};
     const unsigned int U = BuscaLista(c);
     const int yMin = std::min(a->y, b->y), yMax = std::max(a->y, b->y);
     bool sube = true, baja = U > 0;
@@ -299,13 +303,13 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
         if (U + k >= CantidadDivisiones || Divisiones[U + k].Min.y > yMax)
           sube = false;
         else if (Divisiones[U + k].Max.y >= yMin)
-          M = PuntoMitadEnDivision(Divisiones[U + k], c, *a, *b);
+          M = PuntoMitadEnDivision(Divisiones[U + k], c, *a, *b, *linea[0], *linea[1]);
       }
       if (M == nullptr && baja) {
         if (k + 1 > U || Divisiones[U - k - 1].Max.y < yMin)
           baja = false;
         else if (Divisiones[U - k - 1].Min.y <= yMax)
-          M = PuntoMitadEnDivision(Divisiones[U - k - 1], c, *a, *b);
+          M = PuntoMitadEnDivision(Divisiones[U - k - 1], c, *a, *b, *linea[0], *linea[1]);
       }
     }
   }
@@ -337,10 +341,9 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   std::vector<Guarda> guardas;
   if (resultado == 1) {
     const int zs = p != nullptr ? ZEnSegmento(*p, *q, *M) : ZEnSegmento(*a, *b, *M);
+    // A node of no break line keeps its own height: the line passes there.
     const int regla = Data_.CotaCruce;
-    if (!M->HayRuptura()) {
-      M->z = zs;
-    } else if (regla >= 1 && regla <= 3) {
+    if (M->HayRuptura() && regla >= 1 && regla <= 3) {
       bool nodo = false, segmento = false;
       if (regla == 1) {
         const int m = Trunca((static_cast<double>(M->z) + zs) / 2 + 0.5);

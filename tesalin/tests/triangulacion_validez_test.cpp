@@ -88,6 +88,14 @@ TEST(TriangulacionValidez, BreakLinesHeldWhereDigitised) {
       {"two short lines sharing an end, with a spot height between them",
        {{7, 22, 356512}},
        {{{6, 60, 69154}, {8, 21, 281975}}, {{8, 21, 212503}, {5, 25, 314421}}}},
+      {"a line passing a row of spot heights, each nearer to it than 1 unit to the last",
+       {{88918, 97894, 100000},
+        {88900, 97894, 100000},
+        {88882, 97894, 100000},
+        {88864, 97894, 100000},
+        {88846, 97894, 100000},
+        {80000, 90000, 100000}},
+       {{{88936, 97894, 200000}, {71006, 98551, 300000}}}},
   };
   for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
 }
@@ -143,6 +151,15 @@ struct Familia {
 
 Lineas Ninguna(std::mt19937&, const std::vector<Pt>&) { return {}; }
 Lineas TresQueNoSeCortan(std::mt19937& g, const std::vector<Pt>&) { return NoSeCortan(g, 3, 0, 100000); }
+Lineas DosDiminutas(std::mt19937& g, const std::vector<Pt>&) { return NoSeCortan(g, 2, 0, 30); }
+
+// Four two-point lines at random heights, crossing as they fall.
+Lineas QueSeCortan(std::mt19937& g, const std::vector<Pt>&) {
+  std::uniform_int_distribution<int> c(0, 100000), z(50000, 150000);
+  Lineas v;
+  for (int k = 0; k < 4; ++k) v.push_back({{c(g), c(g), z(g)}, {c(g), c(g), z(g)}});
+  return v;
+}
 
 // Three lines, each between two spot heights, at heights of their own.
 Lineas EntrePuntos(std::mt19937& g, const std::vector<Pt>& puntos) {
@@ -155,6 +172,34 @@ Lineas EntrePuntos(std::mt19937& g, const std::vector<Pt>& puntos) {
     bool corta = false;
     for (const auto& l : v) corta = corta || SeCortan(a, b, l[0], l[1]);
     if (!corta) v.push_back({{a.x, a.y, z(g)}, {b.x, b.y, z(g)}});
+  }
+  return v;
+}
+
+// A closed polyline round the points' box, one unit out, at one height.
+Lineas AlrededorDelCasco(std::mt19937&, const std::vector<Pt>& puntos) {
+  int x0 = puntos[0].x, y0 = puntos[0].y, x1 = x0, y1 = y0;
+  for (const Pt& p : puntos) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  --x0, --y0, ++x1, ++y1;
+  return {{{x0, y0, 100000}, {x1, y0, 100000}, {x1, y1, 100000}, {x0, y1, 100000}, {x0, y0, 100000}}};
+}
+
+// Two polylines of random walks of 8 vertices, which may cross themselves
+// and each other.
+Lineas Polilineas(std::mt19937& g, const std::vector<Pt>&) {
+  std::uniform_int_distribution<int> c(10000, 90000), paso(-15000, 15000), z(50000, 150000);
+  Lineas v(2);
+  for (auto& l : v) {
+    Pt p{c(g), c(g), z(g)};
+    for (int k = 0; k < 8; ++k) {
+      l.push_back(p);
+      p = {p.x + paso(g), p.y + paso(g), z(g)};
+    }
   }
   return v;
 }
@@ -227,7 +272,11 @@ TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
       {"grid", Rejilla, TresQueNoSeCortan},
       {"within a unit", AMenosDeUnaUnidad, TresQueNoSeCortan},
       {"clusters", Racimos, TresQueNoSeCortan},
+      {"tiny spans", Diminutos, DosDiminutas},
+      {"random, crossing break lines", Aleatorios, QueSeCortan},
       {"random, break lines between spot heights", Aleatorios, EntrePuntos},
+      {"random, a break line round the hull", Aleatorios, AlrededorDelCasco},
+      {"random, polylines", Aleatorios, Polilineas},
       {"random, no break line", Aleatorios, Ninguna},
       {"tiny spans, no break line", Diminutos, Ninguna},
       {"steep convex curve", CurvaEmpinada, Ninguna},
