@@ -73,6 +73,9 @@ namespace {
 // Default placement of the window, twips.
 constexpr int kPosicionPorDefecto = 1000;
 constexpr int kTamanoPorDefecto = 6500;
+// The window's state kept in the settings, as the form's WindowState.
+constexpr const char* kNormal = "0";
+constexpr const char* kMaximizada = "2";
 
 int LeerMedida(const char* clave, int defecto) {
   const QString texto = Ajustes::Leer(Ajustes::kSettings, clave).trimmed();
@@ -208,6 +211,19 @@ void FrmMain::RestaurarPosicion() {
   // inside the screen this one has, no larger than it.
   ColocarEnPantalla(this, QPoint(Vb::TwipsAPixeles(izquierda), Vb::TwipsAPixeles(arriba)),
                     QSize(Vb::TwipsAPixeles(ancho), Vb::TwipsAPixeles(alto)));
+  // A window closed maximised opens maximised again (the window manager
+  // frames it inside the screen), over the placement it had before.
+  maximizarAlMostrar_ = Ajustes::Leer(Ajustes::kSettings, "MainWindowState").trimmed() == kMaximizada;
+}
+
+void FrmMain::setVisible(bool visible) {
+  QMainWindow::setVisible(visible);
+  // Maximised once shown at its normal placement, which the window system
+  // then gives back when the window is restored.
+  if (visible && maximizarAlMostrar_) {
+    maximizarAlMostrar_ = false;
+    setWindowState(windowState() | Qt::WindowMaximized);
+  }
 }
 
 void FrmMain::closeEvent(QCloseEvent* event) {
@@ -245,10 +261,20 @@ void FrmMain::closeEvent(QCloseEvent* event) {
     auto guardar = [](const char* clave, int pixeles) {
       Ajustes::Guardar(Ajustes::kSettings, clave, QString::number(std::lround(Vb::PixelesATwips(pixeles))));
     };
-    guardar("MainLeft", x());
-    guardar("MainTop", y());
-    guardar("MainWidth", width());
-    guardar("MainHeight", height());
+    // A maximised window keeps the placement it had before it was
+    // maximised, and that it was: the screen's whole area kept as a
+    // placement would put the frame above the screen at the next start.
+    QRect colocacion(pos(), size());
+    const QRect normal = normalGeometry();
+    if (isMaximized() && normal.isValid()) {
+      const QMargins margenes = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+      colocacion = QRect(normal.topLeft() - QPoint(margenes.left(), margenes.top()), normal.size());
+    }
+    guardar("MainLeft", colocacion.x());
+    guardar("MainTop", colocacion.y());
+    guardar("MainWidth", colocacion.width());
+    guardar("MainHeight", colocacion.height());
+    Ajustes::Guardar(Ajustes::kSettings, "MainWindowState", isMaximized() ? kMaximizada : kNormal);
   }
   CadenaCAD::DetenerTodas();
   event->accept();

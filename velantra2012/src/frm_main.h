@@ -72,6 +72,9 @@ class FrmMain : public QMainWindow {
   void MosaicoVertical();
   void OrganizarIconos();
 
+ public:
+  void setVisible(bool visible) override;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -92,6 +95,8 @@ class FrmMain : public QMainWindow {
   QLabel* panelEstado_ = nullptr;
   QToolBar* tbToolBar_ = nullptr;
   int documentos_ = 0;
+  // The window was closed maximised: it is maximised when first shown.
+  bool maximizarAlMostrar_ = false;
   std::map<QString, QPointer<QWidget>> dialogos_;
   QList<QAction*> accionesVentanas_;
   // Set when the user chose to leave while a library call ran: the window

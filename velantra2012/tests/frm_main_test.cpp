@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QScreen>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -117,6 +118,42 @@ TEST_F(Principal, CloseSavesThePlacementUnlessMinimised) {
   w->move(0, 0);
   w->close();
   EXPECT_EQ(Ajustes::Leer("Settings", "MainLeft"), "1234");
+}
+
+// Maximise, "Salir" and a new start: the window comes back maximised, its
+// frame inside the screen, and back to normal it has the placement it had
+// before it was maximised.
+TEST_F(Principal, AMaximisedWindowComesBackMaximisedWithItsFrameOnScreen) {
+  FrmMain* w = Arrancar();
+  w->move(Vb::TwipsAPixeles(1500), Vb::TwipsAPixeles(1200));
+  w->resize(Vb::TwipsAPixeles(6000), Vb::TwipsAPixeles(4500));
+  QApplication::processEvents();
+  const QRect normal = w->frameGeometry();
+  w->showMaximized();
+  QApplication::processEvents();
+  Disparar(w, "mnuFileExit");
+  ASSERT_FALSE(w->isVisible());
+  EXPECT_EQ(Ajustes::Leer("Settings", "MainWindowState"), "2");
+  EXPECT_NEAR(Vb::Val(Ajustes::Leer("Settings", "MainTop")), 1200, 15);
+  EXPECT_NEAR(Vb::Val(Ajustes::Leer("Settings", "MainHeight")), 4500, 15);
+
+  w = Arrancar();
+  QApplication::processEvents();
+  EXPECT_TRUE(w->isMaximized());
+  const QRect pantalla = w->screen()->availableGeometry();
+  EXPECT_TRUE(pantalla.contains(w->frameGeometry()));
+  EXPECT_GE(w->frameGeometry().top(), pantalla.top());
+  w->showNormal();
+  QApplication::processEvents();
+  EXPECT_EQ(w->frameGeometry(), normal);
+
+  // Closed as a normal window, it comes back normal.
+  w->close();
+  EXPECT_EQ(Ajustes::Leer("Settings", "MainWindowState"), "0");
+  w = Arrancar();
+  QApplication::processEvents();
+  EXPECT_FALSE(w->isMaximized());
+  EXPECT_EQ(w->frameGeometry(), normal);
 }
 
 TEST_F(Principal, APlacementThatIsNoNumberTakesTheDefault) {
