@@ -21,7 +21,7 @@ class ControlesDemo : public TrabajoDemoGui {
 };
 
 // The job's active sheets, in the order of the map database.
-const std::vector<std::string> kActivas = {"H0101", "H0102", "H0201", "H0202"};
+const std::vector<std::string> kActivas = {"E1-43000-58000-11", "E1-43040-58000-12", "E1-43000-58030-21", "E1-43040-58030-22"};
 
 // The geometric report's lines for the map m: every check clean but the
 // errors counted for the spot-height texts and the axes.
@@ -114,9 +114,9 @@ TEST_F(ControlesDemo, TopologyAndZoneAreCleanAndAPlantedLineIsFound) {
   std::string informe = read_file(hojas + "ControlDeTopologia.txt");
   for (std::size_t i = 1; i <= kActivas.size(); ++i) EXPECT_NE(informe.find(bloque(i, 0)), std::string::npos) << informe;
 
-  const auto h = Registros(Hoja("H0202"));
+  const auto h = Registros(Hoja("E1-43040-58030-22"));
   const vexo::Point esquina = h.front().points.front();  // the frame's first corner
-  Anadir(Hoja("H0202"), {Linea("040101", {{esquina.x - 50000, esquina.y - 9000, 0}, {esquina.x - 10000, esquina.y - 9000, 0}})});
+  Anadir(Hoja("E1-43040-58030-22"), {Linea("040101", {{esquina.x - 50 * kMetro, esquina.y - 9 * kMetro, 0}, {esquina.x - 10 * kMetro, esquina.y - 9 * kMetro, 0}})});
   Ejecutar("mnuControlTopologico", "frmNodalexs", "Command1_1");
   informe = read_file(hojas + "ControlDeTopologia.txt");
   EXPECT_NE(informe.find(bloque(4, 3)), std::string::npos) << informe;
@@ -144,11 +144,11 @@ TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
   for (const std::string& hoja : kActivas) {
     EXPECT_EQ(read_file(Hoja(hoja) + ".Ejes.task.xml").find("diferencia de Z"), std::string::npos) << hoja;
   }
-  const vexo::Point esquina = Registros(Hoja("H0101")).front().points.front();
-  Anadir(Hoja("H0101"), {Texto("050202", {esquina.x + 20000, esquina.y + 20000, 50000}, "50.00", 1800)});
+  const vexo::Point esquina = Registros(Hoja("E1-43000-58000-11")).front().points.front();
+  Anadir(Hoja("E1-43000-58000-11"), {Texto("050202", {esquina.x + 20 * kMetro, esquina.y + 20 * kMetro, 50 * kMetro}, "50.00", 18 * kMetro / 10)});
   Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_0");
   informe = read_file(carpeta + "/hojas/ControlGeometrico.txt");
-  const std::string tareas = Hoja("H0101") + ".PtT1.task.xml";
+  const std::string tareas = Hoja("E1-43000-58000-11") + ".PtT1.task.xml";
   EXPECT_TRUE(limpio(informe, "--->Punto y texto de cota = " + tareas + "  errores = 1; ret = 0\r\n")) << informe;
   EXPECT_NE(read_file(tareas).find("Error texto de cota sin punto asociado"), std::string::npos);
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
@@ -163,10 +163,10 @@ TEST_F(ControlesDemo, TheCodingControlIsCleanAndFindsAPlantedText) {
     const std::string texto = read_file(Hoja(hoja) + ".COD.txt");
     EXPECT_NE(texto.find("\r\n\r\nSin errores\r\n"), std::string::npos) << hoja << "\n" << texto;
   }
-  const auto registros = Registros(Hoja("H0101"));
-  Anadir(Hoja("H0101"), {Texto("020103", registros.front().points.front(), "III", 2000)});  // justification 1
+  const auto registros = Registros(Hoja("E1-43000-58000-11"));
+  Anadir(Hoja("E1-43000-58000-11"), {Texto("020103", registros.front().points.front(), "III", 2 * kMetro)});  // justification 1
   Ejecutar("mnuControlCodificación", "frmCod", "Command1_0");
-  const std::string texto = read_file(Hoja("H0101") + ".COD.txt");
+  const std::string texto = read_file(Hoja("E1-43000-58000-11") + ".COD.txt");
   EXPECT_NE(texto.find("\r\n1. Error: Texto con justificacion erronea digi=1 dgn=7\r\n"), std::string::npos) << texto;
   EXPECT_EQ(texto.find("\r\n2. "), std::string::npos) << texto;
 }
@@ -178,8 +178,8 @@ TEST_F(ControlesDemo, TheCodingControlIsCleanAndFindsAPlantedText) {
 // south of it, a contour ending 10 mm beside its neighbour's end.
 TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
   const std::string hojas = carpeta + "/hojas/";
-  const std::string m = Hoja("H0301");
-  Ejecutar(carpeta + "/Mapas.mdb", "UPDATE Mapas SET Estado = -1 WHERE FicheroVexo LIKE '%H0301.bin'");
+  const std::string m = Hoja("E1-43000-58060-31");
+  Ejecutar(carpeta + "/Mapas.mdb", "UPDATE Mapas SET Estado = -1 WHERE FicheroVexo LIKE '%E1-43000-58060-31.bin'");
   Module1::FicheroVexoActivo = Q(m);
 
   Ejecutar("mnuControlTopologico", "frmNodalexs", "Command1_0");
@@ -202,12 +202,12 @@ TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
 
   Ejecutar("mnuControlDeBordes", "frmControlDeBordes", "cmdOK_1");
   const std::string bordes = read_file(hojas + "ControlDeBordes.txt");
-  const std::string pareja = Hoja("H0201") + "  CONTRA   " + m + "\r\nret = 0 (correcto) Nº errores = 1\r\n" +
-                             "FICHERO DE ERRORES: " + Hoja("H0201") + "-5.task.xml\r\n";
+  const std::string pareja = Hoja("E1-43000-58030-21") + "  CONTRA   " + m + "\r\nret = 0 (correcto) Nº errores = 1\r\n" +
+                             "FICHERO DE ERRORES: " + Hoja("E1-43000-58030-21") + "-5.task.xml\r\n";
   EXPECT_NE(bordes.find(pareja), std::string::npos) << bordes;
   EXPECT_EQ(bordes.find("Nº errores"), bordes.find(pareja) + pareja.find("Nº errores")) << bordes;
   EXPECT_EQ(bordes.rfind("Nº errores"), bordes.find("Nº errores")) << bordes;
-  const std::string tareas_bordes = read_file(Hoja("H0201") + "-5.task.xml");
+  const std::string tareas_bordes = read_file(Hoja("E1-43000-58030-21") + "-5.task.xml");
   EXPECT_NE(tareas_bordes.find("title=\"Dos entidades en borde con coordenadas diferentes\""), std::string::npos)
       << tareas_bordes;
 
@@ -221,14 +221,14 @@ TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
 
 // The coding control's result window lists the task items in words.
 TEST_F(ControlesDemo, TheCodingControlListsItsItems) {
-  const auto registros = Registros(Hoja("H0101"));
-  Anadir(Hoja("H0101"), {Texto("020103", registros.front().points.front(), "III", 2000)});  // justification 1
+  const auto registros = Registros(Hoja("E1-43000-58000-11"));
+  Anadir(Hoja("E1-43000-58000-11"), {Texto("020103", registros.front().points.front(), "III", 2 * kMetro)});  // justification 1
   Ejecutar("mnuControlCodificación", "frmCod", "Command1_0");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
-  const std::string lista = Hoja("H0101") + ".COD.txt";
+  const std::string lista = Hoja("E1-43000-58000-11") + ".COD.txt";
   EXPECT_EQ(Titulo(), Q(lista));
   const std::string texto = read_file(lista);
-  EXPECT_EQ(texto.rfind("Control de codificación de " + Hoja("H0101") + "\r\nFichero de tareas " + Hoja("H0101") +
+  EXPECT_EQ(texto.rfind("Control de codificación de " + Hoja("E1-43000-58000-11") + "\r\nFichero de tareas " + Hoja("E1-43000-58000-11") +
                             ".COD.task.xml\r\n\r\n",
                         0),
             0u)

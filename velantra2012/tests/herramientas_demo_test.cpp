@@ -28,7 +28,7 @@ class HerramientasDemo : public TrabajoDemoGui {
  protected:
   void SetUp() override {
     TrabajoDemoGui::SetUp();
-    h = Hoja("H0101");
+    h = Hoja("E1-43000-58000-11");
   }
   static void Seleccionar(QTableWidget* rejilla, std::initializer_list<int> filas) {
     RejillaDeSeleccion::MarcarTodas(rejilla, false);
@@ -185,7 +185,7 @@ TEST_F(HerramientasDemo, RecintosGivesEntitiesTheLinkOfTheirEnclosure) {
 TEST_F(HerramientasDemo, RecintosSplitAndGroupBack) {
   Ejecutar(carpeta + "/Modelo.mdb",
            "INSERT INTO Catalogo (MSLINK, Descripcion, [Tipo grafico]) VALUES (70101, 'Línea de corte', '4')");
-  Anadir(h, {Linea("070101", {{430060000, 580085000, 90000}, {430210000, 580085000, 90000}})});
+  Anadir(h, {Linea("070101", {{430060 * kMetro, 580085 * kMetro, 90 * kMetro}, {430210 * kMetro, 580085 * kMetro, 90 * kMetro}})});
   const std::string original = read_file(h);
   Contestar({"70101", "0"});
   FrmRecintos* forma = Recintos();
@@ -223,7 +223,7 @@ TEST_F(HerramientasDemo, RecintosSplitAndGroupBack) {
 TEST_F(HerramientasDemo, LabelsTakeTheRowOfTheirText) {
   Ejecutar(carpeta + "/Atributos.mdb", "UPDATE Parcelas SET tmapa = 'otra' WHERE mslink = 72");
   // The labels as they were before the tool ran: without links.
-  for (const char* hoja : {"H0101", "H0102", "H0201", "H0202"}) {
+  for (const char* hoja : {"E1-43000-58000-11", "E1-43040-58000-12", "E1-43000-58030-21", "E1-43040-58030-22"}) {
     Reescribir(Hoja(hoja), [](vexo::Record& r) {
       if (vexo::code_text(r.header) == "030103") r.links.clear();
     });
@@ -235,7 +235,7 @@ TEST_F(HerramientasDemo, LabelsTakeTheRowOfTheirText) {
   Pulsar(forma, "cmdOK_1");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   int etiquetas = 0;
-  for (const char* hoja : {"H0101", "H0102", "H0201", "H0202"}) {
+  for (const char* hoja : {"E1-43000-58000-11", "E1-43040-58000-12", "E1-43000-58030-21", "E1-43040-58030-22"}) {
     for (const auto& e : Vivos(Hoja(hoja), "030103")) {
       ++etiquetas;
       const std::string texto = vexo::text_of(e.points);
@@ -260,16 +260,17 @@ TEST_F(HerramientasDemo, LabelsTakeTheRowOfTheirText) {
 
 // Spot-height texts on the spot points, a metre above them: every computed
 // height text takes the height of the nearest one, unless its text already
-// states its height; one text too far off is reported and left.
+// states its height (read as millimetres: on this centimetre job none does);
+// one text too far off is reported and left.
 TEST_F(HerramientasDemo, ComputedHeightsTakeTheNearestSpotHeight) {
   Ejecutar(carpeta + "/Modelo.mdb",
            "INSERT INTO Catalogo (MSLINK, Descripcion, [Tipo 3-D], [Tipo grafico]) VALUES (50203, 'Cota', '3D', '17')");
   std::vector<vexo::Record> cotas;
   for (const auto& p : Vivos(h, "050201")) {
-    cotas.push_back(Texto("050203", {p.points[0].x, p.points[0].y, p.points[0].z + 1000}, "c", 1800));
+    cotas.push_back(Texto("050203", {p.points[0].x, p.points[0].y, p.points[0].z + kMetro}, "c", 18 * kMetro / 10));
   }
   ASSERT_GT(cotas.size(), 3u);
-  const vexo::Point lejos{cotas[0].points[0].x + 3000, cotas[0].points[0].y, 0};
+  const vexo::Point lejos{cotas[0].points[0].x + 3 * kMetro, cotas[0].points[0].y, 0};
   cotas.push_back(Texto("050202", lejos, "?", 1));
   Anadir(h, cotas);
   const auto antes = Vivos(h, "050202");
@@ -289,6 +290,7 @@ TEST_F(HerramientasDemo, ComputedHeightsTakeTheNearestSpotHeight) {
     const vexo::Point& p = antes[i].points[0];
     const std::string texto = vexo::text_of(antes[i].points);
     const double v = vfs::c_atof(texto.c_str());
+    // The export reads a stated height as millimetres (z x 0.001).
     const bool dice_su_altura = v != 0 && std::fabs(v - p.z * 0.001) < 0.002;
     const vexo::Record* cerca = &cotas[0];
     for (std::size_t k = 0; k + 1 < cotas.size(); ++k) {
@@ -315,7 +317,7 @@ TEST_F(HerramientasDemo, GenerateBuildsTheModelOfEveryMap) {
   Pulsar(Abrir("mnuMDT", "frmGenerarMDTs"), "cmdGenerarMdt_1");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   std::string informe;
-  for (const char* hoja : {"H0101", "H0102", "H0201", "H0202"}) {
+  for (const char* hoja : {"E1-43000-58000-11", "E1-43040-58000-12", "E1-43000-58030-21", "E1-43040-58030-22"}) {
     const std::string mdt = EnHojas(std::string(hoja) + ".MDT");
     informe += "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=0\r\n";
     EXPECT_EQ(read_file(mdt).substr(0, 8), "RELVO003") << hoja;
@@ -341,7 +343,7 @@ TEST_F(HerramientasDemo, ProjectionGivesTheAxesTheirHeightsBack) {
   ASSERT_GT(originales.size(), 20u);
   Pulsar(Abrir("mnuProyectarMDT", "frmProyectarSobreMDT"), "cmdProyectar_0");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
-  const std::string mdt = EnHojas("H0101.MDT");
+  const std::string mdt = EnHojas("E1-43000-58000-11.MDT");
   EXPECT_EQ(read_file(EnHojas("ProyectarSobreMDT.txt")),
             "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=0\r\nProyectando sobre el MDT: " + mdt +
                 "\r\nProyectar terminó con ret=0\r\n");
@@ -353,7 +355,7 @@ TEST_F(HerramientasDemo, ProjectionGivesTheAxesTheirHeightsBack) {
       ASSERT_LT(i, originales.size());
       const vexo::Point& o = originales[i++];
       EXPECT_EQ(p.x, o.x);
-      if (std::abs(p.z - o.z) <= 1000) ++cerca;
+      if (std::abs(p.z - o.z) <= kMetro) ++cerca;
     }
   }
   EXPECT_EQ(i, originales.size());

@@ -21,6 +21,9 @@
 
 class TrabajoDemoGui : public EntornoGui {
  protected:
+  // A metre in the job's drawing units.
+  static constexpr int32_t kMetro = demo::kUnidadesVexo;
+
   void SetUp() override {
     EntornoGui::SetUp();
     carpeta = tmp.file("demo");
@@ -28,7 +31,7 @@ class TrabajoDemoGui : public EntornoGui {
     ASSERT_TRUE(demo::GenerarTrabajo(carpeta, "", error)) << error;
     w = Arrancar();
     Module1::RutaBDMapas = QString::fromStdString(carpeta + "/Mapas.mdb");
-    Module1::FicheroVexoActivo = QString::fromStdString(Hoja("H0101"));
+    Module1::FicheroVexoActivo = QString::fromStdString(Hoja("E1-43000-58000-11"));
     Dll::PonerCarpetaBibliotecas(CARPETA_BIBLIOTECAS);
   }
   std::string Hoja(const std::string& nombre) const { return carpeta + "/hojas/" + nombre + ".bin"; }

@@ -19,7 +19,10 @@
 #include "traducir/frm_bin_bta.h"
 #include "traducir/frm_bin_dgnv7.h"
 #include "traducir/frm_bin_dgnv8.h"
+#include "jet/connection.h"
+#include "lector_bcn.h"
 #include "trabajo_demo_gui.h"
+#include "vfs/numbers.h"
 
 using testsupport::read_file;
 using testsupport::write_file;
@@ -59,7 +62,7 @@ TEST_F(TraducirDemo, DGNv7WritesEachMapsFilesAndStartsTheCadProgram) {
   while (CadenaCAD::EnCurso() > 0 && reloj.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_EQ(CadenaCAD::EnCurso(), 0);
 
-  const std::vector<std::string> hojas = {"H0101", "H0102", "H0201", "H0202"};
+  const std::vector<std::string> hojas = {"E1-43000-58000-11", "E1-43040-58000-12", "E1-43000-58030-21", "E1-43040-58030-22"};
   std::string cadena, maestro = "REM  BAT de Velantra\r\n", informe;
   for (const std::string& hoja : hojas) {
     SCOPED_TRACE(hoja);
@@ -107,27 +110,27 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   for (int fila = 0; fila < forma->msflex()->rowCount(); ++fila) RejillaDeSeleccion::Marcar(forma->msflex(), fila, true);
   Pulsar(forma, "cmdTraducir_0");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
-  ModelosConstruidos({"H0101"});
-  const std::string tren = read_file(EnHojas("H0101.TREN"));
-  EXPECT_EQ(tren.substr(0, tren.find('\n') + 1), "VELANTRA2012_TRADUCIR 4000000 1 1000 1000 15 6\r\n");
+  ModelosConstruidos({"E1-43000-58000-11"});
+  const std::string tren = read_file(EnHojas("E1-43000-58000-11.TREN"));
+  EXPECT_EQ(tren.substr(0, tren.find('\n') + 1), "VELANTRA2012_TRADUCIR 4000000 1 100 1000 15 6\r\n");
   EXPECT_NE(tren.find("* 90101 20101 30101 10102 \r\n"), std::string::npos) << tren;
-  EXPECT_EQ(read_file(EnHojas("H0101.RSCs")), "\"" + rsc + "\"\r\n");
+  EXPECT_EQ(read_file(EnHojas("E1-43000-58000-11.RSCs")), "\"" + rsc + "\"\r\n");
   EXPECT_EQ(read_file(EnHojas("cel.cel")), read_file(celulas));
   EXPECT_FALSE(posiciones.empty());
   EXPECT_EQ(forma->ProgressBar1()->value(), 0);
-  const std::string registro = read_file(EnHojas("H0101.err"));
-  EXPECT_NE(registro.find("Fichero DGN IDX=" + EnHojas("H0101IDX.DGN")), std::string::npos) << registro;
+  const std::string registro = read_file(EnHojas("E1-43000-58000-11.err"));
+  EXPECT_NE(registro.find("Fichero DGN IDX=" + EnHojas("E1-43000-58000-11IDX.DGN")), std::string::npos) << registro;
   // The map's DGN file, read back by GDAL: every element of the sheet within
   // its frame (the parcel boundaries as lines from node to node), the 24
   // buildings and 24 parcels as shapes, a street name where it was put.
   ASSERT_TRUE(testsupport::have_program("ogrinfo")) << "ogrinfo (gdal-bin) is needed";
-  const auto resumen = testsupport::run_command({"ogrinfo", "-so", "-al", EnHojas("H0101.DGN")});
+  const auto resumen = testsupport::run_command({"ogrinfo", "-so", "-al", EnHojas("E1-43000-58000-11.DGN")});
   ASSERT_EQ(resumen.status, 0) << resumen.output;
   EXPECT_NE(resumen.output.find("Feature Count: 276\n"), std::string::npos) << resumen.output;
   EXPECT_NE(resumen.output.find("Extent: (430000.000000, 4580000.000000) - (430400.000000, 4580300.000000)"),
             std::string::npos)
       << resumen.output;
-  const auto todo = testsupport::run_command({"ogrinfo", "-al", "-q", EnHojas("H0101.DGN")});
+  const auto todo = testsupport::run_command({"ogrinfo", "-al", "-q", EnHojas("E1-43000-58000-11.DGN")});
   ASSERT_EQ(todo.status, 0);
   const std::string& elementos = todo.output;
   int formas = 0;
@@ -135,38 +138,84 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   EXPECT_EQ(formas, 48);  // buildings and parcels
   const std::size_t calle = elementos.find("  Text (String) = Calle Mayor\n");
   ASSERT_NE(calle, std::string::npos);
-  EXPECT_NE(elementos.find("POINT Z (430215.0 4580041.2 71.127)", calle), std::string::npos)
+  EXPECT_NE(elementos.find("POINT Z (430215.0 4580041.2 70.91)", calle), std::string::npos)
       << elementos.substr(calle, 400);
 }
 
-// BCN sheet names begin with E and the scale figure: the sheet is renamed.
-// At 1,000 units a metre the sheet's x (430,000,000) does not fit the
-// 8 columns of the format: the run is refused, the report and the log say
-// which value, and no set is written.
-TEST_F(TraducirDemo, BCNRefusesASheetWhoseValuesDoNotFitTheColumns) {
-  const std::string hoja = EnHojas("E1H0101.bin");
-  std::filesystem::rename(Hoja("H0101"), hoja);
-  Ejecutar(carpeta + "/Mapas.mdb", "UPDATE Mapas SET FicheroVexo = 'C:\\Trabajos\\Demo\\hojas\\E1H0101.bin' WHERE "
-                                   "FicheroVexo LIKE '%H0101.bin'");
-  Module1::FicheroVexoActivo = Q(hoja);
+// BCN on every active sheet as the job ships it: each sheet's set is
+// written (no failure in the report, nothing logged but the sheet's form),
+// its header numbered from the sheet's name with the corners of its frame,
+// its lines those of the drawing that the catalogue translates, with their
+// points, and its surfaces one a centroid of the enclosures.
+TEST_F(TraducirDemo, BCNTranslatesEverySheetOfTheJob) {
   auto* forma = Abrir<FrmBinBCN>("mnuBinBCN", "frmBinBCN");
   ASSERT_NE(forma, nullptr);
-  Pulsar(forma, "cmdTraducir_0");
+  Pulsar(forma, "cmdTraducir_1");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   const std::string informe = read_file(EnHojas("BinBCN.txt"));
-  EXPECT_EQ(informe.rfind("FICHERO VEXO:  " + hoja + "\r\n", 0), 0u) << informe;
-  EXPECT_NE(informe.find("Un valor no cabe en su columna: conjunto no escrito (ver .err)  Error=11\r\n"),
-            std::string::npos)
-      << informe;
-  const std::string registro = read_file(EnHojas("E1H0101.err"));
-  // x of a corner, or of the first point when the sheet has no frame line
-  const std::size_t linea = registro.find("Valor fuera de columna: x");
-  ASSERT_NE(linea, std::string::npos) << registro;
-  EXPECT_NE(registro.find("= 430000000 no cabe en 8 columnas\r\n", linea), std::string::npos) << registro;
-  for (const char* ext : {".lin", ".pun", ".txt", ".sup"}) {
-    EXPECT_FALSE(std::filesystem::exists(EnHojas(std::string("E1H0101") + ext))) << ext;
-  }
+  EXPECT_EQ(informe.find("Error="), std::string::npos) << informe;
   EXPECT_TRUE(Documentos().contains(Q(EnHojas("BinBCN.txt"))));
+
+  std::map<int, std::string> tipo_grafico;
+  {
+    jet::Connection modelo;
+    ASSERT_TRUE(modelo.open_file(carpeta + "/Modelo.mdb"));
+    for (auto rs = modelo.query("SELECT MSLINK, [Tipo grafico] FROM Catalogo"); !rs.eof(); rs.move_next()) {
+      tipo_grafico[static_cast<int>(rs.field(0).value.to_integer())] = rs.field(1).value.to_text();
+    }
+  }
+  int sheets = 0;
+  for (const demo::Hoja& hoja : demo::Hojas()) {
+    if (!hoja.activa) continue;
+    ++sheets;
+    SCOPED_TRACE(hoja.nombre);
+    const std::string m = Hoja(hoja.nombre);
+    EXPECT_NE(informe.find("FICHERO VEXO:  " + m + "\r\n"), std::string::npos) << informe;
+    EXPECT_EQ(read_file(EnHojas(hoja.nombre + ".err")), "Fichero=" + hoja.nombre + ".bin  Mil antiguo\r\n");
+
+    const testsupport::bcn::ConjuntoBcn conjunto = testsupport::bcn::lee_conjunto(m, 2);
+    // The job's origin (430000, 4580000) less the northing offset, at a
+    // centimetre a unit: north-west, north-east, south-east, south-west.
+    const long oeste = std::lround((430000 + hoja.x0) * 100), este = oeste + 400 * 100;
+    const long sur = std::lround((580000 + hoja.y0) * 100), norte = sur + 300 * 100;
+    const std::string esquinas = vfs::cformat("       %08ld%08ld|       %08ld%08ld|       %08ld%08ld|       %08ld%08ld",
+                                              oeste, norte, este, norte, este, sur, oeste, sur);
+    // "E1-43040-58000-12": the last two figures, row and column, number the
+    // header file's line 2 in its columns 4 and 5.
+    const std::string numero = "0000" + hoja.nombre.substr(15, 2) + "00";
+    for (const auto& [letra, cabecera] : conjunto.cabeceras) {
+      ASSERT_EQ(cabecera.size(), 6u) << letra;
+      EXPECT_EQ(cabecera[0], "CABECERA TRABAJO DEMO   ");
+      EXPECT_EQ(cabecera[1], numero + " HOJA DEMO     " + letra);
+      EXPECT_EQ(cabecera[2] + "|" + cabecera[3] + "|" + cabecera[4] + "|" + cabecera[5], esquinas) << letra;
+    }
+
+    std::vector<testsupport::bcn::LineaBcn> esperadas;
+    int centroides = 0;
+    for (const auto& r : Registros(m)) {
+      if (r.header.status != vexo::kStatusLive) continue;
+      const int codigo = vexo::code_number(r.header);
+      centroides += codigo == 90102 || codigo == 20102 || codigo == 30102 || codigo == 10104;
+      if (r.header.kind != vexo::kKindLine || r.points.size() < 2 || tipo_grafico.at(codigo) == "0") continue;
+      testsupport::bcn::LineaBcn linea{vexo::code_text(r.header), {}, {}};
+      for (const auto& p : r.points) linea.puntos.push_back({p.z, p.x, p.y});
+      esperadas.push_back(linea);
+    }
+    ASSERT_EQ(conjunto.lineas.size(), esperadas.size());
+    for (std::size_t i = 0; i < esperadas.size(); ++i) {
+      EXPECT_EQ(conjunto.lineas[i].codigo, esperadas[i].codigo) << i;
+      EXPECT_EQ(conjunto.lineas[i].puntos, esperadas[i].puntos) << i;
+      for (const auto& p : conjunto.lineas[i].puntos) {
+        EXPECT_TRUE(p.x >= oeste && p.x <= este && p.y >= sur && p.y <= norte) << i << ": " << p.x << " " << p.y;
+      }
+    }
+    // The street axes carry their street's row.
+    const auto calle = std::ranges::find(conjunto.lineas, std::string("010101"), &testsupport::bcn::LineaBcn::codigo);
+    ASSERT_NE(calle, conjunto.lineas.end());
+    EXPECT_EQ(calle->valores.size(), 1u);
+    EXPECT_EQ(std::ranges::count(conjunto.anillos, '1', &testsupport::bcn::Anillo::clase), centroides);
+  }
+  EXPECT_EQ(sheets, 4);
 }
 
 // The BTA run builds the enclosure topologies and leaves its log and a
@@ -179,15 +228,15 @@ TEST_F(TraducirDemo, BTABuildsTheTopologiesAndLeavesItsLogAndTasks) {
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   const std::string informe = read_file(EnHojas("BinBTA.txt"));
   for (const char* borde : {"020101", "030101", "010102"}) {
-    EXPECT_NE(informe.find("Nodalex " + EnHojas(std::string("H0101.") + borde + ".top") + " ret=0\r\n"),
+    EXPECT_NE(informe.find("Nodalex " + EnHojas(std::string("E1-43000-58000-11.") + borde + ".top") + " ret=0\r\n"),
               std::string::npos)
         << informe;
   }
-  const std::string tren = read_file(EnHojas("H0101.TREN"));
-  EXPECT_EQ(tren.substr(0, tren.find('\n') + 1), "4000000  1000 6\r\n");
+  const std::string tren = read_file(EnHojas("E1-43000-58000-11.TREN"));
+  EXPECT_EQ(tren.substr(0, tren.find('\n') + 1), "4000000  100 6\r\n");
   EXPECT_NE(tren.find("\" 1 1 1 1\r\n"), std::string::npos) << tren;
-  EXPECT_NE(read_file(EnHojas("H0101.BTA.err")).find("Escribiendo los recintos en BTA"), std::string::npos);
-  const auto r = testsupport::run_command({"xmllint", "--noout", EnHojas("H0101.BTA.task.xml")});
+  EXPECT_NE(read_file(EnHojas("E1-43000-58000-11.BTA.err")).find("Escribiendo los recintos en BTA"), std::string::npos);
+  const auto r = testsupport::run_command({"xmllint", "--noout", EnHojas("E1-43000-58000-11.BTA.task.xml")});
   EXPECT_EQ(r.status, 0) << r.output;
   // The shapefile and dBASE sets, read back by shapelib's tools: the sheet's
   // 24 buildings and 24 parcels as polygons from their enclosures, its six
@@ -200,7 +249,7 @@ TEST_F(TraducirDemo, BTABuildsTheTopologiesAndLeavesItsLogAndTasks) {
   };
   const std::string edificios = salida({"shpdump", EnHojas("Edificios.shp")});
   EXPECT_NE(edificios.find("Shapefile Type: PolygonZ   # of Shapes: 24\n"), std::string::npos) << edificios;
-  EXPECT_NE(edificios.find("(430118.333,4580049, 72.233, 0) Ring"), std::string::npos) << edificios.substr(0, 800);
+  EXPECT_NE(edificios.find("(430118.33,4580049, 72.02, 0) Ring"), std::string::npos) << edificios.substr(0, 800);
   const std::string parcelas = salida({"shpdump", EnHojas("Parcelas.shp")});
   EXPECT_NE(parcelas.find("Shapefile Type: PolygonZ   # of Shapes: 24\n"), std::string::npos) << parcelas.substr(0, 300);
   const std::string calles = salida({"shpdump", EnHojas("Calles.shp")});
@@ -209,7 +258,7 @@ TEST_F(TraducirDemo, BTABuildsTheTopologiesAndLeavesItsLogAndTasks) {
   int filas = 0;
   for (std::size_t at = 0; (at = tabla.find(" Sin datos ", at)) != std::string::npos; ++at) ++filas;
   EXPECT_EQ(filas, 24) << tabla;
-  EXPECT_EQ(read_file(EnHojas("H0101.BTA.err")).find("ERROR"), std::string::npos);
+  EXPECT_EQ(read_file(EnHojas("E1-43000-58000-11.BTA.err")).find("ERROR"), std::string::npos);
 }
 
 // "Todos los Mapas" on the job's four active sheets, which share a folder:
@@ -223,7 +272,7 @@ TEST_F(TraducirDemo, BTAOfAllMapsKeepsEverySheetsFeatures) {
   ASSERT_NE(forma, nullptr);
   Pulsar(forma, "cmdTraducir_1");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
-  const std::vector<std::string> hojas = {"H0101", "H0102", "H0201", "H0202"};
+  const std::vector<std::string> hojas = {"E1-43000-58000-11", "E1-43040-58000-12", "E1-43000-58030-21", "E1-43040-58030-22"};
   const struct {
     const char* tabla;
     const char* codigo;  // the centroid or axis code of its features
@@ -253,13 +302,13 @@ TEST_F(TraducirDemo, BTAOfAllMapsKeepsEverySheetsFeatures) {
     EXPECT_NE(informe.find("Juego BTA " + EnHojas(t.tabla) + ".shp: " + mapas + "\r\n"), std::string::npos)
         << informe;
   }
-  EXPECT_EQ(Vivos(Hoja("H0101"), "020102").size(), 24u);
-  // H0101 first: its first building leads the set.
+  EXPECT_EQ(Vivos(Hoja("E1-43000-58000-11"), "020102").size(), 24u);
+  // E1-43000-58000-11 first: its first building leads the set.
   const auto edificios = testsupport::run_command({"shpdump", EnHojas("Edificios.shp")});
   const std::size_t primera = edificios.output.find("Shape:0 ");
   EXPECT_EQ(edificios.output.find(" Ring", primera),
-            edificios.output.find("(430118.333,4580049, 72.233, 0) Ring", primera) +
-                std::string("(430118.333,4580049, 72.233, 0)").size())
+            edificios.output.find("(430118.33,4580049, 72.02, 0) Ring", primera) +
+                std::string("(430118.33,4580049, 72.02, 0)").size())
       << edificios.output.substr(0, 1200);
   EXPECT_EQ(informe.find(".bin ret="), std::string::npos) << informe;  // no map failed
   for (const std::string& hoja : hojas) {

@@ -56,6 +56,8 @@ const Entrada kCatalogo[] = {
     {60102, 32768, "Topónimo", "", "17", "62", "0", "0", "1", "1", 4.0, "1", 0, 4},
     {90101, 32769, "Límite de zona cartografiada", "", "4", "63", "0", "2", "0", "", 0, "", 0, 2},
     {90102, 32768, "Centroide de zona cartografiada", "", "1", "63", "0", "0", "0", "", 0, "", 0, 1},
+    // Tipo grafico 0: not translated; the BCN header takes its corners.
+    {90103, 32768, "Marco de hoja", "", "0", "63", "0", "0", "0", "", 0, "", 0, 0},
 };
 
 bool Fallo(jet::Connection& bd, std::string& error) {
@@ -113,12 +115,12 @@ bool CrearAtributos(const std::string& ruta, std::string& error) {
        {{"mslink", Type::Long, 0, "clave del registro"},
         {"Plantas", Type::Long, 0, "plantas sobre rasante"},
         {"Uso", Type::Text, 30},
-        {"Hoja", Type::Text, 12}}},
+        {"Hoja", Type::Text, 20}}},
       {"Parcelas",
        {{"mslink", Type::Long, 0, "clave del registro"},
         {"Referencia", Type::Text, 14},
         {"Superficie", Type::Double, 0, "metros cuadrados"},
-        {"Hoja", Type::Text, 12},
+        {"Hoja", Type::Text, 20},
         {"tmapa", Type::Text, 64, "texto de la etiqueta"}}},
       {"Calles", {{"mslink", Type::Long, 0, "clave del registro"}, {"Nombre", Type::Text, 60}}},
       {"TablaSQL", {{"Id", Type::Text, 50}, {"ConsultaSQL", Type::Memo}}},
@@ -161,9 +163,9 @@ bool CrearMapas(const std::string& ruta, const std::string& destino, std::string
   if (!bd.execute("INSERT INTO Etiquetas (nTabla) VALUES (4)")) return Fallo(bd, error);
   if (!bd.execute("INSERT INTO Config999 (DirectorioAntiguo, DirectorioNuevo, BaseDatosModelo, BaseDatosAtributos, "
                   "nDigitos, UnidadesVEXO, UnidadesDGN, DesplazamientoDGN, FicheroSemillaDGN, FicheroCelulasDGN, "
-                  "FicheroCabeceraBCN) VALUES (?1, ?2, ?3, ?4, 6, 1000, 1000, 4000000, ?5, ?6, ?7)",
+                  "FicheroCabeceraBCN) VALUES (?1, ?2, ?3, ?4, 6, ?8, 1000, 4000000, ?5, ?6, ?7)",
                   {origen, destino, origen + "\\Modelo.mdb", origen + "\\Atributos.mdb", origen + "\\semilla.dgn",
-                   origen + "\\celulas.cel", origen + "\\cabecera.bcn"})) {
+                   origen + "\\celulas.cel", origen + "\\cabecera.bcn", kUnidadesVexo})) {
     return Fallo(bd, error);
   }
   return true;

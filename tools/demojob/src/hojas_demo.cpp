@@ -31,7 +31,7 @@ namespace {
 constexpr double kEsteOrigen = 430000;
 constexpr double kNorteOrigen = 4580000;
 constexpr double kDesplazamiento = 4000000;
-constexpr double kUnidades = 1000;  // drawing units per metre
+constexpr double kUnidades = kUnidadesVexo;
 constexpr double kAnchoHoja = 400;
 constexpr double kAltoHoja = 300;
 // Date and time words of every line: 15 March 2012, 10:30:00.
@@ -59,6 +59,7 @@ enum Codigo : int {
   kToponimo = 60102,
   kLimiteZona = 90101,
   kCentroideZona = 90102,
+  kMarcoHoja = 90103,
 };
 
 // Attribute tables (entitynum of mscatalog).
@@ -70,10 +71,13 @@ struct P {
   double x, y;
 };
 
-// Ground height in metres: a hill around (150, 470).
+// Ground height in metres: a hill around its top. The top lies where no
+// contour's lowest point falls on a parcel boundary: at a centimetre a unit
+// such a contour would run along the boundary for metres.
+constexpr P kCima{150, 472};
 double Terreno(double x, double y) {
-  const double dx = x - 150;
-  const double dy = y - 470;
+  const double dx = x - kCima.x;
+  const double dy = y - kCima.y;
   return 95.0 - 0.00008 * (dx * dx + 1.6 * dy * dy);
 }
 
@@ -345,7 +349,7 @@ std::vector<std::vector<P>> Curvas(double& primera) {
     std::vector<P> anillo;
     for (int i = 0; i <= n; ++i) {
       const double t = 2 * M_PI * i / n;
-      anillo.push_back({150 + a * std::cos(t), 470 + b * std::sin(t)});
+      anillo.push_back({kCima.x + a * std::cos(t), kCima.y + b * std::sin(t)});
     }
     curvas.push_back(anillo);
   }
@@ -358,6 +362,13 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
   // The mapped zone: the sheet's frame and its centroid.
   d.Linea(kLimiteZona, Rectangulo4(marco.x0, marco.y0, marco.x1, marco.y1));
   d.Centroide(kCentroideZona, {marco.x0 + kAnchoHoja / 2 + 7, marco.y0 + kAltoHoja / 2 + 7});
+  // The sheet frame, a line that no translation writes; the BCN header
+  // takes the sheet's corners from its extents. It begins and ends halfway
+  // along the north edge: an end on a corner would be a line arriving
+  // there without its continuation in the sheets around.
+  const double medio = (marco.x0 + marco.x1) / 2;
+  d.Linea(kMarcoHoja, {{medio, marco.y1}, {marco.x1, marco.y1}, {marco.x1, marco.y0}, {marco.x0, marco.y0},
+                       {marco.x0, marco.y1}, {medio, marco.y1}});
 
   // Streets: axes linked to their street row, a name label per piece.
   for (const Calle& calle : Calles()) {
@@ -466,7 +477,7 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
   }
 
   // Spot heights at the street crossings and on the hilltop.
-  std::vector<P> cotas{{150, 470}};
+  std::vector<P> cotas{kCima};
   for (double x : {70.0, 200.0, 330.0, 470.0, 600.0, 730.0}) {
     for (double y : {40.0, 150.0, 260.0, 420.0, 530.0}) cotas.push_back({x, y});
   }
@@ -533,11 +544,11 @@ bool GuardarAtributos(const std::string& ruta, const Atributos& atributos, std::
 }  // namespace
 
 std::vector<Hoja> Hojas() {
-  return {{"H0101", 0, 0, true},
-          {"H0102", kAnchoHoja, 0, true},
-          {"H0201", 0, kAltoHoja, true},
-          {"H0202", kAnchoHoja, kAltoHoja, true},
-          {"H0301", 0, 2 * kAltoHoja, false}};
+  return {{"E1-43000-58000-11", 0, 0, true},
+          {"E1-43040-58000-12", kAnchoHoja, 0, true},
+          {"E1-43000-58030-21", 0, kAltoHoja, true},
+          {"E1-43040-58030-22", kAnchoHoja, kAltoHoja, true},
+          {"E1-43000-58060-31", 0, 2 * kAltoHoja, false}};
 }
 
 bool CrearHojas(const std::string& carpeta, const std::string& atributos_bd, std::string& error) {

@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
   if (ajustes && Ajustes::Leer(Ajustes::kSettings, "BDMapas").isEmpty()) {
     Ajustes::Guardar(Ajustes::kSettings, "BDMapas", QString::fromStdString(carpeta + "/Mapas.mdb"));
     if (Ajustes::Leer(Ajustes::kSettings, "FicheroVexo").isEmpty()) {
-      Ajustes::Guardar(Ajustes::kSettings, "FicheroVexo", QString::fromStdString(carpeta + "/hojas/H0101.bin"));
+      Ajustes::Guardar(Ajustes::kSettings, "FicheroVexo", QString::fromStdString(carpeta + "/hojas/" + demo::Hojas().front().nombre + ".bin"));
     }
     std::printf("Ajustes de %s apuntan al trabajo de demostración\n", Module1::kTituloAplicacion);
   }

@@ -1,5 +1,5 @@
 // The demonstration job: a map database listing five sheets of 400 x 300 m
-// at 1:1000 (drawing units of a millimetre; four active, one inactive with
+// at 1:1000 (drawing units of a centimetre; four active, one inactive with
 // planted errors), a model database with a catalogue of roads, buildings,
 // parcels, hydrography, contours, spot heights and labels and its enclosure
 // rules, an attribute database with the rows the
@@ -17,8 +17,16 @@ namespace demo {
 
 inline constexpr const char* kCarpetaOriginal = "C:\\Trabajos\\Demo";
 
+// Drawing units a metre (UnidadesVEXO). Centimetres keep the job's UTM
+// coordinates (x up to 430,800 m, y less the northing offset up to 580,900 m)
+// within the 8 columns the BCN set gives x and y.
+inline constexpr int kUnidadesVexo = 100;
+
 struct Hoja {
-  std::string nombre;   // "H0101": row and column
+  // "E1-43000-58000-11": a 1:1000 sheet ("E1"), the 1:5000 sheet it lies in,
+  // then its row and column there, the form the BCN set numbers its
+  // header by.
+  std::string nombre;
   double x0, y0;        // south-west corner, metres from the job's origin
   bool activa;          // Estado of the sheet
 };

@@ -67,14 +67,14 @@ testsupport::TempDir* Demo::carpeta_ = nullptr;
 TEST_F(Demo, Databases) {
   const std::string mapas = Carpeta() + "/Mapas.mdb";
   EXPECT_EQ(Sqlite(mapas, "SELECT Estado, FicheroVexo FROM Mapas"),
-            "-1|C:\\Trabajos\\Demo\\hojas\\H0101.bin\n-1|C:\\Trabajos\\Demo\\hojas\\H0102.bin\n"
-            "-1|C:\\Trabajos\\Demo\\hojas\\H0201.bin\n-1|C:\\Trabajos\\Demo\\hojas\\H0202.bin\n"
-            "0|C:\\Trabajos\\Demo\\hojas\\H0301.bin\n");
+            "-1|C:\\Trabajos\\Demo\\hojas\\E1-43000-58000-11.bin\n-1|C:\\Trabajos\\Demo\\hojas\\E1-43040-58000-12.bin\n"
+            "-1|C:\\Trabajos\\Demo\\hojas\\E1-43000-58030-21.bin\n-1|C:\\Trabajos\\Demo\\hojas\\E1-43040-58030-22.bin\n"
+            "0|C:\\Trabajos\\Demo\\hojas\\E1-43000-58060-31.bin\n");
   EXPECT_EQ(Sqlite(mapas, "SELECT DirectorioAntiguo, DirectorioNuevo, nDigitos, UnidadesVEXO, DesplazamientoDGN "
                           "FROM Config999"),
-            "C:\\Trabajos\\Demo|" + Carpeta() + "|6|1000|4000000\n");
+            "C:\\Trabajos\\Demo|" + Carpeta() + "|6|100|4000000\n");
   const std::string modelo = Carpeta() + "/Modelo.mdb";
-  EXPECT_EQ(Sqlite(modelo, "SELECT count(*) FROM Catalogo; SELECT count(*) FROM TiposGraficos"), "19\n7\n");
+  EXPECT_EQ(Sqlite(modelo, "SELECT count(*) FROM Catalogo; SELECT count(*) FROM TiposGraficos"), "20\n7\n");
   // The mapped zone first.
   EXPECT_EQ(Sqlite(modelo, "SELECT [ID Recinto], Borde, Centroide, Orden FROM Recinto ORDER BY Orden"),
             "4|90101|90102|0\n1|20101|20102|1\n2|30101|30102|2\n3|10102|10104|3\n");
@@ -192,7 +192,7 @@ TEST_F(Demo, TheProgramFindsItsMapsAndSettings) {
   }
   EXPECT_EQ(ModuloDeMapas::LeerBaseDatosModelo().toStdString(), Carpeta() + "/Modelo.mdb");
   EXPECT_EQ(ModuloDeMapas::LeerBaseDatosAtributos("x").toStdString(), Carpeta() + "/Atributos.mdb");
-  EXPECT_EQ(ModuloDeMapas::LeerUnidadesVexo(), 1000);
+  EXPECT_EQ(ModuloDeMapas::LeerUnidadesVexo(), 100);
   Module1::RutaBDMapas.clear();
 }
 
@@ -203,11 +203,11 @@ TEST(DemoPrograma, GeneratesOnceAndSetsEmptySettings) {
   auto r = run_command({DEMOJOB_PROGRAM, "--ajustes"});
   ASSERT_EQ(r.status, 0) << r.output;
   const std::string demo = casa.file("data/Velantra2012/demo");
-  EXPECT_TRUE(std::filesystem::exists(demo + "/hojas/H0202.bin")) << r.output;
+  EXPECT_TRUE(std::filesystem::exists(demo + "/hojas/E1-43040-58030-22.bin")) << r.output;
   const std::string ini = casa.file("config/Velantra2012.ini");
   QSettings ajustes(QString::fromStdString(ini), QSettings::IniFormat);
   EXPECT_EQ(ajustes.value("Settings/BDMapas").toString().toStdString(), demo + "/Mapas.mdb");
-  EXPECT_EQ(ajustes.value("Settings/FicheroVexo").toString().toStdString(), demo + "/hojas/H0101.bin");
+  EXPECT_EQ(ajustes.value("Settings/FicheroVexo").toString().toStdString(), demo + "/hojas/E1-43000-58000-11.bin");
 
   // A second run changes nothing, and settings that are set stay.
   const std::string antes = read_file(demo + "/Mapas.mdb");
