@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include "cambiar/bucle_de_mapas.h"
 #include "traducir/frm_bin_bcn.h"
@@ -240,7 +241,7 @@ TEST_F(TraducirDemo, BTABuildsTheTopologiesAndLeavesItsLogAndTasks) {
   EXPECT_EQ(r.status, 0) << r.output;
   // The shapefile and dBASE sets, read back by shapelib's tools: the sheet's
   // 24 buildings and 24 parcels as polygons from their enclosures, its six
-  // street pieces as lines, each record the table's default record.
+  // street pieces as lines.
   for (const char* herramienta : {"shpdump", "dbfdump"}) ASSERT_TRUE(testsupport::have_program(herramienta)) << herramienta;
   auto salida = [](const std::vector<std::string>& orden) {
     const auto r = testsupport::run_command(orden);
@@ -254,10 +255,43 @@ TEST_F(TraducirDemo, BTABuildsTheTopologiesAndLeavesItsLogAndTasks) {
   EXPECT_NE(parcelas.find("Shapefile Type: PolygonZ   # of Shapes: 24\n"), std::string::npos) << parcelas.substr(0, 300);
   const std::string calles = salida({"shpdump", EnHojas("Calles.shp")});
   EXPECT_NE(calles.find("Shapefile Type: ArcZ   # of Shapes: 6\n"), std::string::npos) << calles.substr(0, 300);
-  const std::string tabla = salida({"dbfdump", EnHojas("Edificios.dbf")});
-  int filas = 0;
-  for (std::size_t at = 0; (at = tabla.find(" Sin datos ", at)) != std::string::npos; ++at) ++filas;
-  EXPECT_EQ(filas, 24) << tabla;
+  // Each record carries its own entity's attributes as the attribute
+  // database holds them: the sheet's buildings (floors, use, sheet) and
+  // parcels (reference, area, sheet, label) each once, and the street names.
+  ASSERT_TRUE(testsupport::have_program("sqlite3"));
+  auto palabras = [](const std::string& texto, bool sin_cabecera) {
+    std::vector<std::string> filas;
+    std::istringstream lineas(texto);
+    std::string linea;
+    if (sin_cabecera) std::getline(lineas, linea);
+    while (std::getline(lineas, linea)) {
+      std::istringstream es(linea);
+      std::string fila, palabra;
+      while (es >> palabra) fila += (fila.empty() ? "" : " ") + palabra;
+      filas.push_back(fila);
+    }
+    std::sort(filas.begin(), filas.end());
+    return filas;
+  };
+  const struct {
+    const char* tabla;
+    const char* columnas;
+    const char* fila;  // one record as dbfdump shows it
+  } atributos[] = {{"Edificios", "Plantas, Uso, Hoja", "4 Residencial E1-43000-58000-11"},
+                   {"Parcelas", "Referencia, Superficie, Hoja, tmapa", "P-0001 1856.0 E1-43000-58000-11 P-0001"}};
+  for (const auto& a : atributos) {
+    const auto filas = palabras(salida({"dbfdump", EnHojas(std::string(a.tabla) + ".dbf")}), true);
+    const auto en_bd = palabras(salida({"sqlite3", "-separator", " ", carpeta + "/Atributos.mdb",
+                                        std::string("SELECT ") + a.columnas + " FROM " + a.tabla +
+                                            " WHERE Hoja = 'E1-43000-58000-11' AND mslink > 0"}),
+                                false);
+    EXPECT_EQ(filas.size(), 24u) << a.tabla;
+    EXPECT_EQ(filas, en_bd) << a.tabla;
+    EXPECT_TRUE(std::binary_search(filas.begin(), filas.end(), std::string(a.fila))) << a.tabla;
+  }
+  const std::string calles_dbf = salida({"dbfdump", EnHojas("Calles.dbf")});
+  EXPECT_NE(calles_dbf.find("Calle Mayor"), std::string::npos) << calles_dbf;
+  EXPECT_EQ(calles_dbf.find("@"), std::string::npos) << calles_dbf;
   EXPECT_EQ(read_file(EnHojas("E1-43000-58000-11.BTA.err")).find("ERROR"), std::string::npos);
 }
 

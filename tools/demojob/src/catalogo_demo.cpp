@@ -1,6 +1,7 @@
 // The databases of the demonstration job: the model database (catalogue,
 // enclosure rules), the attribute database and the map database.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -60,6 +61,13 @@ const Entrada kCatalogo[] = {
     {90103, 32768, "Marco de hoja", "", "0", "63", "0", "0", "0", "", 0, "", 0, 0},
 };
 
+// The attribute columns the entities carry, each filled from the entity's
+// row when its table's default record is read.
+const std::pair<const char*, const char*> kCamposPorConsulta[] = {
+    {"Edificios", "Plantas"},   {"Edificios", "Uso"},  {"Edificios", "Hoja"},  {"Parcelas", "Referencia"},
+    {"Parcelas", "Superficie"}, {"Parcelas", "Hoja"},  {"Parcelas", "tmapa"},  {"Calles", "Nombre"},
+};
+
 bool Fallo(jet::Connection& bd, std::string& error) {
   error = bd.error();
   return false;
@@ -113,13 +121,15 @@ bool CrearAtributos(const std::string& ruta, std::string& error) {
       {"mscatalog", {{"entitynum", Type::Long}, {"tablename", Type::Text, 255}, {"TipoSHP", Type::Long}}},
       {"Edificios",
        {{"mslink", Type::Long, 0, "clave del registro"},
-        {"Plantas", Type::Long, 0, "plantas sobre rasante"},
+        // The attributes the BTA translation carries are texts: a default
+        // record's field can name a stored query only in a text column.
+        {"Plantas", Type::Text, 3, "plantas sobre rasante"},
         {"Uso", Type::Text, 30},
         {"Hoja", Type::Text, 20}}},
       {"Parcelas",
        {{"mslink", Type::Long, 0, "clave del registro"},
         {"Referencia", Type::Text, 14},
-        {"Superficie", Type::Double, 0, "metros cuadrados"},
+        {"Superficie", Type::Text, 12, "metros cuadrados, con un decimal"},
         {"Hoja", Type::Text, 20},
         {"tmapa", Type::Text, 64, "texto de la etiqueta"}}},
       {"Calles", {{"mslink", Type::Long, 0, "clave del registro"}, {"Nombre", Type::Text, 60}}},
@@ -128,12 +138,25 @@ bool CrearAtributos(const std::string& ruta, std::string& error) {
   if (!jet::create_database(ruta, tablas, error)) return false;
   jet::Connection bd;
   if (!bd.open_file(ruta)) return Fallo(bd, error);
-  // Each table's default record (RegDef 0 of the catalogue): the record the
-  // BTA translation fills for every entity linked to the table.
-  if (!bd.execute_script("INSERT INTO Edificios (mslink, Plantas, Uso) VALUES (0, 0, 'Sin datos');"
-                         "INSERT INTO Parcelas (mslink, Referencia, Superficie) VALUES (0, 'Sin datos', 0);"
-                         "INSERT INTO Calles (mslink, Nombre) VALUES (0, 'Sin nombre');")) {
-    return Fallo(bd, error);
+  // Each table's default record (RegDef 0 of the catalogue): the entities
+  // link to their table as its geographics table, so the BTA translation
+  // reads this record for every one of them. Each of its fields names a
+  // stored query ("@<table>.<column>") that gives the field's value from the
+  // entity's own row: the query ends in "mslink =", the entity's link
+  // number follows it.
+  for (const char* tabla : {"Edificios", "Parcelas", "Calles"}) {
+    if (!bd.execute("INSERT INTO " + jet::quote_identifier(tabla) + " (mslink) VALUES (0)")) return Fallo(bd, error);
+  }
+  for (const auto& [tabla, columna] : kCamposPorConsulta) {
+    const std::string id = std::string("@") + tabla + "." + columna;
+    const std::string consulta = "SELECT " + jet::quote_identifier(columna) + " FROM " + jet::quote_identifier(tabla) +
+                                 " WHERE mslink =";
+    if (!bd.execute("UPDATE " + jet::quote_identifier(tabla) + " SET " + jet::quote_identifier(columna) +
+                        " = ?1 WHERE mslink = 0",
+                    {id}) ||
+        !bd.execute("INSERT INTO TablaSQL (Id, ConsultaSQL) VALUES (?1, ?2)", {id, consulta})) {
+      return Fallo(bd, error);
+    }
   }
   if (!bd.execute_script("INSERT INTO mscatalog VALUES (3, 'Edificios', 3);"
                          "INSERT INTO mscatalog VALUES (4, 'Parcelas', 3);"

@@ -83,8 +83,12 @@ TEST_F(Demo, Databases) {
   // 72 parcels and buildings, 11 streets, and each table's default record 0.
   EXPECT_EQ(Sqlite(atributos, "SELECT count(*), min(mslink), max(mslink) FROM Parcelas"), "73|0|72\n");
   EXPECT_EQ(Sqlite(atributos, "SELECT count(*) FROM Edificios; SELECT count(*) FROM Calles"), "73\n12\n");
+  // The default records name stored queries that give each entity's value
+  // from its own row.
   EXPECT_EQ(Sqlite(atributos, "SELECT Uso FROM Edificios WHERE mslink = 0; SELECT Nombre FROM Calles WHERE mslink = 0"),
-            "Sin datos\nSin nombre\n");
+            "@Edificios.Uso\n@Calles.Nombre\n");
+  EXPECT_EQ(Sqlite(atributos, "SELECT ConsultaSQL FROM TablaSQL WHERE Id = '@Parcelas.Superficie'"),
+            "SELECT [Superficie] FROM [Parcelas] WHERE mslink =\n");
   EXPECT_EQ(Sqlite(modelo, "SELECT count(*) FROM Catalogo WHERE [Tabla DBF] > 0 AND RegDef <> 0"), "0\n");
 }
 
