@@ -227,6 +227,10 @@ TEST_F(TablasBTA, AValueTheColumnCannotHoldIsCutOrLeftNull) {
        {"1234", 1, 0}, std::string(21, 'N'), "Hoja", std::string(20, 'N'),
        "ERROR: No se puede asignar el valor NNNNNNNNNNNNNNNNNNNNN el campo n\xC2\xBA" "4 de la tabla Edificios "
        "registro 1\r\n"},
+      {"accented drawing name cut by characters", {}, false, 0, {"1234", 1, 0}, "Pe\xC3\xB1" + std::string(18, 'a'),
+       "Hoja", "Pe\xC3\xB1" + std::string(17, 'a'),
+       "ERROR: No se puede asignar el valor Pe\xC3\xB1" + std::string(18, 'a') + " el campo n\xC2\xBA" "4 de la tabla "
+       "Edificios registro 1\r\n"},
   };
   for (const Caso& c : casos) {
     jet_fixtures::execute(t_.atributos, c.sql);
