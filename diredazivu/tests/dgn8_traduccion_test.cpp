@@ -533,6 +533,49 @@ end
   EXPECT_NE(consola.find("\nnumero de textos escritos:1\n"), std::string::npos) << consola;
 }
 
+// A seed whose global origin puts the whole job beyond the design plane: the
+// kit refuses every element, each is logged, and the run says that nothing
+// could be written instead of "done". A run with some element written, or
+// with nothing to write, is done.
+TEST_F(TraduccionDGN8, ARunWhoseEveryElementIsRefusedSaysNothingWasWritten) {
+  catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4}, {300, "7", 2, 0, 0, "", 3, 2, 2, 1, "", 17}});
+  const auto triangulos = mdt_prueba::modelo({{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}}, {{1, 2, 3}});
+  struct Caso {
+    const char* que;
+    int flags;
+    double origen_dgn, origen_mdt;  // x of the seeds' global origins, in UORs
+    const char* dibujo;
+    int estado;
+    std::size_t rechazos;  // log lines of refused elements
+  };
+  const Caso casos[] = {
+      {"entities beyond the plane", 4, 3e9, 0, kLineaYTexto, 14, 2},
+      {"triangles beyond the plane", 1, 0, 3e9, kLineaYTexto, 14, 1},
+      {"triangles beyond, entities written", 5, 0, 3e9, kLineaYTexto, 0, 1},
+      {"nothing to write", 4, 3e9, 0, "", 0, 0},
+      {"every element written", 5, 0, 0, kLineaYTexto, 0, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    dibuja(c.dibujo);
+    mdt_prueba::escribe(ruta_mdt, triangulos);
+    for (const auto& [f, x] : {std::pair{dgn, c.origen_dgn}, {mdt, c.origen_mdt}}) {
+      dgn_prueba::Dgn semilla;
+      semilla.origen(x, 0, 0).escribe(f);
+    }
+    Ejecucion e;
+    e.flags = c.flags;
+    e.unidades = 1;
+    EXPECT_EQ(ejecuta(e), c.estado) << lee_log();
+    const std::string log = lee_log();
+    std::size_t rechazos = 0;
+    for (std::size_t at = log.find("Error: No se puede escribir"); at != std::string::npos;
+         at = log.find("Error: No se puede escribir", at + 1))
+      ++rechazos;
+    EXPECT_EQ(rechazos, c.rechazos) << log;
+  }
+}
+
 TEST_F(TraduccionDGN8, LevelsAreCreatedOnceAndLineStylesFoundIgnoringCase) {
   catalogo({{100, "Muros", 3, 0, 0, "", 1, 1, 1, 0, "", 4, "", 0, "muro"},
             {101, "Muros", 3, 0, 0, "", 1, 1, 1, 0, "", 4, "", 0, "VALLA"},

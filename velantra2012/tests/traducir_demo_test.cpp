@@ -121,6 +121,8 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   EXPECT_EQ(forma->ProgressBar1()->value(), 0);
   const std::string registro = read_file(EnHojas("E1-43000-58000-11.err"));
   EXPECT_NE(registro.find("Fichero DGN IDX=" + EnHojas("E1-43000-58000-11IDX.DGN")), std::string::npos) << registro;
+  const std::string informe = read_file(EnHojas("BinDGNv8.txt"));
+  EXPECT_TRUE(informe.ends_with(EnHojas("E1-43000-58000-11.bin") + ": traducido (ret=0)\r\n")) << informe;
   // The map's DGN file, read back by GDAL: every element of the sheet within
   // its frame (the parcel boundaries as lines from node to node), the 24
   // buildings and 24 parcels as shapes, a street name where it was put.

@@ -239,7 +239,7 @@ TEST_F(DGNv8, ControlFileResourceListCopiesAndProgress) {
   EXPECT_EQ(read_file(Fichero("h1.RSCs")), "\"" + rsc + "\"\r\n");
   EXPECT_EQ(read_file(Fichero("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 1 1000 100 15 6\r\n" + Linea2(h1, Fichero("h1.mdb")) +
                                          "* 7 \r\n" + LineaRecinto(h1, "000042"));
-  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), InformeRecinto(h1, "000042"));
+  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), InformeRecinto(h1, "000042") + h1 + ": traducido (ret=0)\r\n");
   const std::string registro = falsa.Registro();
   EXPECT_EQ(registro.substr(registro.find("runBINDGN8")),
             "runBINDGN8 " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") + " progreso\n");
@@ -296,7 +296,34 @@ TEST_F(DGNv8, OnlyTheTerrainModelTicked) {
   EXPECT_EQ(falsa.Registro(), "runBINDGN8 " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") + " progreso\n");
   EXPECT_EQ(read_file(Fichero("h1MDT.DGN")), read_file(semilla));
   EXPECT_FALSE(std::filesystem::exists(Fichero("h1IDX.DGN")));
-  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), "");
+  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), h1 + ": traducido (ret=0)\r\n");
+}
+
+// The report names each map's translation result in words, after the map's
+// enclosure lines.
+TEST_F(DGNv8, EachMapsResultIsNamedInTheReport) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  SinErroresDeTopologia(falsa);
+  write_file(Fichero("h1.MDT"), "");
+  write_file(Fichero("otra/h3.MDT"), "");
+  const struct {
+    int32_t ret;
+    std::string palabras;
+  } casos[] = {{0, "traducido (ret=0)"},
+               {14, "no se pudo escribir ningún elemento en los ficheros DGN (vea el fichero .err) (ret=14)"},
+               {9, "fallo al abrir o guardar un fichero DGN o la biblioteca de células (vea el fichero .err) (ret=9)"},
+               {13, "no se pudo crear o escribir el fichero .err o el dibujo de errores (ret=13)"},
+               {104, "la topología de un recinto está dañada (ret=104)"},
+               {107, "la topología de un recinto no corresponde al dibujo (ret=107)"},
+               {99, "error desconocido (ret=99)"}};
+  for (const auto& caso : casos) {
+    falsa.Resultado("runBINDGN8", caso.ret);
+    Pulsar(forma, "cmdTraducir_1");
+    EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), InformeRecinto(h1, "000042") + h1 + ": " + caso.palabras + "\r\n" +
+                                                    InformeRecinto(h3, "000007") + h3 + ": " + caso.palabras + "\r\n");
+  }
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  EXPECT_EQ(Titulo(), Q(Fichero("BinDGNv8.txt")));
 }
 
 TEST_F(DGNv8, RefusedMapsAreMessagesAndTheRunGoesOn) {

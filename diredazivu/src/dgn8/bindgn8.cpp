@@ -165,6 +165,9 @@ int CBINDGN8::Ejecuta(const std::string& control, const std::string& lista) {
       indice.Guarda();
       principal.Guarda();
     }
+    if (r == kDGN8Hecho && rechazados_ > 0 &&
+        escritos_mdt_ + indice.Escritos() + principal.Escritos() == 0)
+      r = kDGN8NadaEscrito;
   } catch (const ParadaDGN8& p) {
     // A stopped run leaves the DGN files as they were.
     indice.Descarta();

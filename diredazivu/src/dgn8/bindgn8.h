@@ -36,6 +36,7 @@ enum ResultadoBINDGN8 : int {
   kDGN8UnidadesNoValidas = 11,
   kDGN8SalidaEsEntrada = 12,
   kDGN8SalidaNoEscrita = 13,  // the log or the error drawing not created or not written
+  kDGN8NadaEscrito = 14,      // the kit refused every element: the DGN files hold none
   kDGN8SinTopologia = 100,  // plus the topology's load result
 };
 
@@ -123,6 +124,8 @@ class CBINDGN8 {
   bool Cierra();
 
   std::unordered_map<int, std::size_t> primera_fila_;  // code -> first row
+  int rechazados_ = 0;             // elements the kit refused
+  std::size_t escritos_mdt_ = 0;   // elements of the terrain-model file
   std::FILE* err_bin_ = nullptr;
   bool err_bin_fallido_ = false;  // a mark could not be written
   std::unique_ptr<jet::Transaction> transaccion_;

@@ -87,6 +87,7 @@ bool CBINDGN8::EscribeElemento(const CEntidad& e, const std::string& que, CFiche
     escribe();
     return true;
   } catch (const ElementoRechazado& r) {
+    ++rechazados_;
     f.DescartaComplejo();
     log_errores.printf("Error: No se puede escribir %s en el fichero DGN (%s: %s)\n", que.c_str(), r.que,
                        dgnkit::describe(r.estado));

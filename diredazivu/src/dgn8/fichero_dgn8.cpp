@@ -107,7 +107,10 @@ void CFicheroDGN8::Comprueba(dgnkit::Status s, const char* que) {
   if (s != dgnkit::Status::kOk) throw ElementoRechazado{s, que};
 }
 
-void CFicheroDGN8::Anade(const dgnkit::Element& e) { db_->add(e); }
+void CFicheroDGN8::Anade(const dgnkit::Element& e) {
+  db_->add(e);
+  ++escritos_;
+}
 
 int CFicheroDGN8::BuscaNivel(const std::string& nombre) const {
   for (const Nivel& n : niveles_)

@@ -80,6 +80,8 @@ class CFicheroDGN8 {
   void Guarda();
   // The file will not be written (a run that stopped).
   void Descarta() { guardar_ = false; }
+  // Elements added to the model (cells and complex shapes count once).
+  std::size_t Escritos() const { return escritos_; }
 
   int BuscaNivel(const std::string& nombre) const;
   int AnadeNivel(const std::string& nombre, const std::string& descripcion);
@@ -145,4 +147,5 @@ class CFicheroDGN8 {
   std::vector<dgnkit::LineStyle> estilos_;
   std::vector<CelulaCompartida> compartidas_;
   std::optional<dgnkit::Element> complejo_;
+  std::size_t escritos_ = 0;
 };

@@ -177,9 +177,11 @@ void CBINDGN8::EscribeMDT() {
     try {
       f.EscribeLinea(4);
     } catch (const ElementoRechazado& r) {
+      ++rechazados_;
       log_errores.printf("Error: No se puede escribir el triángulo %d en el fichero DGN (%s: %s)\n", i, r.que,
                          dgnkit::describe(r.estado));
     }
   }
+  escritos_mdt_ = f.Escritos();
   f.Guarda();
 }

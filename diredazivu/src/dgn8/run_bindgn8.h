@@ -14,5 +14,7 @@
 // than 5000 points, or of a kind other than line or text; 11 drawing units
 // of 0 or less; 12 an output (log, error drawing, a DGN file) is one of the
 // files the run reads, nothing written; 13 the log or the error drawing
-// cannot be created or written; 100 + n a topology file did not load (n its load result).
+// cannot be created or written; 14 the kit refused every element there was
+// to write (each logged), so the DGN files hold none; 100 + n a topology
+// file did not load (n its load result).
 VELANTRA_EXPORT int32_t runBINDGN8(char* control, char* lista, void* progreso);

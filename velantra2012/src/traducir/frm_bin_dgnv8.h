@@ -1,7 +1,8 @@
 // "Traducir BIN a DGN v8": for the active map or every active map, the
 // control file and resource list of the DGN V8 translation, the seed and
 // cell copies next to the map, the terrain model when missing, and the
-// translation itself, which moves the window's progress bar.
+// translation itself, which moves the window's progress bar; the report
+// names each map's result in words.
 #pragma once
 #include <QWidget>
 
