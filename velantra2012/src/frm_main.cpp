@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -136,13 +137,54 @@ QRect DentroDe(QRect r, const QRect& area) {
 // Places a window of its own with its frame at `posicion` (global
 // coordinates) around a content of `tamano`, the whole frame inside the
 // screen's available area (moved in, and shrunk when it is larger).
+// The margins of a window's frame. Until the window manager has framed a new
+// window they read as none: the frame of the window it belongs to, framed
+// already, stands in for its own.
+QMargins MargenesDelMarco(QWidget* ventana) {
+  (void)ventana->winId();
+  QMargins margenes = ventana->windowHandle() ? ventana->windowHandle()->frameMargins() : QMargins();
+  if (margenes.isNull() && ventana->parentWidget()) {
+    if (const QWindow* duena = ventana->parentWidget()->window()->windowHandle()) margenes = duena->frameMargins();
+  }
+  return margenes;
+}
+
 void ColocarEnPantalla(QWidget* ventana, const QPoint& posicion, const QSize& tamano) {
-  (void)ventana->winId();  // the frame's margins are known once the window exists
-  const QMargins margenes = ventana->windowHandle() ? ventana->windowHandle()->frameMargins() : QMargins();
+  const QMargins margenes = MargenesDelMarco(ventana);
   QRect marco(posicion, tamano.grownBy(margenes));
   if (const QScreen* pantalla = ventana->screen()) marco = DentroDe(marco, pantalla->availableGeometry());
   ventana->resize(marco.size().shrunkBy(margenes));
   ventana->move(marco.topLeft());
+}
+
+// The size a form was built with: the one it was given, else the one its
+// layout asks for.
+QSize TamanoDisenado(const QWidget* forma) {
+  return forma->testAttribute(Qt::WA_Resized) ? forma->size() : forma->sizeHint();
+}
+
+// A form whose controls cannot be made as small as the room it gets (their
+// layout needs more) gets a scroll area of its own around them, so that its
+// window fits that room and scrolls to every control.
+void DesplazarSiNoCabe(QWidget* forma, const QSize& sitio) {
+  QLayout* disposicion = forma->layout();
+  if (!disposicion || forma->findChild<QScrollArea*>("scrContenido", Qt::FindDirectChildrenOnly)) return;
+  const QSize minimo = forma->minimumSizeHint();
+  if (minimo.width() <= sitio.width() && minimo.height() <= sitio.height()) return;
+  auto* contenido = new QWidget;
+  contenido->setObjectName("contenido");
+  contenido->setLayout(disposicion);  // takes the layout and the controls in it
+  auto* desplazable = new QScrollArea(forma);
+  desplazable->setObjectName("scrContenido");
+  desplazable->setFrameShape(QFrame::NoFrame);
+  desplazable->setWidgetResizable(true);
+  desplazable->setWidget(contenido);
+  auto* alrededor = new QVBoxLayout(forma);
+  alrededor->setContentsMargins(0, 0, 0, 0);
+  alrededor->addWidget(desplazable);
+  alrededor->activate();
+  // The window around the form measures it anew.
+  if (QWidget* marco = forma->parentWidget(); marco && marco->layout()) marco->layout()->invalidate();
 }
 
 using Dll::Resultado;
@@ -492,18 +534,18 @@ QString FrmMain::IconoBarra(const QString& clave) { return ":/iconos/" + clave +
 QMdiSubWindow* FrmMain::AnadirHija(QWidget* ventana) {
   // Every form is built at its designed size; the frame is fitted around it
   // (title bar and borders), so the content keeps that size.
-  const QSize disenado = ventana->testAttribute(Qt::WA_Resized) ? ventana->size() : ventana->sizeHint();
+  const QSize disenado = TamanoDisenado(ventana);
   QMdiSubWindow* marco = mdi_->addSubWindow(ventana);
   marco->setAttribute(Qt::WA_DeleteOnClose);
   ventana->show();
   marco->show();
   const QSize espacio = mdi_->viewport()->size();
-  QSize tamano = disenado.grownBy(marco->contentsMargins()).expandedTo(marco->minimumSizeHint());
-  // A form whose content scrolls inside it is made no larger than the
-  // workspace, down to what its layout needs, so that its commands are in view.
-  if (ventana->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) {
-    tamano = tamano.boundedTo(espacio).expandedTo(marco->minimumSizeHint());
-  }
+  DesplazarSiNoCabe(ventana, espacio.shrunkBy(marco->contentsMargins()));
+  // No larger than the workspace, down to what its layout needs, so that its
+  // commands are in view (a form larger than that scrolls inside).
+  const QSize tamano = disenado.grownBy(marco->contentsMargins())
+                           .boundedTo(espacio)
+                           .expandedTo(marco->minimumSizeHint());
   marco->resize(tamano);
   // The title bar and its buttons stay inside the workspace: the window is
   // moved in as far as it fits; a window larger than the workspace starts at
@@ -614,8 +656,13 @@ void FrmMain::MostrarDialogo(const QString& formulario, const QString& opcion, b
   if (ventana->property("ventanaPropia").toBool()) {
     ventana->setParent(this, ventana->windowFlags() | Qt::Window);
     ventana->setAttribute(Qt::WA_DeleteOnClose);
-    // Over the workspace, below the menu bar, and inside the screen.
-    ColocarEnPantalla(ventana, mdi_->mapToGlobal(QPoint(0, 0)), ventana->size());
+    // Over the workspace, below the menu bar, and inside the screen,
+    // scrolling inside when it is larger.
+    const QSize disenado = TamanoDisenado(ventana);
+    if (const QScreen* pantalla = ventana->screen()) {
+      DesplazarSiNoCabe(ventana, pantalla->availableGeometry().size().shrunkBy(MargenesDelMarco(ventana)));
+    }
+    ColocarEnPantalla(ventana, mdi_->mapToGlobal(QPoint(0, 0)), disenado);
     ventana->show();
     return;
   }

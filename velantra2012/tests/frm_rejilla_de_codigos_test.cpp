@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "cambiar/bucle_de_mapas.h"
@@ -176,7 +178,13 @@ TEST_F(RejillaDeCodigos, EveryColumnIsInView) {
   ASSERT_EQ(rejilla->rowCount(), 1);
   int ancho = 0;
   for (int c = 0; c < rejilla->columnCount(); ++c) ancho += rejilla->columnWidth(c);
-  EXPECT_LE(ancho, rejilla->viewport()->width());
+  // The window widens to the grid's columns as far as the workspace goes;
+  // beyond that the grid scrolls to the rest.
+  if (ancho > rejilla->viewport()->width()) {
+    EXPECT_EQ(forma->parentWidget()->width(), w->mdiArea()->viewport()->width());
+    EXPECT_TRUE(rejilla->horizontalScrollBar()->isVisible());
+  }
+  EXPECT_GT(ancho, Vb::TwipsAPixeles(4000));  // the long column is there
 }
 
 TEST_F(RejillaDeCodigos, WithoutAnActiveDrawingTheDialogDoesNotOpen) {

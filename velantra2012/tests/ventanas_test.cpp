@@ -2,6 +2,7 @@
 // laid out in it, and the toolbar shows the program's own pictures.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QMdiArea>
@@ -23,6 +24,7 @@
 #include "frm_main.h"
 #include "jet/connection.h"
 #include "module1.h"
+#include "puntos_de_entrada.h"
 #include "util_bd.h"
 #include "vb.h"
 
@@ -125,12 +127,10 @@ TEST_F(Ventanas, EveryChildOpensAtItsDesignedSize) {
     EXPECT_TRUE(marco->isVisible());
     QWidget* forma = marco->widget();
     QSize disenado(Vb::TwipsAPixeles(caso.ancho), Vb::TwipsAPixeles(caso.alto));
-    // A form whose content scrolls inside it opens no larger than the
-    // workspace (less the window's frame), down to what its layout needs.
-    if (forma->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) {
-      const QSize marcos = marco->size() - forma->size();
-      disenado = disenado.boundedTo(w->mdiArea()->viewport()->size() - marcos).expandedTo(forma->minimumSizeHint());
-    }
+    // A form opens no larger than the workspace (less the window's frame),
+    // down to what its layout needs; one larger than that scrolls inside.
+    const QSize marcos = marco->size() - forma->size();
+    disenado = disenado.boundedTo(w->mdiArea()->viewport()->size() - marcos).expandedTo(forma->minimumSizeHint());
     EXPECT_GE(forma->width(), disenado.width());
     EXPECT_GE(forma->height(), disenado.height());
     EXPECT_GT(marco->height(), forma->height());  // a title bar above the content
@@ -178,7 +178,9 @@ TEST_F(Ventanas, EveryWindowIsInsideTheScreenAndTheWorkspace) {
     EXPECT_GE(titulo.left(), 0);
     EXPECT_GE(titulo.top(), 0);
     EXPECT_LE(titulo.bottom(), espacio->viewport()->height());
-    if (titulo.right() >= espacio->viewport()->width()) EXPECT_TRUE(espacio->horizontalScrollBar()->isVisible());
+    if (titulo.right() >= espacio->viewport()->width()) {
+      EXPECT_TRUE(espacio->horizontalScrollBar()->isVisible());
+    }
   }
 
   Disparar(w, "mnuBorrarCodigoSecundario");
@@ -212,6 +214,84 @@ TEST_F(Ventanas, TheSheetEdgeControlShowsItsCommandAtAnyScale) {
       << "button at " << enVista.x() << "," << enVista.y() << " " << enVista.width() << "x" << enVista.height()
       << " in a workspace of " << vista->width() << "x" << vista->height();
   EXPECT_TRUE(marco->widget()->rect().contains(boton->geometry()));
+  for (const auto& m : mensajes) ADD_FAILURE() << m.texto.toStdString();
+}
+
+// Every form of the menus fits where it opens, at any scale (also run with
+// QT_SCALE_FACTOR=2, on the default screen and on a 1600 x 1000 one): a
+// child window inside the maximised main window's workspace, a window of its
+// own inside the screen. A form larger than that scrolls inside its window,
+// and each of its buttons can be scrolled into view.
+TEST_F(Ventanas, EveryFormFitsWhereItOpensAndItsButtonsCanBeReached) {
+  // Some forms call the library when they open.
+  Dll::PonerCarpetaBibliotecas(CARPETA_FALSA);
+  Falsa falsa;
+  w->showMaximized();
+  QApplication::processEvents();
+  const QRect pantalla = w->screen()->availableGeometry();
+  QWidget* espacio = w->mdiArea()->viewport();
+  for (const char* opcion :
+       {"mnuAbrirVexo", "mnuCambCod", "mnuAnadirCodBorde", "mnuBorrarCodigoSecundario", "mnuCambCodxAtr",
+        "mnuCambMslinks", "mnuCambTextos", "mnuCambTextoxmslink", "mnuBorraAtributoACod", "mnuBorrarAtr",
+        "mnuOrdenarAtr", "mnuDGNaDGN", "mnuCambiarModeloDatosManzanas", "mnuCambiarBDAtributos", "mnuDBF2MDB",
+        "mnuCambiarZaDiredazivu", "mnuRenumerarDiredazivu", "mnuConstrucciones", "mnuPonerRegDef", "mnuRecintos",
+        "mnuEtiquetas", "mnuMDT", "mnuProyectarMDT", "mnuTipoCalc", "mnuControlCodificación", "mnuInsertarVertices",
+        "mnuBuscarDup", "mnuControlTopologico", "mnuControlDeBordes", "mnuIntegracionCartografia", "mnuValoresCC",
+        "mnuErroresOrvalia", "mnuBinBCN", "mnuDGNv7", "mnuDGNv8", "mnuBINBTA", "mnuCatasrtro"}) {
+    SCOPED_TRACE(opcion);
+    const QWidgetList antes = QApplication::topLevelWidgets();
+    Disparar(w, opcion);
+    QApplication::processEvents();
+    QWidget* forma = nullptr;
+    for (QWidget* v : QApplication::topLevelWidgets()) {
+      if (!antes.contains(v) && v->isVisible() && v->property("ventanaPropia").toBool()) forma = v;
+    }
+    if (forma) {
+      // Unless it scrolls, at the size its layout asks for, not larger: a
+      // window manager's title bar added above it stays on the screen.
+      if (!forma->findChild<QScrollArea*>("scrContenido")) {
+        EXPECT_LE(forma->height(), forma->sizeHint().expandedTo(forma->minimumSizeHint()).height());
+      }
+      EXPECT_TRUE(pantalla.contains(forma->frameGeometry()))
+          << forma->frameGeometry().width() << "x" << forma->frameGeometry().height() << " on a screen of "
+          << pantalla.width() << "x" << pantalla.height();
+    } else {
+      QMdiSubWindow* marco = w->mdiArea()->activeSubWindow();
+      ASSERT_NE(marco, nullptr) << UltimoMensaje().toStdString();
+      forma = marco->widget();
+      EXPECT_TRUE(espacio->rect().contains(marco->geometry()))
+          << marco->width() << "x" << marco->height() << " in a workspace of " << espacio->width() << "x"
+          << espacio->height();
+    }
+    for (QAbstractButton* boton : forma->findChildren<QAbstractButton*>()) {
+      if (!boton->isVisibleTo(forma)) continue;
+      // What is clicked: a command button by its text (the size it asks
+      // for, in its middle), a check box or an option by the square at its left.
+      QRect asa(0, 0, std::min(boton->width(), boton->height()), boton->height());
+      if (qobject_cast<QPushButton*>(boton)) {
+        asa.setSize(boton->sizeHint().boundedTo(boton->size()));
+        asa.moveCenter(boton->rect().center());
+      }
+      // Scrolled into view wherever it scrolls, it is inside every widget
+      // around it up to the form.
+      for (QWidget* v = boton->parentWidget(); v != forma; v = v->parentWidget()) {
+        if (auto* desplazable = qobject_cast<QScrollArea*>(v); desplazable && desplazable->widget()) {
+          const QPoint centro = boton->mapTo(desplazable->widget(), asa.center());
+          desplazable->ensureVisible(centro.x(), centro.y(), asa.width() / 2 + 1, asa.height() / 2 + 1);
+        }
+      }
+      for (QWidget* v = boton->parentWidget(); v; v = v == forma ? nullptr : v->parentWidget()) {
+        const QRect dentro(boton->mapTo(v, asa.topLeft()), asa.size());
+        EXPECT_TRUE(v->rect().contains(dentro))
+            << "\"" << boton->text().toStdString() << "\" (" << boton->objectName().toStdString() << ") at "
+            << dentro.x() << "," << dentro.y() << " " << dentro.width() << "x" << dentro.height() << " in "
+            << v->metaObject()->className() << " " << v->objectName().toStdString() << " of " << v->width()
+            << "x" << v->height();
+      }
+    }
+    forma->window() == forma ? forma->close() : w->mdiArea()->activeSubWindow()->close();
+    QApplication::processEvents();
+  }
   for (const auto& m : mensajes) ADD_FAILURE() << m.texto.toStdString();
 }
 
