@@ -8,6 +8,8 @@
 
 #include "cambios/cambios.h"
 #include "dibujo_prueba.h"
+#include "redtopo/patrones.h"
+#include "vexo/codec.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ TEST(CambCod, ChangesMainAndLinkCodesWhateverTheTableForm) {
       linea("code=\"100\" status=\" \"") +                                  // deleted
       texto("code=\"100\"", "  abcdefghijk  ");                             // trimming needs fewer slots
   const std::string despues =
-      linea("code=\"200\"", {"1 0 \"200\"", "2 5 \"200\"", "5 77 \"\""}) + linea("code=\"0200\"") +
+      linea("code=\"200\"", {"1 0 \"200\"", "2 5 \"200\"", "5 77 \"\""}) + linea("code=\"200\"") +
       linea("code=\"\"", {"5 9 \"\""}) + linea("code=\"100\" status=\" \"") +
       texto("code=\"100\" status=\" \"", "  abcdefghijk  ") + texto("code=\"200\"", "abcdefghijk");
   const Caso casos[] = {
@@ -71,9 +73,10 @@ TEST(CambCod, ChangesMainAndLinkCodesWhateverTheTableForm) {
   for (const Caso& c : casos) comprueba(c, CambCod);
 }
 
-// In a six-figure job a new code is written with six figures, in the header
-// and in code links alike; a plain code stays plain.
-TEST(Cambios, NewCodesTakeTheFormOfTheCodeTheyReplace) {
+// A new code is written in the job's form, read from the whole drawing: six
+// figures when a zero-padded code shows it, plain when a short plain code
+// shows it or nothing does; never the form of the one code replaced.
+TEST(Cambios, NewCodesTakeTheJobsForm) {
   const int32_t modo0 = 0;
   const struct {
     const char* nombre;
@@ -83,18 +86,56 @@ TEST(Cambios, NewCodesTakeTheFormOfTheCodeTheyReplace) {
       {"CambCod, a no-op row", CambCod,
        {"", linea("code=\"030101\"", {"1 0 \"030101\""}), "30101 30101\n",
         linea("code=\"030101\"", {"1 0 \"030101\""})}},
-      {"CambCod, six figures and plain", CambCod,
-       {"", linea("code=\"030101\"", {"1 0 \"30101\""}) + linea("code=\"30101\""), "30101 42\n",
-        linea("code=\"000042\"", {"1 0 \"42\""}) + linea("code=\"42\"")}},
-      {"CambCodxAtr", [&](const char* d, const char* t) { return CambCodxAtr(d, t, &modo0); },
+      {"CambCod, six-figure job", CambCod,
+       {"", linea("code=\"120101\"", {"1 0 \"050151\""}) + linea("code=\"030101\""), "120101 42\n50151 43\n",
+        linea("code=\"000042\"", {"1 0 \"000043\""}) + linea("code=\"030101\"")}},
+      {"CambCod, plain job", CambCod,
+       {"", linea("code=\"120101\"", {"1 0 \"120101\""}) + linea("code=\"5101\""), "120101 30101\n5101 30101\n",
+        linea("code=\"30101\"", {"1 0 \"30101\""}) + linea("code=\"30101\"")}},
+      {"CambCod, form unknown", CambCod,
+       {"", linea("code=\"120101\"") + linea("code=\"999999\""), "120101 30101\n",
+        linea("code=\"30101\"") + linea("code=\"999999\"")}},
+      {"CambCod, a padded code in a plain job", CambCod,
+       {"", linea("code=\"030101\"") + linea("code=\"5101\""), "30101 42\n",
+        linea("code=\"42\"") + linea("code=\"5101\"")}},
+      {"CambCodxAtr, six-figure job", [&](const char* d, const char* t) { return CambCodxAtr(d, t, &modo0); },
        {"", linea("code=\"030101\"", {"5 7 \"\""}), "30101 5 7 42\n", linea("code=\"000042\"", {"5 7 \"\""})}},
-      {"AnadirCodBorde: the main code's form", AnadirCodBorde,
+      {"CambCodxAtr, plain job", [&](const char* d, const char* t) { return CambCodxAtr(d, t, &modo0); },
+       {"", linea("code=\"120101\"", {"5 7 \"\""}) + linea("code=\"5101\""), "120101 5 7 30101\n",
+        linea("code=\"30101\"", {"5 7 \"\""}) + linea("code=\"5101\"")}},
+      {"AnadirCodBorde, six-figure job", AnadirCodBorde,
        {"", linea("code=\"030101\""), "30101 50151\n",
         linea("code=\"030101\" status=\" \"") + linea("code=\"030101\"", {"1 0 \"050151\""})}},
+      {"AnadirCodBorde, plain job", AnadirCodBorde,
+       {"", linea("code=\"120101\"") + linea("code=\"5101\""), "120101 30101\n",
+        linea("code=\"120101\" status=\" \"") + linea("code=\"5101\"") +
+            linea("code=\"120101\"", {"1 0 \"30101\""})}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     comprueba(c.caso, c.exporta);
+  }
+}
+
+// In a plain job the changed codes, main and secondary, still match the
+// plain pattern that the polygon-topology and line-network tools are given.
+TEST(Cambios, NewCodesOfAPlainJobMatchTheToolsPatterns) {
+  Dibujo d(linea("code=\"120101\"", {"1 0 \"120101\""}) + linea("code=\"5101\"", {"1 0 \"5101\""}));
+  const std::string tabla = d.escribe("cambios.txt", "120101 30101\n5101 30101\n");
+  ASSERT_EQ(CambCod(d.ruta.c_str(), tabla.c_str()), 0);
+  const std::string bytes = testsupport::read_file(d.ruta);
+  const std::vector<vexo::Record> registros =
+      vexo::read_records({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+  ASSERT_EQ(registros.size(), 2u);
+  redtopo::ListaPatrones patrones;
+  patrones.anade("30101");
+  for (const vexo::Record& r : registros) {
+    vexo::Header otro = r.header;
+    ASSERT_TRUE(vexo::set_code(otro, "7"));
+    for (const auto cuentan : {redtopo::EnlacesQueCuentan::kTablaPositiva, redtopo::EnlacesQueCuentan::kTablaUno}) {
+      EXPECT_TRUE(patrones.busca(r.header, {}, cuentan)) << vexo::code_text(r.header);
+      EXPECT_TRUE(patrones.busca(otro, r.links, cuentan)) << vexo::code_text(r.links.at(0));
+    }
   }
 }
 

@@ -238,4 +238,29 @@ TEST(Pelmar2008, LabelsOfTheBlockAndBordersOfUrbanBlocks) {
   EXPECT_EQ(Pelmar2008(dibujo.data(), sin_top.data(), "66", "601", &no_urbano, lista.c_str()), 3);
 }
 
+// The border code is added in the job's form, whatever the form of the
+// block's own code.
+TEST(Pelmar2008, TheBorderCodeTakesTheJobsForm) {
+  const struct {
+    const char* nombre;
+    const char* codigo_texto;
+    const char* borde;
+  } casos[] = {{"plain job", "200", "30101"}, {"six-figure job", "000200", "030101"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string codigo_texto = std::string("code=\"") + c.codigo_texto + "\"";
+    const std::vector<std::string> antes = {cuadrado("code=\"120101\"", 0, 0, 100),
+                                            texto(codigo_texto, "B1", "50 50 0", {"7 5 \"\""})};
+    Hoja h(antes);
+    h.topologia({recinto(h, 1, 9, 0, 1, extension(0, 0, 100, 100))});
+    std::string dibujo = h.ruta, top = h.ruta;
+    const int32_t no_urbano = 99;
+    ASSERT_EQ(Pelmar2008(dibujo.data(), top.data(), "30101", "601", &no_urbano, h.escribe("l.txt", "").c_str()), 0);
+    auto esperado = antes;
+    esperado[0] = borrado(esperado[0]);
+    esperado.push_back(cuadrado("code=\"120101\"", 0, 0, 100, 0, {std::string("1 0 \"") + c.borde + "\""}));
+    EXPECT_EQ(h.resumen(), resumen_de_texto(esperado));
+  }
+}
+
 }  // namespace

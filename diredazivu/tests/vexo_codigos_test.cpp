@@ -76,15 +76,15 @@ TEST(VexoCodigos, LinkQueries) {
 
 TEST(VexoCodigos, AppendsRefuseDuplicatesLongCodesAndA256thLink) {
   CEntidad e = entidad("100", {enlace(1, 0, "200")});
-  EXPECT_FALSE(e.AnadeCodigoSecundario(100));   // the main code
-  EXPECT_FALSE(e.AnadeCodigoSecundario(-200));  // already a secondary code
-  EXPECT_FALSE(e.AnadeCodigoSecundario(1234567));  // refused, never cut to 123456
-  EXPECT_FALSE(e.AnadeCodigoSecundario(-123456));  // "-123456" has 7 characters
+  EXPECT_FALSE(e.AnadeCodigoSecundario(100, vexo::CodeForm::kPlain));   // the main code
+  EXPECT_FALSE(e.AnadeCodigoSecundario(-200, vexo::CodeForm::kPlain));  // already a secondary code
+  EXPECT_FALSE(e.AnadeCodigoSecundario(1234567, vexo::CodeForm::kPlain));  // refused, never cut to 123456
+  EXPECT_FALSE(e.AnadeCodigoSecundario(-123456, vexo::CodeForm::kPlain));  // "-123456" has 7 characters
   EXPECT_FALSE(e.AnadeCodigoSecundario(std::string_view("2*")));  // matches 200 as a pattern
   EXPECT_FALSE(e.AnadeCodigoSecundario(std::string_view("1234567")));
   EXPECT_EQ(e.NumEnlaces(), 1);
 
-  EXPECT_TRUE(e.AnadeCodigoSecundario(123456));
+  EXPECT_TRUE(e.AnadeCodigoSecundario(123456, vexo::CodeForm::kPlain));
   EXPECT_TRUE(e.AnadeCodigoSecundario(std::string_view("0300")));
   EXPECT_TRUE(e.AnadeEnlace(4, 9));
   EXPECT_FALSE(e.AnadeEnlace(4, 9));
@@ -96,19 +96,19 @@ TEST(VexoCodigos, AppendsRefuseDuplicatesLongCodesAndA256thLink) {
   for (int i = e.NumEnlaces(); i < 255; ++i) ASSERT_TRUE(e.AnadeEnlace(7, i + 1000));
   EXPECT_EQ(e.NumEnlaces(), 255);
   EXPECT_FALSE(e.AnadeEnlace(7, 1));
-  EXPECT_FALSE(e.AnadeCodigoSecundario(999));
+  EXPECT_FALSE(e.AnadeCodigoSecundario(999, vexo::CodeForm::kPlain));
   EXPECT_FALSE(e.AnadeCodigoSecundario(std::string_view("998")));
   EXPECT_EQ(e.NumEnlaces(), 255);
   EXPECT_EQ(e.enlaces.size(), 255u);
 }
 
-// A code added by number takes the form of the entity's main code.
-TEST(VexoCodigos, AnAddedCodeTakesTheFormOfTheMainCode) {
-  CEntidad seis = entidad("030101", {});
-  ASSERT_TRUE(seis.AnadeCodigoSecundario(50151));
+// A code added by number takes the job's form, whatever the main code's.
+TEST(VexoCodigos, AnAddedCodeTakesTheJobsForm) {
+  CEntidad seis = entidad("120101", {});
+  ASSERT_TRUE(seis.AnadeCodigoSecundario(50151, vexo::CodeForm::kSixFigures));
   EXPECT_EQ(seis.enlaces[0], enlace(1, 0, "050151"));
-  CEntidad simple = entidad("30101", {});
-  ASSERT_TRUE(simple.AnadeCodigoSecundario(50151));
+  CEntidad simple = entidad("120101", {});
+  ASSERT_TRUE(simple.AnadeCodigoSecundario(50151, vexo::CodeForm::kPlain));
   EXPECT_EQ(simple.enlaces[0], enlace(1, 0, "50151"));
 }
 

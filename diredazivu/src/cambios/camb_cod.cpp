@@ -10,11 +10,11 @@ namespace {
 constexpr int32_t kTablaNoAbierta = 1;
 constexpr int32_t kDibujoNoAbierto = 99;
 
-// Writes the new code in the form of the code the field holds (six figures
-// in a six-figure job); false when it does not fit the field.
+// Writes the new code in the job's form; false when it does not fit the
+// field.
 template <typename Campo>
-bool pon_codigo_en_forma(Campo& campo, int32_t nuevo) {
-  const std::string texto = vexo::code_in_form(nuevo, vexo::code_text(campo));
+bool pon_codigo_en_forma(Campo& campo, int32_t nuevo, vexo::CodeForm forma) {
+  const std::string texto = vexo::code_in_form(nuevo, forma);
   return !texto.empty() && vexo::set_code(campo, texto);
 }
 
@@ -35,17 +35,18 @@ int32_t CambCod(const char* dibujo, const char* tabla) {
     CFicheroVexo fichero;
     if (dibujo == nullptr || !abre_para_editar(fichero, dibujo)) return kDibujoNoAbierto;
     if (cambios.empty()) return 0;
+    const vexo::CodeForm forma = forma_de_codigos(fichero);
     for (auto& e : fichero.entidades) {
       if (!e->Viva()) continue;
       bool cambiada = false;
       if (auto it = cambios.find(vexo::code_number(e->cabecera)); it != cambios.end()) {
-        cambiada = pon_codigo_en_forma(e->cabecera, it->second) || cambiada;
+        cambiada = pon_codigo_en_forma(e->cabecera, it->second, forma) || cambiada;
       }
       for (int i = 0; i < e->NumEnlaces() && i < static_cast<int>(e->enlaces.size()); ++i) {
         CEnlace& enlace = e->enlaces[i];
         if (vexo::link_code_empty(enlace)) continue;  // attribute links carry no code
         if (auto it = cambios.find(vexo::code_number(enlace)); it != cambios.end()) {
-          cambiada = pon_codigo_en_forma(enlace, it->second) || cambiada;
+          cambiada = pon_codigo_en_forma(enlace, it->second, forma) || cambiada;
         }
       }
       if (cambiada && guarda_en_sitio(*e, fichero) == Guardado::kFallo) {
@@ -75,6 +76,7 @@ int32_t CambCodxAtr(const char* dibujo, const char* tabla, const int32_t* modo) 
 
     CFicheroVexo fichero;
     if (dibujo == nullptr || !abre_para_editar(fichero, dibujo)) return kDibujoNoAbierto;
+    const vexo::CodeForm forma = forma_de_codigos(fichero);
     for (auto& e : fichero.entidades) {
       if (!e->Viva()) continue;
       auto it = por_codigo.find(vexo::code_number(e->cabecera));
@@ -92,7 +94,7 @@ int32_t CambCodxAtr(const char* dibujo, const char* tabla, const int32_t* modo) 
           nuevo = &c.nuevo;  // every row is tried: the last one that applies decides
         }
       }
-      if (nuevo == nullptr || !pon_codigo_en_forma(e->cabecera, *nuevo)) continue;
+      if (nuevo == nullptr || !pon_codigo_en_forma(e->cabecera, *nuevo, forma)) continue;
       if (guarda_en_sitio(*e, fichero) == Guardado::kFallo) return kDibujoNoEscrito;
     }
     return fichero.Vuelca() ? 0 : kDibujoNoEscrito;

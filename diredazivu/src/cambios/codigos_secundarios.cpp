@@ -28,6 +28,7 @@ int32_t AnadirCodBorde(const char* dibujo, const char* tabla) {
       if (f[0] != 0 && !texto_codigo(f[1]).empty()) altas.push_back({f[0], f[1]});
     }
 
+    const vexo::CodeForm forma = forma_de_codigos(fichero);
     for (auto& e : fichero.entidades) {
       if (!e->Viva()) continue;
       std::vector<CFilaCodigo> filas;
@@ -35,8 +36,7 @@ int32_t AnadirCodBorde(const char* dibujo, const char* tabla) {
       // Both tests are made on the entity as loaded.
       for (const Alta& a : altas) {
         if (!e->TieneCodigo(a.codigo) || e->TieneCodigo(a.anadido)) continue;
-        // The added code takes the form of the entity's main code.
-        std::string texto = vexo::code_in_form(a.anadido, vexo::code_text(e->cabecera));
+        std::string texto = vexo::code_in_form(a.anadido, forma);
         if (texto.empty()) continue;
         if (!anadida) e->DameCodigos(filas);
         filas.push_back({std::move(texto), 1, 0});

@@ -37,11 +37,7 @@ bool lee_tabla_numerica(const char* ruta, int columnas, std::vector<FilaNumerica
   return true;
 }
 
-std::string texto_codigo(int32_t codigo) {
-  std::string texto = vfs::cformat("%d", codigo);
-  if (texto.size() > vexo::kMaxCodeLength) texto.clear();
-  return texto;
-}
+std::string texto_codigo(int32_t codigo) { return vexo::code_in_form(codigo, vexo::CodeForm::kPlain); }
 
 std::string texto_de_dibujo(const std::string& campo) {
   return vfs::utf8_to_cp1252(vfs::text_to_utf8(campo));

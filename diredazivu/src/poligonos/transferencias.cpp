@@ -248,6 +248,7 @@ int32_t Pelmar2008(char* dibujo, char* topologia, const char* codigo_borde, cons
     const int32_t borde = vfs::c_atoi(texto_argumento(codigo_borde).c_str());
     const std::string codigo_uso = codigo_de_argumento(codigo_centroide);
     const int32_t no_urbano = mslink_no_urbano != nullptr ? *mslink_no_urbano : 0;
+    const vexo::CodeForm forma = forma_de_codigos(c.fichero);
 
     for (const auto& e : c.fichero.entidades) {
       if (!es_texto_vivo(*e) || e->NumEnlaces() != 1) continue;
@@ -271,7 +272,7 @@ int32_t Pelmar2008(char* dibujo, char* topologia, const char* codigo_borde, cons
       for (const int a : p.arcos) {
         CEntidad& linea = c.entidad(a);
         if (!linea.Viva() || linea.TieneCodigo(borde)) continue;
-        const Edicion r = reemplaza(c.fichero, linea, [&](CEntidad& copia) { return copia.AnadeCodigoSecundario(borde); });
+        const Edicion r = reemplaza(c.fichero, linea, [&](CEntidad& copia) { return copia.AnadeCodigoSecundario(borde, forma); });
         if (r == Edicion::kFallo) return escritura_fallida(c.fichero);
       }
     }

@@ -111,8 +111,9 @@ class CEntidad {
   bool MismosCodigosSecundarios(const CEntidad& otra) const;
 
   // False, nothing changed, when the entity already has the code, the code
-  // has more than 6 characters or the entity already holds 255 links.
-  bool AnadeCodigoSecundario(int32_t codigo);
+  // has more than 6 characters or the entity already holds 255 links. A
+  // code given as a number is written in the job's form.
+  bool AnadeCodigoSecundario(int32_t codigo, vexo::CodeForm forma);
   bool AnadeCodigoSecundario(std::string_view codigo);
   bool AnadeEnlace(int16_t tabla, int32_t mslink);
   int DameCodigos(std::vector<CFilaCodigo>& filas) const;

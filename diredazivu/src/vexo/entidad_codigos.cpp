@@ -170,10 +170,9 @@ bool CEntidad::AnadeEnlaceSiCabe(int16_t tabla, int32_t mslink, std::string_view
   return true;
 }
 
-bool CEntidad::AnadeCodigoSecundario(int32_t codigo) {
+bool CEntidad::AnadeCodigoSecundario(int32_t codigo, vexo::CodeForm forma) {
   if (TieneCodigo(codigo)) return false;
-  // In the form of the entity's main code (six figures in a six-figure job).
-  const std::string texto = vexo::code_in_form(codigo, vexo::code_text(cabecera));
+  const std::string texto = vexo::code_in_form(codigo, forma);
   return !texto.empty() && AnadeEnlaceSiCabe(1, 0, texto);
 }
 

@@ -110,3 +110,7 @@ class CFicheroVexo {
   // Writes what is gathered once it passes this size.
   static constexpr std::size_t kBloque = std::size_t{4} << 20;
 };
+
+// The code form of the drawing's job, read from the codes of all its
+// records (main codes and code links, deleted records included).
+vexo::CodeForm forma_de_codigos(const CFicheroVexo& fichero);

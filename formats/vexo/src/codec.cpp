@@ -211,12 +211,27 @@ int32_t code_number(std::string_view text) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-std::string code_in_form(int32_t code, std::string_view like) {
-  std::string text = std::to_string(code);
+void note_code_form(CodeFormClues& clues, std::string_view code) {
   const bool figures =
-      !like.empty() && std::all_of(like.begin(), like.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (code >= 0 && figures && (like.size() == kMaxCodeLength || like.front() == '0') && text.size() < like.size()) {
-    text.insert(0, like.size() - text.size(), '0');
+      !code.empty() && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!figures) return;
+  // "0" is plain: a six-figure job writes code 0 as "000000".
+  const bool unpadded = code.front() != '0' || code.size() == 1;
+  if (unpadded) {
+    clues.plain = clues.plain || code.size() < kMaxCodeLength;
+  } else {
+    clues.six_figures = clues.six_figures || code.size() == kMaxCodeLength;
+  }
+}
+
+CodeForm code_form(const CodeFormClues& clues) {
+  return clues.six_figures && !clues.plain ? CodeForm::kSixFigures : CodeForm::kPlain;
+}
+
+std::string code_in_form(int32_t code, CodeForm form) {
+  std::string text = std::to_string(code);
+  if (form == CodeForm::kSixFigures && code >= 0 && text.size() < kMaxCodeLength) {
+    text.insert(0, kMaxCodeLength - text.size(), '0');
   }
   if (text.size() > kMaxCodeLength) text.clear();
   return text;

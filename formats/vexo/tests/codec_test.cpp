@@ -150,17 +150,52 @@ TEST(VexoCodec, CodesAreShortTextsReadAsNumbers) {
   for (const Case& c : cases) EXPECT_EQ(vexo::code_number(c.text), c.number) << c.text;
 }
 
-TEST(VexoCodec, NewCodesTakeTheFormOfTheCodeTheyReplace) {
+TEST(VexoCodec, NewCodesTakeTheJobsForm) {
+  using vexo::CodeForm;
   const struct {
     int32_t code;
-    const char* like;
+    CodeForm form;
     const char* text;
   } cases[] = {
-      {30101, "030101", "030101"}, {30101, "123456", "030101"}, {42, "000300", "000042"}, {42, "0300", "0042"},
-      {30101, "300", "30101"},     {42, "", "42"},              {42, "12A", "42"},       {-5, "000300", "-5"},
-      {1234567, "030101", ""},     {123456, "300", "123456"},
+      {30101, CodeForm::kSixFigures, "030101"}, {42, CodeForm::kSixFigures, "000042"},
+      {123456, CodeForm::kSixFigures, "123456"}, {-5, CodeForm::kSixFigures, "-5"},
+      {1234567, CodeForm::kSixFigures, ""},      {30101, CodeForm::kPlain, "30101"},
+      {42, CodeForm::kPlain, "42"},              {123456, CodeForm::kPlain, "123456"},
+      {-12345, CodeForm::kPlain, "-12345"},      {-123456, CodeForm::kPlain, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(vexo::code_in_form(c.code, c.like), c.text) << c.code << " like " << c.like;
+  for (const auto& c : cases) {
+    EXPECT_EQ(vexo::code_in_form(c.code, c.form), c.text) << c.code << " form " << static_cast<int>(c.form);
+  }
+}
+
+// The job's form read from a drawing's codes: six figures only when a
+// zero-padded code shows it and no short plain code contradicts it.
+TEST(VexoCodec, TheJobsCodeFormIsReadFromAllItsCodes) {
+  using vexo::CodeForm;
+  const struct {
+    std::vector<const char*> codes;
+    CodeForm form;
+  } cases[] = {
+      {{}, CodeForm::kPlain},
+      {{"120101", "999999"}, CodeForm::kPlain},  // six figures in both forms: not known
+      {{"120101", "30101"}, CodeForm::kPlain},
+      {{"120101", "030101"}, CodeForm::kSixFigures},
+      {{"030101", "ERROR1", "12A", "-5", ""}, CodeForm::kSixFigures},  // no clue in the others
+      {{"030101", "000000"}, CodeForm::kSixFigures},
+      {{"030101", "0"}, CodeForm::kPlain},  // code 0 in a six-figure job is "000000"
+      {{"0300", "42"}, CodeForm::kPlain},
+      {{"0300"}, CodeForm::kPlain},  // a leading zero without six figures shows nothing
+      {{"030101", "5101"}, CodeForm::kPlain},  // a short plain code is only written by a plain job
+  };
+  for (const auto& c : cases) {
+    vexo::CodeFormClues clues;
+    std::string all;
+    for (const char* code : c.codes) {
+      vexo::note_code_form(clues, code);
+      all += std::string(code) + " ";
+    }
+    EXPECT_EQ(vexo::code_form(clues), c.form) << all;
+  }
 }
 
 // ---- reading one record -------------------------------------------------------

@@ -127,11 +127,25 @@ int32_t code_number(const Header& h);
 int32_t code_number(const Link& l);
 // The link's code text is empty (its first code byte is zero).
 bool link_code_empty(const Link& l);
-// A code written in the form of the code it replaces: zero-padded to that
-// code's width when that code is all figures and either fills the field (a
-// six-figure job's "030101") or begins with a zero; "%d" otherwise. Empty
-// when the result does not fit the field's 6 characters.
-std::string code_in_form(int32_t code, std::string_view like);
+// A job writes all its codes in one form: six figures, zero-padded, when
+// its code length is 6, plain decimal otherwise.
+enum class CodeForm { kPlain, kSixFigures };
+// What a drawing's codes tell of its job's form: a code of one to five
+// figures that does not begin with a zero (or is "0") is written only by a
+// plain job, a six-figure code that begins with a zero only by a six-figure
+// job.
+struct CodeFormClues {
+  bool plain = false;
+  bool six_figures = false;
+};
+void note_code_form(CodeFormClues& clues, std::string_view code);
+// Six figures only when that is all the clues show; plain otherwise, also
+// when nothing shows the form.
+CodeForm code_form(const CodeFormClues& clues);
+// A code written in a job's form: "%d", zero-padded to six figures in a
+// six-figure job (a negative code is never padded). Empty when it does not
+// fit the field's 6 characters.
+std::string code_in_form(int32_t code, CodeForm form);
 
 // ---- texts ----------------------------------------------------------------
 // A text record keeps its insertion point in point slot 0 and its text,
