@@ -1,15 +1,19 @@
 // The line searches of InsertarVertices and BuscarArcosColgantes under a
 // memory cap: a vertex digitised far off the sheet costs no more than a
 // short line, and memory that runs out has a status of its own. The
-// replaced operator new refuses what would pass the cap while one is set.
+// replaced operator new refuses what would pass the cap while one is set,
+// or the one allocation asked to fail.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <set>
 
 #include "controles/controles.h"
+#include "mdt/mdt.h"
 #include "red/tramificador.h"
 #include "red_prueba.h"
 
@@ -17,9 +21,11 @@ namespace {
 
 int64_t vivos = 0;     // bytes allocated by operator new and not freed
 int64_t limite = -1;   // -1: no cap
+int64_t falla_tras = 0;  // allocations still to pass before one fails (0: none)
 
 void* reserva(std::size_t n) {
   if (limite >= 0 && vivos + static_cast<int64_t>(n) > limite) return nullptr;
+  if (falla_tras > 0 && --falla_tras == 0) return nullptr;
   void* p = std::malloc(n == 0 ? 1 : n);
   if (p != nullptr) vivos += static_cast<int64_t>(malloc_usable_size(p));
   return p;
@@ -137,6 +143,42 @@ TEST(LineasLejanas, SinMemoriaSuEstado) {
                        }),
             102);
   EXPECT_EQ(d.resumen(), red_prueba::resumen(texto));
+}
+
+// CrearMDT with its k-th allocation failing, for every k: the model is
+// written whole, or the call fails and the model that was there stays, with
+// nothing beside it. A point that could not be stored in a line never gives
+// a model built from less.
+TEST(SinMemoria, CrearMDTWritesTheWholeModelOrNothing) {
+  const std::string texto = linea("100", {"0 0 5000", "1000 0 5100", "2000 0 5200", "3000 0 5300", "4000 0 5400"}) +
+                            linea("100", {"0 3000 6000", "1000 3100 6100", "2000 3000 6200", "3000 3100 6300"}) +
+                            linea("100", {"1500 1500 7000"});
+  Dibujo d(texto);
+  const std::string codigos = red_prueba::lista(d, {100});
+  const std::string modelo = d.dir.file("m.mdt");
+  const int32_t unidades = 100;
+  ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 0);
+  const std::string completo = testsupport::read_file(modelo);
+  const std::string previo = "a model from before";
+  bool fallo = true;
+  for (int64_t k = 1; fallo; ++k) {
+    d.escribe("m.mdt", previo);
+    falla_tras = k;
+    const int32_t r = CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades);
+    fallo = falla_tras == 0;
+    falla_tras = 0;
+    if (r == 0) {
+      ASSERT_EQ(testsupport::read_file(modelo), completo) << "allocation " << k;
+    } else {
+      ASSERT_TRUE(fallo) << "allocation " << k << ": " << r;
+      // 4 when the build ran out, 1 when the writer did.
+      EXPECT_TRUE(r == 4 || r == 1) << "allocation " << k << ": " << r;
+      ASSERT_EQ(testsupport::read_file(modelo), previo) << "allocation " << k;
+    }
+    std::set<std::string> ficheros;
+    for (const auto& e : std::filesystem::directory_iterator(d.dir.path())) ficheros.insert(e.path().filename());
+    ASSERT_EQ(ficheros, (std::set<std::string>{"hoja.bin", "lista.tab", "m.mdt"})) << "allocation " << k;
+  }
 }
 
 }  // namespace

@@ -21,13 +21,13 @@ constexpr bool kEsEntero = std::is_same_v<T, int>;
 // normaliza a status other than '=' becomes ' ' (as every insertion into the
 // int drawing and every conversion stores it).
 template <class T, template <class> class E, class U>
-E<T>* CopiaEntidad(const E<U>& origen, double precision, bool normaliza) {
-  E<T>* copia;
+std::unique_ptr<E<T>> CopiaEntidad(const E<U>& origen, double precision, bool normaliza) {
+  std::unique_ptr<E<T>> copia;
   if constexpr (std::is_same_v<T, U>) {
-    copia = new E<T>(origen);
+    copia = std::make_unique<E<T>>(origen);
     if (!(normaliza && kEsEntero<T>)) return copia;
   } else {
-    copia = new E<T>(origen.GetCodigo());
+    copia = std::make_unique<E<T>>(origen.GetCodigo());
     copia->Actualiza(origen, precision);
   }
   if (copia->GetEstado() != '=') copia->SetEstado(' ');
@@ -125,9 +125,10 @@ void CDibujo<T>::Cuenta(const CEntidadVexo<T>& e, int signo) {
 template <class T>
 void CDibujo<T>::InsertaPuntero(CEntidadVexo<T>*& entidad) {
   entidades_.push_back(entidad);
-  if (entidad->GetEstado() == '=') {
-    maximas_.Nuevo(entidad->Min);
-    maximas_.Nuevo(entidad->Max);
+  CEntidadVexo<T>* const e = std::exchange(entidad, nullptr);
+  if (e->GetEstado() == '=') {
+    maximas_.Nuevo(e->Min);
+    maximas_.Nuevo(e->Max);
   } else {
     ++borrados_;
   }
@@ -136,17 +137,20 @@ void CDibujo<T>::InsertaPuntero(CEntidadVexo<T>*& entidad) {
 }
 
 // Stores an allocated copy: appended (inserta) or in place of entity i.
+// When the list cannot grow the copy goes and the drawing stays as it was.
 template <class T>
 template <class E>
-bool CDibujo<T>::Guarda(E* copia, bool inserta, unsigned int i) {
-  CEntidadVexo<T>* e = copia;
+bool CDibujo<T>::Guarda(std::unique_ptr<E> copia, bool inserta, unsigned int i) {
   if (inserta) {
+    CEntidadVexo<T>* e = copia.get();
     unsigned int& cuenta = e->EsTexto() ? textos_ : (e->NPuntos() == 1 ? puntos_ : lineas_);
-    ++cuenta;
     InsertaPuntero(e);
+    copia.release();
+    ++cuenta;
     tipo_puntos_ = 0;
     return true;
   }
+  CEntidadVexo<T>* e = copia.release();
   Cuenta(*entidades_[i], -1);
   delete entidades_[i];
   entidades_[i] = e;
@@ -169,7 +173,7 @@ template <class T>
 bool CDibujo<T>::Inserta(std::unique_ptr<CLinea<T>> linea) {
   if (linea == nullptr || linea->NPuntos() == 0) return false;
   if (kEsEntero<T> && linea->GetEstado() != '=') linea->SetEstado(' ');
-  return Guarda(linea.release(), true, 0);
+  return Guarda(std::move(linea), true, 0);
 }
 
 template <class T>
@@ -383,7 +387,6 @@ unsigned int CDibujo<T>::Comprimir() {
                                        : (e->NPuntos() == 1 ? temporal.puntos_ : temporal.lineas_);
     ++cuenta;
     temporal.InsertaPuntero(e);
-    e = nullptr;
   }
   swap(temporal);
   return quitadas;

@@ -191,7 +191,9 @@ class TESALIN_API CDibujo : public CObjetoFichero {
 
  protected:
   bool Borra(unsigned int i);
-  // Takes over an allocated entity (kind counts are the caller's).
+  // Takes over an allocated entity and clears the pointer (kind counts are
+  // the caller's). When the list cannot grow std::bad_alloc propagates, the
+  // pointer stays and the caller still owns the entity.
   void InsertaPuntero(CEntidadVexo<T>*& entidad);
   CEntidadVexo<T>** begin() { return entidades_.data(); }
   bool EsDouble() const { return !std::is_same_v<T, int>; }
@@ -203,7 +205,7 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   void CopiaDe(const CDibujo<U>& otro);
   void Cuenta(const CEntidadVexo<T>& e, int signo);
   template <class E>
-  bool Guarda(E* copia, bool inserta, unsigned int i);
+  bool Guarda(std::unique_ptr<E> copia, bool inserta, unsigned int i);
   void TomaSemilla(const CDataSemilla* semilla, bool propia);
   // The point type after merging another drawing's, as Suma merges it.
   void MezclaTipoPuntos(short otro);

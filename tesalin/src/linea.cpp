@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <type_traits>
 
 #include "vexo/codec.h"
@@ -132,12 +131,10 @@ void CLinea<T>::ModificaPunto(int i, const CPunto<T>& p, bool recalcula) {
 
 template <class T>
 CLinea<T>& CLinea<T>::operator<<(const CPunto<T>& p) {
+  // Stored before the box grows: a point that cannot be stored leaves the
+  // line as it was, and the allocation failure reaches the caller.
+  puntos_.push_back(p);
   this->Nuevo(p);
-  try {
-    puntos_.push_back(p);
-  } catch (const std::bad_alloc&) {
-    // The point is lost; the caller is not told.
-  }
   return *this;
 }
 

@@ -51,7 +51,8 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
              int* contador, const std::string* texto, const CCoor3D<double>* origen,
              const double* factor) const override;
   virtual void ModificaPunto(int i, const CPunto<T>& p, bool recalcula);
-  // Appends; an allocation failure loses the point silently.
+  // Appends; when the point cannot be stored std::bad_alloc propagates and
+  // the line stays as it was.
   virtual CLinea& operator<<(const CPunto<T>& p);
   // Deletes point `primero` (ultimo 0) or the range primero..ultimo.
   virtual bool BorraPunto(int primero, int ultimo);

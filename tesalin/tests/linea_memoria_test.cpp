@@ -72,15 +72,27 @@ REEMPLAZO void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
 }
 REEMPLAZO void operator delete(void* p, const std::nothrow_t&) noexcept { Libera(p); }
 
-TEST(LineaMemoria, AFailedAppendLosesThePointSilently) {
+// A point that cannot be stored leaves the line, its box included, as it
+// was, and the caller is told.
+TEST(LineaMemoria, AFailedAppendLeavesTheLineAsItWas) {
   Nodera::CLinea<int> l("7");
-  falla_reserva = true;
-  EXPECT_NO_THROW(l << Nodera::CPunto<int>(5, 6, 7));
-  falla_reserva = false;
-  EXPECT_EQ(l.NPuntos(), 0u);
-  EXPECT_EQ(l.Max.x, 5);  // the box had already grown
   l << Nodera::CPunto<int>(1, 1, 1);
+  const Nodera::CLinea<int> antes(l);
+  bool avisado = false;
+  falla_reserva = true;
+  try {
+    l << Nodera::CPunto<int>(5, 6, 7);
+  } catch (const std::bad_alloc&) {
+    avisado = true;
+  }
+  falla_reserva = false;
+  EXPECT_TRUE(avisado);
   EXPECT_EQ(l.NPuntos(), 1u);
+  EXPECT_EQ(l.Max.x, 1);  // the box has not grown
+  EXPECT_TRUE(l == antes);
+  l << Nodera::CPunto<int>(5, 6, 7);
+  EXPECT_EQ(l.NPuntos(), 2u);
+  EXPECT_EQ(l.Max.x, 5);
 }
 
 // ---- Junta's memory recovery: allocations from a size up fail on request.
@@ -130,6 +142,65 @@ TEST(LineaMemoria, JuntaRetriesOnceAfterAFailedUnion) {
   falla_grande = -1;
   EXPECT_EQ(mensajes.size(), 1u);
   Nodera::SetFuncionMensaje(nullptr);
+}
+
+// ---- A drawing that cannot store an entity, whichever allocation fails
+// (the copy, its points or the growth of the entity list), throws and keeps
+// nothing of it: counts, extents and memory stay as they were.
+
+TEST(LineaMemoria, AFailedStoreKeepsNothingOfTheEntity) {
+  using Nodera::CDibujo;
+  using Nodera::CLinea;
+  using Nodera::CPunto;
+  CLinea<int> entera("L");
+  CLinea<double> real("R");
+  for (int i = 0; i < 20; ++i) {
+    entera << CPunto<int>(100 + i, 200, 3);
+    real << CPunto<double>(1.0 + i, 2.0, 3.0);
+  }
+  const Nodera::CTexto<int> texto(Nodera::CCoor3D<int>(50, 60, 0), "rotulo", "T", 9, 0, 0,
+                                  Nodera::CTexto<int>::Principio, Nodera::CTexto<int>::Base);
+  struct Caso {
+    const char* nombre;
+    std::function<bool(CDibujo<int>&)> guarda;
+  };
+  const Caso casos[] = {
+      {"a line", [&](CDibujo<int>& d) { return d.Inserta(entera); }},
+      {"a line of the other twin", [&](CDibujo<int>& d) { return d.Inserta(real); }},
+      {"a line taken over", [&](CDibujo<int>& d) { return d.Inserta(std::make_unique<CLinea<int>>(entera)); }},
+      {"a text", [&](CDibujo<int>& d) { return d.Inserta(texto); }},
+      {"a replaced line", [&](CDibujo<int>& d) { return d.Modifica(0, real); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    bool fallo = true;
+    for (std::int64_t k = 1; fallo; ++k) {
+      const std::int64_t antes = prueba::BytesVivos();
+      {
+        CDibujo<int> d;
+        d.Inserta(CLinea<int>(entera));  // one entity: the list is full
+        const unsigned int total = d.Cantidad(), lineas = d.CantidadLineas(), textos = d.CantidadTextos();
+        const Nodera::CMaximas<int> caja = d.GetMaximasInt();
+        const unsigned int puntos = d[0]->NPuntos();
+        fallo = false;
+        falla_tras = k;
+        try {
+          EXPECT_TRUE(c.guarda(d));
+        } catch (const std::bad_alloc&) {
+          fallo = true;
+        }
+        falla_tras = 0;
+        if (fallo) {
+          EXPECT_EQ(d.Cantidad(), total) << "allocation " << k;
+          EXPECT_EQ(d.CantidadLineas(), lineas) << "allocation " << k;
+          EXPECT_EQ(d.CantidadTextos(), textos) << "allocation " << k;
+          EXPECT_TRUE(d.GetMaximasInt() == caja) << "allocation " << k;
+          EXPECT_EQ(d[0]->NPuntos(), puntos) << "allocation " << k;
+        }
+      }
+      EXPECT_EQ(prueba::BytesVivos(), antes) << "allocation " << k;
+    }
+  }
 }
 
 // ---- Assignment of a drawing when copying the source's precision object fails.
