@@ -84,18 +84,35 @@ void CDibujo<T>::CopiaDe(const CDibujo<U>& otro) {
 
 template <class T>
 CDibujo<T>::CDibujo(const CDibujo& otro) : CObjetoFichero(otro) {
-  CopiaDe(otro);
+  CopiaAlConstruir(otro);
 }
 
 template <class T>
 CDibujo<T>::CDibujo(const CDibujo<Otro>& otro) : CObjetoFichero(otro) {
-  CopiaDe(otro);
+  CopiaAlConstruir(otro);
+}
+
+template <class T>
+template <class U>
+void CDibujo<T>::CopiaAlConstruir(const CDibujo<U>& otro) {
+  // A copy that fails half way is never destroyed: what it holds goes here.
+  try {
+    CopiaDe(otro);
+  } catch (...) {
+    Libera();
+    throw;
+  }
+}
+
+template <class T>
+void CDibujo<T>::Libera() {
+  Clear();
+  if (propia_) delete semilla_;
 }
 
 template <class T>
 CDibujo<T>::~CDibujo() {
-  Clear();
-  if (propia_) delete semilla_;
+  Libera();
 }
 
 template <class T>

@@ -203,6 +203,12 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   // fields, entities, sort state, origin, second text and point type.
   template <class U>
   void CopiaDe(const CDibujo<U>& otro);
+  // CopiaDe for a drawing being constructed: when it fails, what was copied
+  // is released before the failure goes on.
+  template <class U>
+  void CopiaAlConstruir(const CDibujo<U>& otro);
+  // Deletes the entities and the precision object the drawing owns.
+  void Libera();
   void Cuenta(const CEntidadVexo<T>& e, int signo);
   template <class E>
   bool Guarda(std::unique_ptr<E> copia, bool inserta, unsigned int i);

@@ -203,6 +203,49 @@ TEST(LineaMemoria, AFailedStoreKeepsNothingOfTheEntity) {
   }
 }
 
+// ---- A copy of a drawing that fails at any allocation keeps nothing.
+
+TEST(LineaMemoria, AFailedCopyOfADrawingKeepsNothing) {
+  using Nodera::CDibujo;
+  using Nodera::CLinea;
+  using Nodera::CPunto;
+  CDibujo<int> fuente;
+  for (int l = 0; l < 3; ++l) {
+    CLinea<int> linea("L");
+    for (int i = 0; i < 5; ++i) linea << CPunto<int>(10 * l + i, i, 0);
+    fuente.Inserta(linea);
+  }
+  fuente.Inserta(Nodera::CTexto<int>(Nodera::CCoor3D<int>(50, 60, 0), "rotulo", "T", 9, 0, 0,
+                                     Nodera::CTexto<int>::Principio, Nodera::CTexto<int>::Base));
+  const CDibujo<double> real(fuente);
+  struct Caso {
+    const char* nombre;
+    std::function<unsigned int()> copia;
+  };
+  const Caso casos[] = {
+      {"same twin", [&] { return CDibujo<int>(fuente).Cantidad(); }},
+      {"other twin", [&] { return CDibujo<int>(real).Cantidad(); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    bool fallo = true;
+    for (std::int64_t k = 1; fallo; ++k) {
+      const std::int64_t antes = prueba::BytesVivos();
+      unsigned int cantidad = 0;
+      fallo = false;
+      falla_tras = k;
+      try {
+        cantidad = c.copia();
+      } catch (const std::bad_alloc&) {
+        fallo = true;
+      }
+      falla_tras = 0;
+      if (!fallo) EXPECT_EQ(cantidad, fuente.Cantidad());
+      EXPECT_EQ(prueba::BytesVivos(), antes) << "allocation " << k;
+    }
+  }
+}
+
 // ---- Assignment of a drawing when copying the source's precision object fails.
 
 TEST(LineaMemoria, AFailedAssignmentKeepsTheDrawingsOwnPrecisionObject) {
