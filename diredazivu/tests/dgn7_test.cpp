@@ -1,8 +1,10 @@
 // DGN V7 import (DGNBIN), copy with re-coding (DGNaDGN) and regrouping
 // (OrdenarFicheroDGN), on files built from GDAL's 3-D seed.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <cstdio>
 #include <map>
@@ -338,6 +340,37 @@ TEST_F(Importacion, RefusalsLeaveTheDrawingFileAsItWas) {
       EXPECT_EQ(log.rfind(c.log_line, 0), 0u) << c.what << ": " << log;
     }
   }
+}
+
+// A log that cannot be created, or that a full disk cuts short, fails the
+// import with 7 and the drawing stays as it was.
+TEST_F(Importacion, ALogNotWrittenWholeFailsTheImportAndKeepsTheDrawing) {
+  std::vector<dgn7::Vertex> puntos;
+  for (int32_t i = 0; i < 20; ++i) puntos.push_back({i * 1000, i * 500, 7});
+  Dgn dgn;
+  dgn.mas(cadena(dgn7::kLineString, 1, puntos, {codigo(100)}));
+  ASSERT_EQ(importa(dgn), 0);
+  const std::string bin = dir.file("hoja.bin"), inf = dir.file("hoja.inf");
+  const auto tam_bin = static_cast<rlim_t>(std::filesystem::file_size(bin));
+  // A line a point in the log, 12 bytes a point in the drawing: the log is
+  // the larger, so a disk with room for the drawing cuts only the log.
+  ASSERT_LT(tam_bin, std::filesystem::file_size(inf));
+  write_file(bin, "previous drawing");
+  EXPECT_EQ(testsupport::run_in_child([&] {
+              std::signal(SIGXFSZ, SIG_IGN);
+              const rlimit limite{tam_bin, tam_bin};
+              if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) return -1;
+              std::string ruta = ruta_dgn;
+              return static_cast<int>(DGNBIN(ruta.data(), 0, 5, 1, 1));
+            }),
+            7);
+  EXPECT_EQ(read_file(bin), "previous drawing");
+  // A log path that is a folder.
+  std::filesystem::remove(inf);
+  std::filesystem::create_directory(inf);
+  std::string ruta = ruta_dgn;
+  EXPECT_EQ(DGNBIN(ruta.data(), 0, 5, 1, 1), 7);
+  EXPECT_EQ(read_file(bin), "previous drawing");
 }
 
 // A DGN file without elements (GDAL's seed, a file ogr2ogr wrote with no

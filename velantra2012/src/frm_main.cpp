@@ -209,7 +209,8 @@ QString LineaImportacionDGN(const QString& bin, const QString& dgn, int32_t ret,
                                                {3, "el fichero DGN es 2D; solo se importan ficheros 3D"},
                                                {4, "el fichero no es un DGN 2D ni 3D"},
                                                {5, "las unidades del trabajo no son válidas"},
-                                               {6, "no se pudo importar ningún elemento; el fichero BIN no se ha cambiado"}});
+                                               {6, "no se pudo importar ningún elemento; el fichero BIN no se ha cambiado"},
+                                               {7, "no se pudo crear o escribir el fichero .inf; el fichero BIN no se ha cambiado"}});
   if (no_importados > 0) linea += "; " + QString::number(no_importados) + " elementos no importados, vea el fichero .inf";
   return linea;
 }

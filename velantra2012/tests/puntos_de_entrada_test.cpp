@@ -295,6 +295,10 @@ TEST_F(ComandosConLibreria, ImportDgnReportsItsResultAndOpensTheLogOfRefusals) {
       // Refused before the log is written: an earlier run's log is not this run's.
       {5, "Elemento DGN en el byte 1536 no importado: coordenadas fuera de rango\r\n",
        "x.bin: las unidades del trabajo no son válidas (ret=5)", Dialogos::Icono::Critico, false},
+      // A log cut short by a full disk is no account of the import.
+      {7, "Elemento DGN en el byte 1536 no importado: coordenadas fuera de rango\r\n",
+       "x.bin: no se pudo crear o escribir el fichero .inf; el fichero BIN no se ha cambiado (ret=7)",
+       Dialogos::Icono::Critico, false},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.mensaje);

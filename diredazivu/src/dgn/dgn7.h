@@ -15,7 +15,8 @@
 // 3 the DGN file is 2-D; 4 neither 2-D nor 3-D (or no control block);
 // 5 scaleDen is 0 or less; 6 nothing imported, either because none of the
 // elements could be (each is logged) or because the file holds none and the
-// drawing file is not empty. On any status but 0 the drawing file is untouched.
+// drawing file is not empty; 7 the log not created or not written whole.
+// On any status but 0 the drawing file is untouched.
 VELANTRA_EXPORT int32_t DGNBIN(char* dgn, int32_t yShift, int32_t codeWidth, int32_t scaleNum,
                                int32_t scaleDen);
 // Copies a DGN file element by element, replacing the values of code

@@ -25,6 +25,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kNadaImportado = 6;
+constexpr int32_t kSinRegistro = 7;
 constexpr int kJustificacionSinTabla = 4;  // right top, whose offsets such texts get
 
 struct Importacion {
@@ -352,7 +353,8 @@ int32_t importa(char* ruta, int32_t desplazamiento_y, int32_t ancho_codigo, int3
   Importacion imp;
   imp.escala = static_cast<double>(num) / den;
   imp.ancho_codigo = ancho_codigo;
-  imp.log.open(vfs::change_extension(dgn, ".inf"));
+  const std::string inf = vfs::change_extension(dgn, ".inf");
+  if (!imp.log.open(inf)) return kSinRegistro;
 
   FicheroDGN fichero;
   if (!fichero.abre(dgn)) {
@@ -411,8 +413,15 @@ int32_t importa(char* ruta, int32_t desplazamiento_y, int32_t ancho_codigo, int3
     return kNadaImportado;
   }
   escrito = escrito && salida.write(imp.salida.data(), imp.salida.size());
-  if (!escrito || !salida.commit()) {
+  if (!escrito) {
     imp.log.printf("No se pudo escribir el fichero BIN %s\n", bin.c_str());
+    return 2;
+  }
+  // The drawing replaces the old one only once its log is whole.
+  if (!imp.log.close()) return kSinRegistro;
+  if (!salida.commit()) {
+    if (imp.log.open(inf, vfs::CrlfWriter::Mode::Append))
+      imp.log.printf("No se pudo escribir el fichero BIN %s\n", bin.c_str());
     return 2;
   }
   return 0;
