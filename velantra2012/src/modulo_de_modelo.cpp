@@ -107,13 +107,17 @@ QString CodigoDeCampo(const jet::Field& campo, int32_t nDigitos) {
   return nDigitos == 6 ? FormaCodigo(std::llround(Numero(campo)), nDigitos) : Texto(campo);
 }
 
-bool CodigosDelDibujo(const QString& mapa, std::set<int64_t>& codigos) {
+bool LeerDibujo(const QString& mapa, vexo::FileBytes& datos) {
   const int fd = ::open(vfs::resolve(mapa.toStdString()).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  vexo::FileBytes datos;
   const bool leido = vexo::read_whole_file(fd, datos);
   ::close(fd);
-  if (!leido) return false;
+  return leido;
+}
+
+bool CodigosDelDibujo(const QString& mapa, std::set<int64_t>& codigos) {
+  vexo::FileBytes datos;
+  if (!LeerDibujo(mapa, datos)) return false;
   for (const vexo::Record& registro : vexo::read_records(datos)) {
     codigos.insert(vexo::code_number(registro.header));
     for (std::size_t i = 0; i < registro.header.link_count && i < registro.links.size(); ++i) {

@@ -17,6 +17,8 @@
 #include <set>
 #include <vector>
 
+#include "vexo/codec.h"
+
 namespace vfs {
 class CrlfWriter;
 }
@@ -82,6 +84,8 @@ QString LineaMapaDeControl(int32_t indiceMapa, const QString& mapa);
 // of their links, as numbers; a code is there exactly when the library's
 // EstaEsteCodigo finds it. False when the drawing cannot be read.
 bool CodigosDelDibujo(const QString& mapa, std::set<int64_t>& codigos);
+// The bytes of a drawing file; false when it cannot be read.
+bool LeerDibujo(const QString& mapa, vexo::FileBytes& datos);
 
 // Builds with Nodalex2004 the topology of every enclosure kind present in a
 // map (ListaMapas[indiceMapa], or the active drawing when indiceMapa is

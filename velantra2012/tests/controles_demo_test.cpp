@@ -3,7 +3,9 @@
 // task file it leaves is well-formed XML for xmllint.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include "trabajo_demo_gui.h"
@@ -24,10 +26,12 @@ class ControlesDemo : public TrabajoDemoGui {
 const std::vector<std::string> kActivas = {"E1-43000-58000-11", "E1-43040-58000-12", "E1-43000-58030-21", "E1-43040-58030-22"};
 
 // The geometric report's lines for the map m: every check clean but the
-// errors counted for the spot-height texts and the axes.
+// errors counted for the spot-height texts and the axes, and no entity
+// changed by the joining and the splitting.
 std::vector<std::string> LineasGeometrico(const std::string& m, int textos_de_cota, int ejes) {
   const std::string ptt = std::to_string(textos_de_cota), eje = std::to_string(ejes);
-  return {"--->Fichero duplicadas = " + m + ".dup.Bin  errores=0   ret=0\r\n",
+  return {"--->Juntando entidades  entidades cambiadas=0 nuevas=0   ret=0\r\n",
+          "--->Fichero duplicadas = " + m + ".dup.Bin  errores=0   ret=0\r\n",
           "--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0; ret = 0\r\n",
           "--->Punto y texto de cota = " + m + ".PtT1.task.xml  errores = " + ptt + "; ret = 0\r\n",
           "--->PtxCurvas = " + m + ".PtxCurvas1.task.xml  errores = 0; ret = 0\r\n",
@@ -35,9 +39,20 @@ std::vector<std::string> LineasGeometrico(const std::string& m, int textos_de_co
           "--->BajaZ = " + m + ".BajaZ.task.xml  errores = 0; ret = 0\r\n",
           "--->PatronTalud = " + m + ".PatronTalud.task.xml  errores = 0; ret = 0\r\n",
           "--->Fichero intersecciones curvas de nivel 1000 = " + m + ".int1.Bin  errores=0   ret=0\r\n",
+          "--->Tramificando los ejes  entidades cambiadas=0 nuevas=0   ret=0\r\n",
           "--->EJES = " + m + ".Ejes.task.xml  errores = " + eje + "; ret = 0\r\n",
           "--->Fichero extremos libres1 = " + m + ".ext1.task.xml  errores=0   ret=0\r\n",
           "--->Fichero cruce curvas de nivel y 3DT = " + m + ".errZalti1.task.xml  errores=0   ret=0\r\n"};
+}
+
+// The geometric report's lines of the map m: from its "Procesando" line to
+// the next map's.
+std::string BloqueGeometrico(const std::string& informe, const std::string& m) {
+  const std::string cabeza = "Procesando el fichero VEXO ";
+  const std::size_t inicio = informe.find(cabeza + m + "\r\n");
+  if (inicio == std::string::npos) return {};
+  const std::size_t fin = informe.find(cabeza, inicio + cabeza.size());
+  return informe.substr(inicio, fin == std::string::npos ? std::string::npos : fin - inicio);
 }
 
 TEST_F(ControlesDemo, EveryTaskFileIsWellFormed) {
@@ -136,8 +151,9 @@ TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
   Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_1");
   std::string informe = read_file(carpeta + "/hojas/ControlGeometrico.txt");
   for (const std::string& hoja : kActivas) {
+    const std::string bloque = BloqueGeometrico(informe, Hoja(hoja));
     for (const std::string& linea : LineasGeometrico(Hoja(hoja), 0, 0)) {
-      EXPECT_TRUE(limpio(informe, linea)) << linea << informe;
+      EXPECT_TRUE(limpio(bloque, linea)) << linea << informe;
     }
   }
   // Streets meet at shared vertices: no height step along an axis.
@@ -152,6 +168,56 @@ TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
   EXPECT_TRUE(limpio(informe, "--->Punto y texto de cota = " + tareas + "  errores = 1; ret = 0\r\n")) << informe;
   EXPECT_NE(read_file(tareas).find("Error texto de cota sin punto asociado"), std::string::npos);
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+}
+
+// The geometric control over every map with every check ticked leaves
+// every sheet byte for byte as it was: no two lines of a code meet alone end
+// to end (nothing to join), every axis ends where it meets another (nothing
+// to split).
+TEST_F(ControlesDemo, TheGeometricControlLeavesEverySheetAsItWas) {
+  std::map<std::string, std::string> antes;
+  for (const demo::Hoja& hoja : demo::Hojas()) antes[hoja.nombre] = read_file(Hoja(hoja.nombre));
+  Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_1");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  const std::string informe = read_file(carpeta + "/hojas/ControlGeometrico.txt");
+  for (const std::string& hoja : kActivas) {
+    EXPECT_NE(informe.find("Procesando el fichero VEXO " + Hoja(hoja) + "\r\n"), std::string::npos) << hoja;
+  }
+  for (const auto& [hoja, bytes] : antes) {
+    const std::string despues = read_file(Hoja(hoja));
+    EXPECT_TRUE(despues == bytes) << hoja << ": " << bytes.size() << " bytes became " << despues.size();
+  }
+}
+
+// Each stage that edits the sheet says in the report how many of its
+// entities it changed and how many it added: a boundary planted in two
+// pieces is joined into one, two planted axes crossing are split into four,
+// and with "borrar flecos" a 10 cm dangling piece is deleted.
+TEST_F(ControlesDemo, EditingStagesOfTheGeometricControlSayWhatTheyChanged) {
+  const std::string m = Hoja(kActivas[0]);
+  const vexo::Point so = Registros(m).front().points.front();  // the zone's south-west corner
+  auto en = [&](double x, double y) {
+    return vexo::Point{so.x + static_cast<int32_t>(std::lround(x * kMetro)),
+                       so.y + static_cast<int32_t>(std::lround(y * kMetro)), 60 * kMetro};
+  };
+  Anadir(m, {Linea("030101", {en(10, 10), en(20, 10)}), Linea("030101", {en(20, 10), en(30, 12)}),
+             Linea("040101", {en(10, 280), en(50, 280)}), Linea("040101", {en(30, 270), en(30, 290)}),
+             Linea("030101", {en(25, 11), en(25, 11.1)})});
+  auto* forma = Abrir("mnuBuscarDup", "frmControlGeometrico");
+  ASSERT_NE(forma, nullptr);
+  auto* flecos = forma->findChild<QAbstractButton*>("optExt_1");
+  ASSERT_NE(flecos, nullptr);
+  flecos->click();
+  Pulsar(forma, "Command1_0");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  const std::string informe = read_file(carpeta + "/hojas/ControlGeometrico.txt");
+  for (const char* linea :
+       {"--->Juntando entidades  entidades cambiadas=2 nuevas=1   ret=0\r\n",
+        "--->Tramificando los ejes  entidades cambiadas=2 nuevas=4   ret=0\r\n",
+        "  entidades cambiadas=1 nuevas=0   ret=0\r\n------->Tolerancias utilizadas Min=20  Max=100\r\n"}) {
+    EXPECT_NE(informe.find(linea), std::string::npos) << linea << informe;
+  }
+  EXPECT_EQ(Vivos(m, "040101").size(), 4u);
 }
 
 // The coding control finds nothing on the sheets, and exactly the text
@@ -195,7 +261,7 @@ TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
   Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_0");
   const std::string geometrico = read_file(hojas + "ControlGeometrico.txt");
   for (const std::string& linea : LineasGeometrico(m, 1, 1)) {
-    EXPECT_NE(geometrico.find(linea), std::string::npos) << linea << geometrico;
+    EXPECT_NE(BloqueGeometrico(geometrico, m).find(linea), std::string::npos) << linea << geometrico;
   }
   EXPECT_NE(read_file(m + ".PtT1.task.xml").find("Error texto de cota sin punto asociado"), std::string::npos);
   EXPECT_NE(read_file(m + ".Ejes.task.xml").find("EJE con 2 extremos libres"), std::string::npos);

@@ -118,7 +118,7 @@ TEST_F(Geometrico, EachCheckCallsAndReports) {
     std::string llamadas, informe;
   } casos[] = {
       {0, "Segmaru2004 " + m + " " + m + ".$$$.bin " + m + ".1.tab 100 100 0 0 0 0 -1 0 0 0 0 NULL\n",
-       "--->Juntando entidades   ret=0\r\n"},
+       "--->Juntando entidades  entidades cambiadas=0 nuevas=0   ret=0\r\n"},
       {1,
        "CopiarFichero " + m + " " + m + ".bin\nTRAMIFICAR " + m + ".bin " + m + ".1.tab -1\nSegmaru2004 " + m +
            ".bin " + m + ".dup.Bin " + m + ".1.tab 100 100 0 0 0 1 0 0 0 0 0 NULL\n",
@@ -150,7 +150,8 @@ TEST_F(Geometrico, EachCheckCallsAndReports) {
            "--->PatronTalud = " + m + ".PatronTalud.task.xml  errores = 0; ret = 0\r\n"},
       {9,
        "TRAMIFICAR " + m + " " + m + ".8.tab -1\nControlEjes " + m + " " + m + ".8.tab 0 100 4000000\n",
-       "--->EJES = " + m + ".Ejes.task.xml  errores = 0; ret = 0\r\n"},
+       "--->Tramificando los ejes  entidades cambiadas=0 nuevas=0   ret=0\r\n--->EJES = " + m +
+           ".Ejes.task.xml  errores = 0; ret = 0\r\n"},
       {10, "BuscarArcosColgantes " + m + " " + m + ".1.tab ext1 0 100 0 100 4000000\n",
        "--->Fichero extremos libres1 = " + m + ".ext1.task.xml  errores=0   ret=0\r\n"
        "------->Tolerancias utilizadas Min=0  Max=100\r\n"},
@@ -257,7 +258,8 @@ TEST_F(Geometrico, BothScalesRunInOrderOverTheSameLists) {
   EXPECT_EQ(otra.Registro().find("ZFija2"), std::string::npos);
   EXPECT_NE(otra.Registro().find("\nBajaZ "), std::string::npos);
   EXPECT_EQ(otra.Registro().find("ErroresZ2"), std::string::npos);
-  EXPECT_EQ(Informe(), "Procesando el fichero VEXO " + m + "\r\n--->Juntando entidades   ret=0\r\n--->BajaZ = " + m +
+  EXPECT_EQ(Informe(), "Procesando el fichero VEXO " + m +
+                           "\r\n--->Juntando entidades  entidades cambiadas=0 nuevas=0   ret=0\r\n--->BajaZ = " + m +
                            ".BajaZ.task.xml  errores = 0; ret = 0\r\n");
 }
 
@@ -316,7 +318,7 @@ TEST_F(Geometrico, TheJoinErrorDrawingIsDeletedOnlyOnSuccess) {
     falsa.Resultado("Segmaru2004", ret);
     Pulsar(0);
     EXPECT_EQ(std::filesystem::exists(mapas[0] + ".$$$.bin"), ret != 0);
-    EXPECT_NE(Informe().find("--->Juntando entidades   ret=" + std::to_string(ret)), std::string::npos);
+    EXPECT_NE(Informe().find("--->Juntando entidades  entidades cambiadas=0 nuevas=0   ret=" + std::to_string(ret)), std::string::npos);
   }
   // It is not a temporary file: nothing registers it.
   EXPECT_EQ(read_file(tmp.file("Basura.bat")).find(".$$$.bin"), std::string::npos);

@@ -84,9 +84,10 @@ TEST_F(HerramientasDemo, ConstruccionesPutsACentroidInEveryPolygon) {
   }
   EXPECT_EQ(Vivos(h, "030102").size(), 24u);
   EXPECT_EQ(Vivos(h, "010104").size(), 4u);
-  // The parcel lines already end where they meet; the road edges meet no
+  // The parcel lines already end where they meet: 13 a block, a side
+  // between two nodes or a corner of the block; the road edges meet no
   // other line of their kind.
-  EXPECT_EQ(Vivos(h, "030101").size(), 4u * 17);
+  EXPECT_EQ(Vivos(h, "030101").size(), 4u * 13);
   EXPECT_EQ(Vivos(h, "010102").size(), 4u);
 }
 

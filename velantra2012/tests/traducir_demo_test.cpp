@@ -129,7 +129,7 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   ASSERT_TRUE(testsupport::have_program("ogrinfo")) << "ogrinfo (gdal-bin) is needed";
   const auto resumen = testsupport::run_command({"ogrinfo", "-so", "-al", EnHojas("E1-43000-58000-11.DGN")});
   ASSERT_EQ(resumen.status, 0) << resumen.output;
-  EXPECT_NE(resumen.output.find("Feature Count: 276\n"), std::string::npos) << resumen.output;
+  EXPECT_NE(resumen.output.find("Feature Count: 269\n"), std::string::npos) << resumen.output;
   EXPECT_NE(resumen.output.find("Extent: (430000.000000, 4580000.000000) - (430400.000000, 4580300.000000)"),
             std::string::npos)
       << resumen.output;
@@ -242,8 +242,8 @@ TEST_F(TraducirDemo, BTABuildsTheTopologiesAndLeavesItsLogAndTasks) {
   const auto r = testsupport::run_command({"xmllint", "--noout", EnHojas("E1-43000-58000-11.BTA.task.xml")});
   EXPECT_EQ(r.status, 0) << r.output;
   // The shapefile and dBASE sets, read back by shapelib's tools: the sheet's
-  // 24 buildings and 24 parcels as polygons from their enclosures, its six
-  // street pieces as lines.
+  // 24 buildings and 24 parcels as polygons from their enclosures, its 15
+  // street axes (cut where streets meet) as lines.
   for (const char* herramienta : {"shpdump", "dbfdump"}) ASSERT_TRUE(testsupport::have_program(herramienta)) << herramienta;
   auto salida = [](const std::vector<std::string>& orden) {
     const auto r = testsupport::run_command(orden);
@@ -256,7 +256,7 @@ TEST_F(TraducirDemo, BTABuildsTheTopologiesAndLeavesItsLogAndTasks) {
   const std::string parcelas = salida({"shpdump", EnHojas("Parcelas.shp")});
   EXPECT_NE(parcelas.find("Shapefile Type: PolygonZ   # of Shapes: 24\n"), std::string::npos) << parcelas.substr(0, 300);
   const std::string calles = salida({"shpdump", EnHojas("Calles.shp")});
-  EXPECT_NE(calles.find("Shapefile Type: ArcZ   # of Shapes: 6\n"), std::string::npos) << calles.substr(0, 300);
+  EXPECT_NE(calles.find("Shapefile Type: ArcZ   # of Shapes: 15\n"), std::string::npos) << calles.substr(0, 300);
   // Each record carries its own entity's attributes as the attribute
   // database holds them: the sheet's buildings (floors, use, sheet) and
   // parcels (reference, area, sheet, label) each once, and the street names.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,56 @@ std::vector<std::vector<P>> Recortar(const std::vector<P>& linea, const Rectangu
     }
   }
   if (actual.size() > 1) partes.push_back(actual);
+  // A closed line cut by the rectangle whose start lies inside: its last
+  // and first parts are one piece through the start.
+  if (partes.size() > 1 && linea.front().x == linea.back().x && linea.front().y == linea.back().y &&
+      partes.front().front().x == linea.front().x && partes.front().front().y == linea.front().y &&
+      partes.back().back().x == linea.back().x && partes.back().back().y == linea.back().y) {
+    partes.back().insert(partes.back().end(), partes.front().begin() + 1, partes.front().end());
+    partes.front() = std::move(partes.back());
+    partes.pop_back();
+  }
   return partes;
+}
+
+using Clave = std::pair<double, double>;
+Clave ClaveDe(P p) { return {p.x, p.y}; }
+
+// The pieces of a line cut at every inner vertex where `nodos` counts two
+// lines or more: lines of a network meet only end to end there.
+std::vector<std::vector<P>> PartirEnNodos(const std::vector<P>& linea, const std::map<Clave, int>& nodos) {
+  std::vector<std::vector<P>> piezas{{linea.front()}};
+  for (std::size_t i = 1; i < linea.size(); ++i) {
+    piezas.back().push_back(linea[i]);
+    const auto it = nodos.find(ClaveDe(linea[i]));
+    if (i + 1 < linea.size() && it != nodos.end() && it->second > 1) piezas.push_back({linea[i]});
+  }
+  return piezas;
+}
+
+// The lines of a network joined where exactly two of them end and nothing
+// else meets: each line then runs from node to node.
+std::vector<std::vector<P>> UnirEntreNodos(std::vector<std::vector<P>> lineas) {
+  for (bool unidas = true; unidas;) {
+    unidas = false;
+    std::map<Clave, std::vector<std::size_t>> extremos;
+    for (std::size_t i = 0; i < lineas.size(); ++i) {
+      extremos[ClaveDe(lineas[i].front())].push_back(i);
+      extremos[ClaveDe(lineas[i].back())].push_back(i);
+    }
+    for (const auto& [punto, de] : extremos) {
+      if (de.size() != 2 || de[0] == de[1]) continue;
+      std::vector<P> a = lineas[de[0]], b = lineas[de[1]];
+      if (ClaveDe(a.back()) != punto) std::reverse(a.begin(), a.end());
+      if (ClaveDe(b.front()) != punto) std::reverse(b.begin(), b.end());
+      a.insert(a.end(), b.begin() + 1, b.end());
+      lineas[de[0]] = std::move(a);
+      lineas.erase(lineas.begin() + static_cast<std::ptrdiff_t>(de[1]));
+      unidas = true;
+      break;
+    }
+  }
+  return lineas;
 }
 
 // Moves along the edge the end of the line lying on the horizontal edge at
@@ -347,10 +397,11 @@ std::vector<std::vector<P>> Curvas(double& primera) {
     const double b = a / std::sqrt(1.6);
     const int n = std::max(36, static_cast<int>(2 * M_PI * a / 5));
     std::vector<P> anillo;
-    for (int i = 0; i <= n; ++i) {
+    for (int i = 0; i < n; ++i) {
       const double t = 2 * M_PI * i / n;
       anillo.push_back({kCima.x + a * std::cos(t), kCima.y + b * std::sin(t)});
     }
+    anillo.push_back(anillo.front());  // closed exactly
     curvas.push_back(anillo);
   }
   return curvas;
@@ -370,20 +421,42 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
   d.Linea(kMarcoHoja, {{medio, marco.y1}, {marco.x1, marco.y1}, {marco.x1, marco.y0}, {marco.x0, marco.y0},
                        {marco.x0, marco.y1}, {medio, marco.y1}});
 
-  // Streets: axes linked to their street row, a name label per piece.
+  // The axes (streets, river and brooks) are one network: each is cut where
+  // another meets it, so that axes meet only end to end.
+  std::vector<P> eje_rio;
+  for (double x = 180; x <= 820; x += 10) eje_rio.push_back({x, RioY(x)});
+  std::vector<std::pair<std::string, std::vector<P>>> calles;
   for (const Calle& calle : Calles()) {
-    for (const auto& pieza : Recortar(calle.eje, marco)) {
-      const int mslink = atributos.Calle(calle.nombre);
-      d.Linea(kEjeCalle, pieza, {Enlace(kTablaCalles, mslink)});
-      const P a = pieza.front();
-      const P b = pieza.back();
-      const double largo = std::hypot(b.x - a.x, b.y - a.y);
-      if (largo < 60) continue;
-      const double angulo = std::atan2(b.y - a.y, b.x - a.x) * 180 / M_PI;
-      const double ux = (b.x - a.x) / largo, uy = (b.y - a.y) / largo;
-      const P inicio{a.x + ux * (largo / 2 - 20) - uy * 1.2, a.y + uy * (largo / 2 - 20) + ux * 1.2};
-      d.Texto(kNombreCalle, inicio, calle.nombre, 2.5, angulo);
-    }
+    for (auto& pieza : Recortar(calle.eje, marco)) calles.emplace_back(calle.nombre, std::move(pieza));
+  }
+  const auto rios = Recortar(eje_rio, marco);
+  std::vector<std::vector<P>> arroyos;
+  for (const auto& arroyo : Arroyos()) {
+    for (auto& pieza : Recortar(arroyo, marco)) arroyos.push_back(std::move(pieza));
+  }
+  std::map<Clave, int> nodos;  // vertex -> the axes through it
+  auto cuenta = [&nodos](const std::vector<P>& eje) {
+    std::set<Clave> propios;
+    for (const P& p : eje) propios.insert(ClaveDe(p));
+    for (const Clave& c : propios) ++nodos[c];
+  };
+  for (const auto& calle : calles) cuenta(calle.second);
+  for (const auto& eje : rios) cuenta(eje);
+  for (const auto& eje : arroyos) cuenta(eje);
+
+  // Streets: axes linked to their street row, a name label per street piece
+  // of the sheet.
+  for (const auto& [nombre, pieza] : calles) {
+    const int mslink = atributos.Calle(nombre);
+    for (const auto& tramo : PartirEnNodos(pieza, nodos)) d.Linea(kEjeCalle, tramo, {Enlace(kTablaCalles, mslink)});
+    const P a = pieza.front();
+    const P b = pieza.back();
+    const double largo = std::hypot(b.x - a.x, b.y - a.y);
+    if (largo < 60) continue;
+    const double angulo = std::atan2(b.y - a.y, b.x - a.x) * 180 / M_PI;
+    const double ux = (b.x - a.x) / largo, uy = (b.y - a.y) / largo;
+    const P inicio{a.x + ux * (largo / 2 - 20) - uy * 1.2, a.y + uy * (largo / 2 - 20) + ux * 1.2};
+    d.Texto(kNombreCalle, inicio, nombre, 2.5, angulo);
   }
 
   // Blocks, parcels and buildings.
@@ -394,21 +467,24 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
     d.Linea(kBordeCalzada, Rectangulo4(m.x0, m.y0, m.x1, m.y1));
     d.Centroide(kCentroideManzana, {(m.x0 + m.x1) / 2, (m.y0 + m.y1) / 2});
     // The parcels fill the block 1 m inside the road edge (the pavement).
-    // Their boundaries are one network, each drawn once from node to node:
-    // the polygons are built from lines that end where they meet.
+    // Their boundaries are one network, each drawn once from node to node
+    // (where three boundaries meet): the polygons are built from lines that
+    // end where they meet, and no two of them continue each other.
     const Rectangulo lote{m.x0 + 1, m.y0 + 1, m.x1 - 1, m.y1 - 1};
     const int columnas = 3;
     const int filas = 2;
     const double ancho = (lote.x1 - lote.x0) / columnas;
     const double fondo = (lote.y1 - lote.y0) / filas;
+    std::vector<std::vector<P>> lindes;
     for (int f = 0; f <= filas; ++f) {
       const double y = lote.y0 + f * fondo;
-      for (int c = 0; c < columnas; ++c) d.Linea(kParcela, {{lote.x0 + c * ancho, y}, {lote.x0 + (c + 1) * ancho, y}});
+      for (int c = 0; c < columnas; ++c) lindes.push_back({{lote.x0 + c * ancho, y}, {lote.x0 + (c + 1) * ancho, y}});
     }
     for (int c = 0; c <= columnas; ++c) {
       const double x = lote.x0 + c * ancho;
-      for (int f = 0; f < filas; ++f) d.Linea(kParcela, {{x, lote.y0 + f * fondo}, {x, lote.y0 + (f + 1) * fondo}});
+      for (int f = 0; f < filas; ++f) lindes.push_back({{x, lote.y0 + f * fondo}, {x, lote.y0 + (f + 1) * fondo}});
     }
+    for (const auto& linde : UnirEntreNodos(lindes)) d.Linea(kParcela, linde);
     // Centroids, labels and buildings keep their places on the block's
     // thirds and halves.
     const double tercio = (m.x1 - m.x0) / columnas;
@@ -444,10 +520,8 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
   }
 
   // River: centre line with heights falling downstream, both banks.
-  std::vector<P> eje;
-  for (double x = 180; x <= 820; x += 10) eje.push_back({x, RioY(x)});
-  for (const auto& pieza : Recortar(eje, marco)) {
-    d.Linea(kEjeRio, pieza);
+  for (const auto& pieza : rios) {
+    for (const auto& tramo : PartirEnNodos(pieza, nodos)) d.Linea(kEjeRio, tramo);
     std::vector<P> norte, sur;
     for (const P& p : pieza) {
       norte.push_back({p.x, p.y + 7});
@@ -458,8 +532,8 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
     const P medio = pieza[pieza.size() / 2];
     if (pieza.size() > 10) d.Texto(kToponimo, {medio.x - 10, medio.y - 2}, "Río Verde", 4.0);
   }
-  for (const auto& arroyo : Arroyos()) {
-    for (const auto& pieza : Recortar(arroyo, marco)) d.Linea(kEjeRio, pieza);
+  for (const auto& arroyo : arroyos) {
+    for (const auto& tramo : PartirEnNodos(arroyo, nodos)) d.Linea(kEjeRio, tramo);
   }
 
   // Contours. On the sheet with planted errors the first contour reaching

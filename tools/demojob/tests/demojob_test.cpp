@@ -112,7 +112,8 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
     ASSERT_GT(registros.size(), hoja.activa ? 100u : 30u) << ruta;
     std::vector<std::pair<int, std::vector<vexo::Point>>> anillos;  // code, closed ring
     // Parcel boundaries are one network: each piece drawn once, from node
-    // to node (every end meets at least one other piece).
+    // to node, where three pieces or more end (no two pieces continue each
+    // other: the geometric control has nothing to join).
     using XY = std::pair<int32_t, int32_t>;
     std::map<XY, int> extremos_de_parcela;
     std::set<std::pair<XY, XY>> tramos_de_parcela;
@@ -144,7 +145,7 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
         anillos.push_back({codigo, r.points});
       }
       if (codigo == 30101) {
-        EXPECT_EQ(r.points.size(), 2u);
+        EXPECT_LE(r.points.size(), 3u);  // a side, or a corner of the block
         const XY a{r.points.front().x, r.points.front().y}, b{r.points.back().x, r.points.back().y};
         ++extremos_de_parcela[a];
         ++extremos_de_parcela[b];
@@ -157,7 +158,7 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
         EXPECT_EQ(rs.field(0).value.to_integer(), 1) << tablas.at(enlace.table) << " " << enlace.mslink;
       }
     }
-    for (const auto& [punto, n] : extremos_de_parcela) EXPECT_GE(n, 2) << hoja.nombre << " free parcel line end";
+    for (const auto& [punto, n] : extremos_de_parcela) EXPECT_GE(n, 3) << hoja.nombre << " parcel line end not a node";
     // Every building and block centroid lies inside one ring of its
     // enclosure's border code, every parcel centroid inside one block.
     for (const auto& r : registros) {

@@ -1,6 +1,8 @@
 #include "control/comprobaciones_geometricas.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "comando.h"
@@ -40,6 +42,46 @@ void Intentar(const Contexto& c, const std::function<void()>& paso) {
   }
 }
 
+// ---- What a stage that edits the map changed --------------------------------
+
+// The map's drawing file as it was before a stage that edits it. The
+// libraries mark records deleted or rewrite them where they stand, and
+// append what they write: a record of the file as it was keeps its offset,
+// so afterwards those whose bytes differ were changed and those past the old
+// end are new.
+class Edicion {
+ public:
+  explicit Edicion(const QString& m) : m_(m), leido_(ModuloDeModelo::LeerDibujo(m, antes_)) {}
+  // "  entidades cambiadas=N nuevas=M" for the stage's report line; "?" for
+  // counts of a drawing that could not be read.
+  QString Resumen() const {
+    vexo::FileBytes despues;
+    if (!leido_ || !ModuloDeModelo::LeerDibujo(m_, despues)) return "  entidades cambiadas=? nuevas=?";
+    int cambiadas = 0, nuevas = 0;
+    for (std::size_t at = 0;;) {
+      const vexo::ReadInfo r = vexo::measure_record(antes_, at);
+      if (r.result != vexo::kRead) break;
+      const auto registro = antes_.begin() + static_cast<std::ptrdiff_t>(at);
+      cambiadas += at + r.size > despues.size() ||
+                   !std::equal(registro, registro + static_cast<std::ptrdiff_t>(r.size),
+                               despues.begin() + static_cast<std::ptrdiff_t>(at));
+      at += r.size;
+    }
+    for (std::size_t at = antes_.size();;) {
+      const vexo::ReadInfo r = vexo::measure_record(despues, at);
+      if (r.result != vexo::kRead) break;
+      ++nuevas;
+      at += r.size;
+    }
+    return "  entidades cambiadas=" + N(cambiadas) + " nuevas=" + N(nuevas);
+  }
+
+ private:
+  QString m_;
+  vexo::FileBytes antes_;
+  bool leido_;
+};
+
 // ---- The line-network tool -------------------------------------------------
 
 struct Interruptores {
@@ -66,8 +108,9 @@ void Juntar(const Contexto& c) {
   Module1::MostrarEstado("Juntando entidades por tabla:  " + c.m);
   const QString errores = c.m + ".$$$.bin";
   Cuentas n;
+  const Edicion edicion(c.m);
   const int32_t ret = Segmaru(c, c.m, errores, lista, {.juntar = -1}, n);
-  c.Linea("--->Juntando entidades   ret=" + N(ret));
+  c.Linea("--->Juntando entidades" + edicion.Resumen() + "   ret=" + N(ret));
   if (ret == 0) vfs::remove_file(errores.toStdString());
 }
 
@@ -166,7 +209,9 @@ void Ejes(const Contexto& c) {
   const QString lista = EscribirListaCC(c.m, 8, 0);
   Module1::MostrarEstado("Tramificando los ejes del fichero : " + c.m);
   int32_t tramos = -1;
-  SinCongelar([&] { return Dll::TRAMIFICAR(c.m, lista, tramos); });
+  const Edicion edicion(c.m);
+  const int32_t partidos = SinCongelar([&] { return Dll::TRAMIFICAR(c.m, lista, tramos); });
+  c.Linea("--->Tramificando los ejes" + edicion.Resumen() + "   ret=" + N(partidos));
   Module1::MostrarEstado("EJES : " + c.m);
   const QString tareas = c.m + ".Ejes.task.xml";
   Module1::RegistrarFicheroTemporal(tareas);
@@ -184,10 +229,13 @@ void ExtremosLibres(const Contexto& c, int s) {
   Module1::MostrarEstado("Buscando extremos libres:  " + c.m + "  TolMax=" + Tolerancia(maxima) +
                          "  TolMin=" + Tolerancia(minima));
   int32_t errores = 0, unidades = c.v.unidades, desplazamiento = c.v.desplazamiento;
+  // A minimum tolerance deletes and trims short pieces.
+  std::optional<Edicion> edicion;
+  if (minima > 0) edicion.emplace(c.m);
   const int32_t ret = SinCongelar(
       [&] { return Dll::BuscarArcosColgantes(c.m, lista, nombre, minima, maxima, errores, unidades, desplazamiento); });
   c.Linea(QString(s == 0 ? "--->Fichero extremos libres1 = " : "--->Fichero extremos libres5 = ") + tareas +
-          "  errores=" + N(errores) + "   ret=" + N(ret));
+          "  errores=" + N(errores) + (edicion ? edicion->Resumen() : QString()) + "   ret=" + N(ret));
   c.Linea("------->Tolerancias utilizadas Min=" + Tolerancia(c.v.extremoMin[s]) +
           "  Max=" + Tolerancia(c.v.extremoMax[s]));
 }
@@ -199,9 +247,13 @@ void ErroresZ(const Contexto& c, int s) {
   Module1::RegistrarFicheroTemporal(tareas);
   double minima = c.v.zMin[s], maxima = c.v.zMax[s];
   int32_t errores = 0, unidades = c.v.unidades, desplazamiento = c.v.desplazamiento, intervalo = c.v.intervalo[s];
+  // A minimum tolerance corrects the heights of lines where they cross.
+  std::optional<Edicion> edicion;
+  if (minima > 0) edicion.emplace(c.m);
   const int32_t ret = SinCongelar(
       [&] { return Dll::ErroresZ2(c.m, lista, nombre, minima, maxima, errores, unidades, desplazamiento, intervalo); });
-  c.Linea("--->Fichero cruce curvas de nivel y 3DT = " + tareas + "  errores=" + N(errores) + "   ret=" + N(ret));
+  c.Linea("--->Fichero cruce curvas de nivel y 3DT = " + tareas + "  errores=" + N(errores) +
+          (edicion ? edicion->Resumen() : QString()) + "   ret=" + N(ret));
   c.Linea("------->Tolerancias utilizadas  Max=" + Tolerancia(c.v.zMax[s]) + " Min=" + Tolerancia(c.v.zMin[s]));
 }
 
