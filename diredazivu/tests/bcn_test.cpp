@@ -15,7 +15,6 @@
 #include "jet/jet.h"
 #include "test_support.h"
 #include "texto/texto_entrada.h"
-#include "vexo/fichero_vexo.h"
 #include "vfs/codepage.h"
 #include "vfs/paths.h"
 #include "topologia_prueba.h"
@@ -189,37 +188,14 @@ struct Escenario {
 };
 
 
-// The set read back against the drawing and the translation table: every
-// live line whose code the table makes translatable, once, in file order,
-// with its points.
-void comprueba_conjunto(const std::string& dibujo, std::size_t lineas_cabecera,
-                        const std::set<std::string>& no_traducibles = {"900000", "777777"}) {
-  const ConjuntoBcn c = lee_conjunto(dibujo, lineas_cabecera, true);
-  CFicheroVexo f;
-  ASSERT_TRUE(f.AbreParaLeer(dibujo));
-  std::vector<LineaBcn> esperadas;
-  for (const auto& e : f.entidades) {
-    if (!e->Viva() || e->Tipo() != vexo::kKindLine || e->puntos.size() < 2 || no_traducibles.contains(e->Codigo())) {
-      continue;
-    }
-    LineaBcn l{e->Codigo(), {}, {}};
-    for (const auto& p : e->puntos) l.puntos.push_back({p.z, p.x, p.y});
-    esperadas.push_back(l);
-  }
-  ASSERT_EQ(c.lineas.size(), esperadas.size());
-  for (std::size_t i = 0; i < esperadas.size(); ++i) {
-    EXPECT_EQ(c.lineas[i].codigo, esperadas[i].codigo) << i;
-    EXPECT_EQ(c.lineas[i].puntos, esperadas[i].puntos) << i;
-  }
-}
-
 class Bcn : public ::testing::Test, public Escenario {};
 
 // The frame polygon's line is no BCN line: its reference is logged, the run
 // ends with 10 and the surface counts only the references written.
 TEST_F(Bcn, WritesTheFourFilesAndTheLogByteForByte) {
   topologia_completa();
-  ASSERT_EQ(BinBCN(control().c_str()), 10);
+  const std::string ruta_control = control();
+  ASSERT_EQ(BinBCN(ruta_control.c_str()), 10);
   EXPECT_EQ(lee(".lin"), cabecera('L') +
                              "100104 00001001 00003 00\r\n"
                              " 00000100001100000004100\r\n"
@@ -292,12 +268,14 @@ TEST_F(Bcn, WritesTheFourFilesAndTheLogByteForByte) {
                              "1              +00003001\r\n");
   EXPECT_EQ(lee(".err"), "Fichero=E5-1234-5-67.bin  5Mil \r\nFalta codigo 777777 en tabla\r\n"
                          "Tramo no encontrado OFF=1: superficie 1 anillo 1 del borde 50151\r\n");
-  comprueba_conjunto(hoja_.ruta, 4);
+  comprueba_conjunto(ruta_control);
 }
 
 TEST_F(Bcn, OtherBordersCountOnlyTheCentroid) {
   topologia_completa();
-  ASSERT_EQ(BinBCN(control(50100).c_str()), 10);
+  const std::string ruta_control = control(50100);
+  ASSERT_EQ(BinBCN(ruta_control.c_str()), 10);
+  comprueba_conjunto(ruta_control);
   const std::string sup = lee(".sup");
   EXPECT_NE(sup.find("050100 00001001 000 1 01\r\n 00000000001050000004050\r\n050100 00001002"),
             std::string::npos)
@@ -317,6 +295,7 @@ TEST(BcnDiscoLleno, AnOutputThatCannotBeWrittenFailsTheCall) {
   Escenario f("E5-1234-5-67.bin", (larga + "end\n").c_str());
   const std::string control = f.control(0);
   ASSERT_EQ(BinBCN(control.c_str()), 0);
+  comprueba_conjunto(control);
   std::map<std::string, std::string> antes;
   for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) antes[ext] = f.lee(ext);
   {
@@ -414,11 +393,13 @@ class BcnHoja : public ::testing::TestWithParam<CasoHoja>, public Escenario {
 
 TEST_P(BcnHoja, ChecksTheNameAndNumbersTheHeader) {
   const CasoHoja& c = GetParam();
-  ASSERT_EQ(BinBCN(control(0).c_str()), c.resultado);
+  const std::string ruta_control = control(0);
+  ASSERT_EQ(BinBCN(ruta_control.c_str()), c.resultado);
   if (c.resultado != 0) {
     EXPECT_FALSE(existe(".lin"));
     return;
   }
+  comprueba_conjunto(ruta_control);
   EXPECT_EQ(lee(".lin").substr(0, cabecera('L', c.linea2).size()), cabecera('L', c.linea2));
   EXPECT_EQ(lee(".err").substr(0, std::string(c.log).size()), c.log);
 }
@@ -448,6 +429,7 @@ TEST(BcnMarco, OldFormCornersComeFromAllFrameLinesAndAMissingFrameGivesZeros) {
   for (const Caso& c : casos) {
     Escenario f("E1-12345-12345-67.bin", c.dibujo);
     ASSERT_EQ(BinBCN(f.control(0).c_str()), 0);
+    comprueba_conjunto(f.hoja_.dir.file("control.txt"));
     const std::string lin = f.lee(".lin");
     EXPECT_EQ(lin.substr(26, 26), "HOJA67                 L\r\n");
     EXPECT_EQ(lin.substr(4 * 26, 4 * 25), c.esquinas) << lin;
@@ -463,6 +445,7 @@ TEST(BcnCodigos, TheTableIsSearchedByCodeNumber) {
   testsupport::write_file(f.hoja_.dir.file("Ulmeda.TAB"),
                           std::string(kTabla) + "20102\t1\t1\t0\t1\t\t1\t1\t1\t0\t\t2\t\t0\n");
   ASSERT_EQ(BinBCN(f.control(0).c_str()), 0);
+  comprueba_conjunto(f.hoja_.dir.file("control.txt"));
   EXPECT_EQ(f.lee(".err").find("Falta codigo"), std::string::npos) << f.lee(".err");
   EXPECT_NE(f.lee(".lin").find("020102 00001001 00002 00\r\n"), std::string::npos) << f.lee(".lin");
 }
@@ -496,6 +479,109 @@ TEST(BcnColumnas, AValueWiderThanItsColumnRefusesTheSet) {
   }
 }
 
+// Attribute values of every column type through two tables (one named with
+// an accent), values of three blocks, null and empty values, a row that is
+// not there; accented texts, a negative angle, and a labelled border whose
+// label and centroid texts take two blocks each: the set read back holds
+// what the drawing, the table and the database hold, in Windows-1252.
+TEST(BcnAtributos, TheSetHoldsTheDatabaseRowsAndTheDrawingInWindows1252) {
+  Escenario f("E5-1234-5-67.bin", R"(
+record code="900000"
+  point 0 0 0
+  point 1000 0 0
+  point 1000 1000 0
+  point 0 1000 0
+  point 0 0 0
+end
+record code="100104"
+  point 100 100 1
+  point 900 100 2
+  point 900 900 3
+  link 4 1 ""
+end
+record code="100200"
+  point 900 900 3
+  point 100 900 4
+  point 100 100 1
+  link 4 2 ""
+  link 5 1 ""
+end
+record code="300000"
+  point 500 200 3
+  link 5 2 ""
+end
+record kind=T code="400000"
+  words 0 0 -4550
+  point 450 250 0
+  text "@ARBOL"
+  link 4 1 ""
+end
+record kind=T code="500000"
+  words 0 0 18000
+  point 200 300 0
+  text "Cam\xED de l'\xC0rea de la Font Vella"
+  link 4 9 ""
+end
+record kind=T code="600000"
+  point 300 700 0
+  text "Parcela n\xFAmero veinticinco uno"
+  link 4 2 ""
+end
+record kind=T code="110503"
+  point 600 600 0
+  text "Pla\xE7a de l'Ajuntament vell"
+end
+record kind=T code="110503"
+  point 700 300 0
+  text "SEGUNDO"
+end
+)");
+  f.bd_ = f.hoja_.dir.file("tipos.mdb");
+  std::string error;
+  ASSERT_TRUE(jet::create_database(f.bd_,
+                                   {{"mscatalog", {{"entitynum", jet::Type::Long}, {"tablename", jet::Type::Text, 64}}},
+                                    {"Parcelas",
+                                     {{"mslink", jet::Type::Long},
+                                      {"NOMBRE", jet::Type::Text, 60},
+                                      {"SUPERFICIE", jet::Type::Double},
+                                      {"ALTA", jet::Type::Boolean},
+                                      {"FECHA", jet::Type::DateTime}}},
+                                    {"Árboles",
+                                     {{"mslink", jet::Type::Long},
+                                      {"ESPECIE", jet::Type::Text, 30},
+                                      {"ALTURA", jet::Type::Long},
+                                      {"NOTA", jet::Type::Memo}}}},
+                                   error))
+      << error;
+  {
+    jet::Connection c;
+    ASSERT_TRUE(c.open_file(f.bd_));
+    ASSERT_TRUE(c.execute("INSERT INTO mscatalog VALUES (4, 'Parcelas'), (5, 'Árboles')", {}));
+    ASSERT_TRUE(c.execute("INSERT INTO Parcelas VALUES (?,?,?,?,?)",
+                          {1, "Ñandú", 12.5, -1, "2020-01-02 00:00:00"}));
+    ASSERT_TRUE(c.execute("INSERT INTO Parcelas VALUES (?,?,?,?,?)",
+                          {2, "Camí de la Font Vella número 3 de Sant Joan", 0.25, 0, nullptr}));
+    ASSERT_TRUE(c.execute("INSERT INTO [Árboles] VALUES (?,?,?,?)", {1, "Pinus halepensis", 7, "Plantado en 1990"}));
+    ASSERT_TRUE(c.execute("INSERT INTO [Árboles] VALUES (?,?,?,?)", {2, nullptr, nullptr, ""}));
+  }
+  const Hoja& h = f.hoja_;
+  topologia_prueba::escribe_topologia(h.dir.file("bordes.top"), {poligono(1, 640000, {h.ref(1), h.ref(2)}, h.ref(6),
+                                                                          0, extension(100, 100, 900, 900))});
+  const std::string ruta_control = f.control(50153);
+  ASSERT_EQ(BinBCN(ruta_control.c_str()), 0) << f.lee(".err");
+  const ConjuntoBcn c = comprueba_conjunto(ruta_control);
+  // What the comparison rests on: the rows were found, in Windows-1252.
+  ASSERT_EQ(c.lineas.size(), 2u);
+  EXPECT_EQ(c.lineas[1].valores,
+            (std::vector<std::string>{"Cam\xED de la Font Vella n\xFAmero 3 de Sant Joan", "0.250000", "", "",
+                                      "Pinus halepensis", "7", "Plantado en 1990"}));
+  ASSERT_EQ(c.puntos.size(), 2u);
+  EXPECT_EQ(c.puntos[0].valores, (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(c.puntos[1].valores, (std::vector<std::string>{"-45", "\xD1" "and\xFA", "12.500000", "", ""}));
+  ASSERT_EQ(c.anillos.size(), 1u);
+  EXPECT_EQ(c.anillos[0].tramos, (std::vector<Tramo>{{2, 1}, {1, 2}}));
+}
+
 // A header file in UTF-8 or in Windows-1252: the set's header is
 // Windows-1252, each line cut or padded to 24 characters, not bytes.
 TEST(BcnCabecera, TheHeaderIsReadAsTextAndWrittenInWindows1252) {
@@ -508,8 +594,9 @@ TEST(BcnCabecera, TheHeaderIsReadAsTextAndWrittenInWindows1252) {
     Escenario f;
     const std::string texto = l1 + "\r\nHOJA\r\n" + l3 + "\r\n";
     testsupport::write_file(f.hoja_.dir.file("cabecera.txt"), utf8 ? vfs::cp1252_to_utf8(texto) : texto);
-    ASSERT_EQ(BinBCN(f.control(0).c_str()), 0);
-    const ConjuntoBcn c = lee_conjunto(f.hoja_.ruta, 3);
+    const std::string ruta_control = f.control(0);
+    ASSERT_EQ(BinBCN(ruta_control.c_str()), 0);
+    const ConjuntoBcn c = comprueba_conjunto(ruta_control);
     for (const auto& [letra, cab] : c.cabeceras) {
       ASSERT_GE(cab.size(), 3u);
       EXPECT_EQ(cab[0], esperado1) << letra;
@@ -532,8 +619,9 @@ TEST(BcnCodigos, KindTwoFromAnyLinkAndShortRowsAreMissingCodes) {
   const Hoja& h = f.hoja_;
   topologia_prueba::escribe_topologia(h.dir.file("bordes.top"),
                                       {poligono(1, 5000, {h.ref(0)}, h.ref(2), 0, extension(0, 0, 100, 100))});
-  ASSERT_EQ(BinBCN(f.control(50100).c_str()), 0);
-  const ConjuntoBcn c = lee_conjunto(h.ruta, 4);
+  const std::string ruta_control = f.control(50100);
+  ASSERT_EQ(BinBCN(ruta_control.c_str()), 0);
+  const ConjuntoBcn c = comprueba_conjunto(ruta_control);
   ASSERT_EQ(c.anillos.size(), 1u);
   ASSERT_EQ(c.anillos[0].tramos.size(), 1u);
   EXPECT_EQ(c.anillos[0].tramos[0].tipo, 2);

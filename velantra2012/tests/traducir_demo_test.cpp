@@ -176,7 +176,9 @@ TEST_F(TraducirDemo, BCNTranslatesEverySheetOfTheJob) {
     EXPECT_NE(informe.find("FICHERO VEXO:  " + m + "\r\n"), std::string::npos) << informe;
     EXPECT_EQ(read_file(EnHojas(hoja.nombre + ".err")), "Fichero=" + hoja.nombre + ".bin  Mil antiguo\r\n");
 
-    const testsupport::bcn::ConjuntoBcn conjunto = testsupport::bcn::lee_conjunto(m, 2);
+    // Every entity, attribute value and surface against the drawing, the
+    // translation table, the attribute database and the topologies.
+    const testsupport::bcn::ConjuntoBcn conjunto = testsupport::bcn::comprueba_conjunto(EnHojas(hoja.nombre + ".TREN"));
     // The job's origin (430000, 4580000) less the northing offset, at a
     // centimetre a unit: north-west, north-east, south-east, south-west.
     const long oeste = std::lround((430000 + hoja.x0) * 100), este = oeste + 400 * 100;
@@ -193,14 +195,14 @@ TEST_F(TraducirDemo, BCNTranslatesEverySheetOfTheJob) {
       EXPECT_EQ(cabecera[2] + "|" + cabecera[3] + "|" + cabecera[4] + "|" + cabecera[5], esquinas) << letra;
     }
 
-    std::vector<testsupport::bcn::LineaBcn> esperadas;
+    std::vector<testsupport::bcn::RegistroBcn> esperadas;
     int centroides = 0;
     for (const auto& r : Registros(m)) {
       if (r.header.status != vexo::kStatusLive) continue;
       const int codigo = vexo::code_number(r.header);
       centroides += codigo == 90102 || codigo == 20102 || codigo == 30102 || codigo == 10104;
       if (r.header.kind != vexo::kKindLine || r.points.size() < 2 || tipo_grafico.at(codigo) == "0") continue;
-      testsupport::bcn::LineaBcn linea{vexo::code_text(r.header), {}, {}};
+      testsupport::bcn::RegistroBcn linea{vexo::code_text(r.header), {}, {}};
       for (const auto& p : r.points) linea.puntos.push_back({p.z, p.x, p.y});
       esperadas.push_back(linea);
     }
@@ -213,7 +215,8 @@ TEST_F(TraducirDemo, BCNTranslatesEverySheetOfTheJob) {
       }
     }
     // The street axes carry their street's row.
-    const auto calle = std::ranges::find(conjunto.lineas, std::string("010101"), &testsupport::bcn::LineaBcn::codigo);
+    const auto calle =
+        std::ranges::find(conjunto.lineas, std::string("010101"), &testsupport::bcn::RegistroBcn::codigo);
     ASSERT_NE(calle, conjunto.lineas.end());
     EXPECT_EQ(calle->valores.size(), 1u);
     EXPECT_EQ(std::ranges::count(conjunto.anillos, '1', &testsupport::bcn::Anillo::clase), centroides);
