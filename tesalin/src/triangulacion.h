@@ -2,6 +2,7 @@
 // integer drawings (Run), kept as a vertex set, a triangle set and boundary
 // lines, and written as a terrain-model file (Write).
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -45,6 +46,9 @@ inline constexpr int kMdtSinTriangulacion = 15066;
 // The frame points around the nodes would not fit in 32 bits: the nodes
 // span too much of the coordinate range.
 inline constexpr int kMdtMarcoFueraDeRango = 15068;
+// A break segment could not become edges of the model: its splits went
+// round without end (each one is reported by a message).
+inline constexpr int kMdtRupturaSinLados = 15069;
 // More break-line codes than a triangle side can index.
 inline constexpr int kMdtDemasiadasRupturas = 15067;
 // No entry of the break-code table matched.
@@ -265,6 +269,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // A node at another corner of the unit square whose diagonal is a-b; null
   // when a-b is no such diagonal or neither corner is a node.
   CPuntoMdt* EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt& b) const;
+  // Drops the break segment a-b, counts it and reports it by a message.
+  void RupturaSinLados(CPuntoMdt& a, CPuntoMdt& b);
 
   // ---- generation -----------------------------------------------------------------
   int GenerarMDT(int = 0, const CDibujo<int>* = nullptr);
@@ -288,6 +294,17 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   int MaxDistancia_ = 0;
   CDibujo<int> Limites_;
   std::vector<CLado> PuntosMitad;
+  // By node number, set for the nodes that were spot heights when the break
+  // lines were entered (no vertex of a break line): their heights never
+  // change, whatever line is later routed through them.
+  std::vector<char> CotasFijas;
+  // Splits of each node pair (lower, higher number) in the linking pass, and
+  // the break segments dropped in the build for going round without end.
+  std::map<std::pair<int, int>, int> PartidosPorPar;
+  int RupturasSinLados = 0;
+  bool CotaFija(const CPuntoMdt& n) const {
+    return n.Num() > 0 && static_cast<std::size_t>(n.Num()) < CotasFijas.size() && CotasFijas[n.Num()] != 0;
+  }
   // The records of PuntosMitad by split node, in record order.
   std::multimap<int, std::size_t> MitadesPorNodo;
   int Generado_ = 0;

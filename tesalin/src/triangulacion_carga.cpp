@@ -39,6 +39,8 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
   TomaFiltros();
   PuntosMitad.clear();
   MitadesPorNodo.clear();
+  CotasFijas.clear();
+  RupturasSinLados = 0;
   int r = Rellena(dibujo, otros, vacia);
   bool conRupturas = false;
   if (r == kMdtOk && Rupturas.CantidadTotal() > 0) {
@@ -51,6 +53,7 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
     PuntosMitad.clear();
     MitadesPorNodo.clear();
   }
+  if (r == kMdtOk && RupturasSinLados > 0) r = kMdtRupturaSinLados;
   if (r == kMdtOk) r = GenerarMDT(0, nullptr);
   // Every outcome releases the grid, the tree and the nodes not yet released.
   for (unsigned int i = 0; i < CantidadDivisiones && Divisiones != nullptr; ++i) Divisiones[i].Clear();

@@ -400,6 +400,7 @@ int CTriangulacion::Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, 
   delete Arbol;
   Arbol = nullptr;
   recientes_.Olvida();
+  PartidosPorPar.clear();
   if (CantidadNodos == 0) return kMdtSinPuntos;
   Puntos.clear();
   Triangulos.clear();

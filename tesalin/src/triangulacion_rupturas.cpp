@@ -3,9 +3,11 @@
 // linking does not produce.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "geometria_interna.h"
+#include "mensajes.h"
 #include "triangulacion.h"
 
 namespace Nodera {
@@ -14,6 +16,8 @@ namespace {
 
 constexpr short kTipoCruce = 23;
 constexpr double kGuarda = 2.0;
+// How often one node pair may be split in a linking pass.
+constexpr int kMaxPartidosPorPar = 8;
 
 double Distancia(const CCoor3D<int>& a, const CCoor3D<int>& b) { return geo::DistanciaPlano(a, b); }
 
@@ -52,10 +56,10 @@ double DistanciaARecta(const CCoor3D<int>& p, const CCoor3D<int>& a, const CCoor
 }
 
 // The first node of the band other than a and b, inside the circle centred
-// on c through a, that lies on the digitised segment p-q: within 1 unit of
-// its line and seeing p and q at more than 0.9 pi. Testing every half against
-// the digitised segment, not against the half, keeps the drift of the splits
-// from adding up.
+// on c through a, that lies between a and b (seeing them at more than
+// 0.9 pi) and within 1 unit of the line of the digitised segment p-q. The
+// distance to the digitised segment, not to the half, keeps the drift of the
+// splits from adding up.
 CPuntoMdt* PuntoMitadEnDivision(const CListaPuntosX& banda, const CCoor3D<int>& c, const CPuntoMdt& a,
                                 const CPuntoMdt& b, const CPuntoMdt& p, const CPuntoMdt& q) {
   if (banda.NodoActual == nullptr) return nullptr;
@@ -67,7 +71,7 @@ CPuntoMdt* PuntoMitadEnDivision(const CListaPuntosX& banda, const CCoor3D<int>& 
     const double pn = Distancia(p, n);
     const double d = MismoPlano(p, q) ? pn : pn * std::fabs(std::sin(geo::AnguloEntre(Rumbo(p, n), Rumbo(p, q))));
     if (!(d < 1.0)) return false;
-    return geo::AnguloEntre(Rumbo(n, p), Rumbo(n, q)) > 2.827433388230814;
+    return geo::AnguloEntre(Rumbo(n, a), Rumbo(n, b)) > 2.827433388230814;
   };
   CPuntoMdt* adelante = banda.NodoActual->Siguiente;
   CPuntoMdt* atras = banda.NodoActual;
@@ -115,15 +119,21 @@ int CTriangulacion::CortaRupturas() {
   for (unsigned int i = 0; i < Rupturas.CantidadTotal(); ++i)
     if (auto* l = dynamic_cast<CLinea<int>*>(Rupturas[i])) lineas.push_back(l);
   const int regla = Data_.CotaCruce;
+  CotasFijas.assign(static_cast<std::size_t>(CantidadNodos) + 1, 1);
+  CotasFijas[0] = 0;
+  for (CLinea<int>* l : lineas)
+    for (const CPunto<int>& q : l->Puntos())
+      if (q.Num() > 0 && static_cast<std::size_t>(q.Num()) < CotasFijas.size()) CotasFijas[q.Num()] = 0;
 
-  // Enters a vertex as a node; at an existing node the rule settles heights.
+  // Enters a vertex as a node; at an existing node the rule settles heights
+  // (a spot height keeps its own).
   auto entra = [&](CLinea<int>& l, int j, bool conRegla) {
     CPunto<int> q = l.Punto(j);
     CPuntoMdt* n = nullptr;
     if (!Inserta(q, n)) {
       q.Num(n->Num());
       if (q.GetTipo() == 0) q.SetTipo(n->GetTipo());
-      if (conRegla) {
+      if (conRegla && !CotaFija(*n)) {
         if (regla == 1) {
           n->z = Redondea((static_cast<double>(n->z) + q.z) / 2.0);
           q.z = n->z;
@@ -325,8 +335,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     } else if (n != a && n != b) {
       M = n;
     } else if ((M = EsquinaDeDiagonal(*a, *b)) == nullptr) {
-      b->BorraRuptura(a->Num());
-      a->BorraRuptura(b->Num());
+      RupturaSinLados(*a, *b);
       return 0;
     }
   }
@@ -341,9 +350,10 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   std::vector<Guarda> guardas;
   if (resultado == 1) {
     const int zs = p != nullptr ? ZEnSegmento(*p, *q, *M) : ZEnSegmento(*a, *b, *M);
-    // A node of no break line keeps its own height: the line passes there.
+    // A spot height, or a node of no break line, keeps its own height: the
+    // line passes there.
     const int regla = Data_.CotaCruce;
-    if (M->HayRuptura() && regla >= 1 && regla <= 3) {
+    if (M->HayRuptura() && !CotaFija(*M) && regla >= 1 && regla <= 3) {
       bool nodo = false, segmento = false;
       if (regla == 1) {
         const int m = Trunca((static_cast<double>(M->z) + zs) / 2 + 0.5);
@@ -362,7 +372,8 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
           if (MismoPlano(*M, *X) || !(d - kGuarda > kEpsilon)) continue;
           CPunto<int> P = Hacia(*M, *X, kGuarda);
           P.z = Redondea(zs + (kGuarda / d) * (static_cast<double>(X->z) - zs));
-          bool estorba = false;
+          // A guard rounded onto X leaves X as the guard.
+          bool estorba = MismoPlano(P, *X);
           for (unsigned int k = 0; k < M->CantidadRuptura() && !estorba; ++k) {
             const CPuntoMdt* E = Nodo(M->PuntoRuptura(k));
             if (E == nullptr) continue;
@@ -377,7 +388,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
           const double d = Distancia(*M, *E);
           if (!(d - kGuarda > kEpsilon)) continue;
           CPunto<int> P = Hacia(*M, *E, kGuarda);
-          if (!MismoPlano(P, *a) && !MismoPlano(P, *b) && DistanciaARecta(P, *a, *b) >= 1.0)
+          if (!MismoPlano(P, *E) && !MismoPlano(P, *a) && !MismoPlano(P, *b) && DistanciaARecta(P, *a, *b) >= 1.0)
             guardas.push_back({M, E, P});
         }
       if (regla == 1)
@@ -423,6 +434,17 @@ CPuntoMdt* CTriangulacion::EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt
   return Busca(CCoor3D<int>(b.x, a.y, 0));
 }
 
+void CTriangulacion::RupturaSinLados(CPuntoMdt& a, CPuntoMdt& b) {
+  a.BorraRuptura(b.Num());
+  b.BorraRuptura(a.Num());
+  ++RupturasSinLados;
+  const double p = Precision();
+  char texto[160];
+  std::snprintf(texto, sizeof texto, "Tramo de línea de ruptura que no se puede conservar en el MDT: (%.3f, %.3f) - (%.3f, %.3f)",
+                a.x / p, a.y / p, b.x / p, b.y / p);
+  Mensaje(texto);
+}
+
 CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
   CPuntoMdt* izquierdo = nullptr;
   bool partido = false;
@@ -430,6 +452,12 @@ CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
     CPuntoMdt* T = Nodo(n->PuntoRuptura(i));
     if (T == nullptr || n->CompruebaRuptura(T->Num())) {
       ++i;
+      continue;
+    }
+    // A split only shortens links, so a pair split again and again is a
+    // segment that cannot become edges: it is reported and dropped.
+    if (++PartidosPorPar[{std::min(n->Num(), T->Num()), std::max(n->Num(), T->Num())}] > kMaxPartidosPorPar) {
+      RupturaSinLados(*n, *T);
       continue;
     }
     std::vector<CPuntoMdt*> partidos;
@@ -449,3 +477,4 @@ CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
 }
 
 }  // namespace Nodera
+

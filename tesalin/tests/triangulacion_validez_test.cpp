@@ -96,6 +96,9 @@ TEST(TriangulacionValidez, BreakLinesHeldWhereDigitised) {
         {88846, 97894, 100000},
         {80000, 90000, 100000}},
        {{{88936, 97894, 200000}, {71006, 98551, 300000}}}},
+      {"two lines at other heights passing one spot height, half a unit from each",
+       {{5000, 0, 100000}, {5000, 3000, 100000}, {5000, -3000, 100000}},
+       {{{0, 1, 200000}, {10000, 0, 300000}}, {{0, -1, 400000}, {10000, 0, 300000}}}},
   };
   for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
 }
@@ -204,6 +207,23 @@ Lineas Polilineas(std::mt19937& g, const std::vector<Pt>&) {
   return v;
 }
 
+// 28 spot heights on one row, 18 units apart in x.
+std::vector<Pt> Fila(std::mt19937& g) {
+  std::uniform_int_distribution<int> z(5000, 400000);
+  std::vector<Pt> v;
+  for (int k = 0; k < 28; ++k) v.push_back({32711 + 18 * k, 96710, z(g)});
+  return v;
+}
+
+// Five lines from about 30000 units away, nearly along the row, ending on
+// its line between or beyond its points.
+Lineas HaciaLaFila(std::mt19937& g) {
+  std::uniform_int_distribution<int> lejosX(1600, 3100), lejosY(97300, 98300), cerca(32700, 33300), z(5000, 400000);
+  Lineas v;
+  for (int k = 0; k < 5; ++k) v.push_back({{lejosX(g), lejosY(g), z(g)}, {cerca(g), 96710, z(g)}});
+  return v;
+}
+
 // n points scattered over [0, lado]^2.
 std::vector<Pt> Dispersos(std::mt19937& g, int n, int lado) {
   std::uniform_int_distribution<int> c(0, lado), z(50000, 150000);
@@ -263,6 +283,31 @@ std::vector<Pt> SinRepetidos(std::vector<Pt> v) {
 }
 
 }  // namespace
+
+// A row of spot heights with break lines running from far away to its line
+// once sent the linking round the same splits without end: every build ends
+// in time, the input with a valid model.
+TEST(TriangulacionValidez, BreakLinesOntoARowEndInTime) {
+  std::vector<Pt> fila;
+  for (const auto& [x, z] : std::vector<std::pair<int, int>>{
+           {33125, 265293}, {33197, 67317},  {32819, 169136}, {32891, 261121}, {33089, 366481}, {32873, 8099},
+           {32747, 129875}, {32711, 391718}, {33233, 231266}, {33035, 390468}, {32801, 256443}, {32927, 217924},
+           {32837, 267800}, {32981, 238689}, {32945, 124480}, {33251, 65637},  {33071, 200007}, {33143, 286747},
+           {33215, 177538}, {33269, 49307},  {32909, 131978}, {33017, 110289}, {32765, 265646}, {32783, 134030},
+           {32999, 223628}, {33053, 184389}, {33161, 265215}, {33179, 134481}})
+    fila.push_back({x, 96710, z});
+  const Lineas lineas = {{{2857, 97481, 297274}, {32855, 96710, 138826}},
+                         {{33287, 96710, 159154}, {1635, 98287, 269110}},
+                         {{1729, 98225, 210190}, {32963, 96710, 239542}},
+                         {{32729, 96710, 62872}, {3045, 97357, 119207}},
+                         {{33107, 96710, 388736}, {1682, 98256, 352364}}};
+  EXPECT_EQ(Construye(fila, lineas), kMdtOk);
+  for (int k = 0; k < 60; ++k) {
+    std::mt19937 g(static_cast<unsigned>(1000 * k + 17));
+    const std::vector<Pt> puntos = Fila(g);
+    EXPECT_NE(Construye(puntos, HaciaLaFila(g)), -1) << "case " << k;
+  }
+}
 
 // A few hundred generated inputs per family, each build in a child with a
 // time limit: every one gives a valid model.
