@@ -72,12 +72,13 @@ void FrmBaseDeDatos::CargaBaseDatos(const QString& titulo, const QString& nombre
 void FrmBaseDeDatos::AbrirTabla() {
   const QListWidgetItem* tabla = List1_->currentItem();
   if (!tabla) return;
-  AbrirVentanaTabla("SELECT * FROM " + QString::fromStdString(jet::quote_identifier(tabla->text().toStdString())));
+  AbrirVentanaTabla("SELECT * FROM " + QString::fromStdString(jet::quote_identifier(tabla->text().toStdString())),
+                    tabla->text());
 }
 
 void FrmBaseDeDatos::Consulta() { AbrirVentanaTabla(txtConsulta_->toPlainText()); }
 
-void FrmBaseDeDatos::AbrirVentanaTabla(const QString& consulta) {
+void FrmBaseDeDatos::AbrirVentanaTabla(const QString& consulta, const QString& tabla) {
   auto* ventana = new FrmTabla;
   if (Module1::FormPrincipal) {
     Module1::FormPrincipal->AnadirHija(ventana);
@@ -85,5 +86,5 @@ void FrmBaseDeDatos::AbrirVentanaTabla(const QString& consulta) {
     ventana->setAttribute(Qt::WA_DeleteOnClose);
     ventana->show();
   }
-  ventana->Datos(sBaseDatos_, consulta);
+  ventana->Datos(sBaseDatos_, consulta, tabla);
 }

@@ -28,7 +28,8 @@ class FrmBaseDeDatos : public QWidget {
   void Consulta();
 
  private:
-  void AbrirVentanaTabla(const QString& consulta);
+  // `tabla` names the table the query shows whole, if it does.
+  void AbrirVentanaTabla(const QString& consulta, const QString& tabla = {});
 
   QLabel* lblBD_;
   QListWidget* List1_;

@@ -670,6 +670,12 @@ void FrmMain::MostrarDialogo(const QString& formulario, const QString& opcion, b
   AnadirHija(ventana);
 }
 
+void FrmMain::RecargarSelectorDeMapas() {
+  if (auto abierto = dialogos_.find("frmAbrirVexo"); abierto != dialogos_.end()) {
+    if (auto* selector = qobject_cast<FrmAbrirVexo*>(abierto->second.data())) selector->Cargar();
+  }
+}
+
 void FrmMain::ListarVentanas(QMenu* menu) {
   qDeleteAll(accionesVentanas_);
   accionesVentanas_.clear();
@@ -755,9 +761,7 @@ void FrmMain::AbrirBDMapas() {
   Ajustes::Guardar(Ajustes::kSettings, "BDMapas", ruta);
   MostrarNavegadorMapas();
   // An open map chooser lists the maps of the database open now.
-  if (auto abierto = dialogos_.find("frmAbrirVexo"); abierto != dialogos_.end()) {
-    if (auto* selector = qobject_cast<FrmAbrirVexo*>(abierto->second.data())) selector->Cargar();
-  }
+  RecargarSelectorDeMapas();
   FicheroVexoActivo.clear();
   Ajustes::Guardar(Ajustes::kSettings, "FicheroVexo", FicheroVexoActivo);
   setWindowTitle("Velantra - " + FicheroVexoActivo);

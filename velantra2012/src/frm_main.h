@@ -45,6 +45,8 @@ class FrmMain : public QMainWindow {
   // frmCambCod, ...): brings it to the front when it is open, else opens it.
   // A window that this build does not have yet says so.
   void MostrarDialogo(const QString& formulario, const QString& opcion, bool reloj_de_arena = false);
+  // An open map chooser lists the maps of the map database anew.
+  void RecargarSelectorDeMapas();
 
   // Commands of the menus and the toolbar.
   void NuevaBaseDatos(int tipo);

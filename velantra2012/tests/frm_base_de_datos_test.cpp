@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -318,4 +319,66 @@ TEST_F(SelectorMapas, WithoutConfig999TheActivationStops) {
   EXPECT_EQ(UltimoMensaje(), "La base de datos de mapas no tiene fila Config999");
   EXPECT_TRUE(Module1::FicheroVexoActivo.isEmpty());
   EXPECT_EQ(w->windowTitle(), "VEXO=");
+}
+
+// The map table's window changes a map's Estado, and nothing else: the row
+// in the database changes and the map chooser lists the map as it is now.
+TEST_F(SelectorMapas, EstadoChangesInTheMapTablesWindow) {
+  write_file(tmp.file("h2.bin"), "");
+  const std::string mapas = Module1::RutaBDMapas.toStdString();
+  const auto estado = [&mapas](const char* fichero) {
+    jet::Connection bd;
+    EXPECT_TRUE(bd.open_file(mapas));
+    jet::Recordset fila = bd.query("SELECT Estado FROM Mapas WHERE FicheroVexo = ?1", {jet::Value(fichero)});
+    return fila.eof() ? std::string("sin fila") : UtilBD::TextoCampo(fila.fields()[0]).toStdString();
+  };
+  w->MostrarNavegadorMapas();
+  FrmBaseDeDatos* navegador = Module1::NavegadorMapas;
+  ASSERT_NE(navegador, nullptr);
+  navegador->List1()->setCurrentItem(navegador->List1()->findItems("Mapas", Qt::MatchExactly).value(0));
+  navegador->AbrirTabla();
+  auto* tabla = Activa<FrmTabla>(w);
+  ASSERT_NE(tabla, nullptr);
+  QStandardItemModel* modelo = tabla->Modelo();
+  QStringList titulos;
+  for (int c = 0; c < modelo->columnCount(); ++c) titulos << modelo->horizontalHeaderItem(c)->text();
+  EXPECT_EQ(titulos, (QStringList{"Estado", "FicheroVexo", "Corona"}));
+  EXPECT_EQ(Columna(tabla, 0), (QStringList{"True", "False", "True"}));
+  // Only the Estado boxes change; no cell is edited as text.
+  for (int r = 0; r < modelo->rowCount(); ++r) {
+    for (int c = 0; c < modelo->columnCount(); ++c) {
+      const Qt::ItemFlags banderas = modelo->flags(modelo->index(r, c));
+      EXPECT_FALSE(banderas & Qt::ItemIsEditable) << r << "," << c;
+      EXPECT_EQ(bool(banderas & Qt::ItemIsUserCheckable), c == 0) << r << "," << c;
+    }
+  }
+  tabla->DataGrid1()->edit(modelo->index(1, 1));
+  EXPECT_EQ(tabla->DataGrid1()->findChild<QLineEdit*>(), nullptr);
+
+  // Ticking the second map's box, as a click on it does.
+  ASSERT_EQ(modelo->item(1, 0)->checkState(), Qt::Unchecked);
+  modelo->setData(modelo->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  EXPECT_EQ(estado("C:\\J1\\h2.bin"), "True");
+  EXPECT_EQ(Columna(tabla, 0), (QStringList{"True", "True", "True"}));
+  ASSERT_EQ(selector->MSFlexGrid1()->rowCount(), 3);
+  EXPECT_EQ(selector->MSFlexGrid1()->item(1, 1)->text(), "True");
+  selector->MSFlexGrid1()->cellDoubleClicked(1, 2);
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  EXPECT_EQ(Module1::FicheroVexoActivo, QString::fromStdString(tmp.path() + "/h2.bin"));
+
+  // Clearing the first one's, after sorting by another column.
+  tabla->Ordenar(1);
+  modelo->setData(modelo->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+  EXPECT_EQ(estado("C:\\J1\\h1.bin"), "False");
+  EXPECT_EQ(estado("C:\\J1\\h3.bin"), "True");
+  EXPECT_EQ(selector->MSFlexGrid1()->item(0, 1)->text(), "False");
+
+  // A map gone from the database meanwhile: said, and its box stays as it was.
+  Ejecutar(mapas, "DELETE FROM Mapas WHERE FicheroVexo LIKE '%h3.bin'");
+  modelo->setData(modelo->index(2, 0), Qt::Unchecked, Qt::CheckStateRole);
+  EXPECT_EQ(UltimoMensaje(), "No se pudo cambiar el estado del mapa en " + Module1::RutaBDMapas +
+                                 "\nEl mapa ya no está en la tabla Mapas");
+  EXPECT_EQ(modelo->item(2, 0)->checkState(), Qt::Checked);
+  EXPECT_EQ(modelo->item(2, 0)->text(), "True");
 }
