@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 
 #include "trabajo_demo_gui.h"
@@ -32,11 +33,11 @@ std::vector<std::string> LineasGeometrico(const std::string& m, int textos_de_co
   const std::string ptt = std::to_string(textos_de_cota), eje = std::to_string(ejes);
   return {"--->Juntando entidades  entidades cambiadas=0 nuevas=0   ret=0\r\n",
           "--->Fichero duplicadas = " + m + ".dup.Bin  errores=0   ret=0\r\n",
-          "--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0; ret = 0\r\n",
+          "--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0  entidades cambiadas=0 nuevas=0; ret = 0\r\n",
           "--->Punto y texto de cota = " + m + ".PtT1.task.xml  errores = " + ptt + "; ret = 0\r\n",
           "--->PtxCurvas = " + m + ".PtxCurvas1.task.xml  errores = 0; ret = 0\r\n",
           "--->3DTxCurvas1 = " + m + ".3DTxCurvas1.task.xml  errores = 0; ret = 0\r\n",
-          "--->BajaZ = " + m + ".BajaZ.task.xml  errores = 0; ret = 0\r\n",
+          "--->BajaZ = " + m + ".BajaZ.task.xml  errores = 0  entidades cambiadas=0 nuevas=0; ret = 0\r\n",
           "--->PatronTalud = " + m + ".PatronTalud.task.xml  errores = 0; ret = 0\r\n",
           "--->Fichero intersecciones curvas de nivel 1000 = " + m + ".int1.Bin  errores=0   ret=0\r\n",
           "--->Tramificando los ejes  entidades cambiadas=0 nuevas=0   ret=0\r\n",
@@ -190,34 +191,65 @@ TEST_F(ControlesDemo, TheGeometricControlLeavesEverySheetAsItWas) {
 }
 
 // Each stage that edits the sheet says in the report how many of its
-// entities it changed and how many it added: a boundary planted in two
-// pieces is joined into one, two planted axes crossing are split into four,
-// and with "borrar flecos" a 10 cm dangling piece is deleted.
+// entities it changed and how many it added, on lines planted for it: a
+// boundary in two pieces is joined into one; a contour line 10 cm off its
+// interval takes a whole height (in place); a bank rising downstream is
+// reversed (in place); two axes crossing are split into four; with "borrar
+// flecos" a 10 cm dangling piece is deleted; with "arreglar errores" a 3DT
+// line (a code added for it) 10 cm off the contour it crosses takes the
+// contour's height there (rewritten as a new record).
 TEST_F(ControlesDemo, EditingStagesOfTheGeometricControlSayWhatTheyChanged) {
+  Ejecutar(carpeta + "/Modelo.mdb",
+           "INSERT INTO Catalogo (MSLINK, CC, Descripcion, [Tipo grafico]) VALUES (50301, 49152, 'Línea 3DT', '4')");
   const std::string m = Hoja(kActivas[0]);
   const vexo::Point so = Registros(m).front().points.front();  // the zone's south-west corner
-  auto en = [&](double x, double y) {
+  auto en = [&](double x, double y, double z = 60) {
     return vexo::Point{so.x + static_cast<int32_t>(std::lround(x * kMetro)),
-                       so.y + static_cast<int32_t>(std::lround(y * kMetro)), 60 * kMetro};
+                       so.y + static_cast<int32_t>(std::lround(y * kMetro)),
+                       static_cast<int32_t>(std::lround(z * kMetro))};
   };
+  // A contour vertex west of the streets, away from every other line: the
+  // planted 3DT line crosses the contour there, 50 cm each side.
+  std::optional<vexo::Point> vertice;
+  for (const auto& curva : Vivos(m, "050102")) {
+    for (std::size_t i = 1; i + 1 < curva.points.size() && !vertice; ++i) {
+      const vexo::Point& p = curva.points[i];
+      if (p.x > en(10, 0).x && p.x < en(55, 0).x && p.y > en(0, 100).y && p.y < en(0, 140).y) vertice = p;
+    }
+  }
+  ASSERT_TRUE(vertice.has_value());
+  const int32_t z = vertice->z + kMetro / 10;
   Anadir(m, {Linea("030101", {en(10, 10), en(20, 10)}), Linea("030101", {en(20, 10), en(30, 12)}),
+             Linea("050102", {en(10, 60, 71.1), en(20, 60, 71.1)}),
+             Linea("040102", {en(10, 200, 60), en(12, 200, 60.05)}),
              Linea("040101", {en(10, 280), en(50, 280)}), Linea("040101", {en(30, 270), en(30, 290)}),
-             Linea("030101", {en(25, 11), en(25, 11.1)})});
+             Linea("030101", {en(25, 11), en(25, 11.1)}),
+             Linea("050301", {{vertice->x - kMetro / 2, vertice->y - kMetro / 2, z},
+                              {vertice->x + kMetro / 2, vertice->y + kMetro / 2, z}})});
   auto* forma = Abrir("mnuBuscarDup", "frmControlGeometrico");
   ASSERT_NE(forma, nullptr);
-  auto* flecos = forma->findChild<QAbstractButton*>("optExt_1");
-  ASSERT_NE(flecos, nullptr);
-  flecos->click();
+  for (const char* opcion : {"optExt_1", "optExt_3"}) {
+    auto* boton = forma->findChild<QAbstractButton*>(opcion);
+    ASSERT_NE(boton, nullptr) << opcion;
+    boton->click();
+  }
   Pulsar(forma, "Command1_0");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   const std::string informe = read_file(carpeta + "/hojas/ControlGeometrico.txt");
   for (const char* linea :
        {"--->Juntando entidades  entidades cambiadas=2 nuevas=1   ret=0\r\n",
+        ".ZFija1.task.xml  errores = 1  entidades cambiadas=1 nuevas=0; ret = 0\r\n",
+        ".BajaZ.task.xml  errores = 1  entidades cambiadas=1 nuevas=0; ret = 0\r\n",
         "--->Tramificando los ejes  entidades cambiadas=2 nuevas=4   ret=0\r\n",
-        "  entidades cambiadas=1 nuevas=0   ret=0\r\n------->Tolerancias utilizadas Min=20  Max=100\r\n"}) {
+        "  entidades cambiadas=1 nuevas=0   ret=0\r\n------->Tolerancias utilizadas Min=20  Max=100\r\n",
+        "  errores=0  entidades cambiadas=1 nuevas=1   ret=0\r\n------->Tolerancias utilizadas  Max=100 Min=20\r\n"}) {
     EXPECT_NE(informe.find(linea), std::string::npos) << linea << informe;
   }
   EXPECT_EQ(Vivos(m, "040101").size(), 4u);
+  const auto tres_d = Vivos(m, "050301");
+  ASSERT_EQ(tres_d.size(), 1u);
+  EXPECT_EQ(tres_d[0].points.size(), 3u);  // its crossing, at the contour's height
+  EXPECT_EQ(tres_d[0].points[1].z, vertice->z);
 }
 
 // The coding control finds nothing on the sheets, and exactly the text

@@ -126,7 +126,7 @@ TEST_F(Geometrico, EachCheckCallsAndReports) {
       {2, "Segmaru2004 " + m + " " + m + ".int1.Bin " + m + ".3072.tab 100 100 0 1 0 0 0 0 0 0 0 NULL\n",
        "--->Fichero intersecciones curvas de nivel 1000 = " + m + ".int1.Bin  errores=0   ret=0\r\n"},
       {3, "ZFija2 " + m + " " + m + ".2048.tab " + m + ".1024.tab " + m + ".ZFija1.task.xml 0 100 4000000 100\n",
-       "--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0; ret = 0\r\n"},
+       "--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0  entidades cambiadas=0 nuevas=0; ret = 0\r\n"},
       {4,
        "ControlPuntoYTextoDeCota " + m + " " + m + ".PtT1.task.xml " + m + ".4096.tab " + m +
            ".8192.tab 0 100 4000000 2\n",
@@ -139,7 +139,7 @@ TEST_F(Geometrico, EachCheckCallsAndReports) {
            ".3DTxCurvas1.task.xml 0 100 4000000 100\n",
        "--->3DTxCurvas1 = " + m + ".3DTxCurvas1.task.xml  errores = 0; ret = 0\r\n"},
       {7, "BajaZ " + m + " " + m + ".2.tab 0 100 4000000 10\n",
-       "--->BajaZ = " + m + ".BajaZ.task.xml  errores = 0; ret = 0\r\n"},
+       "--->BajaZ = " + m + ".BajaZ.task.xml  errores = 0  entidades cambiadas=0 nuevas=0; ret = 0\r\n"},
       // The terrain model is missing and the stand-in cannot build it: the
       // build reports why and the slope check still runs.
       {8,
@@ -246,7 +246,9 @@ TEST_F(Geometrico, BothScalesRunInOrderOverTheSameLists) {
   EXPECT_EQ(read_file(m + ".2048.tab"), " 501 \r\n");
   EXPECT_EQ(read_file(m + ".1024.tab"), "");  // 502 is an index contour of 1:1000 only
   EXPECT_EQ(read_file(m + ".1.tab"), " 12 \r\n");
-  EXPECT_NE(Informe().find("--->ZFija5 = " + m + ".ZFija5.task.xml  errores = 0; ret = 0\r\n"), std::string::npos);
+  EXPECT_NE(Informe().find("--->ZFija5 = " + m +
+                           ".ZFija5.task.xml  errores = 0  entidades cambiadas=0 nuevas=0; ret = 0\r\n"),
+            std::string::npos);
 
   // With both scales clear only the checks without a scale run.
   Solo({0, 2, 3, 4, 5, 6, 7, 10, 11});
@@ -260,7 +262,7 @@ TEST_F(Geometrico, BothScalesRunInOrderOverTheSameLists) {
   EXPECT_EQ(otra.Registro().find("ErroresZ2"), std::string::npos);
   EXPECT_EQ(Informe(), "Procesando el fichero VEXO " + m +
                            "\r\n--->Juntando entidades  entidades cambiadas=0 nuevas=0   ret=0\r\n--->BajaZ = " + m +
-                           ".BajaZ.task.xml  errores = 0; ret = 0\r\n");
+                           ".BajaZ.task.xml  errores = 0  entidades cambiadas=0 nuevas=0; ret = 0\r\n");
 }
 
 TEST_F(Geometrico, DerivedValuesFollowTheOptionsAndRoundHalvesToEven) {
@@ -375,7 +377,9 @@ TEST_F(Geometrico, RefusalsBeforeTheMapLoop) {
         "PtCurvas " + m + " " + m + ".7168.tab ", "ErroresZ2 " + m + " "}) {
     EXPECT_NE(registro.find(llamada), std::string::npos) << llamada << "\n" << registro;
   }
-  EXPECT_NE(Informe().find("--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0; ret = 7\r\n"), std::string::npos)
+  EXPECT_NE(Informe().find("--->ZFija1 = " + m +
+                           ".ZFija1.task.xml  errores = 0  entidades cambiadas=0 nuevas=0; ret = 7\r\n"),
+            std::string::npos)
       << Informe();
 }
 

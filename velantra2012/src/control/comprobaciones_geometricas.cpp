@@ -144,26 +144,30 @@ void CortesDeCurvas(const Contexto& c, int s) {
 
 // ---- Checks of the processing library ---------------------------------------
 
-// The report line of a check that counts into E: prefix, task file, count
-// and status.
-void LineaDeTareas(const Contexto& c, const QString& prefijo, const QString& tareas, int32_t errores, int32_t ret) {
-  c.Linea(prefijo + tareas + "  errores = " + N(errores) + "; ret = " + N(ret));
+// The report line of a check that counts into E: prefix, task file, count,
+// what it changed in the map when it edits it, and status.
+void LineaDeTareas(const Contexto& c, const QString& prefijo, const QString& tareas, int32_t errores, int32_t ret,
+                   const QString& cambios = {}) {
+  c.Linea(prefijo + tareas + "  errores = " + N(errores) + cambios + "; ret = " + N(ret));
 }
 
 using AlturasDeCurvas = int32_t (*)(Dll::Texto, Dll::Texto, Dll::Texto, Dll::Texto, int32_t&, int32_t&, int32_t&,
                                     int32_t&);
 
 // Checks 3, 5 and 6: a drawing, two lists, a task file and the interval.
+// Check 3 (`edita`) gives contour lines their height in place.
 void ControlDeCurvas(const Contexto& c, int s, AlturasDeCurvas llamada, int32_t mascara1, int32_t mascara2,
-                     const QString& sufijo, const QString& prefijo) {
+                     const QString& sufijo, const QString& prefijo, bool edita = false) {
   const QString lista1 = EscribirListaCC(c.m, mascara1, kBitEscala[s]);
   const QString lista2 = EscribirListaCC(c.m, mascara2, kBitEscala[s]);
   const QString tareas = c.m + "." + sufijo + (s == 0 ? "1" : "5") + ".task.xml";
   Module1::RegistrarFicheroTemporal(tareas);
   int32_t errores = 0, unidades = c.v.unidades, desplazamiento = c.v.desplazamiento, intervalo = c.v.intervalo[s];
+  std::optional<Edicion> edicion;
+  if (edita) edicion.emplace(c.m);
   const int32_t ret =
       SinCongelar([&] { return llamada(c.m, lista1, lista2, tareas, errores, unidades, desplazamiento, intervalo); });
-  LineaDeTareas(c, prefijo, tareas, errores, ret);
+  LineaDeTareas(c, prefijo, tareas, errores, ret, edicion ? edicion->Resumen() : QString());
 }
 
 void PuntoYTextoDeCota(const Contexto& c, int s) {
@@ -185,8 +189,10 @@ void Hidrografia(const Contexto& c) {
   Module1::RegistrarFicheroTemporal(tareas);
   int32_t errores = 0, unidades = c.v.unidades, desplazamiento = c.v.desplazamiento,
           tolerancia = c.v.toleranciaHidrografia;
+  // Falling lines are reversed and small rises flattened in place.
+  const Edicion edicion(c.m);
   const int32_t ret = SinCongelar([&] { return Dll::BajaZ(c.m, lista, errores, unidades, desplazamiento, tolerancia); });
-  LineaDeTareas(c, "--->BajaZ = ", tareas, errores, ret);
+  LineaDeTareas(c, "--->BajaZ = ", tareas, errores, ret, edicion.Resumen());
 }
 
 void Taludes(Contexto& c) {
@@ -273,7 +279,8 @@ const char* EstadoDeComprobacion(int n) {
 void PorEscala(Contexto& c, int n, int s) {
   switch (n) {
     case 2: return CortesDeCurvas(c, s);
-    case 3: return ControlDeCurvas(c, s, &Dll::ZFija2, 2048, 1024, "ZFija", s == 0 ? "--->ZFija1 = " : "--->ZFija5 = ");
+    case 3:
+      return ControlDeCurvas(c, s, &Dll::ZFija2, 2048, 1024, "ZFija", s == 0 ? "--->ZFija1 = " : "--->ZFija5 = ", true);
     case 4: return PuntoYTextoDeCota(c, s);
     case 5: return ControlDeCurvas(c, s, &Dll::PtCurvas, 3072, 4096, "PtxCurvas", "--->PtxCurvas = ");
     case 6:
