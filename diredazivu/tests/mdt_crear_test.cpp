@@ -212,6 +212,29 @@ TEST(CrearMdt, ContourLinesAreBreakLinesOfTheModel) {
   EXPECT_GE(lados, 2 * 5 * 40);
 }
 
+// A build that cannot make a model says why, and leaves the model that was
+// there: points on one line, or a single one, give 5; points spanning
+// nearly all of the coordinate range (no room for the frame around them) 6.
+TEST(CrearMdt, FailedBuildsSayWhy) {
+  const struct {
+    std::vector<std::string> puntos;
+    int32_t esperado;
+  } casos[] = {
+      {{"0 0 3000", "1000 1000 3000", "2000 2000 3000"}, 5},
+      {{"0 0 3000"}, 5},
+      {{"-2000000000 0 3000", "2000000000 0 3000", "0 1000000000 3000"}, 6},
+  };
+  for (const auto& c : casos) {
+    std::string t;
+    for (const std::string& p : c.puntos) t += linea("100", {p});
+    Dibujo d(t);
+    const std::string codigos = lista(d, {100}), modelo = d.escribe("m.mdt", "a model from before");
+    const int32_t unidades = 1000;
+    EXPECT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), c.esperado) << c.puntos[0];
+    EXPECT_EQ(testsupport::read_file(modelo), "a model from before");
+  }
+}
+
 TEST(CrearMdt, StatusesAndTheModelsPrecision) {
   // The height window of the build (0.01 to 5000 model units) shows the
   // decimals: z = 5 is above 0.01 with one or two decimals only, z = 60000

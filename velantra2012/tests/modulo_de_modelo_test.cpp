@@ -353,7 +353,11 @@ TEST_F(Modelo, TerrainModelOutcome) {
       {4, "Triangulación terminó con ret=4\r\nError al triangular\r\n"},
       {97, "Triangulación terminó con ret=97\r\nNo se pudo abrir la tabla de códigos\r\n"},
       {98, "Triangulación terminó con ret=98\r\nNo se pudo abrir el fichero de Vexo\r\n"},
-      {5, "Triangulación terminó con ret=5\r\n"},
+      {5, "Triangulación terminó con ret=5\r\nLos puntos no forman triángulos: son menos de tres o están en una línea\r\n"},
+      {6, "Triangulación terminó con ret=6\r\nLos puntos ocupan demasiada extensión para el MDT\r\n"},
+      {7, "Triangulación terminó con ret=7\r\nUn tramo de línea de ruptura no se pudo conservar en el MDT\r\n"},
+      {8, "Triangulación terminó con ret=8\r\nDemasiados códigos de línea de ruptura para el MDT\r\n"},
+      {9, "Triangulación terminó con ret=9\r\n"},
   };
   for (const auto& caso : casos) {
     falsa.Resultado("CrearMDT", caso.resultado);
@@ -379,7 +383,7 @@ TEST_F(Modelo, TerrainModelOutcome) {
   EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Critico);
   const std::string llamada = "CrearMDT " + corona + " " + relvo + " " + mdt + " 1000\n";
   std::string esperado;
-  for (int i = 0; i < 9; ++i) esperado += llamada;
+  for (std::size_t i = 0; i < std::size(casos) + 2; ++i) esperado += llamada;
   EXPECT_EQ(falsa.Registro(), esperado);
 }
 

@@ -20,10 +20,27 @@ constexpr int32_t kExcepcionAlEscribir = 1;
 constexpr int32_t kModeloNoEscrito = 2;
 constexpr int32_t kModeloNoCreado = 3;
 constexpr int32_t kSinTriangulacion = 4;
+constexpr int32_t kPuntosEnLinea = 5;
+constexpr int32_t kExtensionExcesiva = 6;
+constexpr int32_t kRupturaNoConservada = 7;
+constexpr int32_t kDemasiadosCodigosRuptura = 8;
 constexpr int32_t kUnidadesInvalidas = 96;
 constexpr int32_t kListaNoLeida = 97;
 constexpr int32_t kDibujoNoAbierto = 98;
 constexpr int32_t kTareasNoCreadas = 103;
+
+// The export's status for a failed build: the triangulation's reasons
+// apart, anything else (nothing to triangulate, memory) 4.
+int32_t estado_de_construccion(int r) {
+  switch (r) {
+    case Nodera::kMdtSinTriangulacion:
+    case Nodera::kMdtSinRejilla: return kPuntosEnLinea;
+    case Nodera::kMdtMarcoFueraDeRango: return kExtensionExcesiva;
+    case Nodera::kMdtRupturaSinLados: return kRupturaNoConservada;
+    case Nodera::kMdtDemasiadasRupturas: return kDemasiadosCodigosRuptura;
+    default: return kSinTriangulacion;
+  }
+}
 
 // Decimals of the model's integer units: tenths and hundredths of a metre
 // as the drawing holds them, thousandths otherwise.
@@ -90,7 +107,8 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
     llena_dibujo(fichero, codigos, dibujo);
   }
   auto mdt = std::make_unique<Nodera::CTriangulacion>(&semilla, parametros(), true);
-  if (mdt->Run(dibujo, true, nullptr, 0.1, 0) != Nodera::kMdtOk) return kSinTriangulacion;
+  const int r = mdt->Run(dibujo, true, nullptr, 0.1, 0);
+  if (r != Nodera::kMdtOk) return estado_de_construccion(r);
   if (ruta_modelo == nullptr || *ruta_modelo == '\0') return kModeloNoCreado;
   return escribe(*mdt, ruta_modelo);
 }

@@ -17,6 +17,11 @@
 //   the boundary lines as drawing-file records up to the end of the file.
 //
 // The file does not record the decimals of its coordinates.
+//
+// Break lines that overlap along one line, level or vertical ones included,
+// are held as one chain of break-coded sides through the vertices of both in
+// order along it. Models of such lines written by earlier builds, which held
+// each line apart, differ from those written now; the new ones are right.
 #pragma once
 #include <cstddef>
 #include <cstdint>
