@@ -269,6 +269,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // A node at another corner of the unit square whose diagonal is a-b; null
   // when a-b is no such diagonal or neither corner is a node.
   CPuntoMdt* EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt& b) const;
+  // Reports by a message a crossing of break lines at n where another line
+  // has height z.
+  void CruceADistintaAltura(const CCoor3D<int>& n, int z) const;
   // Drops the break segment a-b, counts it and reports it by a message.
   void RupturaSinLados(CPuntoMdt& a, CPuntoMdt& b);
 

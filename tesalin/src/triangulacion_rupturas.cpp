@@ -131,6 +131,7 @@ int CTriangulacion::CortaRupturas() {
     CPunto<int> q = l.Punto(j);
     CPuntoMdt* n = nullptr;
     if (!Inserta(q, n)) {
+      if (q.GetTipo() == kTipoCruce && q.z != n->z) CruceADistintaAltura(*n, q.z);
       q.Num(n->Num());
       if (q.GetTipo() == 0) q.SetTipo(n->GetTipo());
       if (conRegla && !CotaFija(*n)) {
@@ -432,6 +433,14 @@ CPuntoMdt* CTriangulacion::EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt
     return nullptr;
   if (CPuntoMdt* e = Busca(CCoor3D<int>(a.x, b.y, 0))) return e;
   return Busca(CCoor3D<int>(b.x, a.y, 0));
+}
+
+void CTriangulacion::CruceADistintaAltura(const CCoor3D<int>& n, int z) const {
+  const double p = Precision();
+  char texto[160];
+  std::snprintf(texto, sizeof texto, "Líneas de ruptura que se cruzan a distinta altura en (%.3f, %.3f): %.3f y %.3f",
+                n.x / p, n.y / p, n.z / p, z / p);
+  Mensaje(texto);
 }
 
 void CTriangulacion::RupturaSinLados(CPuntoMdt& a, CPuntoMdt& b) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ayuda_mdt.h"
+#include "mensajes.h"
 #include "test_support.h"
 
 using namespace Nodera;
@@ -101,6 +102,47 @@ TEST(TriangulacionValidez, BreakLinesHeldWhereDigitised) {
        {{{0, 1, 200000}, {10000, 0, 300000}}, {{0, -1, 400000}, {10000, 0, 300000}}}},
   };
   for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
+}
+
+namespace {
+
+std::vector<std::string> g_mensajes;
+void Recoge(const std::string& texto) { g_mensajes.push_back(texto); }
+
+}  // namespace
+
+// Break lines crossing at other heights give a message for each crossing and
+// a valid model; lines crossing at one height give none.
+TEST(TriangulacionValidez, CrossingsAtOtherHeightsAreReported) {
+  Lineas rejilla;
+  for (int k = 1; k <= 3; ++k) {
+    rejilla.push_back({{0, 2500 * k, 1000 * k}, {10000, 2500 * k, 1000 * k}});
+    rejilla.push_back({{2500 * k, 0, 10000 + 1000 * k}, {2500 * k, 10000, 10000 + 1000 * k}});
+  }
+  const struct {
+    const char* nombre;
+    Lineas lineas;
+    std::size_t mensajes;
+  } casos[] = {
+      {"two lines crossing at other heights",
+       {{{0, 0, 1000}, {10000, 10000, 2000}}, {{0, 10000, 5000}, {10000, 0, 5000}}},
+       1},
+      {"two lines crossing at one height", {{{0, 0, 1000}, {10000, 10000, 2000}}, {{0, 10000, 1000}, {10000, 0, 2000}}}, 0},
+      {"three level lines across three others", rejilla, 9},
+  };
+  Nodera::SetFuncionMensaje(Recoge);
+  for (const auto& c : casos) {
+    g_mensajes.clear();
+    prueba::Modelo m(true);
+    const std::vector<Pt> puntos = {{-100, -100, 500}, {10100, 10100, 500}, {-100, 10100, 500}, {10100, -100, 500}};
+    EXPECT_EQ(m.Run(puntos, c.lineas), kMdtOk) << c.nombre;
+    EXPECT_EQ(prueba::Defectos(m.mdt, puntos, c.lineas), "") << c.nombre;
+    EXPECT_EQ(g_mensajes.size(), c.mensajes) << c.nombre;
+    for (const std::string& t : g_mensajes)
+      EXPECT_EQ(t.rfind("Líneas de ruptura que se cruzan a distinta altura en (", 0), 0u) << t;
+  }
+  Nodera::SetFuncionMensaje(nullptr);
+  EXPECT_EQ(g_mensajes.size(), 9u);
 }
 
 // Frame points stay within 32 bits: a span of a thousand million units gets
