@@ -2,6 +2,7 @@
 // integer drawings (Run), kept as a vertex set, a triangle set and boundary
 // lines, and written as a terrain-model file (Write).
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -301,9 +302,10 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // lines were entered (no vertex of a break line): their heights never
   // change, whatever line is later routed through them.
   std::vector<char> CotasFijas;
-  // Splits of each node pair (lower, higher number) in the linking pass, and
-  // the break segments dropped in the build for going round without end.
-  std::map<std::pair<int, int>, int> PartidosPorPar;
+  // Splits of each node pair (lower number in the high word) in the linking
+  // pass, and the break segments dropped in the build for going round without
+  // end.
+  std::unordered_map<std::uint64_t, int> PartidosPorPar;
   int RupturasSinLados = 0;
   bool CotaFija(const CPuntoMdt& n) const {
     return n.Num() > 0 && static_cast<std::size_t>(n.Num()) < CotasFijas.size() && CotasFijas[n.Num()] != 0;

@@ -465,7 +465,9 @@ CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
     }
     // A split only shortens links, so a pair split again and again is a
     // segment that cannot become edges: it is reported and dropped.
-    if (++PartidosPorPar[{std::min(n->Num(), T->Num()), std::max(n->Num(), T->Num())}] > kMaxPartidosPorPar) {
+    const auto menor = static_cast<std::uint32_t>(std::min(n->Num(), T->Num()));
+    const auto mayor = static_cast<std::uint32_t>(std::max(n->Num(), T->Num()));
+    if (++PartidosPorPar[(static_cast<std::uint64_t>(menor) << 32) | mayor] > kMaxPartidosPorPar) {
       RupturaSinLados(*n, *T);
       continue;
     }
