@@ -328,7 +328,7 @@ std::vector<Pt> SinRepetidos(std::vector<Pt> v) {
 
 // A row of spot heights with break lines running from far away to its line
 // once sent the linking round the same splits without end: every build ends
-// in time, the input with a valid model.
+// in time, the input that once looped with a valid model.
 TEST(TriangulacionValidez, BreakLinesOntoARowEndInTime) {
   std::vector<Pt> fila;
   for (const auto& [x, z] : std::vector<std::pair<int, int>>{
