@@ -212,6 +212,20 @@ TEST(CrearMdt, ContourLinesAreBreakLinesOfTheModel) {
   EXPECT_GE(lados, 2 * 5 * 40);
 }
 
+// A break line with a vertical step (two heights at one place, as a wall is
+// digitised) gives a model: the vertex there holds the step.
+TEST(CrearMdt, BreakLineWithAVerticalStepGivesAModel) {
+  std::string t;
+  for (const auto& [xy, z] : cotas()) t += linea("100", {p3(xy.first, xy.second, z)});
+  t += linea("200", {p3(10500, 10500, 140000), p3(15500, 15500, 140000), p3(15500, 15500, 160000),
+                     p3(20500, 12500, 160000)});
+  Dibujo d(t);
+  const std::string codigos = lista(d, {100, 200}), modelo = d.dir.file("m.mdt");
+  const int32_t unidades = 1000;
+  ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 0);
+  es_triangulacion(lee_fichero(modelo));
+}
+
 // A build that cannot make a model says why, and leaves the model that was
 // there: points on one line, or a single one, give 5; points spanning
 // nearly all of the coordinate range (no room for the frame around them) 6.

@@ -190,7 +190,8 @@ int CTriangulacion::CortaRupturas() {
       }
     }
 
-  // Every vertex becomes a node; segments become break links.
+  // Every vertex becomes a node; segments become break links. A vertical
+  // segment has both ends on one node, which holds it: it gets no link.
   for (CLinea<int>* l : lineas)
     for (int j = 0; j < static_cast<int>(l->NPuntos()); ++j)
       if (l->Punto(j).Num() == 0) entra(*l, j, true);
@@ -199,8 +200,9 @@ int CTriangulacion::CortaRupturas() {
     for (int j = 0; j < static_cast<int>(l->NPuntos()); ++j) {
       CPuntoMdt* n = Nodo(l->Punto(j).Num());
       if (n == nullptr) continue;
-      if (j + 1 < static_cast<int>(l->NPuntos())) n->InsertaRuptura(l->Punto(j + 1).Num(), codigo);
-      if (j > 0) n->InsertaRuptura(l->Punto(j - 1).Num(), codigo);
+      for (int k : {j + 1, j - 1})
+        if (k >= 0 && k < static_cast<int>(l->NPuntos()) && l->Punto(k).Num() != n->Num())
+          n->InsertaRuptura(l->Punto(k).Num(), codigo);
     }
   }
 

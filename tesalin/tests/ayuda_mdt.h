@@ -180,7 +180,8 @@ inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<P
       return "height of (" + std::to_string(p.x) + "," + std::to_string(p.y) + ") changed";
   }
   // Break segments: a walk from one end to the other over break edges whose
-  // vertices lie within 2 units of the segment and advance along it.
+  // vertices lie within 2 units of the segment and advance along it. A
+  // vertical segment is held by the vertex at its place.
   std::map<XY, std::vector<XY>> deR;
   for (const auto& [par, l] : lados)
     if (l.ruptura) {
@@ -193,6 +194,7 @@ inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<P
       const Pt& b = l[k + 1];
       if (!z.count({a.x, a.y}) || !z.count({b.x, b.y}))
         return "end of a break segment is no vertex";
+      if (a.x == b.x && a.y == b.y) continue;
       const double dx = b.x - static_cast<double>(a.x), dy = b.y - static_cast<double>(a.y);
       const double largo = std::hypot(dx, dy);
       auto avance = [&](const XY& p) { return ((p.first - a.x) * dx + (p.second - a.y) * dy) / largo; };

@@ -100,6 +100,12 @@ TEST(TriangulacionValidez, BreakLinesHeldWhereDigitised) {
       {"two lines at other heights passing one spot height, half a unit from each",
        {{5000, 0, 100000}, {5000, 3000, 100000}, {5000, -3000, 100000}},
        {{{0, 1, 200000}, {10000, 0, 300000}}, {{0, -1, 400000}, {10000, 0, 300000}}}},
+      {"a vertical break line, two heights at one place",
+       {{0, 0, 1000}, {100, 0, 1000}, {0, 100, 1000}, {100, 100, 1000}},
+       {{{50, 50, 143623}, {50, 50, 66118}}}},
+      {"a wall with a vertical step",
+       {{0, 0, 1000}, {100, 0, 1000}, {0, 100, 1000}, {100, 100, 1000}},
+       {{{10, 10, 2000}, {50, 50, 2000}, {50, 50, 3000}, {90, 20, 3000}}}},
   };
   for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
 }
