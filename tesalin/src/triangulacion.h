@@ -310,8 +310,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   bool CotaFija(const CPuntoMdt& n) const {
     return n.Num() > 0 && static_cast<std::size_t>(n.Num()) < CotasFijas.size() && CotasFijas[n.Num()] != 0;
   }
-  // The records of PuntosMitad by split node, in record order.
-  std::multimap<int, std::size_t> MitadesPorNodo;
+  // The record of PuntosMitad that each half (node pair) was split from, so
+  // a half is split again against its own digitised segment.
+  std::unordered_map<std::uint64_t, std::size_t> RegistroPorMitad;
   int Generado_ = 0;
 
  private:

@@ -38,7 +38,7 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
                         double tolerancia, int) {
   TomaFiltros();
   PuntosMitad.clear();
-  MitadesPorNodo.clear();
+  RegistroPorMitad.clear();
   CotasFijas.clear();
   RupturasSinLados = 0;
   int r = Rellena(dibujo, otros, vacia);
@@ -51,7 +51,7 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
   if (r == kMdtOk && conRupturas) {
     r = EnlazaLista(nullptr, 0, tolerancia);
     PuntosMitad.clear();
-    MitadesPorNodo.clear();
+    RegistroPorMitad.clear();
   }
   if (r == kMdtOk && RupturasSinLados > 0) r = kMdtRupturaSinLados;
   if (r == kMdtOk) r = GenerarMDT(0, nullptr);

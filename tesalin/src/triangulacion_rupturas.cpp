@@ -19,6 +19,12 @@ constexpr double kGuarda = 2.0;
 // How often one node pair may be split in a linking pass.
 constexpr int kMaxPartidosPorPar = 8;
 
+// One key for a node pair, whichever end comes first.
+std::uint64_t ClavePar(int u, int v) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::min(u, v))) << 32) |
+         static_cast<std::uint32_t>(std::max(u, v));
+}
+
 double Distancia(const CCoor3D<int>& a, const CCoor3D<int>& b) { return geo::DistanciaPlano(a, b); }
 
 bool MismoPlano(const CCoor3D<int>& a, const CCoor3D<int>& b) { return a.x == b.x && a.y == b.y; }
@@ -259,28 +265,11 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   CPuntoMdt* p = nullptr;
   CPuntoMdt* q = nullptr;
   {
-    std::vector<std::size_t> candidatos;
-    for (int numero : {a->Num(), b->Num()}) {
-      auto [desde, hasta] = MitadesPorNodo.equal_range(numero);
-      for (auto it = desde; it != hasta; ++it) candidatos.push_back(it->second);
+    auto it = RegistroPorMitad.find(ClavePar(a->Num(), b->Num()));
+    if (it != RegistroPorMitad.end()) {
+      p = Nodo(static_cast<int>(PuntosMitad[it->second].Menor));
+      q = Nodo(static_cast<int>(PuntosMitad[it->second].Mayor));
     }
-    std::sort(candidatos.begin(), candidatos.end());
-    auto padre = [&](std::size_t i, const CPuntoMdt* x, const CPuntoMdt* y) {
-      const CLado& rec = PuntosMitad[i];
-      if (rec.Codigo != x->Num()) return false;
-      const unsigned int ny = static_cast<unsigned int>(y->Num());
-      if (rec.Menor == ny || rec.Mayor == ny) return true;
-      auto [desde, hasta] = MitadesPorNodo.equal_range(y->Num());
-      for (auto it = desde; it != hasta; ++it)
-        if (it->second > i && PuntosMitad[it->second] == rec) return true;
-      return false;
-    };
-    for (std::size_t i : candidatos)
-      if (padre(i, a, b) || padre(i, b, a)) {
-        p = Nodo(static_cast<int>(PuntosMitad[i].Menor));
-        q = Nodo(static_cast<int>(PuntosMitad[i].Mayor));
-        break;
-      }
   }
   if (p != nullptr && q != nullptr) {
     if (MismoPlano(c, *p)) {
@@ -419,7 +408,8 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   if (corte == nullptr) {
     const CLado lado = p != nullptr ? CLado(static_cast<unsigned int>(p->Num()), static_cast<unsigned int>(q->Num()), M->Num())
                                     : CLado(static_cast<unsigned int>(a->Num()), static_cast<unsigned int>(b->Num()), M->Num());
-    MitadesPorNodo.emplace(M->Num(), PuntosMitad.size());
+    RegistroPorMitad[ClavePar(a->Num(), M->Num())] = PuntosMitad.size();
+    RegistroPorMitad[ClavePar(M->Num(), b->Num())] = PuntosMitad.size();
     PuntosMitad.push_back(lado);
   }
   // 9. Guard points keep the slopes of the lines whose height changed.
@@ -467,9 +457,7 @@ CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
     }
     // A split only shortens links, so a pair split again and again is a
     // segment that cannot become edges: it is reported and dropped.
-    const auto menor = static_cast<std::uint32_t>(std::min(n->Num(), T->Num()));
-    const auto mayor = static_cast<std::uint32_t>(std::max(n->Num(), T->Num()));
-    if (++PartidosPorPar[(static_cast<std::uint64_t>(menor) << 32) | mayor] > kMaxPartidosPorPar) {
+    if (++PartidosPorPar[ClavePar(n->Num(), T->Num())] > kMaxPartidosPorPar) {
       RupturaSinLados(*n, *T);
       continue;
     }

@@ -357,6 +357,23 @@ TEST(TriangulacionValidez, BreakLinesOntoARowEndInTime) {
   }
 }
 
+// Lines from afar that run within 2 units of each other for about 4,000
+// units near the row: each split half is kept against its own digitised
+// line, not drawn onto its neighbour's through a shared split node.
+TEST(TriangulacionValidez, NearlyParallelBreakLinesKeepTheirOwnCourse) {
+  const int alturas[] = {368342, 191790, 259173, 229748, 342006, 313729, 263832, 273932, 106614, 125583,
+                         125107, 69622,  54759,  377985, 79339,  252793, 212211, 190627, 305760, 276973,
+                         375538, 308197, 368077, 268841, 277036, 292603, 205613, 262798};
+  std::vector<Pt> fila;
+  for (int k = 0; k < 28; ++k) fila.push_back({32711 + 18 * k, 96710, alturas[k]});
+  const Lineas lineas = {{{2442, 98063, 151643}, {32901, 96710, 191272}},
+                         {{2073, 97716, 259882}, {33006, 96710, 242157}},
+                         {{1945, 97958, 378570}, {32912, 96710, 147996}},
+                         {{2593, 98033, 372249}, {33034, 96710, 234246}},
+                         {{2975, 98048, 274702}, {32811, 96710, 66310}}};
+  EXPECT_EQ(Construye(fila, lineas), kMdtOk);
+}
+
 // A few hundred generated inputs per family, each build in a child with a
 // time limit: every one gives a valid model.
 TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
