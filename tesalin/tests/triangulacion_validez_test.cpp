@@ -3,6 +3,7 @@
 // spot height changed, or a status that says why there is none.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -20,17 +21,21 @@ using Lineas = std::vector<std::vector<Pt>>;
 
 // Status of the build (1 a model), or 200 when the model it gave has a fault
 // (printed); -1 when it did not end within the child's time limit.
-int Construye(const std::vector<Pt>& puntos, const Lineas& lineas) {
+// The model is checked against guardados, the points it must hold: those
+// given, less any at a plan position an earlier one took.
+int Construye(const std::vector<Pt>& puntos, const Lineas& lineas, const std::vector<Pt>& guardados) {
   return testsupport::run_in_child([&] {
     prueba::Modelo m(!lineas.empty());
     const int r = m.Run(puntos, lineas);
     if (r != kMdtOk) return r == 200 ? 201 : r;
-    const std::string d = prueba::Defectos(m.mdt, puntos, lineas);
+    const std::string d = prueba::Defectos(m.mdt, guardados, lineas);
     if (d.empty()) return static_cast<int>(kMdtOk);
     std::fprintf(stderr, "%s\n", d.c_str());
     return 200;
   }) ;
 }
+
+int Construye(const std::vector<Pt>& puntos, const Lineas& lineas) { return Construye(puntos, lineas, puntos); }
 
 }  // namespace
 
@@ -178,12 +183,28 @@ bool SeCortan(const Pt& a, const Pt& b, const Pt& c, const Pt& d) {
          (g4 == 0 && enCaja(c, d, b));
 }
 
-// Two-point break lines inside [lo, hi]^2, none touching another.
-Lineas NoSeCortan(std::mt19937& g, int cuantas, int lo, int hi) {
-  std::uniform_int_distribution<int> c(lo, hi), z(50000, 150000);
+struct Caja {
+  int x0, y0, x1, y1;
+};
+
+// The points' box.
+Caja CajaDe(const std::vector<Pt>& puntos) {
+  Caja c{puntos[0].x, puntos[0].y, puntos[0].x, puntos[0].y};
+  for (const Pt& p : puntos) {
+    c.x0 = std::min(c.x0, p.x);
+    c.y0 = std::min(c.y0, p.y);
+    c.x1 = std::max(c.x1, p.x);
+    c.y1 = std::max(c.y1, p.y);
+  }
+  return c;
+}
+
+// Two-point break lines inside the box, none touching another.
+Lineas NoSeCortan(std::mt19937& g, int cuantas, const Caja& caja) {
+  std::uniform_int_distribution<int> cx(caja.x0, caja.x1), cy(caja.y0, caja.y1), z(50000, 150000);
   Lineas v;
   for (int intento = 0; static_cast<int>(v.size()) < cuantas && intento < 50 * cuantas; ++intento) {
-    const Pt a{c(g), c(g), z(g)}, b{c(g), c(g), z(g)};
+    const Pt a{cx(g), cy(g), z(g)}, b{cx(g), cy(g), z(g)};
     if (a.x == b.x && a.y == b.y) continue;
     bool corta = false;
     for (const auto& l : v) corta = corta || SeCortan(a, b, l[0], l[1]);
@@ -198,11 +219,18 @@ struct Familia {
   std::vector<Pt> (*puntos)(std::mt19937&);
   // Its break lines, drawn after the spot heights.
   Lineas (*lineas)(std::mt19937&, const std::vector<Pt>&);
+  // Spot heights at one plan position are all given to the build (else only
+  // the first); the model keeps the first.
+  bool repetidos = false;
+  // Cases run: fewer where one build walks the many empty search bands of a
+  // huge span.
+  int casos = 200;
 };
 
 Lineas Ninguna(std::mt19937&, const std::vector<Pt>&) { return {}; }
-Lineas TresQueNoSeCortan(std::mt19937& g, const std::vector<Pt>&) { return NoSeCortan(g, 3, 0, 100000); }
-Lineas DosDiminutas(std::mt19937& g, const std::vector<Pt>&) { return NoSeCortan(g, 2, 0, 30); }
+Lineas TresQueNoSeCortan(std::mt19937& g, const std::vector<Pt>&) { return NoSeCortan(g, 3, {0, 0, 100000, 100000}); }
+Lineas DosDiminutas(std::mt19937& g, const std::vector<Pt>&) { return NoSeCortan(g, 2, {0, 0, 30, 30}); }
+Lineas TresEnLaCaja(std::mt19937& g, const std::vector<Pt>& puntos) { return NoSeCortan(g, 3, CajaDe(puntos)); }
 
 // Four two-point lines at random heights, crossing as they fall.
 Lineas QueSeCortan(std::mt19937& g, const std::vector<Pt>&) {
@@ -229,14 +257,8 @@ Lineas EntrePuntos(std::mt19937& g, const std::vector<Pt>& puntos) {
 
 // A closed polyline round the points' box, one unit out, at one height.
 Lineas AlrededorDelCasco(std::mt19937&, const std::vector<Pt>& puntos) {
-  int x0 = puntos[0].x, y0 = puntos[0].y, x1 = x0, y1 = y0;
-  for (const Pt& p : puntos) {
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
-  }
-  --x0, --y0, ++x1, ++y1;
+  const Caja c = CajaDe(puntos);
+  const int x0 = c.x0 - 1, y0 = c.y0 - 1, x1 = c.x1 + 1, y1 = c.y1 + 1;
   return {{{x0, y0, 100000}, {x1, y0, 100000}, {x1, y1, 100000}, {x0, y1, 100000}, {x0, y0, 100000}}};
 }
 
@@ -330,6 +352,92 @@ std::vector<Pt> SinRepetidos(std::vector<Pt> v) {
   return v;
 }
 
+// The 108 whole-unit points on the circle of radius 1105 = 5 * 13 * 17
+// about the origin.
+const std::vector<std::pair<int, int>>& PuntosDelCirculo() {
+  static const std::vector<std::pair<int, int>> v = [] {
+    std::vector<std::pair<int, int>> r;
+    const long radio = 1105;
+    for (long x = -radio; x <= radio; ++x) {
+      const long y2 = radio * radio - x * x;
+      const long y = std::lround(std::sqrt(static_cast<double>(y2)));
+      if (y * y != y2) continue;
+      r.push_back({static_cast<int>(x), static_cast<int>(y)});
+      if (y != 0) r.push_back({static_cast<int>(x), static_cast<int>(-y)});
+    }
+    return r;
+  }();
+  return v;
+}
+
+// One to three concentric circles (radius 1105 times 1 to 20), each with 4
+// to 30 points exactly on it, so that many empty-circle tests are ties; the
+// centre half of the time.
+std::vector<Pt> Circulos(std::mt19937& g) {
+  const auto& base = PuntosDelCirculo();
+  std::uniform_int_distribution<int> c(30000, 70000), n(1, 3), m(4, 30), s(1, 20), z(50000, 150000), moneda(0, 1);
+  std::uniform_int_distribution<std::size_t> i(0, base.size() - 1);
+  const int cx = c(g), cy = c(g), circulos = n(g);
+  std::vector<Pt> v;
+  for (int k = 0; k < circulos; ++k) {
+    const int escala = s(g), cuantos = m(g);
+    for (int j = 0; j < cuantos; ++j) {
+      const auto& [x, y] = base[i(g)];
+      v.push_back({cx + escala * x, cy + escala * y, z(g)});
+    }
+  }
+  if (moneda(g) == 1) v.push_back({cx, cy, z(g)});
+  return v;
+}
+
+// Two to five runs of 3 to 15 collinear points (a step of (dx, dy) times
+// 100 to 3000 units, dx and dy within 3), parallel half of the time, and up
+// to four points off them.
+std::vector<Pt> Hileras(std::mt19937& g) {
+  std::uniform_int_distribution<int> c(0, 100000), n(2, 5), m(3, 15), d(-3, 3), s(100, 3000), z(50000, 150000),
+      sueltos(0, 4), moneda(0, 1);
+  const int hileras = n(g);
+  const bool paralelas = moneda(g) == 1;
+  int dx = 0, dy = 0;
+  std::vector<Pt> v;
+  for (int k = 0; k < hileras; ++k) {
+    if (k == 0 || !paralelas)
+      do {
+        dx = d(g), dy = d(g);
+      } while (dx == 0 && dy == 0);
+    const int x = c(g), y = c(g), paso = s(g), cuantos = m(g);
+    for (int j = 0; j < cuantos; ++j) v.push_back({x + j * dx * paso, y + j * dy * paso, z(g)});
+  }
+  const int extra = sueltos(g);
+  for (int j = 0; j < extra; ++j) v.push_back({c(g), c(g), z(g)});
+  return v;
+}
+
+// 30 random points and 10 more at the places of some of them (a place may
+// take three or more), each at a height of its own.
+std::vector<Pt> Repetidos(std::mt19937& g) {
+  std::vector<Pt> v = Dispersos(g, 30, 100000);
+  std::uniform_int_distribution<std::size_t> i(0, 29);
+  std::uniform_int_distribution<int> z(50000, 150000);
+  for (int k = 0; k < 10; ++k) {
+    const Pt p = v[i(g)];
+    v.push_back({p.x, p.y, z(g)});
+  }
+  return v;
+}
+
+// 30 points over a span of 1e6 to 1e9 units anywhere within [-1e9, 1e9].
+std::vector<Pt> Enormes(std::mt19937& g) {
+  std::uniform_real_distribution<double> e(6, 9);
+  const long lado = std::lround(std::pow(10.0, e(g)));
+  std::uniform_int_distribution<long> o(-1000000000L, 1000000000L - lado), c(0, lado);
+  std::uniform_int_distribution<int> z(50000, 150000);
+  const long x0 = o(g), y0 = o(g);
+  std::vector<Pt> v;
+  for (int k = 0; k < 30; ++k) v.push_back({static_cast<int>(x0 + c(g)), static_cast<int>(y0 + c(g)), z(g)});
+  return v;
+}
+
 }  // namespace
 
 // A row of spot heights with break lines running from far away to its line
@@ -390,20 +498,28 @@ TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
       {"random, no break line", Aleatorios, Ninguna},
       {"tiny spans, no break line", Diminutos, Ninguna},
       {"steep convex curve", CurvaEmpinada, Ninguna},
+      {"circles", Circulos, Ninguna},
+      {"circles, break lines", Circulos, TresEnLaCaja},
+      {"collinear runs", Hileras, Ninguna},
+      {"collinear runs, break lines", Hileras, TresEnLaCaja},
+      {"repeated places", Repetidos, Ninguna, true},
+      {"repeated places, break lines", Repetidos, TresEnLaCaja, true},
+      {"huge spans", Enormes, Ninguna, false, 40},
+      {"huge spans, break lines", Enormes, TresEnLaCaja, false, 40},
   };
-  constexpr int kCasos = 200;
   for (const Familia& f : familias) {
     int fallos = 0;
-    for (int k = 0; k < kCasos; ++k) {
+    for (int k = 0; k < f.casos; ++k) {
       std::mt19937 g(static_cast<unsigned>(1000 * k + 17));
-      const std::vector<Pt> puntos = SinRepetidos(f.puntos(g));
+      const std::vector<Pt> dados = f.puntos(g);
+      const std::vector<Pt> puntos = SinRepetidos(dados);
       const Lineas lineas = f.lineas(g, puntos);
-      const int r = Construye(puntos, lineas);
+      const int r = Construye(f.repetidos ? dados : puntos, lineas, puntos);
       if (r != kMdtOk) {
         ++fallos;
         ADD_FAILURE() << f.nombre << ", case " << k << ": " << r;
       }
     }
-    std::printf("%s: %d of %d fail\n", f.nombre, fallos, kCasos);
+    std::printf("%s: %d of %d fail\n", f.nombre, fallos, f.casos);
   }
 }
