@@ -313,6 +313,11 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // The record of PuntosMitad that each half (node pair) was split from, so
   // a half is split again against its own digitised segment.
   std::unordered_map<std::uint64_t, std::size_t> RegistroPorMitad;
+  // The digitised segments (ends' node pair, keyed as above) that a half
+  // lies on besides its record's: a half that another line's half had
+  // already made a break segment lies on both lines, and is split within
+  // reach of each.
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> OtrasLineas;
   int Generado_ = 0;
 
  private:

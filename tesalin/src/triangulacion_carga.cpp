@@ -39,6 +39,7 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
   TomaFiltros();
   PuntosMitad.clear();
   RegistroPorMitad.clear();
+  OtrasLineas.clear();
   CotasFijas.clear();
   RupturasSinLados = 0;
   int r = Rellena(dibujo, otros, vacia);
@@ -52,6 +53,7 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
     r = EnlazaLista(nullptr, 0, tolerancia);
     PuntosMitad.clear();
     RegistroPorMitad.clear();
+    OtrasLineas.clear();
   }
   if (r == kMdtOk && RupturasSinLados > 0) r = kMdtRupturaSinLados;
   if (r == kMdtOk) r = GenerarMDT(0, nullptr);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 
 #include "geometria_interna.h"
@@ -24,6 +25,9 @@ std::uint64_t ClavePar(int u, int v) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::min(u, v))) << 32) |
          static_cast<std::uint32_t>(std::max(u, v));
 }
+
+int NumeroMenor(std::uint64_t clave) { return static_cast<int>(clave >> 32); }
+int NumeroMayor(std::uint64_t clave) { return static_cast<int>(clave & 0xFFFFFFFFu); }
 
 double Distancia(const CCoor3D<int>& a, const CCoor3D<int>& b) { return geo::DistanciaPlano(a, b); }
 
@@ -61,13 +65,67 @@ double DistanciaARecta(const CCoor3D<int>& p, const CCoor3D<int>& a, const CCoor
   return std::fabs(dx * (static_cast<double>(a.y) - p.y) - (static_cast<double>(a.x) - p.x) * dy) / largo;
 }
 
+// A digitised segment by its two end nodes.
+using Tramo = std::pair<const CPuntoMdt*, const CPuntoMdt*>;
+
+// How far a split node of a half that lies on several lines may be from
+// each line besides its record's. A crossing vertex, rounded to whole units,
+// can lie half a unit's diagonal off each line it cuts, so a node within
+// 2 - sqrt(2)/2 of a cut segment stays within 2 units of the line as
+// digitised; the 1 unit of a single line leaves no point between two lines
+// that run 2 units apart.
+constexpr double kCercaDeLinea = 2.0 - 0.70710678118654752;
+
+bool CercaDeTodas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas) {
+  return std::all_of(lineas.begin(), lineas.end(),
+                     [&](const Tramo& t) { return DistanciaARecta(c, *t.first, *t.second) <= kCercaDeLinea; });
+}
+
+// The foot of c on the line through p and q (p when they coincide).
+void Pie(const CCoor3D<int>& c, const CCoor3D<int>& p, const CCoor3D<int>& q, double& x, double& y) {
+  const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
+  const double l2 = dx * dx + dy * dy;
+  const double t = l2 > 0 ? ((static_cast<double>(c.x) - p.x) * dx + (static_cast<double>(c.y) - p.y) * dy) / l2 : 0.0;
+  x = p.x + t * dx;
+  y = p.y + t * dy;
+}
+
+// A point for the split of a-b that lies on every line: of the four whole
+// points around the mean of c's feet on the lines, the nearest to that mean
+// within reach of all of them and on neither end. False when there is none.
+bool EntreLineas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, const CCoor3D<int>& a,
+                 const CCoor3D<int>& b, CCoor3D<int>& punto) {
+  double mx = 0, my = 0;
+  for (const Tramo& t : lineas) {
+    double x = 0, y = 0;
+    Pie(c, *t.first, *t.second, x, y);
+    mx += x / static_cast<double>(lineas.size());
+    my += y / static_cast<double>(lineas.size());
+  }
+  std::vector<CCoor3D<int>> cerca;
+  for (const double x : {std::floor(mx), std::ceil(mx)})
+    for (const double y : {std::floor(my), std::ceil(my)}) {
+      const CCoor3D<int> e(static_cast<int>(x), static_cast<int>(y), c.z);
+      if (std::find(cerca.begin(), cerca.end(), e) == cerca.end()) cerca.push_back(e);
+    }
+  auto d2 = [&](const CCoor3D<int>& e) { return (e.x - mx) * (e.x - mx) + (e.y - my) * (e.y - my); };
+  std::stable_sort(cerca.begin(), cerca.end(), [&](const auto& u, const auto& v) { return d2(u) < d2(v); });
+  for (const CCoor3D<int>& e : cerca)
+    if (!MismoPlano(e, a) && !MismoPlano(e, b) && CercaDeTodas(e, lineas)) {
+      punto = e;
+      return true;
+    }
+  return false;
+}
+
 // The first node of the band other than a and b, inside the circle centred
 // on c through a, that lies between a and b (seeing them at more than
-// 0.9 pi) and within 1 unit of the line of the digitised segment p-q. The
-// distance to the digitised segment, not to the half, keeps the drift of the
-// splits from adding up.
+// 0.9 pi), within 1 unit of the line of the digitised segment p-q and within
+// reach of the other lines the half lies on. The distance to the digitised
+// segment, not to the half, keeps the drift of the splits from adding up.
 CPuntoMdt* PuntoMitadEnDivision(const CListaPuntosX& banda, const CCoor3D<int>& c, const CPuntoMdt& a,
-                                const CPuntoMdt& b, const CPuntoMdt& p, const CPuntoMdt& q) {
+                                const CPuntoMdt& b, const CPuntoMdt& p, const CPuntoMdt& q,
+                                const std::vector<Tramo>& otras) {
   if (banda.NodoActual == nullptr) return nullptr;
   const double r = Distancia(a, c);
   auto califica = [&](const CPuntoMdt& n) {
@@ -77,7 +135,8 @@ CPuntoMdt* PuntoMitadEnDivision(const CListaPuntosX& banda, const CCoor3D<int>& 
     const double pn = Distancia(p, n);
     const double d = MismoPlano(p, q) ? pn : pn * std::fabs(std::sin(geo::AnguloEntre(Rumbo(p, n), Rumbo(p, q))));
     if (!(d < 1.0)) return false;
-    return geo::AnguloEntre(Rumbo(n, a), Rumbo(n, b)) > 2.827433388230814;
+    if (geo::AnguloEntre(Rumbo(n, a), Rumbo(n, b)) <= 2.827433388230814) return false;
+    return otras.empty() || CercaDeTodas(n, otras);
   };
   CPuntoMdt* adelante = banda.NodoActual->Siguiente;
   CPuntoMdt* atras = banda.NodoActual;
@@ -291,6 +350,29 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   // A short half whose midpoint, moved onto the parent line, falls on one of
   // its ends is split at its own midpoint (within 2 units of that line).
   if (corte == nullptr && (MismoPlano(c, *a) || MismoPlano(c, *b))) c = medio;
+  // A half on other lines too is split where it stays within reach of all
+  // of them, or, where no point does, dropped and reported.
+  const std::uint64_t lineaAB = p != nullptr ? ClavePar(p->Num(), q->Num()) : ClavePar(a->Num(), b->Num());
+  std::vector<std::uint64_t> otrasAB;
+  std::vector<Tramo> otras;
+  if (!OtrasLineas.empty()) {
+    auto it = OtrasLineas.find(ClavePar(a->Num(), b->Num()));
+    if (it != OtrasLineas.end()) otrasAB = it->second;
+    for (std::uint64_t k : otrasAB)
+      if (Nodo(NumeroMenor(k)) != nullptr && Nodo(NumeroMayor(k)) != nullptr) otras.push_back({Nodo(NumeroMenor(k)), Nodo(NumeroMayor(k))});
+  }
+  if (!otras.empty() && !CercaDeTodas(c, otras)) {
+    std::vector<Tramo> todas = otras;
+    todas.push_back({Nodo(NumeroMenor(lineaAB)), Nodo(NumeroMayor(lineaAB))});
+    CCoor3D<int> punto;
+    if (!EntreLineas(medio, todas, *a, *b, punto)) {
+      RupturaSinLados(*a, *b);
+      return 0;
+    }
+    punto.z = ZEnSegmento(*todas.back().first, *todas.back().second, punto);
+    c = CPunto<int>(punto);
+    c.Tipo(CPunto<int>::kPalabraInicial);
+  }
 
   // 3. A node already on the segment.
   CPuntoMdt* M = nullptr;
@@ -305,13 +387,13 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
         if (U + k >= CantidadDivisiones || Divisiones[U + k].Min.y > yMax)
           sube = false;
         else if (Divisiones[U + k].Max.y >= yMin)
-          M = PuntoMitadEnDivision(Divisiones[U + k], c, *a, *b, *linea[0], *linea[1]);
+          M = PuntoMitadEnDivision(Divisiones[U + k], c, *a, *b, *linea[0], *linea[1], otras);
       }
       if (M == nullptr && baja) {
         if (k + 1 > U || Divisiones[U - k - 1].Max.y < yMin)
           baja = false;
         else if (Divisiones[U - k - 1].Min.y <= yMax)
-          M = PuntoMitadEnDivision(Divisiones[U - k - 1], c, *a, *b, *linea[0], *linea[1]);
+          M = PuntoMitadEnDivision(Divisiones[U - k - 1], c, *a, *b, *linea[0], *linea[1], otras);
       }
     }
   }
@@ -392,6 +474,25 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     }
   }
 
+  // The digitised segment of a node pair: its record's, or the pair itself.
+  auto lineaDe = [&](std::uint64_t clave) {
+    auto it = RegistroPorMitad.find(clave);
+    if (it == RegistroPorMitad.end()) return clave;
+    const CLado& r = PuntosMitad[it->second];
+    return ClavePar(static_cast<int>(r.Menor), static_cast<int>(r.Mayor));
+  };
+  // The lines of each half that was a break segment already, before the
+  // record below replaces its own.
+  auto lineasDe = [&](const CPuntoMdt* x, const CPuntoMdt* y) {
+    std::vector<std::uint64_t> v;
+    if (!x->EsPuntoRuptura(y->Num())) return v;
+    const std::uint64_t clave = ClavePar(x->Num(), y->Num());
+    v.push_back(lineaDe(clave));
+    if (auto o = OtrasLineas.find(clave); o != OtrasLineas.end()) v.insert(v.end(), o->second.begin(), o->second.end());
+    return v;
+  };
+  const std::vector<std::uint64_t> antesAM = lineasDe(a, M), antesMB = lineasDe(M, b);
+
   // 7. The links of a-b move onto a-M and M-b. A link M already holds
   // (InsertaRuptura refuses it) makes that half a break segment already:
   // it stays, and the re-pointed copy is dropped as a duplicate.
@@ -412,6 +513,27 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     RegistroPorMitad[ClavePar(M->Num(), b->Num())] = PuntosMitad.size();
     PuntosMitad.push_back(lado);
   }
+  // Each half lies on the other lines of a-b and, when it was a break
+  // segment already, on its own lines as well.
+  auto anota = [&](const CPuntoMdt* x, const CPuntoMdt* y, const std::vector<std::uint64_t>& antes) {
+    const std::uint64_t clave = ClavePar(x->Num(), y->Num());
+    if (antes.empty() && otrasAB.empty()) {
+      if (!OtrasLineas.empty()) OtrasLineas.erase(clave);
+      return;
+    }
+    const std::uint64_t propia = lineaDe(clave);
+    std::vector<std::uint64_t> v;
+    for (const std::vector<std::uint64_t>* lista : {static_cast<const std::vector<std::uint64_t>*>(&otrasAB), &antes})
+      for (std::uint64_t k : *lista)
+        if (k != propia && std::find(v.begin(), v.end(), k) == v.end()) v.push_back(k);
+    if (lineaAB != propia && std::find(v.begin(), v.end(), lineaAB) == v.end()) v.push_back(lineaAB);
+    if (v.empty())
+      OtrasLineas.erase(clave);
+    else
+      OtrasLineas[clave] = std::move(v);
+  };
+  anota(a, M, antesAM);
+  anota(M, b, antesMB);
   // 9. Guard points keep the slopes of the lines whose height changed.
   for (const Guarda& g : guardas) PuntoMitad(g.M, g.X, partidos, &g.P);
   return resultado;

@@ -111,6 +111,13 @@ TEST(TriangulacionValidez, BreakLinesHeldWhereDigitised) {
       {"a wall with a vertical step",
        {{0, 0, 1000}, {100, 0, 1000}, {0, 100, 1000}, {100, 100, 1000}},
        {{{10, 10, 2000}, {50, 50, 2000}, {50, 50, 3000}, {90, 20, 3000}}}},
+      {"five lines from afar crossing at shallow angles, one line's half taken onto another's split node",
+       {},
+       {{{2569, 98244, 190414}, {33209, 96710, 198922}},
+        {{2162, 97932, 361130}, {33040, 96710, 325687}},
+        {{2433, 98114, 31626}, {33222, 96710, 87835}},
+        {{2773, 98254, 377011}, {32968, 96710, 83352}},
+        {{2736, 98013, 166511}, {33275, 96710, 167735}}}},
   };
   for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
 }
@@ -293,6 +300,8 @@ Lineas HaciaLaFila(std::mt19937& g) {
   for (int k = 0; k < 5; ++k) v.push_back({{lejosX(g), lejosY(g), z(g)}, {cerca(g), 96710, z(g)}});
   return v;
 }
+
+Lineas HaciaLaFilaDe(std::mt19937& g, const std::vector<Pt>&) { return HaciaLaFila(g); }
 
 // n points scattered over [0, lado]^2.
 std::vector<Pt> Dispersos(std::mt19937& g, int n, int lado) {
@@ -506,6 +515,7 @@ TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
       {"repeated places, break lines", Repetidos, TresEnLaCaja, true},
       {"huge spans", Enormes, Ninguna, false, 40},
       {"huge spans, break lines", Enormes, TresEnLaCaja, false, 40},
+      {"row, lines from afar", Fila, HaciaLaFilaDe},
   };
   for (const Familia& f : familias) {
     int fallos = 0;
