@@ -302,9 +302,11 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // lines were entered (no vertex of a break line): their heights never
   // change, whatever line is later routed through them.
   std::vector<char> CotasFijas;
+  // How often one node pair may be split in a linking pass: a split only
+  // shortens links, so a pair split more often goes round without end.
+  int MaxPartidosPorPar = 8;
   // Splits of each node pair (lower number in the high word) in the linking
-  // pass, and the break segments dropped in the build for going round without
-  // end.
+  // pass, and the break segments dropped and reported in the build.
   std::unordered_map<std::uint64_t, int> PartidosPorPar;
   int RupturasSinLados = 0;
   bool CotaFija(const CPuntoMdt& n) const {

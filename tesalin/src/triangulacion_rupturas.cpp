@@ -17,8 +17,6 @@ namespace {
 
 constexpr short kTipoCruce = 23;
 constexpr double kGuarda = 2.0;
-// How often one node pair may be split in a linking pass.
-constexpr int kMaxPartidosPorPar = 8;
 
 // One key for a node pair, whichever end comes first.
 std::uint64_t ClavePar(int u, int v) {
@@ -579,7 +577,7 @@ CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
     }
     // A split only shortens links, so a pair split again and again is a
     // segment that cannot become edges: it is reported and dropped.
-    if (++PartidosPorPar[ClavePar(n->Num(), T->Num())] > kMaxPartidosPorPar) {
+    if (++PartidosPorPar[ClavePar(n->Num(), T->Num())] > MaxPartidosPorPar) {
       RupturaSinLados(*n, *T);
       continue;
     }

@@ -163,6 +163,51 @@ TEST(TriangulacionValidez, CrossingsAtOtherHeightsAreReported) {
   EXPECT_EQ(g_mensajes.size(), 9u);
 }
 
+namespace {
+
+// A build whose bound on the splits of one node pair is lowered.
+struct ModeloAcotado : prueba::ModeloAbierto {
+  explicit ModeloAcotado(int tope) : prueba::ModeloAbierto(true) { MaxPartidosPorPar = tope; }
+};
+
+}  // namespace
+
+// A node pair split more often than the bound allows is dropped: the build
+// ends at once with status 15069 and a message naming the segment. Within
+// the bound, which counts the splits of each pair, the model is built.
+TEST(TriangulacionValidez, SplitsBeyondTheBoundAreReported) {
+  const std::vector<Pt> puntos = {{88918, 97894, 100000}, {88900, 97894, 100000}, {88882, 97894, 100000},
+                                  {88864, 97894, 100000}, {88846, 97894, 100000}, {80000, 90000, 100000}};
+  const Lineas lineas = {{{88936, 97894, 200000}, {71006, 98551, 300000}}};
+  const struct {
+    int tope;
+    int estado;
+    std::vector<std::string> mensajes;
+  } casos[] = {
+      {0,
+       kMdtRupturaSinLados,
+       {"Tramo de línea de ruptura que no se puede conservar en el MDT: (710.060, 985.510) - (889.360, 978.940)"}},
+      {1, kMdtOk, {}},
+      {8, kMdtOk, {}},
+  };
+  for (const auto& c : casos) {
+    // In a child with a time limit: a bound that does not hold loops.
+    const int r = testsupport::run_in_child([&] {
+      g_mensajes.clear();
+      Nodera::SetFuncionMensaje(Recoge);
+      ModeloAcotado m(c.tope);
+      const int estado = m.Construye(puntos, lineas);
+      const std::string defectos = estado == kMdtOk ? prueba::Defectos(m, puntos, lineas) : "";
+      if (estado == c.estado && g_mensajes == c.mensajes && defectos.empty()) return 0;
+      std::fprintf(stderr, "status %d, %zu messages%s%s\n", estado, g_mensajes.size(),
+                   g_mensajes.empty() ? "" : ", the first: ", g_mensajes.empty() ? "" : g_mensajes[0].c_str());
+      if (!defectos.empty()) std::fprintf(stderr, "%s\n", defectos.c_str());
+      return 1;
+    });
+    EXPECT_EQ(r, 0) << "bound " << c.tope;
+  }
+}
+
 // Frame points stay within 32 bits: a span of a thousand million units gets
 // them as far out as 32 bits allow; a span of nearly the whole range leaves
 // no room for them, which has a status of its own.
