@@ -226,6 +226,23 @@ TEST(CrearMdt, BreakLineWithAVerticalStepGivesAModel) {
   es_triangulacion(lee_fichero(modelo));
 }
 
+// Four spot heights at the corners of a square and a bent break line inside
+// it: the model covers the whole square, the long thin triangles along its
+// sides included.
+TEST(CrearMdt, ABentBreakLineInsideASquareGivesAModelOverTheWholeSquare) {
+  std::string t;
+  for (const auto& [x, y] : std::vector<Xy>{{0, 0}, {10000, 0}, {0, 10000}, {10000, 10000}})
+    t += linea("100", {p3(x, y, 3000)});
+  t += linea("200", {p3(1000, 1000, 4000), p3(5000, 5000, 4000), p3(9000, 2000, 6000)});
+  Dibujo d(t);
+  const std::string codigos = lista(d, {100, 200}), modelo = d.dir.file("m.mdt");
+  const int32_t unidades = 1000;
+  ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 0);
+  const mdt::Model m = lee_fichero(modelo);
+  es_triangulacion(m);
+  EXPECT_EQ(doble_area_envolvente(m.vertices), int64_t{2} * 10000 * 10000);
+}
+
 // A build that cannot make a model says why, and leaves the model that was
 // there: points on one line, or a single one, give 5; points spanning
 // nearly all of the coordinate range (no room for the frame around them) 6.

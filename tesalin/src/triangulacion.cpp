@@ -60,6 +60,29 @@ CPuntoMdt* CTriangulacion::CFicticio::Siguiente(const CPuntoMdt* f) {
   return &Norte;
 }
 
+namespace {
+
+// The direction of a frame point from the point it stands around: straight
+// north, east, south or west.
+void Direccion(const CTriangulacion::CFicticio& f, const CPuntoMdt* p, long long& dx, long long& dy) {
+  dx = p == &f.Este ? 1 : p == &f.Oeste ? -1 : 0;
+  dy = p == &f.Norte ? 1 : p == &f.Sur ? -1 : 0;
+}
+
+}  // namespace
+
+bool CTriangulacion::CFicticio::ALaDerecha(const CPuntoMdt* f, const CCoor3D<int>& p, const CCoor3D<int>& r) {
+  long long dx = 0, dy = 0;
+  Direccion(*this, f, dx, dy);
+  return dx * (static_cast<long long>(r.y) - p.y) - dy * (static_cast<long long>(r.x) - p.x) < 0;
+}
+
+bool CTriangulacion::CFicticio::EnCuarto(const CPuntoMdt* f, const CCoor3D<int>& p, const CCoor3D<int>& r) {
+  long long sx = 0, sy = 0;
+  Direccion(*this, Siguiente(f), sx, sy);
+  return ALaDerecha(f, p, r) && sx * (static_cast<long long>(r.y) - p.y) - sy * (static_cast<long long>(r.x) - p.x) >= 0;
+}
+
 CPuntoMdt* CTriangulacion::CFicticio::PrimerFicticio(const CCoor3D<int>& p, const CCoor3D<int>& q) {
   if (CPuntoMdt* f = Punto(q.Num()); f != nullptr) return Siguiente(f);
   const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
@@ -168,6 +191,7 @@ void CTriangulacion::LiberaDivisiones() {
   delete[] Divisiones;
   Divisiones = nullptr;
   recientes_.Olvida();
+  contorno_.Olvida();
   CantidadDivisiones = 0;
   Nodos.clear();
   delete Arbol;
@@ -364,6 +388,7 @@ bool CTriangulacion::Inserta(CCoor3D<int>& c, CPuntoMdt*& n) {
   p.Tipo(0x1000);
   if (!Divisiones[b].InsertaX(p, n, false)) return false;
   recientes_.Olvida();
+  contorno_.Entra(*n);
   Nodos.push_back(n);
   ++CantidadNodos;
   return true;
@@ -377,6 +402,7 @@ bool CTriangulacion::Carga(CCoor3D<int>& c, CPuntoMdt*& n) {
   p.Tipo(0x1000);
   if (!Divisiones[BuscaLista(c)].Apila(p, n)) return false;
   c.Num(p.Num());
+  contorno_.Olvida();
   Nodos.push_back(n);
   ++CantidadNodos;
   return true;

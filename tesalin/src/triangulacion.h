@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "centro.h"
+#include "contorno_nodos.h"
 #include "data_semilla.h"
 #include "data_triangulacion.h"
 #include "dibujo.h"
@@ -69,6 +70,12 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
     CPuntoMdt* PrimerFicticio(const CCoor3D<int>& p, const CCoor3D<int>& q);
     // The next one clockwise (north, east, south, west).
     CPuntoMdt* Siguiente(const CPuntoMdt* f);
+    // Seen from p, which the frame points stand around: r lies strictly to
+    // the right of the direction of f.
+    bool ALaDerecha(const CPuntoMdt* f, const CCoor3D<int>& p, const CCoor3D<int>& r);
+    // r lies within the quarter turn clockwise from f to the next frame
+    // point, its end included: r comes before that frame point.
+    bool EnCuarto(const CPuntoMdt* f, const CCoor3D<int>& p, const CCoor3D<int>& r);
     void Clear();
     CPuntoMdt* Punto(int numero);
 
@@ -350,6 +357,12 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   void NodoEnCadena(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
                     CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados);
   void TomaFiltros();
+  // The hull of the nodes, worked out when it is not up to date.
+  void ContornoAlDia();
+  // P's next neighbour after the frame point F, P being a border node: the
+  // next frame point, or P's border neighbour when it comes first. Null
+  // when P is no border node.
+  CPuntoMdt* TrasMarco(const CCoor3D<int>& P, const CCoor3D<int>& F);
   // The first candidate of the pivot around P from Q: a frame point, with
   // the circle through P, Q and it.
   CPuntoMdt* CandidatoMarco(const CCoor3D<int>& P, const CCoor3D<int>& Q, CCentro& circulo);
@@ -370,6 +383,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // The latest neighbour searches; forgotten whenever a node is entered, a
   // linking starts or the grid goes.
   CVecinosRecientes recientes_;
+  // The hull of the nodes, for the searches that end on a frame point.
+  CContornoNodos contorno_;
 
   // The caller's break-line patterns (tables 2 and 4), kept across runs, and
   // table 2 as the last run left it.

@@ -215,8 +215,32 @@ CPuntoMdt* CTriangulacion::HallarVecino(const CCoor3D<int>& P, const CCoor3D<int
   return cand;
 }
 
+void CTriangulacion::ContornoAlDia() {
+  std::vector<CListaPuntosX*> bandas;
+  for (unsigned int i = 0; i < CantidadDivisiones; ++i) bandas.push_back(&Divisiones[i]);
+  contorno_.AlDia(bandas, CantidadNodos);
+}
+
+CPuntoMdt* CTriangulacion::TrasMarco(const CCoor3D<int>& P, const CCoor3D<int>& F) {
+  ContornoAlDia();
+  CPuntoMdt* R = contorno_.Anterior(P);
+  if (R == nullptr) return nullptr;
+  CPuntoMdt* desde = Ficticios.Punto(F.Num());
+  return Ficticios.EnCuarto(desde, P, *R) ? R : Ficticios.Siguiente(desde);
+}
+
 CPuntoMdt* CTriangulacion::BuscaVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q, bool saltaMarcados,
                                        CVecinosRecientes::CMovidos* movidos) {
+  // The frame points stand for the point at infinity. After one of them
+  // comes the next, or the border node that ends P's stretch of them. (The
+  // hull is of every node: a search that passes over marked nodes, when
+  // there are any, keeps the frame points' own circles.)
+  auto infinito = [&] {
+    return !saltaMarcados ||
+           std::none_of(Nodos.begin(), Nodos.end(), [](const CPuntoMdt* n) { return n->z == -999999; });
+  };
+  if (Q.Num() < 0 && infinito())
+    if (CPuntoMdt* n = TrasMarco(P, Q)) return n;
   CCentro circulo;
   CPuntoMdt* cand = CandidatoMarco(P, Q, circulo);
   const unsigned int b = BuscaLista(P);
@@ -229,30 +253,43 @@ CPuntoMdt* CTriangulacion::BuscaVecino(const CCoor3D<int>& P, const CCoor3D<int>
     NodoEnBanda(d, P, Q, cand, circulo, saltaMarcados);
     if (movidos != nullptr && cand != antes) movidos->Anota(i, d.NodoActual, d.IndiceDe(d.NodoActual));
   };
-  recorre(b);
-  bool sube = true, baja = true;
-  for (unsigned int k = 1; sube || baja; ++k) {
-    if (sube) {
-      if (b + k >= CantidadDivisiones) {
-        sube = false;
-      } else {
-        CDivisiones& d = Divisiones[b + k];
-        if (d.Min.y > circulo.y + circulo.Radio())
+  auto recorreBandas = [&] {
+    recorre(b);
+    bool sube = true, baja = true;
+    for (unsigned int k = 1; sube || baja; ++k) {
+      if (sube) {
+        if (b + k >= CantidadDivisiones) {
           sube = false;
-        else if (!(d.Max.y < circulo.y - circulo.Radio()))
-          recorre(b + k);
+        } else {
+          CDivisiones& d = Divisiones[b + k];
+          if (d.Min.y > circulo.y + circulo.Radio())
+            sube = false;
+          else if (!(d.Max.y < circulo.y - circulo.Radio()))
+            recorre(b + k);
+        }
+      }
+      if (baja) {
+        if (k > b) {
+          baja = false;
+        } else {
+          CDivisiones& d = Divisiones[b - k];
+          if (d.Max.y < circulo.y - circulo.Radio())
+            baja = false;
+          else if (!(d.Min.y > circulo.y + circulo.Radio()))
+            recorre(b - k);
+        }
       }
     }
-    if (baja) {
-      if (k > b) {
-        baja = false;
-      } else {
-        CDivisiones& d = Divisiones[b - k];
-        if (d.Max.y < circulo.y - circulo.Radio())
-          baja = false;
-        else if (!(d.Min.y > circulo.y + circulo.Radio()))
-          recorre(b - k);
-      }
+  };
+  recorreBandas();
+  // No node lay in the frame point's circle: it is P's next neighbour only
+  // when no node lies beyond P -> Q at all. Otherwise the search starts
+  // again from such a node, whose circle holds the neighbour.
+  if (cand->Num() < 0 && Q.Num() >= 0 && infinito()) {
+    ContornoAlDia();
+    if (CPuntoMdt* n = contorno_.ALaDerecha(P, Q); n != nullptr && circulo.Centro3P(P, Q, *n)) {
+      cand = n;
+      recorreBandas();
     }
   }
   return cand;
@@ -419,9 +456,7 @@ int CTriangulacion::Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, 
     bool plana = true;
     for (const CPuntoMdt* n : Nodos) {
       if (b == nullptr) break;
-      const __int128 giro = (static_cast<__int128>(b->x) - a->x) * (static_cast<__int128>(n->y) - a->y) -
-                            (static_cast<__int128>(b->y) - a->y) * (static_cast<__int128>(n->x) - a->x);
-      if (giro != 0) {
+      if (Giro(*a, *b, *n) != 0) {
         plana = false;
         break;
       }

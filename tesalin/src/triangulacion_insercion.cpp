@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 
 #include "triangulacion.h"
 
@@ -12,6 +13,13 @@ namespace Nodera {
 namespace {
 
 bool MismaPosicion(const CCoor3D<int>& a, const CCoor3D<int>& b) { return a.x == b.x && a.y == b.y; }
+
+// a, b and c on one line from a, c at least as far from a as b.
+bool MasLejos(const CCoor3D<int>& a, const CCoor3D<int>& c, const CCoor3D<int>& b) {
+  const long long cx = static_cast<long long>(c.x) - a.x, cy = static_cast<long long>(c.y) - a.y;
+  const long long bx = static_cast<long long>(b.x) - a.x, by = static_cast<long long>(b.y) - a.y;
+  return std::llabs(cx) + std::llabs(cy) >= std::llabs(bx) + std::llabs(by);
+}
 
 }  // namespace
 
@@ -70,17 +78,20 @@ int CTriangulacion::TriangulaPunto(CCoor3D<int>& c, CSetPuntosMdt& anillo, bool 
   anillo.push_back(primero, true);
   CCoor3D<int> cur = primero;
   unsigned int j = i0;
+  // Points that take part in the ring: a replaced point is left out.
+  auto cuenta = [&](const CCoor3D<int>& p) {
+    const int num = p.Num();
+    return num >= 0 && num != numeroEntrada && !(reemplaza && num == numeroReemplazado);
+  };
   // A ring holds each point once plus the frame points.
   for (unsigned int paso = 0; paso <= total + 8; ++paso) {
     CCentro circulo;
-    const CCoor3D<int>* cand = CandidatoMarco(N, cur, circulo);
+    const CCoor3D<int>* cand = nullptr;
     unsigned int elegido = j;
     auto prueba = [&](unsigned int k, bool adelante) {  // false: leave this direction
       const CCoor3D<int>& p = *Puntos.at(k);
       const int num = p.Num();
-      if (num < 0 || num == numeroEntrada || num == cur.Num() || num == cand->Num() ||
-          (reemplaza && num == numeroReemplazado))
-        return true;
+      if (!cuenta(p) || num == cur.Num() || num == cand->Num()) return true;
       if (k < ordenados && (adelante ? p.x > circulo.x + circulo.Radio() : p.x < circulo.x - circulo.Radio()))
         return false;
       if (circulo.EstaDentro(N, cur, *cand, p)) {
@@ -89,13 +100,61 @@ int CTriangulacion::TriangulaPunto(CCoor3D<int>& c, CSetPuntosMdt& anillo, bool 
       }
       return true;
     };
-    for (unsigned int k = j; k < total; ++k)
-      if (!prueba(k, true)) {
-        if (k >= ordenados) break;
-        k = ordenados - 1;  // on to the points added at the end
+    auto barre = [&](unsigned int desde) {
+      for (unsigned int k = desde; k < total; ++k)
+        if (!prueba(k, true)) {
+          if (k >= ordenados) break;
+          k = ordenados - 1;  // on to the points added at the end
+        }
+      for (unsigned int k = std::min(desde, total); k-- > 0;)
+        if (!prueba(k, false)) break;
+    };
+    if (cur.Num() < 0) {
+      // After a frame point: the next one, or the border point that ends
+      // the point's stretch of them, the first clockwise (the nearest of
+      // those in one direction).
+      CPuntoMdt* desde = Ficticios.Punto(cur.Num());
+      int borde = -1;
+      for (unsigned int k = 0; k < total; ++k) {
+        const CCoor3D<int>& p = *Puntos.at(k);
+        if (!cuenta(p) || !Ficticios.ALaDerecha(desde, N, p)) continue;
+        if (borde >= 0) {
+          const CCoor3D<int>& q = *Puntos.at(static_cast<unsigned int>(borde));
+          const int g = Giro(N, q, p);
+          if (g < 0 || (g == 0 && MasLejos(N, p, q))) continue;
+        }
+        borde = static_cast<int>(k);
       }
-    for (unsigned int k = std::min(j, total); k-- > 0;)
-      if (!prueba(k, false)) break;
+      if (borde >= 0 && Ficticios.EnCuarto(desde, N, *Puntos.at(static_cast<unsigned int>(borde)))) {
+        elegido = static_cast<unsigned int>(borde);
+        cand = Puntos.at(elegido);
+      } else {
+        cand = Ficticios.Siguiente(desde);
+      }
+    } else {
+      cand = CandidatoMarco(N, cur, circulo);
+      barre(j);
+      // A frame point follows only where no point lies beyond N -> cur;
+      // otherwise the search starts again from the farthest such point.
+      if (cand->Num() < 0) {
+        int lejos = -1;
+        __int128 mejor = 0;
+        for (unsigned int k = 0; k < total; ++k) {
+          const CCoor3D<int>& p = *Puntos.at(k);
+          if (!cuenta(p)) continue;
+          const __int128 d = -Cruz(N, cur, p);
+          if (d > mejor) {
+            mejor = d;
+            lejos = static_cast<int>(k);
+          }
+        }
+        if (lejos >= 0 && circulo.Centro3P(N, cur, *Puntos.at(static_cast<unsigned int>(lejos)))) {
+          elegido = static_cast<unsigned int>(lejos);
+          cand = Puntos.at(elegido);
+          barre(elegido);
+        }
+      }
+    }
     const CCoor3D<int> siguiente(cand->x, cand->y, cand->z, cand->Num());
     anillo.push_back(siguiente, true);
     cur = siguiente;

@@ -129,7 +129,8 @@ namespace prueba {
 // What is wrong with a model built from spot heights and two-point or longer
 // break lines, found with exact integer predicates; empty when nothing is:
 // one orientation, no edge of more than two triangles, Euler's count of a
-// disc, every point a vertex, spot heights unchanged, every break segment a
+// disc covering the vertices' convex hull, every point a vertex, spot
+// heights unchanged, every break segment a
 // chain of break-coded edges within 2 units of its line, and empty circles
 // across every edge that is no break edge.
 inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<Pt>& puntos,
@@ -170,6 +171,21 @@ inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<P
   }
   if (static_cast<long>(z.size()) - static_cast<long>(lados.size()) + static_cast<long>(tris.size()) != 1)
     return "Euler's count is not a disc's";
+  // A disc covers the convex hull of its vertices when no vertex lies
+  // outside the line of any of its border edges.
+  for (unsigned int i = 0; i < tris.size(); ++i)
+    for (int k = 0; k < 3; ++k) {
+      const Pt& p = tris[i][k];
+      const Pt& q = tris[i][(k + 1) % 3];
+      XY a{p.x, p.y}, b{q.x, q.y};
+      if (b < a) std::swap(a, b);
+      if (lados[{a, b}].veces != 1) continue;
+      for (const auto& [v, altura] : z)
+        if (giro(p, q, Pt{v.first, v.second, altura}) == -sentido)
+          return "the triangles do not cover the hull: (" + std::to_string(v.first) + "," +
+                 std::to_string(v.second) + ") lies outside border edge (" + std::to_string(p.x) + "," +
+                 std::to_string(p.y) + ")-(" + std::to_string(q.x) + "," + std::to_string(q.y) + ")";
+    }
   std::set<XY> deRuptura;
   for (const auto& l : lineas)
     for (const Pt& p : l) deRuptura.insert({p.x, p.y});

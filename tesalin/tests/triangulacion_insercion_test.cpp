@@ -156,6 +156,32 @@ TEST(TriangulacionPuntoNuevo, RingIsTheStarOfTheModelBuiltWithThePoint) {
   EXPECT_EQ(std::set<Pt>(ra.begin(), ra.end()), Vecinos(con, {5000, 5000, 7}));
 }
 
+// Points nearly on a flat convex curve, whose hull triangles are long and
+// thin with circles far beyond the frame points: the ring of a point on the
+// curve holds the neighbours it has in the model built with it, those
+// across the long thin triangles included, and the model covers its hull.
+TEST(TriangulacionPuntoNuevo, OnAFlatHullTheRingHoldsTheLongThinTriangles) {
+  const std::vector<Pt> base = {{25806, 1850, 73619}, {414, 100, 138027},  {22632, 1446, 222332},
+                                {4416, 151, 5847},    {25944, 1869, 336930}, {276, 100, 330258}};
+  Modelo m;
+  ASSERT_EQ(m.Construye(base), 1);
+  for (const Pt& p : std::vector<Pt>{{19872, 1137, 348905}, {10000, 300, 1000}, {13000, 1000, 1000}}) {
+    CCoor3D<int> c(p.x, p.y, p.z, 0);
+    CSetPuntosMdt anillo;
+    ASSERT_EQ(m.TriangulaPunto(c, anillo, false), 1) << p.x << "," << p.y;
+    Modelo con;
+    std::vector<Pt> todos = base;
+    todos.push_back(p);
+    ASSERT_EQ(con.Construye(todos), 1);
+    EXPECT_EQ(prueba::Defectos(con, todos, {}), "") << p.x << "," << p.y;
+    const std::vector<Pt> r = Anillo(anillo);
+    std::set<Pt> reales;
+    for (unsigned int i = 0; i < anillo.size(); ++i)
+      if (anillo[i].Num() >= 0) reales.insert(r[i]);
+    EXPECT_EQ(reales, Vecinos(con, p)) << p.x << "," << p.y;
+  }
+}
+
 TEST(TriangulacionPuntoNuevo, WithoutAModelPointThereIsNoRing) {
   Modelo m;
   CCoor3D<int> c(10, 10, 1, 0);

@@ -79,6 +79,9 @@ TEST(TriangulacionValidez, InputsThatOnceFailedGiveValidModels) {
       {"three points nearly on one line", {{0, 0, 1000}, {100, 1, 1000}, {200, 0, 1000}}, {}},
       {"steep convex curve", Parabola(16), {}},
       {"steep convex curve of 40 points", Parabola(40), {}},
+      {"a bent break line inside a square",
+       {{0, 0, 3000}, {10000, 0, 3000}, {0, 10000, 3000}, {10000, 10000, 3000}},
+       {{{1000, 1000, 4000}, {5000, 5000, 4000}, {9000, 2000, 6000}}}},
   };
   for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
 }
