@@ -179,8 +179,11 @@ struct ModeloAcotado : prueba::ModeloAbierto {
 // ends at once with status 15069 and a message naming the segment. Within
 // the bound, which counts the splits of each pair, the model is built.
 TEST(TriangulacionValidez, SplitsBeyondTheBoundAreReported) {
+  // The spot height above the line puts it inside the hull, where it
+  // becomes edges only by splits (on the hull it is an edge as it stands).
   const std::vector<Pt> puntos = {{88918, 97894, 100000}, {88900, 97894, 100000}, {88882, 97894, 100000},
-                                  {88864, 97894, 100000}, {88846, 97894, 100000}, {80000, 90000, 100000}};
+                                  {88864, 97894, 100000}, {88846, 97894, 100000}, {80000, 90000, 100000},
+                                  {80000, 105000, 100000}};
   const Lineas lineas = {{{88936, 97894, 200000}, {71006, 98551, 300000}}};
   const struct {
     int tope;
