@@ -225,17 +225,19 @@ TEST(TriangulacionValidez, FramePointsStayWithin32Bits) {
 
 namespace {
 
+// Sign of the turn p -> q -> r (positive counter-clockwise), exactly.
+int Giro(const Pt& p, const Pt& q, const Pt& r) {
+  const __int128 g = (static_cast<__int128>(q.x) - p.x) * (static_cast<__int128>(r.y) - p.y) -
+                     (static_cast<__int128>(q.y) - p.y) * (static_cast<__int128>(r.x) - p.x);
+  return (g > 0) - (g < 0);
+}
+
 bool SeCortan(const Pt& a, const Pt& b, const Pt& c, const Pt& d) {
-  auto giro = [](const Pt& p, const Pt& q, const Pt& r) {
-    const __int128 g = (static_cast<__int128>(q.x) - p.x) * (static_cast<__int128>(r.y) - p.y) -
-                       (static_cast<__int128>(q.y) - p.y) * (static_cast<__int128>(r.x) - p.x);
-    return (g > 0) - (g < 0);
-  };
   auto enCaja = [](const Pt& p, const Pt& q, const Pt& r) {
     return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
            r.y <= std::max(p.y, q.y);
   };
-  const int g1 = giro(a, b, c), g2 = giro(a, b, d), g3 = giro(c, d, a), g4 = giro(c, d, b);
+  const int g1 = Giro(a, b, c), g2 = Giro(a, b, d), g3 = Giro(c, d, a), g4 = Giro(c, d, b);
   if (g1 * g2 < 0 && g3 * g4 < 0) return true;
   return (g1 == 0 && enCaja(a, b, c)) || (g2 == 0 && enCaja(a, b, d)) || (g3 == 0 && enCaja(c, d, a)) ||
          (g4 == 0 && enCaja(c, d, b));
@@ -412,6 +414,54 @@ std::vector<Pt> SinRepetidos(std::vector<Pt> v) {
   return v;
 }
 
+// 3 to 60 points on a flat parabola, k from 20 to 2000: exactly,
+// (i k s, i^2 s), or with y rounded down, (i s, i^2 s / k), which gives
+// collinear runs and, for a few points, a single row.
+std::vector<Pt> CurvaPlana(std::mt19937& g) {
+  std::uniform_int_distribution<int> n(3, 60), s(1, 50), k(20, 2000), z(50000, 150000), moneda(0, 1);
+  const int cuantos = n(g), escala = s(g), plano = k(g);
+  const bool exacta = moneda(g) == 1;
+  std::vector<Pt> v;
+  for (long i = 0; i < cuantos; ++i)
+    v.push_back(exacta ? Pt{static_cast<int>(i * plano * escala), static_cast<int>(i * i * escala), z(g)}
+                       : Pt{static_cast<int>(i * escala), static_cast<int>(i * i * escala / plano), z(g)});
+  return v;
+}
+
+// 3 to 60 points on an arc of radius 1e5 to 1e8 with a chord of up to
+// 100,000 units (a rise from about 12,000 units down to none), rounded to
+// whole units.
+std::vector<Pt> ArcoPlano(std::mt19937& g) {
+  std::uniform_int_distribution<int> n(3, 60), z(50000, 150000);
+  std::uniform_real_distribution<double> e(5, 8), cuerda(1000, 100000), u(0, 1);
+  const int cuantos = n(g);
+  const double r = std::pow(10.0, e(g)), abierto = cuerda(g) / r;
+  std::vector<double> angulos;
+  for (int i = 0; i < cuantos; ++i) angulos.push_back(abierto * u(g));
+  std::vector<Pt> v;
+  for (double t : angulos) {
+    const double s = std::sin(t / 2);
+    v.push_back(
+        {static_cast<int>(std::lround(r * std::sin(t))), static_cast<int>(std::lround(-2 * r * s * s)), z(g)});
+  }
+  return v;
+}
+
+// What a build of these points and lines gives: a model, or, when all of
+// them lie on one line, the status that says so (on one y the search bands
+// cannot be built).
+int Esperado(const std::vector<Pt>& puntos, const Lineas& lineas) {
+  std::vector<Pt> v = puntos;
+  for (const auto& l : lineas) v.insert(v.end(), l.begin(), l.end());
+  const auto otro = std::find_if(v.begin(), v.end(), [&](const Pt& p) { return p.x != v[0].x || p.y != v[0].y; });
+  bool unaY = true;
+  for (const Pt& p : v) {
+    if (otro != v.end() && Giro(v[0], *otro, p) != 0) return kMdtOk;
+    unaY = unaY && p.y == v[0].y;
+  }
+  return (unaY ? kMdtSinRejilla : kMdtSinTriangulacion) & 0xFF;
+}
+
 // The 108 whole-unit points on the circle of radius 1105 = 5 * 13 * 17
 // about the origin.
 const std::vector<std::pair<int, int>>& PuntosDelCirculo() {
@@ -543,7 +593,8 @@ TEST(TriangulacionValidez, NearlyParallelBreakLinesKeepTheirOwnCourse) {
 }
 
 // A few hundred generated inputs per family, each build in a child with a
-// time limit: every one gives a valid model.
+// time limit: every one gives a valid model, or the status that says its
+// points all lie on one line.
 TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
   const Familia familias[] = {
       {"random", Aleatorios, TresQueNoSeCortan},
@@ -558,6 +609,9 @@ TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
       {"random, no break line", Aleatorios, Ninguna},
       {"tiny spans, no break line", Diminutos, Ninguna},
       {"steep convex curve", CurvaEmpinada, Ninguna},
+      {"flat convex curve", CurvaPlana, Ninguna},
+      {"flat arc", ArcoPlano, Ninguna},
+      {"flat arc, break lines", ArcoPlano, TresEnLaCaja},
       {"circles", Circulos, Ninguna},
       {"circles, break lines", Circulos, TresEnLaCaja},
       {"collinear runs", Hileras, Ninguna},
@@ -576,7 +630,7 @@ TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
       const std::vector<Pt> puntos = SinRepetidos(dados);
       const Lineas lineas = f.lineas(g, puntos);
       const int r = Construye(f.repetidos ? dados : puntos, lineas, puntos);
-      if (r != kMdtOk) {
+      if (r != Esperado(puntos, lineas)) {
         ++fallos;
         ADD_FAILURE() << f.nombre << ", case " << k << ": " << r;
       }
