@@ -327,6 +327,12 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // already made a break segment lies on both lines, and is split within
   // reach of each.
   std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> OtrasLineas;
+  // How far a split node of such a half may lie from each line besides its
+  // record's. A crossing vertex, rounded to whole units, can lie half a
+  // unit's diagonal off each line it cuts, so a node within 2 - sqrt(2)/2 of
+  // a cut segment stays within 2 units of the line as digitised; the 1 unit
+  // of a single line leaves no point between two lines 2 units apart.
+  double AlcanceOtrasLineas = 2.0 - 0.70710678118654752;
   int Generado_ = 0;
 
  private:

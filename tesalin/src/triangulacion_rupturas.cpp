@@ -66,17 +66,10 @@ double DistanciaARecta(const CCoor3D<int>& p, const CCoor3D<int>& a, const CCoor
 // A digitised segment by its two end nodes.
 using Tramo = std::pair<const CPuntoMdt*, const CPuntoMdt*>;
 
-// How far a split node of a half that lies on several lines may be from
-// each line besides its record's. A crossing vertex, rounded to whole units,
-// can lie half a unit's diagonal off each line it cuts, so a node within
-// 2 - sqrt(2)/2 of a cut segment stays within 2 units of the line as
-// digitised; the 1 unit of a single line leaves no point between two lines
-// that run 2 units apart.
-constexpr double kCercaDeLinea = 2.0 - 0.70710678118654752;
-
-bool CercaDeTodas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas) {
+// c lies within `alcance` of every line.
+bool CercaDeTodas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, double alcance) {
   return std::all_of(lineas.begin(), lineas.end(),
-                     [&](const Tramo& t) { return DistanciaARecta(c, *t.first, *t.second) <= kCercaDeLinea; });
+                     [&](const Tramo& t) { return DistanciaARecta(c, *t.first, *t.second) <= alcance; });
 }
 
 // The foot of c on the line through p and q (p when they coincide).
@@ -88,10 +81,13 @@ void Pie(const CCoor3D<int>& c, const CCoor3D<int>& p, const CCoor3D<int>& q, do
   y = p.y + t * dy;
 }
 
-// A point for the split of a-b that lies on every line: of the four whole
-// points around the mean of c's feet on the lines, the nearest to that mean
-// within reach of all of them and on neither end. False when there is none.
-bool EntreLineas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, const CCoor3D<int>& a,
+// A point for the split of a-b that lies on every line, on neither end:
+// of the four whole points around the mean of c's feet on the lines, the
+// nearest to that mean within reach of all of them; else the whole point
+// next to a-b, nearest its middle, within reach of all of them (a-b, whose
+// ends are, may pass between lines where its middle has none). False when
+// there is none.
+bool EntreLineas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, double alcance, const CCoor3D<int>& a,
                  const CCoor3D<int>& b, CCoor3D<int>& punto) {
   double mx = 0, my = 0;
   for (const Tramo& t : lineas) {
@@ -108,11 +104,31 @@ bool EntreLineas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, const 
     }
   auto d2 = [&](const CCoor3D<int>& e) { return (e.x - mx) * (e.x - mx) + (e.y - my) * (e.y - my); };
   std::stable_sort(cerca.begin(), cerca.end(), [&](const auto& u, const auto& v) { return d2(u) < d2(v); });
+  auto sirve = [&](const CCoor3D<int>& e) {
+    return !MismoPlano(e, a) && !MismoPlano(e, b) && CercaDeTodas(e, lineas, alcance);
+  };
   for (const CCoor3D<int>& e : cerca)
-    if (!MismoPlano(e, a) && !MismoPlano(e, b) && CercaDeTodas(e, lineas)) {
+    if (sirve(e)) {
       punto = e;
       return true;
     }
+  // Along a-b by whole steps of its longer axis, from the middle outwards.
+  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  const long long pasos = static_cast<long long>(std::max(std::fabs(dx), std::fabs(dy)));
+  for (long long k = 0; k <= pasos + 1; ++k) {
+    const long long i = pasos / 2 + (k % 2 == 1 ? (k + 1) / 2 : -(k / 2));
+    if (i <= 0 || i >= pasos) continue;
+    const double t = static_cast<double>(i) / static_cast<double>(pasos);
+    const double x = a.x + dx * t, y = a.y + dy * t;
+    for (const double ox : {std::floor(x), std::ceil(x)})
+      for (const double oy : {std::floor(y), std::ceil(y)}) {
+        const CCoor3D<int> e(static_cast<int>(ox), static_cast<int>(oy), c.z);
+        if (sirve(e)) {
+          punto = e;
+          return true;
+        }
+      }
+  }
   return false;
 }
 
@@ -123,7 +139,7 @@ bool EntreLineas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, const 
 // segment, not to the half, keeps the drift of the splits from adding up.
 CPuntoMdt* PuntoMitadEnDivision(const CListaPuntosX& banda, const CCoor3D<int>& c, const CPuntoMdt& a,
                                 const CPuntoMdt& b, const CPuntoMdt& p, const CPuntoMdt& q,
-                                const std::vector<Tramo>& otras) {
+                                const std::vector<Tramo>& otras, double alcance) {
   if (banda.NodoActual == nullptr) return nullptr;
   const double r = Distancia(a, c);
   auto califica = [&](const CPuntoMdt& n) {
@@ -134,7 +150,7 @@ CPuntoMdt* PuntoMitadEnDivision(const CListaPuntosX& banda, const CCoor3D<int>& 
     const double d = MismoPlano(p, q) ? pn : pn * std::fabs(std::sin(geo::AnguloEntre(Rumbo(p, n), Rumbo(p, q))));
     if (!(d < 1.0)) return false;
     if (geo::AnguloEntre(Rumbo(n, a), Rumbo(n, b)) <= 2.827433388230814) return false;
-    return otras.empty() || CercaDeTodas(n, otras);
+    return otras.empty() || CercaDeTodas(n, otras, alcance);
   };
   CPuntoMdt* adelante = banda.NodoActual->Siguiente;
   CPuntoMdt* atras = banda.NodoActual;
@@ -359,11 +375,11 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     for (std::uint64_t k : otrasAB)
       if (Nodo(NumeroMenor(k)) != nullptr && Nodo(NumeroMayor(k)) != nullptr) otras.push_back({Nodo(NumeroMenor(k)), Nodo(NumeroMayor(k))});
   }
-  if (!otras.empty() && !CercaDeTodas(c, otras)) {
+  if (!otras.empty() && !CercaDeTodas(c, otras, AlcanceOtrasLineas)) {
     std::vector<Tramo> todas = otras;
     todas.push_back({Nodo(NumeroMenor(lineaAB)), Nodo(NumeroMayor(lineaAB))});
     CCoor3D<int> punto;
-    if (!EntreLineas(medio, todas, *a, *b, punto)) {
+    if (!EntreLineas(medio, todas, AlcanceOtrasLineas, *a, *b, punto)) {
       RupturaSinLados(*a, *b);
       return 0;
     }
@@ -385,13 +401,13 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
         if (U + k >= CantidadDivisiones || Divisiones[U + k].Min.y > yMax)
           sube = false;
         else if (Divisiones[U + k].Max.y >= yMin)
-          M = PuntoMitadEnDivision(Divisiones[U + k], c, *a, *b, *linea[0], *linea[1], otras);
+          M = PuntoMitadEnDivision(Divisiones[U + k], c, *a, *b, *linea[0], *linea[1], otras, AlcanceOtrasLineas);
       }
       if (M == nullptr && baja) {
         if (k + 1 > U || Divisiones[U - k - 1].Max.y < yMin)
           baja = false;
         else if (Divisiones[U - k - 1].Min.y <= yMax)
-          M = PuntoMitadEnDivision(Divisiones[U - k - 1], c, *a, *b, *linea[0], *linea[1], otras);
+          M = PuntoMitadEnDivision(Divisiones[U - k - 1], c, *a, *b, *linea[0], *linea[1], otras, AlcanceOtrasLineas);
       }
     }
   }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -114,13 +115,21 @@ TEST(TriangulacionValidez, BreakLinesHeldWhereDigitised) {
       {"a wall with a vertical step",
        {{0, 0, 1000}, {100, 0, 1000}, {0, 100, 1000}, {100, 100, 1000}},
        {{{10, 10, 2000}, {50, 50, 2000}, {50, 50, 3000}, {90, 20, 3000}}}},
-      {"five lines from afar crossing at shallow angles, one line's half taken onto another's split node",
-       {},
+      {"five lines from afar crossing at shallow angles by a spot height, one line's half taken onto another's "
+       "split node",
+       {{32927, 96710, 320727}},
        {{{2569, 98244, 190414}, {33209, 96710, 198922}},
         {{2162, 97932, 361130}, {33040, 96710, 325687}},
         {{2433, 98114, 31626}, {33222, 96710, 87835}},
         {{2773, 98254, 377011}, {32968, 96710, 83352}},
         {{2736, 98013, 166511}, {33275, 96710, 167735}}}},
+      {"five lines from afar, a shared half with no whole point near its middle within reach of all its lines",
+       {},
+       {{{2569, 97442, 19819}, {33255, 96710, 72397}},
+        {{2184, 98235, 364007}, {33033, 96710, 238235}},
+        {{2696, 97600, 142954}, {33219, 96710, 153610}},
+        {{2352, 97972, 207257}, {33073, 96710, 126546}},
+        {{3024, 97681, 373641}, {32957, 96710, 88336}}}},
   };
   for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
 }
@@ -168,49 +177,71 @@ TEST(TriangulacionValidez, CrossingsAtOtherHeightsAreReported) {
 
 namespace {
 
-// A build whose bound on the splits of one node pair is lowered.
-struct ModeloAcotado : prueba::ModeloAbierto {
-  explicit ModeloAcotado(int tope) : prueba::ModeloAbierto(true) { MaxPartidosPorPar = tope; }
+// A build whose bound on the splits of one node pair is set, and reach of a
+// split node from the other lines a half lies on, when given.
+struct ModeloAjustado : prueba::ModeloAbierto {
+  ModeloAjustado(int tope, std::optional<double> alcance) : prueba::ModeloAbierto(true) {
+    MaxPartidosPorPar = tope;
+    if (alcance) AlcanceOtrasLineas = *alcance;
+  }
 };
 
 }  // namespace
 
-// A node pair split more often than the bound allows is dropped: the build
-// ends at once with status 15069 and a message naming the segment. Within
-// the bound, which counts the splits of each pair, the model is built.
-TEST(TriangulacionValidez, SplitsBeyondTheBoundAreReported) {
+// A break segment that cannot be kept is dropped: a node pair split more
+// often than the bound allows, or a half shared by lines with no point for
+// its split within reach of them all. The build ends at once with status
+// 15069 and a message naming each segment dropped. Within the bound, which
+// counts the splits of each pair, and reach the model is built.
+TEST(TriangulacionValidez, BreakSegmentsThatCannotBeKeptAreReported) {
   // The spot height above the line puts it inside the hull, where it
   // becomes edges only by splits (on the hull it is an edge as it stands).
-  const std::vector<Pt> puntos = {{88918, 97894, 100000}, {88900, 97894, 100000}, {88882, 97894, 100000},
-                                  {88864, 97894, 100000}, {88846, 97894, 100000}, {80000, 90000, 100000},
-                                  {80000, 105000, 100000}};
-  const Lineas lineas = {{{88936, 97894, 200000}, {71006, 98551, 300000}}};
+  const std::vector<Pt> fila = {{88918, 97894, 100000}, {88900, 97894, 100000}, {88882, 97894, 100000},
+                                {88864, 97894, 100000}, {88846, 97894, 100000}, {80000, 90000, 100000},
+                                {80000, 105000, 100000}};
+  const Lineas porLaFila = {{{88936, 97894, 200000}, {71006, 98551, 300000}}};
+  const Lineas deLejos = {{{2569, 98244, 190414}, {33209, 96710, 198922}},
+                          {{2162, 97932, 361130}, {33040, 96710, 325687}},
+                          {{2433, 98114, 31626}, {33222, 96710, 87835}},
+                          {{2773, 98254, 377011}, {32968, 96710, 83352}},
+                          {{2736, 98013, 166511}, {33275, 96710, 167735}}};
+  const std::string tramo = "Tramo de línea de ruptura que no se puede conservar en el MDT: ";
+  const std::optional<double> porDefecto;
   const struct {
+    const char* nombre;
+    const std::vector<Pt>& puntos;
+    const Lineas& lineas;
     int tope;
+    std::optional<double> alcance;
     int estado;
     std::vector<std::string> mensajes;
   } casos[] = {
-      {0,
-       kMdtRupturaSinLados,
-       {"Tramo de línea de ruptura que no se puede conservar en el MDT: (710.060, 985.510) - (889.360, 978.940)"}},
-      {1, kMdtOk, {}},
-      {8, kMdtOk, {}},
+      {"no split allowed", fila, porLaFila, 0, porDefecto, kMdtRupturaSinLados,
+       {tramo + "(710.060, 985.510) - (889.360, 978.940)"}},
+      {"one split of each pair", fila, porLaFila, 1, porDefecto, kMdtOk, {}},
+      {"the bound", fila, porLaFila, 8, porDefecto, kMdtOk, {}},
+      {"shared halves held on every line exactly", {}, deLejos, 8, 0.0, kMdtRupturaSinLados,
+       {tramo + "(328.460, 967.170) - (327.230, 967.230)"}},
+      {"shared halves held within reach", {}, deLejos, 8, porDefecto, kMdtOk, {}},
   };
   for (const auto& c : casos) {
-    // In a child with a time limit: a bound that does not hold loops.
+    // In a child with a time limit: a segment neither kept nor dropped loops.
     const int r = testsupport::run_in_child([&] {
       g_mensajes.clear();
       Nodera::SetFuncionMensaje(Recoge);
-      ModeloAcotado m(c.tope);
-      const int estado = m.Construye(puntos, lineas);
-      const std::string defectos = estado == kMdtOk ? prueba::Defectos(m, puntos, lineas) : "";
-      if (estado == c.estado && g_mensajes == c.mensajes && defectos.empty()) return 0;
-      std::fprintf(stderr, "status %d, %zu messages%s%s\n", estado, g_mensajes.size(),
-                   g_mensajes.empty() ? "" : ", the first: ", g_mensajes.empty() ? "" : g_mensajes[0].c_str());
+      ModeloAjustado m(c.tope, c.alcance);
+      const int estado = m.Construye(c.puntos, c.lineas);
+      const std::string defectos = estado == kMdtOk ? prueba::Defectos(m, c.puntos, c.lineas) : "";
+      std::vector<std::string> tramos;
+      for (const std::string& t : g_mensajes)
+        if (t.rfind(tramo, 0) == 0) tramos.push_back(t);
+      if (estado == c.estado && tramos == c.mensajes && defectos.empty()) return 0;
+      std::fprintf(stderr, "status %d, %zu segments reported%s%s\n", estado, tramos.size(),
+                   tramos.empty() ? "" : ", the first: ", tramos.empty() ? "" : tramos[0].c_str());
       if (!defectos.empty()) std::fprintf(stderr, "%s\n", defectos.c_str());
       return 1;
     });
-    EXPECT_EQ(r, 0) << "bound " << c.tope;
+    EXPECT_EQ(r, 0) << c.nombre;
   }
 }
 
