@@ -17,6 +17,10 @@ class TESALIN_API CCentro : public CCoor3D<double> {
 
   double Radio() const { return radio_; }
   double Radio2() const { return radio2_; }  // the mean squared distance, as computed
+  // How far from the centre a point can lie and still test on the circle,
+  // rounding included: the reach of the walks that look for such points, so
+  // that every point tied on the circle is met whatever the walk's order.
+  double Alcance() const { return radio_ + 1e-6 * (1.0 + radio_); }
 
   // This becomes the circle through p1, p2, p3 (plan); false, with radius 0
   // and the centre unchanged, for collinear points.

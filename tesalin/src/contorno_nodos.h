@@ -36,6 +36,7 @@ class CContornoNodos {
   void Entra(const CCoor3D<int>& n) {
     if (alDia_ && !Dentro(n)) Olvida();
   }
+  bool EstaAlDia() const { return alDia_; }
   // Works the hull out, unless it is up to date, from the nodes of the bands
   // (numbered 1 to `cantidad`).
   void AlDia(const std::vector<CListaPuntosX*>& bandas, std::size_t cantidad);

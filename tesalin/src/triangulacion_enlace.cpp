@@ -100,8 +100,8 @@ void CTriangulacion::NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, cons
   // The walkers' window: that range, within the circle's own.
   double izquierda = 0, derecha = 0;
   auto ventana = [&] {
-    izquierda = std::max(lenteIzquierda, circulo.x - circulo.Radio());
-    derecha = std::min(lenteDerecha, circulo.x + circulo.Radio());
+    izquierda = std::max(lenteIzquierda, circulo.x - circulo.Alcance());
+    derecha = std::min(lenteDerecha, circulo.x + circulo.Alcance());
   };
   ventana();
   // A node inside the circle: the full test, which may move the circle.
@@ -159,7 +159,7 @@ void CTriangulacion::NodoEnCadena(CDivisiones& banda, const CCoor3D<int>& P, con
     if (n->Num() == P.Num() || n->Num() == Q.Num() || n->Num() == cand->Num() ||
         (saltaMarcados && n->z == -999999))
       return true;
-    if (haciaAdelante ? n->x > circulo.x + circulo.Radio() : n->x < circulo.x - circulo.Radio())
+    if (haciaAdelante ? n->x > circulo.x + circulo.Alcance() : n->x < circulo.x - circulo.Alcance())
       return false;
     if (circulo.EstaDentro(P, Q, *cand, *n)) {
       cand = n;
@@ -216,6 +216,7 @@ CPuntoMdt* CTriangulacion::HallarVecino(const CCoor3D<int>& P, const CCoor3D<int
 }
 
 void CTriangulacion::ContornoAlDia() {
+  if (contorno_.EstaAlDia()) return;
   std::vector<CListaPuntosX*> bandas;
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) bandas.push_back(&Divisiones[i]);
   contorno_.AlDia(bandas, CantidadNodos);
@@ -262,9 +263,9 @@ CPuntoMdt* CTriangulacion::BuscaVecino(const CCoor3D<int>& P, const CCoor3D<int>
           sube = false;
         } else {
           CDivisiones& d = Divisiones[b + k];
-          if (d.Min.y > circulo.y + circulo.Radio())
+          if (d.Min.y > circulo.y + circulo.Alcance())
             sube = false;
-          else if (!(d.Max.y < circulo.y - circulo.Radio()))
+          else if (!(d.Max.y < circulo.y - circulo.Alcance()))
             recorre(b + k);
         }
       }
@@ -273,9 +274,9 @@ CPuntoMdt* CTriangulacion::BuscaVecino(const CCoor3D<int>& P, const CCoor3D<int>
           baja = false;
         } else {
           CDivisiones& d = Divisiones[b - k];
-          if (d.Max.y < circulo.y - circulo.Radio())
+          if (d.Max.y < circulo.y - circulo.Alcance())
             baja = false;
-          else if (!(d.Min.y > circulo.y + circulo.Radio()))
+          else if (!(d.Min.y > circulo.y + circulo.Alcance()))
             recorre(b - k);
         }
       }

@@ -92,7 +92,7 @@ int CTriangulacion::TriangulaPunto(CCoor3D<int>& c, CSetPuntosMdt& anillo, bool 
       const CCoor3D<int>& p = *Puntos.at(k);
       const int num = p.Num();
       if (!cuenta(p) || num == cur.Num() || num == cand->Num()) return true;
-      if (k < ordenados && (adelante ? p.x > circulo.x + circulo.Radio() : p.x < circulo.x - circulo.Radio()))
+      if (k < ordenados && (adelante ? p.x > circulo.x + circulo.Alcance() : p.x < circulo.x - circulo.Alcance()))
         return false;
       if (circulo.EstaDentro(N, cur, *cand, p)) {
         cand = &p;

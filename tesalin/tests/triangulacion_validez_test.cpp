@@ -80,6 +80,15 @@ TEST(TriangulacionValidez, InputsThatOnceFailedGiveValidModels) {
       {"three points nearly on one line", {{0, 0, 1000}, {100, 1, 1000}, {200, 0, 1000}}, {}},
       {"steep convex curve", Parabola(16), {}},
       {"steep convex curve of 40 points", Parabola(40), {}},
+      {"four points on one circle, one at its rightmost point",
+       {{0, 21, 1000}, {0, 29, 1000}, {2, 25, 1000}, {1, 22, 1000}},
+       {}},
+      {"tiny break lines with vertical steps through four spot heights",
+       {{12, 11, 136722}, {23, 25, 70797}, {8, 21, 141191}, {16, 10, 95820}},
+       {{{0, 21, 98874}, {12, 28, 55098}, {12, 28, 107011}, {15, 27, 83057}, {15, 27, 149069}, {25, 19, 82319},
+         {25, 19, 114198}},
+        {{29, 26, 133926}, {29, 26, 146119}, {8, 21, 62193}, {1, 18, 57018}, {1, 18, 87340}, {27, 19, 80397}},
+        {{12, 11, 79324}, {0, 29, 147036}, {16, 0, 133247}, {16, 0, 70973}, {20, 5, 76757}, {20, 5, 59700}}}},
       {"a bent break line inside a square",
        {{0, 0, 3000}, {10000, 0, 3000}, {0, 10000, 3000}, {10000, 10000, 3000}},
        {{{1000, 1000, 4000}, {5000, 5000, 4000}, {9000, 2000, 6000}}}},
@@ -322,6 +331,23 @@ Lineas Ninguna(std::mt19937&, const std::vector<Pt>&) { return {}; }
 Lineas TresQueNoSeCortan(std::mt19937& g, const std::vector<Pt>&) { return NoSeCortan(g, 3, {0, 0, 100000, 100000}); }
 Lineas DosDiminutas(std::mt19937& g, const std::vector<Pt>&) { return NoSeCortan(g, 2, {0, 0, 30, 30}); }
 Lineas TresEnLaCaja(std::mt19937& g, const std::vector<Pt>& puntos) { return NoSeCortan(g, 3, CajaDe(puntos)); }
+
+// Two tiny break lines, each with a vertical step (two heights at one plan
+// place, as walls are digitised) at its end or at a vertex halfway.
+Lineas DiminutasConEscalon(std::mt19937& g, const std::vector<Pt>&) {
+  std::uniform_int_distribution<int> z(50000, 150000), donde(0, 1);
+  Lineas v = NoSeCortan(g, 2, {0, 0, 30, 30});
+  for (auto& l : v) {
+    const Pt a = l[0], b = l[1];
+    if (donde(g) == 0) {
+      l = {a, b, {b.x, b.y, z(g)}};
+    } else {
+      const Pt m{(a.x + b.x) / 2, (a.y + b.y) / 2, z(g)};
+      l = {a, m, {m.x, m.y, z(g)}, b};
+    }
+  }
+  return v;
+}
 
 // Four two-point lines at random heights, crossing as they fall.
 Lineas QueSeCortan(std::mt19937& g, const std::vector<Pt>&) {
@@ -639,6 +665,7 @@ TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
       {"random, polylines", Aleatorios, Polilineas},
       {"random, no break line", Aleatorios, Ninguna},
       {"tiny spans, no break line", Diminutos, Ninguna},
+      {"tiny spans, vertical steps", Diminutos, DiminutasConEscalon},
       {"steep convex curve", CurvaEmpinada, Ninguna},
       {"flat convex curve", CurvaPlana, Ninguna},
       {"flat arc", ArcoPlano, Ninguna},
