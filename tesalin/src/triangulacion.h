@@ -272,6 +272,11 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // Node by its number (1-based), null outside the node list.
   CPuntoMdt* Nodo(int numero) const;
   int CortaRupturas();
+  // Records each piece that the crossings cut from a digitised segment as
+  // lying on that segment, so that it is split against the segment and not
+  // against its own rounded ends.
+  void AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas,
+                           const std::vector<std::vector<CPunto<int>>>& digitalizadas);
   CPuntoMdt* ConservaRuptura(CPuntoMdt* n, int& contador);
   int PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt*>& partidos, const CPunto<int>* corte);
   // A node at another corner of the unit square whose diagonal is a-b; null
@@ -319,8 +324,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   bool CotaFija(const CPuntoMdt& n) const {
     return n.Num() > 0 && static_cast<std::size_t>(n.Num()) < CotasFijas.size() && CotasFijas[n.Num()] != 0;
   }
-  // The record of PuntosMitad that each half (node pair) was split from, so
-  // a half is split again against its own digitised segment.
+  // The record of PuntosMitad that each half (node pair) was split from, or
+  // that names the digitised segment a piece cut at crossings lies on, so a
+  // half or piece is split against its own digitised segment.
   std::unordered_map<std::uint64_t, std::size_t> RegistroPorMitad;
   // The digitised segments (ends' node pair, keyed as above) that a half
   // lies on besides its record's: a half that another line's half had

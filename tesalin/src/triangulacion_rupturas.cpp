@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <unordered_set>
 
 #include "geometria_interna.h"
 #include "mensajes.h"
@@ -132,6 +134,208 @@ bool EntreLineas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, double
   return false;
 }
 
+// Half a unit square's diagonal: how far rounding to whole units may move a
+// point off a line through it.
+constexpr double kMedioDiagonal = 0.70710678118654752 + 1e-9;
+
+// One key for a plan position.
+std::uint64_t Lugar(const CCoor3D<int>& p) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
+}
+
+// For each vertex of a line cut at its crossings, the index of the digitised
+// vertex at or before it: the vertex is that digitised vertex, or lies inside
+// the digitised segment from it to the next.
+std::vector<int> TramoDeCadaVertice(const CLinea<int>& l, const std::vector<CPunto<int>>& digitalizada) {
+  std::vector<int> tramo(l.NPuntos(), 0);
+  int o = 0;
+  for (std::size_t k = 1; k < tramo.size(); ++k) {
+    if (o + 1 < static_cast<int>(digitalizada.size()) && MismoPlano(l.Punto(static_cast<int>(k)), digitalizada[o + 1])) ++o;
+    tramo[k] = o;
+  }
+  // A line whose digitised vertices are not all found in order is not read.
+  if (tramo.empty() || o + 1 != static_cast<int>(digitalizada.size()) || !MismoPlano(l.end(), digitalizada.back()))
+    return {};
+  return tramo;
+}
+
+// TramoDeCadaVertice of every line the crossings cut; empty for the others.
+std::vector<std::vector<int>> TramosDeLasLineas(const std::vector<CLinea<int>*>& lineas,
+                                                const std::vector<std::vector<CPunto<int>>>& digitalizadas) {
+  std::vector<std::vector<int>> tramos(lineas.size());
+  for (std::size_t i = 0; i < lineas.size(); ++i)
+    if (lineas[i]->NPuntos() != digitalizadas[i].size()) tramos[i] = TramoDeCadaVertice(*lineas[i], digitalizadas[i]);
+  return tramos;
+}
+
+// Where the lines through a-b and c-d cross; false when they are parallel.
+bool CruceDeRectas(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c, const CCoor3D<int>& d,
+                   long double& x, long double& y) {
+  using I = __int128;
+  const I abx = static_cast<I>(b.x) - a.x, aby = static_cast<I>(b.y) - a.y;
+  const I cdx = static_cast<I>(d.x) - c.x, cdy = static_cast<I>(d.y) - c.y;
+  const I den = abx * cdy - aby * cdx;
+  if (den == 0) return false;
+  const I num = (static_cast<I>(c.x) - a.x) * cdy - (static_cast<I>(c.y) - a.y) * cdx;
+  const long double t = static_cast<long double>(num) / static_cast<long double>(den);
+  x = a.x + t * static_cast<long double>(abx);
+  y = a.y + t * static_cast<long double>(aby);
+  return true;
+}
+
+// A crossing vertex of the cut lines and the digitised segment it lies in.
+struct PasoDeCruce {
+  std::uint64_t lugar;
+  std::size_t linea;
+  int vertice;
+  int tramo;
+};
+
+// The whole point for a crossing on the given digitised segments: of the
+// four around where each two of them cross (or around the foot on the only
+// one), nearest to that place first, the first within rounding of all of
+// them, else the one whose farthest segment is nearest, when nearer than
+// the present place. False when there is none.
+bool LugarDeCruce(const CCoor3D<int>& actual, const std::vector<std::pair<const CPunto<int>*, const CPunto<int>*>>& rectas,
+                  CCoor3D<int>& punto) {
+  auto peor = [&](const CCoor3D<int>& e) {
+    double d = 0;
+    for (const auto& [a, b] : rectas) d = std::max(d, DistanciaARecta(e, *a, *b));
+    return d;
+  };
+  double mejor = peor(actual);
+  bool hay = false;
+  auto prueba = [&](long double x, long double y) {
+    std::vector<CCoor3D<int>> cerca;
+    for (const long double cx : {std::floor(x), std::ceil(x)})
+      for (const long double cy : {std::floor(y), std::ceil(y)})
+        cerca.emplace_back(static_cast<int>(cx), static_cast<int>(cy), 0);
+    auto d2 = [&](const CCoor3D<int>& e) { return (e.x - x) * (e.x - x) + (e.y - y) * (e.y - y); };
+    std::stable_sort(cerca.begin(), cerca.end(), [&](const auto& u, const auto& v) { return d2(u) < d2(v); });
+    for (const CCoor3D<int>& e : cerca) {
+      const double d = peor(e);
+      if (d <= kMedioDiagonal) {
+        punto = e;
+        return true;
+      }
+      if (d < mejor) {
+        mejor = d;
+        punto = e;
+        hay = true;
+      }
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < rectas.size(); ++i)
+    for (std::size_t j = i + 1; j < rectas.size(); ++j) {
+      long double x = 0, y = 0;
+      if (CruceDeRectas(*rectas[i].first, *rectas[i].second, *rectas[j].first, *rectas[j].second, x, y) && prueba(x, y))
+        return true;
+    }
+  if (rectas.size() == 1) {
+    double x = 0, y = 0;
+    Pie(actual, *rectas[0].first, *rectas[0].second, x, y);
+    if (prueba(x, y)) return true;
+  }
+  return hay;
+}
+
+// The crossing search cuts each line at crossings found on the pieces that
+// earlier crossings left, whose rounded ends move every later crossing
+// farther off the lines as digitised. A crossing vertex off a digitised
+// segment it lies in by more than rounding is moved to where the digitised
+// segments cross, rounded, with each line's own height there, and the
+// vertices inside each digitised segment are put back in their order along it.
+// A crossing at a digitised vertex stays.
+void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const std::vector<std::vector<CPunto<int>>>& digitalizadas) {
+  std::vector<PasoDeCruce> pasos;
+  const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const CLinea<int>& l = *lineas[i];
+    if (tramos[i].empty()) continue;
+    for (int k = 0; k < static_cast<int>(l.NPuntos()); ++k) {
+      const CPunto<int>& p = l.Punto(k);
+      if (p.GetTipo() == kTipoCruce && !MismoPlano(p, digitalizadas[i][tramos[i][k]]))
+        pasos.push_back({Lugar(p), i, k, tramos[i][k]});
+    }
+  }
+  if (pasos.empty()) return;
+  std::sort(pasos.begin(), pasos.end(), [](const PasoDeCruce& u, const PasoDeCruce& v) {
+    return u.lugar != v.lugar ? u.lugar < v.lugar : u.linea != v.linea ? u.linea < v.linea : u.vertice < v.vertice;
+  });
+  std::unordered_set<std::uint64_t> enVertice;
+  for (const PasoDeCruce& s : pasos) enVertice.insert(s.lugar);
+  {
+    std::unordered_set<std::uint64_t> digitalizados;
+    for (const auto& d : digitalizadas)
+      for (const CPunto<int>& p : d)
+        if (enVertice.count(Lugar(p)) != 0) digitalizados.insert(Lugar(p));
+    enVertice.swap(digitalizados);
+  }
+  std::vector<char> tocada(lineas.size(), 0);
+  for (std::size_t g = 0; g < pasos.size();) {
+    std::size_t fin = g + 1;
+    while (fin < pasos.size() && pasos[fin].lugar == pasos[g].lugar) ++fin;
+    std::vector<std::pair<const CPunto<int>*, const CPunto<int>*>> rectas;
+    for (std::size_t k = g; k < fin; ++k) {
+      const auto& d = digitalizadas[pasos[k].linea];
+      rectas.push_back({&d[pasos[k].tramo], &d[pasos[k].tramo + 1]});
+    }
+    const CPunto<int> actual = lineas[pasos[g].linea]->Punto(pasos[g].vertice);
+    bool lejos = false;
+    for (const auto& [a, b] : rectas) lejos = lejos || DistanciaARecta(actual, *a, *b) > kMedioDiagonal;
+    CCoor3D<int> punto;
+    if (lejos && enVertice.count(pasos[g].lugar) == 0 && LugarDeCruce(actual, rectas, punto))
+      for (std::size_t k = g; k < fin; ++k) {
+        CPunto<int>& v = *lineas[pasos[k].linea]->PunteroAPunto(pasos[k].vertice);
+        v.x = punto.x;
+        v.y = punto.y;
+        v.z = ZEnSegmento(*rectas[k - g].first, *rectas[k - g].second, punto);
+        tocada[pasos[k].linea] = 1;
+      }
+    g = fin;
+  }
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    if (tocada[i] == 0) continue;
+    CLinea<int>& l = *lineas[i];
+    const auto& d = digitalizadas[i];
+    std::vector<CPunto<int>> v = l.Puntos();
+    for (std::size_t k = 0; k < v.size();) {
+      std::size_t fin = k + 1;
+      while (fin < v.size() && tramos[i][fin] == tramos[i][k]) ++fin;
+      if (fin > k + 2) {
+        const CPunto<int>& a = d[tramos[i][k]];
+        const CPunto<int>& b = d[tramos[i][k] + 1];
+        auto avance = [&](const CPunto<int>& p) {
+          return (static_cast<double>(p.x) - a.x) * (static_cast<double>(b.x) - a.x) +
+                 (static_cast<double>(p.y) - a.y) * (static_cast<double>(b.y) - a.y);
+        };
+        std::stable_sort(v.begin() + static_cast<std::ptrdiff_t>(k + 1), v.begin() + static_cast<std::ptrdiff_t>(fin),
+                         [&](const CPunto<int>& u, const CPunto<int>& w) { return avance(u) < avance(w); });
+      }
+      k = fin;
+    }
+    for (std::size_t k = 0; k < v.size(); ++k) l.ModificaPunto(static_cast<int>(k), v[k], false);
+    l.CalculaMaximas();
+  }
+}
+
+// c moved onto the line through p and q: p or q where it stands on one,
+// else the whole point nearest its foot along the line, at the height of
+// p-q there.
+CPunto<int> SobreLaRecta(const CPunto<int>& c, const CPuntoMdt& p, const CPuntoMdt& q) {
+  if (MismoPlano(c, p)) return CPunto<int>(p);
+  if (MismoPlano(c, q)) return CPunto<int>(q);
+  const double theta = geo::AnguloEntre(Rumbo(p, q), Rumbo(p, c));
+  const double largo = std::fabs(std::cos(theta)) * Distancia(p, c);
+  const double rumbo = theta > kPiMedios ? Rumbo(q, p) : Rumbo(p, q);
+  CCoor3D<int> sobre = static_cast<const CCoor3D<int>&>(p).AzD(rumbo, largo);
+  sobre.z = ZEnSegmento(p, q, sobre);
+  CPunto<int> r(sobre);
+  r.Tipo(CPunto<int>::kPalabraInicial);
+  return r;
+}
+
 // The first node of the band other than a and b, inside the circle centred
 // on c through a, that lies between a and b (seeing them at more than
 // 0.9 pi), within 1 unit of the line of the digitised segment p-q and within
@@ -192,11 +396,15 @@ int CTriangulacion::CortaRupturas() {
   int r = Rupturas.BuscaDuplicadas(false);
   if (r != 1) return r;
   Rupturas.Comprimir();
-  r = Rupturas.BuscaCortes(static_cast<ZCorteLineas>(3), false, 0, kTipoCruce);
-  if (r != 1) return r;
   std::vector<CLinea<int>*> lineas;
   for (unsigned int i = 0; i < Rupturas.CantidadTotal(); ++i)
     if (auto* l = dynamic_cast<CLinea<int>*>(Rupturas[i])) lineas.push_back(l);
+  std::vector<std::vector<CPunto<int>>> digitalizadas;
+  digitalizadas.reserve(lineas.size());
+  for (const CLinea<int>* l : lineas) digitalizadas.push_back(l->Puntos());
+  r = Rupturas.BuscaCortes(static_cast<ZCorteLineas>(3), false, 0, kTipoCruce);
+  if (r != 1) return r;
+  CruzaDondeSeCortan(lineas, digitalizadas);
   const int regla = Data_.CotaCruce;
   CotasFijas.assign(static_cast<std::size_t>(CantidadNodos) + 1, 1);
   CotasFijas[0] = 0;
@@ -285,6 +493,8 @@ int CTriangulacion::CortaRupturas() {
     }
   }
 
+  AnotaTramosCortados(lineas, digitalizadas);
+
   // Overlapping collinear segments from one node become a chain.
   if (regla > 0)
     for (CLinea<int>* l : lineas)
@@ -322,6 +532,68 @@ int CTriangulacion::CortaRupturas() {
   return kMdtOk;
 }
 
+void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas,
+                                         const std::vector<std::vector<CPunto<int>>>& digitalizadas) {
+  // (piece, digitised segment), each as the key of its end nodes.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> pares;
+  const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const CLinea<int>& l = *lineas[i];
+    const std::vector<int>& tramo = tramos[i];
+    if (tramo.empty()) continue;
+    // The node of each digitised vertex.
+    std::vector<int> nodo(digitalizadas[i].size(), 0);
+    for (std::size_t k = 0; k < tramo.size(); ++k)
+      if (k == 0 || tramo[k] != tramo[k - 1]) nodo[tramo[k]] = l.Punto(static_cast<int>(k)).Num();
+    for (std::size_t k = 0; k + 1 < tramo.size(); ++k) {
+      const int u = l.Punto(static_cast<int>(k)).Num(), v = l.Punto(static_cast<int>(k + 1)).Num();
+      const std::size_t o = static_cast<std::size_t>(tramo[k]);
+      if (u == 0 || v == 0 || u == v || o + 1 >= nodo.size() || nodo[o] == 0 || nodo[o + 1] == 0 || nodo[o] == nodo[o + 1])
+        continue;
+      const std::uint64_t pieza = ClavePar(u, v), linea = ClavePar(nodo[o], nodo[o + 1]);
+      if (pieza != linea) pares.push_back({pieza, linea});
+    }
+  }
+  if (pares.empty()) return;
+  // A piece whose ends are also a whole digitised segment of another line
+  // lies on that segment as well.
+  std::unordered_set<std::uint64_t> piezas;
+  for (const auto& par : pares) piezas.insert(par.first);
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const CLinea<int>& l = *lineas[i];
+    for (unsigned int k = 0; k + 1 < l.NPuntos(); ++k) {
+      const std::vector<int>& t = tramos[i];
+      const bool entera = t.empty() ? l.NPuntos() == digitalizadas[i].size()
+                                    : t[k] != t[k + 1] && (k == 0 || t[k - 1] != t[k]);
+      const int u = l.Punto(static_cast<int>(k)).Num(), v = l.Punto(static_cast<int>(k + 1)).Num();
+      if (entera && u != v && piezas.count(ClavePar(u, v)) != 0) pares.push_back({ClavePar(u, v), ClavePar(u, v)});
+    }
+  }
+  std::sort(pares.begin(), pares.end());
+  pares.erase(std::unique(pares.begin(), pares.end()), pares.end());
+  std::unordered_map<std::uint64_t, std::size_t> registros;
+  for (std::size_t g = 0; g < pares.size();) {
+    std::size_t fin = g + 1;
+    while (fin < pares.size() && pares[fin].first == pares[g].first) ++fin;
+    const std::uint64_t pieza = pares[g].first;
+    std::vector<std::uint64_t> otras;
+    bool registrada = false;
+    for (std::size_t k = g; k < fin; ++k) {
+      const std::uint64_t linea = pares[k].second;
+      if (registrada || linea == pieza) {
+        otras.push_back(linea);
+        continue;
+      }
+      auto [it, nuevo] = registros.try_emplace(linea, PuntosMitad.size());
+      if (nuevo) PuntosMitad.emplace_back(static_cast<unsigned int>(NumeroMenor(linea)), static_cast<unsigned int>(NumeroMayor(linea)), 0);
+      RegistroPorMitad[pieza] = it->second;
+      registrada = true;
+    }
+    if (!otras.empty()) OtrasLineas[pieza] = std::move(otras);
+    g = fin;
+  }
+}
+
 int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt*>& partidos,
                                const CPunto<int>* corte) {
   // 1. Candidate.
@@ -344,23 +616,10 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
       q = Nodo(static_cast<int>(PuntosMitad[it->second].Mayor));
     }
   }
-  if (p != nullptr && q != nullptr) {
-    if (MismoPlano(c, *p)) {
-      c = CPunto<int>(*p);
-    } else if (MismoPlano(c, *q)) {
-      c = CPunto<int>(*q);
-    } else {
-      const double theta = geo::AnguloEntre(Rumbo(*p, *q), Rumbo(*p, c));
-      const double largo = std::fabs(std::cos(theta)) * Distancia(*p, c);
-      const double rumbo = theta > kPiMedios ? Rumbo(*q, *p) : Rumbo(*p, *q);
-      CCoor3D<int> sobre = static_cast<const CCoor3D<int>&>(*p).AzD(rumbo, largo);
-      sobre.z = ZEnSegmento(*p, *q, sobre);
-      c = CPunto<int>(sobre);
-      c.Tipo(CPunto<int>::kPalabraInicial);
-    }
-  } else {
+  if (p != nullptr && q != nullptr)
+    c = SobreLaRecta(c, *p, *q);
+  else
     p = q = nullptr;
-  }
   // A short half whose midpoint, moved onto the parent line, falls on one of
   // its ends is split at its own midpoint (within 2 units of that line).
   if (corte == nullptr && (MismoPlano(c, *a) || MismoPlano(c, *b))) c = medio;
@@ -436,6 +695,23 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     CPunto<int> P;
   };
   std::vector<Guarda> guardas;
+  // Where a guard for the pair x-y will stand: on the digitised segment that
+  // pair is split against (a-b's for its halves). A guard that lands there on
+  // M or on a node it must differ from would split nothing.
+  auto donde = [&](const CPunto<int>& P, const CPuntoMdt& x, const CPuntoMdt& y) {
+    const CPuntoMdt* ends[2] = {nullptr, nullptr};
+    if (&x == M && (&y == a || &y == b)) {
+      ends[0] = Nodo(NumeroMenor(lineaAB));
+      ends[1] = Nodo(NumeroMayor(lineaAB));
+    } else if (auto it = RegistroPorMitad.find(ClavePar(x.Num(), y.Num())); it != RegistroPorMitad.end()) {
+      ends[0] = Nodo(static_cast<int>(PuntosMitad[it->second].Menor));
+      ends[1] = Nodo(static_cast<int>(PuntosMitad[it->second].Mayor));
+    }
+    return ends[0] != nullptr && ends[1] != nullptr ? SobreLaRecta(P, *ends[0], *ends[1]) : P;
+  };
+  auto enNodo = [&](const CPunto<int>& P, std::initializer_list<const CPuntoMdt*> nodos) {
+    return std::any_of(nodos.begin(), nodos.end(), [&](const CPuntoMdt* n) { return MismoPlano(P, *n); });
+  };
   if (resultado == 1) {
     const int zs = p != nullptr ? ZEnSegmento(*p, *q, *M) : ZEnSegmento(*a, *b, *M);
     // A spot height, or a node of no break line, keeps its own height: the
@@ -461,7 +737,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
           CPunto<int> P = Hacia(*M, *X, kGuarda);
           P.z = Redondea(zs + (kGuarda / d) * (static_cast<double>(X->z) - zs));
           // A guard rounded onto X leaves X as the guard.
-          bool estorba = MismoPlano(P, *X);
+          bool estorba = MismoPlano(P, *X) || enNodo(donde(P, *M, *X), {M, X});
           for (unsigned int k = 0; k < M->CantidadRuptura() && !estorba; ++k) {
             const CPuntoMdt* E = Nodo(M->PuntoRuptura(k));
             if (E == nullptr) continue;
@@ -475,8 +751,9 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
           if (E == nullptr || MismoPlano(*M, *E)) continue;
           const double d = Distancia(*M, *E);
           if (!(d - kGuarda > kEpsilon)) continue;
-          CPunto<int> P = Hacia(*M, *E, kGuarda);
-          if (!MismoPlano(P, *E) && !MismoPlano(P, *a) && !MismoPlano(P, *b) && DistanciaARecta(P, *a, *b) >= 1.0)
+          const CPunto<int> P = Hacia(*M, *E, kGuarda);
+          if (!MismoPlano(P, *E) && !MismoPlano(P, *a) && !MismoPlano(P, *b) && DistanciaARecta(P, *a, *b) >= 1.0 &&
+              !enNodo(donde(P, *M, *E), {M, E, a, b}))
             guardas.push_back({M, E, P});
         }
       if (regla == 1)
@@ -519,8 +796,9 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   a->CambiaRuptura(b->Num(), M->Num());
   b->CambiaRuptura(a->Num(), M->Num());
 
-  // 8. The split is remembered for the halves.
-  if (corte == nullptr) {
+  // 8. The split is remembered for the halves, at a guard point too: each
+  // half is split again against the digitised segment.
+  {
     const CLado lado = p != nullptr ? CLado(static_cast<unsigned int>(p->Num()), static_cast<unsigned int>(q->Num()), M->Num())
                                     : CLado(static_cast<unsigned int>(a->Num()), static_cast<unsigned int>(b->Num()), M->Num());
     RegistroPorMitad[ClavePar(a->Num(), M->Num())] = PuntosMitad.size();

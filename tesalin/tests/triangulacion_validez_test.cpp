@@ -139,6 +139,15 @@ TEST(TriangulacionValidez, BreakLinesHeldWhereDigitised) {
         {{2696, 97600, 142954}, {33219, 96710, 153610}},
         {{2352, 97972, 207257}, {33073, 96710, 126546}},
         {{3024, 97681, 373641}, {32957, 96710, 88336}}}},
+      {"seven crossing lines, some crossings a few units apart",
+       {},
+       {{{63452, 47417, 91392}, {26791, 99092, 133725}},
+        {{92996, 94758, 64923}, {19235, 39488, 60518}},
+        {{67838, 94310, 100318}, {5813, 23091, 109999}},
+        {{39388, 62988, 118896}, {26759, 40400, 57562}},
+        {{52685, 77474, 91710}, {90161, 80066, 71536}},
+        {{93321, 59571, 67786}, {36132, 86007, 141531}},
+        {{28462, 44933, 140740}, {60755, 89056, 104290}}}},
   };
   for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
 }
@@ -230,7 +239,7 @@ TEST(TriangulacionValidez, BreakSegmentsThatCannotBeKeptAreReported) {
       {"one split of each pair", fila, porLaFila, 1, porDefecto, kMdtOk, {}},
       {"the bound", fila, porLaFila, 8, porDefecto, kMdtOk, {}},
       {"shared halves held on every line exactly", {}, deLejos, 8, 0.0, kMdtRupturaSinLados,
-       {tramo + "(328.460, 967.170) - (327.230, 967.230)"}},
+       {tramo + "(319.940, 967.650) - (325.640, 967.400)"}},
       {"shared halves held within reach", {}, deLejos, 8, porDefecto, kMdtOk, {}},
   };
   for (const auto& c : casos) {
@@ -412,6 +421,39 @@ Lineas HaciaLaFila(std::mt19937& g) {
 }
 
 Lineas HaciaLaFilaDe(std::mt19937& g, const std::vector<Pt>&) { return HaciaLaFila(g); }
+
+// 8 to 12 two-point lines, every other one through a spot within 20 units of
+// a common centre (crossings a few units apart) and the others anywhere, and
+// one or two polylines of random walks from near the centre.
+Lineas MuchasQueSeCortan(std::mt19937& g, const std::vector<Pt>&) {
+  std::uniform_int_distribution<int> c(0, 100000), centro(30000, 70000), d(-20, 20), z(50000, 150000), n(8, 12),
+      polilineas(1, 2), paso(-15000, 15000);
+  std::uniform_real_distribution<double> rumbo(0, 3.141592653589793);
+  const int cx = centro(g), cy = centro(g), cuantas = n(g);
+  Lineas v;
+  for (int k = 0; k < cuantas; ++k) {
+    if (k % 2 == 1) {
+      v.push_back({{c(g), c(g), z(g)}, {c(g), c(g), z(g)}});
+      continue;
+    }
+    const double r = rumbo(g);
+    const int px = cx + d(g), py = cy + d(g);
+    const int dx = static_cast<int>(std::lround(25000 * std::cos(r)));
+    const int dy = static_cast<int>(std::lround(25000 * std::sin(r)));
+    v.push_back({{px + dx, py + dy, z(g)}, {px - dx, py - dy, z(g)}});
+  }
+  const int np = polilineas(g);
+  for (int k = 0; k < np; ++k) {
+    std::vector<Pt> l;
+    Pt p{cx + d(g), cy + d(g), z(g)};
+    for (int j = 0; j < 6; ++j) {
+      l.push_back(p);
+      p = {p.x + paso(g), p.y + paso(g), z(g)};
+    }
+    v.push_back(l);
+  }
+  return v;
+}
 
 // n points scattered over [0, lado]^2.
 std::vector<Pt> Dispersos(std::mt19937& g, int n, int lado) {
@@ -679,6 +721,7 @@ TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
       {"huge spans", Enormes, Ninguna, false, 40},
       {"huge spans, break lines", Enormes, TresEnLaCaja, false, 40},
       {"row, lines from afar", Fila, HaciaLaFilaDe},
+      {"random, many crossing break lines", Aleatorios, MuchasQueSeCortan},
   };
   for (const Familia& f : familias) {
     int fallos = 0;
