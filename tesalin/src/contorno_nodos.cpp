@@ -114,12 +114,19 @@ CPuntoMdt* CContornoNodos::ALaDerecha(const CCoor3D<int>& p, const CCoor3D<int>&
   const std::size_t total = borde_.size();
   const int i = Posicion(p);
   if (i >= 0) {
-    // The hull lies in the angle of p's two border neighbours.
-    for (const std::size_t j : {(static_cast<std::size_t>(i) + 1) % total, (static_cast<std::size_t>(i) + total - 1) % total})
-      if (Cruz(p, q, *borde_[j]) < 0) return borde_[j];
-    return nullptr;
+    // The hull lies in the angle of p's two border neighbours. Where p lies
+    // on a straight side and q on its line, both neighbours are on that line
+    // too and the hull may still reach to its right: the corners tell.
+    bool enLaRecta = true;
+    for (const std::size_t j : {(static_cast<std::size_t>(i) + 1) % total, (static_cast<std::size_t>(i) + total - 1) % total}) {
+      const __int128 g = Cruz(p, q, *borde_[j]);
+      if (g < 0) return borde_[j];
+      enLaRecta = enLaRecta && g == 0;
+    }
+    if (!enLaRecta) return nullptr;
   }
-  // Inside, or not a node: the corner farthest to the right.
+  // Inside, not a node, or along a straight side: the corner farthest to the
+  // right.
   CPuntoMdt* mejor = nullptr;
   __int128 lejos = 0;
   for (CPuntoMdt* v : vertices_)

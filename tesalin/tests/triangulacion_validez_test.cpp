@@ -148,6 +148,9 @@ TEST(TriangulacionValidez, BreakLinesHeldWhereDigitised) {
         {{52685, 77474, 91710}, {90161, 80066, 71536}},
         {{93321, 59571, 67786}, {36132, 86007, 141531}},
         {{28462, 44933, 140740}, {60755, 89056, 104290}}}},
+      {"a line along the straight bottom of the hull, through spot heights in a row on it",
+       {{0, 0, 1000}, {8, 0, 1000}, {16, 0, 1000}, {24, 0, 1000}, {32, 0, 1000}, {88, 1, 1000}},
+       {{{38, 0, 2000}, {5, 0, 2000}}}},
   };
   for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
 }
@@ -710,6 +713,7 @@ TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
       {"tiny spans, vertical steps", Diminutos, DiminutasConEscalon},
       {"steep convex curve", CurvaEmpinada, Ninguna},
       {"flat convex curve", CurvaPlana, Ninguna},
+      {"flat convex curve, break lines", CurvaPlana, TresEnLaCaja},
       {"flat arc", ArcoPlano, Ninguna},
       {"flat arc, break lines", ArcoPlano, TresEnLaCaja},
       {"circles", Circulos, Ninguna},
