@@ -83,6 +83,21 @@ void Pie(const CCoor3D<int>& c, const CCoor3D<int>& p, const CCoor3D<int>& q, do
   y = p.y + t * dy;
 }
 
+// The whole points at the corners of the unit square around (x, y), each
+// once, nearest first, at height z.
+template <class F>
+std::vector<CCoor3D<int>> EnterosCercanos(F x, F y, int z) {
+  std::vector<CCoor3D<int>> cerca;
+  for (const F cx : {std::floor(x), std::ceil(x)})
+    for (const F cy : {std::floor(y), std::ceil(y)}) {
+      const CCoor3D<int> e(static_cast<int>(cx), static_cast<int>(cy), z);
+      if (std::find(cerca.begin(), cerca.end(), e) == cerca.end()) cerca.push_back(e);
+    }
+  auto d2 = [&](const CCoor3D<int>& e) { return (e.x - x) * (e.x - x) + (e.y - y) * (e.y - y); };
+  std::stable_sort(cerca.begin(), cerca.end(), [&](const auto& u, const auto& v) { return d2(u) < d2(v); });
+  return cerca;
+}
+
 // A point for the split of a-b that lies on every line, on neither end:
 // of the four whole points around the mean of c's feet on the lines, the
 // nearest to that mean within reach of all of them; else the whole point
@@ -98,18 +113,10 @@ bool EntreLineas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, double
     mx += x / static_cast<double>(lineas.size());
     my += y / static_cast<double>(lineas.size());
   }
-  std::vector<CCoor3D<int>> cerca;
-  for (const double x : {std::floor(mx), std::ceil(mx)})
-    for (const double y : {std::floor(my), std::ceil(my)}) {
-      const CCoor3D<int> e(static_cast<int>(x), static_cast<int>(y), c.z);
-      if (std::find(cerca.begin(), cerca.end(), e) == cerca.end()) cerca.push_back(e);
-    }
-  auto d2 = [&](const CCoor3D<int>& e) { return (e.x - mx) * (e.x - mx) + (e.y - my) * (e.y - my); };
-  std::stable_sort(cerca.begin(), cerca.end(), [&](const auto& u, const auto& v) { return d2(u) < d2(v); });
   auto sirve = [&](const CCoor3D<int>& e) {
     return !MismoPlano(e, a) && !MismoPlano(e, b) && CercaDeTodas(e, lineas, alcance);
   };
-  for (const CCoor3D<int>& e : cerca)
+  for (const CCoor3D<int>& e : EnterosCercanos(mx, my, c.z))
     if (sirve(e)) {
       punto = e;
       return true;
@@ -206,13 +213,7 @@ bool LugarDeCruce(const CCoor3D<int>& actual, const std::vector<std::pair<const 
   double mejor = peor(actual);
   bool hay = false;
   auto prueba = [&](long double x, long double y) {
-    std::vector<CCoor3D<int>> cerca;
-    for (const long double cx : {std::floor(x), std::ceil(x)})
-      for (const long double cy : {std::floor(y), std::ceil(y)})
-        cerca.emplace_back(static_cast<int>(cx), static_cast<int>(cy), 0);
-    auto d2 = [&](const CCoor3D<int>& e) { return (e.x - x) * (e.x - x) + (e.y - y) * (e.y - y); };
-    std::stable_sort(cerca.begin(), cerca.end(), [&](const auto& u, const auto& v) { return d2(u) < d2(v); });
-    for (const CCoor3D<int>& e : cerca) {
+    for (const CCoor3D<int>& e : EnterosCercanos(x, y, 0)) {
       const double d = peor(e);
       if (d <= kMedioDiagonal) {
         punto = e;
