@@ -4,10 +4,18 @@
 // vertices in the vertex array and answers dame_triangulo exactly for
 // 0..T-1; a search gives -1 with the point untouched or a triangle of the
 // model that holds the point, with x and y kept in mode 0; when the model is
-// in search order the box index answers as the walk over the file does.
+// in search order the box index answers as the walk over the file does. The
+// height found in mode 0 is checked against the target's own exact one (a
+// vertex's height on a vertex, else the plane's from barycentric weights in
+// 128-bit integers, plus 0.1, truncated), within the rounding the reader's
+// double arithmetic may add; the position given in other modes is the
+// triangle's transform of the point, computed in integers.
 // Queries go to the vertices, the triangles' centres and points taken from
 // the data. The same bytes as a file: lee_mdt on its path loads the same
 // model as from memory, and refuses it exactly when that refuses it.
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,6 +25,66 @@
 #include "mdt/lector_mdt.h"
 
 namespace {
+
+// The plan transform set on the first triangles: x' = x + 2 y + 3,
+// y' = y - 3 (the others keep all-zero coefficients).
+constexpr int kConTransformacion = 64;
+constexpr double kTransformacion[6] = {1, 0, 2, 1, 3, -3};
+constexpr double kSinTransformacion[6] = {0, 0, 0, 0, 0, 0};
+
+int32_t satura(__int128 v) {
+  return static_cast<int32_t>(std::clamp<__int128>(v, INT32_MIN, INT32_MAX));
+}
+
+long double abs_ld(__int128 v) { return static_cast<long double>(v < 0 ? -v : v); }
+
+// The height the model gives at q inside triangle i, and how far the
+// reader's double arithmetic may stray from it (beyond the truncation).
+int32_t altura_exacta(const vexo::Point& q, int i, long double& holgura) {
+  const ModeloMdt& m = modelo_mdt();
+  const TrianguloMdt& t = m.triangulos[static_cast<std::size_t>(i)];
+  const mdt::Vertex* v[3];
+  for (int k = 0; k < 3; ++k) v[k] = &m.vertices[static_cast<std::size_t>(t.vertice[k])];
+  holgura = 0;
+  for (const mdt::Vertex* w : v)
+    if (w->x == q.x && w->y == q.y) return w->z;
+  const __int128 dx2 = int64_t{v[1]->x} - v[0]->x, dy2 = int64_t{v[1]->y} - v[0]->y, dz2 = int64_t{v[1]->z} - v[0]->z;
+  const __int128 dx3 = int64_t{v[2]->x} - v[0]->x, dy3 = int64_t{v[2]->y} - v[0]->y, dz3 = int64_t{v[2]->z} - v[0]->z;
+  const __int128 dx = int64_t{q.x} - v[0]->x, dy = int64_t{q.y} - v[0]->y;
+  const __int128 d = dx2 * dy3 - dx3 * dy2;
+  if (d == 0) {
+    // Flat in plan, found only through the rounding of coordinates far
+    // beyond any sheet's: no height to check.
+    holgura = INFINITY;
+    return 0;
+  }
+  // Weights of vertices 2 and 3 times d: z = z1 + (w2 dz2 + w3 dz3) / d.
+  const __int128 w2 = dx * dy3 - dx3 * dy;
+  const __int128 w3 = dx2 * dy - dx * dy2;
+  __int128 num = 10 * (__int128{v[0]->z} * d + w2 * dz2 + w3 * dz3) + d;
+  __int128 den = 10 * d;
+  if (den < 0) num = -num, den = -den;
+  const long double ad = abs_ld(d);
+  const long double gradientes = (abs_ld(dz2 * dy3) + abs_ld(dy2 * dz3)) * abs_ld(dx) +
+                                 (abs_ld(dx2 * dz3) + abs_ld(dz2 * dx3)) * abs_ld(dy);
+  holgura = 64 * 0x1p-52L * (gradientes / ad * (1 + (abs_ld(dx2 * dy3) + abs_ld(dx3 * dy2)) / ad) +
+                             abs_ld(v[0]->z) + abs_ld(num / den));
+  return satura(num / den);
+}
+
+void comprueba_resultado(const vexo::Point& q, const vexo::Point& p, int encontrado, int modo) {
+  if (modo == 0) {
+    long double holgura = 0;
+    const int32_t z = altura_exacta(q, encontrado, holgura);
+    fuzz::comprueba(std::fabs(static_cast<long double>(p.z) - z) <= 1 + holgura, "the height found is not the model's");
+    return;
+  }
+  const double* c = encontrado < kConTransformacion ? kTransformacion : kSinTransformacion;
+  const auto termino = [](double k, int32_t v) { return static_cast<__int128>(k) * v; };
+  const vexo::Point esperado{satura(termino(c[0], q.x) + termino(c[2], q.y) + termino(c[4], 1)),
+                             satura(termino(c[1], q.x) + termino(c[3], q.y) + termino(c[5], 1)), q.z};
+  fuzz::comprueba(p == esperado, "the position found is not the triangle's transform of the point");
+}
 
 void pregunta(vexo::Point p, int modo, int desde) {
   const int t = static_cast<int>(modelo_mdt().triangulos.size());
@@ -30,6 +98,7 @@ void pregunta(vexo::Point p, int modo, int desde) {
     vexo::Point r = q;
     fuzz::comprueba(en_triangulo(r, encontrado, modo) && r == p, "the triangle found does not hold the point");
     if (modo == 0) fuzz::comprueba(p.x == q.x && p.y == q.y, "a height search moved the point");
+    comprueba_resultado(q, p, encontrado, modo);
   }
   if (modelo_mdt().ordenado) {
     pon_ultimo_acierto_mdt(desde);
@@ -68,8 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::comprueba(!dame_triangulo(t, xyz) && !dame_triangulo(-1, xyz), "a triangle beyond the model given");
 
-  const double uno[6] = {1, 0, 0, 1, 3, -3};
-  for (int i = 0; i < t && i < 64; ++i) pon_transformacion_mdt(i, uno);
+  for (int i = 0; i < t && i < kConTransformacion; ++i) pon_transformacion_mdt(i, kTransformacion);
   int consultas = 0;
   for (const mdt::Vertex& v : m.vertices) {
     if (++consultas > 64) break;

@@ -1,9 +1,12 @@
 // Terrain-model files (.mdt): the codec on any bytes. Oracles: no read goes
 // past the data and no section holds more items than the data has room for;
-// a short read consumes the data; a model read whole re-encodes to as many
-// bytes as it spanned and reads back equal. The same bytes as a file: the
-// library's path-based reader (DameMaxMinMdt) gives extents only for a
-// model the codec reads, and then the header's.
+// a short read consumes the data; a model read whole re-encodes to the bytes
+// it spanned, as the target's own reading of the layout normalises them (the
+// magic written, code fields cut at their first zero or sixth character,
+// the unused bytes of code records zero), and reads back equal. The same
+// bytes as a file: the library's path-based reader (DameMaxMinMdt) gives
+// extents only for a model the codec reads, and then the header's.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +16,36 @@
 #include "mdt/mdt.h"
 
 namespace {
+
+uint32_t cuenta_en(std::span<const unsigned char> b, std::size_t at) {
+  return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 | uint32_t{b[at + 3]} << 24;
+}
+
+void normaliza_codigo(unsigned char* campo) {
+  bool fin = false;
+  for (std::size_t i = 0; i < mdt::kCodeField; ++i) {
+    fin = fin || campo[i] == 0 || i == mdt::kMaxCodeLength;
+    if (fin) campo[i] = 0;
+  }
+}
+
+// The bytes a writer gives for the model the reader spanned: the input with
+// what the layout leaves free set as written (magic, code field tails,
+// bytes 8-11 of the code records), found by the offsets of the layout alone.
+std::vector<unsigned char> forma_escrita(std::span<const unsigned char> leidos) {
+  std::vector<unsigned char> b(leidos.begin(), leidos.end());
+  std::copy(std::begin(mdt::kMagic), std::end(mdt::kMagic), b.begin());
+  normaliza_codigo(&b[45]);
+  std::size_t at = mdt::kHeaderSize;
+  at += mdt::kCountSize + std::size_t{cuenta_en(b, at)} * mdt::kVertexSize;
+  const uint32_t codigos = cuenta_en(b, at);
+  at += mdt::kCountSize;
+  for (uint32_t i = 0; i < codigos; ++i, at += mdt::kCodeRecordSize) {
+    normaliza_codigo(&b[at + 2]);
+    std::fill(&b[at + 8], &b[at + mdt::kCodeRecordSize], 0);
+  }
+  return b;
+}
 
 // DameMaxMinMdt on the bytes as a file; the extents when it answers 0.
 bool extension_de_fichero(std::span<const unsigned char> bytes, int32_t (&caja)[4]) {
@@ -50,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<unsigned char> again;
   mdt::encode_model(model, again);
-  fuzz::comprueba(again.size() == reader.position(), "re-encoded size differs");
+  fuzz::comprueba(again == forma_escrita(bytes.first(reader.position())), "the model does not re-encode to its bytes");
   mdt::Reader second(again);
   mdt::Model reread;
   fuzz::comprueba(second.model(reread) == mdt::Reader::Result::kRead, "re-encoded model not read");

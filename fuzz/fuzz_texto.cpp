@@ -1,10 +1,15 @@
 // Text inputs: field splitting, code lists, change tables and code
 // patterns. Oracles: fields lie inside the line in order and hold no
 // separator outside quotes; code lists hold codes of 1 or more; numeric rows
-// agree with the rows read as text; a plain code matches itself; the pattern
-// list keeps one entry per line with a field.
+// agree with the rows read as text; the pattern list keeps one entry per
+// line with a field; both code matchers (the processing library's and the
+// batch tools') answer for every entry as a pattern against every entry, and
+// each entry cut by one character or grown by one, as a code, what the
+// target's own reading of the pattern grammar answers.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cambios/tabla_cambios.h"
@@ -39,6 +44,42 @@ void comprueba_campos(const std::string& linea) {
   for (int i = num_campos; i < kMaxCampos; ++i) fuzz::comprueba(campos[i][0] == '\0', "unused fields empty");
 }
 
+// The pattern grammar read directly: a pattern that begins with '$' asks
+// for the rest of it inside the code; otherwise the texts agree ('?' in
+// either agreeing with anything) up to the first '*' in either at a place
+// both reach, where they match, and without such a '*' they are one length.
+bool coincide(std::string_view codigo, std::string_view patron) {
+  if (!patron.empty() && patron[0] == '$') return codigo.find(patron.substr(1)) != std::string_view::npos;
+  const std::size_t comun = std::min(codigo.size(), patron.size());
+  std::size_t corte = comun;
+  for (std::size_t i = 0; i < comun && corte == comun; ++i)
+    if (codigo[i] == '*' || patron[i] == '*') corte = i;
+  const auto igual = [](char a, char b) { return a == b || a == '?' || b == '?'; };
+  if (!std::equal(codigo.begin(), codigo.begin() + static_cast<std::ptrdiff_t>(corte), patron.begin(), igual))
+    return false;
+  return corte < comun || codigo.size() == patron.size();
+}
+
+void comprueba_patrones(const std::vector<std::string>& entradas) {
+  constexpr std::size_t kMaximo = 24;
+  std::vector<std::string> patrones, codigos;
+  for (const std::string& e : entradas) {
+    if (patrones.size() == kMaximo) break;
+    if (e.find('\0') != std::string::npos) continue;
+    patrones.push_back(e);
+    codigos.push_back(e);
+    if (!e.empty()) codigos.push_back(e.substr(0, e.size() - 1));
+    codigos.push_back(e + "0");
+  }
+  for (const std::string& c : codigos) {
+    for (const std::string& p : patrones) {
+      const int esperado = coincide(c, p) ? 1 : 0;
+      fuzz::comprueba(compara_codigo(c.c_str(), p.c_str()) == esperado, "the library's code match");
+      fuzz::comprueba(redtopo::compara_codigo(c, p) == esperado, "the batch tools' code match");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,11 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   redtopo::ListaPatrones patrones;
   const int leidos = patrones.lee(ruta);
   fuzz::comprueba(leidos >= 0 && static_cast<std::size_t>(leidos) == patrones.size(), "pattern count");
-  for (const std::string& p : patrones.entradas()) {
-    const bool comodines = p.find_first_of("*?") != std::string::npos || (!p.empty() && p[0] == '$');
-    if (!p.empty() && !comodines && p.find('\0') == std::string::npos) {
-      fuzz::comprueba(compara_codigo(p.c_str(), p.c_str()) == 1, "a plain code matches itself");
-    }
-  }
+  comprueba_patrones(patrones.entradas());
   return 0;
 }
