@@ -6,12 +6,16 @@
 // does not target is byte for byte where it was, a targeted one is left,
 // rewritten in place or marked deleted with its new form appended, and for
 // the code change, the date change and the link sort the new form is the
-// one asked for. The sort gives the live lines, then the live texts, then
-// the live point features, as stored.
+// one asked for. The removal of repeated points is judged record by record
+// against the target's own reading of it: which lines it must leave, change
+// or delete, and each new form's points, counts and extents. The sort gives
+// the live lines, then the live texts, then the live point features, as
+// stored.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -92,6 +96,11 @@ std::vector<vexo::Link> ordenados(std::vector<vexo::Link> v) {
 // a changed one is the one asked for.
 using Objetivo = std::function<bool(const vexo::Record&)>;
 using NuevaForma = std::function<bool(const vexo::Record& antes, const vexo::Record& despues)>;
+// What an edit that is judged record by record must do with one: leave it
+// byte for byte, give it a new form (in place or appended), or delete it
+// with none.
+enum class Destino { kQueda, kCambia, kDesaparece };
+using Destinos = std::function<Destino(const vexo::Record&)>;
 
 struct Edicion {
   const char* nombre;
@@ -101,6 +110,7 @@ struct Edicion {
   NuevaForma nueva_forma;  // empty: any new form
   bool borra = false;      // may delete a record without a new form
   bool ordena = false;     // rewrites the file with its live records in another order
+  Destinos destino;        // empty: a targeted record may be left, changed or deleted
 };
 
 Objetivo vivos_con(std::set<int32_t> codigos, char tipo = 0) {
@@ -162,6 +172,38 @@ bool enlaces_ordenados(const vexo::Record& a, const vexo::Record& d) {
   return d.links == ordenados(a.links) && mismo_contenido(a, d);
 }
 
+// QuitaPuntosDobles on the lines of code 100: each run of consecutive points
+// that share x and y kept as its first point; a line left with fewer than 2
+// points is deleted.
+std::vector<vexo::Point> sin_dobles(const std::vector<vexo::Point>& puntos) {
+  std::vector<vexo::Point> r = puntos;
+  r.erase(std::unique(r.begin(), r.end(),
+                      [](const vexo::Point& a, const vexo::Point& b) { return a.x == b.x && a.y == b.y; }),
+          r.end());
+  return r;
+}
+
+Destino destino_sin_dobles(const vexo::Record& r) {
+  if (!vivo(r) || r.header.kind != vexo::kKindLine || vexo::code_number(r.header) != 100) return Destino::kQueda;
+  const std::size_t quedan = sin_dobles(r.points).size();
+  if (quedan < 2) return Destino::kDesaparece;
+  return quedan == r.points.size() ? Destino::kQueda : Destino::kCambia;
+}
+
+bool puntos_sin_dobles(const vexo::Record& a, const vexo::Record& d) {
+  const std::vector<vexo::Point> p = sin_dobles(a.points);
+  vexo::Header esperada = a.header;
+  esperada.point_count = static_cast<uint16_t>(p.size());
+  vexo::Extents& e = esperada.extents;
+  e = {p[0].x, p[0].y, p[0].z, p[0].x, p[0].y, p[0].z};
+  for (const vexo::Point& q : p) {
+    e.min_x = std::min(e.min_x, q.x), e.max_x = std::max(e.max_x, q.x);
+    e.min_y = std::min(e.min_y, q.y), e.max_y = std::max(e.max_y, q.y);
+    e.min_z = std::min(e.min_z, q.z), e.max_z = std::max(e.max_z, q.z);
+  }
+  return d.header == esperada && d.points == p && d.links == a.links;
+}
+
 const std::vector<Edicion>& ediciones() {
   static const int32_t cien = 100, cero = 0;
   static const int32_t cota[] = {100}, calc[] = {200};
@@ -188,7 +230,7 @@ const std::vector<Edicion>& ediciones() {
       {"OrdenarAtrVexo", Lector::kCarga, [](const std::string& r) { OrdenarAtrVexo(r.c_str()); },
        [](const vexo::Record& r) { return vivo(r); }, enlaces_ordenados},
       {"QuitaPuntosDobles", Lector::kCarga, [](const std::string& r) { QuitaPuntosDobles(r.c_str(), &cien, 1); },
-       vivos_con({100}, vexo::kKindLine), {}, true},
+       vivos_con({100}, vexo::kKindLine), puntos_sin_dobles, true, false, destino_sin_dobles},
       {"RenumerarDiredazivu", Lector::kCarga, [](const std::string& r) { RenumerarDiredazivu(r.c_str(), 100, 1); },
        vivos_con({100}, vexo::kKindText)},
       {"PonerAtributosADiredazivu", Lector::kPasada,
@@ -248,27 +290,33 @@ void comprueba_registros(const Edicion& e, const std::string& antes, const std::
   for (const Registro& v : viejos) {
     if (k >= nuevos.size() || nuevos[k].r.offset != v.r.offset) falla(e, "a record moved");
     const Registro& n = nuevos[k++];
-    if (n.bytes == v.bytes) continue;
+    const std::optional<Destino> destino = e.destino ? std::optional(e.destino(v.r)) : std::nullopt;
+    if (n.bytes == v.bytes) {
+      if (destino && destino != Destino::kQueda) falla(e, "a record it must change was left");
+      continue;
+    }
     // A change to a record the edit does not target.
-    if (!e.objetivo(v.r)) falla(e, "a record it does not target changed");
+    if (!e.objetivo(v.r) || destino == Destino::kQueda) falla(e, "a record it does not target changed");
     std::string marcado = v.bytes;
     marcado[vexo::kStatusOffset] = vexo::kStatusDeleted;
     if (n.bytes == marcado) {
-      reemplazados.push_back(&v.r);
+      if (destino != Destino::kDesaparece) reemplazados.push_back(&v.r);
     } else {
       if (n.bytes.size() != v.bytes.size() || n.r.header.kind != v.r.header.kind)
         falla(e, "a rewrite in place changed the size or kind");
+      if (destino == Destino::kDesaparece) falla(e, "a record it must delete was rewritten");
       if (e.nueva_forma && !e.nueva_forma(v.r, n.r)) falla(e, "a record rewritten in place is not what was asked");
     }
   }
   // The new forms of the records marked deleted, in their order.
+  const bool exacta = !e.borra || e.destino;
   const std::size_t anadidos = nuevos.size() - k;
-  if (e.borra ? anadidos > reemplazados.size() : anadidos != reemplazados.size())
+  if (exacta ? anadidos != reemplazados.size() : anadidos > reemplazados.size())
     falla(e, "appended records do not match the deleted ones");
   for (std::size_t i = 0; i < anadidos; ++i) {
     const vexo::Record& n = nuevos[k + i].r;
     if (!vivo(n)) falla(e, "an appended record is not live");
-    if (!e.borra && e.nueva_forma && !e.nueva_forma(*reemplazados[i], n))
+    if (exacta && e.nueva_forma && !e.nueva_forma(*reemplazados[i], n))
       falla(e, "an appended record is not what was asked");
   }
 }
