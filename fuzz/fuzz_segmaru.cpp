@@ -6,14 +6,20 @@
 // centre), as many of each kind as the counts say; in the drawing, a record
 // that is no line of a listed code is byte for byte where it was, a listed
 // line is left, marked deleted or has only its end points moved (snapping);
-// every record appended is a live line with the code and links of a listed
-// line of the input; and no vertex of a listed line is lost: each lies,
+// every record appended is a line with the code and links of a listed line
+// of the input, and each of its points lies on a listed line of the input
+// of that code and those links (in any order), within the snapping and
+// rounding tolerances, so that a split or a join never mixes lines of
+// other codes or links; and no vertex of a listed line is lost: each lies,
 // within the snapping and short-line tolerances, on a live listed line of
 // the result.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "fuzz_comun.h"
@@ -113,6 +119,36 @@ bool cerca(const vexo::Point& p, const std::vector<vexo::Record>& lineas) {
   return false;
 }
 
+// A line's code text and its links in a fixed order: lines that may be
+// joined share it.
+std::pair<std::string, std::vector<vexo::Link>> clave(const vexo::Record& r) {
+  std::vector<vexo::Link> enlaces = r.links;
+  std::sort(enlaces.begin(), enlaces.end(), [](const vexo::Link& a, const vexo::Link& b) {
+    return std::tie(a.table, a.mslink) < std::tie(b.table, b.mslink) ||
+           (a.table == b.table && a.mslink == b.mslink &&
+            std::string_view(a.code, sizeof a.code) < std::string_view(b.code, sizeof b.code));
+  });
+  return {vexo::code_text(r.header), enlaces};
+}
+
+// The point lies within the tolerance of a segment (or the only point) of
+// the line.
+bool sobre(const vexo::Point& p, const vexo::Record& r) {
+  using R = long double;
+  const auto junto = [&](R x, R y) {
+    return (x - p.x) * (x - p.x) + (y - p.y) * (y - p.y) <= R{kHolgura * kHolgura};
+  };
+  if (r.points.size() == 1) return junto(r.points[0].x, r.points[0].y);
+  for (std::size_t i = 0; i + 1 < r.points.size(); ++i) {
+    const vexo::Point& a = r.points[i];
+    const vexo::Point& b = r.points[i + 1];
+    const R dx = R(b.x) - a.x, dy = R(b.y) - a.y, l2 = dx * dx + dy * dy;
+    const R t = l2 == 0 ? 0 : std::clamp(((R(p.x) - a.x) * dx + (R(p.y) - a.y) * dy) / l2, R{0}, R{1});
+    if (junto(a.x + t * dx, a.y + t * dy)) return true;
+  }
+  return false;
+}
+
 // Every point of the line within a box too small for the writer to keep it.
 bool diminuta(const vexo::Record& r) {
   const vexo::Extents e = vexo::point_extents(r.points);
@@ -153,6 +189,12 @@ void comprueba_dibujo(const std::string& antes, const std::string& despues) {
     }
     comprueba(n.header.kind == vexo::kKindLine && de_una_listada,
               "an appended record is not a line of a listed line's code and links");
+    const auto suya = clave(n);
+    for (const vexo::Point& p : n.points) {
+      comprueba(std::any_of(listadas.begin(), listadas.end(),
+                            [&](const vexo::Record* v) { return clave(*v) == suya && sobre(p, *v); }),
+                "an appended line leaves the listed lines of its code and links");
+    }
   }
   for (const vexo::Record& n : nuevos) {
     if (linea_viva(n) && listado(n)) vivas.push_back(n);
