@@ -1,7 +1,17 @@
 // Nodalex2004 on any drawing file. Oracles: a documented result; a topology
 // file is left only after success and then reads whole; the error drawing
-// reads whole.
+// reads whole and holds only what it may, judged against the input's own
+// records: ERRCEN markers (the square of the half side around a point of the
+// input), NOAREA copies of input lines (their header and points as stored)
+// and NOCEN and NOAREA rings, each closed and made of segments of the
+// input's lines; after success as many NOCEN and NOAREA records as the
+// counts say.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <tuple>
+#include <utility>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,6 +40,89 @@ bool lee_entero(const std::string& bytes, bool vexo_o_topo) {
   }
 }
 
+constexpr int32_t kMedio = 200;  // the marker half side of 2 m in drawing units
+
+using Plano = std::pair<int32_t, int32_t>;
+
+struct Entrada {
+  std::vector<const vexo::Record*> lineas;  // live lines, listed or not
+  std::set<std::pair<Plano, Plano>> segmentos;  // their segments in plan, either way
+  std::set<std::tuple<int32_t, int32_t, int32_t>> puntos;  // their vertices, texts' insertion points
+};
+
+Entrada entrada_de(const std::vector<vexo::Record>& registros) {
+  Entrada e;
+  for (const vexo::Record& r : registros) {
+    if (r.header.status != vexo::kStatusLive || r.points.empty()) continue;
+    if (r.header.kind == vexo::kKindText) e.puntos.emplace(r.points[0].x, r.points[0].y, r.points[0].z);
+    if (r.header.kind != vexo::kKindLine) continue;
+    e.lineas.push_back(&r);
+    for (std::size_t i = 0; i < r.points.size(); ++i) {
+      const vexo::Point& p = r.points[i];
+      e.puntos.emplace(p.x, p.y, p.z);
+      if (i == 0) continue;
+      const Plano a{r.points[i - 1].x, r.points[i - 1].y}, b{p.x, p.y};
+      e.segmentos.emplace(std::min(a, b), std::max(a, b));
+    }
+  }
+  return e;
+}
+
+bool marca(const vexo::Record& m, const Entrada& e) {
+  if (m.points.size() != 6 || !(m.points[0] == m.points[5])) return false;
+  const vexo::Point c = m.points[0];
+  if (e.puntos.count({c.x, c.y, c.z}) == 0) return false;
+  if (std::llabs(c.x) > (1 << 30) || std::llabs(c.y) > (1 << 30)) return true;
+  static constexpr int kEsquinas[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+  for (int i = 0; i < 4; ++i) {
+    const vexo::Point esquina{c.x + kEsquinas[i][0] * kMedio, c.y + kEsquinas[i][1] * kMedio, c.z};
+    if (!(m.points[1 + i] == esquina)) return false;
+  }
+  return true;
+}
+
+bool copia_de_linea(const vexo::Record& m, const Entrada& e) {
+  return std::any_of(e.lineas.begin(), e.lineas.end(), [&](const vexo::Record* l) {
+    vexo::Header h = l->header;
+    vexo::set_code(h, "NOAREA");
+    h.link_count = 0;
+    return m.header == h && m.points == l->points;
+  });
+}
+
+bool anillo(const vexo::Record& m, const Entrada& e) {
+  const std::vector<vexo::Point>& p = m.points;
+  if (p.size() < 3 || p.front().x != p.back().x || p.front().y != p.back().y) return false;
+  for (std::size_t i = 1; i < p.size(); ++i) {
+    const Plano a{p[i - 1].x, p[i - 1].y}, b{p[i].x, p[i].y};
+    if (e.segmentos.count({std::min(a, b), std::max(a, b)}) == 0) return false;
+  }
+  return true;
+}
+
+// The error drawing's records; the NOCEN and NOAREA ones counted.
+void comprueba_errores(const std::string& bytes, const std::string& dibujo, int32_t& nocen, int32_t& noarea) {
+  const auto registros = [](const std::string& b) {
+    return vexo::read_records(std::span(reinterpret_cast<const unsigned char*>(b.data()), b.size()));
+  };
+  const std::vector<vexo::Record> de_entrada = registros(dibujo);
+  const Entrada e = entrada_de(de_entrada);
+  for (const vexo::Record& m : registros(bytes)) {
+    fuzz::comprueba(m.header.kind == vexo::kKindLine && m.header.status == vexo::kStatusLive && m.links.empty(),
+                    "an error record is not a live line without links");
+    const std::string codigo = vexo::code_text(m.header);
+    if (codigo == "ERRCEN") {
+      fuzz::comprueba(marca(m, e), "an ERRCEN marker is not the square around a point of the input");
+    } else if (codigo == "NOCEN" || codigo == "NOAREA") {
+      fuzz::comprueba((codigo == "NOAREA" && copia_de_linea(m, e)) || anillo(m, e),
+                      "an error ring is not closed along the input's lines");
+      ++(codigo == "NOCEN" ? nocen : noarea);
+    } else {
+      fuzz::falla("an error record of another code");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -44,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string codigos = lista;
   fuzz::escribe(dibujo, std::span(data, size));
   std::remove(errores.c_str());
-  int32_t medio = 2, noarea = 1, nocen = 1, errcen = 1;
+  int32_t medio = kMedio / 100, noarea = 1, nocen = 1, errcen = 1;
   std::fflush(stdout);
   const int32_t r =
       Nodalex2004(dibujo.data(), topologia.data(), errores.data(), codigos.data(), &medio, &noarea, &nocen, &errcen);
@@ -53,7 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::comprueba(hay_topologia == (r == 0), "a topology file only after success");
   if (hay_topologia) fuzz::comprueba(lee_entero(fuzz::lee(topologia), false), "the topology file reads whole");
   if (std::filesystem::exists(errores)) {
-    fuzz::comprueba(lee_entero(fuzz::lee(errores), true), "the error drawing reads whole");
+    const std::string err = fuzz::lee(errores);
+    fuzz::comprueba(lee_entero(err, true), "the error drawing reads whole");
+    int32_t nocen_escritos = 0, noarea_escritos = 0;
+    comprueba_errores(err, std::string(reinterpret_cast<const char*>(data), size), nocen_escritos, noarea_escritos);
+    if (r == 0) {
+      fuzz::comprueba(nocen_escritos == nocen && noarea_escritos == noarea,
+                      "the NOCEN and NOAREA counts differ from the records written");
+    }
   }
   return 0;
 }
