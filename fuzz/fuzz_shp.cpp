@@ -6,7 +6,10 @@
 // from them are written, and the file read back by the codec holds one
 // record per element written, each the element's points (PointZ its first,
 // PolyLineZ all in order, PolygonZ each ring closed, the outer one clockwise
-// and the holes counter-clockwise, forwards or reversed).
+// and the holes counter-clockwise, forwards or reversed); each element's
+// extents are those of the points it gives (the first one of a PointZ), and
+// every record's box, and the box in the headers of both files, is the
+// smallest and largest x, y and z of the points read back.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -57,6 +60,40 @@ bool mismo_anillo(const std::vector<CPuntoVexo>& dado, std::vector<shp::Point> e
   return escrito == cerrado;
 }
 
+// The smallest and largest coordinates of the points, as a box.
+struct Caja {
+  double v[6] = {0, 0, 0, 0, 0, 0};  // x, y, z least, then x, y, z largest
+  bool vacia = true;
+  void anade(const shp::Point& p) {
+    const double c[3] = {p.x, p.y, p.z};
+    for (int i = 0; i < 3; ++i) {
+      v[i] = vacia ? c[i] : std::min(v[i], c[i]);
+      v[3 + i] = vacia ? c[i] : std::max(v[3 + i], c[i]);
+    }
+    vacia = false;
+  }
+  bool es(double xmin, double ymin, double zmin, double xmax, double ymax, double zmax) const {
+    return v[0] == xmin && v[1] == ymin && v[2] == zmin && v[3] == xmax && v[4] == ymax && v[5] == zmax;
+  }
+  bool es(const shp::Box& b) const {
+    return es(b.xmin, b.ymin, b.zmin, b.xmax, b.ymax, b.zmax) && b.mmin == 0 && b.mmax == 0;
+  }
+};
+
+// The extents of the points the element gives to a file of the type.
+void pon_extension(CElementoVexo& e, int32_t tipo) {
+  std::vector<CPuntoVexo> todos = e.puntos;
+  if (tipo == shp::kPointZ) todos.resize(std::min<std::size_t>(todos.size(), 1));
+  if (const auto* c = dynamic_cast<const CComplejoVexoConHuecos*>(&e)) {
+    for (const auto& h : c->huecos) todos.insert(todos.end(), h->puntos.begin(), h->puntos.end());
+  }
+  Caja caja;
+  for (const CPuntoVexo& p : todos) caja.anade({p.x, p.y, p.z});
+  if (caja.vacia) return;
+  e.Xmin = caja.v[0], e.Ymin = caja.v[1], e.Zmin = caja.v[2];
+  e.Xmax = caja.v[3], e.Ymax = caja.v[4], e.Zmax = caja.v[5];
+}
+
 void escritor(std::span<const unsigned char> bytes) {
   Datos d{bytes};
   const int32_t tipos[] = {shp::kPointZ, shp::kPolyLineZ, shp::kPolygonZ};
@@ -77,6 +114,7 @@ void escritor(std::span<const unsigned char> bytes) {
       elementos.back()->puntos = anillo_de(d);
     }
   }
+  for (auto& e : elementos) pon_extension(*e, tipo);
   std::vector<const CElementoVexo*> escritos;
   {
     CFicheroSHP shp;
@@ -94,7 +132,12 @@ void escritor(std::span<const unsigned char> bytes) {
   fuzz::comprueba(f.size() >= shp::kHeaderSize, "the file holds its header");
   const auto h = shp::decode_header(f.first<shp::kHeaderSize>());
   fuzz::comprueba(h && h->shape_type == tipo && h->file_length * 2 == static_cast<int64_t>(f.size()), "file header");
-  fuzz::comprueba(fuzz::lee(fuzz::ruta("t.shx")).size() == shp::kHeaderSize + 8 * escritos.size(), "index size");
+  const std::string indice = fuzz::lee(fuzz::ruta("t.shx"));
+  fuzz::comprueba(indice.size() == shp::kHeaderSize + 8 * escritos.size(), "index size");
+  const auto hx = shp::decode_header(
+      std::span(reinterpret_cast<const unsigned char*>(indice.data()), indice.size()).first<shp::kHeaderSize>());
+  fuzz::comprueba(hx && hx->box == h->box, "the index's header box is the main file's");
+  Caja de_todos;
   std::size_t at = shp::kHeaderSize;
   for (std::size_t k = 0; k < escritos.size(); ++k) {
     fuzz::comprueba(f.size() - at >= shp::kRecordHeaderSize, "a record is missing");
@@ -106,6 +149,10 @@ void escritor(std::span<const unsigned char> bytes) {
     const auto s = shp::decode_content(f.subspan(at, static_cast<std::size_t>(rh.content_length) * 2));
     at += static_cast<std::size_t>(rh.content_length) * 2;
     fuzz::comprueba(s && s->type == tipo, "record content");
+    Caja del_registro;
+    for (const shp::Point& p : s->points) del_registro.anade(p), de_todos.anade(p);
+    fuzz::comprueba(tipo == shp::kPointZ || del_registro.es(s->xmin, s->ymin, s->zmin, s->xmax, s->ymax, s->zmax),
+                    "a record's box is not its points'");
     const CElementoVexo& e = *escritos[k];
     if (tipo == shp::kPointZ) {
       fuzz::comprueba(s->points.size() == 1 && s->points[0] == shp::Point{e.puntos[0].x, e.puntos[0].y, e.puntos[0].z},
@@ -137,6 +184,7 @@ void escritor(std::span<const unsigned char> bytes) {
     }
   }
   fuzz::comprueba(at == f.size(), "nothing after the last record");
+  fuzz::comprueba(de_todos.vacia || de_todos.es(h->box), "the header box is not the records' points'");
 }
 
 void forma(std::span<const unsigned char> contenido) {
