@@ -562,11 +562,11 @@ TEST(ControlDeBordes, TareasSobreCualquierEntradaNoCreaNada) {
       {"topologia de la hoja", [](const DosHojas& d) { return d.oeste.dir.file("recintos.top"); }},
       {"topologia vecina", [](const DosHojas& d) { return d.este.dir.file("zona.top"); }},
   };
-  auto comprueba = [](DosHojas& d, const std::string& entrada, const char* nombre) {
+  auto comprueba = [](DosHojas& d, const std::string& entrada, const char* nombre, bool con_vecina = true) {
     const std::string antes = testsupport::read_file(entrada);
     const std::string este_antes = testsupport::read_file(d.este.ruta);
     d.tareas = entrada;
-    EXPECT_EQ(d.ejecuta((1 << 19) - 1), 99) << nombre;
+    EXPECT_EQ(d.ejecuta((1 << 19) - 1, con_vecina), 99) << nombre;
     EXPECT_EQ(testsupport::read_file(entrada), antes) << nombre;
     EXPECT_EQ(testsupport::read_file(d.este.ruta), este_antes) << nombre;
   };
@@ -578,6 +578,10 @@ TEST(ControlDeBordes, TareasSobreCualquierEntradaNoCreaNada) {
     DosHojas d;
     comprueba(d, ruta(d), nombre);
   }
+  // The model database is a path argument like the others, even when no
+  // neighbour is given and it is not read.
+  DosHojas d;
+  comprueba(d, d.modelo, "modelo sin vecina", false);
 }
 
 struct CasoFallo {

@@ -133,14 +133,14 @@ int CControlDeBordes::CargaHoja(Hoja& hoja, bool leida, int sin_lista, int sin_d
 
 namespace {
 
-// Every file a run reads: the lists, then each list's drawing and the
-// topology files of its rows 1 on, and the model database when there is a
-// neighbour.
+// Every file a run names: the lists, then each list's drawing and the
+// topology files of its rows 1 on, and the model database, which is read
+// only when there is a neighbour but is never replaced by the task file
+// either way.
 std::vector<std::string> entradas_bordes(const std::string& lista_hoja, const FilasTopologicas& hoja,
                                          const std::string& lista_vecina, const FilasTopologicas& vecina,
                                          const std::string& ruta_modelo) {
-  std::vector<std::string> entradas = {lista_hoja, lista_vecina};
-  if (!lista_vecina.empty()) entradas.push_back(ruta_modelo);
+  std::vector<std::string> entradas = {lista_hoja, lista_vecina, ruta_modelo};
   for (const FilasTopologicas* filas : {&hoja, &vecina}) {
     for (std::size_t i = 0; i < filas->size(); ++i) {
       const std::string& ruta = (*filas)[i]->ruta_topologia;
