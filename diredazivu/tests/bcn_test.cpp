@@ -12,6 +12,7 @@
 #include "bcn/bcn.h"
 #include "bd/objetos_carga.h"
 #include "dibujo_prueba.h"
+#include "editor_detenido.h"
 #include "jet/jet.h"
 #include "test_support.h"
 #include "texto/texto_entrada.h"
@@ -633,6 +634,21 @@ TEST(BcnCodigos, KindTwoFromAnyLinkAndShortRowsAreMissingCodes) {
       << log;
   EXPECT_NE(log.find("Falta codigo 100300 en tabla\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("esquinas escritas como 0"), std::string::npos) << log;
+}
+
+// An editor in progress on the drawing keeps the translation off it: the run
+// is refused at once (drawing not opened) and writes no line file; once the
+// edit is done, it translates.
+TEST_F(Bcn, UnEditorEnCursoDejaFueraLaTraduccion) {
+  topologia_completa();
+  const std::string ruta_control = control();
+  EditorDetenido editor(hoja_.ruta);
+  ASSERT_TRUE(editor.detenido());
+  EXPECT_EQ(BinBCN(ruta_control.c_str()), 5);
+  EXPECT_FALSE(existe(".lin"));
+  ASSERT_EQ(editor.reanuda(), 0);
+  EXPECT_EQ(BinBCN(ruta_control.c_str()), 10);
+  EXPECT_TRUE(existe(".lin"));
 }
 
 }  // namespace

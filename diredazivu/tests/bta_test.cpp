@@ -22,6 +22,7 @@
 #include "bta/bta.h"
 #include "diredazivu/informe_bta.h"
 #include "dibujo_prueba.h"
+#include "editor_detenido.h"
 #include "mdt_prueba.h"
 #include "test_support.h"
 #include "vfs/numbers.h"
@@ -699,6 +700,18 @@ TEST_F(Bta, ModelHeightsComeFromTheMapsTerrainModel) {
   // The enclosure's rings keep their heights ("Calc." and no 3-D kind).
   const std::string edificios = herramienta({"ogrinfo", "-ro", "-al", ruta("Edificios.shp")});
   EXPECT_NE(edificios.find("POLYGON ZM ((0 4000 1 0,0 4010 2 0"), std::string::npos) << edificios;
+}
+
+// An editor in progress on the drawing keeps the translation off it: the run
+// is refused at once (drawing not opened) and writes no set; once the edit
+// is done, it translates.
+TEST_F(Bta, UnEditorEnCursoDejaFueraLaTraduccion) {
+  EditorDetenido editor(hoja_->ruta);
+  ASSERT_TRUE(editor.detenido());
+  EXPECT_EQ(runBINBTA(control().c_str()), 5);
+  EXPECT_FALSE(std::filesystem::exists(ruta("Vias.shp")));
+  ASSERT_EQ(editor.reanuda(), 0);
+  EXPECT_EQ(runBINBTA(control().c_str()), 0) << testsupport::read_file(ruta("H1001.BTA.err"));
 }
 
 }  // namespace

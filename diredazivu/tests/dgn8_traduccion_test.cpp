@@ -12,6 +12,7 @@
 #include "dgn8/fichero_dgn8.h"
 #include "dgnkit/runtime.h"
 #include "dgn8_prueba.h"
+#include "editor_detenido.h"
 
 namespace {
 
@@ -877,6 +878,21 @@ TEST_F(TraduccionDGN8, TheModelsTrianglesBecomeClosedShapesOnLevel1) {
   ASSERT_EQ(ejecuta(e), 0);
   EXPECT_TRUE(reescrito(mdt));
   EXPECT_TRUE(elementos(mdt).empty());
+}
+
+// An editor in progress on the drawing keeps the translation off it: the run
+// is refused at once (drawing not opened, logged) and no DGN file is
+// rewritten; once the edit is done, it translates.
+TEST_F(TraduccionDGN8, UnEditorEnCursoDejaFueraLaTraduccion) {
+  dibuja(kLineaYTexto);
+  EditorDetenido editor(dibujo);
+  ASSERT_TRUE(editor.detenido());
+  EXPECT_EQ(ejecuta({}), 5);
+  EXPECT_NE(lee_log().find("No se puede abrir el archivo... " + dibujo), std::string::npos) << lee_log();
+  EXPECT_FALSE(reescrito(dgn));
+  ASSERT_EQ(editor.reanuda(), 0);
+  EXPECT_EQ(ejecuta({}), 0) << lee_log();
+  EXPECT_TRUE(reescrito(dgn));
 }
 
 }  // namespace

@@ -87,8 +87,12 @@ TEST_F(AlmacenVexo, EntitiesMovedOutOrClonedOutliveTheirFile) {
 TEST_F(AlmacenVexo, EditingSomeEntitiesLeavesTheOthersWhole) {
   // Every edit that may reallocate, on every third entity; the entities in
   // between sit next to them in the store.
+  // Another load of the same records, from a copy: the fixture's edit keeps
+  // readers off the drawing itself.
+  const std::string copia = dir.file("copia.bin");
+  testsupport::write_file(copia, testsupport::read_file(ruta));
   CFicheroVexo otro;
-  ASSERT_TRUE(otro.AbreParaLeer(ruta));
+  ASSERT_TRUE(otro.AbreParaLeer(copia));
   for (int r = 0; r + 2 < kLineas; r += 3) {
     PuntosVexo& p = f.entidades[static_cast<std::size_t>(r)]->puntos;
     switch (r % 4) {

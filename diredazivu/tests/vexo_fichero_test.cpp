@@ -511,7 +511,9 @@ TEST(VexoFichero, ReemplazaGathersAndWritesWhatEntityReemplazaWrites) {
   EXPECT_TRUE(g.Vuelca());
   EXPECT_EQ(agrupado.bytes(), uno_a_uno.bytes());
   EXPECT_EQ(::lseek(g.descriptor, 0, SEEK_CUR), ::lseek(f.descriptor, 0, SEEK_CUR));
-  // Read back: the replaced records deleted, their new forms live at the end.
+  // Read back once the edit has let the drawing go: the replaced records
+  // deleted, their new forms live at the end.
+  g.Cierra();
   CFicheroVexo h;
   ASSERT_TRUE(h.AbreParaLeer(agrupado.ruta));
   EXPECT_FALSE(h.Danado());

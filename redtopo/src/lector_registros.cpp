@@ -8,7 +8,8 @@
 namespace redtopo {
 
 bool LectorRegistros::abre(std::string_view ruta) {
-  const int fd = vfs::open_regular(ruta);
+  // A reader of the drawing: shared lock, kept off a drawing being edited.
+  const int fd = vfs::open_drawing(ruta, vfs::Access::ReadShared);
   if (fd < 0) return false;
   const bool leido = abre_descriptor(fd);
   ::close(fd);

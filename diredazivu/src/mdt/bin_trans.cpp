@@ -106,12 +106,17 @@ int32_t transforma(const char* parametros, const char* modelo, const char* entra
     if (modelo == nullptr || !lee_mdt(modelo)) return 2;
     pon_estirado();
   }
-  CFicheroVexo dibujo;
-  if (entrada == nullptr || !dibujo.AbreParaLeer(entrada)) return 3;
-  if (salida == nullptr || *salida == '\0') return 2;
+  if (entrada == nullptr) return 3;
+  const bool hay_salida = salida != nullptr && *salida != '\0';
   // The output replaces its file only once complete, so the input may be
-  // the output; a damaged input is then refused, since its tail would be lost.
-  const bool en_sitio = std::string_view(entrada) == salida || vfs::same_file(entrada, salida);
+  // the output. It is then held under the editors' lock until the new file
+  // has its name (an edit beside it would be lost with the old file: one in
+  // progress refuses the call), and a damaged input is refused, since its
+  // tail would be lost.
+  const bool en_sitio = hay_salida && (std::string_view(entrada) == salida || vfs::same_file(entrada, salida));
+  CFicheroVexo dibujo;
+  if (!(en_sitio ? dibujo.AbreParaReemplazar(entrada) : dibujo.AbreParaLeer(entrada))) return 3;
+  if (!hay_salida) return 2;
   if (en_sitio && dibujo.Danado()) {
     avisa_dibujo_danado(entrada);
     return 3;

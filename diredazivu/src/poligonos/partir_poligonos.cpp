@@ -13,6 +13,7 @@
 #include "topologia/topologia.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vfs/numbers.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ int32_t PartirPoligonosPonerCodigoDeBorde(const char* parametros) {
     const int32_t codigo_division = vfs::c_atoi(siguiente_campo(entrada).c_str());
     CFicheroVexo a, b;
     if (!abre_para_editar(a, ruta_a)) return no_se_puede_abrir(ruta_a, kANoAbierto);
-    if (!b.AbreParaLeer(ruta_b)) return no_se_puede_abrir(ruta_b, kBNoAbierto);
+    if (!b.AbreParaLeerJuntoA(ruta_b, a)) return no_se_puede_abrir(ruta_b, kBNoAbierto);
 
     std::vector<std::pair<Recinto, std::unique_ptr<CTopologia>>> recintos;
     Recinto recinto;
@@ -139,6 +140,9 @@ int32_t PartirPoligonosDuplicarDiredazivu(const char* primero, const char* segun
     if (!b.AbreParaLeer(ruta_b)) return no_se_puede_abrir(ruta_b, kBNoAbierto);
     if (segundo == nullptr || !entrada_a.abre(segundo)) return no_se_puede_abrir(texto_argumento(segundo), kSegundoNoAbierto);
     const std::string ruta_a = siguiente_campo(entrada_a);
+    // B loaded whole; when A is that same drawing, B's reading lock gives
+    // way to A's edit, which holds the drawing for both.
+    if (vfs::same_file(ruta_a, ruta_b)) vfs::unlock(b.descriptor);
     if (!abre_para_editar(a, ruta_a)) return no_se_puede_abrir(ruta_a, kANoAbierto);
 
     CTopologia tb, ta;

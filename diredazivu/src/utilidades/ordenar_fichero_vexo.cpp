@@ -21,9 +21,11 @@ int32_t ordena(char* ruta_dada) {
   const std::string ruta = pon_extension_argumento(ruta_dada, ".bin");
   // Read-only: the drawing is replaced whole, never written into, so a
   // drawing the caller may not write is refused by the new file (3) as for
-  // any other caller.
+  // any other caller. It is held under the editors' lock until the new file
+  // has its name: an edit running beside the sort would go into the file
+  // the sort replaces and be lost, so one in progress refuses the sort (2).
   PasadaBruta pasada;
-  if (abre_pasada_para_editar(pasada, ruta, vfs::Access::Read) != PasadaBruta::Apertura::kAbierta) return 2;
+  if (abre_pasada_para_editar(pasada, ruta, vfs::Access::ReadExclusive) != PasadaBruta::Apertura::kAbierta) return 2;
 
   // The new file is written beside the drawing and takes its name only once
   // it is complete; on any failure the drawing stays as it was.
@@ -45,7 +47,6 @@ int32_t ordena(char* ruta_dada) {
     }
   }
   escrito = escrito && nuevo.write(bytes.data(), bytes.size());
-  pasada.Cierra();
   return escrito && nuevo.commit() ? 0 : 3;
 }
 

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include "vexo/es_descriptor.h"
 #include "vfs/atomic_file.h"
@@ -28,8 +30,17 @@ bool CFicheroVexo::AbreDescriptor(const std::string& ruta_dada, vfs::Access acce
   Cierra();
   fin_ = vexo::LoadEnd{};
   ruta = ruta_dada;
-  descriptor = vfs::open_regular(ruta_dada, acceso);
+  descriptor = abre_dibujo(ruta_dada, acceso);
   return descriptor >= 0;
+}
+
+int abre_dibujo(const std::string& ruta, vfs::Access acceso) {
+  const int fd = vfs::open_drawing(ruta, acceso);
+  if (fd >= 0 || errno != EWOULDBLOCK) return fd;
+  std::printf("ERROR: El dibujo %s esta en uso\n", ruta.c_str());
+  std::fflush(stdout);
+  errno = EWOULDBLOCK;
+  return -1;
 }
 
 template <typename Usa>
@@ -50,7 +61,21 @@ void CFicheroVexo::Carga(const AsignadorPuntos<vexo::Point>& asignador, Usa&& us
 
 bool CFicheroVexo::Abre(const std::string& ruta_dada) { return AbreYCarga(ruta_dada, vfs::Access::ReadWrite); }
 
-bool CFicheroVexo::AbreParaLeer(const std::string& ruta_dada) { return AbreYCarga(ruta_dada, vfs::Access::Read); }
+bool CFicheroVexo::AbreParaLeer(const std::string& ruta_dada) {
+  return AbreYCarga(ruta_dada, vfs::Access::ReadShared);
+}
+
+bool CFicheroVexo::AbreParaLeerJuntoA(const std::string& ruta_dada, const CFicheroVexo& editor) {
+  struct stat propio, otro;
+  const bool mismo = editor.descriptor >= 0 && ::fstat(editor.descriptor, &otro) == 0 &&
+                     ::stat(vfs::resolve(ruta_dada).c_str(), &propio) == 0 && propio.st_dev == otro.st_dev &&
+                     propio.st_ino == otro.st_ino;
+  return AbreYCarga(ruta_dada, mismo ? vfs::Access::Read : vfs::Access::ReadShared);
+}
+
+bool CFicheroVexo::AbreParaReemplazar(const std::string& ruta_dada) {
+  return AbreYCarga(ruta_dada, vfs::Access::ReadExclusive);
+}
 
 bool CFicheroVexo::AbreYCarga(const std::string& ruta_dada, vfs::Access acceso) {
   if (!AbreDescriptor(ruta_dada, acceso)) return false;
@@ -218,7 +243,7 @@ int CFicheroVexo::BuscaOffset(int32_t offset) const {
 }
 
 bool CFicheroVexo::CopiaActivas(const std::string& origen, const std::string& destino) {
-  if (!AbreDescriptor(origen, vfs::Access::Read)) return false;
+  if (!AbreDescriptor(origen, vfs::Access::ReadShared)) return false;
   if (vfs::output_is_input({destino}, {origen})) return false;
   vfs::AtomicFile salida(destino);
   if (!salida.ok()) return false;

@@ -27,7 +27,17 @@ class CFicheroVexo {
   bool Abre(const std::string& ruta);
   // As Abre, read-only: for callers that never change the drawing, so that
   // a drawing the user may only read can be read. Every write then fails.
+  // Readers share the file's lock: an editor holding it is waited for by
+  // none of them, the open is refused (errno EWOULDBLOCK).
   bool AbreParaLeer(const std::string& ruta);
+  // As AbreParaLeer, beside `editor`, which holds a drawing open for an edit
+  // in the same call: when the path names that same drawing, it is read
+  // under the editor's lock instead of being refused by it.
+  bool AbreParaLeerJuntoA(const std::string& ruta, const CFicheroVexo& editor);
+  // As AbreParaLeer under the editors' exclusive lock: for a caller that
+  // replaces the drawing whole with a new file, which keeps this object open
+  // until the new file has taken the drawing's name.
+  bool AbreParaReemplazar(const std::string& ruta);
   // Writes what Graba gathered, frees the entities and closes the file.
   void Cierra();
   // Index of the first entity with this offset, -1 when none.
@@ -110,6 +120,11 @@ class CFicheroVexo {
   // Writes what is gathered once it passes this size.
   static constexpr std::size_t kBloque = std::size_t{4} << 20;
 };
+
+// Opens a drawing through vfs::open_regular under the lock `acceso` asks
+// for, saying on the console when another editor holds it (the open is
+// refused, errno EWOULDBLOCK) or when it is opened without its lock.
+int abre_dibujo(const std::string& ruta, vfs::Access acceso);
 
 // The code form of the drawing's job, read from the codes of all its
 // records (main codes and code links, deleted records included).

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "vexo/es_descriptor.h"
+#include "vexo/fichero_vexo.h"
 #include "vexo/registros_vexo.h"
 #include "vfs/paths.h"
 
@@ -25,7 +26,7 @@ bool PasadaBruta::Cierra() {
 PasadaBruta::Apertura PasadaBruta::Abre(std::string_view ruta, vfs::Access acceso) {
   Cierra();
   ruta_ = std::string(ruta);
-  fd_ = vfs::open_regular(ruta, acceso);
+  fd_ = abre_dibujo(ruta_, acceso);
   if (fd_ < 0) return Apertura::kNoAbierta;
   if (!vexo::read_whole_file(fd_, datos_)) {
     Cierra();

@@ -123,9 +123,13 @@ std::string change_extension(std::string_view path, std::string_view ext) {
   return out;
 }
 
-int open_regular(std::string_view path, Access access) {
-  const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  const int fd = ::open(resolve(path).c_str(), flags);
+namespace {
+
+// The descriptor of the regular file at the resolved path, or -1 (errno
+// EINVAL for anything else).
+int open_file(const std::string& path, Access access) {
+  const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const int fd = ::open(path.c_str(), flags);
   if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -133,16 +137,67 @@ int open_regular(std::string_view path, Access access) {
     errno = EINVAL;
     return -1;
   }
-  // An editor keeps every other editor of the file off it while its
-  // descriptor is open; the second one is refused at once, not kept waiting.
-  if (access == Access::ReadWrite && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
   // Regular files never block; reads and writes then wait as usual.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool names_descriptor(const std::string& path, int fd) {
+  struct stat by_path, by_fd;
+  return ::stat(path.c_str(), &by_path) == 0 && ::fstat(fd, &by_fd) == 0 && by_path.st_dev == by_fd.st_dev &&
+         by_path.st_ino == by_fd.st_ino;
+}
+
+}  // namespace
+
+int open_regular(std::string_view path, Access access, bool* unlocked) {
+  const std::string resolved = resolve(path);
+  if (access == Access::Read) return open_file(resolved, access);
+  const int operation = (access == Access::ReadShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  // A rewrite renames its new file over the path while holding the old
+  // one's lock: a lock won on the old file after that guards nothing, so the
+  // file is opened again. Each round needs another rewrite to have finished
+  // in between; a few are plenty.
+  for (int round = 0;; ++round) {
+    const int fd = open_file(resolved, access);
+    if (fd < 0) return -1;
+    if (::flock(fd, operation) != 0) {
+      const int error = errno;
+      // Only a lock someone holds means the file is in use; any other
+      // failure means the file system offers none, and the file is opened
+      // without it.
+      if (error != EWOULDBLOCK) {
+        if (unlocked) *unlocked = true;
+        return fd;
+      }
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    if (names_descriptor(resolved, fd)) {
+      if (unlocked) *unlocked = false;
+      return fd;
+    }
+    ::close(fd);
+    if (round == 8) {
+      errno = EWOULDBLOCK;
+      return -1;
+    }
+  }
+}
+
+void unlock(int fd) { ::flock(fd, LOCK_UN); }
+
+int open_drawing(std::string_view path, Access access) {
+  bool unlocked = false;
+  const int fd = open_regular(path, access, &unlocked);
+  if (fd >= 0 && unlocked) {
+    const int error = errno;
+    std::printf("AVISO: No se puede bloquear el dibujo %.*s; se abre sin bloqueo\n", static_cast<int>(path.size()),
+                path.data());
+    std::fflush(stdout);
+    errno = error;
+  }
   return fd;
 }
 
@@ -187,6 +242,13 @@ bool output_is_input(const std::vector<std::string>& outputs, const std::vector<
 }
 
 bool remove_file(std::string_view path) { return ::unlink(resolve(path).c_str()) == 0; }
+
+bool remove_regular_file(std::string_view path) {
+  const std::string target = resolve(path);
+  struct stat st;
+  if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;
+  return (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && ::unlink(target.c_str()) == 0;
+}
 
 bool rename_file(std::string_view from, std::string_view to) {
   return std::rename(resolve(from).c_str(), resolve_for_create(to).c_str()) == 0;

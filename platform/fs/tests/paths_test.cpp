@@ -1,12 +1,17 @@
 #include "vfs/paths.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "precarga.h"
 #include "test_support.h"
 
 namespace {
@@ -155,6 +160,100 @@ TEST(PathSplitting, ChangeExtensionLooksOnlyInTheLastComponent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(vfs::change_extension(c.path, c.ext), c.expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two opens of one drawing, each holding its descriptor: shared locks go
+// together, an exclusive one goes with none, and an unlocked read with
+// anything. The second is refused at once (EWOULDBLOCK), never waited for.
+TEST(DrawingLocks, SharedAndExclusiveLocksOfTwoOpens) {
+  using vfs::Access;
+  struct Case {
+    Access first, second;
+    bool second_opens;
+  };
+  const Case cases[] = {
+      {Access::ReadShared, Access::ReadShared, true},   {Access::ReadShared, Access::ReadWrite, false},
+      {Access::ReadShared, Access::ReadExclusive, false}, {Access::ReadWrite, Access::ReadShared, false},
+      {Access::ReadWrite, Access::ReadWrite, false},    {Access::ReadExclusive, Access::ReadWrite, false},
+      {Access::ReadExclusive, Access::ReadShared, false}, {Access::ReadWrite, Access::Read, true},
+  };
+  TempDir dir;
+  const std::string path = dir.file("hoja.bin");
+  write_file(path, "hoja");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.first)) + " then " + std::to_string(static_cast<int>(c.second)));
+    const int first = vfs::open_regular(path, c.first);
+    ASSERT_GE(first, 0);
+    errno = 0;
+    const int second = vfs::open_regular(dir.file("HOJA.BIN"), c.second);
+    const int error = errno;
+    EXPECT_EQ(second >= 0, c.second_opens);
+    if (second < 0) {
+      EXPECT_EQ(error, EWOULDBLOCK);
+    } else {
+      ::close(second);
+    }
+    ::close(first);
+    // Closing the holder frees the file.
+    const int again = vfs::open_regular(path, c.second);
+    EXPECT_GE(again, 0);
+    ::close(again);
+  }
+}
+
+// A file system without locks (flock preloaded to fail with ENOLCK): the
+// drawing opens unlocked, and open_drawing says so once on the console.
+TEST(DrawingLocks, WithoutALockServiceTheFileOpensUnlocked) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "sin_servicio"}})) return;
+  TempDir dir;
+  const std::string path = dir.file("hoja.bin");
+  write_file(path, "hoja");
+  for (const vfs::Access access : {vfs::Access::ReadShared, vfs::Access::ReadExclusive, vfs::Access::ReadWrite}) {
+    bool unlocked = false;
+    const int fd = vfs::open_regular(path, access, &unlocked);
+    EXPECT_GE(fd, 0);
+    EXPECT_TRUE(unlocked);
+    ::close(fd);
+  }
+  testing::internal::CaptureStdout();
+  const int fd = vfs::open_drawing(path, vfs::Access::ReadWrite);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "AVISO: No se puede bloquear el dibujo " + path + "; se abre sin bloqueo\n");
+  EXPECT_GE(fd, 0);
+  ::close(fd);
+}
+
+// Only a regular file (or a link that leads nowhere) is removed; a FIFO, a
+// device node or a folder stays as it is.
+TEST(RemoveRegularFile, RemovesNothingButARegularFile) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"regular", [](const std::string& p) { write_file(p, "x"); }, true},
+      {"missing", [](const std::string&) {}, true},
+      {"dangling link", [](const std::string& p) { ASSERT_EQ(::symlink("nowhere", p.c_str()), 0); }, true},
+      {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, false},
+      {"character device",
+       [](const std::string& p) { ASSERT_EQ(::mknod(p.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0) << "needs root"; },
+       false},
+      {"folder", [](const std::string& p) { fs::create_directory(p); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("salida.top");
+    c.make(path);
+    EXPECT_EQ(vfs::remove_regular_file(dir.file("SALIDA.TOP")), c.removed);
+    struct stat st;
+    EXPECT_EQ(::lstat(path.c_str(), &st) == 0, !c.removed);
   }
 }
 

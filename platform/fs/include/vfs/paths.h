@@ -33,13 +33,31 @@ bool exists(std::string_view path);
 
 // Opens an existing regular file through resolve(), read-only or for reading
 // and writing, never creating it. Anything else (a folder, a FIFO, a device)
-// is refused without blocking (errno EINVAL). ReadWrite, the opening of an
-// in-place edit, also takes the file's advisory edit lock (flock, exclusive)
-// for as long as the descriptor stays open: a file another open descriptor
-// holds it on is refused at once (errno EWOULDBLOCK: the file is in use by
-// another editor). The descriptor (close-on-exec) or -1.
-enum class Access { Read, ReadWrite };
-int open_regular(std::string_view path, Access access = Access::Read);
+// is refused without blocking (errno EINVAL).
+//
+// A drawing is opened under its advisory lock (flock), held for as long as
+// the descriptor stays open: shared by readers, exclusive by an in-place
+// edit and by a rewrite that replaces the file whole (held until the new
+// file has taken its name). A lock another open descriptor holds against it
+// is refused at once, never waited for (errno EWOULDBLOCK: the file is in
+// use). Once locked, the path must still name the file opened (a rewrite
+// may have renamed a new file over it meanwhile), else it is opened again.
+// On a file system that offers no locks (any other flock failure: ENOLCK,
+// EOPNOTSUPP, ENOSYS, as on some network mounts) the file is opened without
+// one and `*unlocked`, when given, is set. The descriptor (close-on-exec) or
+// -1.
+enum class Access {
+  Read,           // read-only, no lock (files that are no drawing)
+  ReadShared,     // read-only, shared lock: a reader of a drawing
+  ReadExclusive,  // read-only, exclusive lock: a drawing replaced whole
+  ReadWrite,      // read-write, exclusive lock: an in-place edit
+};
+int open_regular(std::string_view path, Access access = Access::Read, bool* unlocked = nullptr);
+// Gives up the lock a descriptor was opened under (the file stays open).
+void unlock(int fd);
+// open_regular for a drawing: one line on the standard output (the console
+// log of the libraries) when it is opened without its lock.
+int open_drawing(std::string_view path, Access access);
 
 // Whether a file can be created (or an existing one truncated) under the
 // path, checked before a set of outputs is touched: an existing entry must
@@ -76,6 +94,12 @@ bool output_is_input(const std::vector<std::string>& outputs, const std::vector<
 
 // Removes a file (not a folder) through the resolver. True on success.
 bool remove_file(std::string_view path);
+// Removes the entry at the (resolved) path only when it is a regular file or
+// a link, links not followed: the caller resolves a link first (link_target),
+// so a link still there leads nowhere and only the link goes. True when
+// nothing stands there any more; false, the entry left as it is, when it is
+// anything else (a FIFO, a device, a folder) or cannot be removed.
+bool remove_regular_file(std::string_view path);
 // Renames through the resolver (the target as for a file being created);
 // an existing target is replaced, as rename() does. True on success.
 bool rename_file(std::string_view from, std::string_view to);

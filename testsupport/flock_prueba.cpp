@@ -1,0 +1,33 @@
+// Preloaded (LD_PRELOAD) into a test's own child process, in place of the C
+// library's flock. FLOCK_PRUEBA=sin_servicio: every call fails with ENOLCK,
+// as on a file system that offers no locks. FLOCK_PRUEBA=una: each path is
+// locked as usual the first time and refused with EWOULDBLOCK every later
+// time, as if another editor took the file as soon as its first holder let
+// it go.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+extern "C" __attribute__((visibility("default"))) int flock(int fd, int operation) {
+  const char* modo = std::getenv("FLOCK_PRUEBA");
+  if (modo == nullptr || std::strcmp(modo, "una") != 0) {
+    errno = ENOLCK;
+    return -1;
+  }
+  static std::set<std::string> bloqueados;
+  char ruta[4096];
+  const std::string enlace = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(enlace.c_str(), ruta, sizeof ruta);
+  if (n > 0 && !bloqueados.insert(std::string(ruta, static_cast<std::size_t>(n))).second) {
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+  using Flock = int (*)(int, int);
+  const auto real = reinterpret_cast<Flock>(dlsym(RTLD_NEXT, "flock"));
+  return real(fd, operation);
+}
