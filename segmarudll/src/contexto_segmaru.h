@@ -41,6 +41,11 @@ struct Contexto {
   redtopo::ListaPatrones patrones;
   int32_t contadores[3] = {0, 0, 0};  // markers written, per type
   int fd_errores = -1;
+  // The drawing, held open (and locked) from the first check to the end of
+  // the call: every stage works through it and never opens the file again,
+  // so no other editor can take the drawing between two stages. -1 when a
+  // stage runs on its own: it then opens the drawing by its path.
+  int fd_dibujo = -1;
 
   // Split modes 1 and -1 change the crossing search and run the splitting.
   bool parte() const { return modo_particion == 1 || modo_particion == -1; }
@@ -53,7 +58,7 @@ struct Contexto {
   // a drawing the user may only read serves it.
   vfs::Access acceso_dibujo() const {
     const bool cambia = anade_al_dibujo() || duplicadas < 0 || (modo_particion == 2 && tol_b > 0);
-    return cambia ? vfs::Access::ReadWrite : vfs::Access::Read;
+    return cambia ? vfs::Access::ReadWrite : vfs::Access::ReadShared;
   }
 
   // 1-based position of the first list entry matching the record, 0 for none;

@@ -94,10 +94,10 @@ class Buscador {
 
 }  // namespace
 
-void carga_lineas(const Contexto& ctx, RedLineas& red) {
+bool carga_lineas(const Contexto& ctx, RedLineas& red) {
   red.libera();
   FicheroRed fichero;
-  if (!fichero.abre(ctx.dibujo, ctx.acceso_dibujo())) return;
+  if (!abre_dibujo(fichero, ctx)) return false;
   std::vector<vexo::Record>& registros = fichero.registros();
   std::vector<std::size_t> elegidos;
   for (std::size_t i = 0; i < registros.size(); ++i) {
@@ -129,6 +129,7 @@ void carga_lineas(const Contexto& ctx, RedLineas& red) {
     red.puntos.insert(red.puntos.end(), r.points.begin(), r.points.end());
     red.lineas.push_back(std::move(l));
   }
+  return true;
 }
 
 void busca_cruces(const Contexto& ctx, RedLineas& red) {

@@ -57,8 +57,9 @@ struct RedLineas {
   void libera() { *this = RedLineas{}; }
 };
 
-// Loads the live lines of listed codes with at least two points.
-void carga_lineas(const Contexto& ctx, RedLineas& red);
+// Loads the live lines of listed codes with at least two points. False when
+// the drawing cannot be opened.
+bool carga_lineas(const Contexto& ctx, RedLineas& red);
 
 // Fills every line's crossings.
 void busca_cruces(const Contexto& ctx, RedLineas& red);

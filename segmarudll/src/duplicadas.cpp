@@ -49,9 +49,9 @@ void marca_duplicada(Contexto& ctx, const vexo::Record& r, std::size_t n) {
 
 }  // namespace
 
-void busca_duplicadas(Contexto& ctx) {
+bool busca_duplicadas(Contexto& ctx) {
   FicheroRed fichero;
-  if (!fichero.abre(ctx.dibujo, ctx.acceso_dibujo())) return;
+  if (!abre_dibujo(fichero, ctx)) return false;
   std::vector<vexo::Record>& registros = fichero.registros();
 
   std::vector<ClaveDuplicada> claves;
@@ -112,6 +112,7 @@ void busca_duplicadas(Contexto& ctx) {
       }
     }
   }
+  return true;
 }
 
 }  // namespace segmaru

@@ -220,33 +220,33 @@ void ajusta_extremos(Contexto& ctx, FicheroRed& fichero, std::vector<ExtremoLibr
 
 }  // namespace
 
-void comprueba_extremos(Contexto& ctx, const ArbolExtremos& arbol) {
+bool comprueba_extremos(Contexto& ctx, const ArbolExtremos& arbol) {
   std::vector<ExtremoLibre> libres = arbol.libres();
   if (ctx.tol_a <= 0 && ctx.tol_b <= 0) {
     for (const ExtremoLibre& e : libres) marca_extremo(ctx, e);
-    return;
+    return true;
   }
-  if (libres.empty()) return;
+  if (libres.empty()) return true;
   FicheroRed fichero;
-  if (!fichero.abre(ctx.dibujo, ctx.acceso_dibujo())) return;
+  if (!abre_dibujo(fichero, ctx)) return false;
   if (ctx.tol_a > 0) extremos_cercanos(ctx, fichero, libres);
   if (ctx.tol_b > 0) ajusta_extremos(ctx, fichero, libres);
+  return true;
 }
 
-void comprueba_nodos(Contexto& ctx) {
+bool comprueba_nodos(Contexto& ctx) {
   ArbolExtremos arbol;
   {
     FicheroRed fichero;
-    if (fichero.abre(ctx.dibujo, ctx.acceso_dibujo())) {
-      for (const vexo::Record& r : fichero.registros()) {
-        if (!es_linea_viva(r) || !ctx.coincide(r)) continue;
-        const int64_t offset = static_cast<int64_t>(r.offset);
-        arbol.inserta(r.points.front(), offset);
-        arbol.inserta(r.points.back(), offset);
-      }
+    if (!abre_dibujo(fichero, ctx)) return false;
+    for (const vexo::Record& r : fichero.registros()) {
+      if (!es_linea_viva(r) || !ctx.coincide(r)) continue;
+      const int64_t offset = static_cast<int64_t>(r.offset);
+      arbol.inserta(r.points.front(), offset);
+      arbol.inserta(r.points.back(), offset);
     }
   }
-  comprueba_extremos(ctx, arbol);
+  return comprueba_extremos(ctx, arbol);
 }
 
 }  // namespace segmaru

@@ -40,10 +40,11 @@ class ArbolExtremos {
 // end; otherwise tolerance A marks the ends that come within A of another
 // listed line, then tolerance B deletes short two-point lines and moves ends
 // onto the first line (in file order) within B, marking the ends left.
-void comprueba_extremos(Contexto& ctx, const ArbolExtremos& arbol);
+// Both false when the drawing cannot be opened.
+bool comprueba_extremos(Contexto& ctx, const ArbolExtremos& arbol);
 
 // Split mode 2: the ends of every live listed line of the drawing, then the
 // free-end check.
-void comprueba_nodos(Contexto& ctx);
+bool comprueba_nodos(Contexto& ctx);
 
 }  // namespace segmaru

@@ -7,16 +7,42 @@
 #include <cerrno>
 #include <string>
 
+#include "contexto_segmaru.h"
 #include "vfs/paths.h"
 
 namespace segmaru {
+
+bool abre_dibujo(FicheroRed& fichero, const Contexto& ctx) {
+  if (ctx.fd_dibujo >= 0) return fichero.carga(ctx.fd_dibujo);
+  return fichero.abre(ctx.dibujo, ctx.acceso_dibujo());
+}
+
+bool abre_dibujo_sin_cargar(FicheroRed& fichero, const Contexto& ctx) {
+  if (ctx.fd_dibujo < 0) return fichero.abre_sin_cargar(ctx.dibujo, ctx.acceso_dibujo());
+  fichero.usa(ctx.fd_dibujo);
+  return true;
+}
 
 FicheroRed::~FicheroRed() { cierra(); }
 
 bool FicheroRed::abre(std::string_view ruta, vfs::Access acceso) {
   cierra();
-  fd_ = vfs::open_regular(ruta, acceso);
-  if (fd_ < 0) return false;
+  fd_ = vfs::open_drawing(ruta, acceso);
+  return fd_ >= 0 && carga_registros();
+}
+
+bool FicheroRed::carga(int fd) {
+  usa(fd);
+  return fd_ >= 0 && carga_registros();
+}
+
+void FicheroRed::usa(int fd) {
+  cierra();
+  fd_ = fd;
+  propio_ = false;
+}
+
+bool FicheroRed::carga_registros() {
   // Decoded block by block, without a copy of the whole file.
   vexo::LoadEnd fin;
   registros_ = vexo::read_records(fd_, &fin);
@@ -32,13 +58,14 @@ bool FicheroRed::abre(std::string_view ruta, vfs::Access acceso) {
 
 bool FicheroRed::abre_sin_cargar(std::string_view ruta, vfs::Access acceso) {
   cierra();
-  fd_ = vfs::open_regular(ruta, acceso);
+  fd_ = vfs::open_drawing(ruta, acceso);
   return fd_ >= 0;
 }
 
 void FicheroRed::cierra() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && propio_) ::close(fd_);
   fd_ = -1;
+  propio_ = true;
   danado_ = false;
   registros_.clear();
   por_offset_.clear();

@@ -13,6 +13,8 @@
 
 namespace segmaru {
 
+struct Contexto;
+
 class FicheroRed {
  public:
   FicheroRed() = default;
@@ -27,6 +29,9 @@ class FicheroRed {
   // Opens it without loading anything (for a stage that only appends and
   // deletes by offset).
   bool abre_sin_cargar(std::string_view ruta, vfs::Access acceso);
+  // The same on a descriptor another object holds open: it is left open.
+  bool carga(int fd);
+  void usa(int fd);
   void cierra();
 
   int fd() const { return fd_; }
@@ -49,11 +54,20 @@ class FicheroRed {
  private:
   bool escribe_en(int64_t offset, const unsigned char* bytes, std::size_t n);
 
+  bool carga_registros();
+
   int fd_ = -1;
+  bool propio_ = true;  // fd_ is closed by cierra
   bool danado_ = false;
   std::vector<vexo::Record> registros_;
   std::vector<int64_t> por_offset_;  // offsets of the loaded records, ascending
 };
+
+// The call's drawing for one stage, loaded (abre_dibujo) or not: through
+// the descriptor the call holds, else opened by its path. False when it
+// cannot be opened or read; the call then ends with kDibujoNoAbierto.
+bool abre_dibujo(FicheroRed& fichero, const Contexto& ctx);
+bool abre_dibujo_sin_cargar(FicheroRed& fichero, const Contexto& ctx);
 
 // A live line ('C', status '=', at least two points).
 inline bool es_linea_viva(const vexo::Record& r) {

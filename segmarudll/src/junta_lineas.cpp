@@ -202,9 +202,9 @@ std::vector<std::pair<std::size_t, std::size_t>> pares_union(const std::vector<v
   return juntas.pares();
 }
 
-bool junta_lineas(Contexto& ctx) {
+int32_t junta_lineas(Contexto& ctx) {
   FicheroRed fichero;
-  if (!fichero.abre(ctx.dibujo, ctx.acceso_dibujo())) return true;
+  if (!abre_dibujo(fichero, ctx)) return kDibujoNoAbierto;
   std::vector<vexo::Record>& registros = fichero.registros();
 
   std::vector<std::size_t> lineas;
@@ -276,11 +276,11 @@ bool junta_lineas(Contexto& ctx) {
     const std::vector<vexo::Point> puntos(cadena.begin(), cadena.end());
     if (redtopo::escribe_entidad(fichero.fd(), registros[b].header, puntos, registros[b].links) ==
         redtopo::ResultadoEscritura::kFallo) {
-      return false;
+      return kEscrituraFallida;
     }
     for (std::size_t i : partes) fichero.borra(registros[i]);
   }
-  return true;
+  return kCompletado;
 }
 
 }  // namespace segmaru

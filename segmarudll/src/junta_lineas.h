@@ -32,9 +32,10 @@ std::vector<std::pair<std::size_t, std::size_t>> pares_union(const std::vector<v
                                                              bool seguir_otros_codigos);
 
 // The join stage. Join switch <= 0: a joint where a line of another code or
-// links also ends is left alone; > 0: such lines are ignored there. False
-// when a joined line could not be written (its parts stay live and the stage
-// stops).
-bool junta_lineas(Contexto& ctx);
+// links also ends is left alone; > 0: such lines are ignored there.
+// kEscrituraFallida when a joined line could not be written (its parts stay
+// live and the stage stops), kDibujoNoAbierto when the drawing cannot be
+// opened, else kCompletado.
+int32_t junta_lineas(Contexto& ctx);
 
 }  // namespace segmaru

@@ -61,15 +61,18 @@ void ordena_cruces(std::vector<CruceTabla>& tabla) {
   }
 }
 
-bool parte_lineas(Contexto& ctx, RedLineas& red) {
+int32_t parte_lineas(Contexto& ctx, RedLineas& red) {
   ArbolExtremos arbol;
   bool bien = true;
   {
     FicheroRed fichero;
-    const bool abierto = fichero.abre_sin_cargar(ctx.dibujo, ctx.acceso_dibujo());
+    if (!abre_dibujo_sin_cargar(fichero, ctx)) {
+      red.libera();
+      return kDibujoNoAbierto;
+    }
     std::vector<CruceTabla> tabla;
     std::vector<redtopo::RegistroEscrito> escritos;
-    for (std::size_t li = 0; li < red.lineas.size() && abierto; ++li) {
+    for (std::size_t li = 0; li < red.lineas.size(); ++li) {
       const LineaRed& linea = red.lineas[li];
       const auto puntos = red.puntos_de(li);
       const auto cruces = red.cruces_de(li);
@@ -110,12 +113,10 @@ bool parte_lineas(Contexto& ctx, RedLineas& red) {
       }
       fichero.borra_en(linea.offset);
     }
-    if (!abierto && !red.lineas.empty()) bien = false;
   }
   red.libera();
-  if (!bien) return false;
-  comprueba_extremos(ctx, arbol);
-  return true;
+  if (!bien) return kEscrituraFallida;
+  return comprueba_extremos(ctx, arbol) ? kCompletado : kDibujoNoAbierto;
 }
 
 }  // namespace segmaru

@@ -26,8 +26,9 @@ void ordena_cruces(std::vector<CruceTabla>& tabla);
 // lines are also cut there. Each changed line is appended anew (ends
 // registered) and its old record then deleted; lines without crossing keep
 // their record and register their ends. Releases the lines; then the
-// free-end check. False when a write failed: that line's old record stays
-// live, nothing of it is appended, and the stage stops.
-bool parte_lineas(Contexto& ctx, RedLineas& red);
+// free-end check. kEscrituraFallida when a write failed: that line's old
+// record stays live, nothing of it is appended, and the stage stops;
+// kDibujoNoAbierto when the drawing cannot be opened; else kCompletado.
+int32_t parte_lineas(Contexto& ctx, RedLineas& red);
 
 }  // namespace segmaru

@@ -53,25 +53,33 @@ std::string ruta_bin(const char* ruta) { return vfs::change_extension(sin_blanco
 
 // The drawing opens (read-write only when the call changes it) and, when the
 // call would append to it, loads whole (appending after a damaged part would
-// put records where no reader finds them).
-bool dibujo_utilizable(const Contexto& ctx) {
-  FicheroRed fichero;
-  if (!ctx.anade_al_dibujo()) return fichero.abre_sin_cargar(ctx.dibujo, ctx.acceso_dibujo());
-  return fichero.abre(ctx.dibujo, ctx.acceso_dibujo()) && !fichero.danado();
+// put records where no reader finds them). It stays open, locked, for the
+// stages.
+bool dibujo_utilizable(const Contexto& ctx, FicheroRed& fichero) {
+  if (!fichero.abre_sin_cargar(ctx.dibujo, ctx.acceso_dibujo())) return false;
+  if (!ctx.anade_al_dibujo()) return true;
+  FicheroRed cargado;
+  return cargado.carga(fichero.fd()) && !cargado.danado();
 }
 
 int32_t etapas(Contexto& ctx) {
   if (ctx.marcas_cruce != 0 || ctx.parte() || ctx.cruces_z != 0) {
     RedLineas red;
-    carga_lineas(ctx, red);
+    if (!carga_lineas(ctx, red)) return kDibujoNoAbierto;
     busca_cruces(ctx, red);
     if (ctx.marcas_cruce != 0) marca_cruces(ctx, red, 0);
     if (ctx.cruces_z != 0) marca_cruces(ctx, red, 1);
-    if (ctx.parte() && !parte_lineas(ctx, red)) return kEscrituraFallida;
+    if (ctx.parte()) {
+      const int32_t r = parte_lineas(ctx, red);
+      if (r != kCompletado) return r;
+    }
   }
-  if (ctx.duplicadas != 0) busca_duplicadas(ctx);
-  if (ctx.union_lineas != 0 && !junta_lineas(ctx)) return kEscrituraFallida;
-  if (ctx.modo_particion == 2) comprueba_nodos(ctx);
+  if (ctx.duplicadas != 0 && !busca_duplicadas(ctx)) return kDibujoNoAbierto;
+  if (ctx.union_lineas != 0) {
+    const int32_t r = junta_lineas(ctx);
+    if (r != kCompletado) return r;
+  }
+  if (ctx.modo_particion == 2 && !comprueba_nodos(ctx)) return kDibujoNoAbierto;
   return kCompletado;
 }
 
@@ -116,7 +124,13 @@ int32_t ejecuta(const Argumentos& a, Contexto& ctx) {
   if (vfs::output_is_input({ctx.errores}, entradas)) return kErrorDibujoErrores;
   ctx.fd_errores = ::open(vfs::resolve_for_create(ctx.errores).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (ctx.fd_errores < 0) return kErrorDibujoErrores;
-  const int32_t resultado = dibujo_utilizable(ctx) ? etapas(ctx) : kDibujoNoAbierto;
+  FicheroRed dibujo;
+  int32_t resultado = kDibujoNoAbierto;
+  if (dibujo_utilizable(ctx, dibujo)) {
+    ctx.fd_dibujo = dibujo.fd();
+    resultado = etapas(ctx);
+    ctx.fd_dibujo = -1;
+  }
   ::close(ctx.fd_errores);
   ctx.fd_errores = -1;
   return resultado;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "precarga.h"
 #include "segmaru_prueba.h"
 
 namespace {
@@ -287,6 +288,52 @@ TEST_F(Entrada, UnDibujoDeSoloLecturaSirveCuandoNoSeEscribe) {
     std::filesystem::remove(ruta("errores.Bin"));
     EXPECT_EQ(testsupport::run_in_child([&] { return llama(caso.llamada).estado; }, true), caso.esperado);
     EXPECT_EQ(testsupport::read_file(ruta("hoja.bin")), antes);
+  }
+}
+
+// Every stage works through the drawing the call opened, and locked, first:
+// an editor that takes the drawing after that first open (here every lock
+// after the first is refused, flock preloaded) can neither make a stage
+// skip its work while the call reports success, nor slip between stages.
+TEST_F(Entrada, CadaEtapaTrabajaConElDibujoQueAbrioLaLlamada) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "una"}})) return;
+  struct Caso {
+    const char* nombre;
+    const char* dibujo;
+    Llamada llamada;
+    const char* resultado;
+  };
+  Llamada duplicadas;
+  duplicadas.duplicadas = -1;
+  Llamada union_y_particion;
+  union_y_particion.union_lineas = 1;
+  union_y_particion.particion = -1;
+  const Caso casos[] = {
+      {"duplicadas borradas", R"(
+record code="100"
+  point 0 0 0
+  point 100 0 0
+end
+record code="100"
+  point 0 0 0
+  point 100 0 0
+end
+)",
+       duplicadas, "100: 0 0 0, 100 0 0\nborrado 100: 0 0 0, 100 0 0\n"},
+      // Split at the crossing, then each line joined again from its pieces.
+      {"particion y union", kDibujo, union_y_particion,
+       "borrado 100: 0 0 0, 100 0 0\nborrado 100: 100 0 0, 200 0 0\nborrado 300: 50 -50 0, 50 50 0\n"
+       "borrado 300: 50 -50 0, 50 0 0\nborrado 300: 50 0 0, 50 50 0\nborrado 100: 0 0 0, 50 0 0\n"
+       "borrado 100: 50 0 0, 100 0 0\n100: 0 0 0, 50 0 0, 100 0 0, 200 0 0\n300: 50 -50 0, 50 0 0, 50 50 0\n"},
+  };
+  for (Caso caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    // A drawing of its own: each path can be locked once.
+    caso.llamada.dibujo = std::string(caso.nombre) + ".bin";
+    dibujo(caso.dibujo, caso.llamada.dibujo);
+    const prueba::Resultado r = llama(caso.llamada);
+    EXPECT_EQ(r.estado, 0);
+    EXPECT_EQ(resumen(registros(caso.llamada.dibujo)), caso.resultado);
   }
 }
 
