@@ -1,13 +1,12 @@
 #include "escritor_errores.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 
-#include "vfs/paths.h"
+#include "vfs/output_file.h"
 
 namespace nodalex {
 
@@ -20,7 +19,8 @@ EscritorErrores::~EscritorErrores() {
 }
 
 bool EscritorErrores::crea(const std::string& ruta) {
-  fd_ = ::open(vfs::resolve_for_create(ruta).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Like every other output: never a FIFO or a device, never waited on.
+  fd_ = vfs::open_output(ruta);
   return fd_ >= 0;
 }
 

@@ -91,8 +91,10 @@ int32_t ejecuta(char* inBin, char* topPath, char* errBin, char* codeList, int32_
   // Nor the error drawing, which the topology file would be renamed over.
   if (vfs::output_is_input({a.errores}, {a.topologia})) return kSinErrores;
   // A link stays a link: the file it leads to is removed and rewritten.
+  // Only a regular file is ever removed: a FIFO, a device or a folder there
+  // is no topology file, and is left alone.
   a.topologia = vfs::link_target(a.topologia);
-  vfs::remove_file(a.topologia);
+  if (!vfs::remove_regular_file(a.topologia)) return kSinTopologia;
   if (patrones.vacia()) return kSinLista;
 
   a.medio_lado = medio_lado_marcas(lee_entero(halfSize));

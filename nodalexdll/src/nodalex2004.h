@@ -13,7 +13,9 @@
 // file not opened, 4 topology file not written, 5 a zero-length first or
 // last segment, 6 a line of one point, 7 an empty or unreadable code list,
 // or no line to process. After any result but 0 no topology file is left,
-// except that a topology path naming the drawing file or the code list
-// gives 4 and leaves that input as it was.
+// except that a topology path naming the drawing file or the code list, or
+// anything but a regular file (a FIFO, a device), gives 4 and leaves what
+// it names as it was; an error drawing path naming a FIFO or a device gives
+// 2.
 VELANTRA_EXPORT int32_t Nodalex2004(char* inBin, char* topPath, char* errBin, char* codeList,
                                     int32_t* halfSize, int32_t* noArea, int32_t* noCen, int32_t* errCen);

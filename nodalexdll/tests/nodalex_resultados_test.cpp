@@ -1,6 +1,8 @@
 // Results, counters, files left behind and input selection of Nodalex2004.
 #include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -226,6 +228,53 @@ TEST(Nodalex2004, UnFicheroTopologicoEnlazadoSeReescribeEnSuDestino) {
   ASSERT_EQ(t.ejecuta(0, 0, 0).resultado, 0);
   EXPECT_TRUE(std::filesystem::is_symlink(t.topologia()));
   EXPECT_EQ(testsupport::read_file(t.dir.file("datos/real.TOP")), nueva);
+}
+
+// An output path that names no regular file (a FIFO, or a link to a device
+// node made in the job folder) is refused with the output's status, and
+// the node stays what it was: nothing goes into a pipe, nothing but a
+// regular file is ever removed.
+TEST(Nodalex2004, UnaSalidaQueNoEsUnFicheroNormalSeRechazaSinTocarla) {
+  enum class Nodo { kFifo, kEnlaceADispositivo };
+  struct Caso {
+    const char* nombre;
+    bool es_topologia;  // else the error drawing
+    Nodo nodo;
+    int32_t resultado;
+  };
+  const Caso casos[] = {
+      {"dibujo de errores FIFO", false, Nodo::kFifo, 2},
+      {"dibujo de errores enlazado a un dispositivo", false, Nodo::kEnlaceADispositivo, 2},
+      {"fichero topologico FIFO", true, Nodo::kFifo, 4},
+      {"fichero topologico enlazado a un dispositivo", true, Nodo::kEnlaceADispositivo, 4},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    fixtures::Trabajo t;
+    t.prepara({kCuadrado, texto(500, 500)});
+    const std::string salida = t.dir.file(caso.es_topologia ? "salida.TOP" : "salida.BIN");
+    const std::string dispositivo = t.dir.file("nulo");
+    if (caso.nodo == Nodo::kFifo) {
+      ASSERT_EQ(::mkfifo(salida.c_str(), 0666), 0);
+    } else {
+      ASSERT_EQ(::mknod(dispositivo.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0) << "mknod needs root";
+      ASSERT_EQ(::symlink(dispositivo.c_str(), salida.c_str()), 0);
+    }
+    std::string bin = t.dibujo();
+    std::string top = caso.es_topologia ? salida : t.topologia();
+    std::string err = caso.es_topologia ? t.errores() : salida;
+    std::string lis = t.lista();
+    int32_t h = 1, a = 1, b = 1, c = 1;
+    const int r = testsupport::run_in_child([&] { return Nodalex2004(bin.data(), top.data(), err.data(), lis.data(), &h, &a, &b, &c); });
+    EXPECT_EQ(r, caso.resultado);
+    struct stat st;
+    ASSERT_EQ(::stat(salida.c_str(), &st), 0);
+    EXPECT_TRUE(caso.nodo == Nodo::kFifo ? S_ISFIFO(st.st_mode) : S_ISCHR(st.st_mode));
+    if (caso.nodo == Nodo::kEnlaceADispositivo) {
+      EXPECT_TRUE(std::filesystem::is_symlink(salida));
+    }
+    EXPECT_FALSE(existe(t.topologia()));
+  }
 }
 
 TEST(Nodalex2004, EscrituraFallidaDelDibujoDeErroresDevuelve2) {
