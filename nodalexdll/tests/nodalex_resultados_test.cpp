@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures_nodalex.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -275,6 +276,20 @@ TEST(Nodalex2004, UnaSalidaQueNoEsUnFicheroNormalSeRechazaSinTocarla) {
     }
     EXPECT_FALSE(existe(t.topologia()));
   }
+}
+
+// The builder reads the drawing under the readers' lock: a drawing an
+// editor holds is not opened (3), and no topology file is written from it.
+TEST(Nodalex2004, UnDibujoQueOtroEditorTieneNoSeLee) {
+  fixtures::Trabajo t;
+  t.prepara({kCuadrado, texto(500, 500)});
+  const int editor = vfs::open_regular(t.dibujo(), vfs::Access::ReadWrite);
+  ASSERT_GE(editor, 0);
+  EXPECT_EQ(t.ejecuta(0, 0, 0).resultado, 3);
+  EXPECT_FALSE(existe(t.topologia()));
+  ::close(editor);
+  EXPECT_EQ(t.ejecuta(0, 0, 0).resultado, 0);
+  EXPECT_TRUE(existe(t.topologia()));
 }
 
 TEST(Nodalex2004, EscrituraFallidaDelDibujoDeErroresDevuelve2) {

@@ -1,6 +1,5 @@
 #include "segmaru2004.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "fichero_red.h"
 #include "junta_lineas.h"
 #include "particion.h"
+#include "vfs/output_file.h"
 #include "vfs/paths.h"
 
 namespace segmaru {
@@ -122,7 +122,8 @@ int32_t ejecuta(const Argumentos& a, Contexto& ctx) {
   const std::vector<std::string> entradas = {ctx.dibujo, std::string(texto(a.lista)),
                                              std::string(sin_blancos(texto(a.pares)))};
   if (vfs::output_is_input({ctx.errores}, entradas)) return kErrorDibujoErrores;
-  ctx.fd_errores = ::open(vfs::resolve_for_create(ctx.errores).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Like every other output: never a FIFO or a device, never waited on.
+  ctx.fd_errores = vfs::open_output(ctx.errores);
   if (ctx.fd_errores < 0) return kErrorDibujoErrores;
   FicheroRed dibujo;
   int32_t resultado = kDibujoNoAbierto;

@@ -1,11 +1,14 @@
 // The entry point: arguments, results, counters and the files it names.
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "precarga.h"
 #include "segmaru_prueba.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -335,6 +338,44 @@ end
     EXPECT_EQ(r.estado, 0);
     EXPECT_EQ(resumen(registros(caso.llamada.dibujo)), caso.resultado);
   }
+}
+
+// An error drawing path that names no regular file (a FIFO, or a link to a
+// device node made in the job folder) is refused (2) and left as it was.
+TEST_F(Entrada, UnDibujoDeErroresQueNoEsUnFicheroNormalSeRechaza) {
+  const std::string errores = ruta("errores.Bin");
+  const std::string dispositivo = ruta("nulo");
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "enlace a un dispositivo");
+    std::filesystem::remove(errores);
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(errores.c_str(), 0666), 0);
+    } else {
+      ASSERT_EQ(::mknod(dispositivo.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0) << "mknod needs root";
+      ASSERT_EQ(::symlink(dispositivo.c_str(), errores.c_str()), 0);
+    }
+    Llamada l;
+    l.errores = "errores.Bin";
+    l.cruces = 1;
+    EXPECT_EQ(testsupport::run_in_child([&] { return llama(l).estado; }), 2);
+    struct stat st;
+    ASSERT_EQ(::stat(errores.c_str(), &st), 0);
+    EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISCHR(st.st_mode));
+  }
+}
+
+// A call that only reads the drawing takes the readers' lock: a drawing an
+// editor holds is not opened (3), and no marker is written from it.
+TEST_F(Entrada, UnDibujoQueOtroEditorTieneNoSeLee) {
+  const int editor = vfs::open_regular(ruta("hoja.bin"), vfs::Access::ReadWrite);
+  ASSERT_GE(editor, 0);
+  Llamada l;
+  l.cruces = 1;
+  EXPECT_EQ(llama(l).estado, 3);
+  EXPECT_EQ(resumen(marcas()), "");
+  ::close(editor);
+  EXPECT_EQ(llama(l).estado, 0);
+  EXPECT_NE(resumen(marcas()), "");
 }
 
 }  // namespace
