@@ -209,44 +209,44 @@ const std::vector<Edicion>& ediciones() {
   static const int32_t cota[] = {100}, calc[] = {200};
   static const std::vector<Edicion> lista = {
       {"CambCod", Lector::kCarga, [](const std::string& r) { CambCod(r.c_str(), fuzz::ruta("cambios.txt").c_str()); },
-       vivos_con({100, 200}), codigos_cambiados},
+       vivos_con({100, 200}), codigos_cambiados, false, false, {}},
       {"CambCodxAtr", Lector::kCarga,
        [](const std::string& r) { CambCodxAtr(r.c_str(), fuzz::ruta("atributos.txt").c_str(), &cero); },
-       vivos_con({100})},
+       vivos_con({100}), {}, false, false, {}},
       {"CambTexto", Lector::kCarga,
        [](const std::string& r) { CambTexto(r.c_str(), fuzz::ruta("textos.txt").c_str()); },
-       vivos_con({100, 200}, vexo::kKindText)},
+       vivos_con({100, 200}, vexo::kKindText), {}, false, false, {}},
       {"AnadirCodBorde", Lector::kCarga,
        [](const std::string& r) { AnadirCodBorde(r.c_str(), fuzz::ruta("cambios.txt").c_str()); },
-       vivos_con({100, 200, 0})},
+       vivos_con({100, 200, 0}), {}, false, false, {}},
       {"BorrarAtrACod", Lector::kCarga, [](const std::string& r) { BorrarAtrACod(r.c_str(), &cien); },
-       vivos_con({100})},
+       vivos_con({100}), {}, false, false, {}},
       {"CambiarFecha", Lector::kCarga, [](const std::string& r) { CambiarFecha(r.c_str()); },
        [](const vexo::Record& r) {
          return vivo(r) && r.header.kind == vexo::kKindLine &&
                 std::llabs(int64_t{r.header.words[vexo::kWordDate]} - kHoy) > 100;
        },
-       fecha_cambiada},
+       fecha_cambiada, false, false, {}},
       {"OrdenarAtrVexo", Lector::kCarga, [](const std::string& r) { OrdenarAtrVexo(r.c_str()); },
-       [](const vexo::Record& r) { return vivo(r); }, enlaces_ordenados},
+       [](const vexo::Record& r) { return vivo(r); }, enlaces_ordenados, false, false, {}},
       {"QuitaPuntosDobles", Lector::kCarga, [](const std::string& r) { QuitaPuntosDobles(r.c_str(), &cien, 1); },
        vivos_con({100}, vexo::kKindLine), puntos_sin_dobles, true, false, destino_sin_dobles},
       {"RenumerarDiredazivu", Lector::kCarga, [](const std::string& r) { RenumerarDiredazivu(r.c_str(), 100, 1); },
-       vivos_con({100}, vexo::kKindText)},
+       vivos_con({100}, vexo::kKindText), {}, false, false, {}},
       {"PonerAtributosADiredazivu", Lector::kPasada,
        [](const std::string& r) { PonerAtributosADiredazivu(r.c_str(), fuzz::ruta("cambios.txt").c_str()); },
-       vivos_con({100, 200, 0}, vexo::kKindText)},
+       vivos_con({100, 200, 0}, vexo::kKindText), {}, false, false, {}},
       {"PonerCotaCalc", Lector::kPasada,
        [](const std::string& r) {
          PonerCotaCalc(r.c_str(), cota, 1, calc, 1, fuzz::ruta("informe.txt").c_str(), 5);
        },
-       vivos_con({200}, vexo::kKindText)},
+       vivos_con({200}, vexo::kKindText), {}, false, false, {}},
       {"OrdenarFicheroVexo", Lector::kPasada,
        [](const std::string& r) {
          std::string ruta = r;
          OrdenarFicheroVexo(ruta.data());
        },
-       {}, {}, false, true},
+       {}, {}, false, true, {}},
   };
   return lista;
 }
