@@ -132,6 +132,30 @@ TEST(PartirPoligonosPonerCodigoDeBorde, BorderCodesKeepTheFormOfTheEnclosureLine
   EXPECT_EQ(d.a.resumen(), resumen_de_texto(esperado));
 }
 
+// Drawing A may be drawing B itself: the call reads B under the lock of its
+// own edit of A instead of being refused by it.
+TEST(PartirPoligonosPonerCodigoDeBorde, OneDrawingAsBothAAndB) {
+  std::vector<std::string> juntos = kSinDividir;
+  juntos.insert(juntos.end(), kDivisorias.begin(), kDivisorias.end());
+  Hoja h{juntos};
+  h.topologia({recinto(h, 1, 4, 0, 1, extension(0, 0, 100, 100))}, "e1.top");
+  h.topologia({recinto(h, 1, 9, 2, 3, extension(0, 0, 200, 200)), recinto(h, 2, 1, 4, -1, extension(1000, 1000, 1100, 1100))},
+              "e2.top");
+  const std::string parametros = h.escribe("Tren1", h.ruta + "\r\n" + h.ruta + "\r\n 50 \r\n11 " + h.dir.file("e1.top") +
+                                                        "\r\n22 " + h.dir.file("e2.top") + "\r\n");
+  CaptureStdout();
+  const int32_t r = PartirPoligonosPonerCodigoDeBorde(parametros.c_str());
+  const std::string consola = GetCapturedStdout();
+  ASSERT_EQ(r, 0) << consola;
+  EXPECT_EQ(consola, "");
+  auto esperado = juntos;
+  for (const std::size_t i : {5u, 6u, 8u}) esperado[i] = borrado(esperado[i]);
+  esperado.push_back(linea("code=\"50\"", {"40 50 0", "60 50 0", "60 90 0"}, {"1 0 \"11\"", "1 0 \"22\""}));
+  esperado.push_back(linea("code=\"50\"", {"140 150 0", "160 150 0"}, {"1 0 \"22\""}));
+  esperado.push_back(linea("code=\"50\"", {"49 40 0", "51 40 0"}, {"1 0 \"11\"", "1 0 \"22\""}));
+  EXPECT_EQ(h.resumen(), resumen_de_texto(esperado));
+}
+
 TEST(PartirPoligonosPonerCodigoDeBorde, StatusesAndConsoleLines) {
   Division d;
   const std::string no_a = d.a.dir.file("no_a.bin"), no_b = d.b.dir.file("no_b.bin"), no = d.a.dir.file("no.txt");
@@ -214,6 +238,30 @@ TEST(PartirPoligonosDuplicarDiredazivu, AReferenceOfZeroGetsACopy) {
   esperado.push_back(texto("code=\"200\"", "K", "50 50 5", {"7 3 \"\""}));
   esperado.push_back(texto("code=\"200\"", "K", "150 50 5", {"7 3 \"\""}));
   EXPECT_EQ(d.a.resumen(), resumen_de_texto(esperado));
+}
+
+// Drawing A may be drawing B itself: B's reading gives way to the edit of A
+// in the same call instead of refusing it.
+TEST(PartirPoligonosDuplicarDiredazivu, OneDrawingAsBothAAndB) {
+  std::vector<std::string> juntos = kEntero;
+  juntos.insert(juntos.end(), kPartido.begin(), kPartido.end());
+  Hoja h{juntos};
+  h.topologia({recinto(h, 1, 4, 0, 1, extension(0, 0, 200, 200))}, "eb.top");
+  h.topologia({recinto(h, 1, 1, 2, -1, extension(0, 0, 100, 100)), recinto(h, 2, 1, 3, -1, extension(100, 0, 200, 100)),
+               recinto(h, 3, 1, 4, 5, extension(0, 100, 100, 200))},
+              "ea.top");
+  const std::string primero =
+      h.escribe("Tren1", h.ruta + "\r\n" + h.ruta + "\r\n 50 \r\n22 " + h.dir.file("eb.top") + "\r\n");
+  const std::string segundo = h.escribe("Tren2", h.ruta + "\r\n22 " + h.dir.file("ea.top") + "\r\n");
+  CaptureStdout();
+  const int32_t r = PartirPoligonosDuplicarDiredazivu(primero.c_str(), segundo.c_str());
+  const std::string consola = GetCapturedStdout();
+  ASSERT_EQ(r, 0) << consola;
+  EXPECT_EQ(consola, "");
+  auto esperado = juntos;
+  esperado.push_back(texto("code=\"200\"", "K", "50 50 5", {"7 3 \"\""}));
+  esperado.push_back(texto("code=\"200\"", "K", "150 50 5", {"7 3 \"\""}));
+  EXPECT_EQ(h.resumen(), resumen_de_texto(esperado));
 }
 
 TEST(PartirPoligonosDuplicarDiredazivu, StatusesAndConsoleLines) {
