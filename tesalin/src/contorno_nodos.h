@@ -7,20 +7,10 @@
 #include <vector>
 
 #include "lista_puntos.h"
+#include "predicados.h"
 #include "punto_mdt.h"
 
 namespace Nodera {
-
-// (b - a) x (c - a), exact: positive when c lies left of a -> b, negative
-// when right, 0 on its line.
-inline __int128 Cruz(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c) {
-  return (static_cast<__int128>(b.x) - a.x) * (static_cast<__int128>(c.y) - a.y) -
-         (static_cast<__int128>(b.y) - a.y) * (static_cast<__int128>(c.x) - a.x);
-}
-inline int Giro(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c) {
-  const __int128 g = Cruz(a, b, c);
-  return (g > 0) - (g < 0);
-}
 
 class CContornoNodos {
  public:

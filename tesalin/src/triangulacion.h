@@ -48,8 +48,9 @@ inline constexpr int kMdtSinTriangulacion = 15066;
 // The frame points around the nodes would not fit in 32 bits: the nodes
 // span too much of the coordinate range.
 inline constexpr int kMdtMarcoFueraDeRango = 15068;
-// A break segment could not become edges of the model: its splits went
-// round without end (each one is reported by a message).
+// The model was built, without some break segments that could not become
+// edges of it: each is reported by a message and listed by
+// TramosNoConservados.
 inline constexpr int kMdtRupturaSinLados = 15069;
 // More break-line codes than a triangle side can index.
 inline constexpr int kMdtDemasiadasRupturas = 15067;
@@ -148,6 +149,10 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // Kind, live mark and code of entry i of the break-code table.
   CTipoDat GetCodigo(int i) const;
   bool Generado() const { return Generado_ == 1; }
+  // The break segments the last build could not hold: how many, and the
+  // message that named each.
+  int RupturasNoConservadas() const { return RupturasSinLados; }
+  const std::vector<std::string>& TramosNoConservados() const { return tramosNoConservados_; }
 
   // ---- queries and edits of a generated model ---------------------------------
   // Point indexes are 0-based positions in the vertex set; point numbers
@@ -391,6 +396,7 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CIndiceTriangulos& IndiceTriangulos();
   std::shared_ptr<CIndiceTriangulos> indice_;
 
+  std::vector<std::string> tramosNoConservados_;
   bool recorridoEnCadena_ = false;
   // The latest neighbour searches; forgotten whenever a node is entered, a
   // linking starts or the grid goes.

@@ -42,6 +42,7 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
   OtrasLineas.clear();
   CotasFijas.clear();
   RupturasSinLados = 0;
+  tramosNoConservados_.clear();
   int r = Rellena(dibujo, otros, vacia);
   bool conRupturas = false;
   if (r == kMdtOk && Rupturas.CantidadTotal() > 0) {
@@ -55,8 +56,8 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
     RegistroPorMitad.clear();
     OtrasLineas.clear();
   }
-  if (r == kMdtOk && RupturasSinLados > 0) r = kMdtRupturaSinLados;
   if (r == kMdtOk) r = GenerarMDT(0, nullptr);
+  if (r == kMdtOk && RupturasSinLados > 0) r = kMdtRupturaSinLados;
   // Every outcome releases the grid, the tree and the nodes not yet released.
   for (unsigned int i = 0; i < CantidadDivisiones && Divisiones != nullptr; ++i) Divisiones[i].Clear();
   LiberaDivisiones();

@@ -178,10 +178,7 @@ CPuntoMdt* CTriangulacion::CandidatoMarco(const CCoor3D<int>& P, const CCoor3D<i
   CPuntoMdt* cand = Ficticios.PrimerFicticio(P, Q);
   circulo.Centro3P(P, Q, *cand);
   CPuntoMdt* F = Ficticios.Siguiente(cand);
-  const double lado = (static_cast<double>(P.x) - F->x) * (static_cast<double>(Q.y) - P.y) -
-                      (static_cast<double>(P.y) - F->y) * (static_cast<double>(Q.x) - P.x);
-  const double dx = circulo.x - F->x, dy = circulo.y - F->y;
-  if (lado < -kEpsilon && dx * dx + dy * dy < circulo.Radio2()) {
+  if (circulo.SignoDentro(P, Q, F->x, F->y) > 0) {
     cand = F;
     circulo.Centro3P(P, Q, *F);
   }

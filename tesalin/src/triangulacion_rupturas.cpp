@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <numeric>
 #include <unordered_set>
 
 #include "geometria_interna.h"
@@ -321,20 +322,85 @@ void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const std::vect
   }
 }
 
+// n / d rounded to the nearest whole number, halves upwards (the same way
+// on both sides of zero), for d > 0: whole offsets move the result by as
+// much.
+__int128 DivideRedondeando(__int128 n, __int128 d) {
+  const __int128 m = 2 * n + d, dd = 2 * d;
+  __int128 q = m / dd;
+  if (m % dd != 0 && m < 0) --q;
+  return q;
+}
+
+// The ends of p-q in plan order (x, then y): the steps along a segment are
+// counted from the same end whichever way it was given.
+std::pair<const CCoor3D<int>*, const CCoor3D<int>*> EnOrden(const CCoor3D<int>& p, const CCoor3D<int>& q) {
+  const bool pMenor = p.x != q.x ? p.x < q.x : p.y < q.y;
+  return pMenor ? std::make_pair(&p, &q) : std::make_pair(&q, &p);
+}
+
 // c moved onto the line through p and q: p or q where it stands on one,
-// else the whole point nearest its foot along the line, at the height of
-// p-q there.
+// else its foot on the line rounded to whole units, at the height of p-q
+// there; in integers, so that a sheet moved by whole units gives the same
+// point moved.
 CPunto<int> SobreLaRecta(const CPunto<int>& c, const CPuntoMdt& p, const CPuntoMdt& q) {
   if (MismoPlano(c, p)) return CPunto<int>(p);
   if (MismoPlano(c, q)) return CPunto<int>(q);
-  const double theta = geo::AnguloEntre(Rumbo(p, q), Rumbo(p, c));
-  const double largo = std::fabs(std::cos(theta)) * Distancia(p, c);
-  const double rumbo = theta > kPiMedios ? Rumbo(q, p) : Rumbo(p, q);
-  CCoor3D<int> sobre = static_cast<const CCoor3D<int>&>(p).AzD(rumbo, largo);
+  using I = __int128;
+  const auto [s, e] = EnOrden(p, q);
+  const I dx = static_cast<I>(e->x) - s->x, dy = static_cast<I>(e->y) - s->y;
+  const I l2 = dx * dx + dy * dy;
+  CCoor3D<int> sobre = c;
+  if (l2 > 0) {
+    const I t = (static_cast<I>(c.x) - s->x) * dx + (static_cast<I>(c.y) - s->y) * dy;
+    sobre.x = static_cast<int>(s->x + DivideRedondeando(t * dx, l2));
+    sobre.y = static_cast<int>(s->y + DivideRedondeando(t * dy, l2));
+  }
   sobre.z = ZEnSegmento(p, q, sobre);
   CPunto<int> r(sobre);
   r.Tipo(CPunto<int>::kPalabraInicial);
   return r;
+}
+
+// The split point of a-b, a part of the digitised segment p-q (a-b itself
+// when it is one): the whole point on p-q nearest the foot of a-b's middle
+// that lies strictly between a and b along p-q, when p-q passes through
+// whole points between its ends (the gcd of its steps above 1); else a-b's
+// middle, moved onto p-q when a-b is only a part of it, rounded halves
+// upwards. In integers: a sheet moved by whole units splits at the same
+// points moved.
+CPunto<int> PuntoDeParticion(const CPuntoMdt& a, const CPuntoMdt& b, const CPuntoMdt& p, const CPuntoMdt& q) {
+  using I = __int128;
+  auto medio = [](int u, int v) {
+    return static_cast<int>(DivideRedondeando(static_cast<I>(u) + v, 2));
+  };
+  CPunto<int> c(medio(a.x, b.x), medio(a.y, b.y), Redondea(a.z / 2.0 + b.z / 2.0));
+  c.Tipo(CPunto<int>::kPalabraInicial);
+  const auto [s, e] = EnOrden(p, q);
+  const I dx = static_cast<I>(e->x) - s->x, dy = static_cast<I>(e->y) - s->y;
+  const long long g = std::gcd(static_cast<long long>(dx < 0 ? -dx : dx), static_cast<long long>(dy < 0 ? -dy : dy));
+  if (g > 1) {
+    // Along p-q, the whole point k of g lies at k l2 / g; a and b at their
+    // projections ta and tb (times l2), c's foot at tc.
+    const I l2 = dx * dx + dy * dy;
+    auto avance = [&](I x, I y) { return (x - s->x) * dx + (y - s->y) * dy; };
+    // Twice the middle's coordinates: the foot of the exact middle.
+    const I tc2 = (static_cast<I>(a.x) + b.x - 2 * static_cast<I>(s->x)) * dx +
+                  (static_cast<I>(a.y) + b.y - 2 * static_cast<I>(s->y)) * dy;
+    const I ta = avance(a.x, a.y), tb = avance(b.x, b.y);
+    const I bajo = std::min(ta, tb), alto = std::max(ta, tb);
+    I k = DivideRedondeando(tc2 * g, 2 * l2);
+    // Strictly between a and b: k l2 / g in (bajo, alto).
+    auto entre = [&](I j) { return j * l2 > bajo * g && j * l2 < alto * g && j >= 0 && j <= g; };
+    for (const I j : {k, k + 1, k - 1})
+      if (entre(j)) {
+        CPunto<int> r(static_cast<int>(s->x + j * (dx / g)), static_cast<int>(s->y + j * (dy / g)), 0);
+        r.z = ZEnSegmento(p, q, r);
+        r.Tipo(CPunto<int>::kPalabraInicial);
+        return r;
+      }
+  }
+  return &a == &p && &b == &q ? c : SobreLaRecta(c, p, q);
 }
 
 // The first node of the band other than a and b, inside the circle centred
@@ -598,15 +664,6 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
 int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt*>& partidos,
                                const CPunto<int>* corte) {
   // 1. Candidate.
-  CPunto<int> c;
-  if (corte != nullptr) {
-    c = *corte;
-  } else {
-    c = CPunto<int>(Redondea(a->x / 2.0 + b->x / 2.0), Redondea(a->y / 2.0 + b->y / 2.0),
-                    Redondea(a->z / 2.0 + b->z / 2.0));
-    c.Tipo(CPunto<int>::kPalabraInicial);
-  }
-  const CPunto<int> medio = c;
   // 2. The segment this one is a half of.
   CPuntoMdt* p = nullptr;
   CPuntoMdt* q = nullptr;
@@ -617,10 +674,16 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
       q = Nodo(static_cast<int>(PuntosMitad[it->second].Mayor));
     }
   }
-  if (p != nullptr && q != nullptr)
-    c = SobreLaRecta(c, *p, *q);
-  else
-    p = q = nullptr;
+  if (p == nullptr || q == nullptr) p = q = nullptr;
+  CPunto<int> c;
+  if (corte != nullptr) {
+    c = *corte;
+    if (p != nullptr) c = SobreLaRecta(c, *p, *q);
+  } else {
+    c = p != nullptr ? PuntoDeParticion(*a, *b, *p, *q) : PuntoDeParticion(*a, *b, *a, *b);
+  }
+  CPunto<int> medio = PuntoDeParticion(*a, *b, *a, *b);
+  if (corte != nullptr) medio = *corte;
   // A short half whose midpoint, moved onto the parent line, falls on one of
   // its ends is split at its own midpoint (within 2 units of that line).
   if (corte == nullptr && (MismoPlano(c, *a) || MismoPlano(c, *b))) c = medio;
@@ -858,6 +921,7 @@ void CTriangulacion::RupturaSinLados(CPuntoMdt& a, CPuntoMdt& b) {
   char texto[160];
   std::snprintf(texto, sizeof texto, "Tramo de línea de ruptura que no se puede conservar en el MDT: (%.3f, %.3f) - (%.3f, %.3f)",
                 a.x / p, a.y / p, b.x / p, b.y / p);
+  tramosNoConservados_.push_back(texto);
   Mensaje(texto);
 }
 

@@ -129,12 +129,13 @@ namespace prueba {
 // What is wrong with a model built from spot heights and two-point or longer
 // break lines, found with exact integer predicates; empty when nothing is:
 // one orientation, no edge of more than two triangles, Euler's count of a
-// disc covering the vertices' convex hull, every point a vertex, spot
-// heights unchanged, every break segment a
+// disc covering the vertices' convex hull exactly once (the triangles' area
+// the hull's), every point a vertex, every node's height within those
+// given, spot heights unchanged, every break segment a
 // chain of break-coded edges within 2 units of its line, and empty circles
 // across every edge that is no break edge.
 inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<Pt>& puntos,
-                            const std::vector<std::vector<Pt>>& lineas) {
+                            const std::vector<std::vector<Pt>>& lineas, bool todasConservadas = true) {
   using I = __int128;
   using XY = std::pair<int, int>;
   const std::vector<Tri> tris = Triangulos(m);
@@ -186,6 +187,50 @@ inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<P
                  std::to_string(v.second) + ") lies outside border edge (" + std::to_string(p.x) + "," +
                  std::to_string(p.y) + ")-(" + std::to_string(q.x) + "," + std::to_string(q.y) + ")";
     }
+  // Covered exactly once: the triangles' area is the hull's.
+  {
+    std::vector<XY> v;
+    for (const auto& [p, altura] : z) v.push_back(p);  // in x, then y order
+    auto cruz = [](const XY& a, const XY& b, const XY& c) {
+      return (static_cast<I>(b.first) - a.first) * (static_cast<I>(c.second) - a.second) -
+             (static_cast<I>(b.second) - a.second) * (static_cast<I>(c.first) - a.first);
+    };
+    std::vector<XY> casco;
+    for (int pasada = 0; pasada < 2; ++pasada) {
+      const std::size_t base = casco.size();
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        const XY& p = pasada == 0 ? v[i] : v[v.size() - 1 - i];
+        while (casco.size() >= base + 2 && cruz(casco[casco.size() - 2], casco.back(), p) <= 0) casco.pop_back();
+        casco.push_back(p);
+      }
+      casco.pop_back();
+    }
+    I areaCasco = 0, areaTriangulos = 0;
+    for (std::size_t i = 1; i + 1 < casco.size(); ++i) areaCasco += cruz(casco[0], casco[i], casco[i + 1]);
+    for (const Tri& t : tris) {
+      const I a = cruz({t[0].x, t[0].y}, {t[1].x, t[1].y}, {t[2].x, t[2].y});
+      areaTriangulos += a < 0 ? -a : a;
+    }
+    if (areaTriangulos != areaCasco) return "the triangles' area is not the hull's";
+  }
+  // Every node's height lies within the heights given: a split node takes
+  // its height from its lines, and nothing else makes one up.
+  {
+    int bajo = tris[0][0].z, alto = bajo;
+    bool alguna = false;
+    auto anota = [&](const Pt& p) {
+      bajo = alguna ? std::min(bajo, p.z) : p.z;
+      alto = alguna ? std::max(alto, p.z) : p.z;
+      alguna = true;
+    };
+    for (const Pt& p : puntos) anota(p);
+    for (const auto& l : lineas)
+      for (const Pt& p : l) anota(p);
+    for (const auto& [p, altura] : z)
+      if (altura < bajo || altura > alto)
+        return "height " + std::to_string(altura) + " of node (" + std::to_string(p.first) + "," +
+               std::to_string(p.second) + ") lies outside the heights given";
+  }
   std::set<XY> deRuptura;
   for (const auto& l : lineas)
     for (const Pt& p : l) deRuptura.insert({p.x, p.y});
@@ -205,7 +250,7 @@ inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<P
       deR[par.second].push_back(par.first);
     }
   for (const auto& l : lineas)
-    for (std::size_t k = 0; k + 1 < l.size(); ++k) {
+    for (std::size_t k = 0; k + 1 < l.size() && todasConservadas; ++k) {
       const Pt& a = l[k];
       const Pt& b = l[k + 1];
       if (!z.count({a.x, a.y}) || !z.count({b.x, b.y}))

@@ -84,3 +84,36 @@ TEST(Centro, SphereThroughFourPoints) {
   EXPECT_EQ(c.Radio(), 0);
   Expect3D(c, 5, 5, 5);
 }
+
+// The in-circle and direction decisions are exact wherever the points lie:
+// points on one circle tie, one unit off does not, at the origin and near
+// the ends of the coordinate range alike.
+TEST(Centro, DecisionsAreExactAtAnyPlace) {
+  // (0,0), (1105,0)... on the circle of radius 1105 about the origin:
+  // 1105^2 = 744^2 + 817^2 = 520^2 + 975^2.
+  const struct {
+    const char* nombre;
+    P d;
+    int esperado;
+  } casos[] = {
+      {"on the circle", P(744, 817), 0},
+      {"one unit inside", P(744, 816), 1},
+      {"one unit outside", P(744, 818), -1},
+  };
+  for (const int desplazamiento : {0, 2000000000 - 2000, -2000000000 + 2000})
+    for (const auto& c : casos) {
+      auto m = [&](int x, int y) { return P(x + desplazamiento, y + desplazamiento); };
+      EXPECT_EQ(DentroDelCirculo(m(1105, 0).x, m(1105, 0).y, m(520, 975).x, m(520, 975).y, m(-1105, 0).x,
+                                 m(-1105, 0).y, m(c.d.x, c.d.y).x, m(c.d.x, c.d.y).y),
+                c.esperado)
+          << c.nombre << " at " << desplazamiento;
+    }
+  // A thin triangle 2e9 long: the point 1 unit beside its long side lies
+  // inside its huge circle; the corners of a trapezoid 2e9 by 1 tie.
+  EXPECT_EQ(EnCirculo(P(-1000000000, 0), P(1000000000, 0), P(0, 1), P(0, -1)), 1);
+  EXPECT_EQ(EnCirculo(P(-1000000000, 0), P(1000000000, 0), P(999999999, 1), P(-999999999, 1)), 0);
+  // Directions: north before north-east before east; opposite ends alike.
+  EXPECT_LT(ComparaDirecciones(P(0, 0), P(0, 5), P(0, 0), P(3, 3)), 0);
+  EXPECT_EQ(ComparaDirecciones(P(3, 3), P(0, 0), P(10, 10), P(20, 20)), 0);
+  EXPECT_GT(ComparaDirecciones(P(2000000000, 0), P(-2000000000, 1), P(0, 0), P(2000000000, 0)), 0);
+}

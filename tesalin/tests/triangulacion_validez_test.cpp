@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 
 #include "ayuda_mdt.h"
@@ -34,6 +35,49 @@ int Construye(const std::vector<Pt>& puntos, const Lineas& lineas, const std::ve
     std::fprintf(stderr, "%s\n", d.c_str());
     return 200;
   }) ;
+}
+
+// The same input moved by a whole offset.
+std::vector<Pt> Mueve(std::vector<Pt> v, int dx, int dy) {
+  for (Pt& p : v) p = {p.x + dx, p.y + dy, p.z};
+  return v;
+}
+Lineas Mueve(Lineas lineas, int dx, int dy) {
+  for (auto& l : lineas) l = Mueve(l, dx, dy);
+  return lineas;
+}
+
+// As Construye, and where the input gives a valid model, the input moved by
+// (dx, dy) must give that model moved: 202 when it does not (printed).
+int ConstruyeYMueve(const std::vector<Pt>& puntos, const Lineas& lineas, const std::vector<Pt>& guardados, int dx,
+                    int dy) {
+  return testsupport::run_in_child([&] {
+    std::set<prueba::Tri> modelos[2];
+    for (int k = 0; k < 2; ++k) {
+      const int ox = k == 0 ? 0 : dx, oy = k == 0 ? 0 : dy;
+      const Lineas l = Mueve(lineas, ox, oy);
+      prueba::Modelo m(!l.empty());
+      const int r = m.Run(Mueve(puntos, ox, oy), l);
+      if (r != kMdtOk) {
+        if (k == 0) return r == 200 ? 201 : r;
+        std::fprintf(stderr, "moved: status %d\n", r);
+        return 202;
+      }
+      const std::string d = prueba::Defectos(m.mdt, Mueve(guardados, ox, oy), l);
+      if (!d.empty()) {
+        std::fprintf(stderr, "%s%s\n", k == 0 ? "" : "moved: ", d.c_str());
+        return k == 0 ? 200 : 202;
+      }
+      for (prueba::Tri t : prueba::Triangulos(m.mdt)) {
+        if (k == 0) t = {Pt{t[0].x + dx, t[0].y + dy, t[0].z}, Pt{t[1].x + dx, t[1].y + dy, t[1].z},
+                         Pt{t[2].x + dx, t[2].y + dy, t[2].z}};
+        modelos[k].insert(prueba::Normal(t));
+      }
+    }
+    if (modelos[0] == modelos[1]) return static_cast<int>(kMdtOk);
+    std::fprintf(stderr, "the model moved is not the model of the moved input\n");
+    return 202;
+  });
 }
 
 int Construye(const std::vector<Pt>& puntos, const Lineas& lineas) { return Construye(puntos, lineas, puntos); }
@@ -94,6 +138,46 @@ TEST(TriangulacionValidez, InputsThatOnceFailedGiveValidModels) {
        {{{1000, 1000, 4000}, {5000, 5000, 4000}, {9000, 2000, 6000}}}},
   };
   for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
+}
+
+// Inputs on which decisions once taken with rounded circles gave a broken
+// model reported as built, a model that was not Delaunay (or only at one
+// place of the sheet), or no model at all for points not on one line.
+TEST(TriangulacionValidez, DecisionsTakenExactly) {
+  const std::vector<Caso> casos = {
+      {"six points in a 3 by 5 box, one 6.3e6 units away",
+       {{8177150, 5260196, 298895},
+        {8177148, 5260201, 256046},
+        {8177149, 5260201, 162145},
+        {8177150, 5260199, 13738},
+        {8177151, 5260201, 82828},
+        {8177148, 5260199, 192789},
+        {1900862, 5847717, 50545}},
+       {}},
+      {"four points nearly on one line, the diagonal decided by the in-circle test",
+       {{296, 100, 100273}, {2368, 101, 218683}, {3256, 102, 186064}, {148, 100, 57771}},
+       {}},
+      {"three points in a 1 by 3 span, one 1.3e6 units away",
+       {{864038, 1895200, 350331}, {864038, 1895203, 35499}, {810058, 3236252, 88438}, {864038, 1895201, 319228}},
+       {}},
+      {"three spot heights and two break lines meeting at a point 1 unit from one of them",
+       {{49269, 99795, 35007}, {11641, 99825, 39443}, {80453, 76738, 334532}},
+       {{{49270, 99795, 295722}, {20865, 99264, 293638}}, {{6560, 94834, 43347}, {49270, 99795, 295722}}}},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
+  // Delaunay at the origin and where a job lies alike.
+  const std::vector<Pt> fila = {{0, 100, 369836}, {93, 100, 243474}, {1395, 101, 43988}, {1953, 102, 17861}};
+  EXPECT_EQ(ConstruyeYMueve(fila, {}, fila, 430000000, 580000000), kMdtOk);
+}
+
+// Split points and the feet of split nodes on their digitised segments are
+// worked out in integers: a break line split at (9,29) at the origin was
+// once split at (10,30) at a job's coordinates.
+TEST(TriangulacionValidez, SplitsDoNotDependOnWhereTheSheetLies) {
+  const std::vector<Pt> puntos = {{23, 16, 364919}, {10, 27, 163146}};
+  EXPECT_EQ(ConstruyeYMueve(puntos, {{{5, 34, 358673}, {23, 16, 364919}}, {{32, 9, 369958}, {12, 48, 204460}}}, puntos,
+                            430000000, 580000000),
+            kMdtOk);
 }
 
 // Break lines that once lost a segment or were moved off their course: each
@@ -211,9 +295,10 @@ struct ModeloAjustado : prueba::ModeloAbierto {
 
 // A break segment that cannot be kept is dropped: a node pair split more
 // often than the bound allows, or a half shared by lines with no point for
-// its split within reach of them all. The build ends at once with status
-// 15069 and a message naming each segment dropped. Within the bound, which
-// counts the splits of each pair, and reach the model is built.
+// its split within reach of them all. The model is built all the same, with
+// status 15069, a message naming each segment dropped and the same texts
+// listed by the model. Within the bound, which counts the splits of each
+// pair, and reach every segment is held.
 TEST(TriangulacionValidez, BreakSegmentsThatCannotBeKeptAreReported) {
   // The spot height above the line puts it inside the hull, where it
   // becomes edges only by splits (on the hull it is an edge as it stands).
@@ -242,7 +327,7 @@ TEST(TriangulacionValidez, BreakSegmentsThatCannotBeKeptAreReported) {
       {"one split of each pair", fila, porLaFila, 1, porDefecto, kMdtOk, {}},
       {"the bound", fila, porLaFila, 8, porDefecto, kMdtOk, {}},
       {"shared halves held on every line exactly", {}, deLejos, 8, 0.0, kMdtRupturaSinLados,
-       {tramo + "(319.940, 967.650) - (325.640, 967.400)"}},
+       {tramo + "(319.940, 967.650) - (325.640, 967.400)", tramo + "(306.410, 968.280) - (309.210, 968.150)"}},
       {"shared halves held within reach", {}, deLejos, 8, porDefecto, kMdtOk, {}},
   };
   for (const auto& c : casos) {
@@ -252,11 +337,16 @@ TEST(TriangulacionValidez, BreakSegmentsThatCannotBeKeptAreReported) {
       Nodera::SetFuncionMensaje(Recoge);
       ModeloAjustado m(c.tope, c.alcance);
       const int estado = m.Construye(c.puntos, c.lineas);
-      const std::string defectos = estado == kMdtOk ? prueba::Defectos(m, c.puntos, c.lineas) : "";
+      const bool todas = estado == kMdtOk;
+      const std::string defectos = todas || estado == kMdtRupturaSinLados
+                                       ? prueba::Defectos(m, c.puntos, c.lineas, todas)
+                                       : "";
       std::vector<std::string> tramos;
       for (const std::string& t : g_mensajes)
         if (t.rfind(tramo, 0) == 0) tramos.push_back(t);
-      if (estado == c.estado && tramos == c.mensajes && defectos.empty()) return 0;
+      const bool listados = m.TramosNoConservados() == tramos &&
+                            m.RupturasNoConservadas() == static_cast<int>(tramos.size());
+      if (estado == c.estado && tramos == c.mensajes && defectos.empty() && listados) return 0;
       std::fprintf(stderr, "status %d, %zu segments reported%s%s\n", estado, tramos.size(),
                    tramos.empty() ? "" : ", the first: ", tramos.empty() ? "" : tramos[0].c_str());
       if (!defectos.empty()) std::fprintf(stderr, "%s\n", defectos.c_str());
@@ -264,6 +354,27 @@ TEST(TriangulacionValidez, BreakSegmentsThatCannotBeKeptAreReported) {
     });
     EXPECT_EQ(r, 0) << c.nombre;
   }
+}
+
+// Short break segments that cross nothing, which splitting could not make
+// edges, once refused the whole sheet: the model is built, every segment
+// either held or named.
+TEST(TriangulacionValidez, SegmentsNotHeldLeaveTheModelBuilt) {
+  const std::vector<Pt> puntos = {{12320, 241, 6372}, {11200, 216, 121977}};
+  const Lineas lineas = {{{13160, 260, 240756}, {10290, 198, 256503}}, {{6720, 141, 89195}, {55300, 2942, 104332}},
+                         {{52010, 2614, 44383}, {7140, 147, 22669}},   {{9240, 179, 397987}, {12880, 254, 84516}},
+                         {{60060, 3453, 37237}, {2240, 104, 23418}},   {{13090, 259, 207130}, {7980, 159, 237412}},
+                         {{9800, 189, 379962}, {12880, 254, 84516}}};
+  const int r = testsupport::run_in_child([&] {
+    prueba::ModeloAbierto m(true);
+    const int estado = m.Construye(puntos, lineas);
+    const bool todas = estado == kMdtOk;
+    if (!todas && estado != kMdtRupturaSinLados) return 2;
+    const std::string d = prueba::Defectos(m, puntos, lineas, todas);
+    if (!d.empty()) std::fprintf(stderr, "%s\n", d.c_str());
+    return d.empty() && static_cast<std::size_t>(m.RupturasNoConservadas()) == m.TramosNoConservados().size() ? 0 : 1;
+  });
+  EXPECT_EQ(r, 0);
 }
 
 // Frame points stay within 32 bits: a span of a thousand million units gets
@@ -501,6 +612,19 @@ std::vector<Pt> Racimos(std::mt19937& g) {
 
 std::vector<Pt> Diminutos(std::mt19937& g) { return Dispersos(g, 20, 30); }
 
+// Three to five tight clusters (5 to 15 points within 4 units of a centre)
+// far apart over a span of a million units.
+std::vector<Pt> RacimosLejanos(std::mt19937& g) {
+  std::uniform_int_distribution<int> c(0, 1000000), n(3, 5), m(5, 15), d(-4, 4), z(50000, 150000);
+  std::vector<Pt> v;
+  const int racimos = n(g);
+  for (int k = 0; k < racimos; ++k) {
+    const int cx = c(g), cy = c(g), cuantos = m(g);
+    for (int i = 0; i < cuantos; ++i) v.push_back({cx + d(g), cy + d(g), z(g)});
+  }
+  return v;
+}
+
 std::vector<Pt> CurvaEmpinada(std::mt19937& g) {
   std::uniform_int_distribution<int> n(3, 60), e(1, 50);
   const int cuantos = n(g), escala = e(g);
@@ -696,7 +820,8 @@ TEST(TriangulacionValidez, NearlyParallelBreakLinesKeepTheirOwnCourse) {
 
 // A few hundred generated inputs per family, each build in a child with a
 // time limit: every one gives a valid model, or the status that says its
-// points all lie on one line.
+// points all lie on one line, and the input moved by a whole offset gives
+// the same model moved.
 TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
   const Familia familias[] = {
       {"random", Aleatorios, TresQueNoSeCortan},
@@ -726,6 +851,9 @@ TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
       {"huge spans, break lines", Enormes, TresEnLaCaja, false, 40},
       {"row, lines from afar", Fila, HaciaLaFilaDe},
       {"random, many crossing break lines", Aleatorios, MuchasQueSeCortan},
+      {"clusters far apart", RacimosLejanos, Ninguna, false, 100},
+      {"clusters far apart, break lines between them", RacimosLejanos, EntrePuntos, false, 100},
+      {"tiny spans, break lines through spot heights", Diminutos, EntrePuntos, false, 100},
   };
   for (const Familia& f : familias) {
     int fallos = 0;
@@ -734,7 +862,12 @@ TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
       const std::vector<Pt> dados = f.puntos(g);
       const std::vector<Pt> puntos = SinRepetidos(dados);
       const Lineas lineas = f.lineas(g, puntos);
-      const int r = Construye(f.repetidos ? dados : puntos, lineas, puntos);
+      // Moved as far as to a job's coordinates, or, for a span too large
+      // for that, to the origin.
+      const Caja caja = CajaDe(puntos);
+      const bool cabe = caja.x1 < 1000000000 - 430000000 && caja.y1 < 1000000000 - 580000000;
+      const int dx = cabe ? 430000000 : -(caja.x0 / 2 + caja.x1 / 2), dy = cabe ? 580000000 : -(caja.y0 / 2 + caja.y1 / 2);
+      const int r = ConstruyeYMueve(f.repetidos ? dados : puntos, lineas, puntos, dx, dy);
       if (r != Esperado(puntos, lineas)) {
         ++fallos;
         ADD_FAILURE() << f.nombre << ", case " << k << ": " << r;

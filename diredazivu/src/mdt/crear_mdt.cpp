@@ -22,8 +22,9 @@ constexpr int32_t kModeloNoCreado = 3;
 constexpr int32_t kSinTriangulacion = 4;
 constexpr int32_t kPuntosEnLinea = 5;
 constexpr int32_t kExtensionExcesiva = 6;
-constexpr int32_t kRupturaNoConservada = 7;
 constexpr int32_t kDemasiadosCodigosRuptura = 8;
+// The model was written without some break segments it could not hold.
+constexpr int32_t kModeloSinAlgunasRupturas = 9;
 constexpr int32_t kUnidadesInvalidas = 96;
 constexpr int32_t kListaNoLeida = 97;
 constexpr int32_t kDibujoNoAbierto = 98;
@@ -36,7 +37,6 @@ int32_t estado_de_construccion(int r) {
     case Nodera::kMdtSinTriangulacion:
     case Nodera::kMdtSinRejilla: return kPuntosEnLinea;
     case Nodera::kMdtMarcoFueraDeRango: return kExtensionExcesiva;
-    case Nodera::kMdtRupturaSinLados: return kRupturaNoConservada;
     case Nodera::kMdtDemasiadasRupturas: return kDemasiadosCodigosRuptura;
     default: return kSinTriangulacion;
   }
@@ -108,9 +108,12 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
   }
   auto mdt = std::make_unique<Nodera::CTriangulacion>(&semilla, parametros(), true);
   const int r = mdt->Run(dibujo, true, nullptr, 0.1, 0);
-  if (r != Nodera::kMdtOk) return estado_de_construccion(r);
+  // A model built without some break segments is written all the same.
+  const bool sinAlgunas = r == Nodera::kMdtRupturaSinLados;
+  if (r != Nodera::kMdtOk && !sinAlgunas) return estado_de_construccion(r);
   if (ruta_modelo == nullptr || *ruta_modelo == '\0') return kModeloNoCreado;
-  return escribe(*mdt, ruta_modelo);
+  const int32_t escrito = escribe(*mdt, ruta_modelo);
+  return escrito == kModeloEscrito && sinAlgunas ? kModeloSinAlgunasRupturas : escrito;
 }
 
 }  // namespace
@@ -132,6 +135,6 @@ int32_t PtCurvas(const char* dibujo, const char* lista_modelo, const char* lista
     if (vfs::output_is_input({texto_argumento(tareas)}, entradas)) return kTareasNoCreadas;
     return crea(dibujo, lista_modelo, modelo.c_str(), unidades);
   });
-  if (r != kModeloEscrito) return r;
+  if (r != kModeloEscrito && r != kModeloSinAlgunasRupturas) return r;
   return comprueba_curvas(dibujo, modelo, lista, tareas, cuenta, unidades, desplazamiento, tolerancia);
 }

@@ -1,0 +1,83 @@
+// The plane predicates every triangulation decision is taken with, exact on
+// integer coordinates: orientation, in-circle and the order of directions.
+// Differences of 32-bit coordinates are exact in doubles, so a
+// floating-point evaluation with a proven error bound answers almost every
+// case and exact integers answer the rest.
+#pragma once
+#include <cmath>
+
+#include "coor.h"
+
+namespace Nodera {
+
+// (b - a) x (c - a), exact: positive when c lies left of a -> b, negative
+// when right, 0 on its line.
+inline __int128 Cruz(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c) {
+  return (static_cast<__int128>(b.x) - a.x) * (static_cast<__int128>(c.y) - a.y) -
+         (static_cast<__int128>(b.y) - a.y) * (static_cast<__int128>(c.x) - a.x);
+}
+inline int Giro(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c) {
+  const __int128 g = Cruz(a, b, c);
+  return (g > 0) - (g < 0);
+}
+
+namespace predicados {
+
+// The in-circle determinant in exact integers: the differences to d.
+int EnCirculoExacto(long long adx, long long ady, long long bdx, long long bdy, long long cdx, long long cdy);
+
+}  // namespace predicados
+
+// Sign of the in-circle determinant of d against a, b, c: with a, b, c
+// counter-clockwise positive when d lies strictly inside their circle,
+// negative outside, 0 on it (or with a, b, c on one line, d on that line).
+inline int EnCirculo(long long ax, long long ay, long long bx, long long by, long long cx, long long cy,
+                     long long dx, long long dy) {
+  const long long iadx = ax - dx, iady = ay - dy, ibdx = bx - dx, ibdy = by - dy, icdx = cx - dx,
+                  icdy = cy - dy;
+  const double adx = static_cast<double>(iadx), ady = static_cast<double>(iady);
+  const double bdx = static_cast<double>(ibdx), bdy = static_cast<double>(ibdy);
+  const double cdx = static_cast<double>(icdx), cdy = static_cast<double>(icdy);
+  const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+  const double cdxady = cdx * ady, adxcdy = adx * cdy;
+  const double adxbdy = adx * bdy, bdxady = bdx * ady;
+  const double alift = adx * adx + ady * ady;
+  const double blift = bdx * bdx + bdy * bdy;
+  const double clift = cdx * cdx + cdy * cdy;
+  const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+  const double permanente = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
+                            (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
+                            (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
+  // The bound of the rounding error of that evaluation when the differences
+  // are exact (10 + 96 eps) eps, eps = 2^-53, taken a little larger.
+  constexpr double kCota = 1.2e-15;
+  const double cota = kCota * permanente;
+  if (det > cota) return 1;
+  if (-det > cota) return -1;
+  return predicados::EnCirculoExacto(iadx, iady, ibdx, ibdy, icdx, icdy);
+}
+
+inline int EnCirculo(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c, const CCoor3D<int>& d) {
+  return EnCirculo(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+}
+
+// Where d lies against the circle through a, b, c in whichever order they
+// turn: 1 strictly inside, 0 on it, -1 outside; -1 also when a, b, c lie on
+// one line (no circle).
+inline int DentroDelCirculo(long long ax, long long ay, long long bx, long long by, long long cx, long long cy,
+                            long long dx, long long dy) {
+  const __int128 g = static_cast<__int128>(bx - ax) * (cy - ay) - static_cast<__int128>(by - ay) * (cx - ax);
+  if (g == 0) return -1;
+  const int s = EnCirculo(ax, ay, bx, by, cx, cy, dx, dy);
+  return g > 0 ? s : -s;
+}
+
+// The order of two directions of segments, each taken from its smaller end
+// to its larger one (x, then y, then z) and measured clockwise from north:
+// the sign of direction(u1 u2) - direction(v1 v2). Such a direction lies in
+// [0, pi), where the cross product orders directions exactly; a segment of
+// no length in plan counts as pointing west (3 pi / 2), after all others.
+int ComparaDirecciones(const CCoor3D<int>& u1, const CCoor3D<int>& u2, const CCoor3D<int>& v1,
+                       const CCoor3D<int>& v2);
+
+}  // namespace Nodera
