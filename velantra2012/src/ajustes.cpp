@@ -17,8 +17,11 @@ namespace {
 
 // The INI file is read and written as plain text: a value is the text after
 // the "=" of its line, as a person typing it means it (commas, backslashes
-// and quotes included); a line without "=" that follows a value continues
-// it on a new line. A value holding a character Qt's INI syntax reads
+// and quotes included). A line beginning with ";" or "#" is a comment, as in
+// Qt's own reader; a line without "=" that is no comment means nothing. Both
+// are kept where they stand when the file is written again: each is held
+// under a key of its own that sorts right after the key it follows (see
+// kNota). A value holding a character Qt's INI syntax reads
 // otherwise (\ , ; = "), a control character or blanks at its ends is written
 // between quotes with the escapes \\, \" and \xHH, a form both this reader
 // and Qt's own understand. A quoted value whose backslashes all open one of
@@ -32,6 +35,19 @@ namespace {
 // without it, an unquoted value whose backslashes all open such escapes is
 // read as that syntax.
 constexpr char kCabecera[] = "; Velantra2012: valores en texto plano";
+
+// The mark that opens the key of a kept line: a control character, so that
+// no typed key holds it and the key sorts right after the one it follows
+// ("BDMapas" < "BDMapas\x01 0001" < "BDMapasX").
+constexpr QChar kNota = QChar(0x01);
+
+// The key of the n-th kept line of the file, standing after key (empty at a
+// section's start).
+QString ClaveDeNota(const QString& clave, int n) {
+  return clave + kNota + QString::number(n).rightJustified(6, '0');
+}
+
+bool EsNota(const QString& clave) { return clave.contains(kNota); }
 
 bool EntreComillas(const QString& valor) {
   return valor.size() >= 2 && valor.startsWith('"') && valor.endsWith('"');
@@ -137,30 +153,28 @@ QString Nombre(const QString& texto, bool plano) {
 
 bool LeerIni(QIODevice& dispositivo, QSettings::SettingsMap& mapa) {
   QString seccion;
-  QString anterior;  // the key whose value the next line may continue
-  const QList<QByteArray> lineas = dispositivo.readAll().split('\n');
+  QString anterior;  // the key a kept line follows
+  int notas = 0;
+  QList<QByteArray> lineas = dispositivo.readAll().split('\n');
   const bool plano = lineas.first().trimmed() == kCabecera;
+  if (plano) lineas.removeFirst();
   for (const QByteArray& bytes : lineas) {
     QString linea = QString::fromStdString(vfs::text_to_utf8(bytes.toStdString()));
     if (linea.endsWith('\r')) linea.chop(1);
     const QString limpia = linea.trimmed();
-    if (limpia.isEmpty() || limpia.startsWith(';')) {
-      anterior.clear();
-      continue;
-    }
+    if (limpia.isEmpty()) continue;
     if (limpia.startsWith('[') && limpia.endsWith(']')) {
       seccion = Nombre(limpia.mid(1, limpia.size() - 2), plano);
       if (seccion.compare("General", Qt::CaseInsensitive) == 0) seccion.clear();
-      anterior.clear();
+      anterior = seccion.isEmpty() ? QString() : seccion + '/';
       continue;
     }
     const qsizetype igual = linea.indexOf('=');
-    if (igual < 0) {
-      if (!anterior.isEmpty()) mapa[anterior] = mapa[anterior].toString() + '\n' + limpia;
+    if (limpia.startsWith(';') || limpia.startsWith('#') || igual < 0) {
+      mapa.insert(ClaveDeNota(anterior, ++notas), linea);
       continue;
     }
     const QString clave = Nombre(linea.left(igual), plano);
-    anterior.clear();
     if (clave.isEmpty()) continue;
     anterior = seccion.isEmpty() ? clave : seccion + '/' + clave;
     mapa.insert(anterior, Valor(linea.mid(igual + 1), plano));
@@ -174,14 +188,19 @@ bool EscribirIni(QIODevice& dispositivo, const QSettings::SettingsMap& mapa) {
   bool primera = true;
   for (auto it = mapa.cbegin(); it != mapa.cend(); ++it) {
     const qsizetype barra = it.key().indexOf('/');
+    // Lines kept from before the first section stand before it.
+    const bool cabeza = primera && barra < 0 && it.key().startsWith(kNota);
     const QString esta = barra < 0 ? QString("General") : it.key().left(barra);
-    if (primera || esta != seccion) {
+    if (!cabeza && (primera || esta != seccion)) {
       if (!primera) texto += '\n';
       texto += '[' + esta + "]\n";
       seccion = esta;
       primera = false;
     }
-    texto += it.key().mid(barra + 1) + '=' + Escapar(it.value().toString()) + '\n';
+    if (EsNota(it.key()))
+      texto += it.value().toString() + '\n';
+    else
+      texto += it.key().mid(barra + 1) + '=' + Escapar(it.value().toString()) + '\n';
   }
   const QByteArray bytes = texto.toUtf8();
   return dispositivo.write(bytes) == bytes.size();

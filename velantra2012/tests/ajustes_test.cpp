@@ -114,7 +114,8 @@ TEST_F(Ajustes_, AValueTypedInAFileTheProgramWroteReadsAsTypedAndIsSavedAsRead) 
       "Hex=\"\\x10000041\"\n"
       "Nul=\"\\0abc\"\n"
       "Dos=línea uno\n"
-      "línea dos\n";
+      "línea dos\n"
+      "Tres=3\n";
   write_file(fichero, texto);
   const Entrada casos[] = {
       {"Settings", "Q7", "/datos/España/Mapas.mdb"},
@@ -122,7 +123,8 @@ TEST_F(Ajustes_, AValueTypedInAFileTheProgramWroteReadsAsTypedAndIsSavedAsRead) 
       {"Settings", "Ruta", "C:\\trabajos\\nuevo\\tabla.mdb"},
       {"Settings", "Hex", "\\x10000041"},
       {"Settings", "Nul", "\\0abc"},
-      {"Settings", "Dos", "línea uno\nlínea dos"},
+      {"Settings", "Dos", "línea uno"},  // the line without "=" means nothing
+      {"Settings", "Tres", "3"},
   };
   for (int vuelta = 0; vuelta < 2; ++vuelta) {
     for (const auto& caso : casos) {
@@ -132,6 +134,57 @@ TEST_F(Ajustes_, AValueTypedInAFileTheProgramWroteReadsAsTypedAndIsSavedAsRead) 
   }
   EXPECT_EQ(read_file(fichero).find("\xEF\xBF\xBD"), std::string::npos) << read_file(fichero);
   EXPECT_EQ(read_file(fichero).find('\0'), std::string::npos) << read_file(fichero);
+}
+
+// Notes a person keeps in the file: comments and stray lines without "="
+// are never part of a value, and stay where they were typed when the
+// program writes the file again, in a file the program wrote and in one of
+// an earlier version alike.
+TEST_F(Ajustes_, CommentsAndStrayLinesAreNoValueAndStayWhereTheyWere) {
+  const char* cabeceras[] = {"; Velantra2012: valores en texto plano\n", ""};
+  for (const char* cabecera : cabeceras) {
+    const std::string notas[] = {
+        "; notas de quien trabaja",
+        "# trabajo de demostración",
+        "----",
+        "  # sangrado",
+        "#[Settings]",
+    };
+    write_file(fichero, std::string(cabecera) + notas[0] +
+                            "\n[Settings]\n"
+                            "BDMapas=/datos/demo/Mapas.mdb\n" +
+                            notas[1] + "\n" + notas[2] + "\n" +
+                            "FicheroVexo=/datos/demo/h1.bin\n" + notas[3] +
+                            "\n"
+                            "[Control Geometrico]\n" +
+                            notas[4] + "\ntxt3=7.5\n");
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+      const Entrada casos[] = {
+          {"Settings", "BDMapas", "/datos/demo/Mapas.mdb"},
+          {"Settings", "FicheroVexo", "/datos/demo/h1.bin"},
+          {"Control Geometrico", "txt3", "7.5"},
+      };
+      for (const auto& caso : casos) {
+        EXPECT_EQ(Ajustes::Leer(caso.seccion, caso.clave, "sin valor").toStdString(), caso.texto)
+            << caso.clave << "\n" << read_file(fichero);
+      }
+      const QSettings qt(Ajustes::Fichero(), QSettings::IniFormat);
+      EXPECT_EQ(qt.value("Settings/BDMapas").toString(), "/datos/demo/Mapas.mdb") << read_file(fichero);
+      Ajustes::Guardar("Settings", "MainTop", QString::number(20 + vuelta));  // the file is written again
+      // Each kept line right after the line it followed (sections come in
+      // the order of their names).
+      const std::string texto = read_file(fichero);
+      const std::string vecinos[] = {
+          "; Velantra2012: valores en texto plano\n" + notas[0] + "\n",
+          "BDMapas=/datos/demo/Mapas.mdb\n" + notas[1] + "\n" + notas[2] + "\nFicheroVexo=",
+          "FicheroVexo=/datos/demo/h1.bin\n" + notas[3] + "\n",
+          "[Control Geometrico]\n" + notas[4] + "\ntxt3=7.5\n",
+      };
+      for (const std::string& trozo : vecinos) EXPECT_NE(texto.find(trozo), std::string::npos) << trozo << " in\n" << texto;
+      EXPECT_EQ(texto.find("[General]"), std::string::npos) << texto;
+      EXPECT_EQ(texto.find(notas[1], texto.find(notas[1]) + 1), std::string::npos) << "kept once\n" << texto;
+    }
+  }
 }
 
 TEST_F(Ajustes_, AFileTheEarlierVersionWroteReadsAsItWasWritten) {
