@@ -38,12 +38,18 @@ int32_t LeerEntero(const char* columna) {
 // Compares one character of a path: case ignored, '\' and '/' alike.
 QChar Normal(QChar c) { return c == '\\' ? QChar('/') : c.toCaseFolded(); }
 
+bool EsSeparador(QChar c) { return c == '\\' || c == '/'; }
+
+// Whether the path lies in the folder prefijo names (or is that folder):
+// its leading folders equal the prefix's, compared whole, so that
+// "C:\J10\h.bin" does not lie in "C:\J1". An empty prefix holds every path.
 bool EmpiezaPor(const QString& ruta, const QString& prefijo) {
   if (prefijo.size() > ruta.size()) return false;
   for (qsizetype i = 0; i < prefijo.size(); ++i) {
     if (Normal(ruta[i]) != Normal(prefijo[i])) return false;
   }
-  return true;
+  return prefijo.isEmpty() || ruta.size() == prefijo.size() || EsSeparador(prefijo.back()) ||
+         EsSeparador(ruta[prefijo.size()]);
 }
 
 }  // namespace

@@ -28,6 +28,12 @@ TEST(ReubicarRuta, ReplacesTheOldPrefixOnlyWhenThePathStartsWithIt) {
       {"h.bin", "", "/datos/", "/datos/h.bin"},  // only a new prefix: put in front
       {"", "", "/datos/", ""},
       {"  \\\\srv\\j\\h.bin", "  \\\\SRV\\J ", " /mnt/j ", "/mnt/j/h.bin"},
+      // Folders are compared whole: a folder whose name only starts like the prefix's is another.
+      {"C:\\Trabajos\\J10\\h.bin", "C:\\Trabajos\\J1", "D:\\J1", "C:/Trabajos/J10/h.bin"},
+      {"C:\\Trabajos\\J1.old\\h.bin", "C:\\Trabajos\\J1", "D:\\J1", "C:/Trabajos/J1.old/h.bin"},
+      {"C:\\Trabajos\\J1h.bin", "C:\\Trabajos\\J1", "D:\\J1", "C:/Trabajos/J1h.bin"},
+      {"C:\\Trabajos\\J10\\h.bin", "C:\\Trabajos\\", "D:\\T\\", "D:/T/J10/h.bin"},  // prefix ending in a separator
+      {"C:/Trabajos/J1/sub/h.bin", "c:\\trabajos\\j1", "/d/J1", "/d/J1/sub/h.bin"},
   };
   for (const auto& caso : casos) {
     EXPECT_EQ(ReubicarRuta(caso.ruta, caso.antiguo, caso.nuevo), QString(caso.resultado)) << caso.ruta;
