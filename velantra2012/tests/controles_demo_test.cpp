@@ -237,12 +237,16 @@ TEST_F(ControlesDemo, EditingStagesOfTheGeometricControlSayWhatTheyChanged) {
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   const std::string informe = read_file(carpeta + "/hojas/ControlGeometrico.txt");
   for (const char* linea :
-       {"--->Juntando entidades  entidades cambiadas=2 nuevas=1   ret=0\r\n",
+       // A line rewritten at the end of the drawing as the new version of
+       // its deleted record is a changed entity, not a new one: the two
+       // joined lines are two changed and none new, the two split axes two
+       // changed and two new pieces, the 3DT line that got a vertex one changed.
+       {"--->Juntando entidades  entidades cambiadas=2 nuevas=0   ret=0\r\n",
         ".ZFija1.task.xml  errores = 1  entidades cambiadas=1 nuevas=0; ret = 0\r\n",
         ".BajaZ.task.xml  errores = 1  entidades cambiadas=1 nuevas=0; ret = 0\r\n",
-        "--->Tramificando los ejes  entidades cambiadas=2 nuevas=4   ret=0\r\n",
+        "--->Tramificando los ejes  entidades cambiadas=2 nuevas=2   ret=0\r\n",
         "  entidades cambiadas=1 nuevas=0   ret=0\r\n------->Tolerancias utilizadas Min=20  Max=100\r\n",
-        "  errores=0  entidades cambiadas=1 nuevas=1   ret=0\r\n------->Tolerancias utilizadas  Max=100 Min=20\r\n"}) {
+        "  errores=0  entidades cambiadas=1 nuevas=0   ret=0\r\n------->Tolerancias utilizadas  Max=100 Min=20\r\n"}) {
     EXPECT_NE(informe.find(linea), std::string::npos) << linea << informe;
   }
   EXPECT_EQ(Vivos(m, "040101").size(), 4u);

@@ -1,8 +1,11 @@
 #include "control/comprobaciones_geometricas.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "comando.h"
@@ -48,7 +51,10 @@ void Intentar(const Contexto& c, const std::function<void()>& paso) {
 // libraries mark records deleted or rewrite them where they stand, and
 // append what they write: a record of the file as it was keeps its offset,
 // so afterwards those whose bytes differ were changed and those past the old
-// end are new.
+// end were written by the stage. An entity the stage edits by deleting its
+// record and appending the new version is one changed entity: an appended
+// record of the kind and code of a record the stage deleted is taken as
+// such a version. The other appended live records are the new entities.
 class Edicion {
  public:
   explicit Edicion(const QString& m) : m_(m), leido_(ModuloDeModelo::LeerDibujo(m, antes_)) {}
@@ -58,25 +64,41 @@ class Edicion {
     vexo::FileBytes despues;
     if (!leido_ || !ModuloDeModelo::LeerDibujo(m_, despues)) return "  entidades cambiadas=? nuevas=?";
     int cambiadas = 0, nuevas = 0;
+    std::map<std::string, int> borrados;  // by kind and code, the records the stage deleted
+    vexo::Header h;
     for (std::size_t at = 0;;) {
-      const vexo::ReadInfo r = vexo::measure_record(antes_, at);
+      const vexo::ReadInfo r = vexo::measure_record(antes_, at, h);
       if (r.result != vexo::kRead) break;
       const auto registro = antes_.begin() + static_cast<std::ptrdiff_t>(at);
-      cambiadas += at + r.size > despues.size() ||
-                   !std::equal(registro, registro + static_cast<std::ptrdiff_t>(r.size),
-                               despues.begin() + static_cast<std::ptrdiff_t>(at));
+      const bool cambiada = at + r.size > despues.size() ||
+                            !std::equal(registro, registro + static_cast<std::ptrdiff_t>(r.size),
+                                        despues.begin() + static_cast<std::ptrdiff_t>(at));
+      cambiadas += cambiada;
+      if (cambiada && h.status == vexo::kStatusLive && at + vexo::kStatusOffset < despues.size() &&
+          despues[at + vexo::kStatusOffset] == static_cast<unsigned char>(vexo::kStatusDeleted)) {
+        ++borrados[Clase(h)];
+      }
       at += r.size;
     }
     for (std::size_t at = antes_.size();;) {
-      const vexo::ReadInfo r = vexo::measure_record(despues, at);
+      const vexo::ReadInfo r = vexo::measure_record(despues, at, h);
       if (r.result != vexo::kRead) break;
-      ++nuevas;
+      if (h.status == vexo::kStatusLive) {
+        int& versiones = borrados[Clase(h)];
+        if (versiones > 0)
+          --versiones;
+        else
+          ++nuevas;
+      }
       at += r.size;
     }
     return "  entidades cambiadas=" + N(cambiadas) + " nuevas=" + N(nuevas);
   }
 
  private:
+  static std::string Clase(const vexo::Header& h) {
+    return h.kind + std::string(h.code, strnlen(h.code, sizeof h.code));
+  }
   QString m_;
   vexo::FileBytes antes_;
   bool leido_;
