@@ -35,6 +35,9 @@ FrmTabla::FrmTabla(QWidget* parent)
   DataGrid1_->setModel(modelo_);
   DataGrid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DataGrid1_->setEnabled(false);
+  // Long paths keep their ends, the file name included; the whole text is
+  // the cell's tooltip.
+  DataGrid1_->setTextElideMode(Qt::ElideMiddle);
   connect(DataGrid1_->horizontalHeader(), &QHeaderView::sectionClicked, this, &FrmTabla::Ordenar);
   connect(DataGrid1_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { MostrarPosicion(); });
   connect(modelo_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* casilla) {
@@ -95,6 +98,7 @@ bool FrmTabla::Cargar(const QString& orden) {
     QList<QStandardItem*> fila;
     for (size_t c = primera; c < datos.fields().size(); ++c) {
       auto* casilla = new QStandardItem(UtilBD::TextoCampo(datos.fields()[c]));
+      casilla->setToolTip(casilla->text());
       casilla->setFlags(casilla->flags() & ~Qt::ItemIsEditable);
       fila << casilla;
     }
@@ -123,6 +127,8 @@ bool FrmTabla::Cargar(const QString& orden) {
   for (auto& fila : filas) modelo_->appendRow(fila);
   rellenando_ = false;
   consultaActual_ = consulta_ + orden;
+  // The count of changed rows under its whole heading.
+  if (cambio_) DataGrid1_->resizeColumnToContents(0);
   DataGrid1_->setEnabled(true);
   DataGrid1_->setVisible(true);
   if (modelo_->rowCount() > 0) DataGrid1_->setCurrentIndex(modelo_->index(0, 0));

@@ -208,6 +208,8 @@ TEST_F(Navegador, AStatementThatChangesRowsShowsHowMany) {
   ASSERT_NE(tabla, nullptr);
   ASSERT_EQ(tabla->Modelo()->columnCount(), 1);
   EXPECT_EQ(tabla->Modelo()->horizontalHeaderItem(0)->text(), "Filas cambiadas");
+  // The heading is not cut short.
+  EXPECT_GE(tabla->DataGrid1()->columnWidth(0), tabla->DataGrid1()->horizontalHeader()->sectionSizeHint(0));
   EXPECT_EQ(Columna(tabla, 0), QStringList{"2"});
   // Clicking the column runs nothing again.
   tabla->Ordenar(0);
@@ -344,6 +346,12 @@ TEST_F(SelectorMapas, EstadoChangesInTheMapTablesWindow) {
   for (int c = 0; c < modelo->columnCount(); ++c) titulos << modelo->horizontalHeaderItem(c)->text();
   EXPECT_EQ(titulos, (QStringList{"Estado", "FicheroVexo", "Corona"}));
   EXPECT_EQ(Columna(tabla, 0), (QStringList{"True", "False", "True"}));
+  // A long path keeps its file name in sight; the whole path is the cell's tooltip.
+  EXPECT_EQ(tabla->DataGrid1()->textElideMode(), Qt::ElideMiddle);
+  for (int r = 0; r < modelo->rowCount(); ++r) {
+    EXPECT_EQ(modelo->index(r, 1).data(Qt::ToolTipRole).toString(), modelo->item(r, 1)->text()) << r;
+  }
+  EXPECT_EQ(modelo->index(1, 1).data(Qt::ToolTipRole).toString(), "C:\\J1\\h2.bin");
   // Only the Estado boxes change; no cell is edited as text.
   for (int r = 0; r < modelo->rowCount(); ++r) {
     for (int c = 0; c < modelo->columnCount(); ++c) {
