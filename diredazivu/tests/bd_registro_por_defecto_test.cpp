@@ -289,7 +289,9 @@ void enlaces_con_filas(const Trabajo& t, const std::string& contexto) {
   for (const auto& e : f.entidades) {
     if (!e->Viva()) continue;
     for (const CEnlace& l : e->Enlaces()) {
-      if (l.table == 10) EXPECT_TRUE(filas.count(std::to_string(l.mslink))) << contexto << " mslink " << l.mslink;
+      if (l.table == 10) {
+        EXPECT_TRUE(filas.count(std::to_string(l.mslink))) << contexto << " mslink " << l.mslink;
+      }
     }
   }
   EXPECT_EQ(sqlite(t.atributos, "SELECT count(*) - count(DISTINCT mslink) FROM Edificios"), "0\n") << contexto;

@@ -212,7 +212,7 @@ TEST_F(Bta, MarkerValuesTheColumnCannotHoldNeverReachTheTable) {
   EXPECT_NE(vias.find("Nombre (String) = " + largo.substr(0, 30) + "\n"), std::string::npos) << vias;
   EXPECT_NE(vias.find("Tramos (Integer64) = (null)"), std::string::npos) << vias;
   const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
-  for (const std::string linea : {"ERROR: No se puede asignar el valor " + largo + " el campo n\xC2\xBA" "2 de la tabla Vias",
+  for (const std::string& linea : {"ERROR: No se puede asignar el valor " + largo + " el campo n\xC2\xBA" "2 de la tabla Vias",
                                   std::string("ERROR: No se puede asignar el valor H1001 el campo n\xC2\xBA" "3 de la tabla Vias")})
     EXPECT_NE(log.find(linea), std::string::npos) << linea << "\n" << log;
 }
@@ -263,7 +263,9 @@ TEST_F(Bta, NumbersReachTheTableAsTheDatabaseHoldsThem) {
     campo.erase(campo.find_last_not_of(' ') + 1);
     EXPECT_EQ(campo, c.dbf) << nombre;
     desde += ancho;
-    if (*c.log) EXPECT_NE(log.find(c.log), std::string::npos) << c.log << "\n" << log;
+    if (*c.log) {
+      EXPECT_NE(log.find(c.log), std::string::npos) << c.log << "\n" << log;
+    }
   }
 }
 

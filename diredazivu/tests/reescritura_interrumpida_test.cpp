@@ -73,7 +73,9 @@ TEST(ReescrituraInterrumpida, ElDibujoEsElOriginalOElResultadoCompleto) {
     const std::string bytes = testsupport::read_file(ruta);
     const bool es_original = bytes == original;
     ASSERT_TRUE(es_original || bytes == resultado) << "kill " << vez << ": a mixture of " << bytes.size() << " bytes";
-    if (completo) EXPECT_FALSE(es_original) << "kill " << vez;
+    if (completo) {
+      EXPECT_FALSE(es_original) << "kill " << vez;
+    }
     (completo ? completos : interrumpidos) += 1;
   }
   RecordProperty("completos", completos);

@@ -144,7 +144,9 @@ TEST(Binselec2, FailuresLeaveTheDrawingAndTheEarlierOutputAlone) {
     if (c.salida_anterior) testsupport::write_file(c.salida, "anterior");
     EXPECT_EQ(Binselec2(c.dibujo.data(), c.salida.data(), c.lista.c_str()), c.resultado);
     EXPECT_EQ(d.bytes(), antes);
-    if (c.salida_anterior) EXPECT_EQ(testsupport::read_file(c.salida), "anterior");
+    if (c.salida_anterior) {
+      EXPECT_EQ(testsupport::read_file(c.salida), "anterior");
+    }
   }
   EXPECT_EQ(testsupport::read_file(lista_bin), "120\n");
 }

@@ -193,7 +193,9 @@ TEST(Nodalex2004, ElDibujoDeErroresNoEsElFicheroTopologico) {
     std::string bin = t.dibujo(), top = t.topologia(), err = enlace, lis = t.lista();
     int32_t h = 1, a = 1, b = 1, c = 1;
     EXPECT_EQ(Nodalex2004(bin.data(), top.data(), err.data(), lis.data(), &h, &a, &b, &c), 2);
-    if (f != "simbolico sin destino") EXPECT_EQ(testsupport::read_file(t.topologia()), "anterior");
+    if (f != "simbolico sin destino") {
+      EXPECT_EQ(testsupport::read_file(t.topologia()), "anterior");
+    }
     else EXPECT_EQ(testsupport::read_file(t.topologia()), "");  // the empty error drawing, no topology
   }
 }

@@ -240,7 +240,9 @@ TEST(LineaMemoria, AFailedCopyOfADrawingKeepsNothing) {
         fallo = true;
       }
       falla_tras = 0;
-      if (!fallo) EXPECT_EQ(cantidad, fuente.Cantidad());
+      if (!fallo) {
+        EXPECT_EQ(cantidad, fuente.Cantidad());
+      }
       EXPECT_EQ(prueba::BytesVivos(), antes) << "allocation " << k;
     }
   }

@@ -214,7 +214,9 @@ TEST(ListaPuntosX, AFailedStackingLeavesTheBandAsItWas) {
         CListaPuntosX banda;
         CPuntoMdt* n = nullptr;
         ASSERT_TRUE(banda.Apila(CPunto<int>(10, 10, 0), n));
-        if (!enOrden) ASSERT_TRUE(banda.Apila(CPunto<int>(5, 5, 0), n));
+        if (!enOrden) {
+          ASSERT_TRUE(banda.Apila(CPunto<int>(5, 5, 0), n));
+        }
         const int cuantos = banda.Cantidad();
         fallo = false;
         prueba::FallaReserva(k);

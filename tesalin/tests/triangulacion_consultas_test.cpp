@@ -81,7 +81,9 @@ TEST(TriangulacionLados, EveryPairInBothOrdersAgreesWithTheTriangles) {
           const CTriangulo& tri = m.T(t[k]);
           EXPECT_EQ(tri.DameLado(static_cast<int>(a), static_cast<int>(b)) + 1, static_cast<int>(l[k]));
         }
-        if (hallados == 2) EXPECT_NE(t[0], t[1]);
+        if (hallados == 2) {
+          EXPECT_NE(t[0], t[1]);
+        }
       }
   }
 }

@@ -202,7 +202,7 @@ TEST_F(TraducirDemo, BCNTranslatesEverySheetOfTheJob) {
       const int codigo = vexo::code_number(r.header);
       centroides += codigo == 90102 || codigo == 20102 || codigo == 30102 || codigo == 10104;
       if (r.header.kind != vexo::kKindLine || r.points.size() < 2 || tipo_grafico.at(codigo) == "0") continue;
-      testsupport::bcn::RegistroBcn linea{vexo::code_text(r.header), {}, {}};
+      testsupport::bcn::RegistroBcn linea{vexo::code_text(r.header), {}, {}, {}};
       for (const auto& p : r.points) linea.puntos.push_back({p.z, p.x, p.y});
       esperadas.push_back(linea);
     }

@@ -26,7 +26,7 @@ void FrmBorraAtributoACodigo::Procesar(int fila) {
   int32_t codigo = Vb::CLng(Vb::Val(texto));
   const QString mapa = Module1::FicheroVexoActivo;
   Module1::MostrarEstado("Borrando atributos del código " + texto + ": " + mapa);
-  resultados_.push_back({"código " + texto, SinCongelar([&] { return Dll::BorrarAtrACod(mapa, codigo); })});
+  resultados_.push_back({"código " + texto, SinCongelar([&] { return Dll::BorrarAtrACod(mapa, codigo); }), {}});
 }
 
 void FrmBorraAtributoACodigo::Terminar() {

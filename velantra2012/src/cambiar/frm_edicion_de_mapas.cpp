@@ -40,10 +40,10 @@ void FrmEdicionDeMapas::Command1_Click(int Index) {
       const QString nombre = mapa;
       if (ordenar_) {
         Ocupado ocupado("Ordenando atributos del fichero " + mapa);
-        resultados.push_back({nombre, SinCongelar([&] { return Dll::OrdenarAtrVexo(mapa); })});
+        resultados.push_back({nombre, SinCongelar([&] { return Dll::OrdenarAtrVexo(mapa); }), {}});
       } else {
         Module1::MostrarEstado(mapa);
-        resultados.push_back({nombre, SinCongelar([&] { return Dll::InsertarVertices(mapa); })});
+        resultados.push_back({nombre, SinCongelar([&] { return Dll::InsertarVertices(mapa); }), {}});
       }
     });
     if (!ordenar_) Dialogos::Mensaje(BucleDeMapas::TextoFinal("Trabajo terminado", resultados));
