@@ -154,7 +154,10 @@ void ImprimirRejilla(const QString& titulo, const QTableWidget* rejilla, QPrinte
   }
 
   QPainter pintor;
-  if (!pintor.begin(destino)) return;
+  if (!pintor.begin(destino)) {
+    throw ComandoDetenido("No se ha impreso nada: no hay impresora o no se pudo abrir" +
+                          (destino->printerName().isEmpty() ? QString() : " (" + destino->printerName() + ")"));
+  }
   const double puntos_por_mm = destino->resolution() / 25.4;
   auto escribir = [&](double x_mm, double y_mm, const QString& texto) {
     const QRectF caja(x_mm * puntos_por_mm, y_mm * puntos_por_mm, 1e6, 1e6);

@@ -55,7 +55,9 @@ void LlenarRejilla(jet::Recordset& datos, QTableWidget* rejilla);
 void RepartirColumnas(QTableWidget* rejilla);
 // Prints the title and the grid's data columns, positions in millimetres:
 // title in bold at (10, 10), column titles at row 20, rows from 25 every 5,
-// a new page after 270. Without a printer, the default printer is used.
+// a new page after 270. Without a printer, the default printer is used; a
+// printer that cannot be opened (none there) stops the command, saying that
+// nothing was printed.
 void ImprimirRejilla(const QString& titulo, const QTableWidget* rejilla, QPrinter* impresora = nullptr);
 
 }  // namespace UtilBD

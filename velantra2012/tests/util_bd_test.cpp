@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "comando.h"
 #include "entorno_prueba.h"
 #include "util_bd.h"
 #include "vb.h"
@@ -224,6 +225,22 @@ const Palabra* Buscar(const std::vector<Palabra>& palabras, const std::string& t
 }
 
 }  // namespace
+
+// A printer that cannot be opened prints nothing, and says so.
+TEST_F(Rejillas, APrinterThatCannotBeOpenedSaysNothingWasPrinted) {
+  QTableWidget rejilla(1, 2);
+  rejilla.setItem(0, 1, new QTableWidgetItem("c1"));
+  QPrinter impresora;
+  impresora.setOutputFormat(QPrinter::PdfFormat);
+  impresora.setOutputFileName(QString::fromStdString(tmp.file("no_existe/rejilla.pdf")));
+  try {
+    UtilBD::ImprimirRejilla("Recintos", &rejilla, &impresora);
+    ADD_FAILURE() << "printed to a printer that cannot be opened";
+  } catch (const ComandoDetenido& e) {
+    EXPECT_TRUE(e.mensaje().startsWith("No se ha impreso nada")) << e.mensaje().toStdString();
+  }
+  EXPECT_FALSE(std::filesystem::exists(tmp.file("no_existe")));
+}
 
 TEST_F(Rejillas, PrintedGridPlacesColumnsAndSpillsOntoASecondPage) {
   if (!have_program("pdftotext")) GTEST_FAIL() << "pdftotext (poppler-utils) is needed";
