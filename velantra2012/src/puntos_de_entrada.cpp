@@ -251,12 +251,19 @@ I Nodalex2004(Texto a, Texto b, Texto c, Texto d, I& e, I& f, I& g, I& h) {
                                                                                        &f, &g, &h);
 }
 
-QString Resultado(int32_t ret, std::initializer_list<std::pair<int32_t, const char*>> significados) {
-  QString texto = "error desconocido";
+QString Resultado(int32_t ret, std::initializer_list<Significado> significados) {
+  return Resultado(ret, std::span<const Significado>(significados.begin(), significados.size()));
+}
+
+QString Palabras(int32_t ret, std::span<const Significado> significados) {
   for (const auto& [valor, significado] : significados) {
-    if (valor == ret) texto = significado;
+    if (valor == ret) return significado;
   }
-  return texto + " (ret=" + QString::number(ret) + ")";
+  return "error desconocido";
+}
+
+QString Resultado(int32_t ret, std::span<const Significado> significados) {
+  return Palabras(ret, significados) + " (ret=" + QString::number(ret) + ")";
 }
 
 }  // namespace Dll

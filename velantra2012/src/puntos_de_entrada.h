@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <utility>
 #include <string>
 #include <vector>
@@ -144,6 +145,33 @@ int32_t Nodalex2004(Texto a, Texto b, Texto c, Texto d, int32_t& e, int32_t& f, 
 
 // A library result in words: "<meaning> (ret=<n>)", the meaning taken from
 // the export's own list ("error desconocido" for a value not in it).
-QString Resultado(int32_t ret, std::initializer_list<std::pair<int32_t, const char*>> significados);
+using Significado = std::pair<int32_t, const char*>;
+QString Resultado(int32_t ret, std::span<const Significado> significados);
+QString Resultado(int32_t ret, std::initializer_list<Significado> significados);
+// The meaning alone.
+QString Palabras(int32_t ret, std::span<const Significado> significados);
+
+// The statuses of the exports that several windows report, in words.
+inline constexpr Significado kEstadosPoneRegistroPorDefecto[] = {
+    {0, "correcto"},
+    {1, "no se pudo abrir el dibujo o está dañado"},
+    {2, "no se pudo abrir la base de datos de atributos"},
+    {3, "no se pudo abrir la base de datos del modelo"},
+    {4, "falló una consulta o no se pudo añadir a la tabla de atributos"},
+    {5, "el código no está en el catálogo"},
+    {6, "no se encontró una tabla, un registro o una consulta"},
+    {7, "no se pudo crear el fichero de registro"},
+    {8, "las filas se guardaron pero no se pudo escribir el dibujo"},
+    {9, "el dibujo está abierto en otro editor; no se ha cambiado nada"},
+    {99, "el código no tiene tabla de atributos"},
+};
+inline constexpr Significado kEstadosGR2Cod[] = {
+    {0, "correcto"},
+    {2, "no se pudo leer la tabla de códigos"},
+    {4, "no se pudo crear el fichero de tareas"},
+    {6, "no se pudo abrir la base de datos de atributos"},
+    {96, "las unidades del trabajo no son válidas"},
+    {99, "no se pudo abrir el dibujo o está dañado"},
+};
 
 }  // namespace Dll

@@ -68,7 +68,7 @@ TEST_F(Codificacion, AMapWithoutTaskFileIsSaidSo) {
   EXPECT_TRUE(Documentos().isEmpty());
   ASSERT_EQ(mensajes.size(), 1u);
   EXPECT_EQ(mensajes[0].texto, "El control de codificación de " + QString::fromStdString(Mapa(2)) +
-                                   " no se ha hecho (ret=2: no se pudo leer la tabla de códigos)");
+                                   " no se ha hecho: no se pudo leer la tabla de códigos (ret=2)");
 }
 
 // A damaged or empty drawing: the status in words and what is wrong with the
@@ -82,7 +82,7 @@ TEST_F(Codificacion, ADamagedDrawingIsNamedWithTheStatus) {
   EXPECT_TRUE(Documentos().isEmpty());
   ASSERT_EQ(mensajes.size(), 1u);
   EXPECT_EQ(mensajes[0].texto, "El control de codificación de " + QString::fromStdString(Mapa(2)) +
-                                   " no se ha hecho (ret=99: no se pudo abrir el dibujo o está dañado)\n"
+                                   " no se ha hecho: no se pudo abrir el dibujo o está dañado (ret=99)\n"
                                    "El fichero VEXO " + QString::fromStdString(Mapa(2)) +
                                    " está dañado: sus registros se leen hasta el byte 72 de 100");
 }

@@ -11,6 +11,8 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <regex>
+#include <set>
 
 #include "comando.h"
 #include "entorno_prueba.h"
@@ -145,6 +147,45 @@ class ComandosConLibreria : public ConLibreria {
   std::string mapa;
   FrmMain* ventana_ = nullptr;
 };
+
+// Every status an export's documentation names has words in the program,
+// and the program words no status the export does not have. The
+// documentation is the library's own: the paragraph of results before the
+// export, or the enumeration of its results.
+TEST(Resultados, EveryDocumentedStatusHasWords) {
+  const struct {
+    const char* cabecera;
+    const char* desde;  // where the statuses start
+    const char* hasta;  // and end
+    const char* numero;  // how a status stands there
+    std::span<const Dll::Significado> palabras;
+  } exportaciones[] = {
+      {"diredazivu/src/bd/registro_por_defecto.h", "// Results:", "VELANTRA_EXPORT", R"((?:Results:|;) (\d+) )",
+       Dll::kEstadosPoneRegistroPorDefecto},
+      {"diredazivu/src/control/gr2cod.h", "enum ResultadoGR2Cod", "};", R"(= (\d+),)", Dll::kEstadosGR2Cod},
+  };
+  for (const auto& e : exportaciones) {
+    const std::string texto = testsupport::read_file(std::string(CARPETA_FUENTES) + "/" + e.cabecera);
+    const std::size_t desde = texto.find(e.desde);
+    ASSERT_NE(desde, std::string::npos) << e.cabecera;
+    const std::size_t hasta = texto.find(e.hasta, desde);
+    ASSERT_NE(hasta, std::string::npos) << e.cabecera;
+    // The comment's line breaks and slashes out of the way.
+    const std::string bloque = std::regex_replace(texto.substr(desde, hasta - desde), std::regex(R"(\s*\n\s*(//)?\s*)"), " ");
+    std::set<int32_t> documentados;
+    const std::regex numero(e.numero);
+    for (auto it = std::sregex_iterator(bloque.begin(), bloque.end(), numero); it != std::sregex_iterator(); ++it) {
+      documentados.insert(std::stoi((*it)[1]));
+    }
+    EXPECT_GE(documentados.size(), 5u) << e.cabecera << ": " << bloque;
+    std::set<int32_t> con_palabras;
+    for (const auto& [estado, palabras] : e.palabras) con_palabras.insert(estado);
+    EXPECT_EQ(con_palabras, documentados) << e.cabecera;
+    for (int32_t estado : documentados) {
+      EXPECT_FALSE(Dll::Resultado(estado, e.palabras).startsWith("error desconocido")) << e.cabecera << " " << estado;
+    }
+  }
+}
 
 TEST_F(ComandosConLibreria, SortDrawingFileThenRedate) {
   Disparar(ventana_, "mnuOrdenarfVexo");

@@ -19,19 +19,6 @@
 
 namespace {
 
-// A status of the coding control in words.
-QString TextoGR2Cod(int32_t ret) {
-  switch (ret) {
-    case 0: return "correcto";
-    case 2: return "no se pudo leer la tabla de códigos";
-    case 4: return "no se pudo crear el fichero de tareas";
-    case 6: return "no se pudo abrir la base de datos de atributos";
-    case 96: return "las unidades del trabajo no son válidas";
-    case 99: return "no se pudo abrir el dibujo o está dañado";
-    default: return "error desconocido";
-  }
-}
-
 // The items of a task file as lines a person reads: "<n>. <title>", then
 // the point and the entities it names. False when it cannot be read.
 bool ListaDeTareas(const QString& tareas, QStringList& lineas) {
@@ -110,7 +97,7 @@ void FrmCod::Command1_Click(int Index) {
     if (ret != 0 || !vfs::exists(tareas.toStdString())) {
       QString texto = ret != 0 ? "El control de codificación de " + mapa + " no se ha hecho"
                                : "El control de codificación no creó el fichero de tareas " + tareas;
-      texto += " (ret=" + QString::number(ret) + ": " + TextoGR2Cod(ret) + ")";
+      texto += ": " + Dll::Resultado(ret, Dll::kEstadosGR2Cod);
       if (const QString problema = Module1::ProblemaDelDibujo(mapa); !problema.isEmpty()) {
         texto += "\nEl fichero VEXO " + mapa + " " + problema;
       }

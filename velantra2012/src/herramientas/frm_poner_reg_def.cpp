@@ -15,20 +15,7 @@
 namespace {
 
 // A result of PoneRegistroPorDefecto in words.
-QString TextoRegistroPorDefecto(int32_t ret) {
-  switch (ret) {
-    case 0: return "correcto";
-    case 1: return "no se pudo abrir el dibujo o está dañado";
-    case 2: return "no se pudo abrir la base de datos de atributos";
-    case 3: return "no se pudo abrir la base de datos del modelo";
-    case 4: return "falló una consulta o no se pudo añadir a la tabla de atributos";
-    case 5: return "el código no está en el catálogo";
-    case 6: return "no se encontró una tabla, un registro o una consulta";
-    case 7: return "no se pudo crear el fichero de registro";
-    case 99: return "el código no tiene tabla de atributos";
-    default: return "error desconocido";
-  }
-}
+QString TextoRegistroPorDefecto(int32_t ret) { return Dll::Palabras(ret, Dll::kEstadosPoneRegistroPorDefecto); }
 
 }  // namespace
 
@@ -54,7 +41,7 @@ void FrmPonerRegDef::Procesar(int fila) {
   const QString atributos = ModuloDeMapas::LeerBaseDatosAtributos(activo);
   ret_ = SinCongelar("Poniendo el registro por defecto del código " + QString::number(codigo) + ": " + activo,
                      [&] { return Dll::PoneRegistroPorDefecto(activo, codigo, modelo, atributos); });
-  if (ret_ != 0) fallidos_ << QString::number(codigo) + ": " + TextoRegistroPorDefecto(ret_) + " (ret=" + QString::number(ret_) + ")";
+  if (ret_ != 0) fallidos_ << QString::number(codigo) + ": " + Dll::Resultado(ret_, Dll::kEstadosPoneRegistroPorDefecto);
   const QString log = QString::fromStdString(vfs::change_extension(Module1::FicheroVexoActivo.toStdString(), ".err"));
   if (Module1::FormPrincipal) Module1::FormPrincipal->AbrirDocumento(log);
 }
