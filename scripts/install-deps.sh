@@ -12,6 +12,7 @@ PACKAGES=(
   gdal-bin gdal-data shapelib
   locales-all
   xxd
+  xvfb openbox xdotool wmctrl
   mdbtools poppler-utils
   libgeos-dev python3-shapely python3-gdal
   qhull-bin

@@ -46,9 +46,10 @@ class Ocupado {
 };
 
 // Runs a long library call on a thread of its own while the program's
-// windows keep repainting (the status text shows); clicks and keys wait
-// until it ends, so that no other command starts meanwhile. Its exception,
-// if any, is thrown again here.
+// windows keep repainting (the status text shows); clicks, keys and drops
+// on the windows are dropped meanwhile, so that no other command starts,
+// while the window system's close of the main window still reaches it (its
+// close asks). Its exception, if any, is thrown again here.
 void EsperarSinCongelar(const std::function<void()>& trabajo);
 // How many such calls are running now (nested ones counted).
 int LlamadasEnCurso();

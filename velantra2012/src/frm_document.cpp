@@ -11,6 +11,7 @@
 #include "vfs/codepage.h"
 #include "vfs/paths.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -32,11 +33,33 @@ bool LeerTextoPlano(const QString& ruta, QString& texto, bool* utf8) {
   if (!fichero) return false;
   std::ostringstream contenido;
   contenido << fichero.rdbuf();
-  const std::string bytes = contenido.str();
+  std::string bytes = contenido.str();
   if (utf8) *utf8 = vfs::is_valid_utf8(bytes);
+  // CR LF -> LF in one pass over the bytes (the same in both encodings).
+  std::size_t fin = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) bytes[fin++] = bytes[i];
+  }
+  bytes.resize(fin);
   texto = QString::fromStdString(vfs::text_to_utf8(bytes));
-  texto.replace("\r\n", "\n");
   return true;
+}
+
+long long ContarEnFichero(const QString& ruta, std::string_view texto) {
+  std::ifstream fichero(vfs::resolve(ruta.toStdString()), std::ios::binary);
+  if (!fichero || texto.empty()) return fichero ? 0 : -1;
+  constexpr std::size_t kTrozo = 1 << 20;
+  std::string ventana;  // the end of the piece before, where a match may start, then a new piece
+  long long veces = 0;
+  std::string trozo(kTrozo, '\0');
+  while (fichero.read(trozo.data(), kTrozo) || fichero.gcount() > 0) {
+    ventana.append(trozo.data(), static_cast<std::size_t>(fichero.gcount()));
+    std::size_t desde = 0;
+    for (std::size_t i; (i = ventana.find(texto, desde)) != std::string::npos; desde = i + texto.size()) ++veces;
+    // What may still be the start of a match stays for the next piece.
+    ventana.erase(0, std::max(desde, ventana.size() - std::min(ventana.size(), texto.size() - 1)));
+  }
+  return veces;
 }
 
 bool FrmDocument::Cargar(const QString& ruta) {

@@ -4,11 +4,17 @@
 #pragma once
 #include <QWidget>
 
+#include <string_view>
+
 class QTextEdit;
 
 // A text file as the program shows it: UTF-8, or Windows-1252 when it is not
 // valid UTF-8, with CR LF read as one line end. False when it cannot be read.
 bool LeerTextoPlano(const QString& ruta, QString& texto, bool* utf8 = nullptr);
+
+// How many times an ASCII text stands in a file, read piece by piece (a log
+// of hundreds of megabytes is never held whole); -1 when it cannot be read.
+long long ContarEnFichero(const QString& ruta, std::string_view texto);
 
 class FrmDocument : public QWidget {
   Q_OBJECT

@@ -6,6 +6,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -153,6 +155,14 @@ void ColocarEnPantalla(QWidget* ventana, const QPoint& posicion, const QSize& ta
   const QMargins margenes = MargenesDelMarco(ventana);
   QRect marco(posicion, tamano.grownBy(margenes));
   if (const QScreen* pantalla = ventana->screen()) marco = DentroDe(marco, pantalla->availableGeometry());
+  // With the frame's margins known, the content is placed inside the frame:
+  // a position given for the frame is not honoured by every window manager
+  // (taken for the content's, a window as high as the screen has its title
+  // bar above it).
+  if (!margenes.isNull()) {
+    ventana->setGeometry(QRect(marco.topLeft() + QPoint(margenes.left(), margenes.top()), marco.size().shrunkBy(margenes)));
+    return;
+  }
   ventana->resize(marco.size().shrunkBy(margenes));
   ventana->move(marco.topLeft());
 }
@@ -193,9 +203,8 @@ using Dll::Resultado;
 // read the elements (0, or 6 when none could be taken) wrote the log: a
 // refusal before that leaves any log there from an earlier run.
 int ElementosNoImportados(const QString& log, int32_t ret) {
-  QString texto;
-  if ((ret != 0 && ret != 6) || !LeerTextoPlano(log, texto)) return 0;
-  return static_cast<int>(texto.count(" no importado: "));
+  if (ret != 0 && ret != 6) return 0;
+  return static_cast<int>(std::max(0LL, ContarEnFichero(log, " no importado: ")));
 }
 
 // One map's import in words: "<file>: <result> (ret=<n>)", and how many
@@ -257,6 +266,21 @@ void FrmMain::RestaurarPosicion() {
   // A window closed maximised opens maximised again (the window manager
   // frames it inside the screen), over the placement it had before.
   maximizarAlMostrar_ = Ajustes::Leer(Ajustes::kSettings, "MainWindowState").trimmed() == kMaximizada;
+  colocacionNormal_ = QRect(pos(), size());
+}
+
+void FrmMain::RecordarColocacion() {
+  if (windowState() == Qt::WindowNoState && !maximizarAlMostrar_) colocacionNormal_ = QRect(pos(), size());
+}
+
+void FrmMain::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  RecordarColocacion();
+}
+
+void FrmMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  RecordarColocacion();
 }
 
 void FrmMain::setVisible(bool visible) {
@@ -305,14 +329,10 @@ void FrmMain::closeEvent(QCloseEvent* event) {
       Ajustes::Guardar(Ajustes::kSettings, clave, QString::number(std::lround(Vb::PixelesATwips(pixeles))));
     };
     // A maximised window keeps the placement it had before it was
-    // maximised, and that it was: the screen's whole area kept as a
-    // placement would put the frame above the screen at the next start.
-    QRect colocacion(pos(), size());
-    const QRect normal = normalGeometry();
-    if (isMaximized() && normal.isValid()) {
-      const QMargins margenes = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-      colocacion = QRect(normal.topLeft() - QPoint(margenes.left(), margenes.top()), normal.size());
-    }
+    // maximised, as it was, and that it was: the screen's whole area kept
+    // as a placement would put the frame above the screen at the next start.
+    RecordarColocacion();
+    const QRect colocacion = colocacionNormal_;
     guardar("MainLeft", colocacion.x());
     guardar("MainTop", colocacion.y());
     guardar("MainWidth", colocacion.width());
@@ -463,6 +483,12 @@ void FrmMain::CrearMenus() {
   Opcion(ventana, "&Organizar iconos", "mnuWindowArrangeIcons", [this] { OrganizarIconos(); });
   Opcion(ventana, "&Cerrar ventanas", "mnuCerrarVentanas", nullptr);
   connect(ventana, &QMenu::aboutToShow, this, [this, ventana] { ListarVentanas(ventana); });
+  // Ctrl+F4 closes the active child window, as in every program of child windows.
+  auto* cerrarHija = new QAction(this);
+  cerrarHija->setObjectName("CerrarVentanaActiva");
+  cerrarHija->setShortcut(QKeySequence("Ctrl+F4"));
+  connect(cerrarHija, &QAction::triggered, mdi_, &QMdiArea::closeActiveSubWindow);
+  addAction(cerrarHija);
 
   QMenu* ayuda = menu("Ay&uda", "mnuHelp");
   auto sinAyuda = [this] {
@@ -536,7 +562,10 @@ QMdiSubWindow* FrmMain::AnadirHija(QWidget* ventana) {
   // Every form is built at its designed size; the frame is fitted around it
   // (title bar and borders), so the content keeps that size.
   const QSize disenado = TamanoDisenado(ventana);
-  QMdiSubWindow* marco = mdi_->addSubWindow(ventana);
+  // A form that chose its frame's buttons gets them on its child-window frame.
+  const Qt::WindowFlags propias = ventana->windowFlags();
+  QMdiSubWindow* marco = mdi_->addSubWindow(
+      ventana, propias & Qt::CustomizeWindowHint ? (propias & ~Qt::WindowType_Mask) | Qt::SubWindow : Qt::WindowFlags());
   marco->setAttribute(Qt::WA_DeleteOnClose);
   ventana->show();
   marco->show();
@@ -553,6 +582,7 @@ QMdiSubWindow* FrmMain::AnadirHija(QWidget* ventana) {
   // its top left and the scroll bars reach the rest.
   marco->move(std::clamp(marco->x(), 0, std::max(0, espacio.width() - marco->width())),
               std::clamp(marco->y(), 0, std::max(0, espacio.height() - marco->height())));
+  if (ventana->property("tamanoFijo").toBool()) marco->setFixedSize(marco->size());
   mdi_->setActiveSubWindow(marco);
   return marco;
 }
@@ -831,24 +861,45 @@ void FrmMain::Pegar() {
   if (FrmDocument* documento = DocumentoActivo()) documento->Pegar();
 }
 
+namespace {
+
+// The question before the DGN files of all maps replace their drawings: how
+// many sheets and from which files (the first few named, then how many more).
+QString PreguntaImportarDGNs(const QStringList& dgns) {
+  constexpr qsizetype kNombrados = 10;
+  QString texto = "Se importaran DGNs con los nombres de los ficheros BIN de la BD de Mapas.\n" +
+                  QString("El dibujo de %1 hojas se reemplazará con lo que tengan los ficheros:\n").arg(dgns.size()) +
+                  dgns.mid(0, kNombrados).join("\n");
+  if (dgns.size() > kNombrados) texto += QString("\n... y %1 más").arg(dgns.size() - kNombrados);
+  return texto + "\n¿Importarlos?";
+}
+
+}  // namespace
+
 void FrmMain::ImportarDGNs() {
-  Dialogos::Mensaje("Se importaran DGNs con los nombres de los ficheros BIN de la BD de Mapas");
+  QStringList dgns;
+  {
+    Ocupado ocupado("");
+    ModuloDeMapas::CargarMapas();
+    for (std::size_t i = 1; i < ModuloDeMapas::ListaMapas.size(); ++i) {
+      dgns << QString::fromStdString(vfs::change_extension(ModuloDeMapas::ListaMapas[i].FicheroVexo.toStdString(), ".dgn"));
+    }
+  }
+  // Each import replaces a sheet's drawing: nothing is touched unless the user says so.
+  if (dgns.isEmpty() || !Dialogos::Pregunta(PreguntaImportarDGNs(dgns))) return;
   QStringList lineas;
   bool fallo = false;
   {
     Ocupado ocupado("");
-    ModuloDeMapas::CargarMapas();
     for (std::size_t i = 1; i < ModuloDeMapas::ListaMapas.size(); ++i) {
       const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
       ocupado.Estado("Importando el fichero DGN " + mapa);
       const int32_t ret = ImportarDGNv7(mapa);
       const int no_importados = ElementosNoImportados(QString::fromStdString(vfs::change_extension(mapa.toStdString(), ".inf")), ret);
       fallo = fallo || ret != 0 || no_importados > 0;
-      const QString dgn = QString::fromStdString(vfs::change_extension(mapa.toStdString(), ".dgn"));
-      lineas << LineaImportacionDGN(mapa, dgn, ret, no_importados);
+      lineas << LineaImportacionDGN(mapa, dgns[static_cast<qsizetype>(i - 1)], ret, no_importados);
     }
   }
-  if (lineas.isEmpty()) return;
   Dialogos::Mensaje("Importación de DGNs terminada\n\n" + lineas.join("\n"),
                     fallo ? Dialogos::Icono::Exclamacion : Dialogos::Icono::Informacion);
 }

@@ -79,6 +79,8 @@ class FrmMain : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CrearMenus();
@@ -99,6 +101,10 @@ class FrmMain : public QMainWindow {
   int documentos_ = 0;
   // The window was closed maximised: it is maximised when first shown.
   bool maximizarAlMostrar_ = false;
+  // The window's placement in its normal state (frame position, content
+  // size), kept while it is maximised: what the settings keep.
+  QRect colocacionNormal_;
+  void RecordarColocacion();
   std::map<QString, QPointer<QWidget>> dialogos_;
   QList<QAction*> accionesVentanas_;
   // Set when the user chose to leave while a library call ran: the window

@@ -12,6 +12,9 @@
 #include <QScreen>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -20,6 +23,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <thread>
 
 #include "ajustes.h"
@@ -378,6 +382,34 @@ TEST_F(Principal, DeletingTheTemporaryFilesAsksFirstAndSaysWhatWent) {
   EXPECT_EQ(UltimoMensaje(), "Borrados 3 ficheros temporales");
 }
 
+// A yes/no question that guards something lost (a drawing replaced) answers
+// "No" unless "Sí" is chosen: Escape and Enter both give "No".
+TEST_F(Principal, AQuestionIsNoUnlessSiIsChosen) {
+  Dialogos::PonerRespuestas({});
+  const struct {
+    int tecla;  // 0: "Sí" clicked
+    bool si;
+  } casos[] = {{Qt::Key_Escape, false}, {Qt::Key_Return, false}, {0, true}};
+  for (const auto& caso : casos) {
+    QString por_defecto;
+    QTimer::singleShot(0, [&] {
+      auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!caja) return;
+      if (caja->defaultButton()) por_defecto = caja->defaultButton()->text();
+      if (caso.tecla == 0) {
+        for (QAbstractButton* boton : caja->buttons()) {
+          if (boton->text() == "Sí") boton->click();
+        }
+        return;
+      }
+      QKeyEvent pulsada(QEvent::KeyPress, caso.tecla, Qt::NoModifier);
+      QApplication::sendEvent(caja->focusWidget() ? caja->focusWidget() : caja, &pulsada);
+    });
+    EXPECT_EQ(Dialogos::Pregunta("¿Reemplazar?"), caso.si) << caso.tecla;
+    EXPECT_EQ(por_defecto, "No");
+  }
+}
+
 TEST_F(Principal, AskingToCloseDuringALibraryCall) {
   FrmMain* w = Arrancar();
   // "No": the program stays, and the command's report is shown after the call.
@@ -617,4 +649,37 @@ TEST_F(Principal, QtsOwnDialogsSpeakSpanish) {
     EXPECT_EQ(QCoreApplication::translate(caso.contexto, caso.ingles), QString::fromUtf8(caso.espanol))
         << caso.contexto << " " << caso.ingles;
   }
+}
+
+// The import's log is counted piece by piece, never held whole: matches
+// that straddle the pieces count once, in logs of every size around them.
+TEST(ContarEnFichero, CountsEveryMatchAcrossThePieces) {
+  testsupport::TempDir tmp;
+  const std::string patron = " no importado: ";
+  const std::string ruta = tmp.file("h.inf");
+  std::mt19937 azar(20261215);
+  const std::size_t trozo = std::size_t{1} << 20;
+  // Where the match placed at a piece's end starts, counted back from it.
+  const std::size_t desfases[] = {0, 1, 7, 13, 14, 3};
+  for (int vuelta = 0; vuelta < 6; ++vuelta) {
+    // Lines of refusals and other lines, then a match placed across each
+    // piece's end at every offset in turn.
+    std::string texto;
+    const std::size_t largo = trozo * (1 + vuelta % 3) + azar() % 4096;
+    while (texto.size() < largo) {
+      texto += azar() % 3 == 0 ? "Elemento DGN en el byte " + std::to_string(azar()) + patron + "coordenadas\r\n"
+                               : "C=" + std::to_string(azar() % 1000) + " 2 0\r\n";
+    }
+    for (std::size_t fin = trozo; fin + patron.size() < texto.size(); fin += trozo) {
+      texto.replace(fin - 1 - desfases[vuelta], patron.size(), patron);
+    }
+    if (vuelta == 0) texto += patron.substr(0, patron.size() - 1);  // cut short at the end: no match
+    write_file(ruta, texto);
+    long long esperado = 0;
+    for (std::size_t i = texto.find(patron); i != std::string::npos; i = texto.find(patron, i + patron.size())) {
+      ++esperado;
+    }
+    EXPECT_EQ(ContarEnFichero(QString::fromStdString(ruta), patron), esperado) << vuelta;
+  }
+  EXPECT_EQ(ContarEnFichero(QString::fromStdString(tmp.file("no_existe.inf")), patron), -1);
 }

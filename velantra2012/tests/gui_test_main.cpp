@@ -13,8 +13,9 @@
 int main(int argc, char** argv) {
   testsupport::TempDir casa;
   // The offscreen platform, with the options a test run gives it (a screen
-  // of another size).
-  if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // of another size); the X server's for the tests that run on one.
+  const QByteArray plataforma = qgetenv("QT_QPA_PLATFORM");
+  if (!plataforma.startsWith("offscreen") && plataforma != "xcb") qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(casa.file("config")));
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(casa.file("data")));
   QApplication app(argc, argv);

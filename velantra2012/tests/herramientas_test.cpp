@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSlider>
@@ -32,6 +33,27 @@ namespace R = Herramientas::Rejilla;
 class Herramientas_ : public TrabajoHerramientas {};
 
 // ---- Terrain models ------------------------------------------------------------
+
+// The terrain-model windows and the centroid tool keep their size: their
+// child-window frames have no minimise or maximise button and cannot be
+// resized.
+TEST_F(Herramientas_, FixedSizeToolWindowsHaveNoSizeButtons) {
+  QWidget* formas[] = {Abrir<FrmGenerarMDTs>("mnuMDT", "frmGenerarMDTs"),
+                       Abrir<FrmProyectarSobreMDT>("mnuProyectarMDT", "frmProyectarSobreMDT"),
+                       Abrir<FrmConstrucciones>("mnuConstrucciones", "frmConstrucciones")};
+  for (QWidget* forma : formas) {
+    ASSERT_NE(forma, nullptr);
+    auto* marco = qobject_cast<QMdiSubWindow*>(forma->parentWidget());
+    ASSERT_NE(marco, nullptr) << forma->objectName().toStdString();
+    EXPECT_FALSE(marco->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+        << forma->objectName().toStdString();
+    EXPECT_TRUE(marco->windowFlags() & Qt::WindowCloseButtonHint) << forma->objectName().toStdString();
+    EXPECT_EQ(marco->minimumSize(), marco->maximumSize()) << forma->objectName().toStdString();
+    const QSize antes = marco->size();
+    marco->resize(antes + QSize(100, 100));
+    EXPECT_EQ(marco->size(), antes) << forma->objectName().toStdString();
+  }
+}
 
 TEST_F(Herramientas_, GenerateRebuildsEveryModelAndReportsTheOutcome) {
   Falsa falsa(CARPETA_FALSA_MDT);

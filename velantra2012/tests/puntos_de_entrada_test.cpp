@@ -287,11 +287,22 @@ TEST_F(ComandosConLibreria, ImportDgnFilesOfAllMaps) {
   CrearBDMapas(mapas, {{true, "C:\\J1\\h1.bin", {}}, {false, "C:\\J1\\h2.bin", {}}, {true, "C:\\J1\\h3.bin", {}}},
                true, "C:\\J1", "/datos/J1");
   Module1::RutaBDMapas = QString::fromStdString(mapas);
+  // Each import replaces a sheet's drawing: asked first, and "No" touches nothing.
+  const QString pregunta =
+      "Se importaran DGNs con los nombres de los ficheros BIN de la BD de Mapas.\n"
+      "El dibujo de 2 hojas se reemplazará con lo que tengan los ficheros:\n/datos/J1/h1.dgn\n/datos/J1/h3.dgn\n"
+      "¿Importarlos?";
+  ResponderPregunta(false);
   Disparar(ventana_, "mnuImportarDGNs");
-  ASSERT_EQ(mensajes.size(), 2u);
-  EXPECT_EQ(mensajes[0].texto, "Se importaran DGNs con los nombres de los ficheros BIN de la BD de Mapas");
+  EXPECT_EQ(preguntas, QStringList{pregunta});
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  EXPECT_EQ(falsa.Registro(), "");
+  ResponderPregunta(true);
+  Disparar(ventana_, "mnuImportarDGNs");
+  EXPECT_EQ(preguntas, (QStringList{pregunta, pregunta}));
+  ASSERT_EQ(mensajes.size(), 1u);
   // Each map's result, in words.
-  EXPECT_EQ(mensajes[1].texto, "Importación de DGNs terminada\n\n/datos/J1/h1.bin: importado (ret=0)\n"
+  EXPECT_EQ(mensajes[0].texto, "Importación de DGNs terminada\n\n/datos/J1/h1.bin: importado (ret=0)\n"
                                "/datos/J1/h3.bin: importado (ret=0)");
   EXPECT_EQ(falsa.Registro(),
             "DGNBIN /datos/J1/h1.bin 4000000 6 1000 100\nDGNBIN /datos/J1/h3.bin 4000000 6 1000 100\n");

@@ -34,6 +34,12 @@ void Informe::Mostrar() {
   MostrarDocumento(ruta_);
 }
 
+void VentanaFija(QWidget* ventana) {
+  ventana->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint);
+  ventana->setProperty("tamanoFijo", true);
+}
+
 void BotonesMapas(QWidget* ventana, QBoxLayout* layout, const QString& nombre, const std::function<void(int)>& clic,
                   const QString& activo) {
   const QString textos[] = {activo, "Todos los Mapas"};

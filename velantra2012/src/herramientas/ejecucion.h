@@ -43,6 +43,10 @@ class Informe {
 void BotonesMapas(QWidget* ventana, QBoxLayout* layout, const QString& nombre, const std::function<void(int)>& clic,
                   const QString& activo = "Sólo Mapa activo");
 
+// A tool window of a fixed size without minimise and maximise buttons: its
+// child-window frame gets the same (see FrmMain::AnadirHija).
+void VentanaFija(QWidget* ventana);
+
 // The path with its extension replaced (appended when it has none).
 QString CambiaExtension(const QString& ruta, const QString& extension);
 // The path up to its last '.' (the whole path when there is none), for names

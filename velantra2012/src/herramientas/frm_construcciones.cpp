@@ -66,7 +66,7 @@ void EscribirListaDeTipo(const QString& ruta, int32_t id, const QString& centroi
 FrmConstrucciones::FrmConstrucciones(QWidget* parent) : QWidget(parent) {
   setObjectName("frmConstrucciones");
   setWindowTitle("Recintos que tiene este fichero vexo");
-  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  Herramientas::VentanaFija(this);
   auto* layout = new QGridLayout(this);
   layout->addWidget(new QLabel("Seleccione los recintos a los que poner diredazivu automáticamente", this), 0, 0, 1, 4);
   msfRecintos_ = R::Crear(this, {"IDC_R", "Descripción", "Borde", "Centroide", "Recinto", "Tab Geo"},

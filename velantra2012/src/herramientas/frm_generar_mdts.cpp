@@ -13,7 +13,7 @@
 FrmGenerarMDTs::FrmGenerarMDTs(QWidget* parent) : QWidget(parent) {
   setObjectName("frmGenerarMDTs");
   setWindowTitle("Generar MDT");
-  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  Herramientas::VentanaFija(this);
   auto* layout = new QHBoxLayout(this);
   Herramientas::BotonesMapas(this, layout, "cmdGenerarMdt", [this](int Index) { cmdGenerarMdt_Click(Index); });
   resize(Vb::TwipsAPixeles(3930), Vb::TwipsAPixeles(1950));

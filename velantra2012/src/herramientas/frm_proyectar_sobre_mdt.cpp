@@ -34,7 +34,7 @@ void EscribirListaProyeccion(const QString& ruta) {
 FrmProyectarSobreMDT::FrmProyectarSobreMDT(QWidget* parent) : QWidget(parent) {
   setObjectName("frmProyectarSobreMDT");
   setWindowTitle("Proyactar sobre RELVO");
-  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  Herramientas::VentanaFija(this);
   auto* layout = new QHBoxLayout(this);
   Herramientas::BotonesMapas(this, layout, "cmdProyectar", [this](int Index) { cmdProyectar_Click(Index); }, "Sólo  Mapa activo");
   resize(Vb::TwipsAPixeles(3495), Vb::TwipsAPixeles(1680));
