@@ -120,6 +120,25 @@ TEST_F(RecintosDGN8, EnclosuresBecomeShapesAndTheirAreasGoToTheTable) {
   }
 }
 
+// An island polygon inside another is counted once in the total: the
+// outer polygon's area is taken net of its hole.
+TEST_F(RecintosDGN8, TheTotalAreaCountsAnIslandOnce) {
+  catalogo(filas_parcela(6));
+  dibuja(kParcela);
+  const auto r = referencias();
+  topologia_prueba::escribe_topologia(dir.file("H1001.top"),
+                                      {poligono(1, 250.0, {r[0], r[1], r[2], r[3]}, r[4], 1),
+                                       topologia_prueba::hueco(2, -40.0, {-r[3], -r[2], -r[1], -r[0]}),
+                                       poligono(3, 40.0, {r[0], r[1], r[2], r[3]}, r[5])});
+  Ejecucion e;
+  e.flags = 8;
+  e.unidades = 100;
+  e.recintos = {"42 \"" + dir.file("H1001.top") + "\" \"" + dir.file("Relvo.tab") + "\""};
+  ASSERT_EQ(ejecuta(e), 0) << lee_log();
+  const std::string log = lee_log();
+  EXPECT_NE(log.find("Area total = 250.0\r\n"), std::string::npos) << log;
+}
+
 // With multi-coding a shape carries (2, enclosure) and its attribute link
 // as they are, like a complex shape; a negative table number names the same
 // table, whose Area is written.

@@ -124,6 +124,20 @@ TEST(ControlTopologico, CentroideCeroCuentaComoCentroide) {
   EXPECT_NE(c.tareas().find("Area total 0.0100 del borde=7 "), std::string::npos);
 }
 
+// The total of a border counts each polygon net of its holes, so that an
+// island inside a polygon, a polygon of its own, is not counted twice.
+TEST(ControlTopologico, AreaTotalRestaLosHuecos) {
+  Hoja h(kHoja);
+  topologia_prueba::escribe_topologia(
+      h.dir.file("b7.top"), {poligono(1, 100, {h.ref(0), h.ref(2)}, h.ref(4), 1),
+                             topologia_prueba::hueco(2, -25, {-h.ref(3)}), poligono(3, 25, {h.ref(3)}, h.ref(5))});
+  testsupport::write_file(h.dir.file("b7.TAB"), "100\r\n999\r\n");
+  Control c(h);
+  c.parametros({c.borde(7, "b7")});
+  EXPECT_EQ(c.ejecuta(), 0);
+  EXPECT_NE(c.tareas().find("Area total 0.0100 del borde=7 "), std::string::npos) << c.tareas();
+}
+
 // A task file that is one of the inputs (by any name) is refused before
 // anything is created: 99, and every input keeps its bytes.
 TEST(ControlTopologico, TareasSobreUnaEntradaSeRechaza) {

@@ -37,7 +37,7 @@ int CBINDGN8::EscribeRecintos(CFicheroDGN8& f, bool modo_indice) {
   double total = 0;
   for (const CPoligono& p : topologia.poligonos) {
     if (!p.TieneCentroide()) continue;
-    total += p.cabecera.area;
+    total += p.AreaNeta();
     // A centroid reference of 0 names no text: nothing to write the polygon
     // with, and no symbology to miss.
     if (!p.TieneTextoCentroide()) {

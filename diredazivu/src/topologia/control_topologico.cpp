@@ -80,7 +80,7 @@ int CControlTopologico::LineasxRecinto(CBordeTopologico& borde) {
                               borde.codigo);
   for (const CPoligono& p : borde.topologia.poligonos) {
     if (!p.TieneCentroide()) continue;
-    area_total_ += p.cabecera.area * escala_ * escala_;
+    area_total_ += p.AreaNeta() * escala_ * escala_;
     for (const int indice : p.arcos) {
       const CEntidad& linea = *dibujo_.entidades[static_cast<std::size_t>(indice)];
       if (linea.BuscaCodigoEnLista(codigos) >= 0) continue;

@@ -38,6 +38,13 @@ struct CPoligono {
   // The centroid text is loaded (a positive reference that names a text):
   // whatever reads the centroid record asks this, never TieneCentroide.
   bool TieneTextoCentroide() const { return centroide >= 0; }
+  // The stored area less its holes' (a hole's stored area is negative), so
+  // that an island polygon inside it is not counted twice in a total.
+  double AreaNeta() const {
+    double area = cabecera.area;
+    for (const CHueco& h : huecos) area += h.cabecera.area;
+    return area;
+  }
 };
 
 // Results of Carga.
