@@ -74,23 +74,30 @@ TEST(RedErroresZ, CorrectsSmallDifferencesToTheContourAndReportsLargeOnesOnce) {
 
 // A closed line of one height (index 0) crossed at its closing point by a
 // lower line (index 1): the crossing is found on the ring's first and last
-// segments and is one crossing, so the ring's node holds one other height.
+// segments and is one crossing, so the ring's node holds one other height;
+// also when a line of the ring's own height (index 2) crosses its second
+// side, a crossing that sorts between the two finds of the joint.
 TEST(RedErroresZ, ACrossingAtAClosedLinesJointIsOneCrossing) {
   const std::string anillo = linea("200", {"0 0 1005", "100 0 1005", "100 100 1005", "0 0 1005"});
   const std::string cruce = linea("300", {"-10 10 1002", "10 -10 1002"});
+  const std::string a_su_altura = linea("300", {"90 50 1005", "110 50 1005"});
+  const std::string error_en_la_junta =
+      goto_point(2, "SEGMARU", "ErrorZ=1 (I=0 Z=10.050) (I2=1 Z2=10.020) ", "0.000 4000000.000 10.050", {0, 1});
   struct Caso {
     const char* nombre;
+    std::string otras;
     double correccion, error;
     int32_t cuenta;
     std::string items;
   } casos[] = {
-      {"within the correction tolerance: the mean is the ring's own height", 10, 100, 0, ""},
-      {"only errors: the lower line is named once", 0, 1, 1,
-       goto_point(2, "SEGMARU", "ErrorZ=1 (I=0 Z=10.050) (I2=1 Z2=10.020) ", "0.000 4000000.000 10.050", {0, 1})},
+      {"within the correction tolerance: the mean is the ring's own height", "", 10, 100, 0, ""},
+      {"only errors: the lower line is named once", "", 0, 1, 1, error_en_la_junta},
+      {"another crossing on the ring, only errors", a_su_altura, 0, 1, 1, error_en_la_junta},
+      {"another crossing on the ring, within the tolerance", a_su_altura, 10, 100, 0, ""},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    ErroresZ e(anillo + cruce);
+    ErroresZ e(anillo + cruce + c.otras);
     const std::string antes = e.d.bytes();
     EXPECT_EQ(e.ejecuta(c.correccion, c.error, 1000, 100), 0);
     EXPECT_EQ(e.cuenta, c.cuenta);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -36,14 +38,12 @@ int64_t distancia2(const CCorte& c, const vexo::Point& p) {
   return dx * dx + dy * dy;
 }
 
-// One crossing found twice on the line `propia`: with another line, on any
-// two segments (a closed line crossed at its closing point meets it on its
-// first and last); with itself, only on neighbouring segments, as the two
-// passes of a line over itself lie further apart and stay two crossings,
-// even at one height.
-bool mismo_corte(const CCorte& a, const CCorte& b, int32_t propia) {
+// One crossing of a line with itself found twice: only on neighbouring
+// segments, as the two passes of a line over itself lie further apart and
+// stay two crossings, even at one height.
+bool mismo_corte_propio(const CCorte& a, const CCorte& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z && a.otra == b.otra && a.z_otra == b.z_otra &&
-         (a.otra != propia || std::abs(a.segmento - b.segmento) <= 1);
+         std::abs(a.segmento - b.segmento) <= 1;
 }
 
 bool en_xy(const CCorte& c, const vexo::Point& p) { return c.x == p.x && c.y == p.y; }
@@ -244,10 +244,24 @@ void CTramificador::OrdenaCortes(CArco& arco) {
     const vexo::Point& origen = p[static_cast<std::size_t>(u.segmento)];
     return distancia2(u, origen) < distancia2(v, origen);
   });
+  // A crossing with another line found twice lies on any two segments (a
+  // ring's first and last), with other crossings sorted between: the first
+  // find is kept wherever the second stands. A crossing with itself is
+  // merged only with the crossing kept before it.
   const int32_t propia = arco.entidad;
-  cortes.erase(std::unique(cortes.begin(), cortes.end(),
-                           [propia](const CCorte& a, const CCorte& b) { return mismo_corte(a, b, propia); }),
-               cortes.end());
+  using Clave = std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t>;
+  std::set<Clave> con_otras;
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < cortes.size(); ++k) {
+    const CCorte& c = cortes[k];
+    if (c.otra != propia) {
+      if (!con_otras.insert({c.x, c.y, c.z, c.otra, c.z_otra}).second) continue;
+    } else if (n > 0 && mismo_corte_propio(cortes[n - 1], c)) {
+      continue;
+    }
+    cortes[n++] = c;
+  }
+  cortes.resize(n);
 }
 
 void CTramificador::ExtremosLibres(CArco& arco) {
