@@ -18,17 +18,20 @@ bool corte_segmentos(const vexo::Point* p, int32_t a, int32_t ultimo_p, const ve
     if (c == 0 && b == ultimo_p && mismo_xy(q[0], pb)) return false;
   }
 
+  // The crossing stands where the lines cross (the exact quotient,
+  // truncated): it is never moved onto a nearby end, which would bend the
+  // line that is split there.
   double x = 0;
   double y = 0;
   if (!geored::corte_rectas(pa, pb, qc, qd, x, y)) return false;
-  const unsigned en = geored::ajusta_extremos(pa, pb, qc, qd, x, y);
   if (!geored::caja_segmento(pa, pb, 1).contiene_real(x, y) || !geored::caja_segmento(qc, qd, 1).contiene_real(x, y)) {
     return false;
   }
 
   if (en_particion) {
-    const bool fin_p = (a == 0 && (en & geored::kEnA)) || (b == ultimo_p && (en & geored::kEnB));
-    const bool fin_q = (c == 0 && (en & geored::kEnC)) || (d == ultimo_q && (en & geored::kEnD));
+    auto es = [&](const vexo::Point& e) { return static_cast<double>(e.x) == x && static_cast<double>(e.y) == y; };
+    const bool fin_p = (a == 0 && es(pa)) || (b == ultimo_p && es(pb));
+    const bool fin_q = (c == 0 && es(qc)) || (d == ultimo_q && es(qd));
     if (fin_p && fin_q) return false;
   }
 

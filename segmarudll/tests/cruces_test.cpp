@@ -463,9 +463,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CasoSegmentos{"cruce_trunca_hacia_cero", {{0, 0, 0}, {10, 3, 0}}, 0, {{0, 3, 0}, {10, 0, 0}}, 0, false, false,
                       true, {5, 1}},
-        // Within 1 unit of an end the crossing takes that end.
+        // Within the 1-unit margin the crossing is still where the lines
+        // cross, never moved onto the nearby end.
         CasoSegmentos{"casi_toca_a_una_unidad", {{0, 0, 0}, {10, 0, 0}}, 0, {{11, -5, 0}, {11, 5, 0}}, 0, false,
-                      false, true, {10, 0}},
+                      false, true, {11, 0}},
+        CasoSegmentos{"cerca_de_un_extremo_en_particion", {{0, 0, 0}, {100, 0, 0}}, 0, {{50, -1, 0}, {50, 100, 0}},
+                      0, false, true, true, {50, 0}},
+        CasoSegmentos{"cerca_de_un_extremo_en_coordenadas_de_trabajo",
+                      {{430000000, 580000000, 0}, {430000100, 580000000, 0}}, 0,
+                      {{430000050, 579999999, 0}, {430000050, 580000100, 0}}, 0, false, true, true,
+                      {430000050, 580000000}},
         CasoSegmentos{"a_dos_unidades_no", {{0, 0, 0}, {10, 0, 0}}, 0, {{12, -5, 0}, {12, 5, 0}}, 0, false, false,
                       false, {}},
         CasoSegmentos{"paralelas", {{0, 0, 0}, {10, 0, 0}}, 0, {{0, 1, 0}, {10, 1, 0}}, 0, false, false, false, {}},
