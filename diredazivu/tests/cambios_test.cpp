@@ -95,9 +95,9 @@ TEST(Cambios, NewCodesTakeTheJobsForm) {
       {"CambCod, form unknown", CambCod,
        {"", linea("code=\"120101\"") + linea("code=\"999999\""), "120101 30101\n",
         linea("code=\"30101\"") + linea("code=\"999999\"")}},
-      {"CambCod, a padded code in a plain job", CambCod,
+      {"CambCod, padded and plain codes: the form of the code replaced", CambCod,
        {"", linea("code=\"030101\"") + linea("code=\"5101\""), "30101 42\n",
-        linea("code=\"42\"") + linea("code=\"5101\"")}},
+        linea("code=\"000042\"") + linea("code=\"5101\"")}},
       {"CambCodxAtr, six-figure job", [&](const char* d, const char* t) { return CambCodxAtr(d, t, &modo0); },
        {"", linea("code=\"030101\"", {"5 7 \"\""}), "30101 5 7 42\n", linea("code=\"000042\"", {"5 7 \"\""})}},
       {"CambCodxAtr, plain job", [&](const char* d, const char* t) { return CambCodxAtr(d, t, &modo0); },
@@ -114,6 +114,55 @@ TEST(Cambios, NewCodesTakeTheJobsForm) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     comprueba(c.caso, c.exporta);
+  }
+}
+
+// The job's form is read from the main codes of live records: a deleted
+// record or a secondary link cannot flip it, and where live codes disagree
+// the new code takes the form of the code it replaces (or, added as a
+// secondary code, of the main code it joins). A drawing whose codes show
+// no form writes plainly.
+TEST(Cambios, AStrayCodeDoesNotFlipTheJobsForm) {
+  const int32_t modo0 = 0;
+  const struct {
+    const char* nombre;
+    std::string otras;  // the records after the edited line
+    const char* codigo;  // the edited line's code
+    int32_t viejo, nuevo;
+    const char* escrito;
+  } dibujos[] = {
+      {"a deleted record coded 7", linea("code=\"020101\"") + linea("code=\"7\" status=\" \""), "030101", 30101, 42,
+       "000042"},
+      {"a secondary code 5", linea("code=\"020101\"", {"1 0 \"5\""}), "030101", 30101, 42, "000042"},
+      {"a code 0", linea("code=\"0\""), "030101", 30101, 42, "000042"},
+      {"a negative new code", linea("code=\"020101\""), "030101", 30101, -42, "-00042"},
+      {"a plain code replaced among padded ones", linea("code=\"030101\""), "5101", 5101, 42, "42"},
+      {"a padded code only in a deleted record", linea("code=\"5101\"") + linea("code=\"030101\" status=\" \""),
+       "120101", 120101, 42, "42"},
+      {"no form shown", linea("code=\"999999\""), "120101", 120101, 30101, "30101"},
+  };
+  const std::string atributo = "5 7 \"\"";
+  for (const auto& d : dibujos) {
+    const std::string codigo = std::string("code=\"") + d.codigo + "\"";
+    const std::string escrito = std::string("code=\"") + d.escrito + "\"";
+    const std::string cambio = std::to_string(d.viejo) + " " + std::to_string(d.nuevo) + "\n";
+    const struct {
+      const char* nombre;
+      std::function<int32_t(const char*, const char*)> exporta;
+      Caso caso;
+    } casos[] = {
+        {"CambCod", CambCod, {"", linea(codigo) + d.otras, cambio, linea(escrito) + d.otras}},
+        {"CambCodxAtr", [&](const char* r, const char* t) { return CambCodxAtr(r, t, &modo0); },
+         {"", linea(codigo, {atributo}) + d.otras,
+          std::to_string(d.viejo) + " 5 7 " + std::to_string(d.nuevo) + "\n", linea(escrito, {atributo}) + d.otras}},
+        {"AnadirCodBorde", AnadirCodBorde,
+         {"", linea(codigo) + d.otras, cambio,
+          linea(codigo + " status=\" \"") + d.otras + linea(codigo, {std::string("1 0 \"") + d.escrito + "\""})}},
+    };
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::string(d.nombre) + ", " + c.nombre);
+      comprueba(c.caso, c.exporta);
+    }
   }
 }
 

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "cambios/cambios.h"
 #include "dgn/dgn7.h"
 #include "dgn_prueba.h"
+#include "vexo/codec.h"
 #include "vexo_prueba.h"
 #include "vexotext/vexotext.h"
 
@@ -132,6 +134,47 @@ end
   EXPECT_NE(todo.find("T=00005 2 0\r\n600 8 0\r\n      2.360      -2.700      0.000\r\nAB\r\n"),
             std::string::npos)
       << todo;
+}
+
+// The import pads codes to the code length it is given, a negative code
+// after its sign as every writer of six-figure codes does; a code change on
+// the imported drawing then writes in that form.
+TEST_F(Importacion, CodesTakeTheGivenLengthAndLaterChangesKeepTheirForm) {
+  Dgn dgn;
+  dgn.mas(linea(1, {0, 0, 0}, {10, 0, 0}, {codigo(30101)}))
+      .mas(linea(1, {0, 0, 0}, {0, 10, 0}, {codigo(20101), codigo(5)}))
+      .mas(linea(1, {0, 0, 0}, {10, 10, 0}, {codigo(0)}))
+      .mas(linea(1, {0, 0, 0}, {20, 10, 0}, {codigo(-42)}));
+  const struct {
+    int32_t ancho;
+    std::vector<std::string> importados;
+    std::string secundario;
+    std::string cambiado;
+  } casos[] = {
+      {6, {"030101", "020101", "000000", "-00042"}, "000005", "000042"},
+      {5, {"30101", "20101", "00000", "-0042"}, "00005", "42"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ancho);
+    ASSERT_EQ(importa(dgn, 0, c.ancho), 0);
+    const std::string bin = dir.file("hoja.bin");
+    auto lee = [&] {
+      const std::string b = read_file(bin);
+      return vexo::read_records(std::span(reinterpret_cast<const unsigned char*>(b.data()), b.size()));
+    };
+    auto registros = lee();
+    ASSERT_EQ(registros.size(), 4u);
+    for (std::size_t i = 0; i < registros.size(); ++i) EXPECT_EQ(vexo::code_text(registros[i].header), c.importados[i]);
+    ASSERT_EQ(registros[1].links.size(), 1u);
+    EXPECT_EQ(vexo::code_text(registros[1].links[0]), c.secundario);
+
+    const std::string tabla = dir.file("cambios.txt");
+    write_file(tabla, "30101 42\n");
+    ASSERT_EQ(CambCod(bin.c_str(), tabla.c_str()), 0);
+    registros = lee();
+    ASSERT_EQ(registros.size(), 4u);
+    EXPECT_EQ(vexo::code_text(registros[0].header), c.cambiado);
+  }
 }
 
 // The points of each record of a drawing-file dump, in record order.

@@ -238,19 +238,34 @@ TEST(Pelmar2008, LabelsOfTheBlockAndBordersOfUrbanBlocks) {
   EXPECT_EQ(Pelmar2008(dibujo.data(), sin_top.data(), "66", "601", &no_urbano, lista.c_str()), 3);
 }
 
-// The border code is added in the job's form, whatever the form of the
-// block's own code.
+// The border code is added in the job's form, read from the main codes of
+// live records, whatever the form of the block's own code: a deleted record
+// or a secondary code cannot flip it; where live codes disagree it takes
+// the form of the border line's code.
 TEST(Pelmar2008, TheBorderCodeTakesTheJobsForm) {
   const struct {
     const char* nombre;
     const char* codigo_texto;
+    const char* codigo_linea;
+    std::string otra;
     const char* borde;
-  } casos[] = {{"plain job", "200", "30101"}, {"six-figure job", "000200", "030101"}};
+  } casos[] = {
+      {"plain job", "200", "120101", "", "30101"},
+      {"six-figure job", "000200", "120101", "", "030101"},
+      {"six-figure job, a deleted record coded 7", "000200", "120101", borrado(cuadrado("code=\"7\"", 500, 500, 10)),
+       "030101"},
+      {"six-figure job, a secondary code 5", "000200", "120101",
+       cuadrado("code=\"020101\"", 500, 500, 10, 0, {"1 0 \"5\""}), "030101"},
+      {"a code 0 and a padded border line", "0", "020101", "", "030101"},
+      {"a code 0 and a plain border line", "0", "5101", cuadrado("code=\"020101\"", 500, 500, 10), "30101"},
+  };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     const std::string codigo_texto = std::string("code=\"") + c.codigo_texto + "\"";
-    const std::vector<std::string> antes = {cuadrado("code=\"120101\"", 0, 0, 100),
-                                            texto(codigo_texto, "B1", "50 50 0", {"7 5 \"\""})};
+    const std::string codigo_linea = std::string("code=\"") + c.codigo_linea + "\"";
+    std::vector<std::string> antes = {cuadrado(codigo_linea, 0, 0, 100),
+                                      texto(codigo_texto, "B1", "50 50 0", {"7 5 \"\""})};
+    if (!c.otra.empty()) antes.push_back(c.otra);
     Hoja h(antes);
     h.topologia({recinto(h, 1, 9, 0, 1, extension(0, 0, 100, 100))});
     std::string dibujo = h.ruta, top = h.ruta;
@@ -258,7 +273,7 @@ TEST(Pelmar2008, TheBorderCodeTakesTheJobsForm) {
     ASSERT_EQ(Pelmar2008(dibujo.data(), top.data(), "30101", "601", &no_urbano, h.escribe("l.txt", "").c_str()), 0);
     auto esperado = antes;
     esperado[0] = borrado(esperado[0]);
-    esperado.push_back(cuadrado("code=\"120101\"", 0, 0, 100, 0, {std::string("1 0 \"") + c.borde + "\""}));
+    esperado.push_back(cuadrado(codigo_linea, 0, 0, 100, 0, {std::string("1 0 \"") + c.borde + "\""}));
     EXPECT_EQ(h.resumen(), resumen_de_texto(esperado));
   }
 }

@@ -10,11 +10,11 @@ namespace {
 constexpr int32_t kTablaNoAbierta = 1;
 constexpr int32_t kDibujoNoAbierto = 99;
 
-// Writes the new code in the job's form; false when it does not fit the
-// field.
+// Writes the new code in the job's form (in a mixed drawing, the form of
+// the code the field holds); false when it does not fit the field.
 template <typename Campo>
 bool pon_codigo_en_forma(Campo& campo, int32_t nuevo, vexo::CodeForm forma) {
-  const std::string texto = vexo::code_in_form(nuevo, forma);
+  const std::string texto = vexo::code_in_form(nuevo, forma, vexo::code_text(campo));
   return !texto.empty() && vexo::set_code(campo, texto);
 }
 

@@ -36,7 +36,7 @@ int32_t AnadirCodBorde(const char* dibujo, const char* tabla) {
       // Both tests are made on the entity as loaded.
       for (const Alta& a : altas) {
         if (!e->TieneCodigo(a.codigo) || e->TieneCodigo(a.anadido)) continue;
-        std::string texto = vexo::code_in_form(a.anadido, forma);
+        std::string texto = vexo::code_in_form(a.anadido, forma, vexo::code_text(e->cabecera));
         if (texto.empty()) continue;
         if (!anadida) e->DameCodigos(filas);
         filas.push_back({std::move(texto), 1, 0});

@@ -112,7 +112,8 @@ class CEntidad {
 
   // False, nothing changed, when the entity already has the code, the code
   // has more than 6 characters or the entity already holds 255 links. A
-  // code given as a number is written in the job's form.
+  // code given as a number is written in the job's form (in a mixed
+  // drawing, the form of the entity's main code).
   bool AnadeCodigoSecundario(int32_t codigo, vexo::CodeForm forma);
   bool AnadeCodigoSecundario(std::string_view codigo);
   bool AnadeEnlace(int16_t tabla, int32_t mslink);

@@ -172,7 +172,7 @@ bool CEntidad::AnadeEnlaceSiCabe(int16_t tabla, int32_t mslink, std::string_view
 
 bool CEntidad::AnadeCodigoSecundario(int32_t codigo, vexo::CodeForm forma) {
   if (TieneCodigo(codigo)) return false;
-  const std::string texto = vexo::code_in_form(codigo, forma);
+  const std::string texto = vexo::code_in_form(codigo, forma, vexo::code_text(cabecera));
   return !texto.empty() && AnadeEnlaceSiCabe(1, 0, texto);
 }
 

@@ -268,8 +268,7 @@ bool CFicheroVexo::CopiaActivas(const std::string& origen, const std::string& de
 vexo::CodeForm forma_de_codigos(const CFicheroVexo& fichero) {
   vexo::CodeFormClues pistas;
   for (const auto& e : fichero.entidades) {
-    vexo::note_code_form(pistas, vexo::code_text(e->cabecera));
-    for (const CEnlace& l : e->Enlaces()) vexo::note_code_form(pistas, vexo::code_text(l));
+    if (e->Viva()) vexo::note_code_form(pistas, vexo::code_text(e->cabecera));
   }
   return vexo::code_form(pistas);
 }

@@ -126,6 +126,6 @@ class CFicheroVexo {
 // refused, errno EWOULDBLOCK) or when it is opened without its lock.
 int abre_dibujo(const std::string& ruta, vfs::Access acceso);
 
-// The code form of the drawing's job, read from the codes of all its
-// records (main codes and code links, deleted records included).
+// The code form of the drawing's job, read from the main codes of its live
+// records.
 vexo::CodeForm forma_de_codigos(const CFicheroVexo& fichero);

@@ -225,13 +225,19 @@ void note_code_form(CodeFormClues& clues, std::string_view code) {
 }
 
 CodeForm code_form(const CodeFormClues& clues) {
-  return clues.six_figures && !clues.plain ? CodeForm::kSixFigures : CodeForm::kPlain;
+  if (clues.six_figures) return clues.plain ? CodeForm::kMixed : CodeForm::kSixFigures;
+  return CodeForm::kPlain;
 }
 
-std::string code_in_form(int32_t code, CodeForm form) {
+std::string code_in_form(int32_t code, CodeForm form, std::string_view replaced) {
+  if (form == CodeForm::kMixed) {
+    const bool six = replaced.size() == kMaxCodeLength &&
+                     std::all_of(replaced.begin(), replaced.end(), [](char c) { return c >= '0' && c <= '9'; });
+    form = six ? CodeForm::kSixFigures : CodeForm::kPlain;
+  }
   std::string text = std::to_string(code);
-  if (form == CodeForm::kSixFigures && code >= 0 && text.size() < kMaxCodeLength) {
-    text.insert(0, kMaxCodeLength - text.size(), '0');
+  if (form == CodeForm::kSixFigures && text.size() < kMaxCodeLength) {
+    text.insert(code < 0 ? 1 : 0, kMaxCodeLength - text.size(), '0');
   }
   if (text.size() > kMaxCodeLength) text.clear();
   return text;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -155,21 +156,50 @@ TEST(VexoCodec, NewCodesTakeTheJobsForm) {
   const struct {
     int32_t code;
     CodeForm form;
+    const char* replaced;
     const char* text;
   } cases[] = {
-      {30101, CodeForm::kSixFigures, "030101"}, {42, CodeForm::kSixFigures, "000042"},
-      {123456, CodeForm::kSixFigures, "123456"}, {-5, CodeForm::kSixFigures, "-5"},
-      {1234567, CodeForm::kSixFigures, ""},      {30101, CodeForm::kPlain, "30101"},
-      {42, CodeForm::kPlain, "42"},              {123456, CodeForm::kPlain, "123456"},
-      {-12345, CodeForm::kPlain, "-12345"},      {-123456, CodeForm::kPlain, ""},
+      {30101, CodeForm::kSixFigures, "", "030101"},
+      {42, CodeForm::kSixFigures, "42", "000042"},
+      {123456, CodeForm::kSixFigures, "", "123456"},
+      // A negative code is padded after its sign, to six characters.
+      {-5, CodeForm::kSixFigures, "", "-00005"},
+      {-42, CodeForm::kSixFigures, "", "-00042"},
+      {-99999, CodeForm::kSixFigures, "", "-99999"},
+      {-100000, CodeForm::kSixFigures, "", ""},
+      {1234567, CodeForm::kSixFigures, "", ""},
+      {30101, CodeForm::kPlain, "030101", "30101"},
+      {42, CodeForm::kPlain, "", "42"},
+      {123456, CodeForm::kPlain, "", "123456"},
+      {-12345, CodeForm::kPlain, "", "-12345"},
+      {-123456, CodeForm::kPlain, "", ""},
+      // A mixed drawing: the form of the code replaced.
+      {42, CodeForm::kMixed, "030101", "000042"},
+      {42, CodeForm::kMixed, "120101", "000042"},
+      {-42, CodeForm::kMixed, "000000", "-00042"},
+      {42, CodeForm::kMixed, "0", "42"},
+      {42, CodeForm::kMixed, "5101", "42"},
+      {42, CodeForm::kMixed, "-00042", "42"},
+      {42, CodeForm::kMixed, "", "42"},
+      {42, CodeForm::kMixed, "ERROR1", "42"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(vexo::code_in_form(c.code, c.form), c.text) << c.code << " form " << static_cast<int>(c.form);
+    EXPECT_EQ(vexo::code_in_form(c.code, c.form, c.replaced), c.text)
+        << c.code << " form " << static_cast<int>(c.form) << " replacing " << c.replaced;
   }
 }
 
-// The job's form read from a drawing's codes: six figures only when a
-// zero-padded code shows it and no short plain code contradicts it.
+// The six-figure form of a negative code is the "%06d" of the C library.
+TEST(VexoCodec, TheSixFigureFormIsPrintfsZeroPadding) {
+  for (const int32_t code : {-99999, -12345, -1000, -42, -1, 0, 7, 42, 30101, 999999}) {
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%06d", code);
+    EXPECT_EQ(vexo::code_in_form(code, vexo::CodeForm::kSixFigures), expected) << code;
+  }
+}
+
+// The job's form read from a drawing's codes: six figures or plain when
+// only that form shows, mixed when both do, plain when nothing shows.
 TEST(VexoCodec, TheJobsCodeFormIsReadFromAllItsCodes) {
   using vexo::CodeForm;
   const struct {
@@ -180,12 +210,12 @@ TEST(VexoCodec, TheJobsCodeFormIsReadFromAllItsCodes) {
       {{"120101", "999999"}, CodeForm::kPlain},  // six figures in both forms: not known
       {{"120101", "30101"}, CodeForm::kPlain},
       {{"120101", "030101"}, CodeForm::kSixFigures},
-      {{"030101", "ERROR1", "12A", "-5", ""}, CodeForm::kSixFigures},  // no clue in the others
+      {{"030101", "ERROR1", "12A", "-5", "-00005", ""}, CodeForm::kSixFigures},  // no clue in the others
       {{"030101", "000000"}, CodeForm::kSixFigures},
-      {{"030101", "0"}, CodeForm::kPlain},  // code 0 in a six-figure job is "000000"
+      {{"030101", "0"}, CodeForm::kMixed},  // code 0 in a six-figure job is "000000"
       {{"0300", "42"}, CodeForm::kPlain},
       {{"0300"}, CodeForm::kPlain},  // a leading zero without six figures shows nothing
-      {{"030101", "5101"}, CodeForm::kPlain},  // a short plain code is only written by a plain job
+      {{"030101", "5101"}, CodeForm::kMixed},
   };
   for (const auto& c : cases) {
     vexo::CodeFormClues clues;

@@ -128,24 +128,30 @@ int32_t code_number(const Link& l);
 // The link's code text is empty (its first code byte is zero).
 bool link_code_empty(const Link& l);
 // A job writes all its codes in one form: six figures, zero-padded, when
-// its code length is 6, plain decimal otherwise.
-enum class CodeForm { kPlain, kSixFigures };
+// its code length is 6, plain decimal otherwise. A drawing whose codes show
+// both forms is mixed: there each new code takes the form of the code it
+// replaces.
+enum class CodeForm { kPlain, kSixFigures, kMixed };
 // What a drawing's codes tell of its job's form: a code of one to five
 // figures that does not begin with a zero (or is "0") is written only by a
 // plain job, a six-figure code that begins with a zero only by a six-figure
-// job.
+// job. Callers note the main codes of live records only: a deleted record
+// or a secondary link may carry a code from anywhere.
 struct CodeFormClues {
   bool plain = false;
   bool six_figures = false;
 };
 void note_code_form(CodeFormClues& clues, std::string_view code);
-// Six figures only when that is all the clues show; plain otherwise, also
+// Six figures or plain when only that form shows, mixed when both do; plain
 // when nothing shows the form.
 CodeForm code_form(const CodeFormClues& clues);
-// A code written in a job's form: "%d", zero-padded to six figures in a
-// six-figure job (a negative code is never padded). Empty when it does not
-// fit the field's 6 characters.
-std::string code_in_form(int32_t code, CodeForm form);
+// A code written in a job's form: "%d", or in six figures zero-padded after
+// the sign ("%06d": 42 is "000042", -42 is "-00042"), so that a code never
+// needs more than the field's 6 characters to show the form. In a mixed
+// drawing the form is that of `replaced`, the code the new one replaces or
+// joins: six figures when it is six figures. Empty when the result does
+// not fit the field.
+std::string code_in_form(int32_t code, CodeForm form, std::string_view replaced = {});
 
 // ---- texts ----------------------------------------------------------------
 // A text record keeps its insertion point in point slot 0 and its text,
