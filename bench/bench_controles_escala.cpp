@@ -11,7 +11,9 @@
 // units apart on average with a text (code 60, size 100, two decimals) 30
 // units to the right of each; one text in nine at another height, one
 // point in thirteen without its text, one text in eleven a second one for
-// its point.
+// its point. County boundaries: ControlEjes on 2, 24 and 96 tiled copies of
+// the parcel network of the topology benchmarks (every cell side a line,
+// four lines at most nodes), the growth from 2 copies to 24 and to 96.
 //
 // "--hijo hoja CONTROL SHEET" writes the whole sheet of CONTROL to SHEET;
 // "--hijo CONTROL SHEET FOLDER" runs one control on a copy of SHEET in
@@ -20,15 +22,18 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "controles/controles.h"
 #include "linea_vexo.h"
 #include "proceso_nuevo.h"
+#include "red_parcelas.h"
 #include "test_support.h"
 #include "vexo/codec.h"
 
@@ -82,24 +87,41 @@ std::string hoja_cotas(int entidades) {
   return bytes_de(bytes);
 }
 
+// The county boundaries of the parcel networks, `copias` copies tiled side
+// by side: every line coded 100.
+constexpr int kCopias[] = {2, 24, 96};
+std::string hoja_condados(int copias) {
+  red_parcelas::Opciones o;
+  o.columnas = 36;
+  o.filas = 36;
+  o.puntos_intermedios = 2;
+  o.puntos_borde = 40;
+  o.islas_fuera = 100;
+  return bytes_de(red_parcelas::dibujo(red_parcelas::tesela(o, copias, false)));
+}
+
 // Child: "control sheet folder"; prints "cpu_seconds peak_kb"; exit 1 when
 // the control fails.
 int hijo(const std::vector<std::string>& args) {
   if (args.size() != 3) return 2;
   if (args[0] == "hoja") {
-    testsupport::write_file(args[2], args[1] == "ControlEjes" ? hoja_ejes(kEntidades) : hoja_cotas(kEntidades));
+    testsupport::write_file(args[2], args[1] == "ControlEjes"          ? hoja_ejes(kEntidades)
+                                     : args[1] == "ControlEjesCondados" ? hoja_condados(kCopias[2])
+                                                                        : hoja_cotas(kEntidades));
     return 0;
   }
   const std::string dibujo = args[2] + "/hoja.bin";
   std::filesystem::copy_file(args[1], dibujo, std::filesystem::copy_options::overwrite_existing);
   const std::string codigos = args[2] + "/codigos.tab", textos = args[2] + "/textos.tab";
-  testsupport::write_file(codigos, args[0] == "ControlEjes" ? "800\r\n801\r\n" : "50\r\n");
+  testsupport::write_file(codigos, args[0] == "ControlEjes"          ? "800\r\n801\r\n"
+                                   : args[0] == "ControlEjesCondados" ? "100\r\n"
+                                                                      : "50\r\n");
   testsupport::write_file(textos, "60\r\n");
   const int32_t unidades = 1000, desplazamiento = 0, decimales = 2;
   int32_t cuenta = 0;
   const double antes = bench::cpu_seconds();
   int32_t r = 0;
-  if (args[0] == "ControlEjes") {
+  if (args[0] == "ControlEjes" || args[0] == "ControlEjesCondados") {
     r = ControlEjes(dibujo.c_str(), codigos.c_str(), &cuenta, &unidades, &desplazamiento);
   } else {
     const std::string tareas = args[2] + "/hoja.PtT1.task.xml";
@@ -113,15 +135,16 @@ int hijo(const std::vector<std::string>& args) {
   return r == 0 ? 0 : 1;
 }
 
-// Runs the control on 1/4, 1/2 and all of the sheet; ms_* and MB_* per size,
-// growth_time and growth_memory from a quarter to the whole.
-void escala(benchmark::State& state, const std::string& control, std::string (*hoja)(int)) {
+// Runs the control on three sizes of sheet, `hoja(i)` for i = 0, 1, 2;
+// ms_* and MB_* per size (named by `nombres`), growth_time and
+// growth_memory from the first size to the last.
+void escala(benchmark::State& state, const std::string& control, const std::function<std::string(int)>& hoja,
+            const std::array<std::string, 3>& nombres) {
   testsupport::TempDir dir;
-  const char* nombres[] = {"q", "h", "1"};
   std::string hojas[3];
   for (int i = 0; i < 3; ++i) {
-    hojas[i] = dir.file(std::string("hoja_") + nombres[i] + ".bin");
-    testsupport::write_file(hojas[i], hoja(kEntidades >> (2 - i)));
+    hojas[i] = dir.file("hoja_" + nombres[i] + ".bin");
+    testsupport::write_file(hojas[i], hoja(i));
   }
   double cpu[3] = {0, 0, 0}, kb[3] = {0, 0, 0};
   for (auto _ : state) {
@@ -139,18 +162,31 @@ void escala(benchmark::State& state, const std::string& control, std::string (*h
   }
   const double n = static_cast<double>(state.iterations());
   for (int i = 0; i < 3; ++i) {
-    state.counters[std::string("ms_") + nombres[i]] = cpu[i] / n * 1e3;
-    state.counters[std::string("MB_") + nombres[i]] = kb[i] / 1024;
+    state.counters["ms_" + nombres[i]] = cpu[i] / n * 1e3;
+    state.counters["MB_" + nombres[i]] = kb[i] / 1024;
   }
   state.counters["growth_time"] = cpu[0] > 0 ? cpu[2] / cpu[0] : 0;
   state.counters["growth_memory"] = kb[0] > 0 ? kb[2] / kb[0] : 0;
 }
 
+// A quarter, half and all of the generated sheet.
+void escala(benchmark::State& state, const std::string& control, std::string (*hoja)(int)) {
+  escala(state, control, [hoja](int i) { return hoja(kEntidades >> (2 - i)); }, {"q", "h", "1"});
+}
+
 void BM_ControlEjes(benchmark::State& state) { escala(state, "ControlEjes", hoja_ejes); }
 void BM_ControlPuntoYTextoDeCota(benchmark::State& state) { escala(state, "ControlPuntoYTextoDeCota", hoja_cotas); }
+// 2, 24 and 96 copies of the county boundaries: growth_time is 96 copies
+// over 2; growth_12x is 24 copies over 2 (twelve times the data).
+void BM_ControlEjesCondados(benchmark::State& state) {
+  escala(state, "ControlEjesCondados", [](int i) { return hoja_condados(kCopias[i]); }, {"2", "24", "96"});
+  const double dos = state.counters["ms_2"];
+  state.counters["growth_12x"] = dos > 0 ? state.counters["ms_24"] / dos : 0;
+}
 
 BENCHMARK(BM_ControlEjes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ControlPuntoYTextoDeCota)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ControlEjesCondados)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -20,6 +20,8 @@ int64_t clave_xy(int32_t x, int32_t y) {
 }  // namespace
 
 void CControlEjes::RegistraExtremos(const std::vector<int32_t>& codigos) {
+  abiertos_.reserve(2 * dibujo_.entidades.size());
+  extremos.reserve(2 * dibujo_.entidades.size());
   for (std::size_t k = 0; k < dibujo_.entidades.size(); ++k) {
     const CEntidad& e = *dibujo_.entidades[k];
     if (e.Tipo() != vexo::kKindLine || !e.Viva() || e.puntos.size() < 2) continue;
@@ -68,6 +70,8 @@ void CControlEjes::FormaEjes() {
   // The ends holding each entity, in end order: the search for the next end
   // of a chain looks at those of its head and tail only.
   std::unordered_map<int32_t, std::vector<std::size_t>> por_entidad;
+  por_entidad.reserve(dibujo_.entidades.size());
+  ejes.reserve(extremos.size());
   for (std::size_t j = 0; j < extremos.size(); ++j) {
     por_entidad[extremos[j].primera].push_back(j);
     if (extremos[j].segunda >= 0 && extremos[j].segunda != extremos[j].primera) {
@@ -212,6 +216,7 @@ int32_t CControlEjes::Comprueba() {
 // reported.
 void CControlEjes::ExtremosEntreEjes() {
   std::unordered_map<int64_t, std::vector<std::size_t>> por_punto;
+  por_punto.reserve(2 * ejes.size());
   for (std::size_t b = 0; b < ejes.size(); ++b) {
     CEje& eje = ejes[b];
     eje.inicio_libre = eje.fin_libre = true;
