@@ -1,5 +1,8 @@
 #include "triangulacion.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <mdt/codec.h>
 
 #include "geometria_interna.h"
@@ -106,7 +109,11 @@ void CTriangulacion::CFicticio::Clear() {
 
 void CTriangulacion::HallarFicticios(const CCoor3D<int>& p) {
   const long long r = Radio;
-  auto espejo = [](long long borde, int v) { return static_cast<int>(2 * borde - v); };
+  // Where the mirror image leaves the 32-bit range the frame point stands
+  // at its end: still beyond every node, as the margin keeps room there.
+  auto espejo = [](long long borde, int v) {
+    return static_cast<int>(std::clamp<long long>(2 * borde - v, INT_MIN, INT_MAX));
+  };
   Ficticios.Norte.x = p.x;
   Ficticios.Norte.y = espejo(Maximas.Max.y + r, p.y);
   Ficticios.Sur.x = p.x;

@@ -45,8 +45,8 @@ inline constexpr int kMdtSinRejilla = 15065;
 // Fewer than three nodes, all nodes on one line, or a linking that does not
 // close: no triangulation exists.
 inline constexpr int kMdtSinTriangulacion = 15066;
-// The frame points around the nodes would not fit in 32 bits: the nodes
-// span too much of the coordinate range.
+// No frame point fits around the nodes: they reach an end of the 32-bit
+// coordinate range.
 inline constexpr int kMdtMarcoFueraDeRango = 15068;
 // The model was built, without some break segments that could not become
 // edges of it: each is reported by a message and listed by
@@ -352,8 +352,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   int Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, int reinicios);
   // Closes h's ring; false when it does not close within the bound.
   bool CierraAnillo(CPuntoMdt* h);
-  // The largest frame margin whose frame points stay within 32 bits; below 1
-  // when none does.
+  // The largest frame margin that fits within 32 bits on every side of the
+  // nodes (frame points beyond it stand at the range's end); below 1 when
+  // the nodes reach an end of the range.
   long long RadioMaximo() const;
   // Every node is a corner of a triangle: two real entries follow each other
   // in its ring. Frame points too near the data take the place of the long

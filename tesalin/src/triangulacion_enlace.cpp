@@ -414,10 +414,8 @@ int CTriangulacion::EnlazaLista(CPuntoMdt* inicio, int contador, double toleranc
 }
 
 long long CTriangulacion::RadioMaximo() const {
-  const long long maxX = Maximas.Max.x, minX = Maximas.Min.x, maxY = Maximas.Max.y, minY = Maximas.Min.y;
   const long long arriba = INT_MAX, abajo = INT_MIN;
-  return std::min({(arriba + minX) / 2 - maxX, (arriba + minY) / 2 - maxY, minX - (abajo + maxX + 1) / 2,
-                   minY - (abajo + maxY + 1) / 2});
+  return std::min({arriba - Maximas.Max.x, arriba - Maximas.Max.y, Maximas.Min.x - abajo, Maximas.Min.y - abajo});
 }
 
 bool CTriangulacion::TodosEnTriangulos() const {

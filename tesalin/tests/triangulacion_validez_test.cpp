@@ -378,12 +378,17 @@ TEST(TriangulacionValidez, SegmentsNotHeldLeaveTheModelBuilt) {
 }
 
 // Frame points stay within 32 bits: a span of a thousand million units gets
-// them as far out as 32 bits allow; a span of nearly the whole range leaves
-// no room for them, which has a status of its own.
+// them as far out as 32 bits allow, also where a job lies, with the frame
+// points past the range's end standing at it; a span of nearly the whole
+// range leaves too little room for them, which has a status of its own.
 TEST(TriangulacionValidez, FramePointsStayWithin32Bits) {
   EXPECT_EQ(Construye(Extensa(), {}), kMdtOk);
   EXPECT_EQ(Construye({{-2000000000, 0, 1000}, {2000000000, 0, 1000}, {0, 1000000000, 1000}}, {}),
             kMdtMarcoFueraDeRango & 0xFF);
+  // A span of 1e9 from a job's corner.
+  EXPECT_EQ(Construye({{430000000, 580000000, 100000}, {1430000000, 580000000, 110000}, {930000000, 1580000000, 120000}},
+                      {}),
+            kMdtOk);
 }
 
 namespace {
@@ -818,43 +823,13 @@ TEST(TriangulacionValidez, NearlyParallelBreakLinesKeepTheirOwnCourse) {
   EXPECT_EQ(Construye(fila, lineas), kMdtOk);
 }
 
+namespace {
+
 // A few hundred generated inputs per family, each build in a child with a
 // time limit: every one gives a valid model, or the status that says its
 // points all lie on one line, and the input moved by a whole offset gives
 // the same model moved.
-TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
-  const Familia familias[] = {
-      {"random", Aleatorios, TresQueNoSeCortan},
-      {"grid", Rejilla, TresQueNoSeCortan},
-      {"within a unit", AMenosDeUnaUnidad, TresQueNoSeCortan},
-      {"clusters", Racimos, TresQueNoSeCortan},
-      {"tiny spans", Diminutos, DosDiminutas},
-      {"random, crossing break lines", Aleatorios, QueSeCortan},
-      {"random, break lines between spot heights", Aleatorios, EntrePuntos},
-      {"random, a break line round the hull", Aleatorios, AlrededorDelCasco},
-      {"random, polylines", Aleatorios, Polilineas},
-      {"random, no break line", Aleatorios, Ninguna},
-      {"tiny spans, no break line", Diminutos, Ninguna},
-      {"tiny spans, vertical steps", Diminutos, DiminutasConEscalon},
-      {"steep convex curve", CurvaEmpinada, Ninguna},
-      {"flat convex curve", CurvaPlana, Ninguna},
-      {"flat convex curve, break lines", CurvaPlana, TresEnLaCaja},
-      {"flat arc", ArcoPlano, Ninguna},
-      {"flat arc, break lines", ArcoPlano, TresEnLaCaja},
-      {"circles", Circulos, Ninguna},
-      {"circles, break lines", Circulos, TresEnLaCaja},
-      {"collinear runs", Hileras, Ninguna},
-      {"collinear runs, break lines", Hileras, TresEnLaCaja},
-      {"repeated places", Repetidos, Ninguna, true},
-      {"repeated places, break lines", Repetidos, TresEnLaCaja, true},
-      {"huge spans", Enormes, Ninguna, false, 40},
-      {"huge spans, break lines", Enormes, TresEnLaCaja, false, 40},
-      {"row, lines from afar", Fila, HaciaLaFilaDe},
-      {"random, many crossing break lines", Aleatorios, MuchasQueSeCortan},
-      {"clusters far apart", RacimosLejanos, Ninguna, false, 100},
-      {"clusters far apart, break lines between them", RacimosLejanos, EntrePuntos, false, 100},
-      {"tiny spans, break lines through spot heights", Diminutos, EntrePuntos, false, 100},
-  };
+void CompruebaFamilias(const std::vector<Familia>& familias) {
   for (const Familia& f : familias) {
     int fallos = 0;
     for (int k = 0; k < f.casos; ++k) {
@@ -875,4 +850,52 @@ TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
     }
     std::printf("%s: %d of %d fail\n", f.nombre, fallos, f.casos);
   }
+}
+
+}  // namespace
+
+// The families in three tests, which the test shards run side by side.
+TEST(TriangulacionValidez, GeneratedInputsGiveValidModels) {
+  CompruebaFamilias({
+      {"random", Aleatorios, TresQueNoSeCortan},
+      {"grid", Rejilla, TresQueNoSeCortan},
+      {"within a unit", AMenosDeUnaUnidad, TresQueNoSeCortan},
+      {"clusters", Racimos, TresQueNoSeCortan},
+      {"tiny spans", Diminutos, DosDiminutas},
+      {"random, crossing break lines", Aleatorios, QueSeCortan},
+      {"random, break lines between spot heights", Aleatorios, EntrePuntos},
+      {"random, a break line round the hull", Aleatorios, AlrededorDelCasco},
+      {"random, polylines", Aleatorios, Polilineas},
+      {"random, no break line", Aleatorios, Ninguna},
+      {"tiny spans, no break line", Diminutos, Ninguna},
+      {"tiny spans, vertical steps", Diminutos, DiminutasConEscalon},
+  });
+}
+
+TEST(TriangulacionValidez, GeneratedCurvesAndTiesGiveValidModels) {
+  CompruebaFamilias({
+      {"steep convex curve", CurvaEmpinada, Ninguna},
+      {"flat convex curve", CurvaPlana, Ninguna},
+      {"flat convex curve, break lines", CurvaPlana, TresEnLaCaja},
+      {"flat arc", ArcoPlano, Ninguna},
+      {"flat arc, break lines", ArcoPlano, TresEnLaCaja},
+      {"circles", Circulos, Ninguna},
+      {"circles, break lines", Circulos, TresEnLaCaja},
+      {"collinear runs", Hileras, Ninguna},
+      {"collinear runs, break lines", Hileras, TresEnLaCaja},
+  });
+}
+
+TEST(TriangulacionValidez, GeneratedSpansAndClustersGiveValidModels) {
+  CompruebaFamilias({
+      {"repeated places", Repetidos, Ninguna, true},
+      {"repeated places, break lines", Repetidos, TresEnLaCaja, true},
+      {"huge spans", Enormes, Ninguna, false, 40},
+      {"huge spans, break lines", Enormes, TresEnLaCaja, false, 40},
+      {"row, lines from afar", Fila, HaciaLaFilaDe},
+      {"random, many crossing break lines", Aleatorios, MuchasQueSeCortan},
+      {"clusters far apart", RacimosLejanos, Ninguna, false, 100},
+      {"clusters far apart, break lines between them", RacimosLejanos, EntrePuntos, false, 100},
+      {"tiny spans, break lines through spot heights", Diminutos, EntrePuntos, false, 100},
+  });
 }
