@@ -63,6 +63,31 @@ void remove_stale_temps(const std::string& target) {
 
 }  // namespace
 
+int create_locked(const std::string& path, unsigned mode) {
+  // An unnamed file is locked before it gets its name, so that no sweep
+  // ever sees it unlocked; linkat() fails on an existing name like O_EXCL.
+  std::string dir(directory_of(path));
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd >= 0) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return fd;
+    }
+    const int e = errno;
+    ::close(fd);
+    if (e == EEXIST) {
+      errno = e;
+      return -1;
+    }
+  }
+  // Without unnamed files (some file systems, no /proc): created, then
+  // locked at once.
+  fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
+}
+
 AtomicFile::AtomicFile(std::string_view target) : target_(resolve_for_create(link_target(target))) {
   struct stat st;
   const bool exists = ::stat(target_.c_str(), &st) == 0;
@@ -88,10 +113,8 @@ AtomicFile::AtomicFile(std::string_view target) : target_(resolve_for_create(lin
   // the process may, its owner, so a private file stays private.
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = temp_name_for(target_);
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666);
+    int fd = create_locked(name, replaces ? 0600 : 0666);
     if (fd >= 0) {
-      // Held until the descriptor is closed: the temporary is in use.
-      ::flock(fd, LOCK_EX | LOCK_NB);
       fd_ = fd;
       temp_ = std::move(name);
       if (replaces) {
@@ -120,7 +143,7 @@ void AtomicFile::discard() {
 }
 
 bool AtomicFile::write(const void* data, std::size_t size) {
-  if (fd_ < 0) {
+  if (fd_ < 0 || synced_) {
     failed_ = true;
     return false;
   }
@@ -140,10 +163,8 @@ bool AtomicFile::write(const void* data, std::size_t size) {
 
 bool AtomicFile::sync() {
   if (fd_ < 0 || failed_ || committed_) return false;
-  bool good = ::fsync(fd_) == 0;
-  good = (::close(fd_) == 0) && good;
-  fd_ = -1;
-  if (!good) {
+  if (synced_) return true;
+  if (::fsync(fd_) != 0) {
     discard();
     return false;
   }
@@ -152,14 +173,18 @@ bool AtomicFile::sync() {
 }
 
 bool AtomicFile::commit() {
-  if (committed_ || (!synced_ && !sync())) return false;
-  if (std::rename(temp_.c_str(), target_.c_str()) == 0) {
-    committed_ = true;
-    temp_.clear();
-    return true;
+  if (committed_ || !sync()) return false;
+  // The descriptor, and with it the lock that keeps a sweep off the
+  // temporary, is held until the temporary has the target's name.
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    discard();
+    return false;
   }
-  discard();
-  return false;
+  committed_ = true;
+  temp_.clear();
+  ::close(fd_);  // after fsync nothing is left to fail
+  fd_ = -1;
+  return true;
 }
 
 }  // namespace vfs

@@ -1,6 +1,8 @@
 #include "vfs/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,6 +200,31 @@ TEST(AtomicFile, StaleTemporariesOfTheTargetAreRemoved) {
     EXPECT_EQ(folder_entries(dir.path()), expected);
   }
   EXPECT_EQ(read_file(dir.file("hoja.bin")), "new");
+}
+
+// A synced temporary waiting for its rename (the files of a set are all
+// synced, then renamed) is still in use: the sweep of another rewrite of
+// the target leaves it, locked, and the rename still replaces the target.
+TEST(AtomicFile, ASyncedTemporaryKeepsItsLockUntilTheRename) {
+  TempDir dir;
+  write_file(dir.file("Vias.shp"), "old");
+  vfs::AtomicFile synced(dir.file("Vias.shp"));
+  ASSERT_TRUE(synced.ok());
+  ASSERT_TRUE(synced.write("synced"));
+  ASSERT_TRUE(synced.sync());
+  // Locked from another open file description: in use.
+  const int probe = ::open(synced.temp_path().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+  ::close(probe);
+  {
+    vfs::AtomicFile other(dir.file("Vias.shp"));  // sweeps stale temporaries
+    ASSERT_TRUE(other.ok());
+    EXPECT_TRUE(fs::exists(synced.temp_path()));
+  }
+  EXPECT_TRUE(synced.commit());
+  EXPECT_EQ(read_file(dir.file("Vias.shp")), "synced");
+  EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"Vias.shp"});
 }
 
 }  // namespace

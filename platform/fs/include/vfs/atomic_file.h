@@ -7,6 +7,11 @@
 
 namespace vfs {
 
+// Creates `path` (like O_CREAT | O_EXCL, with `mode` less umask) holding an
+// exclusive flock() from the moment it has its name where the file system
+// allows. The read/write descriptor, or -1 with errno.
+int create_locked(const std::string& path, unsigned mode);
+
 class AtomicFile {
  public:
   // Creates a temporary file in the target's folder: mode 0666 less umask
@@ -33,12 +38,13 @@ class AtomicFile {
   // After a failed write commit() refuses.
   bool write(const void* data, std::size_t size);
   bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
-  // fsync and close the temporary file, so that commit() has only the
-  // rename left (a set of files is synced first, then renamed back to
-  // back). False when a step or an earlier write failed; no write after it.
+  // fsync the temporary file, so that commit() has only the rename left
+  // (a set of files is synced first, then renamed together). The
+  // descriptor and its lock stay until the rename. False when a step or an
+  // earlier write failed; no write after it.
   bool sync();
-  // sync() unless done, then rename over the target. False (and the target
-  // untouched) when any step or an earlier write failed.
+  // sync() unless done, rename over the target, then close. False (and the
+  // target untouched) when any step or an earlier write failed.
   bool commit();
 
  private:
