@@ -482,6 +482,39 @@ TEST_F(Importacion, DamagedAndUnrepresentableElementsAreSkippedWithALogLine) {
             std::string::npos) << l;
 }
 
+// A text whose size at the import scale does not fit the record's 32 bits
+// is left out with its log line, as a point that does not fit is: alone in
+// the DGN, nothing is imported and the drawing stays as it was.
+TEST_F(Importacion, ATextSizeThatDoesNotFitIsLeftOut) {
+  struct Caso {
+    const char* what;
+    int32_t alto, num, den;
+    bool con_linea;
+    int32_t estado;
+  };
+  const Caso casos[] = {
+      {"largest scale", 1000, 2147483647, 1, false, 6},
+      {"largest scale beside a line", 1000, 2147483647, 1, true, 0},
+      {"one over 2^31 - 1", 1000, 357913942, 1, false, 6},  // 6 x 357913942 = 2^31 + 4
+      {"the largest that fits", 1000, 357913941, 1, false, 0},  // 6 x 357913941 = 2^31 - 2
+      {"negative, one under -2^31", -1000, 357913942, 1, false, 6},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.what);
+    std::remove(dir.file("hoja.bin").c_str());
+    Dgn dgn;
+    dgn.mas(texto(1, {0, 0, 0}, "R", 7, c.alto, 0));
+    if (c.con_linea) dgn.mas(linea(1, {0, 0, 0}, {1, 1, 0}));
+    EXPECT_EQ(importa(dgn, 0, 5, c.num, c.den), c.estado);
+    const bool cabe = c.estado == 0 && !c.con_linea;
+    const std::string l = log();
+    EXPECT_EQ(l.find("no importado: tamaño de texto fuera de rango") != std::string::npos, !cabe) << l;
+    if (c.estado != 0) continue;
+    const std::string d = volcado();
+    EXPECT_EQ(d.find("kind=T") != std::string::npos, cabe) << d;
+  }
+}
+
 TEST_F(Importacion, ElementsBeyondTheRecordLimitsAreSkipped) {
   // 5000 vertices read whole; 256 attribute links are one too many.
   std::vector<dgn7::Vertex> v(5000);

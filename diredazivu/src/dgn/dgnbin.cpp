@@ -49,6 +49,8 @@ struct Importacion {
   std::optional<Complejo> complejo;
 };
 
+constexpr const char* kFueraDeRango = "coordenadas fuera de rango";
+
 // A DGN coordinate converted, or nothing when it does not fit 32 bits. The
 // origin is taken off before scaling: the inverse of the DGN V8 writer's
 // coordinates.
@@ -148,12 +150,14 @@ std::optional<Justificacion> justificacion(int dgn) {
   }
 }
 
-// The text record of a text element; false when its point does not fit.
-bool texto(Importacion& imp, const dgn7::Text& t, uint64_t offset, CEntidad& ent) {
+// The text record of a text element; the reason it is left out when its
+// size or its point does not fit, nullptr when it is made.
+const char* texto(Importacion& imp, const dgn7::Text& t, uint64_t offset, CEntidad& ent) {
   const double angulo = dgn7::rotation_degrees(t.quaternion);
   // The size in the drawing's units, scaled as the coordinates are.
-  const auto tam = static_cast<int32_t>(t.height_mult * dgn7::kTextSizePerMultiplier * imp.escala);
-  const double d = tam;
+  const auto tam = convierte(t.height_mult * dgn7::kTextSizePerMultiplier, imp.escala, 0);
+  if (!tam) return "tamaño de texto fuera de rango";
+  const double d = *tam;
   const double e = d * static_cast<double>(t.chars.size()) * 0.6;
   auto j = justificacion(t.justification);
   if (!j) {
@@ -167,18 +171,18 @@ bool texto(Importacion& imp, const dgn7::Text& t, uint64_t offset, CEntidad& ent
   auto X = convierte(t.origin.x, imp.escala, imp.gx);
   auto Y = convierte(t.origin.y, imp.escala, imp.gy, imp.desplazamiento_y);
   auto z = convierte(t.origin.z, imp.escala, imp.gz);
-  if (!X || !Y || !z) return false;
+  if (!X || !Y || !z) return kFueraDeRango;
   auto x = convierte(*X + f * std::cos(a) - g * std::sin(a), 1, 0);
   auto y = convierte(*Y + g * std::cos(a) + f * std::sin(a), 1, 0);
-  if (!x || !y) return false;
+  if (!x || !y) return kFueraDeRango;
   ent.cabecera.kind = vexo::kKindText;
-  ent.cabecera.words[vexo::kWordSize] = tam;
+  ent.cabecera.words[vexo::kWordSize] = *tam;
   ent.cabecera.words[vexo::kWordJustification] = j->codigo;
   ent.cabecera.words[vexo::kWordAngle] = static_cast<int32_t>(angulo * 100);
   ent.puntos = {vexo::Point{*x, *y, *z}};
   vexo::put_text(ent.puntos, t.chars);
   ent.cabecera.point_count = static_cast<uint16_t>(ent.puntos.size());
-  return true;
+  return nullptr;
 }
 
 // A zero-length line becomes a centroid text labelled by its links.
@@ -243,7 +247,7 @@ std::optional<std::string> puntos_de(const Importacion& imp, const std::vector<d
   if (v.size() > static_cast<std::size_t>(vexo::kMaxPoints)) return "más de 15000 puntos";
   for (const dgn7::Vertex& x : v) {
     auto p = convierte(imp, x);
-    if (!p) return "coordenadas fuera de rango";
+    if (!p) return kFueraDeRango;
     ent.puntos.push_back(*p);
   }
   return std::nullopt;
@@ -319,7 +323,7 @@ void importa_elemento(Importacion& imp, dgn7::Bytes el, uint64_t offset) {
   if (tipo == dgn7::kText) {
     dgn7::Text t;
     dgn7::decode_text(el, t);
-    if (!texto(imp, t, offset, ent)) return omite(imp, offset, "coordenadas fuera de rango");
+    if (const char* motivo = texto(imp, t, offset, ent)) return omite(imp, offset, motivo);
     return escribe(imp, ent);
   }
   std::vector<dgn7::Vertex> vertices;
