@@ -18,6 +18,7 @@
 #include "utilidades/edicion_dibujo.h"
 #include "vexo/fichero_vexo.h"
 #include "vfs/atomic_file.h"
+#include "vfs/atomic_set.h"
 #include "vfs/codepage.h"
 #include "vfs/numbers.h"
 #include "vfs/paths.h"
@@ -146,7 +147,8 @@ std::string bloques_continuados(std::string_view texto) {
 }
 
 // One output file written as raw bytes under a temporary name, which takes
-// the output's name only at Confirma; a failed write is remembered.
+// the output's name only when the set is renamed; a failed write is
+// remembered.
 struct Salida {
   static constexpr std::size_t kVolcado = 64 * 1024;
   std::unique_ptr<vfs::AtomicFile> f;
@@ -170,8 +172,6 @@ struct Salida {
     if (!fallo && !f->sync()) fallo = true;
     return !fallo;
   }
-  // The temporary renamed over the output.
-  bool Confirma() { return !fallo && f->commit(); }
 };
 
 struct EntradaIndice {
@@ -283,6 +283,7 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   for (const auto& [extension, fallo] : salidas) {
     if (vfs::output_is_input({cambia_extension(ruta_dibujo_, extension)}, entradas)) return fallo;
   }
+  vfs::recover_sets(vfs::directory_of(ruta_dibujo_));
   if (!conexion_global.Abre(ruta_bd_.c_str(), "Admin", "")) return 6;
 
   if (!log_errores.open(cambia_extension(ruta_dibujo_, ".err"))) return 1;
@@ -326,16 +327,16 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
 }
 
 // The set takes the outputs' names only when all four are on the disk,
-// renamed back to back: a failure before leaves the earlier set.
+// renamed as one: a failure before leaves the earlier set, and a kill the
+// earlier or the new one, or a journal the next run settles first.
 int TraduccionBCN::Confirma() {
   const std::pair<Salida*, int> salidas[] = {{&lin_, 4}, {&pun_, 2}, {&txt_, 3}, {&sup_, 1}};
+  std::vector<vfs::AtomicFile*> ficheros;
   for (const auto& [salida, fallo] : salidas) {
     if (!salida->Sincroniza()) return fallo;
+    ficheros.push_back(salida->f.get());
   }
-  for (const auto& [salida, fallo] : salidas) {
-    if (!salida->Confirma()) return fallo;
-  }
-  return 0;
+  return vfs::commit_set(ficheros) ? 0 : 1;
 }
 
 bool TraduccionBCN::EsMarco(const CEntidad& e) const {

@@ -15,6 +15,7 @@
 #include "mdt/lector_mdt.h"
 #include "texto/texto_entrada.h"
 #include "utilidades/edicion_dibujo.h"
+#include "vfs/atomic_set.h"
 #include "vfs/numbers.h"
 #include "vfs/paths.h"
 
@@ -79,7 +80,11 @@ void CJuegosBTA::Confirma() {
     for (CBINBTA* mapa : j->mapas) mapa->FallaJuego(*j);
   }
   for (Juego* j : listos) {
-    if (!j->shp->Confirma() || !j->dbf->Confirma()) {
+    // The four files of a set are renamed as one: a kill leaves the old set
+    // or the new one, or a journal the next run settles first.
+    std::vector<vfs::AtomicFile*> ficheros = j->shp->Ficheros();
+    for (vfs::AtomicFile* f : j->dbf->Ficheros()) ficheros.push_back(f);
+    if (!vfs::commit_set(ficheros)) {
       j->fallido = true;
       for (CBINBTA* mapa : j->mapas) mapa->FallaJuego(*j);
     }
@@ -175,6 +180,7 @@ int CBINBTA::Traduce(const char* control_ruta) {
   }
   control.cierra();
   carpeta_ = dame_directorio(ruta_dibujo_);
+  vfs::recover_sets(carpeta_);
 
   // No output may be one of the files the run reads.
   std::vector<std::string> entradas = {control_ruta, ruta_dibujo_, ruta_atributos_, ruta_modelo_,

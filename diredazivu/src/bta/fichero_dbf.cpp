@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "texto/texto_entrada.h"
+#include "vfs/atomic_set.h"
 #include "vfs/codepage.h"
 #include "vfs/numbers.h"
 #include "vfs/paths.h"
@@ -250,7 +251,7 @@ bool CFicheroDBF::EscribeCabecera() {
 
 bool CFicheroDBF::Asegura() { return fichero_ && cpg_ && fichero_->sync() && cpg_->sync(); }
 
-bool CFicheroDBF::Confirma() { return fichero_ && cpg_ && fichero_->commit() && cpg_->commit(); }
+bool CFicheroDBF::Confirma() { return fichero_ && cpg_ && vfs::commit_set(Ficheros()); }
 
 bool CFicheroDBF::VuelveA(uint32_t filas) {
   if (!fichero_ || !fichero_->ok()) return false;

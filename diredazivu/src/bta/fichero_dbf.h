@@ -45,13 +45,15 @@ class CFicheroDBF {
   // True when the record set of `tabla` gives the columns this table was
   // created with (another map's rows may join it).
   bool MismasColumnas(const std::string& tabla, CConexionBD& bd, const jet::Recordset& rs);
-  // Flushes the table and its code page to disk and closes them; nothing
-  // can be written after it. False when either fails.
+  // Flushes the table and its code page to disk; nothing can be written
+  // after it. False when either fails.
   bool Asegura();
-  // Renames the table and its code page over their names (after Asegura,
-  // unless done). False when either fails. Without it the temporary files
-  // are removed.
+  // Renames the table and its code page over their names together (after
+  // Asegura, unless done). False when either fails. Without it the
+  // temporary files are removed.
   bool Confirma();
+  // The table and its code page, to be renamed with other files as one set.
+  std::vector<vfs::AtomicFile*> Ficheros() const { return {fichero_.get(), cpg_.get()}; }
   // The row count, to go back to with VuelveA: the rows written after it
   // are dropped.
   uint32_t DameMarca() const { return cabecera_.records; }

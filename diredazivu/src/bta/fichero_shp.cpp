@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "vfs/atomic_set.h"
 #include "vfs/paths.h"
 #include "vfs/positioned_io.h"
 
@@ -135,9 +136,7 @@ bool CFicheroSHP::EscribeCabeceras() {
 
 bool CFicheroSHP::Asegura() { return shp_ && shp_->sync() && shx_->sync(); }
 
-bool CFicheroSHP::Confirma() {
-  return shp_ && shp_->commit() && shx_->commit();
-}
+bool CFicheroSHP::Confirma() { return shp_ && shx_ && vfs::commit_set(Ficheros()); }
 
 bool CFicheroSHP::VuelveA(const Marca& marca) {
   if (!shp_ || !shp_->ok() || !shx_->ok()) return false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vfs/atomic_file.h"
 
@@ -30,13 +31,15 @@ class CFicheroSHP {
   // files holding only the header of `tipo` (shp::kPointZ, kPolyLineZ or
   // kPolygonZ). False when either cannot be created.
   bool Abre(const std::string& carpeta, const std::string& tabla, int32_t tipo);
-  // Flushes both temporary files to disk and closes them; nothing can be
-  // written after it. False when either fails.
+  // Flushes both temporary files to disk; nothing can be written after it.
+  // False when either fails.
   bool Asegura();
-  // Renames the pair over the targets (after Asegura, unless done). False
-  // when either rename (or the flush before it) fails. Without it the
-  // temporary files are removed.
+  // Renames the pair over the targets together (after Asegura, unless
+  // done). False when either rename (or the flush before it) fails.
+  // Without it the temporary files are removed.
   bool Confirma();
+  // The pair, to be renamed with other files as one set.
+  std::vector<vfs::AtomicFile*> Ficheros() const { return {shp_.get(), shx_.get()}; }
   // Where the pair stands, to go back to: the records written after it are
   // dropped (a map whose run fails leaves nothing in a set it shares).
   struct Marca {

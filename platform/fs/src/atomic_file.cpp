@@ -180,11 +180,15 @@ bool AtomicFile::commit() {
     discard();
     return false;
   }
+  committed_after_rename();
+  return true;
+}
+
+void AtomicFile::committed_after_rename() {
   committed_ = true;
   temp_.clear();
   ::close(fd_);  // after fsync nothing is left to fail
   fd_ = -1;
-  return true;
 }
 
 }  // namespace vfs

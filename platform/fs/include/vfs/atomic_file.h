@@ -2,6 +2,7 @@
 // it over the target only when everything was written.
 #pragma once
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ namespace vfs {
 // exclusive flock() from the moment it has its name where the file system
 // allows. The read/write descriptor, or -1 with errno.
 int create_locked(const std::string& path, unsigned mode);
+
+class AtomicFile;
+bool commit_set(std::span<AtomicFile* const> files);
 
 class AtomicFile {
  public:
@@ -48,7 +52,9 @@ class AtomicFile {
   bool commit();
 
  private:
+  friend bool commit_set(std::span<AtomicFile* const> files);
   void discard();
+  void committed_after_rename();
 
   std::string target_;
   std::string temp_;
