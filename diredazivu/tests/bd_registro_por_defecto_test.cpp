@@ -366,19 +366,33 @@ TEST_F(PoneRegistro, AFullDiskLeavesNoLinkWithoutItsRowAndNoCutRecord) {
     EXPECT_EQ(testsupport::read_file(t.dibujo), bytes);
     EXPECT_EQ(sqlite(t.atributos, "SELECT count(*) FROM Edificios"), "3\n");
   }
-  // The drawing cannot grow: the rows are stored, the entities keep their
-  // records and nothing is left appended.
+  // The drawing cannot grow: the entities keep their records, nothing is
+  // left appended, and the rows stored for them are taken back, so that the
+  // database is as it was; a run with room then adds each row once.
   {
     Trabajo t;
     std::string texto = sin_enlaces(400);
     for (int i = 0; i < 3000; ++i) texto += "record code=\"500\"\n point 0 0 0\n point 1 1 1\nend\n";
     t.dibuja(texto);
     const std::string bytes = testsupport::read_file(t.dibujo);
+    const std::string filas = sqlite(t.atributos, "SELECT * FROM Edificios ORDER BY mslink");
     ASSERT_GT(tamano(t.dibujo), tamano(t.atributos) + 64 * 1024);
     EXPECT_EQ(con_limite_de_tamano(t, tamano(t.dibujo) + 100), 8);
     EXPECT_EQ(testsupport::read_file(t.dibujo), bytes);
     EXPECT_EQ(t.lee("H1001.err"), "ERROR: No se pudo grabar el dibujo " + t.dibujo + "\r\n");
+    EXPECT_EQ(sqlite(t.atributos, "SELECT * FROM Edificios ORDER BY mslink"), filas);
     enlaces_con_filas(t, "dibujo lleno");
+    EXPECT_EQ(pon(t, 1234), 0);
+    EXPECT_EQ(sqlite(t.atributos, "SELECT count(*) FROM Edificios"), "403\n");
+    enlaces_con_filas(t, "con sitio");
+    CFicheroVexo f;
+    ASSERT_TRUE(f.AbreParaLeer(t.dibujo));
+    std::set<int32_t> enlazadas;
+    for (const auto& e : f.entidades) {
+      for (const CEnlace& l : e->Enlaces())
+        if (e->Viva() && l.table == 10) enlazadas.insert(l.mslink);
+    }
+    EXPECT_EQ(enlazadas.size(), 400u);
   }
 }
 

@@ -1,6 +1,9 @@
 // Default attribute records.
 #include "bd/registro_por_defecto.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -276,6 +279,35 @@ int32_t enlaza(CRegistroPorDefecto& job, CFicheroVexo& fichero, std::vector<Enla
   return kDibujoNoEscrito;
 }
 
+// After a failed relink: the rows just added (mslinks after `maximo`) that
+// no live record of the drawing on the disk links to are deleted again, so
+// that every entity the drawing did not take leaves the database as it was.
+void quita_filas_sin_enlace(CRegistroPorDefecto& job, const std::string& ruta, int32_t maximo, std::size_t filas) {
+  if (filas == 0) return;
+  std::vector<bool> enlazada(filas, false);
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;  // nothing tells which rows the drawing took: all kept
+  for (const vexo::Record& r : vexo::read_records(fd)) {
+    if (r.header.status != vexo::kStatusLive) continue;
+    for (const vexo::Link& l : r.links) {
+      const int64_t i = static_cast<int64_t>(l.mslink) - maximo - 1;
+      if (l.table == job.tabla_dbf && i >= 0 && i < static_cast<int64_t>(filas)) enlazada[static_cast<std::size_t>(i)] = true;
+    }
+  }
+  ::close(fd);
+  jet::Connection& bd = job.atributos.Conexion();
+  jet::Transaction borrado(bd);
+  bool hecho = borrado.active();
+  const std::string sql = "DELETE FROM " + jet::quote_identifier(job.nombre_tabla) + " WHERE mslink = ?";
+  for (std::size_t i = 0; i < filas && hecho; ++i) {
+    if (!enlazada[i]) hecho = bd.execute(sql, {jet::Value(static_cast<int32_t>(maximo + 1 + static_cast<int64_t>(i)))});
+  }
+  if (!hecho || !borrado.commit()) {
+    job.log.printf("ERROR: No se pudieron quitar de la tabla %s las filas que el dibujo no enlaza: %s\n",
+                   job.nombre_tabla.c_str(), !borrado.error().empty() ? borrado.error().c_str() : bd.error().c_str());
+  }
+}
+
 // The run of the export once the log is open.
 int32_t pon_registros(CRegistroPorDefecto& job, const char* ruta_bin, int32_t codigo, const char* ruta_modelo,
                       const char* ruta_atributos) {
@@ -324,6 +356,7 @@ int32_t pon_registros(CRegistroPorDefecto& job, const char* ruta_bin, int32_t co
     return kConsultaFallida;
   }
   const int32_t escrito = enlaza(job, fichero, enlaces);
+  if (escrito != kHecho) quita_filas_sin_enlace(job, fichero.ruta, maximo, enlaces.size());
   return escrito != kHecho ? escrito : resultado;
 }
 
