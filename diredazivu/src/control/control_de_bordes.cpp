@@ -154,26 +154,51 @@ std::vector<std::string> entradas_bordes(const std::string& lista_hoja, const Fi
 
 int CControlDeBordes::Ejecuta(const std::string& lista_hoja, const std::string& lista_vecina,
                               const std::string& ruta_tareas, const std::string& ruta_modelo) {
+  const int r = Compara(lista_hoja, lista_vecina, ruta_tareas, ruta_modelo);
+  if (vecina_.dibujo.descriptor < 0) return r;
+  // The neighbour's height corrections are written only once the task file
+  // reporting them is whole on the disk; without it they are dropped.
+  if (!tareas_.Prepara()) {
+    vecina_.dibujo.Descarta();
+    return kBordesTareasNoCreadas;
+  }
+  if (!vecina_.dibujo.Vuelca()) return r == kBordesHecho ? kBordesDibujoNoEscrito : r;
+  return r;
+}
+
+int CControlDeBordes::Compara(const std::string& lista_hoja, const std::string& lista_vecina,
+                              const std::string& ruta_tareas, const std::string& ruta_modelo) {
   // Both lists are read first: the task file never replaces one of them nor
   // any file they name, and nothing is created before that is known.
   const bool hoja_leida = lee_filas_topologicas(lista_hoja, hoja_.filas);
   const bool vecina_leida = lista_vecina.empty() || lee_filas_topologicas(lista_vecina, vecina_.filas);
   const std::vector<std::string> entradas =
       entradas_bordes(lista_hoja, hoja_.filas, lista_vecina, vecina_.filas, ruta_modelo);
-  if (vfs::output_is_input({ruta_tareas}, entradas) || !tareas_.Abre(ruta_tareas)) return kBordesTareasNoCreadas;
+  // With a neighbour, whose heights the run may correct, the task file is
+  // written under a temporary name: the previous one stays whole until the
+  // corrections are written.
+  const auto modo = lista_vecina.empty() ? vfs::CrlfWriter::Mode::Truncate : vfs::CrlfWriter::Mode::Replace;
+  if (vfs::output_is_input({ruta_tareas}, entradas) || !tareas_.Abre(ruta_tareas, modo)) return kBordesTareasNoCreadas;
   int r = CargaHoja(hoja_, hoja_leida, kBordesNoAbierto, kBordesDibujoNoAbierto, false);
   if (r != kBordesHecho) return r;
   if (lista_vecina.empty()) {
     PuntosFueraDeZona(hoja_.filas[1]->topologia);
     return kBordesHecho;
   }
-  // The neighbour takes the height corrections: a damaged one is refused.
+  // The neighbour takes the height corrections: a damaged one is refused,
+  // and so is one the task file could not name with each correction.
   r = CargaHoja(vecina_, vecina_leida, kBordesDibujoNoAbierto, kBordesNoAbierto, true);
   if (r != kBordesHecho) return r;
+  if (!CFicheroTareas::PuedeNombrar(hoja_.ruta) || !CFicheroTareas::PuedeNombrar(vecina_.ruta)) {
+    return kBordesTareasNoCreadas;
+  }
   ExtremosCercanos();
   ComparaBordes();
   PuntosDeBorde();
-  if (vecina_no_escrita_) return kBordesDibujoNoEscrito;
+  if (vecina_no_escrita_) {
+    vecina_.dibujo.Descarta();
+    return kBordesDibujoNoEscrito;
+  }
   CConexionBD modelo;
   if (!modelo.Abre(ruta_modelo.c_str(), "Admin", "")) {
     tareas_.Linea("Error no se pudo abrir la Base de Datos=" + ruta_modelo);
@@ -344,8 +369,9 @@ int64_t CControlDeBordes::ComparaTramos(int a, int b) {
   return m;
 }
 
+// Gathered, and written only at the end of the run (see Ejecuta).
 bool CControlDeBordes::GrabaVecina(CEntidad& e) {
-  vecina_no_escrita_ = vecina_no_escrita_ || e.Graba(vecina_.dibujo.descriptor) != kGrabado;
+  vecina_no_escrita_ = vecina_no_escrita_ || vecina_.dibujo.Graba(e) != kGrabado;
   return !vecina_no_escrita_;
 }
 

@@ -81,6 +81,9 @@ class CControlDeBordes {
   bool CierraTareas() { return tareas_.Cierra(); }
 
  private:
+  // Ejecuta until the neighbour's corrections are to be written.
+  int Compara(const std::string& lista_hoja, const std::string& lista_vecina, const std::string& ruta_tareas,
+              const std::string& ruta_modelo);
   // One sheet: its list rows, its drawing and what the checks gather on it.
   struct Hoja {
     FilasTopologicas filas;

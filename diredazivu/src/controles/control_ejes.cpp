@@ -193,7 +193,6 @@ int32_t CControlEjes::Comprueba() {
       salida_.Item(0, "CORREGIDO:EJE con sentido erroneo", linea.puntos.front(), {e - 1});
     }
   }
-  if (!dibujo_.Vuelca()) return kDibujoNoEscrito;
   for (const CEje& eje : ejes) {
     for (std::size_t k = 0; k + 1 < eje.entidades.size(); ++k) {
       const vexo::Point& fin = Linea(eje.entidades[k]).puntos.back();
@@ -208,7 +207,8 @@ int32_t CControlEjes::Comprueba() {
     for (int32_t e : eje.entidades) lineas.push_back(e - 1);
     salida_.Zoom(2, "EJE con 2 extremos libres", lineas);
   }
-  return kControlHecho;
+  // The turned lines are written once every item is in the task file.
+  return salida_.EscribeDibujo(dibujo_);
 }
 
 // Ends of axes that meet another axis, at its ends or where one of its

@@ -181,7 +181,7 @@ int32_t ZFija2(const char* dibujo, const char* codigos_curvas, const char* codig
       }
       if (error) s.Item(2, "ERROR en c\xc3\xb3" "digo Directora-Fina", curva.puntos.front(), {indice});
     }
-    return f.Vuelca() ? kControlHecho : kDibujoNoEscrito;
+    return s.EscribeDibujo(f);
   });
 }
 
@@ -226,6 +226,6 @@ int32_t BajaZ(const char* dibujo, const char* codigos, int32_t* cuenta, const in
       }
       if (corregida && guarda_en_sitio(linea, f) != Guardado::kHecho) return kDibujoNoEscrito;
     }
-    return f.Vuelca() ? kControlHecho : kDibujoNoEscrito;
+    return s.EscribeDibujo(f);
   });
 }

@@ -35,6 +35,14 @@ void SalidaControl::Zoom(int severidad, const std::string& titulo, const std::ve
   ++cuenta;
 }
 
+int32_t SalidaControl::EscribeDibujo(CFicheroVexo& dibujo) {
+  if (!tareas_.Prepara()) {
+    dibujo.Descarta();
+    return kControlTareasNoCreadas;
+  }
+  return dibujo.Vuelca() ? kControlHecho : kDibujoNoEscrito;
+}
+
 int32_t ejecuta_control(
     const EntradaControl& entrada, int32_t* cuenta, bool cuenta_al_final,
     const std::function<int32_t(CFicheroVexo&, std::vector<std::vector<int32_t>>&, SalidaControl&)>& cuerpo) {
@@ -49,6 +57,9 @@ int32_t ejecuta_control(
     std::vector<std::string> entradas = {ruta};
     for (const char* lista : entrada.listas) entradas.push_back(texto_argumento(lista));
     if (vfs::output_is_input({entrada.tareas}, entradas)) return kControlTareasNoCreadas;
+    // A control that corrects the drawing must be able to report each
+    // correction: refused before anything changes.
+    if (entrada.escribe_dibujo && !CFicheroTareas::PuedeNombrar(ruta)) return kControlTareasNoCreadas;
     CFicheroVexo dibujo;
     const bool abierto = entrada.escribe_dibujo ? abre_para_editar(dibujo, ruta) : dibujo.AbreParaLeer(ruta);
     if (ruta.empty() || !abierto) return kControlDibujoNoAbierto;
@@ -60,7 +71,9 @@ int32_t ejecuta_control(
     }
     salida = std::make_unique<SalidaControl>(ruta, entrada.modulo, *entrada.unidades,
                                              entrada.desplazamiento == nullptr ? 0 : *entrada.desplazamiento);
-    if (entrada.tareas.empty() || !salida->Abre(entrada.tareas)) return kControlTareasNoCreadas;
+    if (entrada.tareas.empty() || !salida->Abre(entrada.tareas, entrada.escribe_dibujo)) {
+      return kControlTareasNoCreadas;
+    }
     int32_t r = cuerpo(dibujo, listas, *salida);
     if (!salida->Cierra() && r == kControlHecho) r = kControlTareasNoCreadas;
     if (cuenta != nullptr && (!cuenta_al_final || r == kControlHecho)) *cuenta = salida->cuenta;

@@ -29,7 +29,16 @@ class SalidaControl {
         escala_(1.0 / unidades),
         desplazamiento_(desplazamiento) {}
 
-  bool Abre(const std::string& ruta) { return tareas_.Abre(ruta); }
+  // With `reemplaza` the file is written under a temporary name and takes
+  // its own when the control ends, so that the previous one stays whole
+  // until then.
+  bool Abre(const std::string& ruta, bool reemplaza = false) {
+    return tareas_.Abre(ruta, reemplaza ? vfs::CrlfWriter::Mode::Replace : vfs::CrlfWriter::Mode::Truncate);
+  }
+  // The corrections gathered in the drawing are written only once the task
+  // file reporting them is whole on the disk (no item follows): 0, or 99
+  // with the drawing untouched, or the drawing's write failure.
+  int32_t EscribeDibujo(CFicheroVexo& dibujo);
   // Ends the file; false when a write into it failed.
   bool Cierra() { return tareas_.Cierra(); }
 

@@ -216,6 +216,13 @@ bool CFicheroVexo::MarcaBorrados() {
   return true;
 }
 
+void CFicheroVexo::Descarta() {
+  pendiente_.clear();
+  tramos_.clear();
+  anexos_.clear();
+  borrados_.clear();
+}
+
 bool CFicheroVexo::Vuelca() {
   if (tramos_.empty() && anexos_.empty() && borrados_.empty()) return true;
   const bool escrito = EscribeTramos() && EscribeAnexos() && MarcaBorrados();

@@ -40,6 +40,8 @@ class CFicheroVexo {
   bool AbreParaReemplazar(const std::string& ruta);
   // Writes what Graba gathered, frees the entities and closes the file.
   void Cierra();
+  // Drops what Graba and Reemplaza gathered: the file keeps what it holds.
+  void Descarta();
   // Index of the first entity with this offset, -1 when none.
   int BuscaOffset(int32_t offset) const;
   // Opens the source as Abre does (kept open until Cierra) and writes every

@@ -91,11 +91,15 @@ bool CFicheroTareas::Abre(std::string_view ruta, vfs::CrlfWriter::Mode modo) {
   return true;
 }
 
+bool CFicheroTareas::PuedeNombrar(std::string_view ruta) {
+  // Bytes that are not UTF-8 would be read back as other letters: a path
+  // that names another folder.
+  return vfs::is_valid_utf8(ruta) && vfs::xml_keeps(ruta);
+}
+
 bool CFicheroTareas::RutasExactas(const std::vector<DibujoTarea>& dibujos) {
   for (const DibujoTarea& d : dibujos) {
-    // Bytes that are not UTF-8 would be read back as other letters: a path
-    // that names another folder.
-    if (!vfs::is_valid_utf8(d.ruta) || !vfs::xml_keeps(d.ruta)) {
+    if (!PuedeNombrar(d.ruta)) {
       rechazado_ = true;
       return false;
     }
@@ -131,8 +135,16 @@ void CFicheroTareas::Linea(std::string_view texto, Codificacion codificacion) {
   salida_.write(a_xml(texto, codificacion, false) + "\n");
 }
 
+bool CFicheroTareas::Prepara() {
+  if (!EstaAbierto() || preparado_) return false;
+  salida_.write("</tareas>\n");
+  preparado_ = true;
+  return salida_.sync() && !rechazado_;
+}
+
 bool CFicheroTareas::Cierra() {
   if (!EstaAbierto()) return false;
-  salida_.write("</tareas>\n");
+  if (!preparado_) salida_.write("</tareas>\n");
+  preparado_ = false;
   return salida_.close() && !rechazado_;
 }

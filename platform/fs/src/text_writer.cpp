@@ -67,6 +67,12 @@ void CrlfWriter::printf(const char* fmt, ...) {
   write(text);
 }
 
+bool CrlfWriter::sync() {
+  if (!file_) return false;
+  if (failed_ || std::fflush(file_) != 0 || std::ferror(file_) != 0 || ::fsync(::fileno(file_)) != 0) failed_ = true;
+  return !failed_;
+}
+
 bool CrlfWriter::close() {
   if (!file_) return false;
   bool good = !failed_ && std::ferror(file_) == 0;

@@ -79,6 +79,12 @@ class CFicheroTareas {
   // Writes `</tareas>` and closes; false when the file was not open, any
   // write failed or an item was refused.
   bool Cierra();
+  // Writes `</tareas>` and (Mode::Replace) puts the whole file on the disk
+  // under its temporary name, so that Cierra has only the rename left;
+  // false as Cierra. Nothing is written after it.
+  bool Prepara();
+  // True when an item can name the drawing at `ruta` (see GotoPoint).
+  static bool PuedeNombrar(std::string_view ruta);
 
  private:
   // False (and the file marked failed) when a drawing path cannot be kept.
@@ -86,4 +92,5 @@ class CFicheroTareas {
 
   vfs::CrlfWriter salida_;
   bool rechazado_ = false;
+  bool preparado_ = false;
 };

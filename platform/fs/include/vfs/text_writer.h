@@ -33,6 +33,10 @@ class CrlfWriter {
   // Closes the file. False when it was never opened, when any write since
   // open() failed, or when flushing, closing or (Replace) renaming failed.
   bool close();
+  // Flushes every byte written to the disk (Replace: under the temporary
+  // name, so that close() has only the rename left). False as close(); a
+  // failure is remembered, so that close() then replaces nothing.
+  bool sync();
 
  private:
   std::FILE* file_ = nullptr;
