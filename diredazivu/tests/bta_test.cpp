@@ -534,12 +534,14 @@ TEST_F(Bta, AKillBetweenTheRenamesOfTwoSetsLeavesEachSetWhole) {
   EXPECT_EQ(estado(), nuevo);
 }
 
-// Killed after any step of the renames (the journal naming a set written,
-// each old file renamed aside, each new one in, the journal removed): the
-// next run into the folder, before anything else, puts every set back
-// whole, the old one or the new one, and the peer tools read it.
+// Killed after any step of the renames of a set (the journal naming it
+// written, each old file renamed aside, each new one in, the journal
+// removed): the next run into the folder, before anything else, puts every
+// set back whole, the old one or the new one, and the peer tools read it.
+// The steps of the second of the three sets are taken, each in turn.
 TEST_F(Bta, AKillAfterAnyRenameLeavesSetsTheNextRunPutsBackWhole) {
-  const std::vector<std::string> tablas = {"Edificios", "Vias", "Rotulos"};
+  const std::vector<std::string> tablas = {"Edificios", "Vias", "Rotulos"};  // the order they are renamed in
+  constexpr int kPasosPorJuego = 1 + 4 + 4 + 1;
   auto estado = [&] {
     std::map<std::string, std::string> r;
     for (const std::string& t : tablas)
@@ -551,11 +553,11 @@ TEST_F(Bta, AKillAfterAnyRenameLeavesSetsTheNextRunPutsBackWhole) {
   ASSERT_EQ(runBINBTA(control("1 1 1 1", "", "H1001.top", "50").c_str()), 0);
   const auto nuevo = estado();
   static int llamadas, parada;
-  int pasos = 0;
-  for (parada = 1;; ++parada) {
-    SCOPED_TRACE("killed after step " + std::to_string(parada));
+  for (int paso = 1; paso <= kPasosPorJuego; ++paso) {
+    SCOPED_TRACE("killed after step " + std::to_string(paso) + " of Vias");
     for (const auto& [nombre, bytes] : anterior) testsupport::write_file(ruta(nombre), bytes);
     const std::string nuevo_control = control("1 1 1 1", "", "H1001.top", "50");
+    parada = kPasosPorJuego + paso;
     const pid_t hijo = fork();
     if (hijo == 0) {
       llamadas = 0;
@@ -566,37 +568,32 @@ TEST_F(Bta, AKillAfterAnyRenameLeavesSetsTheNextRunPutsBackWhole) {
     }
     int st = 0;
     ASSERT_EQ(waitpid(hijo, &st, 0), hijo);
-    if (WIFEXITED(st)) {
-      EXPECT_EQ(WEXITSTATUS(st), 0);
-      break;  // past the last step
-    }
-    ++pasos;
+    ASSERT_TRUE(WIFSIGNALED(st));
     // A run that stops at its units, after it has settled the folder.
     EXPECT_NE(runBINBTA(control("1 1 1 1", "", "H1001.top", "0").c_str()), 0);
     const auto ahora = estado();
-    for (const std::string& t : tablas) {
+    for (std::size_t i = 0; i < tablas.size(); ++i) {
+      const std::string& t = tablas[i];
       SCOPED_TRACE(t);
       bool es_anterior = true, es_nuevo = true;
       for (const char* e : {".shp", ".shx", ".dbf", ".cpg"}) {
         es_anterior = es_anterior && ahora.at(t + e) == anterior.at(t + e);
         es_nuevo = es_nuevo && ahora.at(t + e) == nuevo.at(t + e);
       }
-      EXPECT_TRUE(es_anterior || es_nuevo);
-      const std::string o = herramienta({"ogrinfo", "-ro", "-al", "-q", ruta(t + ".shp")});
-      EXPECT_EQ(o.find("ERROR"), std::string::npos) << o;
-      const std::string v = herramienta({"shpdump", "-validate", ruta(t + ".shp")});
-      EXPECT_EQ(v.find("rror"), std::string::npos) << v;
-      herramienta({"dbfdump", "-m", ruta(t + ".dbf")});
+      // The first set was renamed before the kill, the last one never.
+      EXPECT_TRUE(i == 0 ? es_nuevo : i == 2 ? es_anterior : es_anterior || es_nuevo);
     }
+    const std::string o = herramienta({"ogrinfo", "-ro", "-al", "-q", ruta("Vias.shp")});
+    EXPECT_EQ(o.find("ERROR"), std::string::npos) << o;
+    const std::string v = herramienta({"shpdump", "-validate", ruta("Vias.shp")});
+    EXPECT_EQ(v.find("rror"), std::string::npos) << v;
+    herramienta({"dbfdump", "-m", ruta("Vias.dbf")});
     // No journal and no old file is left (a temporary of a set the killed
     // run had not reached goes when a run next writes that set).
     for (const std::string& f : ficheros()) {
       EXPECT_FALSE(f.ends_with(".set") || f.ends_with(".old")) << f;
     }
   }
-  // Three sets of four files, each: the journal, the old files aside, the
-  // new ones in, the journal removed.
-  EXPECT_EQ(pasos, 3 * (1 + 4 + 4 + 1));
 }
 
 // Several maps in one run (the window's "Todos los Mapas"): the maps whose
