@@ -417,11 +417,14 @@ TEST(ControlDeBordes, CorrigeLasZDeLaVecinaEnSuFichero) {
 // A correction that cannot be written into the neighbour drawing (files may
 // not grow past the corrected record's offset): 95, the neighbour drawing as
 // it was, and no item tells of a correction.
+// The corrections are written once the task file is whole on the disk: a
+// limit that leaves no room for the task file either refuses with 99.
 TEST(ControlDeBordes, CorreccionNoEscritaDevuelve95) {
   const struct {
     int bit;
     int registro;  // the corrected record of the neighbour
-  } casos[] = {{4, 4}, {14, 17}};
+    int resultado;
+  } casos[] = {{4, 4, 99}, {14, 17, 95}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.bit);
     DosHojas d;
@@ -434,7 +437,7 @@ TEST(ControlDeBordes, CorreccionNoEscritaDevuelve95) {
       if (setrlimit(RLIMIT_FSIZE, &limite) != 0) return -1;
       return static_cast<int>(d.ejecuta(1 << c.bit));
     });
-    EXPECT_EQ(r, 95);
+    EXPECT_EQ(r, c.resultado);
     EXPECT_EQ(testsupport::read_file(d.este.ruta), antes);
     EXPECT_EQ(d.leidas().find("CORREGIDO"), std::string::npos);
   }

@@ -162,8 +162,10 @@ int CControlDeBordes::Ejecuta(const std::string& lista_hoja, const std::string& 
     vecina_.dibujo.Descarta();
     return kBordesTareasNoCreadas;
   }
-  if (!vecina_.dibujo.Vuelca()) return r == kBordesHecho ? kBordesDibujoNoEscrito : r;
-  return r;
+  if (vecina_.dibujo.Vuelca()) return r;
+  // Corrections that did not reach the drawing are not reported as made.
+  tareas_.Descarta();
+  return r == kBordesHecho ? kBordesDibujoNoEscrito : r;
 }
 
 int CControlDeBordes::Compara(const std::string& lista_hoja, const std::string& lista_vecina,

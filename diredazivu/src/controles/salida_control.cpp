@@ -40,7 +40,10 @@ int32_t SalidaControl::EscribeDibujo(CFicheroVexo& dibujo) {
     dibujo.Descarta();
     return kControlTareasNoCreadas;
   }
-  return dibujo.Vuelca() ? kControlHecho : kDibujoNoEscrito;
+  if (dibujo.Vuelca()) return kControlHecho;
+  // Corrections that did not reach the drawing are not reported as made.
+  tareas_.Descarta();
+  return kDibujoNoEscrito;
 }
 
 int32_t ejecuta_control(

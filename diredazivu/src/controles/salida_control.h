@@ -37,7 +37,8 @@ class SalidaControl {
   }
   // The corrections gathered in the drawing are written only once the task
   // file reporting them is whole on the disk (no item follows): 0, or 99
-  // with the drawing untouched, or the drawing's write failure.
+  // with the drawing untouched, or the drawing's write failure (the
+  // previous task file then stays).
   int32_t EscribeDibujo(CFicheroVexo& dibujo);
   // Ends the file; false when a write into it failed.
   bool Cierra() { return tareas_.Cierra(); }

@@ -83,6 +83,12 @@ class CFicheroTareas {
   // under its temporary name, so that Cierra has only the rename left;
   // false as Cierra. Nothing is written after it.
   bool Prepara();
+  // Closes without keeping the file: with Mode::Replace the previous file
+  // stays as it was.
+  void Descarta() {
+    salida_.abandon();
+    Cierra();
+  }
   // True when an item can name the drawing at `ruta` (see GotoPoint).
   static bool PuedeNombrar(std::string_view ruta);
 

@@ -37,6 +37,9 @@ class CrlfWriter {
   // name, so that close() has only the rename left). False as close(); a
   // failure is remembered, so that close() then replaces nothing.
   bool sync();
+  // The file is not to be kept: close() then replaces nothing (Replace)
+  // and returns false.
+  void abandon() { failed_ = true; }
 
  private:
   std::FILE* file_ = nullptr;
