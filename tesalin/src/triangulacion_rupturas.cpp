@@ -383,7 +383,7 @@ CPunto<int> PuntoDeParticion(const CPuntoMdt& a, const CPuntoMdt& b, const CPunt
     // Along p-q, the whole point k of g lies at k l2 / g; a and b at their
     // projections ta and tb (times l2), c's foot at tc.
     const I l2 = dx * dx + dy * dy;
-    auto avance = [&](I x, I y) { return (x - s->x) * dx + (y - s->y) * dy; };
+    auto avance = [&, s = s](I x, I y) { return (x - s->x) * dx + (y - s->y) * dy; };
     // Twice the middle's coordinates: the foot of the exact middle.
     const I tc2 = (static_cast<I>(a.x) + b.x - 2 * static_cast<I>(s->x)) * dx +
                   (static_cast<I>(a.y) + b.y - 2 * static_cast<I>(s->y)) * dy;
