@@ -9,10 +9,7 @@
 // --modelos keeps the model files built, to compare outputs across changes.
 #include <benchmark/benchmark.h>
 
-#include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Delaunay_triangulation_2.h>
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "cgal_mdt.h"
 #include "linea_vexo.h"
 #include "mdt/mdt.h"
 #include "test_support.h"
@@ -31,15 +29,9 @@
 
 namespace {
 
-using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using cgal_mdt::K;
+using cgal_mdt::Restringida;
 using Delaunay = CGAL::Delaunay_triangulation_2<K>;
-// The constrained triangulation numbers its vertices, so that segments are
-// inserted between vertex handles without locating their ends again.
-using VerticeR = CGAL::Triangulation_vertex_base_with_info_2<std::size_t, K,
-                                                             CGAL::Triangulation_vertex_base_2<K>>;
-using CaraR = CGAL::Constrained_triangulation_face_base_2<K>;
-using Restringida = CGAL::Constrained_Delaunay_triangulation_2<
-    K, CGAL::Triangulation_data_structure_2<VerticeR, CaraR>, CGAL::Exact_predicates_tag>;
 
 constexpr int32_t kUnidades = 100;  // hundredths of a metre
 constexpr double kPasoX = 7400, kPasoY = 9300;
@@ -235,14 +227,7 @@ void Cgal(benchmark::State& state, bool con_curvas) {
   for (auto _ : state) {
     if (con_curvas) {
       Restringida t;
-      t.insert(h.todos.begin(), h.todos.end());
-      // Points at one position share a vertex: the handle of each number.
-      std::vector<Restringida::Vertex_handle> v(h.todos.size());
-      for (auto it = t.finite_vertices_begin(); it != t.finite_vertices_end(); ++it) v[it->info()] = it;
-      for (std::size_t i = 0; i < v.size(); ++i)
-        if (v[i] == Restringida::Vertex_handle()) v[i] = t.insert(h.todos[i].first, i > 0 ? v[i - 1]->face() : Restringida::Face_handle());
-      for (const auto& [a, b] : h.segmentos)
-        if (v[a] != v[b]) t.insert_constraint(v[a], v[b]);
+      cgal_mdt::Construye(t, h.todos, h.segmentos);
       benchmark::DoNotOptimize(t.number_of_faces());
     } else {
       Delaunay t;
@@ -257,21 +242,6 @@ void BM_CrearMDTRejilla(benchmark::State& s) { Crea(s, false); }
 void BM_CrearMDTCurvas(benchmark::State& s) { Crea(s, true); }
 void BM_CgalDelaunay(benchmark::State& s) { Cgal(s, false); }
 void BM_CgalRestringida(benchmark::State& s) { Cgal(s, true); }
-
-// Keeps each run's time so that the ratios can be printed at the end.
-class Informe : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) {
-        std::string nombre = r.benchmark_name();
-        nombre = nombre.substr(0, nombre.find("/iterations"));
-        tiempos[nombre] = r.GetAdjustedRealTime();
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> tiempos;
-};
 
 }  // namespace
 
@@ -290,7 +260,7 @@ int main(int argc, char** argv) {
   }
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
-  Informe informe;
+  cgal_mdt::Informe informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
   auto& t = informe.tiempos;
   auto razon = [&](const char* que, const std::string& a, const std::string& b) {
