@@ -132,8 +132,11 @@ bool CodigosDelDibujo(const QString& mapa, std::set<int64_t>& codigos) {
 }
 
 QString FormaCodigo(int64_t codigo, int32_t nDigitos) {
-  if (nDigitos != 6) return QString::number(codigo);
-  return (codigo < 0 ? "-" : "") + QString::number(std::llabs(codigo)).rightJustified(6, '0');
+  if (nDigitos == 6 && codigo >= INT32_MIN && codigo <= INT32_MAX) {
+    const std::string texto = vexo::code_in_form(static_cast<int32_t>(codigo), vexo::CodeForm::kSixFigures);
+    if (!texto.empty()) return QString::fromStdString(texto);
+  }
+  return QString::number(codigo);
 }
 
 // ---- Loaders -----------------------------------------------------------------

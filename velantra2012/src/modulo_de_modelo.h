@@ -34,8 +34,9 @@ inline std::vector<int32_t> ListaLineasBorde(1);  // line codes of the enclosure
 inline std::vector<int32_t> ListaCodigos(1);      // every catalogue code
 inline std::vector<int32_t> ListaCodigosCC(1);    // catalogue codes selected by quality-control bits
 
-// A code as the string lists hold it: zero-padded to six figures when the
-// job's nDigitos is 6 ("000042", "-000042"), else plain decimal.
+// A code as the string lists hold it: in the six-figure form the drawing
+// files take when the job's nDigitos is 6 ("000042", "-00042"), else plain
+// decimal; a code too long for a code field is written plainly.
 QString FormaCodigo(int64_t codigo, int32_t nDigitos);
 
 // A catalogue code read from a field: formatted as FormaCodigo when

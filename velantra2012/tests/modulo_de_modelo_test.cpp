@@ -123,6 +123,23 @@ TEST_F(Modelo, BordersCentroidsAndLineCodes) {
   EXPECT_EQ(MM::ListaBordes.size(), 1u);
 }
 
+// The program's code lists write a code in the form the drawing files take
+// in the library: zero-padded to six characters after the sign, so that a
+// negative code still fits a code field.
+TEST(FormaCodigo, TheSixFigureFormOfTheDrawingFiles) {
+  const struct {
+    int64_t codigo;
+    int32_t digitos;
+    const char* texto;
+  } casos[] = {
+      {42, 6, "000042"},       {-42, 6, "-00042"},  {-99999, 6, "-99999"}, {123456, 6, "123456"},
+      {-100000, 6, "-100000"}, {1234567, 6, "1234567"}, {42, 5, "42"},      {-42, 0, "-42"},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(MM::FormaCodigo(c.codigo, c.digitos).toStdString(), c.texto) << c.codigo << " " << c.digitos;
+  }
+}
+
 TEST_F(Modelo, CodesSelectedByQualityControlBits) {
   Dll::PonerCarpetaBibliotecas(CARPETA_FALSA);
   const struct {
