@@ -825,6 +825,22 @@ TEST(TriangulacionValidez, NearlyParallelBreakLinesKeepTheirOwnCourse) {
 
 namespace {
 
+// Under the address sanitizer a build costs several times what it costs
+// plainly: there each family runs a quarter of its cases (the first ones),
+// so that the sanitized run stays within its time.
+#if defined(__SANITIZE_ADDRESS__)
+#define CON_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CON_ASAN 1
+#endif
+#endif
+#ifdef CON_ASAN
+constexpr int kDivisorDeCasos = 4;
+#else
+constexpr int kDivisorDeCasos = 1;
+#endif
+
 // A few hundred generated inputs per family, each build in a child with a
 // time limit: every one gives a valid model, or the status that says its
 // points all lie on one line, and the input moved by a whole offset gives
@@ -832,7 +848,8 @@ namespace {
 void CompruebaFamilias(const std::vector<Familia>& familias) {
   for (const Familia& f : familias) {
     int fallos = 0;
-    for (int k = 0; k < f.casos; ++k) {
+    const int casos = f.casos / kDivisorDeCasos;
+    for (int k = 0; k < casos; ++k) {
       std::mt19937 g(static_cast<unsigned>(1000 * k + 17));
       const std::vector<Pt> dados = f.puntos(g);
       const std::vector<Pt> puntos = SinRepetidos(dados);
@@ -848,7 +865,7 @@ void CompruebaFamilias(const std::vector<Familia>& familias) {
         ADD_FAILURE() << f.nombre << ", case " << k << ": " << r;
       }
     }
-    std::printf("%s: %d of %d fail\n", f.nombre, fallos, f.casos);
+    std::printf("%s: %d of %d fail\n", f.nombre, fallos, casos);
   }
 }
 
