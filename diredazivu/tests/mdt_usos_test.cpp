@@ -158,6 +158,79 @@ TEST(PatronTalud, JudgesTheSideTheGroundFallsTo) {
   EXPECT_TRUE(modelo_mdt().triangulos.empty());
 }
 
+// The entities a task file names, in item order.
+std::vector<int> entidades_de(const std::string& tareas) {
+  const std::string t = testsupport::read_file(tareas);
+  std::vector<int> r;
+  const std::string marca = "<Entity index=\"";
+  for (std::size_t k = 0; (k = t.find(marca, k)) != std::string::npos; k += marca.size())
+    r.push_back(std::stoi(t.substr(k + marca.size())));
+  return r;
+}
+
+// Slope lines lying on a plane z = z0 + a x + b y, along its contours: drawn
+// along (-b, a) the ground rises to their right, drawn the other way it
+// falls. Heights are odd, so a midpoint height that loses a unit shows; the
+// gradients point every way, so that a probe that rounds onto the midpoint
+// shows; each plane is also moved far into negative coordinates. Flat
+// ground (a = b = 0) reports nothing, at every drawing unit.
+TEST(PatronTalud, LinesOnAPlaneAtEveryDrawingUnit) {
+  const struct {
+    int32_t a, b;
+  } planos[] = {{0, 0}, {1, 0}, {0, -1}, {1, 1}, {-1, -1}, {2, -1}, {-1, 3}, {3, 2}};
+  const struct {
+    int32_t x, y;
+  } origenes[] = {{20000, 30000}, {-5000000, -7000000}};
+  for (const int32_t unidades : {10, 100, 1000}) {
+    for (const auto& o : origenes) {
+      for (const auto& pl : planos) {
+        SCOPED_TRACE(std::to_string(unidades) + " units, plane " + std::to_string(pl.a) + " " +
+                     std::to_string(pl.b) + " at " + std::to_string(o.x));
+        const auto z = [&](int32_t x, int32_t y) {
+          return 100001 + pl.a * (x - o.x) + pl.b * (y - o.y);  // odd at even offsets
+        };
+        const mdt::Model m = mdt_prueba::rejilla(8, 1000, o.x, o.y, z);
+        // Lines through the sheet's middle and two other places, each 2 L
+        // long along the contour (-b, a), in both directions, codes 10
+        // (ground falls to the right) and 20 (rises to the right).
+        const int32_t ux = pl.a == 0 && pl.b == 0 ? 1 : -pl.b, uy = pl.a == 0 && pl.b == 0 ? 0 : pl.a;
+        std::string t;
+        std::vector<int> esperado;
+        int n = 0;
+        for (const auto& [cx, cy] : std::vector<std::pair<int32_t, int32_t>>{{4000, 4000}, {2500, 5500}, {6000, 1500}}) {
+          const int32_t x = o.x + cx, y = o.y + cy, l = 400;
+          const auto p = [&](int32_t s) {
+            const int32_t px = x + s * l * ux, py = y + s * l * uy;
+            return std::to_string(px) + " " + std::to_string(py) + " " + std::to_string(z(x, y));
+          };
+          for (const char* codigo : {"10", "20"}) {
+            const bool cae = codigo[0] == '1';
+            const bool llano = pl.a == 0 && pl.b == 0;
+            t += linea(codigo, {p(-1), p(1)});  // ground rises to its right
+            if (cae && !llano) esperado.push_back(n);
+            ++n;
+            t += linea(codigo, {p(1), p(-1)});  // ground falls to its right
+            if (!cae && !llano) esperado.push_back(n);
+            ++n;
+          }
+        }
+        Dibujo d(t);
+        const std::string modelo = d.dir.file("m.mdt");
+        mdt_prueba::escribe(modelo, m);
+        const std::string cae = lista(d, {10}, "cae.tab"), sube = lista(d, {20}, "sube.tab");
+        const std::string tareas = d.dir.file("talud.task.xml");
+        int32_t cuenta = -1;
+        const int32_t desplazamiento = 0, minima = 0;
+        ASSERT_EQ(PatronTalud(d.ruta.c_str(), modelo.c_str(), cae.c_str(), sube.c_str(), tareas.c_str(), &cuenta,
+                              &unidades, &desplazamiento, &minima),
+                  0);
+        EXPECT_EQ(entidades_de(tareas), esperado);
+        EXPECT_EQ(cuenta, static_cast<int32_t>(esperado.size()));
+      }
+    }
+  }
+}
+
 TEST(PatronTalud, FailuresBeforeTheTaskFile) {
   Dibujo d(linea("10", {"5000 1000 5000", "5000 3000 5000"}));
   const std::string modelo = d.dir.file("m.mdt");

@@ -2,6 +2,7 @@
 // against the heights of a terrain model, errors written to a task file.
 #include "mdt/controles_mdt.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -77,6 +78,10 @@ int32_t ejecuta(const Apertura& a, const std::string& modelo, const char* dibujo
   return r;
 }
 
+// The middle of two coordinates, truncated toward zero, with no unit lost
+// to halving each one.
+int32_t mitad(int32_t a, int32_t b) { return static_cast<int32_t>((int64_t{a} + b) / 2); }
+
 }  // namespace
 
 int32_t comprueba_curvas(const char* dibujo, const std::string& modelo, const char* lista, const char* tareas,
@@ -115,8 +120,9 @@ int32_t PatronTalud(const char* dibujo, const char* modelo, const char* lista_ca
   const double minima = longitud_minima == nullptr ? 0.0 : *longitud_minima;
   return ejecuta(a, modelo == nullptr ? std::string() : std::string(modelo), dibujo, cuenta, unidades,
                  desplazamiento, [&](Comprobacion& c) {
-    // The probe lies 0.02 m to the right of the middle segment.
-    const double d = 0.02 * *unidades;
+    // The probe lies 0.02 m to the right of the middle segment, and at least
+    // one drawing unit away, so that it never rounds back onto the midpoint.
+    const double d = std::max(1.0, 0.02 * *unidades);
     for (std::size_t i = 0; i < c.dibujo.entidades.size(); ++i) {
       const CEntidad& e = *c.dibujo.entidades[i];
       if (!e.Viva() || e.Tipo() != vexo::kKindLine || e.puntos.size() < 2) continue;
@@ -125,10 +131,12 @@ int32_t PatronTalud(const char* dibujo, const char* modelo, const char* lista_ca
       const std::size_t m = e.puntos.size() / 2;
       const vexo::Point& a_ = e.puntos[m - 1];
       const vexo::Point& b = e.puntos[m];
-      const vexo::Point medio{a_.x / 2 + b.x / 2, a_.y / 2 + b.y / 2, a_.z / 2 + b.z / 2};
-      const double rumbo = acimut(medio.x, medio.y, b.x, b.y) + std::numbers::pi / 2;
-      vexo::Point sonda{trunca_mdt(medio.x + std::sin(rumbo) * d), trunca_mdt(medio.y + std::cos(rumbo) * d),
-                        medio.z};
+      const vexo::Point medio{mitad(a_.x, b.x), mitad(a_.y, b.y), mitad(a_.z, b.z)};
+      // The offset is rounded, not the probe's coordinates: the same probe
+      // wherever the sheet lies.
+      const double rumbo = acimut(a_.x, a_.y, b.x, b.y) + std::numbers::pi / 2;
+      vexo::Point sonda{trunca_mdt(medio.x + std::round(std::sin(rumbo) * d)),
+                        trunca_mdt(medio.y + std::round(std::cos(rumbo) * d)), medio.z};
       // A probe outside the model has no height to compare: not judged.
       if (busca_triangulo(sonda, 0) < 0) continue;
       const bool mal = sube ? sonda.z < medio.z : medio.z < sonda.z;
