@@ -243,9 +243,10 @@ TEST(CrearMdt, ABentBreakLineInsideASquareGivesAModelOverTheWholeSquare) {
   EXPECT_EQ(doble_area_envolvente(m.vertices), int64_t{2} * 10000 * 10000);
 }
 
-// A build that cannot make a model says why, and leaves the model that was
-// there: points on one line, or a single one, give 5; points spanning
-// nearly all of the coordinate range (no room for the frame around them) 6.
+// A build that cannot make a model says why, and removes the model that was
+// there, so that no later step takes it for the drawing's: points on one
+// line, or a single one, give 5; points spanning nearly all of the
+// coordinate range (no room for the frame around them) 6.
 TEST(CrearMdt, FailedBuildsSayWhy) {
   const struct {
     std::vector<std::string> puntos;
@@ -262,8 +263,44 @@ TEST(CrearMdt, FailedBuildsSayWhy) {
     const std::string codigos = lista(d, {100}), modelo = d.escribe("m.mdt", "a model from before");
     const int32_t unidades = 1000;
     EXPECT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), c.esperado) << c.puntos[0];
-    EXPECT_EQ(testsupport::read_file(modelo), "a model from before");
+    EXPECT_FALSE(std::filesystem::exists(modelo)) << c.puntos[0];
   }
+}
+
+// What a build tells goes to the log beside the model (the model path with
+// ".err"), one message a line: two break lines crossing at other heights
+// name the crossing and both heights, and the model is still built. The
+// next build without messages removes the log; PtCurvas's scratch model has
+// its own log beside it.
+TEST(CrearMdt, TheBuildsMessagesGoToTheLogBesideTheModel) {
+  std::string esquinas;
+  for (const auto& [x, y] : std::vector<Xy>{{0, 0}, {10000, 0}, {0, 10000}, {10000, 10000}})
+    esquinas += linea("100", {p3(x, y, 5000)});
+  const std::string cruce = linea("200", {p3(1000, 5000, 3000), p3(9000, 5000, 3000)}) +
+                            linea("200", {p3(5000, 1000, 7000), p3(5000, 9000, 7000)});
+  Dibujo d(esquinas + cruce);
+  const std::string codigos = lista(d, {100, 200}), modelo = d.dir.file("m.MDT"), log = modelo + ".err";
+  const int32_t unidades = 1000;
+  ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 0);
+  es_triangulacion(lee_fichero(modelo));
+  const std::string texto = testsupport::read_file(log);
+  EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 1) << texto;
+  EXPECT_EQ(texto.substr(texto.size() - 2), "\r\n");
+  for (const char* parte : {"(5.000, 5.000)", "3.000", "7.000"}) EXPECT_NE(texto.find(parte), std::string::npos) << texto;
+
+  // PtCurvas builds its scratch model with the same log beside it.
+  int32_t cuenta = -1;
+  const int32_t desplazamiento = 0, tolerancia = 3;
+  const std::string tareas = d.dir.file("c.task.xml");
+  ASSERT_EQ(PtCurvas(d.ruta.c_str(), codigos.c_str(), codigos.c_str(), tareas.c_str(), &cuenta, &unidades,
+                     &desplazamiento, &tolerancia),
+            0);
+  EXPECT_EQ(testsupport::read_file(d.dir.file("hoja.MDT2.err")), texto);
+
+  // Without the crossing the model is rebuilt and the log goes.
+  testsupport::write_file(d.ruta, Dibujo(esquinas).bytes());
+  ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 0);
+  EXPECT_FALSE(std::filesystem::exists(log));
 }
 
 TEST(CrearMdt, StatusesAndTheModelsPrecision) {
@@ -292,7 +329,8 @@ TEST(CrearMdt, StatusesAndTheModelsPrecision) {
     EXPECT_EQ(m.vertices.size(), 9u + c.bajo + c.alto);
   }
 
-  // A failed build leaves the model that was there.
+  // A build that fails removes the model there was; a call refused before
+  // any build (units missing) and a build into another path leave it.
   const std::string previo = testsupport::read_file(modelo);
   const std::string vacia = lista(d, {}, "vacia.tab"), otra = lista(d, {7}, "otra.tab");
   const int32_t mil = 1000;
@@ -300,17 +338,19 @@ TEST(CrearMdt, StatusesAndTheModelsPrecision) {
     std::string dibujo, lista, modelo;
     const int32_t* unidades;
     int32_t esperado;
+    bool queda;
   } casos[] = {
-      {d.dir.file("falta.bin"), codigos, modelo, &mil, 98},
-      {d.ruta, d.dir.file("falta.tab"), modelo, &mil, 97},
-      {d.ruta, vacia, modelo, &mil, 4},
-      {d.ruta, otra, modelo, &mil, 4},
-      {d.ruta, codigos, d.dir.file("no/hay/m.mdt"), &mil, 3},
-      {d.ruta, codigos, modelo, nullptr, 96},
+      {d.dir.file("falta.bin"), codigos, modelo, &mil, 98, false},
+      {d.ruta, d.dir.file("falta.tab"), modelo, &mil, 97, false},
+      {d.ruta, vacia, modelo, &mil, 4, false},
+      {d.ruta, otra, modelo, &mil, 4, false},
+      {d.ruta, codigos, d.dir.file("no/hay/m.mdt"), &mil, 3, true},
+      {d.ruta, codigos, modelo, nullptr, 96, true},
   };
   for (const Caso& c : casos) {
+    testsupport::write_file(modelo, previo);
     EXPECT_EQ(CrearMDT(c.dibujo.c_str(), c.lista.c_str(), c.modelo.c_str(), c.unidades), c.esperado);
-    EXPECT_EQ(testsupport::read_file(modelo), previo) << c.esperado;
+    EXPECT_EQ(std::filesystem::exists(modelo), c.queda) << c.esperado;
   }
   // Nothing but the model is left in the folder.
   std::set<std::string> ficheros;

@@ -146,9 +146,11 @@ TEST(LineasLejanas, SinMemoriaSuEstado) {
 }
 
 // CrearMDT with its k-th allocation failing, for every k: the model is
-// written whole, or the call fails and the model that was there stays, with
-// nothing beside it. A point that could not be stored in a line never gives
-// a model built from less.
+// written whole, or the call fails; a failed write leaves the model that was
+// there whole, a failed build leaves it or (once the build has started)
+// removes it, and nothing is left beside it but the log of what the build
+// told. A point that could not be stored in a line never gives a model built
+// from less.
 TEST(SinMemoria, CrearMDTWritesTheWholeModelOrNothing) {
   const std::string texto = linea("100", {"0 0 5000", "1000 0 5100", "2000 0 5200", "3000 0 5300", "4000 0 5400"}) +
                             linea("100", {"0 3000 6000", "1000 3100 6100", "2000 3000 6200", "3000 3100 6300"}) +
@@ -171,13 +173,17 @@ TEST(SinMemoria, CrearMDTWritesTheWholeModelOrNothing) {
       ASSERT_EQ(testsupport::read_file(modelo), completo) << "allocation " << k;
     } else {
       ASSERT_TRUE(fallo) << "allocation " << k << ": " << r;
-      // 4 when the build ran out, 1 when the writer did.
-      EXPECT_TRUE(r == 4 || r == 1) << "allocation " << k << ": " << r;
-      ASSERT_EQ(testsupport::read_file(modelo), previo) << "allocation " << k;
+      // 4 when the build ran out, 1 when the writer did, 2 when the log's.
+      EXPECT_TRUE(r == 4 || r == 1 || r == 2) << "allocation " << k << ": " << r;
+      if (r != 4 || std::filesystem::exists(modelo))
+        ASSERT_EQ(testsupport::read_file(modelo), previo) << "allocation " << k;
     }
     std::set<std::string> ficheros;
     for (const auto& e : std::filesystem::directory_iterator(d.dir.path())) ficheros.insert(e.path().filename());
-    ASSERT_EQ(ficheros, (std::set<std::string>{"hoja.bin", "lista.tab", "m.mdt"})) << "allocation " << k;
+    ficheros.erase("m.mdt.err");
+    std::set<std::string> esperados{"hoja.bin", "lista.tab"};
+    if (std::filesystem::exists(modelo)) esperados.insert("m.mdt");
+    ASSERT_EQ(ficheros, esperados) << "allocation " << k;
   }
 }
 

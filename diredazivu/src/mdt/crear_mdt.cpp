@@ -2,8 +2,11 @@
 // through the triangulation of the geometry library; PtCurvas, the contour
 // check on a model built so.
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "mensajes.h"
 #include "mdt/controles_mdt.h"
 #include "mdt/mdt.h"
 #include "texto/texto_entrada.h"
@@ -12,6 +15,7 @@
 #include "vexo/fichero_vexo.h"
 #include "vfs/atomic_file.h"
 #include "vfs/paths.h"
+#include "vfs/text_writer.h"
 
 namespace {
 
@@ -92,13 +96,57 @@ int32_t escribe(const Nodera::CTriangulacion& mdt, const char* ruta) {
   return destino.commit() ? kModeloEscrito : kModeloNoEscrito;
 }
 
-int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_modelo, const int32_t* unidades) {
-  if (unidades == nullptr) return kUnidadesInvalidas;
-  // The model never replaces the drawing or the list it is built from.
-  if (vfs::output_is_input({texto_argumento(ruta_modelo)}, {texto_argumento(ruta_dibujo), texto_argumento(ruta_lista)}))
-    return kModeloNoCreado;
-  const Nodera::CDataSemilla semilla(decimales(*unidades));
-  Nodera::CDibujo<int> dibujo(&semilla);
+// The log of a model: its path with ".err" appended.
+std::string log_de_modelo(std::string_view modelo) { return std::string(modelo) + ".err"; }
+
+// The messages of the triangulation during one build (a break segment that
+// could not be kept, break lines crossing at other heights), gathered for
+// the log beside the model.
+class Mensajes {
+ public:
+  Mensajes() {
+    recogidos_ = &textos;
+    Nodera::SetFuncionMensaje(Recoge);
+  }
+  ~Mensajes() {
+    Nodera::SetFuncionMensaje(nullptr);
+    recogidos_ = nullptr;
+  }
+  Mensajes(const Mensajes&) = delete;
+  Mensajes& operator=(const Mensajes&) = delete;
+
+  std::vector<std::string> textos;
+
+ private:
+  static void Recoge(const std::string& texto) {
+    if (recogidos_ != nullptr) recogidos_->push_back(texto);
+  }
+  static inline std::vector<std::string>* recogidos_ = nullptr;
+};
+
+// The log beside the model holds the messages of its last build, one a line;
+// a build without messages leaves none. False when it cannot be written.
+bool escribe_log(const std::string& ruta, const std::vector<std::string>& textos) noexcept {
+  try {
+    if (textos.empty()) {
+      vfs::remove_file(ruta);
+      return !vfs::exists(ruta);
+    }
+    vfs::CrlfWriter log;
+    if (!log.open(ruta, vfs::CrlfWriter::Mode::Replace)) return false;
+    for (const std::string& t : textos) log.write_line(t);
+    return log.close();
+  } catch (...) {
+    return false;
+  }
+}
+
+// The triangulation of the listed entities of the drawing, which `dibujo`
+// carries to it: kModeloEscrito when built (nothing written yet),
+// kModeloSinAlgunasRupturas when built without some break segments, else the
+// failure's status.
+int32_t construye(const char* ruta_dibujo, const char* ruta_lista, Nodera::CDibujo<int>& dibujo,
+                  Nodera::CTriangulacion& mdt) {
   {
     CFicheroVexo fichero;
     if (ruta_dibujo == nullptr || !fichero.AbreParaLeer(ruta_dibujo)) return kDibujoNoAbierto;
@@ -106,14 +154,39 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
     if (ruta_lista == nullptr || lee_lista_codigos(ruta_lista, codigos) != 0) return kListaNoLeida;
     llena_dibujo(fichero, codigos, dibujo);
   }
-  auto mdt = std::make_unique<Nodera::CTriangulacion>(&semilla, parametros(), true);
-  const int r = mdt->Run(dibujo, true, nullptr, 0.1, 0);
+  const int r = mdt.Run(dibujo, true, nullptr, 0.1, 0);
+  if (r == Nodera::kMdtOk) return kModeloEscrito;
   // A model built without some break segments is written all the same.
-  const bool sinAlgunas = r == Nodera::kMdtRupturaSinLados;
-  if (r != Nodera::kMdtOk && !sinAlgunas) return estado_de_construccion(r);
+  return r == Nodera::kMdtRupturaSinLados ? kModeloSinAlgunasRupturas : estado_de_construccion(r);
+}
+
+int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_modelo, const int32_t* unidades) {
+  if (unidades == nullptr) return kUnidadesInvalidas;
   if (ruta_modelo == nullptr || *ruta_modelo == '\0') return kModeloNoCreado;
+  const std::string log = log_de_modelo(ruta_modelo);
+  // Neither the model nor its log replaces the drawing or the list.
+  if (vfs::output_is_input({ruta_modelo, log}, {texto_argumento(ruta_dibujo), texto_argumento(ruta_lista)}))
+    return kModeloNoCreado;
+  const Nodera::CDataSemilla semilla(decimales(*unidades));
+  std::unique_ptr<Nodera::CDibujo<int>> dibujo;
+  std::unique_ptr<Nodera::CTriangulacion> mdt;
+  Mensajes mensajes;
+  const int32_t r = protege(kSinTriangulacion, [&] {
+    dibujo = std::make_unique<Nodera::CDibujo<int>>(&semilla);
+    mdt = std::make_unique<Nodera::CTriangulacion>(&semilla, parametros(), true);
+    return construye(ruta_dibujo, ruta_lista, *dibujo, *mdt);
+  });
+  const bool con_log = escribe_log(log, mensajes.textos);
+  if (r != kModeloEscrito && r != kModeloSinAlgunasRupturas) {
+    // A model this build could not make is no longer the drawing's: it goes,
+    // so that no later step takes it for the current one. (A failure to
+    // write a built model leaves the old file whole, as every rewrite does.)
+    vfs::remove_file(ruta_modelo);
+    return r;
+  }
+  if (!con_log) return kModeloNoEscrito;
   const int32_t escrito = escribe(*mdt, ruta_modelo);
-  return escrito == kModeloEscrito && sinAlgunas ? kModeloSinAlgunasRupturas : escrito;
+  return escrito == kModeloEscrito ? r : escrito;
 }
 
 }  // namespace
@@ -131,7 +204,7 @@ int32_t PtCurvas(const char* dibujo, const char* lista_modelo, const char* lista
     modelo = vfs::change_extension(dibujo, ".MDT2");
     // Neither the scratch model nor the task file may be one of the inputs.
     const std::vector<std::string> entradas = {dibujo, texto_argumento(lista_modelo), texto_argumento(lista)};
-    if (vfs::output_is_input({modelo}, entradas)) return kModeloNoCreado;
+    if (vfs::output_is_input({modelo, log_de_modelo(modelo)}, entradas)) return kModeloNoCreado;
     if (vfs::output_is_input({texto_argumento(tareas)}, entradas)) return kTareasNoCreadas;
     return crea(dibujo, lista_modelo, modelo.c_str(), unidades);
   });

@@ -14,14 +14,18 @@ VELANTRA_EXPORT int32_t DameMaxMinMdt(const char* modelo, int32_t* xmin, int32_t
 // Builds the terrain model of the live non-text entities whose code (main
 // or secondary) is listed; the model has 1, 2 or 3 decimals for drawing
 // units of 10, 100 or any other number per metre. The model replaces its
-// file only once written. 0 written; 1 writing raised an exception; 2
-// writing failed; 3 the model file not created; 4 no triangulation (no
-// point selected, or the build ran out of memory); 5 fewer than three
-// points, or all of them on one line; 6 the points span too much of the
-// coordinate range to be framed; 7 a break-line segment could not be kept
-// as edges of the model (each one reported by a message naming its ends);
-// 8 more break-line codes than a model can index; 96 units missing; 97
-// code list not read; 98 drawing not opened.
+// file only once written; a build that makes no model removes the model
+// file there was, so that nothing takes it for the drawing's. The messages
+// of the build (a break segment not kept, break lines crossing at other
+// heights) go to the log beside the model, the model path with ".err"
+// appended, one a line; a build without messages leaves no log. 0 written;
+// 1 writing raised an exception; 2 writing the model or its log failed; 3
+// the model file not created; 4 no triangulation (no point selected, or the
+// build ran out of memory); 5 fewer than three points, or all of them on
+// one line; 6 the points span too much of the coordinate range to be
+// framed; 8 more break-line codes than a model can index; 9 written without
+// some break segments it could not hold (each one named in the log); 96
+// units missing; 97 code list not read; 98 drawing not opened.
 VELANTRA_EXPORT int32_t CrearMDT(const char* dibujo, const char* lista, const char* modelo,
                                  const int32_t* unidades);
 
