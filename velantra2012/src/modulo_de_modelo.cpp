@@ -19,6 +19,7 @@
 #include "vb.h"
 #include "vexo/codec.h"
 #include "vfs/codepage.h"
+#include "vfs/line_reader.h"
 #include "vfs/paths.h"
 #include "vfs/text_writer.h"
 
@@ -72,6 +73,9 @@ QString CambiaExtension(const QString& ruta, const QString& extension) {
   return QString::fromStdString(vfs::change_extension(ruta.toStdString(), extension.toStdString()));
 }
 
+// CrearMDT wrote the model without some break segments, which its log names.
+constexpr int32_t kMDTSinAlgunasRupturas = 9;
+
 const char* TextoResultadoMDT(int32_t resultado) {
   switch (resultado) {
     case 2: return "No se pudo guardar el mdt";
@@ -81,6 +85,7 @@ const char* TextoResultadoMDT(int32_t resultado) {
     case 6: return "Los puntos ocupan demasiada extensión para el MDT";
     case 7: return "Un tramo de línea de ruptura no se pudo conservar en el MDT";
     case 8: return "Demasiados códigos de línea de ruptura para el MDT";
+    case 9: return "MDT generado sin algunos tramos de línea de ruptura";
     case 97: return "No se pudo abrir la tabla de códigos";
     case 98: return "No se pudo abrir el fichero de Vexo";
     default: return nullptr;
@@ -494,7 +499,7 @@ void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe
   if (informe) informe->write_line(estado.toStdString());
   const int32_t resultado = SinCongelar(estado, [&] { return Dll::CrearMDT(corona, relvo, mdt, unidades); });
   if (!informe) {
-    if (resultado >= 1) {
+    if (resultado >= 1 && resultado != kMDTSinAlgunasRupturas) {
       Dialogos::Mensaje("Error al crear el RELVO ret=" + QString::number(resultado), Dialogos::Icono::Critico,
                         "RELVO");
     }
@@ -502,6 +507,15 @@ void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe
   }
   informe->write_line("Triangulación terminó con ret=" + std::to_string(resultado));
   if (const char* texto = TextoResultadoMDT(resultado)) informe->write_line(texto);
+  for (const QString& mensaje : MensajesDelMDT(mdt)) informe->write_line(mensaje.toStdString());
+}
+
+QStringList MensajesDelMDT(const QString& mdt) {
+  QStringList mensajes;
+  vfs::LineReader log;
+  if (!log.open((mdt + ".err").toStdString())) return mensajes;
+  for (std::string linea; log.next(linea);) mensajes << QString::fromStdString(linea);
+  return mensajes;
 }
 
 }  // namespace ModuloDeModelo

@@ -106,8 +106,12 @@ void EscribirTablaUlmeda(const QString& mapa);
 QStringList EscribirTablaColores(const QString& mapa);
 // Relvo.tab in the map's folder, then CrearMDT on the crown file (the map
 // itself when corona names no file, which corona then becomes) into the
-// map's .MDT file. With a report the outcome goes there; without one a
-// failure shows a message box.
+// map's .MDT file. With a report the outcome goes there, followed by the
+// build's messages; without one a failure shows a message box.
 void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe);
+// What the last build of a terrain model told (a break segment not kept,
+// break lines crossing at other heights), from the log the library leaves
+// beside the model (its path with ".err"); empty when there is none.
+QStringList MensajesDelMDT(const QString& mdt);
 
 }  // namespace ModuloDeModelo

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "trabajo_demo_gui.h"
+#include "vfs/numbers.h"
 
 using testsupport::read_file;
 
@@ -338,6 +339,61 @@ TEST_F(ControlesDemo, TheCodingControlListsItsItems) {
   EXPECT_EQ(texto.find('<'), std::string::npos) << texto;
   EXPECT_NE(texto.find("\r\n1. "), std::string::npos) << texto;
   EXPECT_NE(texto.find("    punto "), std::string::npos) << texto;
+}
+
+}  // namespace
+
+namespace {
+
+// What a terrain-model build tells reaches the reports of "Generar MDT" and
+// of the contour checks (two contours planted crossing at other heights);
+// and a model whose rebuild failed is no model: "Generar MDT" leaves none,
+// so the slope check builds it again and reports the failure and the
+// missing model instead of judging the slopes on the old one.
+TEST_F(ControlesDemo, TerrainModelBuildsTellTheReportsAndAFailedOneLeavesNoModel) {
+  const std::string m = Hoja(kActivas[0]), mdt = EnHojas(kActivas[0] + ".MDT");
+  const vexo::Point so = Registros(m).front().points.front();  // the zone's south-west corner
+  auto en = [&](double x, double y, double z) {
+    return vexo::Point{so.x + static_cast<int32_t>(std::lround(x * kMetro)),
+                       so.y + static_cast<int32_t>(std::lround(y * kMetro)),
+                       static_cast<int32_t>(std::lround(z * kMetro))};
+  };
+  Anadir(m, {Linea("050102", {en(60, 300, 70), en(80, 320, 70)}), Linea("050102", {en(60, 320, 75), en(80, 300, 75)})});
+  // The crossing, its place and both heights in metres.
+  const vexo::Point x = en(70, 310, 0);
+  const std::string lugar = vfs::cformat("(%.3f, %.3f)", double(x.x) / kMetro, double(x.y) / kMetro);
+  auto dice_el_cruce = [&](const std::string& informe, const std::string& tras) {
+    const std::size_t desde = informe.find(tras);
+    if (desde == std::string::npos) return false;
+    for (std::size_t k = informe.find(lugar, desde); k != std::string::npos; k = informe.find(lugar, k + 1)) {
+      const std::size_t inicio = informe.rfind("\r\n", k) + 2, fin = informe.find("\r\n", k);
+      const std::string linea = informe.substr(inicio, fin - inicio);
+      if (linea.find("70.000") != std::string::npos && linea.find("75.000") != std::string::npos) return true;
+    }
+    return false;
+  };
+
+  Ejecutar("mnuMDT", "frmGenerarMDTs", "cmdGenerarMdt_0");
+  const std::string generar = read_file(EnHojas("GenerarMDTs.txt"));
+  EXPECT_TRUE(dice_el_cruce(generar, "Triangulación terminó con ret=0\r\n")) << lugar << "\n" << generar;
+  Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_0");
+  std::string bloque = BloqueGeometrico(read_file(EnHojas("ControlGeometrico.txt")), m);
+  EXPECT_TRUE(dice_el_cruce(bloque, "--->PtxCurvas = ")) << bloque;
+  EXPECT_TRUE(dice_el_cruce(bloque, "--->3DTxCurvas1 = ")) << bloque;
+
+  // No 3DT code left: the rebuild selects nothing and fails.
+  ASSERT_TRUE(std::filesystem::exists(mdt));
+  Ejecutar(carpeta + "/Modelo.mdb", "UPDATE Catalogo SET [Tipo 3-D] = 'X' WHERE [Tipo 3-D] = '3DT'");
+  Ejecutar("mnuMDT", "frmGenerarMDTs", "cmdGenerarMdt_0");
+  EXPECT_EQ(read_file(EnHojas("GenerarMDTs.txt")),
+            "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=4\r\nError al triangular\r\n");
+  EXPECT_FALSE(std::filesystem::exists(mdt));
+  Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_0");
+  bloque = BloqueGeometrico(read_file(EnHojas("ControlGeometrico.txt")), m);
+  const std::string talud = "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=4\r\nError al triangular\r\n" +
+                            "--->PatronTalud = " + m + ".PatronTalud.task.xml  errores = 0; ret = 3\r\n";
+  EXPECT_NE(bloque.find(talud), std::string::npos) << bloque;
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
 }  // namespace

@@ -46,6 +46,25 @@ class HerramientasDemo : public TrabajoDemoGui {
     for (const auto& e : anillos) n += Dentro(p, e);
     return n;
   }
+  // The report without the lines in which a model build names break lines
+  // crossing at other heights (the demonstration sheets' 3DT lines cross
+  // their contours a few centimetres off); `cruces` counts them.
+  static std::string SinCruces(const std::string& informe, int& cruces) {
+    const std::string cruce = "Líneas de ruptura que se cruzan a distinta altura en (";
+    std::string resto;
+    cruces = 0;
+    for (std::size_t inicio = 0; inicio < informe.size();) {
+      const std::size_t fin = std::min(informe.find("\r\n", inicio), informe.size() - 2) + 2;
+      const std::string linea = informe.substr(inicio, fin - inicio);
+      if (linea.rfind(cruce, 0) == 0) {
+        ++cruces;
+      } else {
+        resto += linea;
+      }
+      inicio = fin;
+    }
+    return resto;
+  }
   std::string h;
 };
 
@@ -324,7 +343,9 @@ TEST_F(HerramientasDemo, GenerateBuildsTheModelOfEveryMap) {
     EXPECT_EQ(read_file(mdt).substr(0, 8), "RELVO003") << hoja;
     EXPECT_GT(std::filesystem::file_size(mdt), 10000u) << hoja;
   }
-  EXPECT_EQ(read_file(EnHojas("GenerarMDTs.txt")), informe);
+  int cruces = 0;
+  EXPECT_EQ(SinCruces(read_file(EnHojas("GenerarMDTs.txt")), cruces), informe);
+  EXPECT_GT(cruces, 0);
   EXPECT_EQ(read_file(EnHojas("Relvo.tab")), "010102\r\n040101\r\n040102\r\n050101\r\n050102\r\n050201\r\n");
   EXPECT_EQ(Titulo(), Q(EnHojas("GenerarMDTs.txt")));
 }
@@ -345,7 +366,8 @@ TEST_F(HerramientasDemo, ProjectionGivesTheAxesTheirHeightsBack) {
   Pulsar(Abrir("mnuProyectarMDT", "frmProyectarSobreMDT"), "cmdProyectar_0");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   const std::string mdt = EnHojas("E1-43000-58000-11.MDT");
-  EXPECT_EQ(read_file(EnHojas("ProyectarSobreMDT.txt")),
+  int cruces = 0;
+  EXPECT_EQ(SinCruces(read_file(EnHojas("ProyectarSobreMDT.txt")), cruces),
             "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=0\r\nProyectando sobre el MDT: " + mdt +
                 "\r\nProyectar terminó con ret=0\r\n");
   // The projection's list: the 'MDT' codes.

@@ -374,7 +374,8 @@ TEST_F(Modelo, TerrainModelOutcome) {
       {6, "Triangulación terminó con ret=6\r\nLos puntos ocupan demasiada extensión para el MDT\r\n"},
       {7, "Triangulación terminó con ret=7\r\nUn tramo de línea de ruptura no se pudo conservar en el MDT\r\n"},
       {8, "Triangulación terminó con ret=8\r\nDemasiados códigos de línea de ruptura para el MDT\r\n"},
-      {9, "Triangulación terminó con ret=9\r\n"},
+      {9, "Triangulación terminó con ret=9\r\nMDT generado sin algunos tramos de línea de ruptura\r\n"},
+      {10, "Triangulación terminó con ret=10\r\n"},
   };
   for (const auto& caso : casos) {
     falsa.Resultado("CrearMDT", caso.resultado);
@@ -388,8 +389,9 @@ TEST_F(Modelo, TerrainModelOutcome) {
   }
   EXPECT_TRUE(mensajes.empty());
 
-  // Message-box mode: nothing for 0, the result of a failure.
-  for (int32_t resultado : {0, 4}) {
+  // Message-box mode: nothing for 0 or for a model built without some
+  // break segments, the result of a failure.
+  for (int32_t resultado : {0, 9, 4}) {
     falsa.Resultado("CrearMDT", resultado);
     QString ruta = QString::fromStdString(corona);
     MM::ConstruirMDT(Mapa(), ruta, nullptr);
@@ -400,8 +402,23 @@ TEST_F(Modelo, TerrainModelOutcome) {
   EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Critico);
   const std::string llamada = "CrearMDT " + corona + " " + relvo + " " + mdt + " 1000\n";
   std::string esperado;
-  for (std::size_t i = 0; i < std::size(casos) + 2; ++i) esperado += llamada;
+  for (std::size_t i = 0; i < std::size(casos) + 3; ++i) esperado += llamada;
   EXPECT_EQ(falsa.Registro(), esperado);
+
+  // What the build told, from the log beside the model (LF or CR LF), follows
+  // its outcome in the report.
+  write_file(mdt + ".err", "Tramo de línea de ruptura (1.000, 2.000) - (3.000, 4.000)\r\nsegundo\n");
+  falsa.Resultado("CrearMDT", 9);
+  vfs::CrlfWriter informe;
+  ASSERT_TRUE(informe.open(tmp.file("informe.txt")));
+  QString ruta = QString::fromStdString(corona);
+  MM::ConstruirMDT(Mapa(), ruta, &informe);
+  ASSERT_TRUE(informe.close());
+  EXPECT_EQ(read_file(tmp.file("informe.txt")),
+            "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=9\r\n"
+            "MDT generado sin algunos tramos de línea de ruptura\r\n"
+            "Tramo de línea de ruptura (1.000, 2.000) - (3.000, 4.000)\r\nsegundo\r\n");
+  EXPECT_EQ(MM::MensajesDelMDT(QString::fromStdString(tmp.file("otro.MDT"))), QStringList());
 }
 
 TEST_F(Recintos, ADrawingThatDoesNotOpenIsReported) {

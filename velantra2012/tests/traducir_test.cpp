@@ -299,6 +299,21 @@ TEST_F(DGNv8, OnlyTheTerrainModelTicked) {
   EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), h1 + ": traducido (ret=0)\r\n");
 }
 
+// A terrain model built for the translation (none was there) puts what its
+// build told, from the log beside the model, into the report; a model built
+// without some break segments is no failure (no message box).
+TEST_F(DGNv8, WhatTheModelsBuildToldIsInTheReport) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  falsa.Resultado("CrearMDT", 9);
+  const std::string tramo = "Tramo de línea de ruptura que no se puede conservar en el MDT: (1.000, 2.000) - (3.000, 4.000)";
+  write_file(Fichero("h1.MDT.err"), tramo + "\r\n");
+  for (int b : {1, 2, 3, 4}) forma->chk(b)->setChecked(false);
+  Pulsar(forma, "cmdTraducir_0");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), tramo + "\r\n" + h1 + ": traducido (ret=0)\r\n");
+  EXPECT_NE(falsa.Registro().find("CrearMDT " + h1), std::string::npos);
+}
+
 // The report names each map's translation result in words, after the map's
 // enclosure lines.
 TEST_F(DGNv8, EachMapsResultIsNamedInTheReport) {

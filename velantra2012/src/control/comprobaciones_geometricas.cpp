@@ -192,6 +192,16 @@ void ControlDeCurvas(const Contexto& c, int s, AlturasDeCurvas llamada, int32_t 
   LineaDeTareas(c, prefijo, tareas, errores, ret, edicion ? edicion->Resumen() : QString());
 }
 
+// Checks 5 and 6: the contour check of the processing library builds its
+// own model of the contours beside the map (".MDT2"); what that build told
+// follows the check's line.
+void CurvasConModelo(const Contexto& c, int s, int32_t mascara1, int32_t mascara2, const QString& sufijo,
+                     const QString& prefijo) {
+  ControlDeCurvas(c, s, &Dll::PtCurvas, mascara1, mascara2, sufijo, prefijo);
+  const QString modelo = QString::fromStdString(vfs::change_extension(c.m.toStdString(), ".MDT2"));
+  for (const QString& mensaje : ModuloDeModelo::MensajesDelMDT(modelo)) c.Linea(mensaje);
+}
+
 void PuntoYTextoDeCota(const Contexto& c, int s) {
   const QString puntos = EscribirListaCC(c.m, 4096, kBitEscala[s]);
   const QString textos = EscribirListaCC(c.m, 8192, kBitEscala[s]);
@@ -219,7 +229,8 @@ void Hidrografia(const Contexto& c) {
 
 void Taludes(Contexto& c) {
   const QString mdt = QString::fromStdString(vfs::change_extension(c.m.toStdString(), ".MDT")).trimmed();
-  // The build writes its own lines; when it fails the slope check still
+  // The build writes its own lines, what it told included; a build that
+  // fails leaves no model (an old one included), so the slope check still
   // runs and reports the missing model with its own status.
   if (!vfs::exists(mdt.toStdString())) Intentar(c, [&] { ModuloDeModelo::ConstruirMDT(c.m, c.corona, &c.informe); });
   Module1::MostrarEstado("patrón de los taludes: " + c.m);
@@ -304,10 +315,9 @@ void PorEscala(Contexto& c, int n, int s) {
     case 3:
       return ControlDeCurvas(c, s, &Dll::ZFija2, 2048, 1024, "ZFija", s == 0 ? "--->ZFija1 = " : "--->ZFija5 = ", true);
     case 4: return PuntoYTextoDeCota(c, s);
-    case 5: return ControlDeCurvas(c, s, &Dll::PtCurvas, 3072, 4096, "PtxCurvas", "--->PtxCurvas = ");
+    case 5: return CurvasConModelo(c, s, 3072, 4096, "PtxCurvas", "--->PtxCurvas = ");
     case 6:
-      return ControlDeCurvas(c, s, &Dll::PtCurvas, 7168, 16384, "3DTxCurvas",
-                             s == 0 ? "--->3DTxCurvas1 = " : "--->3DTxCurvas5 = ");
+      return CurvasConModelo(c, s, 7168, 16384, "3DTxCurvas", s == 0 ? "--->3DTxCurvas1 = " : "--->3DTxCurvas5 = ");
     case 10: return ExtremosLibres(c, s);
     case 11: return ErroresZ(c, s);
   }

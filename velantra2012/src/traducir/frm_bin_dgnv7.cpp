@@ -129,7 +129,7 @@ void FrmBinDGNv7::cmdTraducir_Click(int Index) {
     });
 
     QString celulas, semilla;
-    if (!Traduccion::PrepararDGN(i, celulas, semilla)) return;
+    if (!Traduccion::PrepararDGN(i, celulas, semilla, informe)) return;
     TrabajoCAD trabajo;
     trabajo.tren = tren;
     const QString base = Herramientas::SinExtension(mapa);

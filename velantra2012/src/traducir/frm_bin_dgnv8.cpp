@@ -121,7 +121,7 @@ void FrmBinDGNv8::cmdTraducir_Click(int Index) {
 void FrmBinDGNv8::TraducirMapa(int16_t i, Herramientas::Informe& informe) {
   const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
   QString celulas, semilla;
-  if (!Traduccion::PrepararDGN(static_cast<std::size_t>(i), celulas, semilla)) return;
+  if (!Traduccion::PrepararDGN(static_cast<std::size_t>(i), celulas, semilla, informe)) return;
   const QString carpeta = Module1::DirectorioDeFichero(mapa);
   const QString base = Herramientas::SinExtension(mapa);
   if (!EsSemillaDGN3D(semilla)) {

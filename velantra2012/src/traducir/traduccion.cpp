@@ -24,13 +24,17 @@ QString EscribirTren(const QString& mapa, Herramientas::Informe& informe, int16_
   return ruta;
 }
 
-bool PrepararDGN(std::size_t i, QString& celulas, QString& semilla) {
+bool PrepararDGN(std::size_t i, QString& celulas, QString& semilla, Herramientas::Informe& informe) {
   const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
   celulas = ModuloDeMapas::LeerFicheroCelulasDGN();
   semilla = ModuloDeMapas::LeerFicheroSemillaDGN();
-  if (!Herramientas::Existe(Herramientas::CambiaExtension(mapa, ".MDT"))) {
+  // A build that fails leaves no model, so a missing one is built again
+  // rather than an old one taken for current.
+  const QString mdt = Herramientas::CambiaExtension(mapa, ".MDT");
+  if (!Herramientas::Existe(mdt)) {
     QString corona = ModuloDeMapas::ListaMapas[i].Corona;
     ModuloDeModelo::ConstruirMDT(mapa, corona, nullptr);
+    for (const QString& mensaje : ModuloDeModelo::MensajesDelMDT(mdt)) informe.Linea(mensaje);
   }
   if (!Herramientas::Existe(celulas)) {
     Dialogos::Mensaje("NO Existe el fichero de células <" + celulas + ">");

@@ -17,10 +17,10 @@ QString EscribirTren(const QString& mapa, Herramientas::Informe& informe, int16_
                      const std::function<void(vfs::CrlfWriter&)>& cabecera);
 
 // What both DGN translations check before a map: its terrain model is built
-// when missing (a failure is a message box), then the job's cell library and
-// seed must exist. False, after the message naming the missing file, when
-// the map is to be skipped.
-bool PrepararDGN(std::size_t i, QString& celulas, QString& semilla);
+// when missing (a failure is a message box, what the build told goes to the
+// run's report), then the job's cell library and seed must exist. False,
+// after the message naming the missing file, when the map is to be skipped.
+bool PrepararDGN(std::size_t i, QString& celulas, QString& semilla, Herramientas::Informe& informe);
 
 // Copies a seed or cell library byte for byte, replacing the target (they
 // are design files, which the library's drawing-file copy would not keep).
