@@ -7,6 +7,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +67,36 @@ void time_against(benchmark::State& state, Pair pair, const char* timed_name, co
   state.counters[timed_name] = timed_total / n * 1e3;
   state.counters[base_name] = base_total / n * 1e3;
   state.counters[ratio_name] = base_total > 0 ? timed_total / base_total : 0;
+}
+
+// Growth with the data: one child a size, a quarter, a half and the whole
+// (i = 0, 1, 2), each run as `args(i)` and printing "cpu_seconds peak_kb".
+// The counters give ms_q, ms_h, ms_1 and MB_q, MB_h, MB_1 (CPU time and
+// peak resident memory) and growth_time and growth_memory from a quarter to
+// the whole (four times the data). Returns the peak KB of the whole.
+template <typename Args>
+double growth_by_four(benchmark::State& state, Args args) {
+  const char* names[] = {"q", "h", "1"};
+  double cpu[3] = {0, 0, 0}, kb[3] = {0, 0, 0};
+  for (auto _ : state) {
+    double last = 0;
+    for (int i = 0; i < 3; ++i) {
+      double c = 0, k = 0;
+      if (std::sscanf(run_child(args(i)).c_str(), "%lf %lf", &c, &k) != 2) state.SkipWithError("the child failed");
+      cpu[i] += c;
+      kb[i] = std::max(kb[i], k);
+      last = c;
+    }
+    state.SetIterationTime(last);
+  }
+  const double n = static_cast<double>(state.iterations());
+  for (int i = 0; i < 3; ++i) {
+    state.counters[std::string("ms_") + names[i]] = cpu[i] / n * 1e3;
+    state.counters[std::string("MB_") + names[i]] = kb[i] / 1024;
+  }
+  state.counters["growth_time"] = cpu[0] > 0 ? cpu[2] / cpu[0] : 0;
+  state.counters["growth_memory"] = kb[0] > 0 ? kb[2] / kb[0] : 0;
+  return kb[2];
 }
 
 // main of a benchmark program whose children run `child(args)`.

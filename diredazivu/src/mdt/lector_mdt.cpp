@@ -55,10 +55,14 @@ bool en_orden_de_busqueda(const ModeloMdt& m) {
   return true;
 }
 
-bool carga(std::span<const unsigned char> datos) {
+bool decodifica(std::span<const unsigned char> datos, mdt::Model& leido) {
   mdt::Reader lector(datos);
-  mdt::Model leido;
-  if (lector.model(leido) != mdt::Reader::Result::kRead) return false;
+  return lector.model(leido) == mdt::Reader::Result::kRead;
+}
+
+// The model from what the file held. Each stage frees what it no longer
+// needs, so that at most two forms of the triangles are held at once.
+bool carga(mdt::Model&& leido) {
   const auto n = static_cast<uint32_t>(leido.vertices.size());
   for (const mdt::Triangle& t : leido.triangles) {
     if (!mdt::vertices_in_range(t, n)) return false;
@@ -66,14 +70,14 @@ bool carga(std::span<const unsigned char> datos) {
   modelo.cabecera = leido.header;
   modelo.vertices = std::move(leido.vertices);
   modelo.triangulos.reserve(leido.triangles.size());
-  std::vector<geored::Caja> cajas;
-  cajas.reserve(leido.triangles.size());
-  for (const mdt::Triangle& t : leido.triangles) {
-    const TrianguloMdt& r = modelo.triangulos.emplace_back(triangulo_de(t, modelo.vertices));
-    cajas.push_back({r.ext.min_x, r.ext.min_y, r.ext.max_x, r.ext.max_y});
-  }
+  for (const mdt::Triangle& t : leido.triangles) modelo.triangulos.push_back(triangulo_de(t, modelo.vertices));
+  leido.triangles = {};
   modelo.ordenado = en_orden_de_busqueda(modelo);
-  if (modelo.ordenado) modelo.indice.Construye(cajas);
+  if (!modelo.ordenado) return true;
+  std::vector<geored::Caja> cajas;
+  cajas.reserve(modelo.triangulos.size());
+  for (const TrianguloMdt& r : modelo.triangulos) cajas.push_back({r.ext.min_x, r.ext.min_y, r.ext.max_x, r.ext.max_y});
+  modelo.indice.Construye(cajas);
   return true;
 }
 
@@ -101,9 +105,10 @@ double sin_ruido(double v) {
   return std::fabs(v - r) < 1e-6 ? r : v;
 }
 
-void aplica_transformacion(vexo::Point& p, const TrianguloMdt& t) {
+void aplica_transformacion(vexo::Point& p, std::size_t i) {
+  static constexpr TransformacionMdt kCero{};
   const double x = p.x, y = p.y;
-  const double* c = t.coef;
+  const double* c = i < modelo.transformaciones.size() ? modelo.transformaciones[i].data() : kCero.data();
   p.x = trunca_mdt(sin_ruido(c[0] * x + c[2] * y + c[4]));
   p.y = trunca_mdt(sin_ruido(c[1] * x + c[3] * y + c[5]));
 }
@@ -121,6 +126,7 @@ int32_t trunca_mdt(double v) {
 void libera_mdt() {
   modelo.vertices = {};
   modelo.triangulos = {};
+  modelo.transformaciones = {};
   modelo.indice.Libera();
   modelo.cabecera = {};
   modelo.ordenado = false;
@@ -129,7 +135,8 @@ void libera_mdt() {
 bool lee_mdt_de(std::span<const unsigned char> datos) {
   libera_mdt();
   try {
-    if (carga(datos)) return true;
+    mdt::Model leido;
+    if (decodifica(datos, leido) && carga(std::move(leido))) return true;
   } catch (const std::bad_alloc&) {
   }
   libera_mdt();
@@ -138,13 +145,18 @@ bool lee_mdt_de(std::span<const unsigned char> datos) {
 
 bool lee_mdt(const std::string& ruta) {
   libera_mdt();
-  std::vector<unsigned char> datos;
   try {
-    if (!lee_fichero(ruta, datos)) return false;
+    mdt::Model leido;
+    {
+      // The file's bytes go once decoded.
+      std::vector<unsigned char> datos;
+      if (!lee_fichero(ruta, datos) || !decodifica(datos, leido)) return false;
+    }
+    if (carga(std::move(leido))) return true;
   } catch (const std::bad_alloc&) {
-    return false;
   }
-  return lee_mdt_de(datos);
+  libera_mdt();
+  return false;
 }
 
 bool dame_triangulo(int i, int32_t xyz[9]) {
@@ -170,7 +182,7 @@ bool en_triangulo(vexo::Point& p, int i, int modo) {
       if (modo == 0) {
         p.z = w->z;
       } else {
-        aplica_transformacion(p, t);
+        aplica_transformacion(p, static_cast<std::size_t>(i));
       }
       return true;
     }
@@ -186,7 +198,7 @@ bool en_triangulo(vexo::Point& p, int i, int modo) {
   }
   if (negativo && positivo) return false;
   if (modo != 0) {
-    aplica_transformacion(p, t);
+    aplica_transformacion(p, static_cast<std::size_t>(i));
     return true;
   }
   const double x1 = v[0]->x, y1 = v[0]->y, z1 = v[0]->z;
@@ -257,5 +269,6 @@ void pon_ultimo_acierto_mdt(int i) { ultimo_acierto = i; }
 
 void pon_transformacion_mdt(int i, const double coef[6]) {
   if (i < 0 || static_cast<std::size_t>(i) >= modelo.triangulos.size()) return;
-  std::copy(coef, coef + 6, modelo.triangulos[static_cast<std::size_t>(i)].coef);
+  modelo.transformaciones.resize(modelo.triangulos.size());
+  std::copy(coef, coef + 6, modelo.transformaciones[static_cast<std::size_t>(i)].begin());
 }

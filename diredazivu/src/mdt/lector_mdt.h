@@ -4,6 +4,7 @@
 // libera_mdt before it returns; the library runs one export at a time, so the
 // model and the search's starting triangle are unguarded process state.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -18,15 +19,20 @@ struct TrianguloMdt {
   int32_t vertice[3] = {0, 0, 0};  // entries of the vertex array (the file's numbers less 1)
   vexo::Extents ext;  // smallest and largest coordinates of the three vertices
   int32_t lado[3] = {0, 0, 0};  // side break codes as stored
-  // Plan transform of the searches with a mode other than 0:
-  // x' = a x + c y + e, y' = b x + d y + f, in the order a b c d e f.
-  double coef[6] = {0, 0, 0, 0, 0, 0};
 };
+
+// Plan transform of a triangle for the searches with a mode other than 0:
+// x' = a x + c y + e, y' = b x + d y + f, in the order a b c d e f.
+using TransformacionMdt = std::array<double, 6>;
 
 struct ModeloMdt {
   mdt::Header cabecera;
   std::vector<mdt::Vertex> vertices;
   std::vector<TrianguloMdt> triangulos;
+  // One per triangle once a transform is set; until then every triangle's
+  // transform is zero (only the plan transformation sets them, so the
+  // searches of mode 0 never hold them).
+  std::vector<TransformacionMdt> transformaciones;
   // Built by the reader: the triangles ascend by least x and the header's
   // largest x extent covers every triangle's, so the search may take its
   // candidates from the box index instead of walking the file order.
