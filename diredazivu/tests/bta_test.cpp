@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <filesystem>
@@ -114,6 +115,24 @@ class Bta : public ::testing::Test {
     return ruta;
   }
   std::string ruta(const std::string& nombre) const { return hoja_->dir.file(nombre); }
+  // The control file of another map of the folder: its drawing, attribute
+  // database and border lines.
+  std::string control_de(const std::string& hoja, const std::string& bordes, const std::string& atributos = "") {
+    const std::string r = ruta(hoja + ".BTA.ctl");
+    testsupport::write_file(r, "4000 100 6\n" + ruta(hoja + ".bin") + " " +
+                                   (atributos.empty() ? t_.atributos : atributos) + " " + t_.modelo + " 1 1 1 1\n" +
+                                   bordes);
+    return r;
+  }
+  // runBINBTAMapas over the control files; the report's lines go to `lineas`.
+  int mapas(std::vector<std::string> controles, std::vector<std::string>* lineas = nullptr) {
+    std::vector<char*> punteros;
+    for (std::string& c : controles) punteros.push_back(c.data());
+    InformeBTA informe{lineas, [](void* c, const char* t) {
+                         if (c != nullptr) static_cast<std::vector<std::string>*>(c)->push_back(t);
+                       }};
+    return runBINBTAMapas(static_cast<int32_t>(punteros.size()), punteros.data(), &informe);
+  }
   // The set of a table: its .shp, .shx and .dbf bytes.
   std::vector<std::string> juego(const std::string& tabla) const {
     std::vector<std::string> r;
@@ -609,20 +628,11 @@ TEST_F(Bta, MapsSharingAFolderFillOneSetPerTable) {
                        ruta("H1002.bin"));
   std::filesystem::copy_file(hoja_->ruta, ruta("H1003.bin"));
   std::filesystem::copy_file(ruta("H1001.top"), ruta("H1003.top"));
-  auto control_de = [&](const std::string& hoja, const std::string& bordes) {
-    const std::string r = ruta(hoja + ".BTA.ctl");
-    testsupport::write_file(r, "4000 100 6\n" + ruta(hoja + ".bin") + " " + t_.atributos + " " + t_.modelo +
-                                   " 1 1 1 1\n" + bordes);
-    return r;
-  };
-  std::vector<std::string> controles = {control(), control_de("H1003", "1234 " + ruta("H1003.top") + " 0\n1234 " +
-                                                                           ruta("nada.top") + " 0\n"),
-                                        control_de("H1002", "")};
-  std::vector<char*> punteros;
-  for (std::string& c : controles) punteros.push_back(c.data());
   std::vector<std::string> lineas;
-  InformeBTA informe{&lineas, [](void* c, const char* t) { static_cast<std::vector<std::string>*>(c)->push_back(t); }};
-  EXPECT_EQ(runBINBTAMapas(3, punteros.data(), &informe), 103);
+  EXPECT_EQ(mapas({control(), control_de("H1003", "1234 " + ruta("H1003.top") + " 0\n1234 " + ruta("nada.top") + " 0\n"),
+                   control_de("H1002", "")},
+                  &lineas),
+            103);
 
   const std::string vias = herramienta({"ogrinfo", "-ro", "-al", ruta("Vias.shp")});
   EXPECT_NE(vias.find("Feature Count: 3"), std::string::npos) << vias;
@@ -653,6 +663,62 @@ TEST_F(Bta, MapsSharingAFolderFillOneSetPerTable) {
     EXPECT_EQ(r.status, 0) << tareas << r.output;
   }
   // No temporary is left in the folder.
+  for (const std::string& f : ficheros()) EXPECT_NE(f[0], '.') << f;
+}
+
+// A map whose attribute database writes the table's name in other letters
+// fills the same set: the files are found ignoring case, and an earlier
+// run's set is replaced by both maps' features.
+TEST_F(Bta, TableNamesDifferingInCaseFillOneSet) {
+  ASSERT_EQ(runBINBTA(control().c_str()), 0);  // the earlier run leaves Vias.*
+  const std::string atributos = ruta("H1002.mdb");
+  jet_fixtures::make_attribute_database(atributos);
+  jet_fixtures::execute(atributos, {"CREATE TABLE VIAS (mslink LONG, Nombre TEXT(30))",
+                                    "INSERT INTO VIAS VALUES (1, 'Calle Ancha')",
+                                    "INSERT INTO mscatalog VALUES (30, 'VIAS', 2)"});
+  vexotext::build_file("record code=\"300\"\n  point 5000 5000 0\n  point 6000 5000 0\nend\n", ruta("H1002.bin"));
+  std::vector<std::string> lineas;
+  ASSERT_EQ(mapas({control(), control_de("H1002", "", atributos)}, &lineas), 0);
+
+  const std::string vias = herramienta({"ogrinfo", "-ro", "-al", ruta("Vias.shp")});
+  EXPECT_NE(vias.find("Feature Count: 2"), std::string::npos) << vias;
+  const std::size_t h1001 = vias.find("Nombre (String) = Calle Mayor");
+  const std::size_t h1002 = vias.find("Nombre (String) = Calle Ancha");
+  EXPECT_TRUE(h1001 < h1002 && h1002 != std::string::npos) << vias;
+  EXPECT_NE(herramienta({"shpdump", "-validate", ruta("Vias.shp")}).find("# of Shapes: 2"), std::string::npos);
+  const std::string filas = herramienta({"dbfdump", ruta("Vias.dbf")});
+  EXPECT_NE(filas.find("Calle Ancha"), std::string::npos) << filas;
+  EXPECT_EQ(ficheros().count("VIAS.shp"), 0u);
+  const std::string juego = "Juego BTA " + ruta("Vias") + ".shp: " + ruta("H1001.bin") + ", " + ruta("H1002.bin");
+  EXPECT_NE(std::find(lineas.begin(), lineas.end(), juego), lineas.end()) << testing::PrintToString(lineas);
+}
+
+// A failed map leaves no trace in a set only it wrote into: the next map
+// makes the set with its own columns and its features are written.
+TEST_F(Bta, ASetOnlyAFailedMapWroteIntoTakesTheNextMapsColumns) {
+  const std::string atributos = ruta("H1003.mdb");
+  jet_fixtures::make_attribute_database(atributos);
+  jet_fixtures::execute(atributos, {"ALTER TABLE Edificios ADD COLUMN Bloque TEXT(5)"});
+  std::filesystem::copy_file(hoja_->ruta, ruta("H1003.bin"));
+  std::filesystem::copy_file(ruta("H1001.top"), ruta("H1003.top"));
+  // H1003 writes the polygons of its first border, then fails on the second.
+  const std::string h1003 =
+      control_de("H1003", "1234 " + ruta("H1003.top") + " 0\n1234 " + ruta("nada.top") + " 0\n", atributos);
+  std::vector<std::string> lineas;
+  EXPECT_EQ(mapas({h1003, control()}, &lineas), 103);
+
+  const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+  EXPECT_EQ(log.find("otras columnas"), std::string::npos) << log;
+  const std::string edificios = herramienta({"ogrinfo", "-ro", "-al", ruta("Edificios.shp")});
+  EXPECT_NE(edificios.find("Feature Count: 3"), std::string::npos) << edificios;
+  EXPECT_EQ(edificios.find("Bloque"), std::string::npos) << edificios;
+  EXPECT_NE(herramienta({"shpdump", "-validate", ruta("Edificios.shp")}).find("# of Shapes: 3"), std::string::npos);
+  EXPECT_NE(herramienta({"dbfdump", ruta("Edificios.dbf")}).find("vivienda"), std::string::npos);
+  const std::vector<std::string> esperadas = {"Juego BTA " + ruta("Edificios") + ".shp: " + ruta("H1001.bin"),
+                                              "Juego BTA " + ruta("Vias") + ".shp: " + ruta("H1001.bin"),
+                                              "Juego BTA " + ruta("Rotulos") + ".shp: " + ruta("H1001.bin"),
+                                              ruta("H1003.bin") + " ret=103"};
+  EXPECT_EQ(lineas, esperadas);
   for (const std::string& f : ficheros()) EXPECT_NE(f[0], '.') << f;
 }
 

@@ -36,23 +36,22 @@ bool interruptor(const char* campo) { return std::atof(campo) != 0.0; }
 
 // The folder by its device and inode, so that two spellings of one folder
 // name one set; its path when it cannot be read.
-std::string clave_de_juego(const std::string& carpeta, const std::string& tabla) {
+std::string clave_de_carpeta(const std::string& carpeta) {
   struct stat st;
   const std::string c = carpeta.empty() ? "." : carpeta;
-  const std::string lugar = ::stat(c.c_str(), &st) == 0
-                                ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
-                                : carpeta;
-  return lugar + "/" + tabla;
+  return ::stat(c.c_str(), &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) : carpeta;
 }
 
 }  // namespace
 
 void (*bta_tras_renombrar_juego)() = nullptr;
 
+// The table names of two maps name one set when they name one file: the
+// files are found ignoring case.
 CJuegosBTA::Juego* CJuegosBTA::Busca(const std::string& carpeta, const std::string& tabla) {
-  const std::string clave = clave_de_juego(carpeta, tabla);
+  const std::string clave = clave_de_carpeta(carpeta);
   for (const auto& j : juegos) {
-    if (j->clave == clave) return j.get();
+    if (j->carpeta == clave && vfs::same_name_ignoring_case(j->tabla, tabla)) return j.get();
   }
   return nullptr;
 }
@@ -60,12 +59,17 @@ CJuegosBTA::Juego* CJuegosBTA::Busca(const std::string& carpeta, const std::stri
 CJuegosBTA::Juego& CJuegosBTA::Anade(const std::string& carpeta, const std::string& tabla,
                                      std::shared_ptr<CFicheroSHP> shp, std::shared_ptr<CFicheroDBF> dbf) {
   auto juego = std::make_unique<Juego>();
-  juego->clave = clave_de_juego(carpeta, tabla);
+  juego->carpeta = clave_de_carpeta(carpeta);
+  juego->tabla = tabla;
   juego->base = carpeta + tabla;
   juego->shp = std::move(shp);
   juego->dbf = std::move(dbf);
   juegos.push_back(std::move(juego));
   return *juegos.back();
+}
+
+void CJuegosBTA::QuitaSinMapas() {
+  std::erase_if(juegos, [](const std::unique_ptr<Juego>& j) { return j->mapas.empty(); });
 }
 
 void CJuegosBTA::Confirma() {
@@ -115,6 +119,12 @@ void CBINBTA::Deshaz() {
     mapas.erase(std::remove(mapas.begin(), mapas.end(), this), mapas.end());
   }
   marcas_.clear();
+  // A set no other map writes into holds nothing: it goes, with its
+  // temporary files, and the next map that writes the table makes it anew
+  // with its own columns.
+  CierraTablas();
+  juego_de_tabla_.clear();
+  juegos_.QuitaSinMapas();
 }
 
 void CBINBTA::FallaJuego(const CJuegosBTA::Juego& juego) {

@@ -26,14 +26,16 @@ class CBINBTA;
 // Test hook: called after each set of a run has been renamed (null in use).
 extern void (*bta_tras_renombrar_juego)();
 
-// The shapefile sets of one run, one per folder and table: the maps of a run
+// The shapefile sets of one run, one per folder and table (table names
+// compared ignoring case, as the files are found): the maps of a run
 // whose outputs meet in one folder append their features to one set, in map
 // order. Every set is flushed to disk before the first is renamed, and each
 // set's files are renamed back to back.
 class CJuegosBTA {
  public:
   struct Juego {
-    std::string clave;  // the folder (device and inode) and the table name
+    std::string carpeta;  // the folder by device and inode
+    std::string tabla;    // the table name of the map that made it
     std::string base;   // folder and table name: the files' paths without extension
     std::shared_ptr<CFicheroSHP> shp;
     std::shared_ptr<CFicheroDBF> dbf;
@@ -44,6 +46,8 @@ class CJuegosBTA {
   Juego* Busca(const std::string& carpeta, const std::string& tabla);
   Juego& Anade(const std::string& carpeta, const std::string& tabla, std::shared_ptr<CFicheroSHP> shp,
                std::shared_ptr<CFicheroDBF> dbf);
+  // Drops the sets no map writes into any more (their maps failed).
+  void QuitaSinMapas();
   // Renames every set that holds records, once all of them are on disk. A
   // set that failed or cannot be flushed keeps its old files, and each of
   // its maps gets a log line and fails.

@@ -88,6 +88,10 @@ std::string resolve(std::string_view path) { return resolve_path(path); }
 
 std::string resolve_for_create(std::string_view path) { return resolve_path(path); }
 
+bool same_name_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && fold_case(a) == fold_case(b);
+}
+
 bool exists(std::string_view path) {
   struct stat st;
   return ::stat(resolve(path).c_str(), &st) == 0;

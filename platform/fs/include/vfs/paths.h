@@ -28,6 +28,10 @@ std::string resolve(std::string_view path);
 // is one (see resolve), else the path as given (its folders resolved).
 std::string resolve_for_create(std::string_view path);
 
+// True when two names match as resolve() matches a name to an entry
+// (ignoring case as described above).
+bool same_name_ignoring_case(std::string_view a, std::string_view b);
+
 // True when the (resolved) path names an existing file or folder.
 bool exists(std::string_view path);
 
