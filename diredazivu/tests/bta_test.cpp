@@ -256,6 +256,13 @@ TEST_F(Bta, NumbersReachTheTableAsTheDatabaseHoldsThem) {
       {"Cota DOUBLE", "1e20", "Cota (Real) = (null)", "",
        "ERROR: Cod = 300 .El valor 100000000000000000000.000000 no cabe en el campo Cota de 15 caracteres, se escribe "
        "nulo\r\n"},
+      // Infinities (SQLite reads 1e999 as one) have no digits: null, logged.
+      {"Infinito DOUBLE", "1e999", "Infinito (Real) = (null)", "",
+       "ERROR: Cod = 300 .El valor inf del campo Infinito no es un n\xC3\xBAmero finito, se escribe nulo\r\n"},
+      {"Negativo DOUBLE", "-1e999", "Negativo (Real) = (null)", "",
+       "ERROR: Cod = 300 .El valor -inf del campo Negativo no es un n\xC3\xBAmero finito, se escribe nulo\r\n"},
+      {"Tramos2 LONG", "1e999", "Tramos2 (Integer64) = (null)", "",
+       "ERROR: Cod = 300 .El valor inf del campo Tramos2 no es un n\xC3\xBAmero finito, se escribe nulo\r\n"},
   };
   for (const Caso& c : casos) {
     const std::string nombre = std::string(c.columna).substr(0, std::string(c.columna).find(' '));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +103,12 @@ void nombres_unicos(std::vector<dbf::Field*>& campos) {
       c->name = base.substr(0, dbf::kNameField - sufijo.size()) + sufijo;
     }
   }
+}
+
+// A number field's value that is no finite number (an infinity, or a text
+// read as one).
+bool es_no_finito(const dbf::Field& c, const jet::Value& v) {
+  return (c.type == 'F' || c.type == 'N') && !v.is_null() && !std::isfinite(v.to_real());
 }
 
 // The text of a value in its field (blank for a null number, as dBASE
@@ -217,6 +224,13 @@ std::string CFicheroDBF::Registro(bool borrado, const jet::Recordset& rs, const 
   nulos_.clear();
   for (const Columna& c : columnas_) {
     const jet::Field& f = rs.field(c.indice);
+    if (es_no_finito(c.campo, f.value)) {
+      // Infinity has no digits a dBASE reader takes.
+      nulos_.push_back(vfs::cformat("El valor %f del campo %s no es un n\xC3\xBAmero finito", f.value.to_real(),
+                                    c.campo.name.c_str()));
+      fila += dbf::fit_value(std::string(), c.campo.length);
+      continue;
+    }
     const auto texto = texto_de_valor(c.campo, f, elemento);
     if (!texto) {
       nulos_.push_back(vfs::cformat("El valor %s no cabe en el campo %s de %d caracteres", valor_campo(f),

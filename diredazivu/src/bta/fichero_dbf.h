@@ -33,8 +33,8 @@ class CFicheroDBF {
   uint32_t LargoFilaRechazado() const { return largo_rechazado_; }
   // The bytes of the record set's current row ('*' flag when `borrado`),
   // the first-vertex placeholders taking the height of the element's first
-  // point; a number that does not fit its field is written null (blank),
-  // and Nulos names each such value and field.
+  // point; a number that does not fit its field, or is not finite, is
+  // written null (blank), and Nulos names each such value and field.
   std::string Registro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento);
   const std::vector<std::string>& Nulos() const { return nulos_; }
   // Appends a row made by Registro and updates the row count. False when
