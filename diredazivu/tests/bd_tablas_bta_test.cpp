@@ -51,6 +51,12 @@ class TablasBTA : public ::testing::Test {
     return texto;
   }
   bool carga() { return tablas_->CargaMscatalog() && tablas_->CargaCatalogo() && tablas_->CargaRecinto(); }
+  // A new run's tables, loaded: a run reads the attribute database as it
+  // was when it started.
+  bool nueva_ejecucion() {
+    tablas_ = std::make_unique<CTablasBTA>(atributos_, modelo_, log_);
+    return carga();
+  }
   // The current record as "name=text" pairs.
   std::string registro() {
     std::string s;
@@ -177,6 +183,40 @@ TEST_F(TablasBTA, CompruebaAtributosOfLines) {
   }
 }
 
+// An attribute table without an index on mslink is read once, at its first
+// look-up, instead of being scanned for every entity: a row changed after
+// it is still read as it was. With an index (names in any case) every
+// look-up asks the database.
+TEST_F(TablasBTA, ATableWithoutAnIndexOnMslinkIsReadOnce) {
+  struct Caso {
+    const char* nombre;
+    const char* indice;  // created before the look-ups ("" none)
+    const char* uso;     // the Uso that row 3 is read with
+  };
+  const Caso casos[] = {
+      {"sin indice", "", "comercio"},
+      {"indice en mslink", "CREATE INDEX i ON edificios (MSLINK)", "cambiado"},
+      {"indice unico en mslink", "CREATE UNIQUE INDEX i ON Edificios (mslink DESC)", "cambiado"},
+      {"indice que empieza por otra columna", "CREATE INDEX i ON Edificios (Uso, mslink)", "comercio"},
+  };
+  for (const Caso& c : casos) {
+    if (*c.indice) bd_prueba::sqlite(t_.atributos, c.indice);
+    CTablasBTA tablas(atributos_, modelo_, log_);
+    ASSERT_TRUE(tablas.CargaMscatalog() && tablas.CargaCatalogo() && tablas.CargaRecinto());
+    auto entidad = linea("1234", 0);
+    ASSERT_EQ(tablas.CompruebaAtributos(*entidad, 0, {"1234", 10, 2}), 0) << c.nombre;
+    EXPECT_EQ(tablas.registro_actual.find("Uso")->value.to_text(), "vivienda") << c.nombre;
+    bd_prueba::sqlite(t_.atributos, "UPDATE Edificios SET Uso = 'cambiado' WHERE mslink = 3");
+    ASSERT_EQ(tablas.CompruebaAtributos(*entidad, 0, {"1234", 10, 3}), 0) << c.nombre;
+    EXPECT_EQ(tablas.registro_actual.find("Uso")->value.to_text(), c.uso) << c.nombre;
+    EXPECT_EQ(tablas.registro_actual.find("Altura")->value.to_real(), 12.0) << c.nombre;
+    // A row that is not there is reported either way.
+    EXPECT_EQ(tablas.CompruebaAtributos(*entidad, 0, {"1234", 10, 55}), -1) << c.nombre;
+    bd_prueba::sqlite(t_.atributos, "UPDATE Edificios SET Uso = 'comercio' WHERE mslink = 3; DROP INDEX IF EXISTS i");
+  }
+  EXPECT_NE(log().find("ERROR: No existe el registro 55 en la tabla=10"), std::string::npos);
+}
+
 TEST_F(TablasBTA, TextMarkersApplyToTextsOnly) {
   ASSERT_TRUE(carga());
   auto rotulo = texto("700", 250, 4500, "Calle d'Amunt \xE9");
@@ -234,6 +274,7 @@ TEST_F(TablasBTA, AValueTheColumnCannotHoldIsCutOrLeftNull) {
   };
   for (const Caso& c : casos) {
     jet_fixtures::execute(t_.atributos, c.sql);
+    ASSERT_TRUE(nueva_ejecucion());
     log();
     tablas_->nombre_dibujo = c.nombre_dibujo;
     auto entidad = c.es_texto ? texto("700", c.z, 0, "Calle") : linea("1234", c.z);
@@ -256,6 +297,8 @@ TEST_F(TablasBTA, StoredQueriesThatCannotRun) {
   // Hoja comes before Uso: the failing stored query ends the walk.
   EXPECT_EQ(log(), "ERROR: en la consulta SQL SELECT Nada FROM Ninguna WHERE x = 2\r\n");
   jet_fixtures::execute(t_.atributos, {"UPDATE Edificios SET Hoja = 'H1' WHERE mslink = 2"});
+  ASSERT_TRUE(nueva_ejecucion());
+  log();
   EXPECT_EQ(tablas_->CompruebaAtributos(*entidad, 0, {"1234", 10, 2}), 0);
   EXPECT_EQ(tablas_->registro_actual.find("Uso")->value.to_text(), "@NADIE");
   EXPECT_EQ(log(), "ERROR: No se encontro el Id @NADIE en TablaSQL\r\n");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "bd/filas_por_mslink.h"
 #include "bd/marcadores.h"
 #include "bd/tabla_sql.h"
 #include "vexo/codec.h"
@@ -173,6 +174,23 @@ int CTablasBTA::Informa(const CEntidad& entidad, int indice, const std::string& 
   return -1;
 }
 
+const FilasPorMslink* CTablasBTA::FilasEnMemoria(const std::string& tabla) {
+  auto hecha = filas_en_memoria_.find(tabla);
+  if (hecha == filas_en_memoria_.end())
+    hecha = filas_en_memoria_.emplace(tabla, lee_filas_por_mslink(atributos_.Conexion(), tabla, "*")).first;
+  return hecha->second ? &*hecha->second : nullptr;
+}
+
+bool CTablasBTA::AbreRegistro(const std::string& tabla, int32_t mslink, const std::string& mostrada) {
+  if (const FilasPorMslink* filas = FilasEnMemoria(tabla)) {
+    const auto fila = filas->find(mslink);
+    registro_actual = fila == filas->end() ? jet::Recordset() : jet::Recordset::single_row(fila->second);
+    return true;
+  }
+  return atributos_.AbreConsulta("SELECT * FROM " + jet::quote_identifier(tabla) + " WHERE mslink=?", {mslink},
+                                 registro_actual, mostrada);
+}
+
 int CTablasBTA::CompruebaAtributos(const CEntidad& entidad, int indice, const CFilaCodigo& fila) {
   const std::string codigo = vfs::cp1252_to_utf8(fila.codigo);
   int32_t registro = fila.mslink;
@@ -202,8 +220,7 @@ int CTablasBTA::CompruebaAtributos(const CEntidad& entidad, int indice, const CF
   }
   const std::string& tabla = mscatalog[t].tablename;
   const std::string mostrada = vfs::cformat("SELECT * FROM [%s] WHERE mslink=%d", tabla.c_str(), registro);
-  if (!atributos_.AbreConsulta("SELECT * FROM " + jet::quote_identifier(tabla) + " WHERE mslink=?",
-                               {registro}, registro_actual, mostrada)) {
+  if (!AbreRegistro(tabla, registro, mostrada)) {
     return Informa(entidad, indice,
                    vfs::cformat("ERROR: No se puede realizar la consulta: %s\n", mostrada.c_str()));
   }

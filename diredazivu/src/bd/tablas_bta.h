@@ -5,12 +5,15 @@
 // class and supplies the task file through EscribeTarea.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "bd/conexion_bd.h"
+#include "bd/filas_por_mslink.h"
 #include "vexo/entidad.h"
 #include "vexo/fila_codigo.h"
 #include "vfs/text_writer.h"
@@ -98,6 +101,13 @@ class CTablasBTA {
 
  private:
   int Informa(const CEntidad& entidad, int indice, const std::string& mensaje);
+  // The rows of a table with no index on mslink, read on its first
+  // look-up (lee_filas_por_mslink); null when its rows are looked up one by
+  // one.
+  const FilasPorMslink* FilasEnMemoria(const std::string& tabla);
+  // Opens registro_actual on the table's row of that mslink; false when
+  // the query fails.
+  bool AbreRegistro(const std::string& tabla, int32_t mslink, const std::string& mostrada);
 
   CConexionBD& atributos_;
   CConexionBD& modelo_;
@@ -106,4 +116,5 @@ class CTablasBTA {
   std::unordered_map<int32_t, int> indice_mscatalog_;
   std::unordered_map<int32_t, int> indice_catalogo_;
   std::unordered_map<int32_t, int> indice_recinto_;
+  std::map<std::string, std::optional<FilasPorMslink>> filas_en_memoria_;
 };

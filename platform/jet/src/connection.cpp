@@ -301,6 +301,14 @@ bool Connection::tables(std::vector<TableInfo>& out) {
   return true;
 }
 
+bool Connection::has_index_on(std::string_view table, std::string_view column) {
+  Recordset rs = query(
+      "SELECT 1 FROM sqlite_master AS t, pragma_index_list(t.name) AS l, pragma_index_info(l.name) AS i "
+      "WHERE t.type = 'table' AND t.name = ?1 COLLATE NOCASE AND i.seqno = 0 AND i.name = ?2 COLLATE NOCASE",
+      {std::string(table), std::string(column)});
+  return rs.is_open() && !rs.eof();
+}
+
 bool Connection::columns(std::string_view table, std::vector<ColumnInfo>& out) {
   out.clear();
   Recordset named = query(

@@ -70,6 +70,15 @@ Recordset& Recordset::operator=(Recordset&& other) noexcept {
   return *this;
 }
 
+Recordset Recordset::single_row(std::vector<Field> fields) {
+  Recordset r;
+  r.fields_ = std::move(fields);
+  r.typed_by_value_.assign(r.fields_.size(), false);
+  r.open_ = true;
+  r.eof_ = false;
+  return r;
+}
+
 void Recordset::close() {
   rows_.clear();
   position_ = 0;

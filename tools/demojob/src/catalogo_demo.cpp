@@ -163,6 +163,13 @@ bool CrearAtributos(const std::string& ruta, std::string& error) {
                          "INSERT INTO mscatalog VALUES (5, 'Calles', 2);")) {
     return Fallo(bd, error);
   }
+  // The translations look rows up by mslink, entity by entity.
+  for (const char* tabla : {"Edificios", "Parcelas", "Calles"}) {
+    if (!bd.execute("CREATE INDEX " + jet::quote_identifier(std::string(tabla) + "_mslink") + " ON " +
+                    jet::quote_identifier(tabla) + " (mslink)")) {
+      return Fallo(bd, error);
+    }
+  }
   return true;
 }
 

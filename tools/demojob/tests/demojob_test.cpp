@@ -80,6 +80,12 @@ TEST_F(Demo, Databases) {
             "4|90101|90102|0\n1|20101|20102|1\n2|30101|30102|2\n3|10102|10104|3\n");
   const std::string atributos = Carpeta() + "/Atributos.mdb";
   EXPECT_EQ(Sqlite(atributos, "SELECT * FROM mscatalog"), "3|Edificios|3\n4|Parcelas|3\n5|Calles|2\n");
+  // Each attribute table has an index on mslink, which a look-up uses.
+  EXPECT_EQ(Sqlite(atributos, "SELECT l.name, i.name FROM mscatalog AS m, pragma_index_list(m.tablename) AS l, "
+                              "pragma_index_info(l.name) AS i ORDER BY m.entitynum"),
+            "Edificios_mslink|mslink\nParcelas_mslink|mslink\nCalles_mslink|mslink\n");
+  EXPECT_NE(Sqlite(atributos, "EXPLAIN QUERY PLAN SELECT * FROM Parcelas WHERE mslink = 7").find("USING INDEX"),
+            std::string::npos);
   // 72 parcels and buildings, 11 streets, and each table's default record 0.
   EXPECT_EQ(Sqlite(atributos, "SELECT count(*), min(mslink), max(mslink) FROM Parcelas"), "73|0|72\n");
   EXPECT_EQ(Sqlite(atributos, "SELECT count(*) FROM Edificios; SELECT count(*) FROM Calles"), "73\n12\n");

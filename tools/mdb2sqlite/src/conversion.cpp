@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -243,6 +244,65 @@ void apply_postgres_schema(std::string_view ddl, std::vector<jet::TableDef>& tab
   }
 }
 
+namespace {
+
+// The quoted column names of an index, "(" to ")", each perhaps with DESC.
+void index_columns(std::string_view rest, std::string_view line, IndexDef& index) {
+  rest = trim(rest);
+  if (rest.empty() || rest[0] != '(') fail("indice ilegible: " + std::string(line));
+  rest.remove_prefix(1);
+  while (true) {
+    rest = trim(rest);
+    index.columns.push_back(dquoted(rest));
+    rest = trim(rest);
+    const bool desc = starts_with(rest, "DESC");
+    if (desc) rest = trim(rest.substr(4));
+    index.descending.push_back(desc);
+    if (starts_with(rest, ",")) {
+      rest.remove_prefix(1);
+      continue;
+    }
+    if (starts_with(rest, ")")) return;
+    fail("indice ilegible: " + std::string(line));
+  }
+}
+
+}  // namespace
+
+std::vector<IndexDef> parse_postgres_indexes(std::string_view ddl) {
+  std::vector<IndexDef> indexes;
+  for (std::string_view raw : lines_of(ddl)) {
+    std::string_view line = trim(raw);
+    IndexDef index;
+    std::string_view rest;
+    if (starts_with(line, "CREATE INDEX ") || starts_with(line, "CREATE UNIQUE INDEX ")) {
+      index.unique = starts_with(line, "CREATE UNIQUE ");
+      rest = trim(line.substr(line.find("INDEX ") + 6));
+      index.name = dquoted(rest);
+      rest = trim(rest);
+      if (!starts_with(rest, "ON ")) fail("indice ilegible: " + std::string(line));
+      rest = trim(rest.substr(3));
+      index.table = dquoted(rest);
+    } else if (starts_with(line, "ALTER TABLE ") && line.find(" PRIMARY KEY ") != std::string_view::npos) {
+      rest = trim(line.substr(12));
+      index.table = dquoted(rest);
+      rest = trim(rest);
+      if (!starts_with(rest, "ADD CONSTRAINT ")) fail("clave ilegible: " + std::string(line));
+      rest = trim(rest.substr(15));
+      index.name = dquoted(rest);
+      rest = trim(rest);
+      if (!starts_with(rest, "PRIMARY KEY")) fail("clave ilegible: " + std::string(line));
+      rest = rest.substr(11);
+      index.unique = true;
+    } else {
+      continue;
+    }
+    index_columns(rest, line, index);
+    indexes.push_back(std::move(index));
+  }
+  return indexes;
+}
+
 std::vector<CsvRow> parse_csv(std::string_view text) {
   std::vector<CsvRow> rows;
   CsvRow row;
@@ -450,6 +510,33 @@ void copy_rows(jet::Connection& db, const jet::TableDef& table, const std::strin
   }
 }
 
+// Creates the indexes of the converted tables, each under its Jet name (a
+// name another index took gets a number).
+void create_indexes(jet::Connection& db, const std::vector<IndexDef>& indexes,
+                    const std::vector<jet::TableDef>& tables) {
+  std::vector<std::string> used;
+  auto taken = [&](const std::string& name) {
+    for (const std::string& u : used) {
+      if (jet::equal_ignoring_case(u, name)) return true;
+    }
+    return false;
+  };
+  for (const IndexDef& index : indexes) {
+    const bool converted = std::any_of(tables.begin(), tables.end(),
+                                       [&](const jet::TableDef& t) { return t.name == index.table; });
+    if (!converted) continue;
+    std::string name = index.name;
+    for (int n = 2; taken(name); ++n) name = index.name + "_" + std::to_string(n);
+    used.push_back(name);
+    std::string sql = std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                      jet::quote_identifier(name) + " ON " + jet::quote_identifier(index.table) + " (";
+    for (std::size_t i = 0; i < index.columns.size(); ++i) {
+      sql += (i ? ", " : "") + jet::quote_identifier(index.columns[i]) + (index.descending[i] ? " DESC" : "");
+    }
+    if (!db.execute(sql + ")")) fail("indice " + index.name + " de " + index.table + ": " + db.error());
+  }
+}
+
 void convert_into(const std::string& source, const std::string& target, const Runner& run) {
   std::vector<std::string> names;
   const std::string listed = run({"mdb-tables", "-1", source});
@@ -459,9 +546,10 @@ void convert_into(const std::string& source, const std::string& target, const Ru
   }
   std::vector<jet::TableDef> defs = parse_access_schema(run(
       {"mdb-schema", "--no-indexes", "--no-relations", "--no-drop-table", "--no-not-null", source, "access"}));
-  apply_postgres_schema(run({"mdb-schema", "--no-indexes", "--no-relations", "--no-drop-table", "--comments",
-                             source, "postgres"}),
-                        defs);
+  const std::string postgres =
+      run({"mdb-schema", "--no-relations", "--no-drop-table", "--comments", source, "postgres"});
+  apply_postgres_schema(postgres, defs);
+  const std::vector<IndexDef> indexes = parse_postgres_indexes(postgres);
   std::vector<jet::TableDef> ordered;
   for (const std::string& name : names) {
     jet::TableDef* def = find_table(defs, name);
@@ -476,6 +564,8 @@ void convert_into(const std::string& source, const std::string& target, const Ru
   jet::Transaction tx(db);
   if (!tx.active()) fail(tx.error());
   for (const jet::TableDef& t : ordered) copy_rows(db, t, source, run);
+  // After the rows: one index build per index instead of an update per row.
+  create_indexes(db, indexes, ordered);
   if (!tx.commit()) fail(tx.error());
 }
 

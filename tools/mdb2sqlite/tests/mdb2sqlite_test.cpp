@@ -70,12 +70,21 @@ CREATE TABLE "Catalogo"
 COMMENT ON COLUMN "Catalogo"."Descripcion" IS 'C,100 descripción del ''código''';
 COMMENT ON COLUMN "Catalogo"."MSLINK" IS 'N,10,0';
 
+-- CREATE INDEXES ...
+ALTER TABLE "Catalogo" ADD CONSTRAINT "Catalogo_pkey" PRIMARY KEY ("Id");
+CREATE INDEX "Catalogo_MSLINK_idx" ON "Catalogo" ("MSLINK");
+CREATE UNIQUE INDEX "Catalogo_Orden ""alto""_idx" ON "Catalogo" ("Descripcion" DESC, "Tamaño alto");
+
 CREATE TABLE "Tabla SQL"
  (
 	"Id"			VARCHAR (50), 
 	"ConsultaSQL"			TEXT
 );
 COMMENT ON TABLE "Tabla SQL" IS 'consultas';
+
+-- CREATE INDEXES ...
+CREATE INDEX "Tabla SQL_Id_idx" ON "Tabla SQL" ("Id");
+CREATE INDEX "Otra_Id_idx" ON "Otra" ("Id");
 
 
 )";
@@ -230,6 +239,47 @@ TEST(Mdb2Sqlite, ConvertsTablesTypesDescriptionsAndRows) {
   ASSERT_TRUE(testsupport::have_program("sqlite3"));
   auto r = testsupport::run_command({"sqlite3", target, "SELECT ConsultaSQL FROM [Tabla SQL] WHERE Id = '@uso'"});
   EXPECT_EQ(r.output, "SELECT Uso FROM Usos WHERE mslink =\n");
+}
+
+// The Jet database's indexes and primary keys come from the "postgres"
+// dialect; the converted database has them under their names (sqlite3 reads
+// them back, and a look-up by MSLINK uses its index).
+TEST(Mdb2Sqlite, KeepsTheIndexesOfTheJetDatabase) {
+  const std::vector<mdb2sqlite::IndexDef> esperados = {
+      {"Catalogo_pkey", "Catalogo", {"Id"}, {false}, true},
+      {"Catalogo_MSLINK_idx", "Catalogo", {"MSLINK"}, {false}, false},
+      {"Catalogo_Orden \"alto\"_idx", "Catalogo", {"Descripcion", "Tama\xC3\xB1o alto"}, {true, false}, true},
+      {"Tabla SQL_Id_idx", "Tabla SQL", {"Id"}, {false}, false},
+      {"Otra_Id_idx", "Otra", {"Id"}, {false}, false},
+  };
+  EXPECT_EQ(mdb2sqlite::parse_postgres_indexes(kPostgres), esperados);
+  for (const char* malo : {"CREATE INDEX \"a\" ON \"t\" \"x\");", "CREATE INDEX \"a\" \"t\" (\"x\");",
+                           "ALTER TABLE \"t\" ADD CONSTRAINT \"k\" PRIMARY KEY (\"x\" \"y\");"}) {
+    EXPECT_THROW(mdb2sqlite::parse_postgres_indexes(malo), std::runtime_error) << malo;
+  }
+
+  TempDir dir;
+  const std::string target = dir.file("Modelo.sqlite");
+  mdb2sqlite::convert(jet_file(dir, "Modelo.mdb"), target, fake_tools);
+  ASSERT_TRUE(testsupport::have_program("sqlite3"));
+  auto indices = testsupport::run_command(
+      {"sqlite3", target,
+       "SELECT tbl_name, name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite%' ORDER BY name"});
+  ASSERT_EQ(indices.status, 0) << indices.output;
+  // "Otra" is no table of the database: its index is not made.
+  EXPECT_EQ(indices.output,
+            "Catalogo|Catalogo_MSLINK_idx\nCatalogo|Catalogo_Orden \"alto\"_idx\nCatalogo|Catalogo_pkey\n"
+            "Tabla SQL|Tabla SQL_Id_idx\n");
+  auto columnas = testsupport::run_command(
+      {"sqlite3", target, "SELECT name, desc FROM pragma_index_xinfo('Catalogo_Orden \"alto\"_idx') WHERE key"});
+  EXPECT_EQ(columnas.output, "Descripcion|1\nTama\xC3\xB1o alto|0\n");
+  auto unico = testsupport::run_command({"sqlite3", target, "INSERT INTO Catalogo (Id) VALUES (5)"});
+  EXPECT_NE(unico.status, 0) << unico.output;
+  auto plan = testsupport::run_command({"sqlite3", target, "EXPLAIN QUERY PLAN SELECT * FROM Catalogo WHERE mslink = 5"});
+  EXPECT_NE(plan.output.find("USING INDEX Catalogo_MSLINK_idx"), std::string::npos) << plan.output;
+  // The rows are all there.
+  auto filas = testsupport::run_command({"sqlite3", target, "SELECT count(*) FROM Catalogo"});
+  EXPECT_EQ(filas.output, "2\n");
 }
 
 TEST(Mdb2Sqlite, RefusesAndLeavesNothingHalfMade) {

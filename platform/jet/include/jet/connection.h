@@ -107,6 +107,10 @@ class Connection {
   // Columns of one table in their order, with declared type, size and
   // description. False when the table does not exist.
   bool columns(std::string_view table, std::vector<ColumnInfo>& out);
+  // True when an index of the table (a key's too) starts with the column,
+  // names compared ignoring case: a look-up by the column then reads no
+  // whole table. False too when the table does not exist.
+  bool has_index_on(std::string_view table, std::string_view column);
   // Columns of every table, table by table as tables() lists them.
   bool schema_columns(std::vector<ColumnInfo>& out);
 

@@ -26,6 +26,10 @@ class Recordset {
   Recordset(const Recordset&) = delete;
   Recordset& operator=(const Recordset&) = delete;
 
+  // A record set of one row, already current: the fields with their values
+  // (a row kept from another record set).
+  static Recordset single_row(std::vector<Field> fields);
+
   // True when the query ran (even with no rows); false after a failure.
   bool is_open() const { return open_; }
   // True when there is no current row (no rows at all, or past the last).

@@ -24,6 +24,21 @@ std::vector<jet::TableDef> parse_access_schema(std::string_view ddl);
 // the descriptions of COMMENT ON COLUMN statements, on tables already read.
 void apply_postgres_schema(std::string_view ddl, std::vector<jet::TableDef>& tables);
 
+// An index of the Jet database: mdb-schema's "postgres" dialect prints each
+// as CREATE [UNIQUE] INDEX, and a primary key as ALTER TABLE ... ADD
+// CONSTRAINT ... PRIMARY KEY (kept as a unique index).
+struct IndexDef {
+  std::string name;
+  std::string table;
+  std::vector<std::string> columns;
+  std::vector<bool> descending;  // per column
+  bool unique = false;
+  friend bool operator==(const IndexDef&, const IndexDef&) = default;
+};
+// The indexes of `mdb-schema FILE postgres`, in their order. Throws
+// std::runtime_error naming a statement it cannot read.
+std::vector<IndexDef> parse_postgres_indexes(std::string_view ddl);
+
 // One field of a CSV row: its text, and whether it was quoted (an unquoted
 // empty field is a null).
 struct CsvField {
@@ -49,7 +64,7 @@ using Runner = std::function<std::string(const std::vector<std::string>& argv)>;
 std::string run_program(const std::vector<std::string>& argv);
 
 // Converts the Jet file `source` into a new SQLite file `target` (which must
-// not exist). Throws std::runtime_error; a half-made target is removed.
+// not exist), with the tables' indexes. Throws std::runtime_error; a half-made target is removed.
 void convert(const std::string& source, const std::string& target, const Runner& run = run_program);
 
 // Converts in place: the original is kept as source + ".jet" (which must not
