@@ -536,8 +536,10 @@ end
 
 // A seed whose global origin puts the whole job beyond the design plane: the
 // kit refuses every element, each is logged, and the run says that nothing
-// could be written instead of "done". A run with some element written, or
-// with nothing to write, is done.
+// could be written instead of "done". One file that took none of the
+// elements it was offered fails the map too, with a status of its own and a
+// log line naming it, though the other file was written. A run with every
+// element written, or with nothing to write, is done.
 TEST_F(TraduccionDGN8, ARunWhoseEveryElementIsRefusedSaysNothingWasWritten) {
   catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4}, {300, "7", 2, 0, 0, "", 3, 2, 2, 1, "", 17}});
   const auto triangulos = mdt_prueba::modelo({{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}}, {{1, 2, 3}});
@@ -548,11 +550,13 @@ TEST_F(TraduccionDGN8, ARunWhoseEveryElementIsRefusedSaysNothingWasWritten) {
     const char* dibujo;
     int estado;
     std::size_t rechazos;  // log lines of refused elements
+    const std::string* vacio = nullptr;  // the file the log names as empty
   };
   const Caso casos[] = {
       {"entities beyond the plane", 4, 3e9, 0, kLineaYTexto, 14, 2},
       {"triangles beyond the plane", 1, 0, 3e9, kLineaYTexto, 14, 1},
-      {"triangles beyond, entities written", 5, 0, 3e9, kLineaYTexto, 0, 1},
+      {"triangles beyond, entities written", 5, 0, 3e9, kLineaYTexto, 15, 1, &mdt},
+      {"entities beyond, triangles written", 5, 3e9, 0, kLineaYTexto, 15, 2, &dgn},
       {"nothing to write", 4, 3e9, 0, "", 0, 0},
       {"every element written", 5, 0, 0, kLineaYTexto, 0, 0},
   };
@@ -574,6 +578,16 @@ TEST_F(TraduccionDGN8, ARunWhoseEveryElementIsRefusedSaysNothingWasWritten) {
          at = log.find("Error: No se puede escribir", at + 1))
       ++rechazos;
     EXPECT_EQ(rechazos, c.rechazos) << log;
+    const std::size_t vacio = log.find("Error: El fichero DGN ");
+    if (c.vacio == nullptr) {
+      EXPECT_EQ(vacio, std::string::npos) << log;
+    } else {
+      EXPECT_NE(log.find("Error: El fichero DGN " + *c.vacio + " no tiene ning\xC3\xBAn elemento: se rechazaron los " +
+                         std::to_string(c.rechazos) + " que se le ofrecieron\r\n"),
+                std::string::npos)
+          << log;
+      EXPECT_EQ(log.find("Error: El fichero DGN ", vacio + 1), std::string::npos) << log;
+    }
   }
 }
 

@@ -326,6 +326,7 @@ TEST_F(DGNv8, EachMapsResultIsNamedInTheReport) {
     std::string palabras;
   } casos[] = {{0, "traducido (ret=0)"},
                {14, "no se pudo escribir ningún elemento en los ficheros DGN (vea el fichero .err) (ret=14)"},
+               {15, "un fichero DGN no recibió ninguno de sus elementos (vea el fichero .err) (ret=15)"},
                {9, "fallo al abrir o guardar un fichero DGN o la biblioteca de células (vea el fichero .err) (ret=9)"},
                {13, "no se pudo crear o escribir el fichero .err o el dibujo de errores (ret=13)"},
                {104, "la topología de un recinto está dañada (ret=104)"},

@@ -168,6 +168,7 @@ int CBINDGN8::Ejecuta(const std::string& control, const std::string& lista) {
     if (r == kDGN8Hecho && rechazados_ > 0 &&
         escritos_mdt_ + indice.Escritos() + principal.Escritos() == 0)
       r = kDGN8NadaEscrito;
+    if (r == kDGN8Hecho) r = FicherosConElementos();
   } catch (const ParadaDGN8& p) {
     // A stopped run leaves the DGN files as they were.
     indice.Descarta();
@@ -179,9 +180,27 @@ int CBINDGN8::Ejecuta(const std::string& control, const std::string& lista) {
   return r;
 }
 
+int CBINDGN8::FicherosConElementos() {
+  const struct {
+    const std::string& ruta;
+    std::size_t escritos, rechazados;
+  } ficheros[] = {{ruta_dgn_mdt, escritos_mdt_, rechazados_mdt_},
+                  {ruta_dgn_idx, indice.Escritos(), indice.Rechazados()},
+                  {ruta_dgn, principal.Escritos(), principal.Rechazados()}};
+  int r = kDGN8Hecho;
+  for (const auto& f : ficheros) {
+    if (f.rechazados == 0 || f.escritos > 0) continue;
+    log_errores.printf("Error: El fichero DGN %s no tiene ning\xC3\xBAn elemento: se rechazaron los %zu que se "
+                       "le ofrecieron\n",
+                       f.ruta.c_str(), f.rechazados);
+    r = kDGN8FicheroSinElementos;
+  }
+  return r;
+}
+
 bool CBINDGN8::Cierra() {
   libera_mdt();
-  sentencias_.clear();
+  if (transaccion_ && transaccion_->active()) EscribeValores();
   if (transaccion_ && transaccion_->active() && !transaccion_->commit())
     std::printf("%s\n", transaccion_->error().c_str());
   transaccion_.reset();

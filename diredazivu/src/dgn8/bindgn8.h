@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bd/conexion_bd.h"
+#include "bd/filas_por_mslink.h"
 #include "dgn8/fichero_dgn8.h"
 #include "jet/statement.h"
 #include "jet/transaction.h"
@@ -37,6 +38,7 @@ enum ResultadoBINDGN8 : int {
   kDGN8SalidaEsEntrada = 12,
   kDGN8SalidaNoEscrita = 13,  // the log or the error drawing not created or not written
   kDGN8NadaEscrito = 14,      // the kit refused every element: the DGN files hold none
+  kDGN8FicheroSinElementos = 15,  // one DGN file got none of the elements it was offered
   kDGN8SinTopologia = 100,  // plus the topology's load result
 };
 
@@ -116,9 +118,18 @@ class CBINDGN8 {
                    CFicheroDGN8& f) const;
   // The attribute table named for an entity number (cached; empty when none).
   const std::string& NombreTabla(int entidad);
-  // Writes a value of a table's column for one mslink (prepared once per
-  // table and column; an unchanged value is not written again).
+  // Keeps a value of a table's column for one mslink (the last one given
+  // counts); EscribeValores writes them.
   void Actualiza(const char* columna, int tabla, int32_t mslink, double valor);
+  // Writes the kept values, one update per table and column: an update per
+  // entity would read the whole table when no index serves mslink.
+  void EscribeValores();
+  // The tmapa column of a label table with no index on mslink, read once
+  // (null when its rows are looked up one by one).
+  const FilasPorMslink* TextosEnMemoria(const std::string& tabla);
+  // kDGN8FicheroSinElementos, with a log line per file, when a DGN file
+  // was offered elements and the kit refused every one; else kDGN8Hecho.
+  int FicherosConElementos();
   // Releases everything; false when the log or the error drawing was not
   // written whole.
   bool Cierra();
@@ -126,11 +137,13 @@ class CBINDGN8 {
   std::unordered_map<int, std::size_t> primera_fila_;  // code -> first row
   int rechazados_ = 0;             // elements the kit refused
   std::size_t escritos_mdt_ = 0;   // elements of the terrain-model file
+  std::size_t rechazados_mdt_ = 0;  // triangles the kit refused
   std::FILE* err_bin_ = nullptr;
   bool err_bin_fallido_ = false;  // a mark could not be written
   std::unique_ptr<jet::Transaction> transaccion_;
   std::unordered_map<int, std::string> tablas_;
-  std::map<std::pair<std::string, std::string>, jet::Statement> sentencias_;
-  std::map<std::pair<std::string, int64_t>, double> escritos_;
+  // Column and table, then mslink: the value to write.
+  std::map<std::pair<std::string, std::string>, std::map<int64_t, double>> valores_;
+  std::map<std::string, std::optional<FilasPorMslink>> textos_;
   std::map<std::string, jet::Statement> consultas_texto_;
 };

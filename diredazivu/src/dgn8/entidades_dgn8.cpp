@@ -88,6 +88,7 @@ bool CBINDGN8::EscribeElemento(const CEntidad& e, const std::string& que, CFiche
     return true;
   } catch (const ElementoRechazado& r) {
     ++rechazados_;
+    f.CuentaRechazo();
     f.DescartaComplejo();
     log_errores.printf("Error: No se puede escribir %s en el fichero DGN (%s: %s)\n", que.c_str(), r.que,
                        dgnkit::describe(r.estado));
@@ -112,22 +113,33 @@ void CBINDGN8::Actualiza(const char* columna, int tabla, int32_t mslink, double 
   const std::string& nombre = NombreTabla(tabla);
   if (nombre.empty()) return;
   // The value as the update prints it, with two decimals.
-  const double v = vfs::c_strtod(vfs::cformat("%0.2f", valor).c_str());
-  const auto clave = std::make_pair(std::string(columna) + '\n' + nombre, int64_t{mslink});
-  const auto hecho = escritos_.find(clave);
-  if (hecho != escritos_.end() && hecho->second == v) return;
-  escritos_[clave] = v;
-  auto it = sentencias_.find({columna, nombre});
-  if (it == sentencias_.end()) {
-    const std::string sql = "UPDATE " + jet::quote_identifier(nombre) + " SET " + columna +
-                            " = ? WHERE mslink=?";
-    jet::Statement s(atributos.Conexion(), sql);
-    if (!s.is_valid())
-      std::printf("%s\nConsulta=%s\n", atributos.Conexion().error().c_str(), sql.c_str());
-    it = sentencias_.emplace(std::make_pair(std::string(columna), nombre), std::move(s)).first;
+  valores_[{columna, nombre}][mslink] = vfs::c_strtod(vfs::cformat("%0.2f", valor).c_str());
+}
+
+void CBINDGN8::EscribeValores() {
+  jet::Connection& bd = atributos.Conexion();
+  for (const auto& [clave, filas] : valores_) {
+    const auto& [columna, nombre] = clave;
+    const std::string tabla = jet::quote_identifier(nombre);
+    const std::string sql = "UPDATE " + tabla + " SET " + columna +
+                            " = (SELECT v.valor FROM temp.valores_dgn8 AS v WHERE v.mslink = " + tabla +
+                            ".mslink) WHERE mslink IN (SELECT mslink FROM temp.valores_dgn8)";
+    bool hecho = bd.execute("CREATE TEMP TABLE IF NOT EXISTS valores_dgn8 (mslink INTEGER PRIMARY KEY, valor REAL)") &&
+                 bd.execute("DELETE FROM temp.valores_dgn8");
+    jet::Statement alta(bd, "INSERT INTO temp.valores_dgn8 VALUES (?, ?)");
+    hecho = hecho && alta.is_valid();
+    for (auto it = filas.begin(); hecho && it != filas.end(); ++it) hecho = alta.execute({it->first, it->second});
+    if (!hecho || !bd.execute(sql)) std::printf("%s\nConsulta=%s\n", bd.error().c_str(), sql.c_str());
   }
-  if (it->second.is_valid() && !it->second.execute({v, mslink}))
-    std::printf("%s\n", it->second.error().c_str());
+  if (!valores_.empty()) bd.execute("DROP TABLE IF EXISTS temp.valores_dgn8");
+  valores_.clear();
+}
+
+const FilasPorMslink* CBINDGN8::TextosEnMemoria(const std::string& tabla) {
+  auto hecha = textos_.find(tabla);
+  if (hecha == textos_.end())
+    hecha = textos_.emplace(tabla, lee_filas_por_mslink(atributos.Conexion(), tabla, "mslink, tmapa")).first;
+  return hecha->second ? &*hecha->second : nullptr;
 }
 
 void CBINDGN8::ActualizaLongitud(int tabla, int32_t mslink, double longitud) {
@@ -259,20 +271,27 @@ void CBINDGN8::EscribeEntidades(CFicheroDGN8& f) {
         if (l.tabla <= 3) continue;
         const std::string& tabla = NombreTabla(l.tabla);
         if (tabla.empty()) continue;
-        jet::Recordset rs;
-        const std::string consulta =
-            vfs::cformat("SELECT tmapa FROM [%s] WHERE mslink=%d", tabla.c_str(), l.valor);
-        if (!atributos.AbreConsulta("SELECT tmapa FROM " + jet::quote_identifier(tabla) + " WHERE mslink=?",
-                                    {l.valor}, rs, consulta))
-          continue;
-        if (rs.eof()) {
+        std::optional<std::string> leido;  // the row's tmapa; none when the row is missing
+        if (const FilasPorMslink* textos = TextosEnMemoria(tabla)) {
+          const auto fila = textos->find(l.valor);
+          if (fila != textos->end()) leido = texto_campo(fila->second[1]);
+        } else {
+          jet::Recordset rs;
+          const std::string consulta =
+              vfs::cformat("SELECT tmapa FROM [%s] WHERE mslink=%d", tabla.c_str(), l.valor);
+          if (!atributos.AbreConsulta("SELECT tmapa FROM " + jet::quote_identifier(tabla) + " WHERE mslink=?",
+                                      {l.valor}, rs, consulta))
+            continue;
+          if (!rs.eof()) leido = texto_campo(rs.field(0));
+        }
+        if (!leido) {
           log_errores.printf("No se encontró el texto con mslink=%d\n", l.valor);
           if (!e.puntos.empty()) MarcaError(e.puntos[0], kSemiladoMarca, 1);
           continue;
         }
         if (f.fila.tabla > 0) {
           // Texts of the database are UTF-8; the drawing's are Windows-1252.
-          std::string tmapa = vfs::utf8_to_cp1252(texto_campo(rs.field(0)));
+          std::string tmapa = vfs::utf8_to_cp1252(*leido);
           quita_blancos(tmapa);
           if (!tmapa.empty()) texto = tmapa;
         }

@@ -82,6 +82,9 @@ class CFicheroDGN8 {
   void Descarta() { guardar_ = false; }
   // Elements added to the model (cells and complex shapes count once).
   std::size_t Escritos() const { return escritos_; }
+  // Elements of the file the kit refused, as the writer's callers count them.
+  void CuentaRechazo() { ++rechazados_; }
+  std::size_t Rechazados() const { return rechazados_; }
 
   int BuscaNivel(const std::string& nombre) const;
   int AnadeNivel(const std::string& nombre, const std::string& descripcion);
@@ -148,4 +151,5 @@ class CFicheroDGN8 {
   std::vector<CelulaCompartida> compartidas_;
   std::optional<dgnkit::Element> complejo_;
   std::size_t escritos_ = 0;
+  std::size_t rechazados_ = 0;
 };

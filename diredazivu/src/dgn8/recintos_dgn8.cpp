@@ -178,10 +178,12 @@ void CBINDGN8::EscribeMDT() {
       f.EscribeLinea(4);
     } catch (const ElementoRechazado& r) {
       ++rechazados_;
+      f.CuentaRechazo();
       log_errores.printf("Error: No se puede escribir el triángulo %d en el fichero DGN (%s: %s)\n", i, r.que,
                          dgnkit::describe(r.estado));
     }
   }
   escritos_mdt_ = f.Escritos();
+  rechazados_mdt_ = f.Rechazados();
   f.Guarda();
 }

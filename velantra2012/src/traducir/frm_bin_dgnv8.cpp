@@ -58,6 +58,7 @@ QString LineaResultado(const QString& mapa, int32_t ret) {
                               {12, "una salida es uno de los ficheros que se leen; no se ha escrito nada"},
                               {13, "no se pudo crear o escribir el fichero .err o el dibujo de errores"},
                               {14, "no se pudo escribir ningún elemento en los ficheros DGN (vea el fichero .err)"},
+                              {15, "un fichero DGN no recibió ninguno de sus elementos (vea el fichero .err)"},
                               {103, "no se pudo abrir la topología de un recinto"},
                               {104, "la topología de un recinto está dañada"},
                               {105, kTopologiaAjena},
