@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string ruta = dgn;
   const int32_t importado = DGNBIN(ruta.data(), 0, 5, 1, 1);
   // 1 (not opened) and 5 (scale) cannot happen here.
-  comprueba(importado == 0 || importado == 2 || importado == 3 || importado == 4 || importado == 6, "DGNBIN status");
+  comprueba(importado == 0 || importado == 2 || importado == 3 || importado == 4 || importado == 6 || importado == 8,
+            "DGNBIN status");
   if (importado != 0) comprueba(fuzz::lee(bin) == kAntes, "a refused import changed the drawing");
   comprueba(fuzz::lee(dgn) == bytes, "DGNBIN changed its input");
 

@@ -417,22 +417,36 @@ TEST_F(Importacion, ALogNotWrittenWholeFailsTheImportAndKeepsTheDrawing) {
 }
 
 // A DGN file without elements (GDAL's seed, a file ogr2ogr wrote with no
-// feature) never wipes a drawing: over a drawing that holds something it is
-// refused with 6; with no drawing there yet it gives an empty one.
+// feature, one whose elements are all deleted) never wipes a drawing: over
+// a drawing that holds something it is refused with 8, its own status, and
+// a log line that says the DGN holds no element; with no drawing there yet
+// it gives an empty one. A DGN whose every element is refused is 6.
 TEST_F(Importacion, ADgnWithoutElementsLeavesTheDrawingAsItWas) {
   const std::string vacio_gdal = dir.file("vacio.dgn");
   ASSERT_TRUE(testsupport::escribe_con_ogr2ogr(vacio_gdal, {}, true, 1000));
   ASSERT_TRUE(lee_con_ogrinfo(vacio_gdal).empty());
+  Elemento borrado = linea(1, {0, 0, 0}, {9, 9, 9});
+  borrado[1] |= dgn7::kDeletedBit;
+  Elemento clase = linea(1, {0, 0, 0}, {9, 9, 9});
+  clase[32] = 1;
+  const std::string sin_elementos = "El fichero DGN " + ruta_dgn + " no tiene ning\xC3\xBAn elemento: el fichero BIN " +
+                                    dir.file("hoja.bin") + " no se ha cambiado\r\n";
   const struct {
     const char* what;
     std::string dgn;
     std::string antes;  // the drawing before; "-" none
     int32_t estado;
     std::string despues;
+    std::string log;  // the log's last line ("" none checked)
   } casos[] = {
-      {"seed over a drawing", Dgn().bytes(), "previous drawing", 6, "previous drawing"},
-      {"ogr2ogr file over a drawing", read_file(vacio_gdal), "previous drawing", 6,
-       "previous drawing"},
+      {"seed over a drawing", Dgn().bytes(), "previous drawing", 8, "previous drawing", sin_elementos},
+      {"ogr2ogr file over a drawing", read_file(vacio_gdal), "previous drawing", 8, "previous drawing",
+       sin_elementos},
+      {"deleted elements only over a drawing", Dgn().mas(borrado).bytes(), "previous drawing", 8, "previous drawing",
+       sin_elementos},
+      {"every element refused over a drawing", Dgn().mas(clase).bytes(),
+       "previous drawing", 6, "previous drawing",
+       "Ning\xC3\xBAn elemento importado de 1: el fichero BIN " + dir.file("hoja.bin") + " no se ha cambiado\r\n"},
       {"seed, no drawing", Dgn().bytes(), "-", 0, ""},
       {"seed over an empty drawing", Dgn().bytes(), "", 0, ""},
   };
@@ -445,6 +459,10 @@ TEST_F(Importacion, ADgnWithoutElementsLeavesTheDrawingAsItWas) {
     EXPECT_EQ(DGNBIN(ruta.data(), 0, 5, 1, 1), c.estado) << c.what;
     EXPECT_TRUE(std::filesystem::exists(bin)) << c.what;
     EXPECT_EQ(read_file(bin), c.despues) << c.what;
+    const std::string registro = log();
+    if (!c.log.empty()) {
+      EXPECT_EQ(registro.substr(registro.size() - std::min(registro.size(), c.log.size())), c.log) << c.what;
+    }
   }
 }
 

@@ -344,6 +344,8 @@ TEST_F(ComandosConLibreria, ImportDgnReportsItsResultAndOpensTheLogOfRefusals) {
       // A DGN that cannot be read is named, not the drawing.
       {1, "", "x.dgn: no se pudo abrir el fichero DGN (ret=1)", Dialogos::Icono::Critico, false},
       {4, "", "x.dgn: el fichero no es un DGN 2D ni 3D (ret=4)", Dialogos::Icono::Critico, false},
+      {8, "", "x.dgn: el fichero DGN no tiene ningún elemento; el fichero BIN no se ha cambiado (ret=8)",
+       Dialogos::Icono::Critico, false},
       // Refused before the log is written: an earlier run's log is not this run's.
       {5, "Elemento DGN en el byte 1536 no importado: coordenadas fuera de rango\r\n",
        "x.bin: las unidades del trabajo no son válidas (ret=5)", Dialogos::Icono::Critico, false},

@@ -13,9 +13,9 @@
 // as the coordinates; codes are zero-padded to codeWidth figures.
 // 0 imported; 1 DGN not opened; 2 drawing file not created or not written;
 // 3 the DGN file is 2-D; 4 neither 2-D nor 3-D (or no control block);
-// 5 scaleDen is 0 or less; 6 nothing imported, either because none of the
-// elements could be (each is logged) or because the file holds none and the
-// drawing file is not empty; 7 the log not created or not written whole.
+// 5 scaleDen is 0 or less; 6 nothing imported: none of the elements could
+// be (each is logged); 7 the log not created or not written whole; 8 the
+// DGN file holds no element and the drawing file is not empty.
 // On any status but 0 the drawing file is untouched.
 VELANTRA_EXPORT int32_t DGNBIN(char* dgn, int32_t yShift, int32_t codeWidth, int32_t scaleNum,
                                int32_t scaleDen);

@@ -26,6 +26,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kNadaImportado = 6;
 constexpr int32_t kSinRegistro = 7;
+constexpr int32_t kDgnSinElementos = 8;
 constexpr int kJustificacionSinTabla = 4;  // right top, whose offsets such texts get
 
 struct Importacion {
@@ -410,8 +411,14 @@ int32_t importa(char* ruta, int32_t desplazamiento_y, int32_t ancho_codigo, int3
     }
   }
   // Nothing imported: the drawing file keeps what it held rather than
-  // becoming an empty drawing.
-  if (imp.importados == 0 && (imp.rechazados > 0 || dibujo_con_datos(bin))) {
+  // becoming an empty drawing; a DGN file that offers no element at all
+  // says so.
+  if (imp.importados == 0 && imp.rechazados == 0 && dibujo_con_datos(bin)) {
+    imp.log.printf("El fichero DGN %s no tiene ningún elemento: el fichero BIN %s no se ha cambiado\n", dgn.c_str(),
+                   bin.c_str());
+    return kDgnSinElementos;
+  }
+  if (imp.importados == 0 && imp.rechazados > 0) {
     imp.log.printf("Ningún elemento importado de %d: el fichero BIN %s no se ha cambiado\n", imp.rechazados,
                    bin.c_str());
     return kNadaImportado;
