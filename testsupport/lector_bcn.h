@@ -727,7 +727,7 @@ inline ConjuntoBcn comprueba_conjunto(const std::string& ruta_control) {
   EXPECT_EQ(c.puntos, x.puntos);
   EXPECT_EQ(c.textos, x.textos);
   EXPECT_EQ(c.anillos, x.anillos);
-  const std::string log = read_file(con_extension(control.dibujo, ".err"));
+  const std::string log = read_file(con_extension(control.dibujo, ".BCN.err"));
   for (const auto& [codigo, n] : x.faltan) {
     EXPECT_EQ(ocurrencias(log, "Falta codigo " + codigo + " en tabla\r\n"), n) << log;
   }

@@ -196,7 +196,11 @@ class Bcn : public ::testing::Test, public Escenario {};
 TEST_F(Bcn, WritesTheFourFilesAndTheLogByteForByte) {
   topologia_completa();
   const std::string ruta_control = control();
+  // The DGN V8 translation's log of the same map is not this log.
+  const std::string log_dgn8 = "VERSION 27-03-2012\r\nError: No se puede escribir la entidad cod=100\r\n";
+  testsupport::write_file(cambia_extension(hoja_.ruta, ".err"), log_dgn8);
   ASSERT_EQ(BinBCN(ruta_control.c_str()), 10);
+  EXPECT_EQ(lee(".err"), log_dgn8);
   EXPECT_EQ(lee(".lin"), cabecera('L') +
                              "100104 00001001 00003 00\r\n"
                              " 00000100001100000004100\r\n"
@@ -267,7 +271,7 @@ TEST_F(Bcn, WritesTheFourFilesAndTheLogByteForByte) {
                              "2              +00002001\r\n"
                              "050151 00002002 001 2 00\r\n"
                              "1              +00003001\r\n");
-  EXPECT_EQ(lee(".err"), "Fichero=E5-1234-5-67.bin  5Mil \r\nFalta codigo 777777 en tabla\r\n"
+  EXPECT_EQ(lee(".BCN.err"), "Fichero=E5-1234-5-67.bin  5Mil \r\nFalta codigo 777777 en tabla\r\n"
                          "Tramo no encontrado OFF=1: superficie 1 anillo 1 del borde 50151\r\n");
   comprueba_conjunto(ruta_control);
 }
@@ -308,7 +312,7 @@ TEST(BcnDiscoLleno, AnOutputThatCannotBeWrittenFailsTheCall) {
   for (const auto& e : std::filesystem::directory_iterator(f.hoja_.dir.path())) {
     nombres.insert(e.path().filename().string());
   }
-  EXPECT_EQ(nombres, (std::set<std::string>{"E5-1234-5-67.bin", "E5-1234-5-67.err", "E5-1234-5-67.sup",
+  EXPECT_EQ(nombres, (std::set<std::string>{"E5-1234-5-67.bin", "E5-1234-5-67.BCN.err", "E5-1234-5-67.sup",
                                             "E5-1234-5-67.lin", "E5-1234-5-67.pun", "E5-1234-5-67.txt",
                                             "atributos.mdb", "cabecera.txt", "Ulmeda.TAB", "control.txt"}));
 }
@@ -334,7 +338,7 @@ TEST_F(Bcn, InputsThatCannotBeOpenedEndTheCall) {
       testsupport::write_file(cambia_extension(hoja_.ruta, ext), std::string("antes ") + ext);
     }
     EXPECT_EQ(BinBCN(bueno.c_str()), c.esperado);
-    EXPECT_TRUE(existe(".err"));
+    EXPECT_TRUE(existe(".BCN.err"));
     // The files of the earlier run stay, a topology failure included.
     for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) EXPECT_EQ(lee(ext), std::string("antes ") + ext);
     testsupport::write_file(c.quita, guardado);
@@ -402,7 +406,7 @@ TEST_P(BcnHoja, ChecksTheNameAndNumbersTheHeader) {
   }
   comprueba_conjunto(ruta_control);
   EXPECT_EQ(lee(".lin").substr(0, cabecera('L', c.linea2).size()), cabecera('L', c.linea2));
-  EXPECT_EQ(lee(".err").substr(0, std::string(c.log).size()), c.log);
+  EXPECT_EQ(lee(".BCN.err").substr(0, std::string(c.log).size()), c.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -434,7 +438,7 @@ TEST(BcnMarco, OldFormCornersComeFromAllFrameLinesAndAMissingFrameGivesZeros) {
     const std::string lin = f.lee(".lin");
     EXPECT_EQ(lin.substr(26, 26), "HOJA67                 L\r\n");
     EXPECT_EQ(lin.substr(4 * 26, 4 * 25), c.esquinas) << lin;
-    const std::string log = f.lee(".err");
+    const std::string log = f.lee(".BCN.err");
     EXPECT_NE(log.find("Mil antiguo"), std::string::npos) << log;
     EXPECT_EQ(log.find("esquinas") != std::string::npos, c.log_marco) << log;
   }
@@ -447,7 +451,7 @@ TEST(BcnCodigos, TheTableIsSearchedByCodeNumber) {
                           std::string(kTabla) + "20102\t1\t1\t0\t1\t\t1\t1\t1\t0\t\t2\t\t0\n");
   ASSERT_EQ(BinBCN(f.control(0).c_str()), 0);
   comprueba_conjunto(f.hoja_.dir.file("control.txt"));
-  EXPECT_EQ(f.lee(".err").find("Falta codigo"), std::string::npos) << f.lee(".err");
+  EXPECT_EQ(f.lee(".BCN.err").find("Falta codigo"), std::string::npos) << f.lee(".BCN.err");
   EXPECT_NE(f.lee(".lin").find("020102 00001001 00002 00\r\n"), std::string::npos) << f.lee(".lin");
 }
 
@@ -474,8 +478,8 @@ TEST(BcnColumnas, AValueWiderThanItsColumnRefusesTheSet) {
       testsupport::write_file(cambia_extension(f.hoja_.ruta, ext), std::string("antes ") + ext);
     }
     EXPECT_EQ(BinBCN(f.control(0).c_str()), 11);
-    EXPECT_NE(f.lee(".err").find(std::string("Valor fuera de columna: ") + c.log + "\r\n"), std::string::npos)
-        << f.lee(".err");
+    EXPECT_NE(f.lee(".BCN.err").find(std::string("Valor fuera de columna: ") + c.log + "\r\n"), std::string::npos)
+        << f.lee(".BCN.err");
     for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) EXPECT_EQ(f.lee(ext), std::string("antes ") + ext);
   }
 }
@@ -569,7 +573,7 @@ end
   topologia_prueba::escribe_topologia(h.dir.file("bordes.top"), {poligono(1, 640000, {h.ref(1), h.ref(2)}, h.ref(6),
                                                                           0, extension(100, 100, 900, 900))});
   const std::string ruta_control = f.control(50153);
-  ASSERT_EQ(BinBCN(ruta_control.c_str()), 0) << f.lee(".err");
+  ASSERT_EQ(BinBCN(ruta_control.c_str()), 0) << f.lee(".BCN.err");
   const ConjuntoBcn c = comprueba_conjunto(ruta_control);
   // What the comparison rests on: the rows were found, in Windows-1252.
   ASSERT_EQ(c.lineas.size(), 2u);
@@ -629,7 +633,7 @@ TEST(BcnCodigos, KindTwoFromAnyLinkAndShortRowsAreMissingCodes) {
   EXPECT_EQ(c.anillos[0].tramos[0].linea, 1);
   ASSERT_EQ(c.lineas.size(), 1u);
   EXPECT_EQ(c.lineas[0].valores, (std::vector<std::string>{"Calle Mayor", "12"}));
-  const std::string log = f.lee(".err");
+  const std::string log = f.lee(".BCN.err");
   EXPECT_NE(log.find("Fila mal formada en la tabla (menos de 12 campos): 100300\t1\t1\t0\t1\r\n"), std::string::npos)
       << log;
   EXPECT_NE(log.find("Falta codigo 100300 en tabla\r\n"), std::string::npos) << log;

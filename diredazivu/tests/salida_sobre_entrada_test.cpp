@@ -186,7 +186,7 @@ std::vector<Caso> casos() {
                                                                r["borde.top"] + " x\r\n");
                }});
   c.push_back({"BinBCN", {"control.txt", "hoja.bin", "atributos.mdb", "cabecera.txt", "Ulmeda.TAB", "borde.top"}, {},
-               {{"hoja.err", 1}, {"hoja.sup", 1}, {"hoja.lin", 4}, {"hoja.pun", 2}, {"hoja.txt", 3}},
+               {{"hoja.BCN.err", 1}, {"hoja.sup", 1}, {"hoja.lin", 4}, {"hoja.pun", 2}, {"hoja.txt", 3}},
                [](Rutas& r) { return BinBCN(r["control.txt"].c_str()); },
                [](const testsupport::TempDir&, Rutas& r) {
                  nueva_base(jet_fixtures::make_attribute_database, r["atributos.mdb"]);

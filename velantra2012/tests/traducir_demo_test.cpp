@@ -180,7 +180,7 @@ TEST_F(TraducirDemo, BCNTranslatesEverySheetOfTheJob) {
     SCOPED_TRACE(hoja.nombre);
     const std::string m = Hoja(hoja.nombre);
     EXPECT_NE(informe.find("FICHERO VEXO:  " + m + "\r\n"), std::string::npos) << informe;
-    EXPECT_EQ(read_file(EnHojas(hoja.nombre + ".err")), "Fichero=" + hoja.nombre + ".bin  Mil antiguo\r\n");
+    EXPECT_EQ(read_file(EnHojas(hoja.nombre + ".BCN.err")), "Fichero=" + hoja.nombre + ".bin  Mil antiguo\r\n");
 
     // Every entity, attribute value and surface against the drawing, the
     // translation table, the attribute database and the topologies.

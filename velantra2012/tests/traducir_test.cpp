@@ -384,7 +384,7 @@ TEST_F(Traducir, BcnControlFilesNameEachMapsOwnTableAndResultsAreReported) {
   Falsa falsa(CARPETA_FALSA_MDT);
   SinErroresDeTopologia(falsa);
   write_file(Fichero("cabecera.txt"), "cabecera");
-  write_file(Fichero("otra/h3.err"), "registro");
+  write_file(Fichero("otra/h3.BCN.err"), "registro");
   auto* forma = Abrir<FrmBinBCN>("mnuBinBCN", "frmBinBCN");
   const struct {
     int32_t ret;
@@ -411,7 +411,7 @@ TEST_F(Traducir, BcnControlFilesNameEachMapsOwnTableAndResultsAreReported) {
   EXPECT_TRUE(std::filesystem::exists(Fichero("otra/Ulmeda.TAB")));
   EXPECT_NE(falsa.Registro().find("BinBCN " + Fichero("otra/h3.TREN") + "\n"), std::string::npos);
   // The library's log of h3 is shown after each run, then the report.
-  EXPECT_EQ(Documentos().count(Q(Fichero("otra/h3.err"))), std::ssize(casos));
+  EXPECT_EQ(Documentos().count(Q(Fichero("otra/h3.BCN.err"))), std::ssize(casos));
   EXPECT_EQ(Titulo(), Q(Fichero("BinBCN.txt")));
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }

@@ -1,7 +1,8 @@
 // BCN text sets: a drawing file translated into four fixed-column text files
 // (.lin lines, .pun points and point symbols, .txt texts, .sup surfaces),
 // each starting with the header block of a BCN header file, with the
-// translation log (.err).
+// translation log (.BCN.err: a log of its own, beside the DGN V8
+// translation's .err of the same map).
 #pragma once
 #include <cstdint>
 
@@ -15,7 +16,7 @@
 // 1001 translation table not opened; 901 the sheet name does not begin with
 // 'E'; 902 its second character is neither '1' nor '5'; 903 a 1:5000 sheet
 // name without '-' at 2, 7 and 9; 1, 4, 2, 3 ".sup", ".lin", ".pun", ".txt"
-// not created, or not wholly written or closed (1 also the log ".err"; each
+// not created, or not wholly written or closed (1 also the log ".BCN.err"; each
 // also when that output is one of the files the run reads: nothing is then
 // created); 5 drawing not opened; 7 header file not opened; 100 + n
 // topology of a border not loaded (CTopologia::Carga result n); 9 an

@@ -279,14 +279,14 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   // status of the first such output, before anything is created.
   std::vector<std::string> entradas = {control_ruta, ruta_dibujo_, ruta_bd_, ruta_cabecera_, ruta_tabla_};
   for (const auto& borde : bordes) entradas.push_back(borde.second);
-  const std::pair<const char*, int> salidas[] = {{".err", 1}, {".sup", 1}, {".lin", 4}, {".pun", 2}, {".txt", 3}};
+  const std::pair<const char*, int> salidas[] = {{".BCN.err", 1}, {".sup", 1}, {".lin", 4}, {".pun", 2}, {".txt", 3}};
   for (const auto& [extension, fallo] : salidas) {
     if (vfs::output_is_input({cambia_extension(ruta_dibujo_, extension)}, entradas)) return fallo;
   }
   vfs::recover_sets(vfs::directory_of(ruta_dibujo_));
   if (!conexion_global.Abre(ruta_bd_.c_str(), "Admin", "")) return 6;
 
-  if (!log_errores.open(cambia_extension(ruta_dibujo_, ".err"))) return 1;
+  if (!log_errores.open(cambia_extension(ruta_dibujo_, ".BCN.err"))) return 1;
   if (!tabla_.Carga(ruta_tabla_)) return 1001;
   for (const std::string& fila : tabla_.Malformadas()) {
     log_errores.printf("Fila mal formada en la tabla (menos de 12 campos): %s\n", vfs::text_to_utf8(fila).c_str());

@@ -67,7 +67,7 @@ void FrmBinBCN::cmdTraducir_Click(int Index) {
     Module1::MostrarEstado("Traduciendo a BCN " + mapa);
     const int32_t ret = SinCongelar([&] { return Dll::BinBCN(tren); });
     if (ret > 0) informe.Linea(QString(TextoBinBCN(ret)) + "  Error=" + QString::number(ret));
-    const QString log = Herramientas::CambiaExtension(mapa, ".err");
+    const QString log = Herramientas::CambiaExtension(mapa, ".BCN.err");
     if (Herramientas::Existe(log)) Herramientas::MostrarDocumento(log);
   });
   Module1::MostrarEstado("");
