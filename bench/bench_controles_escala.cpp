@@ -146,27 +146,8 @@ void escala(benchmark::State& state, const std::string& control, const std::func
     hojas[i] = dir.file("hoja_" + nombres[i] + ".bin");
     testsupport::write_file(hojas[i], hoja(i));
   }
-  double cpu[3] = {0, 0, 0}, kb[3] = {0, 0, 0};
-  for (auto _ : state) {
-    double ultima = 0;
-    for (int i = 0; i < 3; ++i) {
-      double c = 0, k = 0;
-      if (std::sscanf(bench::run_child({control, hojas[i], dir.path()}).c_str(), "%lf %lf", &c, &k) != 2) {
-        state.SkipWithError("the child failed");
-      }
-      cpu[i] += c;
-      kb[i] = std::max(kb[i], k);
-      ultima = c;
-    }
-    state.SetIterationTime(ultima);
-  }
-  const double n = static_cast<double>(state.iterations());
-  for (int i = 0; i < 3; ++i) {
-    state.counters["ms_" + nombres[i]] = cpu[i] / n * 1e3;
-    state.counters["MB_" + nombres[i]] = kb[i] / 1024;
-  }
-  state.counters["growth_time"] = cpu[0] > 0 ? cpu[2] / cpu[0] : 0;
-  state.counters["growth_memory"] = kb[0] > 0 ? kb[2] / kb[0] : 0;
+  bench::growth_by_four(
+      state, [&](int i) { return std::vector<std::string>{control, hojas[i], dir.path()}; }, nombres);
 }
 
 // A quarter, half and all of the generated sheet.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -69,14 +70,14 @@ void time_against(benchmark::State& state, Pair pair, const char* timed_name, co
   state.counters[ratio_name] = base_total > 0 ? timed_total / base_total : 0;
 }
 
-// Growth with the data: one child a size, a quarter, a half and the whole
-// (i = 0, 1, 2), each run as `args(i)` and printing "cpu_seconds peak_kb".
-// The counters give ms_q, ms_h, ms_1 and MB_q, MB_h, MB_1 (CPU time and
-// peak resident memory) and growth_time and growth_memory from a quarter to
-// the whole (four times the data). Returns the peak KB of the whole.
+// Growth with the data: one child a size, by default a quarter, a half and
+// the whole (i = 0, 1, 2), each run as `args(i)` and printing
+// "cpu_seconds peak_kb". The counters give ms_ and MB_ for each size's name
+// (CPU time and peak resident memory) and growth_time and growth_memory from
+// the first size to the last. Returns the peak KB of the last.
 template <typename Args>
-double growth_by_four(benchmark::State& state, Args args) {
-  const char* names[] = {"q", "h", "1"};
+double growth_by_four(benchmark::State& state, Args args,
+                      const std::array<std::string, 3>& names = {"q", "h", "1"}) {
   double cpu[3] = {0, 0, 0}, kb[3] = {0, 0, 0};
   for (auto _ : state) {
     double last = 0;
@@ -91,8 +92,8 @@ double growth_by_four(benchmark::State& state, Args args) {
   }
   const double n = static_cast<double>(state.iterations());
   for (int i = 0; i < 3; ++i) {
-    state.counters[std::string("ms_") + names[i]] = cpu[i] / n * 1e3;
-    state.counters[std::string("MB_") + names[i]] = kb[i] / 1024;
+    state.counters["ms_" + names[i]] = cpu[i] / n * 1e3;
+    state.counters["MB_" + names[i]] = kb[i] / 1024;
   }
   state.counters["growth_time"] = cpu[0] > 0 ? cpu[2] / cpu[0] : 0;
   state.counters["growth_memory"] = kb[0] > 0 ? kb[2] / kb[0] : 0;
