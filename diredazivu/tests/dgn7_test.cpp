@@ -447,8 +447,8 @@ TEST_F(Importacion, ADgnWithoutElementsLeavesTheDrawingAsItWas) {
       {"every element refused over a drawing", Dgn().mas(clase).bytes(),
        "previous drawing", 6, "previous drawing",
        "Ning\xC3\xBAn elemento importado de 1: el fichero BIN " + dir.file("hoja.bin") + " no se ha cambiado\r\n"},
-      {"seed, no drawing", Dgn().bytes(), "-", 0, ""},
-      {"seed over an empty drawing", Dgn().bytes(), "", 0, ""},
+      {"seed, no drawing", Dgn().bytes(), "-", 0, "", ""},
+      {"seed over an empty drawing", Dgn().bytes(), "", 0, "", ""},
   };
   for (const auto& c : casos) {
     const std::string bin = dir.file("hoja.bin");

@@ -32,15 +32,15 @@ struct Fila {
   int color = 0;
   int estilo = 0;
   int peso = 0;
-  std::string celula;
+  std::string celula{};
   int fuente = 1;
   double ancho = 1, alto = 1;
   int justificacion = 0;
-  std::string relleno;
+  std::string relleno{};
   int tipo_grafico = 4;
-  std::string tipo_3d;
+  std::string tipo_3d{};
   int tabla = 0;
-  std::string estilo_usuario;
+  std::string estilo_usuario{};
 };
 
 inline std::string sql_texto(const std::string& t) {

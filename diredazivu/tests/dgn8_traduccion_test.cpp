@@ -177,8 +177,9 @@ TEST_F(TraduccionDGN8, FailuresGiveTheirStatusAndLeaveTheDgnFilesAsTheyWere) {
                   log_texto.compare(log_texto.size() - linea.size() - 2, std::string::npos, linea + "\r\n") == 0)
           << c.what << "\n" << log_texto;
     }
-    if (!reescrito(dgn) && !std::string(c.what).starts_with("no seed"))
+    if (!reescrito(dgn) && !std::string(c.what).starts_with("no seed")) {
       EXPECT_EQ(read_file(dgn), dgn_prueba::semilla()) << c.what;
+    }
     if (std::string(c.what).starts_with("no attribute")) jet_fixtures::make_attribute_database(atributos);
     std::remove(err_bin.c_str());
     std::remove(log.c_str());

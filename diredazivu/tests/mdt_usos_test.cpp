@@ -78,10 +78,14 @@ TEST(ProyectarSobreMdt, HeightsAreThoseOfTheModelsPlanes) {
     for (std::size_t k = 0; k < n; ++k) {
       const vexo::Point& p = e->puntos[k];
       const std::optional<int32_t> z = seleccionada ? b.altura(p.x, p.y) : std::optional<int32_t>(-1);
-      if (z) EXPECT_EQ(p.z, *z) << p.x << " " << p.y;
+      if (z) {
+        EXPECT_EQ(p.z, *z) << p.x << " " << p.y;
+      }
       comprobados += z.has_value() && seleccionada;
     }
-    if (e->Tipo() == vexo::kKindLine) EXPECT_EQ(e->cabecera.extents, vexo::point_extents(e->puntos));
+    if (e->Tipo() == vexo::kKindLine) {
+      EXPECT_EQ(e->cabecera.extents, vexo::point_extents(e->puntos));
+    }
   }
   EXPECT_GT(comprobados, 400u);
   EXPECT_EQ(f.entidades.back()->DameTexto(), "abcdefghijklmnopqrstuvwxyz");

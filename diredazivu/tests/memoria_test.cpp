@@ -175,8 +175,9 @@ TEST(SinMemoria, CrearMDTWritesTheWholeModelOrNothing) {
       ASSERT_TRUE(fallo) << "allocation " << k << ": " << r;
       // 4 when the build ran out, 1 when the writer did, 2 when the log's.
       EXPECT_TRUE(r == 4 || r == 1 || r == 2) << "allocation " << k << ": " << r;
-      if (r != 4 || std::filesystem::exists(modelo))
+      if (r != 4 || std::filesystem::exists(modelo)) {
         ASSERT_EQ(testsupport::read_file(modelo), previo) << "allocation " << k;
+      }
     }
     std::set<std::string> ficheros;
     for (const auto& e : std::filesystem::directory_iterator(d.dir.path())) ficheros.insert(e.path().filename());

@@ -16,7 +16,7 @@
 namespace prueba {
 
 struct Pt {
-  int x, y, z;
+  int x, y, z = 0;
   auto operator<=>(const Pt&) const = default;
 };
 using Tri = std::array<Pt, 3>;
