@@ -271,7 +271,18 @@ void FrmMain::RestaurarPosicion() {
 }
 
 void FrmMain::RecordarColocacion() {
-  if (windowState() == Qt::WindowNoState && !maximizarAlMostrar_) colocacionNormal_ = QRect(pos(), size());
+  if (windowState() == Qt::WindowNoState && !maximizarAlMostrar_ && !maximizadoSinConfirmar_) {
+    colocacionNormal_ = QRect(pos(), size());
+  }
+}
+
+void FrmMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // The window system confirms the maximise, or the program itself gives
+  // the window another state.
+  if (event->type() == QEvent::WindowStateChange && (event->spontaneous() ? isMaximized() : !isMaximized())) {
+    maximizadoSinConfirmar_ = false;
+  }
 }
 
 void FrmMain::moveEvent(QMoveEvent* event) {
@@ -290,6 +301,7 @@ void FrmMain::setVisible(bool visible) {
   // then gives back when the window is restored.
   if (visible && maximizarAlMostrar_) {
     maximizarAlMostrar_ = false;
+    maximizadoSinConfirmar_ = true;
     setWindowState(windowState() | Qt::WindowMaximized);
   }
 }

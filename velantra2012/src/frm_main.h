@@ -81,6 +81,7 @@ class FrmMain : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void CrearMenus();
@@ -101,6 +102,10 @@ class FrmMain : public QMainWindow {
   int documentos_ = 0;
   // The window was closed maximised: it is maximised when first shown.
   bool maximizarAlMostrar_ = false;
+  // A maximise asked of the window manager that it has not yet confirmed:
+  // meanwhile it may report the window in no state at the screen's size,
+  // which is no normal placement.
+  bool maximizadoSinConfirmar_ = false;
   // The window's placement in its normal state (frame position, content
   // size), kept while it is maximised: what the settings keep.
   QRect colocacionNormal_;
