@@ -19,7 +19,8 @@ class TESALIN_API CDataSemilla {
 
  private:
   signed char decimales_;
-  double reservado_[3];  // zeroed by the constructor, copied, never read
+  // Kept for the class's layout: zeroed by the constructor, copied, never read.
+  [[maybe_unused]] double reservado_[3];
 };
 
 }  // namespace Nodera

@@ -72,6 +72,7 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
 
   // ---- copying and comparison --------------------------------------------
   bool operator==(const CLinea& o) const;
+  using CEntidadVexo<T>::swap;
   void swap(std::vector<CPunto<T>>& puntos);
   void swap(CLinea<int>& otra);
   void swap(CLinea<double>& otra);

@@ -61,6 +61,7 @@ class TESALIN_API CTexto : public CEntidadVexo<T> {
              const CCoor3D<double>*, const double*) const override {}
 
   bool operator==(const CTexto& o) const;
+  using CEntidadVexo<T>::swap;
   void swap(CTexto<int>& otro);
   void swap(CTexto<double>& otro);
   void Actualiza(const CTexto<int>& otro, double factor);

@@ -183,7 +183,8 @@ TEST(Dibujo, ClearSwapAssignEquality) {
 
   CDibujo<int> c = Muestra();
   c.SetNombre("propio");
-  c = c;
+  const CDibujo<int>& mismo = c;  // assigned to itself through another name
+  c = mismo;
   EXPECT_EQ(c.CantidadTotal(), 5u);
   EXPECT_EQ(c.GetNombre(), "propio");
   EXPECT_EQ(c.Precision(), 100.0);

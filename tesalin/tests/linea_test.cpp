@@ -262,7 +262,8 @@ TYPED_TEST(LineaGemelos, CopiesCompareAndUpdate) {
   const CLinea<O> gemela(l);
   const CLinea<T> vuelta(gemela);
   EXPECT_TRUE(vuelta == l);
-  l = l;
+  const CLinea<T>& misma = l;  // assigned to itself through another name
+  l = misma;
   EXPECT_EQ(l.NPuntos(), 2u);
   // Updating from a pattern code keeps this code; the status is normalised.
   CLinea<T> destino("55");

@@ -18,7 +18,7 @@ constexpr char kModulo[] = "Velantra Control de Bordes";
 constexpr int kSeveridad[kNumClasesBorde] = {2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 2, 1, 0, 0, 2};
 
 const char* const kTitulo[kNumClasesBorde] = {
-    "Dos tramos comunes con diferentes c\xc3\xb3" "digos",
+    "Dos tramos comunes con diferentes c\u00f3digos",
     "Dos tramos comunes con diferentes atributos",
     "Dos tramos comunes con diferentes codigos secundarios",
     "Dos tramos comunes del borde con diferente n\xc3\xbamero de puntos",
