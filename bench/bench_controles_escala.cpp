@@ -91,13 +91,7 @@ std::string hoja_cotas(int entidades) {
 // by side: every line coded 100.
 constexpr int kCopias[] = {2, 24, 96};
 std::string hoja_condados(int copias) {
-  red_parcelas::Opciones o;
-  o.columnas = 36;
-  o.filas = 36;
-  o.puntos_intermedios = 2;
-  o.puntos_borde = 40;
-  o.islas_fuera = 100;
-  return bytes_de(red_parcelas::dibujo(red_parcelas::tesela(o, copias, false)));
+  return bytes_de(red_parcelas::dibujo(red_parcelas::tesela(red_parcelas::condado(), copias, false)));
 }
 
 // Child: "control sheet folder"; prints "cpu_seconds peak_kb"; exit 1 when

@@ -92,19 +92,9 @@ void corre(benchmark::State& state, const red_parcelas::Red& red) {
 
 void Nodalex(benchmark::State& state, red_parcelas::Opciones o) { corre(state, red_parcelas::genera(o)); }
 
-red_parcelas::Opciones tesela_condado() {
-  red_parcelas::Opciones o;
-  o.columnas = 36;
-  o.filas = 36;
-  o.puntos_intermedios = 2;
-  o.puntos_borde = 40;
-  o.islas_fuera = 100;
-  return o;
-}
-
 // Argument: the number of copies.
 void Teselado(benchmark::State& state, bool marco) {
-  corre(state, red_parcelas::tesela(tesela_condado(), static_cast<int>(state.range(0)), marco));
+  corre(state, red_parcelas::tesela(red_parcelas::condado(), static_cast<int>(state.range(0)), marco));
 }
 
 // The frame's cost alone: each iteration runs the same tiled sheet without
@@ -114,8 +104,8 @@ void Teselado(benchmark::State& state, bool marco) {
 void Marco(benchmark::State& state) {
   const int copias = static_cast<int>(state.range(0));
   Preparado sin, con;
-  prepara(sin, red_parcelas::tesela(tesela_condado(), copias, false));
-  prepara(con, red_parcelas::tesela(tesela_condado(), copias, true));
+  prepara(sin, red_parcelas::tesela(red_parcelas::condado(), copias, false));
+  prepara(con, red_parcelas::tesela(red_parcelas::condado(), copias, true));
   // Neither run is the first of the process.
   if (llama(sin) != 0 || llama(con) != 0) state.SkipWithError("Nodalex2004 failed");
   bool sin_primero = true;
@@ -141,7 +131,7 @@ void Marco(benchmark::State& state) {
 // prints "cpu_seconds peak_kb"; exit 1 when the tool fails.
 int hijo(const std::vector<std::string>& args) {
   if (args.size() == 3 && args[0] == "hoja") {  // "hoja COPIES FOLDER": the framed tiled sheet
-    escribe(args[2], red_parcelas::tesela(tesela_condado(), std::stoi(args[1]), true));
+    escribe(args[2], red_parcelas::tesela(red_parcelas::condado(), std::stoi(args[1]), true));
     return 0;
   }
   if (args.size() != 2) return 2;
@@ -165,7 +155,7 @@ void MarcoEscala(benchmark::State& state) {
   const int copias[] = {16, 32, 64};
   Preparado hojas[3][2];
   for (int i = 0; i < 3; ++i) {
-    for (int m = 0; m < 2; ++m) prepara(hojas[i][m], red_parcelas::tesela(tesela_condado(), copias[i], m == 1));
+    for (int m = 0; m < 2; ++m) prepara(hojas[i][m], red_parcelas::tesela(red_parcelas::condado(), copias[i], m == 1));
   }
   testsupport::TempDir salida;
   double cpu[3][2] = {}, kb[3][2] = {};

@@ -116,6 +116,18 @@ inline Red genera(const Opciones& o) {
   return red;
 }
 
+// One county of the tiled benchmark sheets: 36 x 36 cells, outer sides of
+// 40 points, 100 islands off the lower and left sides.
+inline Opciones condado() {
+  Opciones o;
+  o.columnas = 36;
+  o.filas = 36;
+  o.puntos_intermedios = 2;
+  o.puntos_borde = 40;
+  o.islas_fuera = 100;
+  return o;
+}
+
 // `copias` copies of the network side by side in a square of copies (the
 // next square number up), a gap of ten cells between them, like counties
 // tiled into a larger sheet; with `marco`, a five-point closed line around
