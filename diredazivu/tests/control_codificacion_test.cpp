@@ -26,10 +26,13 @@ const char* kTablaCodigos =
 // holding "]" whose table has no row.
 const char* kBaseAtributos =
     "CREATE TABLE mscatalog (entitynum LONG, tablename TEXT(64), TipoSHP LONG);"
-    "INSERT INTO mscatalog VALUES (10, 'Edificios', 0), (11, 'Falta', 0), (13, 'Edificios] --', 0);"
+    "INSERT INTO mscatalog VALUES (10, 'Edificios', 0), (11, 'Falta', 0), (13, 'Edificios] --', 0), "
+    "(12, 'Parcelas', 0);"
     "CREATE TABLE Edificios (mslink LONG, Uso TEXT(20));"
     "INSERT INTO Edificios VALUES (1, 'vivienda'), (2, 'comercio');"
-    "CREATE TABLE \"Edificios] --\" (mslink LONG);";
+    "CREATE TABLE \"Edificios] --\" (mslink LONG);"
+    "CREATE TABLE Parcelas (mslink LONG, Superficie DOUBLE);"
+    "INSERT INTO Parcelas VALUES (1, 250.5);";
 
 std::string registros() {
   std::string t = R"(
@@ -229,6 +232,58 @@ TEST(GR2Cod, UnAvisoPorCasoEnOrden) {
   ASSERT_TRUE(testsupport::have_program("xmllint"));
   EXPECT_EQ(testsupport::run_command({"xmllint", "--noout", c.tareas}).status, 0);
 }
+
+// A link to the code's attribute table (the fifth field of the code table,
+// Tabla DBF) is the entity's own row, as the default-record tool leaves
+// it: no wrong link, and it stands in for the geographics link. Its row
+// must exist all the same; a table of four fields reads Tabla DBF 0.
+struct CasoDbf {
+  const char* nombre;
+  const char* fila;     // the code table's line for code 500
+  const char* enlaces;  // the links of a line of code 500
+  std::vector<std::string> esperados;
+};
+
+void PrintTo(const CasoDbf& caso, std::ostream* os) { *os << caso.nombre; }
+
+class GR2CodTablaDbf : public testing::TestWithParam<CasoDbf> {};
+
+TEST_P(GR2CodTablaDbf, EnlaceAlRegistroPropio) {
+  Codificacion c;
+  testsupport::write_file(c.tabla, GetParam().fila);
+  vexotext::build_file(std::string("record code=\"500\"\n  point 0 0 0\n  point 1 1 0\n") + GetParam().enlaces + "end\n",
+                       c.dibujo);
+  ASSERT_EQ(c.ejecuta(), 0);
+  std::vector<std::string> titulos;
+  for (const auto& [entidad, titulo] : c.items()) titulos.push_back(titulo);
+  EXPECT_EQ(titulos, GetParam().esperados);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, GR2CodTablaDbf,
+    testing::Values(
+        CasoDbf{"dbf_en_lugar_de_geo", " 500  4  10  0  12 \r\n", "  link 12 1 \"\"\n", {}},
+        CasoDbf{"dbf_sin_geo", " 500  4  0  0  12 \r\n", "  link 12 1 \"\"\n", {}},
+        CasoDbf{"dbf_y_geo", " 500  4  10  0  12 \r\n", "  link 10 1 \"\"\n  link 12 1 \"\"\n", {}},
+        CasoDbf{"sin_enlace", " 500  4  10  0  12 \r\n", "", {"Error: Sin enlace con la tabla Geo10"}},
+        CasoDbf{"dbf_sin_su_fila",
+                " 500  4  10  0  12 \r\n",
+                "  link 12 9 \"\"\n",
+                {"Error: No existe el registro 9 en la tabla=12 en la BD de Atributos"}},
+        CasoDbf{"tercera_tabla",
+                " 500  4  0  0  12 \r\n",
+                "  link 10 1 \"\"\n  link 12 1 \"\"\n",
+                {"Enlace erroneo con la tabla 10"}},
+        CasoDbf{"dbf_igual_a_geo",
+                " 500  4  10  0  10 \r\n",
+                "  link 12 1 \"\"\n",
+                {"Error: Sin enlace con la tabla Geo10", "Enlace erroneo con la tabla 12"}},
+        CasoDbf{"cuatro_campos",
+                " 500  4  10  0 \r\n",
+                "  link 12 1 \"\"\n",
+                {"Error: Sin enlace con la tabla Geo10", "Enlace erroneo con la tabla 12"}},
+        CasoDbf{"dbf_reservada", " 500  4  0  0  2 \r\n", "  link 2 1 \"\"\n", {"Enlace erroneo con la tabla 2"}}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 struct CasoFallo {
   const char* nombre;

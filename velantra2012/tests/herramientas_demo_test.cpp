@@ -139,9 +139,16 @@ TEST_F(HerramientasDemo, RecintosTablesAndBorderCodes) {
   EXPECT_EQ(Vivos(h, "020101").size(), 24u);
 }
 
+// The job's building and parcel centroids link to their own rows through
+// Tabla DBF; the enclosure tools link through a kind's geographics table,
+// given here as a job that links through one has it.
+constexpr const char* kConTablaGeographics =
+    "UPDATE Catalogo SET [Tabla Geographics] = [Tabla DBF] WHERE MSLINK IN (20102, 30102)";
+
 // "Diredazivu" puts a centroid on each closed border of the kind; "A
 // diredazivu" links the centroids whose text is their row's key.
 TEST_F(HerramientasDemo, RecintosCentroidsAndTheirLinks) {
+  Ejecutar(carpeta + "/Modelo.mdb", kConTablaGeographics);
   Reescribir(h, [](vexo::Record& r) {
     if (vexo::code_text(r.header) == "020102") r.links.clear();
   });
@@ -169,6 +176,7 @@ TEST_F(HerramientasDemo, RecintosCentroidsAndTheirLinks) {
 
 // Plant-count labels belong to table 3: each takes its building's link.
 TEST_F(HerramientasDemo, RecintosGivesEntitiesTheLinkOfTheirEnclosure) {
+  Ejecutar(carpeta + "/Modelo.mdb", kConTablaGeographics);
   Ejecutar(carpeta + "/Modelo.mdb", "UPDATE Catalogo SET [Tabla Geographics] = 3 WHERE MSLINK = 20103");
   FrmRecintos* forma = Recintos();
   ASSERT_NE(forma, nullptr);

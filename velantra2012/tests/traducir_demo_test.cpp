@@ -300,6 +300,17 @@ TEST_F(TraducirDemo, BTABuildsTheTopologiesAndLeavesItsLogAndTasks) {
     EXPECT_EQ(filas, en_bd) << a.tabla;
     EXPECT_TRUE(std::binary_search(filas.begin(), filas.end(), std::string(a.fila))) << a.tabla;
   }
+  // Floor counts and areas are numbers in the sets, with the decimals their
+  // columns declare (an area "@10 1": ten characters, one decimal).
+  ASSERT_TRUE(testsupport::have_program("ogrinfo")) << "ogrinfo (gdal-bin) is needed";
+  const struct {
+    const char* tabla;
+    const char* campo;  // as ogrinfo describes it
+  } numericos[] = {{"Edificios", "Plantas: Integer (6.0)\n"}, {"Parcelas", "Superficie: Real (10.1)\n"}};
+  for (const auto& n : numericos) {
+    const std::string esquema = salida({"ogrinfo", "-ro", "-so", "-al", EnHojas(std::string(n.tabla) + ".dbf")});
+    EXPECT_NE(esquema.find(n.campo), std::string::npos) << esquema;
+  }
   const std::string calles_dbf = salida({"dbfdump", EnHojas("Calles.dbf")});
   EXPECT_NE(calles_dbf.find("Calle Mayor"), std::string::npos) << calles_dbf;
   EXPECT_EQ(calles_dbf.find("@"), std::string::npos) << calles_dbf;

@@ -28,9 +28,11 @@ struct Entrada {
   const char* fuente;
   double tamano;  // text size in metres, 0 when none
   const char* justificacion;
-  int tabla;      // attribute table (Tabla Geographics and Tabla DBF), 0 when none
+  int tabla;      // attribute table (Tabla DBF, and Tabla Geographics unless given), 0 when none
   int tipo_shp;   // 1 point, 2 line, 3 polygon, 4 text; 0 none (centroids: their enclosure is the feature)
-  int tabla_geo = -1;  // Tabla Geographics when it is not `tabla`: the labels of a table
+  // Tabla Geographics when it is not `tabla`: the labels of a table, and
+  // the centroids that link to their own rows of Tabla DBF (none).
+  int tabla_geo = -1;
 };
 
 // Quality bits of CC: 1 geometric control, 2 hydrography with falling z,
@@ -42,10 +44,10 @@ const Entrada kCatalogo[] = {
     {10102, 32769, "Borde de calzada", "3DT", "4", "12", "3", "0", "2", "", 0, "", 0, 2},
     {10104, 32768, "Centroide de manzana", "", "1", "13", "3", "0", "0", "", 0, "", 0, 1},
     {20101, 32769, "Edificio", "3D", "6", "21", "1", "0", "2", "", 0, "", 0, 3},
-    {20102, 32768, "Centroide de edificio", "3D", "1", "22", "1", "0", "0", "", 0, "", 3, 0},
+    {20102, 32768, "Centroide de edificio", "3D", "1", "22", "1", "0", "0", "", 0, "", 3, 0, 0},
     {20103, 32768, "Número de plantas", "", "17", "23", "1", "0", "0", "1", 2.0, "7", 0, 4},
     {30101, 32769, "Límite de parcela", "MDT", "4", "31", "6", "2", "0", "", 0, "", 0, 2},
-    {30102, 32768, "Centroide de parcela", "MDT", "1", "32", "6", "0", "0", "", 0, "", 4, 0},
+    {30102, 32768, "Centroide de parcela", "MDT", "1", "32", "6", "0", "0", "", 0, "", 4, 0, 0},
     {30103, 32768, "Referencia de parcela", "", "17", "33", "6", "0", "0", "1", 1.8, "1", 0, 4, 4},
     {40101, 32779, "Eje de río", "3DT", "4", "41", "5", "0", "2", "", 0, "", 0, 2},
     {40102, 32771, "Margen de río", "3DT", "4", "42", "5", "0", "1", "", 0, "", 0, 2},
@@ -61,12 +63,9 @@ const Entrada kCatalogo[] = {
     {90103, 32768, "Marco de hoja", "", "0", "63", "0", "0", "0", "", 0, "", 0, 0},
 };
 
-// The attribute columns the entities carry, each filled from the entity's
-// row when its table's default record is read.
-const std::pair<const char*, const char*> kCamposPorConsulta[] = {
-    {"Edificios", "Plantas"},   {"Edificios", "Uso"},  {"Edificios", "Hoja"},  {"Parcelas", "Referencia"},
-    {"Parcelas", "Superficie"}, {"Parcelas", "Hoja"},  {"Parcelas", "tmapa"},  {"Calles", "Nombre"},
-};
+// The attribute columns a street axis carries, filled from the axis's row
+// when its table's default record is read.
+const std::pair<const char*, const char*> kCamposPorConsulta[] = {{"Calles", "Nombre"}};
 
 bool Fallo(jet::Connection& bd, std::string& error) {
   error = bd.error();
@@ -121,15 +120,14 @@ bool CrearAtributos(const std::string& ruta, std::string& error) {
       {"mscatalog", {{"entitynum", Type::Long}, {"tablename", Type::Text, 255}, {"TipoSHP", Type::Long}}},
       {"Edificios",
        {{"mslink", Type::Long, 0, "clave del registro"},
-        // The attributes the BTA translation carries are texts: a default
-        // record's field can name a stored query only in a text column.
-        {"Plantas", Type::Text, 3, "plantas sobre rasante"},
+        {"Plantas", Type::Short, 0, "plantas sobre rasante"},
         {"Uso", Type::Text, 30},
         {"Hoja", Type::Text, 20}}},
       {"Parcelas",
        {{"mslink", Type::Long, 0, "clave del registro"},
         {"Referencia", Type::Text, 14},
-        {"Superficie", Type::Text, 12, "metros cuadrados, con un decimal"},
+        // "@<length> <decimals>": the dBASE field the BTA translation writes.
+        {"Superficie", Type::Double, 0, "@10 1 metros cuadrados"},
         {"Hoja", Type::Text, 20},
         {"tmapa", Type::Text, 64, "texto de la etiqueta"}}},
       {"Calles", {{"mslink", Type::Long, 0, "clave del registro"}, {"Nombre", Type::Text, 60}}},
@@ -138,12 +136,13 @@ bool CrearAtributos(const std::string& ruta, std::string& error) {
   if (!jet::create_database(ruta, tablas, error)) return false;
   jet::Connection bd;
   if (!bd.open_file(ruta)) return Fallo(bd, error);
-  // Each table's default record (RegDef 0 of the catalogue): the entities
-  // link to their table as its geographics table, so the BTA translation
-  // reads this record for every one of them. Each of its fields names a
-  // stored query ("@<table>.<column>") that gives the field's value from the
-  // entity's own row: the query ends in "mslink =", the entity's link
-  // number follows it.
+  // Each table's default record (RegDef 0 of the catalogue). Buildings and
+  // parcels link to their own rows through Tabla DBF, which the BTA
+  // translation reads as they are. Street axes link to their table as its
+  // geographics table, so the translation reads this record for each of
+  // them: each of its fields names a stored query ("@<table>.<column>") that
+  // gives the field's value from the axis's row: the query ends in
+  // "mslink =", the axis's link number follows it.
   for (const char* tabla : {"Edificios", "Parcelas", "Calles"}) {
     if (!bd.execute("INSERT INTO " + jet::quote_identifier(tabla) + " (mslink) VALUES (0)")) return Fallo(bd, error);
   }

@@ -597,7 +597,7 @@ bool GuardarAtributos(const std::string& ruta, const Atributos& atributos, std::
   for (const auto& p : atributos.parcelas) {
     // tmapa: the label text of the parcel, its reference ("Poner atributos a etiquetas").
     if (!bd.execute("INSERT INTO Parcelas (mslink, Referencia, Superficie, Hoja, tmapa) VALUES (?1, ?2, ?3, ?4, ?2)",
-                    {p.mslink, p.referencia, vfs::cformat("%.1f", p.superficie), p.hoja})) {
+                    {p.mslink, p.referencia, std::round(p.superficie * 10) / 10, p.hoja})) {
       error = bd.error();
       return false;
     }

@@ -89,13 +89,20 @@ TEST_F(Demo, Databases) {
   // 72 parcels and buildings, 11 streets, and each table's default record 0.
   EXPECT_EQ(Sqlite(atributos, "SELECT count(*), min(mslink), max(mslink) FROM Parcelas"), "73|0|72\n");
   EXPECT_EQ(Sqlite(atributos, "SELECT count(*) FROM Edificios; SELECT count(*) FROM Calles"), "73\n12\n");
-  // The default records name stored queries that give each entity's value
-  // from its own row.
-  EXPECT_EQ(Sqlite(atributos, "SELECT Uso FROM Edificios WHERE mslink = 0; SELECT Nombre FROM Calles WHERE mslink = 0"),
-            "@Edificios.Uso\n@Calles.Nombre\n");
-  EXPECT_EQ(Sqlite(atributos, "SELECT ConsultaSQL FROM TablaSQL WHERE Id = '@Parcelas.Superficie'"),
-            "SELECT [Superficie] FROM [Parcelas] WHERE mslink =\n");
+  // The streets' default record names a stored query that gives each
+  // axis's value from its own row.
+  EXPECT_EQ(Sqlite(atributos, "SELECT Nombre FROM Calles WHERE mslink = 0"), "@Calles.Nombre\n");
+  EXPECT_EQ(Sqlite(atributos, "SELECT ConsultaSQL FROM TablaSQL"), "SELECT [Nombre] FROM [Calles] WHERE mslink =\n");
   EXPECT_EQ(Sqlite(modelo, "SELECT count(*) FROM Catalogo WHERE [Tabla DBF] > 0 AND RegDef <> 0"), "0\n");
+  // Building and parcel centroids link to their own rows of Tabla DBF (no
+  // geographics table): their numbers are stored as numbers.
+  EXPECT_EQ(Sqlite(modelo, "SELECT MSLINK, [Tabla DBF], [Tabla Geographics] FROM Catalogo WHERE [Tabla DBF] > 0 "
+                           "ORDER BY MSLINK"),
+            "10101|5|5\n20102|3|0\n30102|4|0\n");
+  EXPECT_EQ(Sqlite(atributos, "SELECT DISTINCT typeof(Plantas) FROM Edificios WHERE mslink > 0;"
+                              "SELECT DISTINCT typeof(Superficie) FROM Parcelas WHERE mslink > 0;"
+                              "SELECT Superficie FROM Parcelas WHERE mslink = 1"),
+            "integer\nreal\n1856.0\n");
 }
 
 TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
@@ -144,7 +151,9 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
       } else {
         EXPECT_EQ(r.header.kind, 'C');
         EXPECT_EQ(r.header.extents, vexo::point_extents(r.points));
-        if (tipo == "1") EXPECT_EQ(r.points.size(), 1u) << codigo;
+        if (tipo == "1") {
+          EXPECT_EQ(r.points.size(), 1u) << codigo;
+        }
       }
       if (tipo == "6" || codigo == 10102 || codigo == 90101) {
         EXPECT_EQ(r.points.front(), r.points.back()) << codigo;  // closed
