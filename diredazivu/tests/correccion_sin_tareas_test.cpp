@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controles/controles.h"
+#include "red/tramificador.h"
 #include "red_prueba.h"
 #include "test_support.h"
 #include "vexotext/vexotext.h"
@@ -50,6 +51,17 @@ std::vector<Control> controles() {
        [](const std::string& d, const std::string& l, const std::string&) {
          int32_t cuenta = -1;
          return ControlEjes(d.c_str(), l.c_str(), &cuenta, &kUnidades, &kDesplazamiento);
+       }},
+      // A contour crossed by a 3-D line 10 cm above it there: the line takes
+      // a vertex at the contour's height, appended as a new record.
+      {"ErroresZ2 with correction", linea("200", {"0 50 10000", "100 50 10000"}) +
+                                        linea("300", {"50 0 9000", "50 100 11200"}),
+       {200, 300}, "hoja.bin.errZalti1.task.xml",
+       [](const std::string& d, const std::string& l, const std::string&) {
+         int32_t cuenta = -1, equidistancia = 5000;
+         double correccion = 200, error = 50;
+         return ErroresZ2(d.c_str(), l.c_str(), "errZalti1", &correccion, &error, &cuenta, &kUnidades,
+                          &kDesplazamiento, &equidistancia);
        }},
   };
 }
@@ -100,7 +112,7 @@ TEST(CorreccionSinTareas, TheDrawingIsCorrectedOnlyWithItsTaskFile) {
       if (!falla) {
         EXPECT_EQ(r, 0);
         EXPECT_NE(testsupport::read_file(dibujo), antes);
-        EXPECT_NE(testsupport::read_file(tareas).find("CORREGIDO"), std::string::npos);
+        EXPECT_NE(testsupport::read_file(tareas).find("CORREGID"), std::string::npos);
         red_prueba::valida_xml(tareas);
         continue;
       }
@@ -112,6 +124,56 @@ TEST(CorreccionSinTareas, TheDrawingIsCorrectedOnlyWithItsTaskFile) {
       for (const auto& e : std::filesystem::directory_iterator(carpeta)) nombres.push_back(e.path().filename());
       EXPECT_EQ(nombres.size(), 3u);
     }
+  }
+}
+
+// More corrections than the drawing's write buffer holds wait for the task
+// file as a few do. The drawing's folder has a long name that every item
+// repeats, so that the task file outgrows the drawing: a limit that lets
+// every correction be written in place leaves no room for the task file.
+TEST(CorreccionSinTareas, CorrectionsBeyondTheWriteBufferWaitForTheTaskFile) {
+  constexpr int kLineas = 1800;   // 2,448 bytes each: 4.4 MB to rewrite
+  constexpr int kPuntos = 200;
+  std::string texto;
+  std::vector<std::string> puntos;
+  for (int i = 0; i < kLineas; ++i) {
+    puntos.clear();
+    for (int k = 0; k < kPuntos; ++k) puntos.push_back(std::to_string(k) + " " + std::to_string(i) + " 7400");
+    texto += linea("20", puntos);
+  }
+  for (const bool lleno : {true, false}) {
+    SCOPED_TRACE(lleno ? "a full disk" : "room for everything");
+    testsupport::TempDir dir;
+    std::string carpeta = dir.path();
+    for (int k = 0; k < 12; ++k) carpeta += "/" + std::string(240, 'a');
+    std::filesystem::create_directories(carpeta);
+    const std::string dibujo = carpeta + "/hoja.bin", lista = carpeta + "/lista.tab",
+                      tareas = carpeta + "/hoja.bin.ZFija1.task.xml";
+    vexotext::build_file(texto, dibujo);
+    testsupport::write_file(lista, "20\r\n");
+    const std::string antes = testsupport::read_file(dibujo), previa = "<previous task file/>\r\n";
+    testsupport::write_file(tareas, previa);
+    auto llamada = [&] {
+      int32_t cuenta = -1, equidistancia = 5000;
+      return ZFija2(dibujo.c_str(), lista.c_str(), lista.c_str(), tareas.c_str(), &cuenta, &kUnidades,
+                    &kDesplazamiento, &equidistancia);
+    };
+    const int32_t r = lleno ? con_limite(static_cast<off_t>(antes.size()) + 1, llamada) : llamada();
+    if (lleno) {
+      EXPECT_EQ(r, 99);
+      EXPECT_TRUE(testsupport::read_file(dibujo) == antes);
+      EXPECT_EQ(testsupport::read_file(tareas), previa);
+      continue;
+    }
+    ASSERT_EQ(r, 0);
+    const std::string despues = testsupport::read_file(dibujo);
+    ASSERT_EQ(despues.size(), antes.size());
+    const std::string corregidas = vexotext::dump_file(dibujo);
+    EXPECT_EQ(corregidas.find(" 7400"), std::string::npos);
+    const std::string t = testsupport::read_file(tareas);
+    std::size_t items = 0;
+    for (std::size_t p = 0; (p = t.find("CORREGIDO", p)) != std::string::npos; ++p) ++items;
+    EXPECT_EQ(items, static_cast<std::size_t>(kLineas));
   }
 }
 

@@ -122,6 +122,8 @@ int CControlDeBordes::CargaHoja(Hoja& hoja, bool leida, int sin_lista, int sin_d
   const bool abierto =
       para_editar ? abre_para_editar(hoja.dibujo, hoja.ruta) : hoja.dibujo.AbreParaLeer(hoja.ruta) && !hoja.dibujo.Danado();
   if (!abierto) return sin_dibujo;
+  // Its corrections wait for Ejecuta's end, however many they are.
+  if (para_editar) hoja.dibujo.RetieneEscrituras();
   for (std::size_t i = 1; i < hoja.filas.size(); ++i) {
     CFilaTopologica& fila = *hoja.filas[i];
     std::string ruta = fila.ruta_topologia;

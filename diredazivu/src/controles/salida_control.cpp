@@ -66,6 +66,8 @@ int32_t ejecuta_control(
     CFicheroVexo dibujo;
     const bool abierto = entrada.escribe_dibujo ? abre_para_editar(dibujo, ruta) : dibujo.AbreParaLeer(ruta);
     if (ruta.empty() || !abierto) return kControlDibujoNoAbierto;
+    // Its corrections wait for EscribeDibujo, however many they are.
+    if (entrada.escribe_dibujo) dibujo.RetieneEscrituras();
     std::vector<std::vector<int32_t>> listas(entrada.listas.size());
     for (std::size_t i = 0; i < listas.size(); ++i) {
       if (entrada.listas[i] == nullptr || lee_lista_codigos(entrada.listas[i], listas[i]) != 0) {

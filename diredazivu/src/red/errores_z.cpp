@@ -30,7 +30,8 @@ int32_t CTramificador::ErroresZ() {
       if (r != kRedHecha) return r;
     }
   }
-  return kRedHecha;
+  // The corrected lines are written once every item is in the task file.
+  return tolerancia_correccion > 0 ? salida_->EscribeDibujo(dibujo_) : kRedHecha;
 }
 
 bool CTramificador::EscribeErrorZ(CArco& arco, std::size_t desde, std::size_t hasta) {
@@ -123,7 +124,7 @@ int32_t CTramificador::CorrigeAlturas(CArco& arco, const std::vector<std::size_t
   }
   linea.puntos = std::move(reconstruidos);
   linea.cabecera.point_count = static_cast<uint16_t>(linea.puntos.size());
-  if (guarda_reemplazando(linea, dibujo_.descriptor) != Guardado::kHecho) return kDibujoNoEscrito;
+  if (guarda_reemplazando(linea, dibujo_) != Guardado::kHecho) return kDibujoNoEscrito;
   return kRedHecha;
 }
 

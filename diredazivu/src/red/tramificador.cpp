@@ -84,16 +84,22 @@ CTramificador::CTramificador(const std::string& ruta_dibujo, const std::string& 
     return;
   }
   const std::string ruta_tareas = ruta_dibujo + "." + nombre_tarea + ".task.xml";
-  if (vfs::output_is_input({ruta_tareas}, {ruta_dibujo, ruta_codigos})) {
+  // A check that corrects the drawing must be able to report each
+  // correction: refused before anything changes.
+  const bool corrige = tolerancia_correccion > 0;
+  if (vfs::output_is_input({ruta_tareas}, {ruta_dibujo, ruta_codigos}) ||
+      (corrige && !CFicheroTareas::PuedeNombrar(ruta_dibujo))) {
     resultado = kRedTareasNoCreadas;
     return;
   }
   salida_ = std::make_unique<SalidaControl>(ruta_dibujo, "SEGMARU", unidades, desplazamiento);
-  if (!salida_->Abre(ruta_tareas)) {
+  if (!salida_->Abre(ruta_tareas, corrige)) {
     resultado = kRedTareasNoCreadas;
     return;
   }
-  resultado = Carga(tolerancia_correccion > 0);
+  resultado = Carga(corrige);
+  // The corrections wait for the task file, however many they are.
+  if (resultado == kRedHecha && corrige) dibujo_.RetieneEscrituras();
 }
 
 CTramificador::~CTramificador() { CierraTareas(); }

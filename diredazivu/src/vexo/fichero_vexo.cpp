@@ -17,6 +17,7 @@ CFicheroVexo::~CFicheroVexo() { Cierra(); }
 
 void CFicheroVexo::Cierra() {
   Vuelca();
+  retiene_ = false;
   conocido_ = false;
   entidades.clear();
   offsets_de_carga_.clear();
@@ -131,7 +132,7 @@ int CFicheroVexo::Graba(CEntidad& entidad) {
   vexo::Header guardado;
   const bool sin_cambios = SinCambios();
   if (entidad.offset < 0 || !entidad.GuardadoConocido(guardado) || !sin_cambios) {
-    if (!Vuelca()) return kFalloDeEscritura;
+    if (retiene_ || !Vuelca()) return kFalloDeEscritura;
     const int r = entidad.Graba(descriptor);
     AnotaEscritura();
     return r;
@@ -148,7 +149,7 @@ int CFicheroVexo::Graba(CEntidad& entidad) {
   } else {
     tramos_.emplace_back(desde, largo);
   }
-  if (pendiente_.size() >= kBloque && !Vuelca()) return kFalloDeEscritura;
+  if (!retiene_ && pendiente_.size() >= kBloque && !Vuelca()) return kFalloDeEscritura;
   return kGrabado;
 }
 
@@ -157,7 +158,7 @@ int CFicheroVexo::Reemplaza(CEntidad& entidad, const std::vector<CFilaCodigo>* f
   const bool sin_cambios = SinCambios();
   const bool conocido = entidad.offset < 0 || entidad.GuardadoConocido(guardado);
   if (!conocido || !sin_cambios) {
-    if (!Vuelca()) return kFalloDeEscritura;
+    if (retiene_ || !Vuelca()) return kFalloDeEscritura;
     const int r = filas ? entidad.ReemplazaConCodigos(descriptor, *filas) : entidad.Reemplaza(descriptor);
     AnotaEscritura();
     return r;
@@ -170,7 +171,7 @@ int CFicheroVexo::Reemplaza(CEntidad& entidad, const std::vector<CFilaCodigo>* f
   entidad.CodificaReemplazo(filas, anexos_);
   if (entidad.offset >= 0) borrados_.push_back(entidad.offset);
   entidad.offset = -1;
-  if (anexos_.size() >= kBloque && !Vuelca()) return kFalloDeEscritura;
+  if (!retiene_ && anexos_.size() >= kBloque && !Vuelca()) return kFalloDeEscritura;
   return kGrabado;
 }
 

@@ -70,6 +70,12 @@ class CFicheroVexo {
   // never loses an entity). False when a write failed (the rest is then
   // dropped).
   bool Vuelca();
+  // From now on whatever Graba and Reemplaza gather waits for Vuelca, however
+  // large it grows: for an edit whose report must be on the disk before the
+  // drawing changes. A write that could not wait (the file changed under
+  // this object, an entity whose stored record is not known) is refused as
+  // a failed write.
+  void RetieneEscrituras() { retiene_ = true; }
   // This object wrote through the descriptor: the file's size and
   // modification time are those it now has.
   void AnotaEscritura();
@@ -115,6 +121,7 @@ class CFicheroVexo {
   // the stored ones to mark deleted.
   std::vector<unsigned char> anexos_;
   std::vector<int64_t> borrados_;
+  bool retiene_ = false;
 
   bool EscribeTramos();
   bool EscribeAnexos();
