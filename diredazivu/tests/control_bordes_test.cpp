@@ -232,7 +232,9 @@ std::string lista(const Hoja& h, const std::string& zona, const std::string& rec
 }
 
 struct DosHojas {
-  DosHojas() {
+  // Each drawing named as Hoja names it.
+  explicit DosHojas(const std::string& nombre_oeste = "hoja.bin", const std::string& nombre_este = "hoja.bin")
+      : oeste(kOeste, nombre_oeste), este(kEste, nombre_este) {
     using topologia_prueba::escribe_topologia;
     const Hoja& o = oeste;
     const Hoja& e = este;
@@ -275,8 +277,8 @@ struct DosHojas {
     return t;
   }
 
-  Hoja oeste{kOeste};
-  Hoja este{kEste};
+  Hoja oeste;
+  Hoja este;
   std::string ruta_oeste = oeste.dir.file("oeste.txt");
   std::string ruta_este = este.dir.file("este.txt");
   std::string modelo = oeste.dir.file("Modelo.mdb");
@@ -438,6 +440,27 @@ TEST(ControlDeBordes, CorreccionNoEscritaDevuelve95) {
       return static_cast<int>(d.ejecuta(1 << c.bit));
     });
     EXPECT_EQ(r, c.resultado);
+    EXPECT_EQ(testsupport::read_file(d.este.ruta), antes);
+    EXPECT_EQ(d.leidas().find("CORREGIDO"), std::string::npos);
+  }
+}
+
+// A drawing in a folder whose name is not UTF-8 cannot be named by the task
+// file's items: refused with 99 before the neighbour's heights are corrected.
+TEST(ControlDeBordes, DibujoQueLasTareasNoNombranNoSeCorrige) {
+  const struct {
+    const char* nombre;
+    std::string oeste, este;
+  } casos[] = {
+      {"the neighbour", "hoja.bin", "Ca\xf1" "a/hoja.bin"},
+      {"the sheet", "Ca\xf1" "a/hoja.bin", "hoja.bin"},
+      {"the neighbour, a control character", "hoja.bin", "Ca\x01" "a/hoja.bin"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    DosHojas d(c.oeste, c.este);
+    const std::string antes = testsupport::read_file(d.este.ruta);
+    EXPECT_EQ(d.ejecuta((1 << 4) | (1 << 14)), 99);
     EXPECT_EQ(testsupport::read_file(d.este.ruta), antes);
     EXPECT_EQ(d.leidas().find("CORREGIDO"), std::string::npos);
   }

@@ -1,6 +1,7 @@
 // Fixtures of the topology tests: a drawing built from vexotext text with
 // the offsets of its records, and topology files written record by record.
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,11 @@
 
 namespace topologia_prueba {
 
-// The drawing (hoja.bin unless named) of a fresh folder and its records'
-// offsets.
+// The drawing (hoja.bin unless named; a name may hold folders) of a fresh
+// folder and its records' offsets.
 struct Hoja {
   explicit Hoja(const std::string& texto, const std::string& nombre = "hoja.bin") : ruta(dir.file(nombre)) {
+    std::filesystem::create_directories(std::filesystem::path(ruta).parent_path());
     vexotext::build_file(texto, ruta);
     const std::string bytes = testsupport::read_file(ruta);
     for (const auto& r : vexo::read_records(
