@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 
 #include "trabajo_demo_gui.h"
 #include "vfs/numbers.h"
@@ -320,6 +321,80 @@ TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
       << codificacion;
   EXPECT_EQ(codificacion.find("\r\n2. "), std::string::npos) << codificacion;
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+}
+
+// The sheet integration control with its default codes on the sheet with
+// planted errors, as the job is written: the 1:1000 zone's index contours
+// are continued across its limit by 1:5000 contours but for the planted one,
+// and nothing else touches the limit, so the network split that runs first
+// brings no other item. The planted contour is reported at its end on the
+// limit, once for each of the two limit lines that meet there once split.
+TEST_F(ControlesDemo, TheIntegrationControlFindsThePlantedContour) {
+  ASSERT_TRUE(testsupport::have_program("xmllint"));
+  const std::string m = Hoja("E1-43000-58060-31");
+  // The sheet as written, read on its own: the ends of 1:1000 index
+  // contours that lie on the zone's limit, and the 1:5000 contours' ends.
+  using XY = std::pair<int32_t, int32_t>;
+  const auto limite = Vivos(m, "001930");
+  ASSERT_EQ(limite.size(), 1u);
+  auto en_el_limite = [&](const vexo::Point& p) {
+    const auto& a = limite[0].points;
+    for (std::size_t i = 0; i + 1 < a.size(); ++i) {
+      const int64_t cruz = int64_t{a[i + 1].x - a[i].x} * (p.y - a[i].y) - int64_t{a[i + 1].y - a[i].y} * (p.x - a[i].x);
+      if (cruz == 0 && p.x >= std::min(a[i].x, a[i + 1].x) && p.x <= std::max(a[i].x, a[i + 1].x) &&
+          p.y >= std::min(a[i].y, a[i + 1].y) && p.y <= std::max(a[i].y, a[i + 1].y)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  std::set<XY> fines_5000;
+  for (const char* codigo : {"005010", "005011"}) {
+    for (const auto& c : Vivos(m, codigo)) {
+      for (const vexo::Point& p : {c.points.front(), c.points.back()}) fines_5000.insert({p.x, p.y});
+    }
+  }
+  std::vector<vexo::Point> sueltos;
+  int continuados = 0;
+  for (const auto& c : Vivos(m, "001010")) {
+    for (const vexo::Point& p : {c.points.front(), c.points.back()}) {
+      if (!en_el_limite(p)) continue;
+      if (fines_5000.count({p.x, p.y})) {
+        ++continuados;
+      } else {
+        sueltos.push_back(p);
+      }
+    }
+  }
+  EXPECT_EQ(continuados, 5);
+  ASSERT_EQ(sueltos.size(), 1u);
+  const std::string punto = vfs::cformat("%.3f %.3f ", double(sueltos[0].x) / kMetro,
+                                         double(sueltos[0].y) / kMetro + 4000000);
+
+  Module1::FicheroVexoActivo = Q(m);
+  Ejecutar("mnuIntegracionCartografia", "frmIntegracionCartografia1000_5000", "cmdOK");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  const std::string tareas = EnHojas("Integracion.task.xml");
+  EXPECT_EQ(read_file(EnHojas("Integracion.txt")),
+            "Control De Cases: ret = 0 N\xc2\xba errores = 2\r\nFichero de errores: " + tareas + "\r\n");
+  const std::string texto = read_file(tareas);
+  static const std::regex item("title=\"([^\"]*)\" point=\"([^\"]*)\">\r\n<DrawingFile[^>]*><Entity index=\"(\\d+)\"");
+  const auto despues = Registros(m);
+  int items = 0;
+  for (std::sregex_iterator it(texto.begin(), texto.end(), item), fin; it != fin; ++it, ++items) {
+    EXPECT_EQ((*it)[1], "Entidad sin continuidad en este punto");
+    EXPECT_EQ(std::string((*it)[2]).rfind(punto, 0), 0u) << (*it)[2] << " is not " << punto;
+    // The entity named is the planted contour as the split left it.
+    const std::size_t indice = std::stoul((*it)[3]);
+    ASSERT_LT(indice, despues.size());
+    const vexo::Record& r = despues[indice];
+    EXPECT_EQ(r.header.status, vexo::kStatusLive);
+    EXPECT_EQ(vexo::code_text(r.header), "001010");
+    EXPECT_TRUE(r.points.front() == sueltos[0] || r.points.back() == sueltos[0]);
+  }
+  EXPECT_EQ(items, 2) << texto;
+  const auto r = testsupport::run_command({"xmllint", "--noout", tareas});
+  EXPECT_EQ(r.status, 0) << r.output;
 }
 
 // The coding control's result window lists the task items in words.

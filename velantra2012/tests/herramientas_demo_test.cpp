@@ -354,7 +354,10 @@ TEST_F(HerramientasDemo, GenerateBuildsTheModelOfEveryMap) {
   int cruces = 0;
   EXPECT_EQ(SinCruces(read_file(EnHojas("GenerarMDTs.txt")), cruces), informe);
   EXPECT_GT(cruces, 0);
-  EXPECT_EQ(read_file(EnHojas("Relvo.tab")), "010102\r\n040101\r\n040102\r\n050101\r\n050102\r\n050201\r\n");
+  // Every terrain line of the catalogue, the contours of the 1:1000 zone and
+  // of the 1:5000 cartography around it included.
+  EXPECT_EQ(read_file(EnHojas("Relvo.tab")),
+            "010102\r\n040101\r\n040102\r\n050101\r\n050102\r\n050201\r\n001010\r\n001011\r\n005010\r\n005011\r\n");
   EXPECT_EQ(Titulo(), Q(EnHojas("GenerarMDTs.txt")));
 }
 

@@ -37,8 +37,9 @@ struct Entrada {
 
 // Quality bits of CC: 1 geometric control, 2 hydrography with falling z,
 // 8 axis, 1024 index contour, 2048 contour, 4096 spot height, 8192 spot
-// height text, 32768 scale 1:1000. The mapped zone's frame is a line of the
-// geometric control: the lines cut at the sheet's edge end on it.
+// height text, 32768 scale 1:1000, 65536 scale 1:5000. The mapped zone's
+// frame is a line of the geometric control: the lines cut at the sheet's
+// edge end on it.
 const Entrada kCatalogo[] = {
     {10101, 32777, "Eje de calle", "MDT", "4", "11", "2", "0", "1", "", 0, "", 5, 2},
     {10102, 32769, "Borde de calzada", "3DT", "4", "12", "3", "0", "2", "", 0, "", 0, 2},
@@ -61,6 +62,14 @@ const Entrada kCatalogo[] = {
     {90102, 32768, "Centroide de zona cartografiada", "", "1", "63", "0", "0", "0", "", 0, "", 0, 1},
     // Tipo grafico 0: not translated; the BCN header takes its corners.
     {90103, 32768, "Marco de hoja", "", "0", "63", "0", "0", "0", "", 0, "", 0, 0},
+    // A 1:1000 zone fitted into 1:5000 cartography, the codes the sheet
+    // integration control names by default. They carry no quality bit but
+    // their scale's: the geometric control leaves them to that control.
+    {1930, 32768, "Límite zona cartografiada 1:1.000", "", "4", "55", "0", "2", "1", "", 0, "", 0, 2},
+    {1010, 32768, "Curva de nivel directora 1:1.000", "3DT", "4", "56", "4", "0", "2", "", 0, "", 0, 2},
+    {1011, 32768, "Curva de nivel fina 1:1.000", "3DT", "4", "57", "4", "0", "0", "", 0, "", 0, 2},
+    {5010, 65536, "Curva de nivel directora 1:5.000", "3DT", "4", "58", "4", "0", "2", "", 0, "", 0, 2},
+    {5011, 65536, "Curva de nivel fina 1:5.000", "3DT", "4", "59", "4", "0", "0", "", 0, "", 0, 2},
 };
 
 // The attribute columns a street axis carries, filled from the axis's row

@@ -61,6 +61,13 @@ enum Codigo : int {
   kLimiteZona = 90101,
   kCentroideZona = 90102,
   kMarcoHoja = 90103,
+  // A 1:1000 zone fitted into 1:5000 cartography (the sheet with planted
+  // errors): the zone's limit and the contours of either scale.
+  kLimiteZona1000 = 1930,
+  kCurvaDirectora1000 = 1010,
+  kCurvaNormal1000 = 1011,
+  kCurvaDirectora5000 = 5010,
+  kCurvaNormal5000 = 5011,
 };
 
 // Attribute tables (entitynum of mscatalog).
@@ -142,6 +149,44 @@ std::vector<std::vector<P>> Recortar(const std::vector<P>& linea, const Rectangu
     partes.pop_back();
   }
   return partes;
+}
+
+// A line cut where it crosses the rectangle's boundary, in runs lying inside
+// or outside it; consecutive runs share their point on the boundary.
+struct Tramo {
+  bool dentro;
+  std::vector<P> puntos;
+};
+std::vector<Tramo> PartirPorRectangulo(const std::vector<P>& linea, const Rectangulo& r) {
+  std::vector<std::vector<P>> partes{{linea.front()}};
+  for (std::size_t i = 0; i + 1 < linea.size(); ++i) {
+    const P a = linea[i], b = linea[i + 1];
+    std::vector<std::pair<double, P>> cortes;  // (t along the segment, point on the boundary)
+    for (double x : {r.x0, r.x1}) {
+      if ((a.x - x) * (b.x - x) >= 0) continue;
+      const double t = (x - a.x) / (b.x - a.x);
+      const P p{x, a.y + t * (b.y - a.y)};
+      if (p.y >= r.y0 && p.y <= r.y1) cortes.push_back({t, p});
+    }
+    for (double y : {r.y0, r.y1}) {
+      if ((a.y - y) * (b.y - y) >= 0) continue;
+      const double t = (y - a.y) / (b.y - a.y);
+      const P p{a.x + t * (b.x - a.x), y};
+      if (p.x >= r.x0 && p.x <= r.x1) cortes.push_back({t, p});
+    }
+    std::sort(cortes.begin(), cortes.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
+    for (const auto& corte : cortes) {
+      partes.back().push_back(corte.second);
+      partes.push_back({corte.second});
+    }
+    partes.back().push_back(b);
+  }
+  std::vector<Tramo> tramos;
+  for (auto& puntos : partes) {
+    const P medio{(puntos[0].x + puntos[1].x) / 2, (puntos[0].y + puntos[1].y) / 2};
+    tramos.push_back({r.Contiene(medio), std::move(puntos)});
+  }
+  return tramos;
 }
 
 using Clave = std::pair<double, double>;
@@ -388,6 +433,18 @@ std::vector<Rectangulo> Manzanas() {
   return manzanas;
 }
 
+// The 1:1000 zone of the sheet with planted errors and the 1:5000
+// cartography around it, in metres from the sheet's south-west corner. The
+// job's own contours stop 2 m short of the 1:5000 cartography: their ends
+// there lie away from every other line.
+constexpr Rectangulo kZona1000{270, 80, 350, 240};
+constexpr Rectangulo kCartografia5000{240, 40, 380, 280};
+constexpr double kHolgura = 2;
+
+Rectangulo EnHoja(const Rectangulo& r, const Hoja& hoja, double margen = 0) {
+  return {hoja.x0 + r.x0 - margen, hoja.y0 + r.y0 - margen, hoja.x0 + r.x1 + margen, hoja.y0 + r.y1 + margen};
+}
+
 std::vector<std::vector<P>> Curvas(double& primera) {
   // Contours from the lowest whole metre of the land to the hilltop.
   primera = std::ceil(Terreno(800, 0));
@@ -405,6 +462,38 @@ std::vector<std::vector<P>> Curvas(double& primera) {
     curvas.push_back(anillo);
   }
   return curvas;
+}
+
+// The 1:1000 zone fitted into 1:5000 cartography, for the sheet integration
+// control: the zone's limit, contours every metre inside it (an index
+// contour every 5 m) and every 5 m in the 1:5000 band around it (an index
+// contour every 25 m). Each 5 m contour crosses the limit from one scale
+// into the other, ending on it on both sides; nothing else touches the
+// limit. Planted error: the first 5 m contour that leaves the zone has no
+// 1:5000 continuation there.
+void DibujarIntegracion(const Hoja& hoja, const std::vector<std::vector<P>>& curvas, double primera, Dibujo& d) {
+  const Rectangulo zona = EnHoja(kZona1000, hoja);
+  d.Linea(kLimiteZona1000, Rectangulo4(zona.x0, zona.y0, zona.x1, zona.y1));
+  bool plantado = false;
+  for (std::size_t i = 0; i < curvas.size(); ++i) {
+    const double h = primera + static_cast<double>(i);
+    const long metros = std::lround(h);
+    const bool cinco = metros % 5 == 0;
+    for (const auto& pieza : Recortar(curvas[i], EnHoja(kCartografia5000, hoja))) {
+      const std::vector<Tramo> tramos = PartirPorRectangulo(pieza, zona);
+      for (const Tramo& tramo : tramos) {
+        if (tramo.dentro) {
+          d.Linea(cinco ? kCurvaDirectora1000 : kCurvaNormal1000, tramo.puntos, {}, &h);
+        } else if (cinco) {
+          if (tramos.size() > 1 && !plantado) {  // a run that meets the zone: the planted one
+            plantado = true;
+            continue;
+          }
+          d.Linea(metros % 25 == 0 ? kCurvaDirectora5000 : kCurvaNormal5000, tramo.puntos, {}, &h);
+        }
+      }
+    }
+  }
 }
 
 void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguiente_parcela) {
@@ -541,14 +630,22 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
   double primera = 0;
   const auto curvas = Curvas(primera);
   bool desplazada = hoja.activa;
+  const Rectangulo hueco = EnHoja(kCartografia5000, hoja, kHolgura);
   for (std::size_t i = 0; i < curvas.size(); ++i) {
     const double h = primera + static_cast<double>(i);
     const int codigo = static_cast<int>(h) % 5 == 0 ? kCurvaDirectora : kCurvaNormal;
     for (auto& pieza : Recortar(curvas[i], marco)) {
       if (!desplazada) desplazada = DesplazarExtremo(pieza, marco.y0, 0.01);
-      d.Linea(codigo, pieza, {}, &h);
+      if (hoja.activa) {
+        d.Linea(codigo, pieza, {}, &h);
+        continue;
+      }
+      for (const Tramo& tramo : PartirPorRectangulo(pieza, hueco)) {
+        if (!tramo.dentro) d.Linea(codigo, tramo.puntos, {}, &h);
+      }
     }
   }
+  if (!hoja.activa) DibujarIntegracion(hoja, curvas, primera, d);
 
   // Spot heights at the street crossings and on the hilltop.
   std::vector<P> cotas{kCima};
@@ -571,7 +668,9 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
 // outside the mapped zone (its two vertices and its middle), one plant-count
 // text with justification 1 where the catalogue asks for a centred one, and
 // one spot-height text with no spot point under it. (Its fourth, a contour
-// end off its neighbour's at the sheet edge, is drawn with the contours.)
+// end off its neighbour's at the sheet edge, is drawn with the contours, and
+// its fifth, a contour not continued across the 1:1000 zone's limit, with
+// the zone.)
 void PlantarErrores(const Hoja& hoja, Dibujo& d) {
   const double cero = 0;
   d.Linea(kEjeRio, {{hoja.x0 - 50, hoja.y0 - 9}, {hoja.x0 - 10, hoja.y0 - 9}}, {}, &cero);

@@ -32,8 +32,9 @@ struct Hoja {
 };
 
 // The sheets of the job. The last one is inactive, so that runs over every
-// map leave it out: besides its land it holds a handful of planted errors
-// for the controls to find once it is activated.
+// map leave it out: besides its land it holds a 1:1000 zone fitted into
+// 1:5000 cartography (for the sheet integration control) and a handful of
+// planted errors for the controls to find once it is activated.
 std::vector<Hoja> Hojas();
 
 // Writes the whole job into `carpeta`, which must not exist; `destino` is the
