@@ -63,6 +63,18 @@ std::vector<Control> controles() {
          return ErroresZ2(d.c_str(), l.c_str(), "errZalti1", &correccion, &error, &cuenta, &kUnidades,
                           &kDesplazamiento, &equidistancia);
        }},
+      // A line along y = 0, a 3-unit piece below it (deleted in place first)
+      // and a line that overshoots it by 3 units (its end trimmed back).
+      {"BuscarArcosColgantes with trimming", linea("100", {"0 0 0", "100 0 0"}) +
+                                                 linea("100", {"50 -3 0", "50 60 0"}) +
+                                                 linea("100", {"30 -2 0", "30 -5 0"}),
+       {100}, "hoja.bin.ext1.task.xml",
+       [](const std::string& d, const std::string& l, const std::string&) {
+         int32_t cuenta = -1;
+         double fleco = 5, busqueda = 10;
+         return BuscarArcosColgantes(d.c_str(), l.c_str(), "ext1", &fleco, &busqueda, &cuenta, &kUnidades,
+                                     &kDesplazamiento);
+       }},
   };
 }
 

@@ -69,7 +69,9 @@ int32_t CTramificador::ArcosColgantes() {
     if (r != kRedHecha) return r;
   }
   EscribeExtremosLibres();
-  return kRedHecha;
+  // The deleted and trimmed lines are written once every item is in the
+  // task file.
+  return tolerancia_fleco > 0 ? salida_->EscribeDibujo(dibujo_) : kRedHecha;
 }
 
 // A free end stays free only when another arc passes within the search
@@ -114,14 +116,13 @@ void CTramificador::BuscaCercanos() {
 // crossing by less than the fleco tolerance are trimmed back to it.
 int32_t CTramificador::EscribeFlecos() {
   const double f = tolerancia_fleco;
-  const int fd = dibujo_.descriptor;
   for (CArco& arco : arcos) {
     if (arco.entidad < 0 || !(arco.inicio_libre || arco.fin_libre)) continue;
     CEntidad& linea = Entidad(arco);
     if (!linea.Viva() || linea.Tipo() != vexo::kKindLine || linea.NumEnlaces() > 0) continue;
     PuntosVexo& p = linea.puntos;
     if (p.size() == 2 && distancia3(p[0], p[1].x, p[1].y, p[1].z) < f) {
-      if (linea.Borra(fd) != kGrabado) return kDibujoNoEscrito;
+      if (dibujo_.Borra(linea) != kGrabado) return kDibujoNoEscrito;
       linea.cabecera.status = vexo::kStatusDeleted;
       Item(0, vfs::cformat("BORRADO=%d fleco dentro tolmin", correcciones), p[0].x, p[0].y, p[0].z, {});
       arco.entidad = -1;
@@ -141,7 +142,7 @@ int32_t CTramificador::EscribeFlecos() {
     };
     recorta(arco.inicio_libre, p.front(), arco.cortes.front());
     recorta(arco.fin_libre, p.back(), arco.cortes.back());
-    if (recortada && guarda_reemplazando(linea, fd) != Guardado::kHecho) return kDibujoNoEscrito;
+    if (recortada && guarda_reemplazando(linea, dibujo_) != Guardado::kHecho) return kDibujoNoEscrito;
   }
   return kRedHecha;
 }

@@ -175,6 +175,22 @@ int CFicheroVexo::Reemplaza(CEntidad& entidad, const std::vector<CFilaCodigo>* f
   return kGrabado;
 }
 
+int CFicheroVexo::Borra(CEntidad& entidad) {
+  if (entidad.offset < 0) return kGrabado;
+  vexo::Header guardado;
+  const bool sin_cambios = SinCambios();
+  if (!entidad.GuardadoConocido(guardado) || !sin_cambios) {
+    if (retiene_ || !Vuelca()) return kFalloDeEscritura;
+    const int r = entidad.Borra(descriptor);
+    AnotaEscritura();
+    return r;
+  }
+  if (guardado.kind != vexo::kKindLine && guardado.kind != vexo::kKindText) return kNiLineaNiTexto;
+  borrados_.push_back(entidad.offset);
+  entidad.offset = -1;
+  return kGrabado;
+}
+
 bool CFicheroVexo::EscribeTramos() {
   std::size_t desde = 0;
   for (const auto& [offset, largo] : tramos_) {

@@ -65,6 +65,10 @@ class CFicheroVexo {
   // the end of the file, and their stored records to be marked deleted,
   // until Vuelca.
   int Reemplaza(CEntidad& entidad, const std::vector<CFilaCodigo>* filas = nullptr);
+  // The deletion of CEntidad::Borra, gathered in the same way: while the
+  // file is unchanged, the stored record's kind is the one the load read and
+  // its mark waits for Vuelca.
+  int Borra(CEntidad& entidad);
   // Writes what Graba and Reemplaza gathered: the in-place rewrites, then
   // the appended records, then the deletion marks (so that a failed write
   // never loses an entity). False when a write failed (the rest is then
