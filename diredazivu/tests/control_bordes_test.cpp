@@ -460,9 +460,10 @@ TEST(ControlDeBordes, DibujoQueLasTareasNoNombranNoSeCorrige) {
     SCOPED_TRACE(c.nombre);
     DosHojas d(c.oeste, c.este);
     const std::string antes = testsupport::read_file(d.este.ruta);
+    testsupport::write_file(d.tareas, "tareas de la vez anterior");
     EXPECT_EQ(d.ejecuta((1 << 4) | (1 << 14)), 99);
     EXPECT_EQ(testsupport::read_file(d.este.ruta), antes);
-    EXPECT_EQ(d.leidas().find("CORREGIDO"), std::string::npos);
+    EXPECT_EQ(d.leidas(), "tareas de la vez anterior");
   }
 }
 

@@ -194,6 +194,7 @@ int CControlDeBordes::Compara(const std::string& lista_hoja, const std::string& 
   r = CargaHoja(vecina_, vecina_leida, kBordesDibujoNoAbierto, kBordesNoAbierto, true);
   if (r != kBordesHecho) return r;
   if (!CFicheroTareas::PuedeNombrar(hoja_.ruta) || !CFicheroTareas::PuedeNombrar(vecina_.ruta)) {
+    tareas_.Descarta();  // the previous task file stays as it was
     return kBordesTareasNoCreadas;
   }
   ExtremosCercanos();
