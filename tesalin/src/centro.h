@@ -62,48 +62,12 @@ class TESALIN_API CCentro : public CCoor3D<double> {
   int tx_[3] = {0, 0, 0}, ty_[3] = {0, 0, 0};
 };
 
-// SignoDentro for many points against one pivot p1 -> p2 and one circle,
-// with what does not depend on the point worked out once.
+// SignoDentro for many points against one pivot p1 -> p2 and one circle
+// (read as it stands at each call).
 class CPruebaDentro {
  public:
   CPruebaDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, const CCentro& circulo)
-      : x1_(p1.x), y1_(p1.y), x2_(p2.x), y2_(p2.y), dx_(static_cast<double>(p2.x) - x1_),
-        dy_(static_cast<double>(p2.y) - y1_), circulo_(&circulo) {
-    Circulo(circulo);
-  }
-  // The circle has changed.
-  void Circulo(const CCentro& c) {
-    circulo_ = &c;
-    cx_ = c.x;
-    cy_ = c.y;
-    radio_ = c.Radio();
-    radio2_ = c.Radio2();
-  }
-  // Where, between the heights abajo and arriba, a point can pass the test:
-  // the x range of the part of the circle strictly to the right of p1 -> p2,
-  // with a margin for rounding; false when that part misses the strip. A
-  // circle that moves to a point passing the test keeps its right-hand part
-  // within the old one, so the range only shrinks as a search goes on.
-  bool Franja(double abajo, double arriba, double& izquierda, double& derecha) const {
-    const double margen = 2.0 + 1e-6 * radio_;
-    const double fuera = cy_ < abajo ? abajo - cy_ : cy_ > arriba ? cy_ - arriba : 0.0;
-    if (!(fuera <= radio_ + margen)) return false;
-    const double ancho = std::sqrt(std::max(0.0, radio2_ - fuera * fuera)) + margen;
-    izquierda = cx_ - ancho;
-    derecha = cx_ + ancho;
-    // Right of p1 -> p2 at height y: beyond x1 - (y1 - y) dx / dy, on the
-    // side the direction gives; a level direction keeps one side's heights.
-    if (dy_ != 0.0) {
-      const double a = x1_ - (y1_ - abajo) * dx_ / dy_, b = x1_ - (y1_ - arriba) * dx_ / dy_;
-      if (dy_ > 0)
-        izquierda = std::max(izquierda, std::min(a, b) - margen);
-      else
-        derecha = std::min(derecha, std::max(a, b) + margen);
-    } else if (dx_ > 0 ? !(abajo < y1_ + margen) : dx_ < 0 && !(arriba > y1_ - margen)) {
-      return false;
-    }
-    return izquierda <= derecha;
-  }
+      : x1_(p1.x), y1_(p1.y), x2_(p2.x), y2_(p2.y), circulo_(&circulo) {}
   int Signo(int x, int y) const {
     // 1. The point strictly to the right of p1 -> p2.
     const __int128 s = static_cast<__int128>(x2_ - x1_) * (y - y1_) - static_cast<__int128>(y2_ - y1_) * (x - x1_);
@@ -114,9 +78,7 @@ class CPruebaDentro {
 
  private:
   long long x1_, y1_, x2_, y2_;
-  double dx_, dy_;
   const CCentro* circulo_;
-  double cx_ = 0, cy_ = 0, radio_ = 0, radio2_ = 0;
 };
 
 inline int CCentro::SignoDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, int x, int y) const {

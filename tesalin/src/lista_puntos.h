@@ -91,15 +91,8 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // following the links. Rebuilt from the chain when it has changed.
   const std::vector<CEnCadena>& EnCadena() { return Actualiza().enCadena_; }
   const std::vector<CPuntoMdt*>& NodosEnCadena() { return Actualiza().nodos_; }
-  // The chain is in node order, so the arrays are in x order.
-  bool EnOrden() { return Actualiza().cadenaOrdenada_; }
   // Position of a node of this band in the arrays; -1 when it is not there.
   int IndiceDe(const CPuntoMdt* n);
-  // The node at position i of the arrays becomes the current node.
-  void Actual(int i) {
-    NodoActual = nodos_[static_cast<std::size_t>(i)];
-    ultimoIndice_ = i;
-  }
 
   int TotalNodos = 0;
   CArbolBinario ArbolPosiciones;

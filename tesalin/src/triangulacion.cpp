@@ -197,6 +197,7 @@ void CTriangulacion::LiberaDivisiones() {
   // The bands own the nodes: the node list goes with them.
   delete[] Divisiones;
   Divisiones = nullptr;
+  indiceNodos_.Olvida();
   recientes_.Olvida();
   contorno_.Olvida();
   CantidadDivisiones = 0;
@@ -394,6 +395,7 @@ bool CTriangulacion::Inserta(CCoor3D<int>& c, CPuntoMdt*& n) {
   CPunto<int> p(c);
   p.Tipo(0x1000);
   if (!Divisiones[b].InsertaX(p, n, false)) return false;
+  indiceNodos_.Entra(n);
   recientes_.Olvida();
   contorno_.Entra(*n);
   Nodos.push_back(n);
@@ -409,6 +411,8 @@ bool CTriangulacion::Carga(CCoor3D<int>& c, CPuntoMdt*& n) {
   p.Tipo(0x1000);
   if (!Divisiones[BuscaLista(c)].Apila(p, n)) return false;
   c.Num(p.Num());
+  indiceNodos_.Olvida();
+  recientes_.Olvida();
   contorno_.Olvida();
   Nodos.push_back(n);
   ++CantidadNodos;

@@ -14,6 +14,7 @@
 #include "data_semilla.h"
 #include "data_triangulacion.h"
 #include "dibujo.h"
+#include "indice_nodos.h"
 #include "lista_puntos.h"
 #include "objeto_fichero.h"
 #include "punto_mdt.h"
@@ -263,15 +264,15 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
 
   // ---- linking ----------------------------------------------------------------
   int EnlazaLista(CPuntoMdt* inicio, int contador, double tolerancia);
+  // P's next neighbour clockwise after Q, with P's frame points placed: the
+  // node strictly right of P -> Q whose circle through P and Q holds no
+  // other such node, ties taken by the candidate test; a frame point when
+  // none lies there. With saltaMarcados nodes at height -999999 are passed over.
   CPuntoMdt* HallarVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q, bool saltaMarcados);
   bool RellenaTercerPunto(CPuntoMdt* h, CPuntoMdt* L, CPuntoMdt* m);
   CPuntoMdt* PuntoCercano(const CCoor3D<int>& P, bool saltaMarcados);
   bool EnlazaPunto(CPuntoMdt* n, bool saltaMarcados, CPuntoMdt* primero);
   int BorraListaDePuntosVecinos(CPuntoMdt* n, CPuntoMdt** izquierdo, std::vector<CPuntoMdt*> conserva);
-  // The band searches follow the chains' links in place of reading the
-  // bands' arrays, and none is answered from the kept ones (the same
-  // result, slower).
-  void RecorridoEnCadena(bool on) { recorridoEnCadena_ = on; }
 
   // ---- break lines --------------------------------------------------------------
   // Node by its number (1-based), null outside the node list.
@@ -363,17 +364,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   bool Pendiente(CPuntoMdt* n);
   // Heights of the nodes of point type 16 (generation, with InterpolaCotas).
   void EstimaCotas();
-  // HallarVecino's search itself; with `movidos` it notes the bands that
-  // gave the candidate, with the current node each was left at.
-  CPuntoMdt* BuscaVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q, bool saltaMarcados,
-                         CVecinosRecientes::CMovidos* movidos);
-  // One band's part of the search: takes each node of the band that passes
-  // the candidate test, leaving the band's best as its current node.
-  void NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
-                   CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados);
-  // The same walk along the chain's links.
-  void NodoEnCadena(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
-                    CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados);
+  // HallarVecino's search itself, over the node tree.
+  CPuntoMdt* BuscaVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q, bool saltaMarcados);
   void TomaFiltros();
   // The hull of the nodes, worked out when it is not up to date.
   void ContornoAlDia();
@@ -398,7 +390,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   std::shared_ptr<CIndiceTriangulos> indice_;
 
   std::vector<std::string> tramosNoConservados_;
-  bool recorridoEnCadena_ = false;
+  // The nodes for the neighbour search; forgotten when the nodes go or are
+  // loaded anew, built when next asked.
+  CIndiceNodos indiceNodos_;
   // The latest neighbour searches; forgotten whenever a node is entered, a
   // linking starts or the grid goes.
   CVecinosRecientes recientes_;

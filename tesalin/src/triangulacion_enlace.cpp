@@ -32,36 +32,6 @@ class PosicionesMarco {
   int x_[4], y_[4];
 };
 
-// The first position from i whose x is not below x (the end when none),
-// and the last position up to i whose x is not above x (-1 when none), in
-// arrays in x order: a few steps first, then halving.
-int PrimeroDesde(const std::vector<CListaPuntosX::CEnCadena>& en, int i, double x) {
-  const int total = static_cast<int>(en.size());
-  int paso = 1, hasta = i;
-  while (hasta < total && en[static_cast<std::size_t>(hasta)].x < x) {
-    i = hasta + 1;
-    hasta += paso;
-    paso *= 2;
-  }
-  const auto fin = en.begin() + std::min(hasta, total);
-  return static_cast<int>(std::lower_bound(en.begin() + std::min(i, total), fin, x,
-                                           [](const CListaPuntosX::CEnCadena& e, double v) { return e.x < v; }) -
-                          en.begin());
-}
-
-int UltimoHasta(const std::vector<CListaPuntosX::CEnCadena>& en, int i, double x) {
-  int paso = 1, desde = i;
-  while (desde >= 0 && en[static_cast<std::size_t>(desde)].x > x) {
-    i = desde - 1;
-    desde -= paso;
-    paso *= 2;
-  }
-  const auto inicio = en.begin() + std::max(desde, 0);
-  return static_cast<int>(std::upper_bound(inicio, en.begin() + i + 1, x,
-                                           [](double v, const CListaPuntosX::CEnCadena& e) { return v < e.x; }) -
-                          en.begin()) - 1;
-}
-
 // Real entries of a ring.
 int Reales(const CPuntoMdt* n) {
   int k = 0;
@@ -70,108 +40,6 @@ int Reales(const CPuntoMdt* n) {
 }
 
 }  // namespace
-
-void CTriangulacion::NodoEnBanda(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
-                                 CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados) {
-  if (banda.NodoActual == nullptr) return;
-  if (recorridoEnCadena_ || !banda.EnOrden()) {
-    NodoEnCadena(banda, P, Q, cand, circulo, saltaMarcados);
-    return;
-  }
-  // The chain walk over the band's arrays: the same nodes are taken in the
-  // same order. Only nodes in the x range where the circle's right-hand part
-  // crosses the band can take the candidate's place, and that range only
-  // shrinks: a walker stops past it, and skips to it once the other walker
-  // has stopped (while both walk, a step of one is a step of the other).
-  // A band that range misses has nothing to take.
-  CPruebaDentro dentro(P, Q, circulo);
-  double lenteIzquierda = 0, lenteDerecha = 0;
-  if (!dentro.Franja(banda.Min.y, banda.Max.y, lenteIzquierda, lenteDerecha)) return;
-  const int actual = banda.IndiceDe(banda.NodoActual);
-  if (actual < 0) {
-    NodoEnCadena(banda, P, Q, cand, circulo, saltaMarcados);
-    return;
-  }
-  const std::vector<CListaPuntosX::CEnCadena>& en = banda.EnCadena();
-  const std::vector<CPuntoMdt*>& nodos = banda.NodosEnCadena();
-  const int total = static_cast<int>(en.size());
-  const int numP = P.Num(), numQ = Q.Num();
-  int numCand = cand->Num();
-  // The walkers' window: that range, within the circle's own.
-  double izquierda = 0, derecha = 0;
-  auto ventana = [&] {
-    izquierda = std::max(lenteIzquierda, circulo.x - circulo.Alcance());
-    derecha = std::min(lenteDerecha, circulo.x + circulo.Alcance());
-  };
-  ventana();
-  // A node inside the circle: the full test, which may move the circle.
-  auto toma = [&](int i, int signo) {
-    if (circulo.EstaDentro(P, Q, *cand, *nodos[i], signo)) {
-      banda.Actual(i);
-      cand = nodos[i];
-      numCand = cand->Num();
-    }
-    dentro.Circulo(circulo);
-    double a = 0, b = 0;
-    if (dentro.Franja(banda.Min.y, banda.Max.y, a, b)) {
-      lenteIzquierda = std::max(lenteIzquierda, a);
-      lenteDerecha = std::min(lenteDerecha, b);
-    } else {
-      lenteDerecha = lenteIzquierda - 1;
-    }
-    ventana();
-  };
-  auto prueba = [&](int i) {
-    const CListaPuntosX::CEnCadena& n = en[static_cast<std::size_t>(i)];
-    if (n.num == numP || n.num == numQ || n.num == numCand || (saltaMarcados && nodos[i]->z == -999999)) return;
-    const int signo = dentro.Signo(n.x, n.y);
-    if (signo >= 0) toma(i, signo);
-  };
-  int adelante = actual + 1, atras = actual;
-  bool va = true, vuelve = true;
-  while (va || vuelve) {
-    if (va) {
-      if (!vuelve && adelante < total && en[static_cast<std::size_t>(adelante)].x < izquierda)
-        adelante = PrimeroDesde(en, adelante, izquierda);
-      va = adelante < total && !(en[static_cast<std::size_t>(adelante)].x > derecha);
-      if (va) {
-        if (!(en[static_cast<std::size_t>(adelante)].x < izquierda)) prueba(adelante);
-        ++adelante;
-      }
-    }
-    if (vuelve) {
-      if (!va && atras >= 0 && en[static_cast<std::size_t>(atras)].x > derecha) atras = UltimoHasta(en, atras, derecha);
-      vuelve = atras >= 0 && !(en[static_cast<std::size_t>(atras)].x < izquierda);
-      if (vuelve) {
-        if (!(en[static_cast<std::size_t>(atras)].x > derecha)) prueba(atras);
-        --atras;
-      }
-    }
-  }
-}
-
-void CTriangulacion::NodoEnCadena(CDivisiones& banda, const CCoor3D<int>& P, const CCoor3D<int>& Q,
-                                  CPuntoMdt*& cand, CCentro& circulo, bool saltaMarcados) {
-  CPuntoMdt* adelante = banda.NodoActual->Siguiente;
-  CPuntoMdt* atras = banda.NodoActual;
-  // One node: false when the walker must stop.
-  auto prueba = [&](CPuntoMdt* n, bool haciaAdelante) {
-    if (n->Num() == P.Num() || n->Num() == Q.Num() || n->Num() == cand->Num() ||
-        (saltaMarcados && n->z == -999999))
-      return true;
-    if (haciaAdelante ? n->x > circulo.x + circulo.Alcance() : n->x < circulo.x - circulo.Alcance())
-      return false;
-    if (circulo.EstaDentro(P, Q, *cand, *n)) {
-      cand = n;
-      banda.NodoActual = n;
-    }
-    return true;
-  };
-  while (adelante != nullptr || atras != nullptr) {
-    if (adelante != nullptr) adelante = prueba(adelante, true) ? adelante->Siguiente : nullptr;
-    if (atras != nullptr) atras = prueba(atras, false) ? atras->Anterior : nullptr;
-  }
-}
 
 CPuntoMdt* CTriangulacion::CandidatoMarco(const CCoor3D<int>& P, const CCoor3D<int>& Q,
                                           CCentro& circulo) {
@@ -182,33 +50,6 @@ CPuntoMdt* CTriangulacion::CandidatoMarco(const CCoor3D<int>& P, const CCoor3D<i
     cand = F;
     circulo.Centro3P(P, Q, *F);
   }
-  return cand;
-}
-
-CPuntoMdt* CTriangulacion::HallarVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q,
-                                        bool saltaMarcados) {
-  // The walks along the chains stay as they are, and marked nodes can change
-  // with their heights: those searches are neither kept nor started early.
-  if (saltaMarcados || recorridoEnCadena_) return BuscaVecino(P, Q, saltaMarcados, nullptr);
-  const CVecinosRecientes::CPregunta pregunta{
-      P.x, P.y, P.Num(), Q.x, Q.y, Q.Num(),
-      {Ficticios.Norte.x, Ficticios.Norte.y, Ficticios.Sur.y, Ficticios.Este.x, Ficticios.Este.y, Ficticios.Oeste.x}};
-  const CVecinosRecientes::CMovidos* guardados = nullptr;
-  if (CPuntoMdt* vecino = recientes_.Busca(pregunta, guardados)) {
-    for (std::size_t i = 0; i < guardados->cuantos; ++i) {
-      const CVecinosRecientes::CMovidos::CActual& a = guardados->lista[i];
-      CDivisiones& d = Divisiones[a.banda];
-      if (a.indice >= 0 && static_cast<std::size_t>(a.indice) < d.NodosEnCadena().size() &&
-          d.NodosEnCadena()[static_cast<std::size_t>(a.indice)] == a.nodo)
-        d.Actual(a.indice);
-      else
-        d.NodoActual = a.nodo;
-    }
-    return vecino;
-  }
-  CVecinosRecientes::CMovidos movidos;
-  CPuntoMdt* cand = BuscaVecino(P, Q, false, &movidos);
-  recientes_.Guarda(pregunta, cand, movidos);
   return cand;
 }
 
@@ -227,8 +68,19 @@ CPuntoMdt* CTriangulacion::TrasMarco(const CCoor3D<int>& P, const CCoor3D<int>& 
   return Ficticios.EnCuarto(desde, P, *R) ? R : Ficticios.Siguiente(desde);
 }
 
-CPuntoMdt* CTriangulacion::BuscaVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q, bool saltaMarcados,
-                                       CVecinosRecientes::CMovidos* movidos) {
+CPuntoMdt* CTriangulacion::HallarVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q, bool saltaMarcados) {
+  // Marked nodes can change with their heights: those searches are not kept.
+  if (saltaMarcados) return BuscaVecino(P, Q, true);
+  const CVecinosRecientes::CPregunta pregunta{
+      P.x, P.y, P.Num(), Q.x, Q.y, Q.Num(),
+      {Ficticios.Norte.x, Ficticios.Norte.y, Ficticios.Sur.y, Ficticios.Este.x, Ficticios.Este.y, Ficticios.Oeste.x}};
+  if (CPuntoMdt* vecino = recientes_.Busca(pregunta)) return vecino;
+  CPuntoMdt* vecino = BuscaVecino(P, Q, false);
+  recientes_.Guarda(pregunta, vecino);
+  return vecino;
+}
+
+CPuntoMdt* CTriangulacion::BuscaVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q, bool saltaMarcados) {
   // The frame points stand for the point at infinity. After one of them
   // comes the next, or the border node that ends P's stretch of them. (The
   // hull is of every node: a search that passes over marked nodes, when
@@ -239,56 +91,16 @@ CPuntoMdt* CTriangulacion::BuscaVecino(const CCoor3D<int>& P, const CCoor3D<int>
   };
   if (Q.Num() < 0 && infinito())
     if (CPuntoMdt* n = TrasMarco(P, Q)) return n;
+  if (!indiceNodos_.Construido()) indiceNodos_.Construye(Nodos);
   CCentro circulo;
-  CPuntoMdt* cand = CandidatoMarco(P, Q, circulo);
-  const unsigned int b = BuscaLista(P);
-  // One band's walk. A band that gives the candidate leaves its last one as
-  // its current node, even when that was the current node already: a search
-  // asked again sets it the same way.
-  auto recorre = [&](unsigned int i) {
-    CDivisiones& d = Divisiones[i];
-    const CPuntoMdt* antes = cand;
-    NodoEnBanda(d, P, Q, cand, circulo, saltaMarcados);
-    if (movidos != nullptr && cand != antes) movidos->Anota(i, d.NodoActual, d.IndiceDe(d.NodoActual));
-  };
-  auto recorreBandas = [&] {
-    recorre(b);
-    bool sube = true, baja = true;
-    for (unsigned int k = 1; sube || baja; ++k) {
-      if (sube) {
-        if (b + k >= CantidadDivisiones) {
-          sube = false;
-        } else {
-          CDivisiones& d = Divisiones[b + k];
-          if (d.Min.y > circulo.y + circulo.Alcance())
-            sube = false;
-          else if (!(d.Max.y < circulo.y - circulo.Alcance()))
-            recorre(b + k);
-        }
-      }
-      if (baja) {
-        if (k > b) {
-          baja = false;
-        } else {
-          CDivisiones& d = Divisiones[b - k];
-          if (d.Max.y < circulo.y - circulo.Alcance())
-            baja = false;
-          else if (!(d.Min.y > circulo.y + circulo.Alcance()))
-            recorre(b - k);
-        }
-      }
-    }
-  };
-  recorreBandas();
+  CPuntoMdt* cand = indiceNodos_.Vecino(P, Q, CandidatoMarco(P, Q, circulo), circulo, saltaMarcados);
   // No node lay in the frame point's circle: it is P's next neighbour only
   // when no node lies beyond P -> Q at all. Otherwise the search starts
   // again from such a node, whose circle holds the neighbour.
   if (cand->Num() < 0 && Q.Num() >= 0 && infinito()) {
     ContornoAlDia();
-    if (CPuntoMdt* n = contorno_.ALaDerecha(P, Q); n != nullptr && circulo.Centro3P(P, Q, *n)) {
-      cand = n;
-      recorreBandas();
-    }
+    if (CPuntoMdt* n = contorno_.ALaDerecha(P, Q); n != nullptr && circulo.Centro3P(P, Q, *n))
+      cand = indiceNodos_.Vecino(P, Q, n, circulo, saltaMarcados);
   }
   return cand;
 }

@@ -1,14 +1,11 @@
 // What the latest neighbour searches of a linking found, so that a search
-// asked again is answered without walking the bands.
+// asked again is answered without searching.
 //
 // A search's answer depends only on the pivot, the previous neighbour, where
-// the frame points stand and the node set; the current node it leaves in a
-// band that gives the candidate is that band's best node for the circle the
-// search brought to it, whatever node the walk started from, and the other
-// bands keep theirs. The rings ask most searches more than once (a
-// midpoint's neighbour cycle, then its ring from the leftmost neighbour; a
-// third corner's check, then the pivot's next step), close together: a
-// small table of the latest ones answers them.
+// the frame points stand and the node set. The rings ask most searches more
+// than once (a midpoint's neighbour cycle, then its ring from the leftmost
+// neighbour; a third corner's check, then the pivot's next step), close
+// together: a small table of the latest ones answers them.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -28,26 +25,6 @@ class CVecinosRecientes {
     std::array<int, 6> marco;
     bool operator==(const CPregunta&) const = default;
   };
-  // The bands that gave a search's candidate, and the current node each was
-  // left at (the walks after find their nodes from there).
-  struct CMovidos {
-    static constexpr std::size_t kMax = 4;
-    struct CActual {
-      unsigned int banda;
-      CPuntoMdt* nodo;
-      int indice;  // its position in the band's arrays
-    };
-    std::array<CActual, kMax> lista{};
-    std::size_t cuantos = 0;
-    bool desborda = false;  // more than the list holds: the answer is not kept
-    void Anota(unsigned int banda, CPuntoMdt* nodo, int indice) {
-      if (cuantos < kMax)
-        lista[cuantos++] = {banda, nodo, indice};
-      else
-        desborda = true;
-    }
-  };
-
   CVecinosRecientes() = default;
   // A copy is another triangulation's: it remembers nothing.
   CVecinosRecientes(const CVecinosRecientes&) {}
@@ -59,20 +36,16 @@ class CVecinosRecientes {
   // The node set or the grid has changed: every answer is forgotten.
   void Olvida() { ++generacion_; }
 
-  // The answer kept for the question, with the current nodes it set; null
-  // when none is kept.
-  CPuntoMdt* Busca(const CPregunta& p, const CMovidos*& movidos) const {
+  // The answer kept for the question; null when none is kept.
+  CPuntoMdt* Busca(const CPregunta& p) const {
     if (respuestas_.empty()) return nullptr;
     const CRespuesta& r = respuestas_[Casilla(p.numP, p.numQ) % kRespuestas];
-    if (r.generacion != generacion_ || !(r.pregunta == p)) return nullptr;
-    movidos = &r.movidos;
-    return r.vecino;
+    return r.generacion == generacion_ && r.pregunta == p ? r.vecino : nullptr;
   }
   // Keeps an answer over whatever its slot held.
-  void Guarda(const CPregunta& p, CPuntoMdt* vecino, const CMovidos& movidos) {
-    if (movidos.desborda) return;
+  void Guarda(const CPregunta& p, CPuntoMdt* vecino) {
     if (respuestas_.empty()) respuestas_.resize(kRespuestas);
-    respuestas_[Casilla(p.numP, p.numQ) % kRespuestas] = {generacion_, p, vecino, movidos};
+    respuestas_[Casilla(p.numP, p.numQ) % kRespuestas] = {generacion_, p, vecino};
   }
 
  private:
@@ -81,7 +54,6 @@ class CVecinosRecientes {
     std::uint64_t generacion = 0;  // never the table's: empty
     CPregunta pregunta{};
     CPuntoMdt* vecino = nullptr;
-    CMovidos movidos;
   };
   static std::size_t Casilla(int numP, int numQ) {
     const std::uint64_t k = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(numP)) << 32) ^

@@ -1,7 +1,7 @@
-// The band search of the neighbour linking reads the bands' arrays and
-// answers a search asked again from the latest ones kept; walking the
-// chains' links instead must give the same node, leave the same current node
-// in every band and build the same model, also where many nodes tie.
+// The neighbour search of the linking: every answer is the node whose
+// circle through the pivot's edge holds no other node beyond the edge,
+// checked against every node with exact integers, also where many nodes
+// tie, after nodes are entered and when marked nodes are passed over.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,10 +111,9 @@ std::vector<Caso> Casos() {
 }
 
 // A triangulation whose build can be stopped after the linking, so that
-// every neighbour search can be asked again by both walks.
+// every neighbour search can be asked again.
 struct Sonda : prueba::ModeloAbierto {
   explicit Sonda(bool rupturas) : ModeloAbierto(rupturas) {}
-  using CTriangulacion::RecorridoEnCadena;
 
   // Loads and links as a build does; the bands stay.
   int Enlaza(const Caso& c) {
@@ -136,15 +135,7 @@ struct Sonda : prueba::ModeloAbierto {
   void Ficticios(const CCoor3D<int>& p) { HallarFicticios(p); }
   CPuntoMdt* Vecino(const CCoor3D<int>& p, const CCoor3D<int>& q) { return HallarVecino(p, q, false); }
   bool Entra(CCoor3D<int>& c, CPuntoMdt*& n) { return Inserta(c, n); }
-
-  std::vector<CPuntoMdt*> Actuales() const {
-    std::vector<CPuntoMdt*> v;
-    for (unsigned int i = 0; i < CantidadDivisiones; ++i) v.push_back(Divisiones[i].NodoActual);
-    return v;
-  }
-  void Actuales(const std::vector<CPuntoMdt*>& v) {
-    for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].NodoActual = v[i];
-  }
+  const std::vector<CPuntoMdt*>& Todos() const { return Nodos; }
 
   // f(n, q) for every node n, with its frame points placed, and every real
   // node q of its ring: each search the linking asked.
@@ -158,62 +149,83 @@ struct Sonda : prueba::ModeloAbierto {
     }
   }
 
-  // Every search by the chain walk, by the arrays and, asked twice more, as
-  // the linking asks it (the first time from the answers the linking kept or
-  // by the arrays, the second from the latest searches kept), each from the
-  // same current nodes. The arrays' own walk skips marked nodes, so that no
-  // kept answer stands in for it (none is marked here). Returns the number
-  // of searches that differ in the node found or in the current nodes left
-  // behind.
-  int Compara() {
-    int distintos = 0;
-    CadaBusqueda([&](CPuntoMdt* n, CPuntoMdt* q) {
-      const std::vector<CPuntoMdt*> antes = Actuales();
-      RecorridoEnCadena(true);
-      CPuntoMdt* porCadena = HallarVecino(*n, *q, false);
-      const std::vector<CPuntoMdt*> trasCadena = Actuales();
-      RecorridoEnCadena(false);
-      for (const bool saltaMarcados : {true, false, false}) {
-        Actuales(antes);
-        CPuntoMdt* porIndice = HallarVecino(*n, *q, saltaMarcados);
-        if (porCadena != porIndice || trasCadena != Actuales()) ++distintos;
-      }
-    });
-    return distintos;
+  // What is wrong with the answer r of the search around p from the real
+  // node q, found over every node not passed over: a node answer must lie
+  // strictly right of p -> q with no such node strictly inside the circle
+  // through p, q and it; a frame point answer, with no node right of p -> q
+  // (when nodes are passed over, none inside its circle).
+  std::string Falla(const CPuntoMdt& p, const CPuntoMdt& q, const CPuntoMdt& r, bool saltaMarcados) const {
+    auto derecha = [&](const CPuntoMdt& n) { return Giro(p, q, n) < 0; };
+    auto cuenta = [&](const CPuntoMdt& n) {
+      return n.Num() != p.Num() && n.Num() != q.Num() && !(saltaMarcados && n.z == -999999) && derecha(n);
+    };
+    const std::string donde = "around " + std::to_string(p.Num()) + " from " + std::to_string(q.Num()) + ": ";
+    if (r.Num() < 0 && !saltaMarcados) {
+      for (const CPuntoMdt* n : Nodos)
+        if (cuenta(*n)) return donde + "a frame point, with node " + std::to_string(n->Num()) + " right of the edge";
+      return "";
+    }
+    if (!derecha(r)) return donde + std::to_string(r.Num()) + " is not right of the edge";
+    if (saltaMarcados && r.z == -999999) return donde + std::to_string(r.Num()) + " is marked";
+    for (const CPuntoMdt* n : Nodos)
+      if (n != &r && cuenta(*n) && DentroDelCirculo(p.x, p.y, q.x, q.y, r.x, r.y, n->x, n->y) > 0)
+        return donde + std::to_string(n->Num()) + " lies inside the circle through " + std::to_string(r.Num());
+    return "";
   }
 
-  // Every search by each walk from the current nodes placed at each band's
-  // first node, at its last and at random, against the one found from where
-  // the linking left them. Kept answers rely on it. Returns the number that
-  // differ.
-  int DesdeOtrosActuales() {
-    std::mt19937 g(7);
-    int distintos = 0;
+  // Every search the linking asked, asked again and checked; the first
+  // fault found and the number of searches.
+  std::pair<std::string, int> Comprueba(bool saltaMarcados) {
+    std::string falla;
+    int busquedas = 0;
     CadaBusqueda([&](CPuntoMdt* n, CPuntoMdt* q) {
-      const std::vector<CPuntoMdt*> antes = Actuales();
-      RecorridoEnCadena(true);
-      CPuntoMdt* esperado = HallarVecino(*n, *q, false);
-      for (int vez = 0; vez < 4; ++vez) {
-        for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
-          const std::vector<CPuntoMdt*>& en = Divisiones[i].NodosEnCadena();
-          if (en.empty()) continue;
-          const std::size_t azar = std::uniform_int_distribution<std::size_t>(0, en.size() - 1)(g);
-          Divisiones[i].NodoActual = en[vez == 0 ? 0 : vez == 1 ? en.size() - 1 : azar];
-        }
-        // Both walks; a search that skips marked nodes is never kept (none is marked here).
-        RecorridoEnCadena(vez % 2 == 0);
-        if (HallarVecino(*n, *q, true) != esperado) ++distintos;
-      }
-      RecorridoEnCadena(false);
-      Actuales(antes);
+      ++busquedas;
+      if (falla.empty()) falla = Falla(*n, *q, *HallarVecino(*n, *q, saltaMarcados), saltaMarcados);
     });
-    return distintos;
+    return {falla, busquedas};
   }
 };
 
+}  // namespace
+
+TEST(TriangulacionBusquedaVecino, EveryAnswerHasAnEmptyCircle) {
+  for (const Caso& c : Casos()) {
+    Sonda s(!c.lineas.empty());
+    ASSERT_EQ(s.Enlaza(c), kMdtOk) << c.nombre;
+    const auto [falla, busquedas] = s.Comprueba(false);
+    EXPECT_EQ(falla, "") << c.nombre;
+    EXPECT_GT(busquedas, 2 * static_cast<int>(c.puntos.size())) << c.nombre;
+  }
+}
+
+// Nodes entered after the tree was built, many in one place (its cells
+// split), and nodes marked to be passed over: the answers stay right.
+TEST(TriangulacionBusquedaVecino, AnswersAfterNodesAreEnteredAndMarked) {
+  for (const Caso& c : Casos()) {
+    Sonda s(!c.lineas.empty());
+    ASSERT_EQ(s.Enlaza(c), kMdtOk) << c.nombre;
+    ASSERT_EQ(s.Comprueba(false).first, "") << c.nombre;
+    std::mt19937 g(11);
+    const CPuntoMdt& a = *s.NodoDe(1);
+    for (int i = 0; i < 60; ++i) {
+      const CPuntoMdt& b = *s.NodoDe(1 + static_cast<int>(g() % 20));
+      // Between two nodes, crowded near the first.
+      const int t = static_cast<int>(g() % 50);
+      CCoor3D<int> m(a.x + (b.x - a.x) * t / 100 + static_cast<int>(g() % 7) - 3,
+                     a.y + (b.y - a.y) * t / 100 + static_cast<int>(g() % 7) - 3, 50);
+      CPuntoMdt* nuevo = nullptr;
+      s.Entra(m, nuevo);
+    }
+    EXPECT_EQ(s.Comprueba(false).first, "") << c.nombre;
+    for (CPuntoMdt* n : s.Todos())
+      if (n->Num() % 3 == 0) n->z = -999999;
+    EXPECT_EQ(s.Comprueba(true).first, "") << c.nombre << ", marked";
+  }
+}
+
 // After a search is answered, a node entered inside its circle is the new
-// answer: a kept answer does not outlive a change of the node set.
-TEST(TriangulacionBusquedaEnBanda, AnswerAfterANodeIsEntered) {
+// answer.
+TEST(TriangulacionBusquedaVecino, AnswerAfterANodeIsEntered) {
   const Caso c{"grid", Rejilla(14, 11, 740, 930), {}};
   Sonda s(false);
   ASSERT_EQ(s.Enlaza(c), kMdtOk);
@@ -235,39 +247,6 @@ TEST(TriangulacionBusquedaEnBanda, AnswerAfterANodeIsEntered) {
     ++probadas;
   }
   EXPECT_GT(probadas, 0);
-}
-
-std::string Modelo(const Caso& c, bool enCadena) {
-  Sonda s(!c.lineas.empty());
-  s.RecorridoEnCadena(enCadena);
-  EXPECT_EQ(s.Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
-  return prueba::Bytes([&](CFile* f) { EXPECT_EQ(s.Write(f), kMdtOk); });
-}
-
-}  // namespace
-
-TEST(TriangulacionBusquedaEnBanda, ArraysFindTheNodeTheChainWalkFinds) {
-  for (const Caso& c : Casos()) {
-    Sonda s(!c.lineas.empty());
-    ASSERT_EQ(s.Enlaza(c), kMdtOk) << c.nombre;
-    EXPECT_EQ(s.Compara(), 0) << c.nombre;
-  }
-}
-
-TEST(TriangulacionBusquedaEnBanda, TheNodeFoundDoesNotDependOnTheCurrentNodes) {
-  for (const Caso& c : Casos()) {
-    Sonda s(!c.lineas.empty());
-    ASSERT_EQ(s.Enlaza(c), kMdtOk) << c.nombre;
-    EXPECT_EQ(s.DesdeOtrosActuales(), 0) << c.nombre;
-  }
-}
-
-TEST(TriangulacionBusquedaEnBanda, BothWalksBuildTheSameModelFile) {
-  for (const Caso& c : Casos()) {
-    const std::string porCadena = Modelo(c, true), porIndice = Modelo(c, false);
-    EXPECT_GT(porCadena.size(), 100u) << c.nombre;
-    EXPECT_TRUE(porCadena == porIndice) << c.nombre;
-  }
 }
 
 // The frame point a search around p starts at, by the quarter of the
@@ -295,7 +274,7 @@ TEST(TriangulacionMarco, FirstFramePointByDirection) {
 
 // A band's arrays hold its chain, in chain order, through insertions before
 // and after they are first read, removals and a band emptied and refilled.
-TEST(TriangulacionBusquedaEnBanda, ArraysFollowTheChain) {
+TEST(TriangulacionBandas, ArraysFollowTheChain) {
   CListaPuntosX banda;
   auto cadena = [&] {
     std::vector<CPuntoMdt*> v;
