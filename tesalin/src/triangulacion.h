@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "centro.h"
@@ -50,7 +52,8 @@ inline constexpr int kMdtSinTriangulacion = 15066;
 // coordinate range.
 inline constexpr int kMdtMarcoFueraDeRango = 15068;
 // The model was built, without some break segments that could not become
-// edges of it: each is reported by a message and listed by
+// edges of it (each crosses another break segment once the crossings are
+// cut and rounded): each is reported by a message and listed by
 // TramosNoConservados.
 inline constexpr int kMdtRupturaSinLados = 15069;
 // More break-line codes than a triangle side can index.
@@ -293,6 +296,23 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   void CruceADistintaAltura(const CCoor3D<int>& n, int z) const;
   // Drops the break segment a-b, counts it and reports it by a message.
   void RupturaSinLados(CPuntoMdt& a, CPuntoMdt& b);
+  // The links of a-b move onto a-M and M-b, with their codes.
+  void MueveRupturas(CPuntoMdt* a, CPuntoMdt* b, CPuntoMdt* M);
+
+  // ---- break segments made edges by flips -----------------------------------------
+  using AristaMdt = std::pair<CPuntoMdt*, CPuntoMdt*>;
+  // Once the linking has ended: every break segment that is no edge of the
+  // rings becomes one by flips of the edges it crosses; one that crosses
+  // another break segment is dropped and reported.
+  void ConservaPorVolteo();
+  // a-b made an edge, or dropped and reported; the edges the flips made
+  // are appended to nuevas.
+  void SostienePorVolteo(CPuntoMdt* a, CPuntoMdt* b, std::vector<AristaMdt>& nuevas);
+  // False when a-b crosses a break edge or the rings do not show its way.
+  bool InsertaPorVolteo(CPuntoMdt* a, CPuntoMdt* b, std::vector<AristaMdt>& nuevas);
+  // The edges made by flips, and those the flips reach, flipped towards
+  // empty circles; break edges stay.
+  void AristasVacias(std::vector<AristaMdt> nuevas);
 
   // ---- generation -----------------------------------------------------------------
   int GenerarMDT(int = 0, const CDibujo<int>* = nullptr);
@@ -327,6 +347,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // pass, and the break segments dropped and reported in the build.
   std::unordered_map<std::uint64_t, int> PartidosPorPar;
   int RupturasSinLados = 0;
+  // Node pairs (keyed as above) whose segment the splits gave up on: the
+  // linking leaves them to the flips.
+  std::unordered_set<std::uint64_t> ParaVoltear;
   bool CotaFija(const CPuntoMdt& n) const {
     return n.Num() > 0 && static_cast<std::size_t>(n.Num()) < CotasFijas.size() && CotasFijas[n.Num()] != 0;
   }

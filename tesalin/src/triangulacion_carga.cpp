@@ -41,6 +41,7 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
   RegistroPorMitad.clear();
   OtrasLineas.clear();
   CotasFijas.clear();
+  ParaVoltear.clear();
   RupturasSinLados = 0;
   tramosNoConservados_.clear();
   int r = Rellena(dibujo, otros, vacia);
@@ -52,6 +53,7 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
   if (r == kMdtOk) r = EnlazaLista(nullptr, 0, tolerancia);
   if (r == kMdtOk && conRupturas) {
     r = EnlazaLista(nullptr, 0, tolerancia);
+    if (r == kMdtOk) ConservaPorVolteo();
     PuntosMitad.clear();
     RegistroPorMitad.clear();
     OtrasLineas.clear();

@@ -158,12 +158,20 @@ int CTriangulacion::Inserta(const CPunto<int>& p) {
   // The frame points stand outside the extents, which must hold the point.
   Maximas.Nuevo(c);
   // A reopened model has no ring yet: it is linked as a whole.
-  for (const CPuntoMdt* e : Nodos)
-    if (e != n && !e->ConLista()) return EnlazaLista(nullptr, static_cast<int>(CantidadNodos), 0.1);
-  const int cuenta = static_cast<int>(CantidadNodos);
-  CPuntoMdt* inicio = nullptr;
-  const int desligados = BorraListaDePuntosVecinos(n, &inicio, {});
-  return EnlazaLista(inicio, cuenta - desligados, 0.1);
+  bool reabierto = false;
+  for (const CPuntoMdt* e : Nodos) reabierto = reabierto || (e != n && !e->ConLista());
+  int r = kMdtOk;
+  if (reabierto) {
+    r = EnlazaLista(nullptr, static_cast<int>(CantidadNodos), 0.1);
+  } else {
+    const int cuenta = static_cast<int>(CantidadNodos);
+    CPuntoMdt* inicio = nullptr;
+    const int desligados = BorraListaDePuntosVecinos(n, &inicio, {});
+    r = EnlazaLista(inicio, cuenta - desligados, 0.1);
+  }
+  // Break segments the splits left are made edges by flips, as in a build.
+  if (r == kMdtOk) ConservaPorVolteo();
+  return r;
 }
 
 // ---- diagnostics --------------------------------------------------------------------------

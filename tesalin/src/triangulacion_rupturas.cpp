@@ -1,6 +1,7 @@
 // Break lines: cut at their crossings, entered as nodes with break links,
 // and kept as edges of the triangulation by splitting the segments the
-// linking does not produce.
+// linking does not produce; those splitting cannot make edges are left to
+// the flips (triangulacion_volteos.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "geometria_interna.h"
 #include "mensajes.h"
+#include "predicados.h"
 #include "triangulacion.h"
 
 namespace Nodera {
@@ -64,6 +66,16 @@ double DistanciaARecta(const CCoor3D<int>& p, const CCoor3D<int>& a, const CCoor
   const double largo = std::sqrt(dx * dx + dy * dy);
   if (largo <= kEpsilon) return Distancia(p, a);
   return std::fabs(dx * (static_cast<double>(a.y) - p.y) - (static_cast<double>(a.x) - p.x) * dy) / largo;
+}
+
+// Plan distance from p to the segment a-b: to its line where p's foot lies
+// between the ends, else to the nearer end.
+double DistanciaASegmento(const CCoor3D<int>& p, const CCoor3D<int>& a, const CCoor3D<int>& b) {
+  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  const double t = (static_cast<double>(p.x) - a.x) * dx + (static_cast<double>(p.y) - a.y) * dy;
+  if (t <= 0) return Distancia(p, a);
+  if (t >= dx * dx + dy * dy) return Distancia(p, b);
+  return DistanciaARecta(p, a, b);
 }
 
 // A digitised segment by its two end nodes.
@@ -203,12 +215,14 @@ struct PasoDeCruce {
 // four around where each two of them cross (or around the foot on the only
 // one), nearest to that place first, the first within rounding of all of
 // them, else the one whose farthest segment is nearest, when nearer than
-// the present place. False when there is none.
+// the present place. Distances are to the segments, not to their lines:
+// nearly parallel segments that touch cross, as lines, far beyond their
+// ends. False when there is none.
 bool LugarDeCruce(const CCoor3D<int>& actual, const std::vector<std::pair<const CPunto<int>*, const CPunto<int>*>>& rectas,
                   CCoor3D<int>& punto) {
   auto peor = [&](const CCoor3D<int>& e) {
     double d = 0;
-    for (const auto& [a, b] : rectas) d = std::max(d, DistanciaARecta(e, *a, *b));
+    for (const auto& [a, b] : rectas) d = std::max(d, DistanciaASegmento(e, *a, *b));
     return d;
   };
   double mejor = peor(actual);
@@ -285,7 +299,7 @@ void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const std::vect
     }
     const CPunto<int> actual = lineas[pasos[g].linea]->Punto(pasos[g].vertice);
     bool lejos = false;
-    for (const auto& [a, b] : rectas) lejos = lejos || DistanciaARecta(actual, *a, *b) > kMedioDiagonal;
+    for (const auto& [a, b] : rectas) lejos = lejos || DistanciaASegmento(actual, *a, *b) > kMedioDiagonal;
     CCoor3D<int> punto;
     if (lejos && enVertice.count(pasos[g].lugar) == 0 && LugarDeCruce(actual, rectas, punto))
       for (std::size_t k = g; k < fin; ++k) {
@@ -403,6 +417,23 @@ CPunto<int> PuntoDeParticion(const CPuntoMdt& a, const CPuntoMdt& b, const CPunt
   return &a == &p && &b == &q ? c : SobreLaRecta(c, p, q);
 }
 
+// Squared plan distance, exact.
+unsigned __int128 Distancia2(const CCoor3D<int>& a, const CCoor3D<int>& b) {
+  const __int128 dx = static_cast<__int128>(b.x) - a.x, dy = static_cast<__int128>(b.y) - a.y;
+  return static_cast<unsigned __int128>(dx * dx + dy * dy);
+}
+
+// n lies less than 1 unit from the line through p and q (from p when they
+// coincide), exactly: the cross product below the length. A cross product
+// of 2^64 or more is beyond every length of 32-bit coordinates.
+bool AMenosDeUnaUnidad(const CCoor3D<int>& n, const CCoor3D<int>& p, const CCoor3D<int>& q) {
+  if (MismoPlano(p, q)) return Distancia2(n, p) < 1;
+  const __int128 g = Cruz(p, q, n);
+  const unsigned __int128 m = static_cast<unsigned __int128>(g < 0 ? -g : g);
+  if (m >> 64 != 0) return false;
+  return m * m < Distancia2(p, q);
+}
+
 // The first node of the band other than a and b, inside the circle centred
 // on c through a, that lies between a and b (seeing them at more than
 // 0.9 pi), within 1 unit of the line of the digitised segment p-q and within
@@ -414,12 +445,9 @@ CPuntoMdt* PuntoMitadEnDivision(const CListaPuntosX& banda, const CCoor3D<int>& 
   if (banda.NodoActual == nullptr) return nullptr;
   const double r = Distancia(a, c);
   auto califica = [&](const CPuntoMdt& n) {
-    const double dx = static_cast<double>(n.x) - c.x, dy = static_cast<double>(n.y) - c.y;
-    if (SignoCuadrado(dx * dx + dy * dy - r * r, r) >= 0) return false;
+    if (Distancia2(n, c) >= Distancia2(a, c)) return false;
     if (MismoPlano(n, p) || MismoPlano(n, q)) return false;
-    const double pn = Distancia(p, n);
-    const double d = MismoPlano(p, q) ? pn : pn * std::fabs(std::sin(geo::AnguloEntre(Rumbo(p, n), Rumbo(p, q))));
-    if (!(d < 1.0)) return false;
+    if (!AMenosDeUnaUnidad(n, p, q)) return false;
     if (geo::AnguloEntre(Rumbo(n, a), Rumbo(n, b)) <= 2.827433388230814) return false;
     return otras.empty() || CercaDeTodas(n, otras, alcance);
   };
@@ -703,7 +731,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     todas.push_back({Nodo(NumeroMenor(lineaAB)), Nodo(NumeroMayor(lineaAB))});
     CCoor3D<int> punto;
     if (!EntreLineas(medio, todas, AlcanceOtrasLineas, *a, *b, punto)) {
-      RupturaSinLados(*a, *b);
+      ParaVoltear.insert(ClavePar(a->Num(), b->Num()));
       return 0;
     }
     punto.z = ZEnSegmento(*todas.back().first, *todas.back().second, punto);
@@ -746,7 +774,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     } else if (n != a && n != b) {
       M = n;
     } else if ((M = EsquinaDeDiagonal(*a, *b)) == nullptr) {
-      RupturaSinLados(*a, *b);
+      ParaVoltear.insert(ClavePar(a->Num(), b->Num()));
       return 0;
     }
   }
@@ -851,14 +879,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   // 7. The links of a-b move onto a-M and M-b. A link M already holds
   // (InsertaRuptura refuses it) makes that half a break segment already:
   // it stays, and the re-pointed copy is dropped as a duplicate.
-  std::vector<int> codigos;
-  a->DameRupturas(b->Num(), codigos);
-  for (int cod : codigos) {
-    M->InsertaRuptura(b->Num(), cod);
-    M->InsertaRuptura(a->Num(), cod);
-  }
-  a->CambiaRuptura(b->Num(), M->Num());
-  b->CambiaRuptura(a->Num(), M->Num());
+  MueveRupturas(a, b, M);
 
   // 8. The split is remembered for the halves, at a guard point too: each
   // half is split again against the digitised segment.
@@ -930,14 +951,16 @@ CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
   bool partido = false;
   for (unsigned int i = 0; i < n->CantidadRuptura();) {
     CPuntoMdt* T = Nodo(n->PuntoRuptura(i));
-    if (T == nullptr || n->CompruebaRuptura(T->Num())) {
+    if (T == nullptr || n->CompruebaRuptura(T->Num()) || ParaVoltear.count(ClavePar(n->Num(), T->Num())) != 0) {
       ++i;
       continue;
     }
     // A split only shortens links, so a pair split again and again is a
-    // segment that cannot become edges: it is reported and dropped.
+    // segment that splits cannot make edges: flips will, once the linking
+    // has ended.
     if (++PartidosPorPar[ClavePar(n->Num(), T->Num())] > MaxPartidosPorPar) {
-      RupturaSinLados(*n, *T);
+      ParaVoltear.insert(ClavePar(n->Num(), T->Num()));
+      ++i;
       continue;
     }
     std::vector<CPuntoMdt*> partidos;

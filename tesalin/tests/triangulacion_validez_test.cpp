@@ -293,13 +293,12 @@ struct ModeloAjustado : prueba::ModeloAbierto {
 
 }  // namespace
 
-// A break segment that cannot be kept is dropped: a node pair split more
+// A break segment that splits cannot make an edge (a node pair split more
 // often than the bound allows, or a half shared by lines with no point for
-// its split within reach of them all. The model is built all the same, with
-// status 15069, a message naming each segment dropped and the same texts
-// listed by the model. Within the bound, which counts the splits of each
-// pair, and reach every segment is held.
-TEST(TriangulacionValidez, BreakSegmentsThatCannotBeKeptAreReported) {
+// its split within reach of them all) is made one by flips once the
+// linking has ended: every case holds every segment, with status 1 and no
+// segment named.
+TEST(TriangulacionValidez, BreakSegmentsThatSplitsCannotKeepAreHeldByFlips) {
   // The spot height above the line puts it inside the hull, where it
   // becomes edges only by splits (on the hull it is an edge as it stands).
   const std::vector<Pt> fila = {{88918, 97894, 100000}, {88900, 97894, 100000}, {88882, 97894, 100000},
@@ -322,12 +321,10 @@ TEST(TriangulacionValidez, BreakSegmentsThatCannotBeKeptAreReported) {
     int estado;
     std::vector<std::string> mensajes;
   } casos[] = {
-      {"no split allowed", fila, porLaFila, 0, porDefecto, kMdtRupturaSinLados,
-       {tramo + "(710.060, 985.510) - (889.360, 978.940)"}},
+      {"no split allowed", fila, porLaFila, 0, porDefecto, kMdtOk, {}},
       {"one split of each pair", fila, porLaFila, 1, porDefecto, kMdtOk, {}},
       {"the bound", fila, porLaFila, 8, porDefecto, kMdtOk, {}},
-      {"shared halves held on every line exactly", {}, deLejos, 8, 0.0, kMdtRupturaSinLados,
-       {tramo + "(319.940, 967.650) - (325.640, 967.400)", tramo + "(306.410, 968.280) - (309.210, 968.150)"}},
+      {"shared halves held on every line exactly", {}, deLejos, 8, 0.0, kMdtOk, {}},
       {"shared halves held within reach", {}, deLejos, 8, porDefecto, kMdtOk, {}},
   };
   for (const auto& c : casos) {
@@ -357,24 +354,80 @@ TEST(TriangulacionValidez, BreakSegmentsThatCannotBeKeptAreReported) {
 }
 
 // Short break segments that cross nothing, which splitting could not make
-// edges, once refused the whole sheet: the model is built, every segment
-// either held or named.
-TEST(TriangulacionValidez, SegmentsNotHeldLeaveTheModelBuilt) {
+// edges, once refused the whole sheet and then were left out of the model:
+// every one is held, at the origin and where a job lies alike.
+TEST(TriangulacionValidez, SegmentsThatCrossNothingAreHeld) {
   const std::vector<Pt> puntos = {{12320, 241, 6372}, {11200, 216, 121977}};
   const Lineas lineas = {{{13160, 260, 240756}, {10290, 198, 256503}}, {{6720, 141, 89195}, {55300, 2942, 104332}},
                          {{52010, 2614, 44383}, {7140, 147, 22669}},   {{9240, 179, 397987}, {12880, 254, 84516}},
                          {{60060, 3453, 37237}, {2240, 104, 23418}},   {{13090, 259, 207130}, {7980, 159, 237412}},
                          {{9800, 189, 379962}, {12880, 254, 84516}}};
-  const int r = testsupport::run_in_child([&] {
-    prueba::ModeloAbierto m(true);
-    const int estado = m.Construye(puntos, lineas);
-    const bool todas = estado == kMdtOk;
-    if (!todas && estado != kMdtRupturaSinLados) return 2;
-    const std::string d = prueba::Defectos(m, puntos, lineas, todas);
-    if (!d.empty()) std::fprintf(stderr, "%s\n", d.c_str());
-    return d.empty() && static_cast<std::size_t>(m.RupturasNoConservadas()) == m.TramosNoConservados().size() ? 0 : 1;
-  });
-  EXPECT_EQ(r, 0);
+  EXPECT_EQ(ConstruyeYMueve(puntos, lineas, puntos, 430000000, 580000000), kMdtOk);
+}
+
+// Nearly parallel break lines whose ends come within a unit of each other
+// touch without crossing: their lines cross far beyond the ends, where the
+// crossing was once moved, taking two chains 1,010 and 522 units off their
+// segments. Each line is held along its course, near y = 1e9 and at the
+// origin alike.
+TEST(TriangulacionValidez, BreakLinesThatTouchStayOnTheirCourse) {
+  const std::vector<Pt> puntos = {{122, 999985116, 183315}, {123, 999984871, 61730}};
+  const Lineas lineas = {{{90, 999991900, 105580}, {50, 999997500, 90120}},
+                         {{128, 999983616, 50363}, {19, 999999639, 312746}},
+                         {{99, 999990199, 104499}, {46, 999997884, 187926}},
+                         {{22, 999999516, 102943}, {84, 999992944, 99123}},
+                         {{2, 999999996, 285190}, {82, 999993276, 348808}},
+                         {{93, 999991351, 144476}, {121, 999985359, 279871}},
+                         {{123, 999984871, 61730}, {69, 999995239, 327406}},
+                         {{6, 999999964, 46623}, {119, 999985839, 207935}},
+                         {{65, 999995775, 17690}, {120, 999985600, 348136}},
+                         {{113, 999987231, 384485}, {8, 999999936, 238540}},
+                         {{22, 999999516, 102943}, {106, 999988764, 266017}}};
+  EXPECT_EQ(ConstruyeYMueve(puntos, lineas, puntos, 0, -999980000), kMdtOk);
+}
+
+namespace {
+
+// A linked model given break links by hand, which no crossing search has
+// cut: the flips make the first of two crossing segments an edge and drop
+// the second.
+struct ModeloConEnlaces : prueba::ModeloAbierto {
+  ModeloConEnlaces() : prueba::ModeloAbierto(true) {}
+  CPuntoMdt* En(const Pt& p) const { return Busca(CCoor3D<int>(p.x, p.y, 0)); }
+  // Status of the linking; the segments are linked in the order given.
+  int Enlaza(const std::vector<Pt>& puntos, const std::vector<std::pair<Pt, Pt>>& tramos) {
+    Nodera::CDibujo<int> d(&semilla);
+    prueba::AnadePuntos(d, puntos);
+    int r = Rellena(d, nullptr, true);
+    if (r == kMdtOk) r = EnlazaLista(nullptr, 0, 0.1);
+    if (r != kMdtOk) return r;
+    for (const auto& [a, b] : tramos) {
+      En(a)->InsertaRuptura(En(b)->Num(), 0);
+      En(b)->InsertaRuptura(En(a)->Num(), 0);
+    }
+    ConservaPorVolteo();
+    return GenerarMDT(0, nullptr);
+  }
+};
+
+}  // namespace
+
+// Only a segment that crosses another break segment cannot be held: the
+// first of two crossing segments becomes an edge by flips, the second is
+// dropped and named, and the model is otherwise Delaunay.
+TEST(TriangulacionValidez, ABreakSegmentCrossingAnotherIsDroppedAndNamed) {
+  // A grid of 5 by 5, every other row shifted: both segments cross several
+  // edges, and each other between nodes.
+  std::vector<Pt> puntos;
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) puntos.push_back({1000 * i + (j % 2) * 300, 1000 * j, 100000 + 10 * i + j});
+  const Pt a{0, 0}, b{4300, 3000}, c{0, 4000}, d{4300, 1000};
+  const std::string tramo = "Tramo de línea de ruptura que no se puede conservar en el MDT: ";
+  ModeloConEnlaces m;
+  ASSERT_EQ(m.Enlaza(puntos, {{a, b}, {c, d}}), kMdtOk);
+  EXPECT_EQ(m.RupturasNoConservadas(), 1);
+  EXPECT_EQ(m.TramosNoConservados(), std::vector<std::string>{tramo + "(0.000, 40.000) - (43.000, 10.000)"});
+  EXPECT_EQ(prueba::Defectos(m, puntos, {{a, b}}), "");
 }
 
 // Frame points stay within 32 bits: a span of a thousand million units gets
@@ -841,6 +894,21 @@ constexpr int kDivisorDeCasos = 4;
 constexpr int kDivisorDeCasos = 1;
 #endif
 
+// The case of a family the generator gives next: the status of its build
+// and of the build moved (ConstruyeYMueve), and the status it should give.
+int CasoDeFamilia(const Familia& f, std::mt19937& g, int& esperado) {
+  const std::vector<Pt> dados = f.puntos(g);
+  const std::vector<Pt> puntos = SinRepetidos(dados);
+  const Lineas lineas = f.lineas(g, puntos);
+  // Moved as far as to a job's coordinates, or, for a span too large for
+  // that, to the origin.
+  const Caja caja = CajaDe(puntos);
+  const bool cabe = caja.x1 < 1000000000 - 430000000 && caja.y1 < 1000000000 - 580000000;
+  const int dx = cabe ? 430000000 : -(caja.x0 / 2 + caja.x1 / 2), dy = cabe ? 580000000 : -(caja.y0 / 2 + caja.y1 / 2);
+  esperado = Esperado(puntos, lineas);
+  return ConstruyeYMueve(f.repetidos ? dados : puntos, lineas, puntos, dx, dy);
+}
+
 // A few hundred generated inputs per family, each build in a child with a
 // time limit: every one gives a valid model, or the status that says its
 // points all lie on one line, and the input moved by a whole offset gives
@@ -851,16 +919,9 @@ void CompruebaFamilias(const std::vector<Familia>& familias) {
     const int casos = f.casos / kDivisorDeCasos;
     for (int k = 0; k < casos; ++k) {
       std::mt19937 g(static_cast<unsigned>(1000 * k + 17));
-      const std::vector<Pt> dados = f.puntos(g);
-      const std::vector<Pt> puntos = SinRepetidos(dados);
-      const Lineas lineas = f.lineas(g, puntos);
-      // Moved as far as to a job's coordinates, or, for a span too large
-      // for that, to the origin.
-      const Caja caja = CajaDe(puntos);
-      const bool cabe = caja.x1 < 1000000000 - 430000000 && caja.y1 < 1000000000 - 580000000;
-      const int dx = cabe ? 430000000 : -(caja.x0 / 2 + caja.x1 / 2), dy = cabe ? 580000000 : -(caja.y0 / 2 + caja.y1 / 2);
-      const int r = ConstruyeYMueve(f.repetidos ? dados : puntos, lineas, puntos, dx, dy);
-      if (r != Esperado(puntos, lineas)) {
+      int esperado = 0;
+      const int r = CasoDeFamilia(f, g, esperado);
+      if (r != esperado) {
         ++fallos;
         ADD_FAILURE() << f.nombre << ", case " << k << ": " << r;
       }
@@ -915,4 +976,22 @@ TEST(TriangulacionValidez, GeneratedSpansAndClustersGiveValidModels) {
       {"clusters far apart, break lines between them", RacimosLejanos, EntrePuntos, false, 100},
       {"tiny spans, break lines through spot heights", Diminutos, EntrePuntos, false, 100},
   });
+}
+
+// Generated cases that once failed, beyond the seeds of the families above:
+// crossings of nearly parallel segments that touch were moved to where
+// their lines cross, far beyond the segments' ends.
+TEST(TriangulacionValidez, GeneratedCasesThatOnceFailed) {
+  const struct {
+    Familia familia;
+    unsigned semilla;
+  } casos[] = {
+      {{"random, many crossing break lines", Aleatorios, MuchasQueSeCortan}, 78107},
+      {{"row, lines from afar", Fila, HaciaLaFilaDe}, 195107},
+  };
+  for (const auto& c : casos) {
+    std::mt19937 g(c.semilla);
+    int esperado = 0;
+    EXPECT_EQ(CasoDeFamilia(c.familia, g, esperado), esperado) << c.familia.nombre << ", seed " << c.semilla;
+  }
 }
