@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "vexo/es_descriptor.h"
 #include "vfs/paths.h"
@@ -74,10 +75,10 @@ bool carga(mdt::Model&& leido) {
   leido.triangles = {};
   modelo.ordenado = en_orden_de_busqueda(modelo);
   if (!modelo.ordenado) return true;
-  std::vector<geored::Caja> cajas;
+  std::vector<geored::CIndiceExtensiones::Extension> cajas;
   cajas.reserve(modelo.triangulos.size());
   for (const TrianguloMdt& r : modelo.triangulos) cajas.push_back({r.ext.min_x, r.ext.min_y, r.ext.max_x, r.ext.max_y});
-  modelo.indice.Construye(cajas);
+  modelo.indice.ConstruyeTomando(std::move(cajas));
   return true;
 }
 

@@ -3,6 +3,11 @@
 // search through it returns what a scan of every rectangle in order returns.
 // Shared by the polygon search of topology files and the triangle search of
 // terrain models.
+//
+// The grid has levels: the finest has about one cell per rectangle, and each
+// further level cells twice as wide and high. A rectangle is listed on the
+// finest level where it spans few cells, so a wide rectangle costs a query
+// only where it lies, and a query reads one cell a level.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -14,9 +19,18 @@ namespace geored {
 
 class CIndiceExtensiones {
  public:
+  // A rectangle in the plane of the searched points (32-bit coordinates).
+  struct Extension {
+    int32_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    bool contiene(int32_t x, int32_t y) const { return x >= xmin && x <= xmax && y >= ymin && y <= ymax; }
+  };
+
   // Replaces the index by one over `extensiones` (index i = rectangle i).
-  // Rectangles with xmin > xmax or ymin > ymax hold no point and are left out.
+  // Rectangles with xmin > xmax or ymin > ymax hold no point and are left out,
+  // as are those wholly outside the 32-bit plane.
   void Construye(std::span<const Caja> extensiones);
+  // The same, taking the rectangles over (no copy of them is made).
+  void ConstruyeTomando(std::vector<Extension>&& extensiones);
   void Libera();
 
   // Calls visita(i) for each rectangle i whose extents hold (x, y), in
@@ -25,27 +39,42 @@ class CIndiceExtensiones {
   int Busca(int32_t x, int32_t y, Visita&& visita) const;
 
  private:
-  std::span<const int> Celda(int32_t x, int32_t y) const;
+  // One level of the grid: its cells are 2^nivel finest cells a side.
+  struct Rejilla {
+    int nivel = 0;
+    int64_t columnas = 0, filas = 0;
+    std::vector<uint32_t> inicio;  // per cell, where its list starts in entradas
+    std::vector<int> entradas;
+  };
+  static constexpr int kNivelesMaximos = 32;
 
-  std::vector<Caja> extensiones_;
+  std::span<const int> Celda(const Rejilla& r, int32_t x, int32_t y) const;
+
+  std::vector<Extension> extensiones_;
   int64_t x0_ = 0, y0_ = 0, paso_x_ = 1, paso_y_ = 1;
-  int columnas_ = 0, filas_ = 0;
-  std::vector<uint32_t> inicio_;  // per cell, where its list starts in entradas_
-  std::vector<int> entradas_;
-  std::vector<int> grandes_;      // rectangles over too many cells: in every query
+  std::vector<Rejilla> rejillas_;  // only the levels that list something, finest first
 };
 
 template <typename Visita>
 int CIndiceExtensiones::Busca(int32_t x, int32_t y, Visita&& visita) const {
-  const std::span<const int> celda = Celda(x, y);
-  std::size_t a = 0, b = 0;
-  while (a < celda.size() || b < grandes_.size()) {
-    const bool de_celda = b == grandes_.size() || (a < celda.size() && celda[a] < grandes_[b]);
-    const int i = de_celda ? celda[a++] : grandes_[b++];
+  // The cell of each level, merged in ascending index.
+  std::span<const int> listas[kNivelesMaximos];
+  std::size_t n = 0;
+  for (const Rejilla& r : rejillas_) {
+    const std::span<const int> celda = Celda(r, x, y);
+    if (!celda.empty()) listas[n++] = celda;
+  }
+  for (;;) {
+    std::size_t menor = n;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (!listas[k].empty() && (menor == n || listas[k].front() < listas[menor].front())) menor = k;
+    }
+    if (menor == n) return -1;
+    const int i = listas[menor].front();
+    listas[menor] = listas[menor].subspan(1);
     if (!extensiones_[static_cast<std::size_t>(i)].contiene(x, y)) continue;
     if (visita(i)) return i;
   }
-  return -1;
 }
 
 }  // namespace geored
