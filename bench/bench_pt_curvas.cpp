@@ -2,8 +2,9 @@
 // half and the whole of the sheet, each run in a process of its own that
 // prints its CPU time and peak resident memory; beside it, in the same run,
 // CrearMDT alone on the same sheet (the part of PtCurvas that builds the
-// scratch model) and CGAL's constrained Delaunay triangulation of the same
-// lines (the points and every segment), loaded from the same file.
+// scratch model), the check alone on the model CrearMDT left (the part of
+// PtCurvas after the build) and CGAL's constrained Delaunay triangulation of
+// the same lines (the points and every segment), loaded from the same file.
 //
 // The sheet: one line a cell of 1000 units (10 m at units 100), cells in a
 // scrambled file order (as lines are digitised, not as they lie); four in
@@ -18,7 +19,8 @@
 // peak memory to CGAL's on the whole sheet.
 //
 // "--hijo hoja N SHEET" writes a sheet of N lines to SHEET; "--hijo WHAT
-// SHEET FOLDER" runs WHAT (PtCurvas, CrearMDT, cgal) on SHEET in FOLDER.
+// SHEET FOLDER" runs WHAT (PtCurvas, CrearMDT, cgal) on SHEET in FOLDER;
+// "--hijo curvas SHEET FOLDER" the check on the model CrearMDT left there.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -35,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "mdt/controles_mdt.h"
 #include "mdt/mdt.h"
 #include "linea_vexo.h"
 #include "proceso_nuevo.h"
@@ -117,20 +120,26 @@ int hijo(const std::vector<std::string>& args) {
   if (args[0] == "cgal") {
     cgal(args[1]);
   } else {
-    const std::string dibujo = args[2] + "/hoja.bin";
-    std::filesystem::copy_file(args[1], dibujo, std::filesystem::copy_options::overwrite_existing);
+    // The model has the name PtCurvas gives it, so that the check alone
+    // runs on what CrearMDT left in the same folder.
+    const std::string dibujo = args[2] + "/hoja.bin", mdt = args[2] + "/hoja.MDT2";
     const std::string modelo = args[2] + "/modelo.tab", probadas = args[2] + "/probadas.tab";
-    testsupport::write_file(modelo, "100\r\n");
-    testsupport::write_file(probadas, "100\r\n200\r\n");
+    const std::string tareas = args[2] + "/hoja.task.xml";
     const int32_t unidades = kUnidades, desplazamiento = 0, tolerancia = 50;
     int32_t cuenta = 0;
-    if (args[0] == "CrearMDT") {
-      const std::string mdt = args[2] + "/hoja.MDT";
-      r = CrearMDT(dibujo.c_str(), modelo.c_str(), mdt.c_str(), &unidades);
+    if (args[0] == "curvas") {
+      r = comprueba_curvas(dibujo.c_str(), mdt, probadas.c_str(), tareas.c_str(), &cuenta, &unidades,
+                           &desplazamiento, &tolerancia);
     } else {
-      const std::string tareas = args[2] + "/hoja.task.xml";
-      r = PtCurvas(dibujo.c_str(), modelo.c_str(), probadas.c_str(), tareas.c_str(), &cuenta, &unidades,
-                   &desplazamiento, &tolerancia);
+      std::filesystem::copy_file(args[1], dibujo, std::filesystem::copy_options::overwrite_existing);
+      testsupport::write_file(modelo, "100\r\n");
+      testsupport::write_file(probadas, "100\r\n200\r\n");
+      if (args[0] == "CrearMDT") {
+        r = CrearMDT(dibujo.c_str(), modelo.c_str(), mdt.c_str(), &unidades);
+      } else {
+        r = PtCurvas(dibujo.c_str(), modelo.c_str(), probadas.c_str(), tareas.c_str(), &cuenta, &unidades,
+                     &desplazamiento, &tolerancia);
+      }
     }
   }
   const double cpu = bench::cpu_seconds() - antes;
@@ -143,6 +152,7 @@ int hijo(const std::vector<std::string>& args) {
 struct Hojas {
   testsupport::TempDir dir;
   std::string rutas[3];
+  testsupport::TempDir modelos[3];  // where CrearMDT leaves the models the check alone reads
 };
 
 const Hojas& las_hojas() {
@@ -160,22 +170,28 @@ const Hojas& las_hojas() {
 
 double g_pico_cgal = 0, g_pico_pt = 0;  // peak KB on the whole sheet
 
-// Runs WHAT on 1/4, 1/2 and all of the sheet, each in a folder of its own.
+// Runs WHAT on 1/4, 1/2 and all of the sheet, each in a folder of its own
+// (CrearMDT and the check alone in the folders of the models).
 void escala(benchmark::State& state, const std::string& que) {
   const Hojas& h = las_hojas();
   testsupport::TempDir trabajo[3];
-  const double pico = bench::growth_by_four(
-      state, [&](int i) { return std::vector<std::string>{que, h.rutas[i], trabajo[i].path()}; });
+  const bool en_modelos = que == "CrearMDT" || que == "curvas";
+  const double pico = bench::growth_by_four(state, [&](int i) {
+    return std::vector<std::string>{que, h.rutas[i], (en_modelos ? h.modelos[i] : trabajo[i]).path()};
+  });
   if (que == "cgal") g_pico_cgal = pico;
   if (que == "PtCurvas") g_pico_pt = pico;
 }
 
 void BM_PtCurvas(benchmark::State& state) { escala(state, "PtCurvas"); }
 void BM_CrearMDT(benchmark::State& state) { escala(state, "CrearMDT"); }
+void BM_ComprobacionSola(benchmark::State& state) { escala(state, "curvas"); }
 void BM_CgalRestringida(benchmark::State& state) { escala(state, "cgal"); }
 
 BENCHMARK(BM_PtCurvas)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CrearMDT)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// After BM_CrearMDT, whose models it reads.
+BENCHMARK(BM_ComprobacionSola)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CgalRestringida)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int principal(int argc, char** argv) {

@@ -1,6 +1,8 @@
 // CrearMDT: a terrain model built from the lines and points of a drawing
 // through the triangulation of the geometry library; PtCurvas, the contour
 // check on a model built so.
+#include <malloc.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -209,5 +211,9 @@ int32_t PtCurvas(const char* dibujo, const char* lista_modelo, const char* lista
     return crea(dibujo, lista_modelo, modelo.c_str(), unidades);
   });
   if (r != kModeloEscrito && r != kModeloSinAlgunasRupturas) return r;
+  // The build's many small blocks are free now, but the allocator keeps
+  // their pages, and the check's large arrays cannot reuse them: they go
+  // back to the system so that the check does not add to them.
+  malloc_trim(0);
   return comprueba_curvas(dibujo, modelo, lista, tareas, cuenta, unidades, desplazamiento, tolerancia);
 }
