@@ -83,7 +83,6 @@ const char* TextoResultadoMDT(int32_t resultado) {
     case 4: return "Error al triangular";
     case 5: return "Los puntos no forman triángulos: son menos de tres o están en una línea";
     case 6: return "Los puntos ocupan demasiada extensión para el MDT";
-    case 7: return "Un tramo de línea de ruptura no se pudo conservar en el MDT";
     case 8: return "Demasiados códigos de línea de ruptura para el MDT";
     case 9: return "MDT generado sin algunos tramos de línea de ruptura";
     case 97: return "No se pudo abrir la tabla de códigos";

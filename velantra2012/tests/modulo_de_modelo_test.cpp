@@ -372,7 +372,7 @@ TEST_F(Modelo, TerrainModelOutcome) {
       {98, "Triangulación terminó con ret=98\r\nNo se pudo abrir el fichero de Vexo\r\n"},
       {5, "Triangulación terminó con ret=5\r\nLos puntos no forman triángulos: son menos de tres o están en una línea\r\n"},
       {6, "Triangulación terminó con ret=6\r\nLos puntos ocupan demasiada extensión para el MDT\r\n"},
-      {7, "Triangulación terminó con ret=7\r\nUn tramo de línea de ruptura no se pudo conservar en el MDT\r\n"},
+      {7, "Triangulación terminó con ret=7\r\n"},  // not a status of CrearMDT
       {8, "Triangulación terminó con ret=8\r\nDemasiados códigos de línea de ruptura para el MDT\r\n"},
       {9, "Triangulación terminó con ret=9\r\nMDT generado sin algunos tramos de línea de ruptura\r\n"},
       {10, "Triangulación terminó con ret=10\r\n"},
