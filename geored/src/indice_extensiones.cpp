@@ -87,9 +87,9 @@ void CIndiceExtensiones::ConstruyeTomando(std::vector<Extension>&& extensiones) 
       int k = 0;
       while (((c1 >> k) - (c0 >> k) + 1) * ((f1 >> k) - (f0 >> k) + 1) > kCeldasPorRectangulo) ++k;
       Rejilla& r = rejillas[static_cast<std::size_t>(k)];
-      for (int64_t f = f0 >> k; f <= f1 >> k; ++f) {
-        for (int64_t c = c0 >> k; c <= c1 >> k; ++c) {
-          por_celda(static_cast<int>(i), r, static_cast<std::size_t>(f * r.columnas + c));
+      for (int64_t c = c0 >> k; c <= c1 >> k; ++c) {
+        for (int64_t f = f0 >> k; f <= f1 >> k; ++f) {
+          por_celda(static_cast<int>(i), r, static_cast<std::size_t>(c * r.filas + f));
         }
       }
     }
@@ -115,7 +115,7 @@ std::span<const int> CIndiceExtensiones::Celda(const Rejilla& r, int32_t x, int3
   if (x < x0_ || y < y0_) return {};
   const int64_t c = ((x - x0_) / paso_x_) >> r.nivel, f = ((y - y0_) / paso_y_) >> r.nivel;
   if (c >= r.columnas || f >= r.filas) return {};
-  const std::size_t k = static_cast<std::size_t>(f * r.columnas + c);
+  const std::size_t k = static_cast<std::size_t>(c * r.filas + f);
   return std::span<const int>(r.entradas).subspan(r.inicio[k], r.inicio[k + 1] - r.inicio[k]);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -18,14 +19,23 @@ namespace {
 ModeloMdt modelo;
 int ultimo_acierto = 0;
 
-bool lee_fichero(const std::string& ruta, std::vector<unsigned char>& datos) {
+// The bytes of a file, read into a buffer left unfilled until then (a
+// model file runs to hundreds of megabytes).
+struct Bytes {
+  std::unique_ptr<unsigned char[]> datos;
+  std::size_t tamano = 0;
+  std::span<const unsigned char> todos() const { return {datos.get(), tamano}; }
+};
+
+bool lee_fichero(const std::string& ruta, Bytes& b) {
   const int fd = vfs::open_regular(ruta);
   if (fd < 0) return false;
   struct stat st {};
   bool bien = ::fstat(fd, &st) == 0;
   if (bien) {
-    datos.resize(static_cast<std::size_t>(st.st_size));
-    datos.resize(lee_todo(fd, datos.data(), datos.size()));
+    const auto tamano = static_cast<std::size_t>(st.st_size);
+    b.datos = std::make_unique_for_overwrite<unsigned char[]>(tamano);
+    b.tamano = lee_todo(fd, b.datos.get(), tamano);
   }
   ::close(fd);
   return bien;
@@ -36,7 +46,6 @@ TrianguloMdt triangulo_de(const mdt::Triangle& t, const std::vector<mdt::Vertex>
   vexo::Point esquinas[3];
   for (int k = 0; k < 3; ++k) {
     r.vertice[k] = t.vertex[k] - 1;
-    r.lado[k] = t.code[k];
     const mdt::Vertex& v = vertices[static_cast<std::size_t>(r.vertice[k])];
     esquinas[k] = {v.x, v.y, v.z};
   }
@@ -56,30 +65,36 @@ bool en_orden_de_busqueda(const ModeloMdt& m) {
   return true;
 }
 
-bool decodifica(std::span<const unsigned char> datos, mdt::Model& leido) {
+// The model from the file's bytes, each triangle decoded straight into its
+// record, so that no second form of the triangles is held. False on a
+// short read or a vertex number outside 1..N.
+bool decodifica(std::span<const unsigned char> datos) {
+  using Resultado = mdt::Reader::Result;
   mdt::Reader lector(datos);
-  return lector.model(leido) == mdt::Reader::Result::kRead;
+  std::vector<mdt::CodeRecord> codigos;
+  if (lector.header(modelo.cabecera) != Resultado::kRead || lector.vertices(modelo.vertices) != Resultado::kRead ||
+      lector.codes(codigos) != Resultado::kRead)
+    return false;
+  const auto n = static_cast<uint32_t>(modelo.vertices.size());
+  bool en_rango = true;
+  const Resultado r = lector.triangles([](uint32_t t) { modelo.triangulos.reserve(t); },
+                                       [&](const mdt::Triangle& t) {
+                                         en_rango = mdt::vertices_in_range(t, n);
+                                         if (en_rango) modelo.triangulos.push_back(triangulo_de(t, modelo.vertices));
+                                         return en_rango;
+                                       });
+  return r == Resultado::kRead && en_rango;
 }
 
-// The model from what the file held. Each stage frees what it no longer
-// needs, so that at most two forms of the triangles are held at once.
-bool carga(mdt::Model&& leido) {
-  const auto n = static_cast<uint32_t>(leido.vertices.size());
-  for (const mdt::Triangle& t : leido.triangles) {
-    if (!mdt::vertices_in_range(t, n)) return false;
-  }
-  modelo.cabecera = leido.header;
-  modelo.vertices = std::move(leido.vertices);
-  modelo.triangulos.reserve(leido.triangles.size());
-  for (const mdt::Triangle& t : leido.triangles) modelo.triangulos.push_back(triangulo_de(t, modelo.vertices));
-  leido.triangles = {};
+// The search order of the loaded model and, when the file is in it, the
+// box index.
+void indexa() {
   modelo.ordenado = en_orden_de_busqueda(modelo);
-  if (!modelo.ordenado) return true;
+  if (!modelo.ordenado) return;
   std::vector<geored::CIndiceExtensiones::Extension> cajas;
   cajas.reserve(modelo.triangulos.size());
   for (const TrianguloMdt& r : modelo.triangulos) cajas.push_back({r.ext.min_x, r.ext.min_y, r.ext.max_x, r.ext.max_y});
   modelo.indice.ConstruyeTomando(std::move(cajas));
-  return true;
 }
 
 bool dentro_de_extension(const vexo::Point& p) {
@@ -136,8 +151,10 @@ void libera_mdt() {
 bool lee_mdt_de(std::span<const unsigned char> datos) {
   libera_mdt();
   try {
-    mdt::Model leido;
-    if (decodifica(datos, leido) && carga(std::move(leido))) return true;
+    if (decodifica(datos)) {
+      indexa();
+      return true;
+    }
   } catch (const std::bad_alloc&) {
   }
   libera_mdt();
@@ -147,13 +164,16 @@ bool lee_mdt_de(std::span<const unsigned char> datos) {
 bool lee_mdt(const std::string& ruta) {
   libera_mdt();
   try {
-    mdt::Model leido;
+    bool leido = false;
     {
-      // The file's bytes go once decoded.
-      std::vector<unsigned char> datos;
-      if (!lee_fichero(ruta, datos) || !decodifica(datos, leido)) return false;
+      // The file's bytes go once decoded, before the index is built.
+      Bytes datos;
+      leido = lee_fichero(ruta, datos) && decodifica(datos.todos());
     }
-    if (carga(std::move(leido))) return true;
+    if (leido) {
+      indexa();
+      return true;
+    }
   } catch (const std::bad_alloc&) {
   }
   libera_mdt();

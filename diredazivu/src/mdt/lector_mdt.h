@@ -18,7 +18,6 @@
 struct TrianguloMdt {
   int32_t vertice[3] = {0, 0, 0};  // entries of the vertex array (the file's numbers less 1)
   vexo::Extents ext;  // smallest and largest coordinates of the three vertices
-  int32_t lado[3] = {0, 0, 0};  // side break codes as stored
 };
 
 // Plan transform of a triangle for the searches with a mode other than 0:

@@ -175,20 +175,26 @@ Reader::Result Reader::count(uint32_t& n) {
   return Result::kRead;
 }
 
-template <class T, void (*Decode)(const unsigned char*, T&)>
-Reader::Result Reader::section(std::size_t item_size, std::vector<T>& out) {
-  out.clear();
-  uint32_t n = 0;
+Reader::Result Reader::items(std::size_t item_size, uint32_t& n, const unsigned char*& p) {
   if (count(n) != Result::kRead) return Result::kShort;
   // The count is checked against the bytes left before anything is allocated.
   if ((data_.size() - position_) / item_size < n) {
     position_ = data_.size();
     return Result::kShort;
   }
-  out.resize(n);
-  const unsigned char* p = data_.data() + position_;
-  for (uint32_t i = 0; i < n; ++i) Decode(p + i * item_size, out[i]);
+  p = data_.data() + position_;
   position_ += item_size * n;
+  return Result::kRead;
+}
+
+template <class T, void (*Decode)(const unsigned char*, T&)>
+Reader::Result Reader::section(std::size_t item_size, std::vector<T>& out) {
+  out.clear();
+  uint32_t n = 0;
+  const unsigned char* p = nullptr;
+  if (items(item_size, n, p) != Result::kRead) return Result::kShort;
+  out.resize(n);
+  for (uint32_t i = 0; i < n; ++i) Decode(p + i * item_size, out[i]);
   return Result::kRead;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -185,6 +186,50 @@ TEST(CodecMdt, CualquierLecturaCortadaFalla) {
     mdt::Model leido;
     EXPECT_EQ(r.model(leido), mdt::Reader::Result::kShort);
     EXPECT_EQ(r.position(), n);
+  }
+}
+
+// The triangles one at a time are those of the section; a reader stops
+// them where it asks, and a file cut inside the section passes none.
+TEST(CodecMdt, TriangulosUnoAUnoComoLaSeccion) {
+  mdt::Model m = un_triangulo();
+  for (int32_t k = 0; k < 3; ++k) {
+    mdt::Triangle t = m.triangles[0];
+    t.vertex[0] = 3 - k;
+    t.code[k] = k;
+    m.triangles.push_back(t);
+  }
+  Bytes b;
+  mdt::encode_model(m, b);
+  const std::size_t seccion = b.size() - 4 - m.triangles.size() * mdt::kTriangleSize;
+  for (const std::size_t parar : {std::size_t{0}, std::size_t{2}, m.triangles.size()}) {
+    for (std::size_t n = seccion; n <= b.size(); ++n) {
+      SCOPED_TRACE(std::to_string(parar) + " " + std::to_string(n));
+      mdt::Reader r(std::span<const unsigned char>(b.data(), n));
+      mdt::Header h;
+      std::vector<mdt::Vertex> v;
+      std::vector<mdt::CodeRecord> c;
+      ASSERT_EQ(r.header(h), mdt::Reader::Result::kRead);
+      ASSERT_EQ(r.vertices(v), mdt::Reader::Result::kRead);
+      ASSERT_EQ(r.codes(c), mdt::Reader::Result::kRead);
+      uint32_t cuenta = UINT32_MAX;
+      std::vector<mdt::Triangle> pasados;
+      const auto leido = r.triangles([&](uint32_t t) { cuenta = t; },
+                                     [&](const mdt::Triangle& t) {
+                                       pasados.push_back(t);
+                                       return pasados.size() < parar;
+                                     });
+      if (n < b.size()) {
+        EXPECT_EQ(leido, mdt::Reader::Result::kShort);
+        EXPECT_EQ(cuenta, UINT32_MAX);
+        EXPECT_TRUE(pasados.empty());
+        continue;
+      }
+      EXPECT_EQ(leido, mdt::Reader::Result::kRead);
+      EXPECT_EQ(cuenta, m.triangles.size());
+      const std::size_t esperados = std::max<std::size_t>(1, parar);
+      EXPECT_EQ(pasados, std::vector<mdt::Triangle>(m.triangles.begin(), m.triangles.begin() + esperados));
+    }
   }
 }
 

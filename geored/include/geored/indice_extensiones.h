@@ -43,7 +43,9 @@ class CIndiceExtensiones {
   struct Rejilla {
     int nivel = 0;
     int64_t columnas = 0, filas = 0;
-    std::vector<uint32_t> inicio;  // per cell, where its list starts in entradas
+    // Per cell, column by column (rectangles in order of x, as a model's
+    // triangles are, then fill nearby cells), where its list starts in entradas.
+    std::vector<uint32_t> inicio;
     std::vector<int> entradas;
   };
   static constexpr int kNivelesMaximos = 32;
@@ -57,21 +59,24 @@ class CIndiceExtensiones {
 
 template <typename Visita>
 int CIndiceExtensiones::Busca(int32_t x, int32_t y, Visita&& visita) const {
-  // The cell of each level, merged in ascending index.
-  std::span<const int> listas[kNivelesMaximos];
+  // The cell of each level, merged in ascending index (the bounds are left
+  // uninitialised: a query sets only those it reads).
+  const int* desde[kNivelesMaximos];
+  const int* hasta[kNivelesMaximos];
   std::size_t n = 0;
   for (const Rejilla& r : rejillas_) {
     const std::span<const int> celda = Celda(r, x, y);
-    if (!celda.empty()) listas[n++] = celda;
+    if (celda.empty()) continue;
+    desde[n] = celda.data();
+    hasta[n++] = celda.data() + celda.size();
   }
   for (;;) {
     std::size_t menor = n;
     for (std::size_t k = 0; k < n; ++k) {
-      if (!listas[k].empty() && (menor == n || listas[k].front() < listas[menor].front())) menor = k;
+      if (desde[k] != hasta[k] && (menor == n || *desde[k] < *desde[menor])) menor = k;
     }
     if (menor == n) return -1;
-    const int i = listas[menor].front();
-    listas[menor] = listas[menor].subspan(1);
+    const int i = *desde[menor]++;
     if (!extensiones_[static_cast<std::size_t>(i)].contiene(x, y)) continue;
     if (visita(i)) return i;
   }

@@ -139,6 +139,11 @@ class Reader {
   Result vertices(std::vector<Vertex>& out);
   Result codes(std::vector<CodeRecord>& out);
   Result triangles(std::vector<Triangle>& out);
+  // The triangle section one at a time, for a reader that keeps triangles in
+  // a form of its own: the count to start(n), then each triangle as decoded
+  // to take(t) until take returns false. Nothing is passed on a short read.
+  template <class Start, class Take>
+  Result triangles(Start&& start, Take&& take);
   // Header and the three sections; position() is then where the boundary
   // lines start.
   Result model(Model& m);
@@ -147,11 +152,27 @@ class Reader {
 
  private:
   bool take(std::size_t size, const unsigned char*& p);
+  // A count and that many items of the size: where they start.
+  Result items(std::size_t item_size, uint32_t& n, const unsigned char*& p);
   template <class T, void (*Decode)(const unsigned char*, T&)>
   Result section(std::size_t item_size, std::vector<T>& out);
 
   std::span<const unsigned char> data_;
   std::size_t position_ = 0;
 };
+
+template <class Start, class Take>
+Reader::Result Reader::triangles(Start&& start, Take&& take) {
+  uint32_t n = 0;
+  const unsigned char* p = nullptr;
+  if (items(kTriangleSize, n, p) != Result::kRead) return Result::kShort;
+  start(n);
+  Triangle t;
+  for (uint32_t i = 0; i < n; ++i) {
+    decode_triangle(p + std::size_t{i} * kTriangleSize, t);
+    if (!take(t)) break;
+  }
+  return Result::kRead;
+}
 
 }  // namespace mdt
