@@ -78,6 +78,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz::comprueba(model.vertices.size() <= size / mdt::kVertexSize, "more vertices than bytes");
   fuzz::comprueba(model.triangles.size() <= size / mdt::kTriangleSize, "more triangles than bytes");
+  {
+    // The triangles one at a time are those of the section.
+    mdt::Reader uno(bytes);
+    mdt::Model cabeza;
+    (void)uno.header(cabeza.header);
+    (void)uno.vertices(cabeza.vertices);
+    (void)uno.codes(cabeza.codes);
+    std::vector<mdt::Triangle> pasados;
+    const auto leido = uno.triangles([&](uint32_t n) { pasados.reserve(n); },
+                                     [&](const mdt::Triangle& t) {
+                                       pasados.push_back(t);
+                                       return true;
+                                     });
+    fuzz::comprueba(leido == result && pasados == model.triangles && uno.position() == reader.position(),
+                    "the triangles one at a time differ from the section");
+  }
   for (const mdt::Triangle& t : model.triangles)
     (void)mdt::vertices_in_range(t, static_cast<uint32_t>(model.vertices.size()));
 
