@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "geored/paginas_grandes.h"
+
 namespace geored {
 
 namespace {
@@ -72,7 +74,9 @@ void CIndiceExtensiones::ConstruyeTomando(std::vector<Extension>&& extensiones) 
     r.nivel = static_cast<int>(k);
     r.columnas = ((columnas - 1) >> k) + 1;
     r.filas = ((filas - 1) >> k) + 1;
-    r.inicio.assign(static_cast<std::size_t>(r.columnas * r.filas) + 1, 0);
+    const auto celdas = static_cast<std::size_t>(r.columnas * r.filas);
+    reserva_en_paginas_grandes(r.inicio, celdas + 1);
+    r.inicio.resize(celdas + 1, 0);
   }
 
   // Calls por_celda(i, level, cell) for every cell each rectangle spans on
@@ -97,6 +101,7 @@ void CIndiceExtensiones::ConstruyeTomando(std::vector<Extension>&& extensiones) 
   recorre([](int, Rejilla& r, std::size_t celda) { ++r.inicio[celda + 1]; });
   for (Rejilla& r : rejillas) {
     for (std::size_t c = 1; c < r.inicio.size(); ++c) r.inicio[c] += r.inicio[c - 1];
+    reserva_en_paginas_grandes(r.entradas, r.inicio.back());
     r.entradas.resize(r.inicio.back());
   }
   // Each cell's start serves as its fill cursor, which ends at the next

@@ -11,6 +11,7 @@
 #include <new>
 #include <utility>
 
+#include "geored/paginas_grandes.h"
 #include "vexo/es_descriptor.h"
 #include "vfs/paths.h"
 
@@ -35,6 +36,7 @@ bool lee_fichero(const std::string& ruta, Bytes& b) {
   if (bien) {
     const auto tamano = static_cast<std::size_t>(st.st_size);
     b.datos = std::make_unique_for_overwrite<unsigned char[]>(tamano);
+    geored::pide_paginas_grandes(b.datos.get(), tamano);
     b.tamano = lee_todo(fd, b.datos.get(), tamano);
   }
   ::close(fd);
@@ -77,7 +79,7 @@ bool decodifica(std::span<const unsigned char> datos) {
     return false;
   const auto n = static_cast<uint32_t>(modelo.vertices.size());
   bool en_rango = true;
-  const Resultado r = lector.triangles([](uint32_t t) { modelo.triangulos.reserve(t); },
+  const Resultado r = lector.triangles([](uint32_t t) { geored::reserva_en_paginas_grandes(modelo.triangulos, t); },
                                        [&](const mdt::Triangle& t) {
                                          en_rango = mdt::vertices_in_range(t, n);
                                          if (en_rango) modelo.triangulos.push_back(triangulo_de(t, modelo.vertices));
@@ -92,7 +94,7 @@ void indexa() {
   modelo.ordenado = en_orden_de_busqueda(modelo);
   if (!modelo.ordenado) return;
   std::vector<geored::CIndiceExtensiones::Extension> cajas;
-  cajas.reserve(modelo.triangulos.size());
+  geored::reserva_en_paginas_grandes(cajas, modelo.triangulos.size());
   for (const TrianguloMdt& r : modelo.triangulos) cajas.push_back({r.ext.min_x, r.ext.min_y, r.ext.max_x, r.ext.max_y});
   modelo.indice.ConstruyeTomando(std::move(cajas));
 }
