@@ -22,7 +22,12 @@ AlmacenPuntos* AlmacenPuntos::Crea(std::size_t bytes) {
   if (enormes) direccion = (direccion + kPaginaEnorme - 1) / kPaginaEnorme * kPaginaEnorme;
   auto* base = reinterpret_cast<unsigned char*>(direccion);
   vexo::advise_huge_pages(base, capacidad);
-  return new AlmacenPuntos(bloque, base, capacidad);
+  try {
+    return new AlmacenPuntos(bloque, base, capacidad);
+  } catch (...) {
+    std::free(bloque);  // the store that could not be made gives its block back
+    throw;
+  }
 }
 
 AlmacenPuntos::AlmacenPuntos(void* bloque, unsigned char* base, std::size_t capacidad)
