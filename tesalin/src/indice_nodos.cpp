@@ -22,6 +22,7 @@ double Distancia2(const Celda& c, double x, double y) {
 }  // namespace
 
 void CIndiceNodos::Olvida() {
+  dedo_ = 0;
   std::vector<CCelda>().swap(celdas_);
   std::vector<int>().swap(pila_);
 }
@@ -171,11 +172,18 @@ CPuntoMdt* CIndiceNodos::Vecino(const CCoor3D<int>& P, const CCoor3D<int>& Q, CP
   // half of the parent, until the disc lies within the part of the plane
   // searched (the right-hand part of the circle only shrinks as the search
   // goes on, so what was passed over stays out of it).
-  int c = 0;
+  // The leaf is found from the last search's: the searches of a linking
+  // follow each other closely.
+  int c = dedo_;
+  auto contiene = [&](const CCelda& z) {
+    return mx >= z.zonaMinX && mx < z.zonaMaxX + 1.0 && my >= z.zonaMinY && my < z.zonaMaxY + 1.0;
+  };
+  while (c != 0 && !contiene(celdas_[static_cast<std::size_t>(c)])) c = celdas_[static_cast<std::size_t>(c)].padre;
   while (celdas_[static_cast<std::size_t>(c)].hijo >= 0) {
     const CCelda& celda = celdas_[static_cast<std::size_t>(c)];
     c = celda.hijo + ((celda.enY ? my : mx) < celda.corte ? 0 : 1);
   }
+  dedo_ = c;
   Recorre(c, mx, my, alcanza, prueba);
   for (; c != 0; c = celdas_[static_cast<std::size_t>(c)].padre) {
     const CCelda& celda = celdas_[static_cast<std::size_t>(c)];

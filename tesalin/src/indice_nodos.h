@@ -6,7 +6,6 @@
 // tree in place.
 #pragma once
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "centro.h"
@@ -72,6 +71,7 @@ class CIndiceNodos {
 
   std::vector<CCelda> celdas_;  // the root first
   std::vector<int> pila_;       // the search's cells to visit
+  int dedo_ = 0;                // the leaf of the last search's edge
 };
 
 }  // namespace Nodera
