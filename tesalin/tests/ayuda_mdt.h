@@ -130,9 +130,9 @@ namespace prueba {
 // break lines, found with exact integer predicates; empty when nothing is:
 // one orientation, no edge of more than two triangles, Euler's count of a
 // disc covering the vertices' convex hull exactly once (the triangles' area
-// the hull's), every point a vertex, every node's height within those
-// given, spot heights unchanged, every break segment a
-// chain of break-coded edges within 2 units of its line, and empty circles
+// the hull's), every point a vertex, every other node on a break line with
+// a height its lines give, spot heights unchanged, every break segment a
+// chain of break-coded edges within rounding of its line, and empty circles
 // across every edge that is no break edge.
 inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<Pt>& puntos,
                             const std::vector<std::vector<Pt>>& lineas, bool todasConservadas = true) {
@@ -145,6 +145,22 @@ inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<P
                 (static_cast<I>(b.y) - a.y) * (static_cast<I>(c.x) - a.x);
     return (g > 0) - (g < 0);
   };
+  // p lies within the square root of r2 units of segment a-b, exactly.
+  auto cerca = [](const Pt& p, const Pt& a, const Pt& b, I r2) {
+    const I px = static_cast<I>(p.x) - a.x, py = static_cast<I>(p.y) - a.y;
+    const I bx = static_cast<I>(b.x) - a.x, by = static_cast<I>(b.y) - a.y;
+    const I l2 = bx * bx + by * by, t = px * bx + py * by;
+    if (l2 > 0 && t >= 0 && t <= l2) {
+      const I c = px * by - py * bx;
+      return c * c <= r2 * l2;
+    }
+    const I qx = static_cast<I>(p.x) - b.x, qy = static_cast<I>(p.y) - b.y;
+    return px * px + py * py <= r2 || qx * qx + qy * qy <= r2;
+  };
+  // Rounding a crossing and then a guard 2 units from it to whole units puts
+  // a node up to the square root of 2 units off its line; a node that serves
+  // several lines meeting near one place, up to 2 units off some of them.
+  constexpr I kDeriva2 = 2, kDerivaCompartida2 = 4;
   const Nodera::CSetTriangulos& set = m.GetTriangulos();
   struct Lado {
     int veces = 0;
@@ -213,23 +229,68 @@ inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<P
     }
     if (areaTriangulos != areaCasco) return "the triangles' area is not the hull's";
   }
-  // Every node's height lies within the heights given: a split node takes
-  // its height from its lines, and nothing else makes one up.
+  // Every node's height comes from the lines it lies on. A node that is no
+  // spot height (a vertex, a crossing, a guard or a split point) lies within
+  // rounding of a break segment, and its height within the heights of the
+  // segments there and of the segments that meet them (within 2 units):
+  // crossings take the rule's height of their lines, and splits and guards
+  // interpolate between such nodes.
   {
-    int bajo = tris[0][0].z, alto = bajo;
-    bool alguna = false;
-    auto anota = [&](const Pt& p) {
-      bajo = alguna ? std::min(bajo, p.z) : p.z;
-      alto = alguna ? std::max(alto, p.z) : p.z;
-      alguna = true;
+    struct Tramo {
+      Pt a, b;
+      int bajo, alto;
     };
-    for (const Pt& p : puntos) anota(p);
+    // A segment's heights: those given at its ends, by the line and by spot
+    // heights there, and those of the nodes there, which the rule may change
+    // after a split has taken its height from the earlier one.
+    std::multimap<XY, int> cotas;
+    for (const Pt& p : puntos) cotas.insert({{p.x, p.y}, p.z});
+    std::vector<Tramo> tramos;
     for (const auto& l : lineas)
-      for (const Pt& p : l) anota(p);
-    for (const auto& [p, altura] : z)
-      if (altura < bajo || altura > alto)
-        return "height " + std::to_string(altura) + " of node (" + std::to_string(p.first) + "," +
-               std::to_string(p.second) + ") lies outside the heights given";
+      for (std::size_t k = 0; k + 1 < std::max<std::size_t>(l.size(), 2); ++k) {
+        const Pt& a = l[k];
+        const Pt& b = l[std::min(k + 1, l.size() - 1)];
+        Tramo t{a, b, std::min(a.z, b.z), std::max(a.z, b.z)};
+        auto anade = [&t](int h) {
+          t.bajo = std::min(t.bajo, h);
+          t.alto = std::max(t.alto, h);
+        };
+        for (const Pt& e : {a, b}) {
+          if (auto it = z.find({e.x, e.y}); it != z.end()) anade(it->second);
+          for (auto [it, fin] = cotas.equal_range({e.x, e.y}); it != fin; ++it) anade(it->second);
+        }
+        tramos.push_back(t);
+      }
+    auto seCortan = [&](const Tramo& s, const Tramo& t) {
+      const int g1 = giro(s.a, s.b, t.a), g2 = giro(s.a, s.b, t.b), g3 = giro(t.a, t.b, s.a), g4 = giro(t.a, t.b, s.b);
+      return (g1 * g2 < 0 && g3 * g4 < 0) || cerca(t.a, s.a, s.b, kDerivaCompartida2) ||
+             cerca(t.b, s.a, s.b, kDerivaCompartida2) || cerca(s.a, t.a, t.b, kDerivaCompartida2) ||
+             cerca(s.b, t.a, t.b, kDerivaCompartida2);
+    };
+    // Each segment's heights widened by those of the segments meeting it.
+    std::vector<std::pair<int, int>> rango(tramos.size());
+    for (std::size_t i = 0; i < tramos.size(); ++i) {
+      rango[i] = {tramos[i].bajo, tramos[i].alto};
+      for (std::size_t j = 0; j < tramos.size(); ++j)
+        if (j != i && seCortan(tramos[i], tramos[j]))
+          rango[i] = {std::min(rango[i].first, tramos[j].bajo), std::max(rango[i].second, tramos[j].alto)};
+    }
+    std::set<XY> dados;
+    for (const Pt& p : puntos) dados.insert({p.x, p.y});
+    for (const auto& [p, altura] : z) {
+      const Pt n{p.first, p.second, altura};
+      bool sobreAlguna = false, enRango = false;
+      for (std::size_t i = 0; i < tramos.size() && !enRango; ++i)
+        if (cerca(n, tramos[i].a, tramos[i].b, kDeriva2)) {
+          sobreAlguna = true;
+          enRango = rango[i].first <= altura && altura <= rango[i].second;
+        }
+      const std::string lugar = "node (" + std::to_string(p.first) + "," + std::to_string(p.second) + ")";
+      if (dados.count(p)) continue;  // a spot height: checked below
+      if (!sobreAlguna) return lugar + " is no point given and lies on no break line";
+      if (!enRango)
+        return "height " + std::to_string(altura) + " of " + lugar + " lies outside the heights of its break lines";
+    }
   }
   std::set<XY> deRuptura;
   for (const auto& l : lineas)
@@ -241,7 +302,7 @@ inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<P
       return "height of (" + std::to_string(p.x) + "," + std::to_string(p.y) + ") changed";
   }
   // Break segments: a walk from one end to the other over break edges whose
-  // vertices lie within 2 units of the segment and advance along it. A
+  // vertices lie within rounding of the segment and advance along it. A
   // vertical segment is held by the vertex at its place.
   std::map<XY, std::vector<XY>> deR;
   for (const auto& [par, l] : lados)
@@ -259,10 +320,14 @@ inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<P
       const double dx = b.x - static_cast<double>(a.x), dy = b.y - static_cast<double>(a.y);
       const double largo = std::hypot(dx, dy);
       auto avance = [&](const XY& p) { return ((p.first - a.x) * dx + (p.second - a.y) * dy) / largo; };
-      auto cerca = [&](const XY& p) {
-        return std::fabs(dx * (a.y - static_cast<double>(p.second)) - (a.x - static_cast<double>(p.first)) * dy) /
-                   largo <= 2.0 &&
-               avance(p) >= -2.0 && avance(p) <= largo + 2.0;
+      auto enLinea = [&](const XY& p) {
+        const Pt n{p.first, p.second};
+        if (cerca(n, a, b, kDeriva2)) return true;
+        if (!cerca(n, a, b, kDerivaCompartida2)) return false;
+        for (const auto& o : lineas)
+          for (std::size_t j = 0; j + 1 < o.size(); ++j)
+            if (&o[j] != &a && cerca(n, o[j], o[j + 1], kDerivaCompartida2)) return true;
+        return false;
       };
       std::set<XY> vistos{{a.x, a.y}};
       std::vector<XY> pila{{a.x, a.y}};
@@ -271,7 +336,7 @@ inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<P
         const XY p = pila.back();
         pila.pop_back();
         for (const XY& q : deR[p]) {
-          if (!cerca(q) || avance(q) <= avance(p) || !vistos.insert(q).second) continue;
+          if (!enLinea(q) || avance(q) <= avance(p) || !vistos.insert(q).second) continue;
           if (q == XY{b.x, b.y}) llega = true;
           pila.push_back(q);
         }

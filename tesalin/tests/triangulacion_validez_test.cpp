@@ -446,6 +446,47 @@ TEST(TriangulacionValidez, ABreakSegmentCrossingAnotherIsDroppedAndNamed) {
   EXPECT_EQ(prueba::Defectos(m, puntos, {{a, b}}), "");
 }
 
+namespace {
+
+// A model whose node heights a test may set afterwards.
+struct ModeloRetocable : prueba::ModeloAbierto {
+  ModeloRetocable() : prueba::ModeloAbierto(true) {}
+  void Altura(int x, int y, int z) {
+    for (unsigned int i = 0; i < Triangulos.size(); ++i)
+      for (Nodera::CCoor3D<int>* p : {T(i).P1(), T(i).P2(), T(i).P3()})
+        if (p->x == x && p->y == y) p->z = z;
+  }
+};
+
+}  // namespace
+
+// The checker holds a node of the break lines to the heights of the lines it
+// lies on and of those they meet, not to every height given: two lines
+// crossing between spot heights far higher and lower.
+TEST(TriangulacionValidez, ANodeOfBreakLinesKeepsTheHeightsOfItsLines) {
+  const std::vector<Pt> puntos = {{-100, -100, 100}, {200, -100, 9000}, {-100, 200, 500}, {200, 200, 700}};
+  const Lineas lineas = {{{0, 0, 1000}, {100, 100, 2000}}, {{0, 100, 5000}, {100, 0, 6000}}};
+  const std::string fuera = "lies outside the heights of its break lines";
+  const struct {
+    const char* nombre;
+    Pt nodo;
+    std::optional<int> altura;
+    bool falla;
+  } casos[] = {
+      {"the model as built", {50, 50}, std::nullopt, false},
+      {"the crossing within its lines' heights", {50, 50}, 5500, false},
+      {"the crossing above its lines", {50, 50}, 8000, true},
+      {"a guard below its lines", {49, 49}, 200, true},
+  };
+  for (const auto& c : casos) {
+    ModeloRetocable m;
+    ASSERT_EQ(m.Construye(puntos, lineas), kMdtOk);
+    if (c.altura) m.Altura(c.nodo.x, c.nodo.y, *c.altura);
+    const std::string d = prueba::Defectos(m, puntos, lineas);
+    EXPECT_EQ(d.find(fuera) != std::string::npos, c.falla) << c.nombre << ": " << d;
+  }
+}
+
 // Frame points stay within 32 bits: a span of a thousand million units gets
 // them as far out as 32 bits allow, also where a job lies, with the frame
 // points past the range's end standing at it; a span of nearly the whole
