@@ -13,6 +13,43 @@ bool Coincide(const CVexoTab& tabla, const std::string& codigo) {
   return tabla.Busca(codigo, CTipoDat::Grafico) >= 0;
 }
 
+// Whether lines of a code give vertices and break lines, by the tables of a
+// build. The lines of a drawing mostly share a few codes, which come in runs:
+// the tables are searched again only when the code changes.
+class CFiltroCodigos {
+ public:
+  CFiltroCodigos(const CVexoTab& vertices, const CVexoTab& excluidos, const CVexoTab& rupturas,
+                 const CVexoTab& excluidasRupturas)
+      : vertices_(vertices), excluidos_(excluidos), rupturas_(rupturas), excluidasRupturas_(excluidasRupturas) {}
+  bool Vertices(const std::string& codigo) {
+    Actualiza(codigo);
+    return vertices_ok_;
+  }
+  bool Rupturas(const std::string& codigo) {
+    Actualiza(codigo);
+    if (!rupturasSabidas_) {
+      rupturas_ok_ = Coincide(rupturas_, codigo) && !Coincide(excluidasRupturas_, codigo);
+      rupturasSabidas_ = true;
+    }
+    return rupturas_ok_;
+  }
+
+ private:
+  void Actualiza(const std::string& codigo) {
+    if (sabido_ && codigo == codigo_) return;
+    codigo_ = codigo;
+    vertices_ok_ = Coincide(vertices_, codigo) && !Coincide(excluidos_, codigo);
+    rupturasSabidas_ = false;
+    sabido_ = true;
+  }
+  const CVexoTab& vertices_;
+  const CVexoTab& excluidos_;
+  const CVexoTab& rupturas_;
+  const CVexoTab& excluidasRupturas_;
+  std::string codigo_;
+  bool sabido_ = false, vertices_ok_ = false, rupturasSabidas_ = false, rupturas_ok_ = false;
+};
+
 // Same entries (kind, status and code) in the same order.
 bool MismasEntradas(const CVexoTab& a, const CVexoTab& b) {
   if (a.Cantidad() != b.Cantidad()) return false;
@@ -111,12 +148,13 @@ int CTriangulacion::Rellena(CDibujo<int>& dibujo, CMaximas<int>& caja, CVexoTab&
   const double p = Precision();
   const double zMin = Data_.CotaMinima * p, zMax = Data_.CotaMaxima * p;
   auto dentro = [&](int z) { return zMin <= z && z <= zMax; };
+  CFiltroCodigos filtro(Data_.CodigosVertices, Data_.ExcluidosVertices, filtroRupturas_, filtroExcluidas_);
   for (unsigned int i = 0; i < dibujo.CantidadTotal(); ++i) {
     auto* linea = dynamic_cast<CLinea<int>*>(dibujo[i]);
     if (linea == nullptr || linea->GetCaracterTipo() != 'C' || linea->GetEstado() != '=') continue;
     if (linea->NPuntos() == 0 || linea->Min.z > zMax || linea->Max.z < zMin) continue;
     const std::string codigo = linea->GetCodigo();
-    if (!Coincide(Data_.CodigosVertices, codigo) || Coincide(Data_.ExcluidosVertices, codigo)) continue;
+    if (!filtro.Vertices(codigo)) continue;
     if (cuenta) {
       if (dentro(linea->Min.z) && dentro(linea->Max.z)) {
         vertices += linea->NPuntos();
@@ -144,8 +182,7 @@ int CTriangulacion::Rellena(CDibujo<int>& dibujo, CMaximas<int>& caja, CVexoTab&
       if (n->x < Maximas.Min.x || n->x > Maximas.Max.x || n->y < Maximas.Min.y || n->y > Maximas.Max.y)
         return kMdtSinRejilla;
     }
-    if (Data_.ConRupturas && linea->NPuntos() > 1 && Coincide(filtroRupturas_, codigo) &&
-        !Coincide(filtroExcluidas_, codigo)) {
+    if (Data_.ConRupturas && linea->NPuntos() > 1 && filtro.Rupturas(codigo)) {
       CElementoVexoTab e(static_cast<const CTipoDat&>(*linea), 70, 70, 70, 0, 0, "", 1);
       // The table is searched through its index by kind, mark and code.
       const std::string clave = std::string{e.GetCaracterTipo(), e.GetEstado()} + e.GetCodigo();

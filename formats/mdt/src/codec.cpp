@@ -1,6 +1,7 @@
 #include "mdt/codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace mdt {
@@ -21,11 +22,18 @@ void put_i32(unsigned char* p, int32_t v) { put_u32(p, static_cast<uint32_t>(v))
 
 // Writes `n` int32 values from `values` at `out`, 4 bytes each.
 void put_i32s(unsigned char* out, const int32_t* values, int n) {
-  for (int i = 0; i < n; ++i) put_i32(out + 4 * i, values[i]);
+  // The file is little-endian: on such a host the words are copied as they stand.
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(out, values, 4 * static_cast<std::size_t>(n));
+  else
+    for (int i = 0; i < n; ++i) put_i32(out + 4 * i, values[i]);
 }
 
 void get_i32s(const unsigned char* in, int32_t* values, int n) {
-  for (int i = 0; i < n; ++i) values[i] = get_i32(in + 4 * i);
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(values, in, 4 * static_cast<std::size_t>(n));
+  else
+    for (int i = 0; i < n; ++i) values[i] = get_i32(in + 4 * i);
 }
 
 void put_code(unsigned char* out, const char (&field)[kCodeField]) {
