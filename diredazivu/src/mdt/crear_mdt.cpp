@@ -2,8 +2,11 @@
 // through the triangulation of the geometry library; PtCurvas, the contour
 // check on a model built so.
 #include <malloc.h>
+#include <unistd.h>
 
+#include <climits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,20 +59,32 @@ signed char decimales(int32_t unidades_por_metro) {
   return 3;
 }
 
-// Every live non-text entity whose code (main or secondary) is listed, as
-// one line of the drawing under its main code.
-void llena_dibujo(const CFicheroVexo& fichero, const std::vector<int32_t>& codigos, Nodera::CDibujo<int>& dibujo) {
+// One live non-text record whose code (main or secondary) is listed, as one
+// line of the drawing under its main code.
+void anade_linea(const CEntidad& e, const std::vector<int32_t>& codigos, Nodera::CDibujo<int>& dibujo) {
+  if (!e.Viva() || e.Tipo() == vexo::kKindText || e.BuscaCodigoEnLista(codigos) < 0) return;
+  // Built where the drawing keeps it: the drawing takes it without a copy.
+  auto linea = std::make_unique<Nodera::CLinea<int>>(e.Codigo());
   Nodera::CPunto<int> punto(0, 0, 0, 0);
-  for (const auto& e : fichero.entidades) {
-    if (!e->Viva() || e->Tipo() == vexo::kKindText || e->BuscaCodigoEnLista(codigos) < 0) continue;
-    // Built where the drawing keeps it: the drawing takes it without a copy.
-    auto linea = std::make_unique<Nodera::CLinea<int>>(e->Codigo());
-    for (const vexo::Point& p : e->puntos) {
-      punto.Actualiza(p.x, p.y, p.z);
-      *linea << punto;
-    }
-    dibujo.Inserta(std::move(linea));
+  for (const vexo::Point& p : e.puntos) {
+    punto.Actualiza(p.x, p.y, p.z);
+    *linea << punto;
   }
+  dibujo.Inserta(std::move(linea));
+}
+
+// The listed records of the drawing open at `fd`, read as its editor loads
+// them (up to the record where loading stops) but one at a time into one
+// entity: the drawing is kept nowhere but in `dibujo`.
+void llena_dibujo(int fd, const std::vector<int32_t>& codigos, Nodera::CDibujo<int>& dibujo) {
+  CEntidad entidad;
+  vexo::scan_file(fd, [&](std::span<const unsigned char> ventana, std::size_t offset) {
+    if (offset > INT32_MAX) return vexo::ReadInfo{};  // no 32-bit offset could name it
+    vexo::ReadInfo info;
+    entidad.LeeDe(ventana, 0, &info);
+    if (info.result == vexo::kRead) anade_linea(entidad, codigos, dibujo);
+    return info;
+  });
 }
 
 // Any patterned code gives vertices and, as the parameters allow, break lines.
@@ -150,11 +165,16 @@ bool escribe_log(const std::string& ruta, const std::vector<std::string>& textos
 int32_t construye(const char* ruta_dibujo, const char* ruta_lista, Nodera::CDibujo<int>& dibujo,
                   Nodera::CTriangulacion& mdt) {
   {
-    CFicheroVexo fichero;
-    if (ruta_dibujo == nullptr || !fichero.AbreParaLeer(ruta_dibujo)) return kDibujoNoAbierto;
+    // The drawing stays open, under its shared lock, until it is read.
+    const int fd = ruta_dibujo == nullptr ? -1 : abre_dibujo(ruta_dibujo, vfs::Access::ReadShared);
+    if (fd < 0) return kDibujoNoAbierto;
+    const struct Cierra {
+      int fd;
+      ~Cierra() { ::close(fd); }
+    } cierra{fd};
     std::vector<int32_t> codigos;
     if (ruta_lista == nullptr || lee_lista_codigos(ruta_lista, codigos) != 0) return kListaNoLeida;
-    llena_dibujo(fichero, codigos, dibujo);
+    llena_dibujo(fd, codigos, dibujo);
   }
   const int r = mdt.Run(dibujo, true, nullptr, 0.1, 0);
   if (r == Nodera::kMdtOk) return kModeloEscrito;
