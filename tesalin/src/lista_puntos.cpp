@@ -99,7 +99,7 @@ bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
     nuevo = new CPuntoMdt(p);
     PrimerNodo = UltimoNodo = nuevo;
   } else {
-    CPuntoMdt* pos = ArbolPosiciones.Posicion(p, zkey);
+    CPuntoMdt* pos = PrimeroDesde(p, zkey);
     if (pos != nullptr && pos->x == p.x && pos->y == p.y && (!zkey || pos->z == p.z)) {
       n = pos;
       return false;
@@ -117,14 +117,13 @@ bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
   }
   NodoActual = nuevo;
   Nuevo(p);
-  ArbolPosiciones.Rellena(nuevo, zkey);
   ++TotalNodos;
   EntraEnCadena(nuevo);
   n = nuevo;
   return true;
 }
 
-CPuntoMdt* CListaPuntosX::Inserta(const CPunto<int>& p, bool zkey) {
+CPuntoMdt* CListaPuntosX::Inserta(const CPunto<int>& p) {
   CPuntoMdt* nuevo = new CPuntoMdt(UltimoNodo, p);
   if (PrimerNodo == nullptr) PrimerNodo = nuevo;
   UltimoNodo = nuevo;
@@ -132,7 +131,6 @@ CPuntoMdt* CListaPuntosX::Inserta(const CPunto<int>& p, bool zkey) {
   Nuevo(p);
   ++TotalNodos;
   NodoActual = nuevo;
-  ArbolPosiciones.Rellena(nuevo, zkey);
   EntraEnCadena(nuevo);
   return nuevo;
 }
@@ -211,7 +209,6 @@ void CListaPuntosX::Encadena() {
     a.n->Anterior = anterior;
     if (anterior != nullptr) anterior->Siguiente = a.n;
     anterior = a.n;
-    ArbolPosiciones.Rellena(a.n, false);  // in key order: each goes last, without a descent
     enCadena_.push_back({a.x, a.y, a.n->Num()});
     nodos_.push_back(a.n);
   }
@@ -234,13 +231,43 @@ void CListaPuntosX::Elimina(CPuntoMdt* n) {
 }
 
 CPuntoMdt* CListaPuntosX::Busca(const CCoor3D<int>& p, bool zkey) const {
-  return PrimerNodo == nullptr ? nullptr : ArbolPosiciones.Busca(p, zkey);
+  if (PrimerNodo == nullptr) return nullptr;
+  CPuntoMdt* n = PrimeroDesde(p, zkey);
+  if (n == nullptr || n->x != p.x || n->y != p.y || (zkey && n->z != p.z)) return nullptr;
+  return n;
 }
 
 CPuntoMdt* CListaPuntosX::Posicion(const CCoor3D<int>& p, bool zkey) const {
   if (PrimerNodo == nullptr) return nullptr;
-  CPuntoMdt* n = ArbolPosiciones.Posicion(p, zkey);
+  CPuntoMdt* n = PrimeroDesde(p, zkey);
   return n != nullptr ? n : UltimoNodo;
+}
+
+CPuntoMdt* CListaPuntosX::PrimeroDesde(const CCoor3D<int>& p, bool zkey) const {
+  // The arrays only mirror the chain: bringing them up to date changes no node.
+  CListaPuntosX& banda = const_cast<CListaPuntosX&>(*this).Actualiza();
+  const std::vector<CEnCadena>& e = banda.enCadena_;
+  const std::vector<CPuntoMdt*>& nodos = banda.nodos_;
+  auto antes = [&](std::size_t i) {
+    if (e[i].x != p.x) return e[i].x < p.x;
+    if (e[i].y != p.y) return e[i].y < p.y;
+    return zkey && nodos[i]->z < p.z;
+  };
+  if (banda.cadenaOrdenada_) {
+    std::size_t desde = 0, hasta = e.size();
+    while (desde < hasta) {
+      const std::size_t medio = desde + (hasta - desde) / 2;
+      if (antes(medio))
+        desde = medio + 1;
+      else
+        hasta = medio;
+    }
+    return desde < e.size() ? nodos[desde] : nullptr;
+  }
+  CPuntoMdt* mejor = nullptr;
+  for (std::size_t i = 0; i < e.size(); ++i)
+    if (!antes(i) && (mejor == nullptr || NodoMenor(*nodos[i], *mejor))) mejor = nodos[i];
+  return mejor;
 }
 
 CPuntoMdt* CListaPuntosX::PuntoCercano(const CCoor3D<int>& p, int& dist, bool saltaMarcados,
@@ -285,7 +312,6 @@ void CListaPuntosX::SetConLista(bool on) {
 }
 
 void CListaPuntosX::Clear() {
-  ArbolPosiciones.Flush();
   for (CPuntoMdt* n = PrimerNodo; n != nullptr;) {
     CPuntoMdt* sig = n->Siguiente;
     delete n;
@@ -297,7 +323,6 @@ void CListaPuntosX::Clear() {
   apiladosEnOrden_ = true;
   PrimerNodo = UltimoNodo = NodoActual = nullptr;
   TotalNodos = 0;
-  ArbolPosiciones.Destruye();
   enCadena_.clear();
   nodos_.clear();
   cadenaValida_ = false;

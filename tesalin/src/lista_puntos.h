@@ -51,7 +51,8 @@ class TESALIN_API CArbolBinario {
   mutable bool hayDedo_ = false;
 };
 
-// One band of the grid: owns its nodes, chained in node order.
+// One band of the grid: owns its nodes, chained in node order, and finds
+// them by position through the chain's arrays.
 class TESALIN_API CListaPuntosX : public CMaximas<int> {
  public:
   // Plan position and number of a node, as the walks along the chain read them.
@@ -68,7 +69,7 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // (under the key) in n.
   virtual bool InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey);
   // Appends p behind the last node, numbered count + 1 when unnumbered.
-  virtual CPuntoMdt* Inserta(const CPunto<int>& p, bool zkey);
+  virtual CPuntoMdt* Inserta(const CPunto<int>& p);
   // Loading many nodes at once, nodes at one x and y being one: Apila makes
   // p a node of the band, unchained and out of the tree (false, with the node
   // already stacked at p's x and y in n); Encadena then chains and files the
@@ -76,7 +77,7 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // time would have. Only for a band that held no node before.
   bool Apila(const CPunto<int>& p, CPuntoMdt*& n);
   void Encadena();
-  // Unchains and deletes n (the caller takes it out of the tree first).
+  // Unchains and deletes n.
   void Elimina(CPuntoMdt* n);
   CPuntoMdt* Busca(const CCoor3D<int>& p, bool zkey) const;
   CPuntoMdt* Posicion(const CCoor3D<int>& p, bool zkey) const;
@@ -86,7 +87,6 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   void SetConLista(bool on);
   int Cantidad() const { return TotalNodos; }
   void Clear();
-  void DestruyeArbol() { ArbolPosiciones.Destruye(); }
   // The chain as arrays, in chain order: the walks read them in place of
   // following the links. Rebuilt from the chain when it has changed.
   const std::vector<CEnCadena>& EnCadena() { return Actualiza().enCadena_; }
@@ -95,7 +95,6 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   int IndiceDe(const CPuntoMdt* n);
 
   int TotalNodos = 0;
-  CArbolBinario ArbolPosiciones;
   CPuntoMdt* PrimerNodo = nullptr;
   CPuntoMdt* UltimoNodo = nullptr;
   CPuntoMdt* NodoActual = nullptr;
@@ -107,6 +106,10 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   CListaPuntosX& Reconstruye();
   // Enters the new node n into the arrays at its place in the chain.
   void EntraEnCadena(CPuntoMdt* n);
+  // The searches by position read the arrays: the first node not before p
+  // in node order (x, y, and z with zkey), null when every node comes before
+  // p. A search in the arrays when they are in node order, else a pass.
+  CPuntoMdt* PrimeroDesde(const CCoor3D<int>& p, bool zkey) const;
 
   // The stacked nodes in the order stacked. While they come in node order a
   // node equal to the next one can only be the last; after that they are

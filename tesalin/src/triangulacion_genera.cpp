@@ -164,7 +164,6 @@ void Poda(std::vector<int>& anillo, Menor menor) {
 }  // namespace
 
 int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
-  for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].DestruyeArbol();
   if (Data_.InterpolaCotas != 0) EstimaCotas();
 
   CopiaNodos copia = Copiados(Nodos);

@@ -201,6 +201,53 @@ TEST(ListaPuntosX, StackingThenChainingLeavesTheBandOfNodeByNodeInsertion) {
   }
 }
 
+// A band finds its nodes by position through its chain: entered one by one,
+// stacked then chained, or appended out of node order, each search gives the
+// first node not before the point (Posicion: else the last node; Busca: only
+// a node at the point), with nodes entered between the searches.
+TEST(ListaPuntosX, SearchesByPositionGiveTheFirstNodeNotBefore) {
+  const std::string ordenes[] = {"ascending", "descending", "line turning back", "two lines in turns",
+                                 "scattered", "one place, several heights", "many, with repeats"};
+  for (const std::string& orden : ordenes)
+    for (const std::string como : {"one by one", "stacked", "appended"}) {
+      SCOPED_TRACE(orden + ", " + como);
+      const bool zkey = como == "appended" && orden == "one place, several heights";
+      CListaPuntosX banda;
+      for (const CPunto<int>& p : Orden(orden)) {
+        CPuntoMdt* n = nullptr;
+        if (como == "one by one")
+          banda.InsertaX(p, n, false);
+        else if (como == "stacked")
+          banda.Apila(p, n);
+        else if (banda.Busca(p, zkey) == nullptr)
+          banda.Inserta(p);
+      }
+      if (como == "stacked") banda.Encadena();
+      std::vector<CPuntoMdt*> held;
+      auto comprueba = [&](const CCoor3D<int>& q) {
+        CPuntoMdt* e = Esperado(held, q, zkey);
+        EXPECT_EQ(banda.Posicion(q, zkey), e != nullptr ? e : banda.UltimoNodo) << q.x << " " << q.y << " " << q.z;
+        const bool en = e != nullptr && e->x == q.x && e->y == q.y && (!zkey || e->z == q.z);
+        EXPECT_EQ(banda.Busca(q, zkey), en ? e : nullptr) << q.x << " " << q.y << " " << q.z;
+      };
+      for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        held.clear();
+        for (CPuntoMdt* n = banda.PrimerNodo; n != nullptr; n = n->Siguiente) held.push_back(n);
+        for (const CPuntoMdt* n : held)
+          for (const CCoor3D<int>& q : {CCoor3D<int>(n->x, n->y, n->z), CCoor3D<int>(n->x, n->y - 1, 0),
+                                        CCoor3D<int>(n->x + 1, n->y, 0), CCoor3D<int>(n->x, n->y, n->z + 1),
+                                        CCoor3D<int>(-1, 0, 0), CCoor3D<int>(INT_MAX, INT_MAX, 0)})
+            comprueba(q);
+        // Nodes entered at places around the first ones, then searched again.
+        if (como != "appended")
+          for (int k = 0; k < 6; ++k) {
+            CPuntoMdt* n = nullptr;
+            banda.InsertaX(CPunto<int>(held[0]->x + 3 * k - 7, held[0]->y + 1, k), n, false);
+          }
+      }
+    }
+}
+
 // A node that cannot be stacked, whichever allocation fails (the node or
 // the stack's growth), leaves the band as it was: nothing kept, nothing
 // filed, the point still new. In order and through the table.

@@ -304,7 +304,6 @@ TEST(TriangulacionBandas, ArraysFollowTheChain) {
   entra(7, -2);             // same x, lower y
   EXPECT_TRUE(coincide());
   CPuntoMdt* fuera = entra(4, 0);
-  banda.ArbolPosiciones.Elimina(fuera);
   banda.Elimina(fuera);
   EXPECT_TRUE(coincide());
   CPuntoMdt otro(CPunto<int>(0, 0, 0, 1));
@@ -313,8 +312,7 @@ TEST(TriangulacionBandas, ArraysFollowTheChain) {
   entra(2, 0);
   entra(6, 0);
   EXPECT_TRUE(coincide());
-  // Generation drops the band's tree, then takes the nodes away by its links.
-  banda.DestruyeArbol();
+  // Generation takes the nodes away by the band's links.
   const std::vector<CPuntoMdt*> llevados = cadena();
   banda.PrimerNodo = banda.UltimoNodo = banda.NodoActual = nullptr;
   for (CPuntoMdt* n : llevados) delete n;
