@@ -434,48 +434,54 @@ bool AMenosDeUnaUnidad(const CCoor3D<int>& n, const CCoor3D<int>& p, const CCoor
   return m * m < Distancia2(p, q);
 }
 
-// The first node of the band other than a and b, inside the circle centred
-// on c through a, that lies between a and b (seeing them at more than
-// 0.9 pi), within 1 unit of the line of the digitised segment p-q and within
-// reach of the other lines the half lies on. The distance to the digitised
-// segment, not to the half, keeps the drift of the splits from adding up.
-CPuntoMdt* PuntoMitadEnDivision(const CListaPuntosX& banda, const CCoor3D<int>& c, const CPuntoMdt& a,
+// The nodes of a band other than a and b, inside the circle centred on c
+// through a, that lie between a and b (seeing them at more than 0.9 pi),
+// within 1 unit of the line of the digitised segment p-q and within reach
+// of the other lines the half lies on: of these and `mejor`, the nearest to
+// c, ties by x then y. The distance to the digitised segment, not to the
+// half, keeps the drift of the splits from adding up. Every node of the band
+// that could lie inside the circle is read, so that the choice depends on
+// the nodes alone, not on where a walk starts.
+CPuntoMdt* PuntoMitadEnDivision(CListaPuntosX& banda, const CCoor3D<int>& c, const CPuntoMdt& a,
                                 const CPuntoMdt& b, const CPuntoMdt& p, const CPuntoMdt& q,
-                                const std::vector<Tramo>& otras, double alcance) {
-  if (banda.NodoActual == nullptr) return nullptr;
-  const double r = Distancia(a, c);
+                                const std::vector<Tramo>& otras, double alcance, CPuntoMdt* mejor) {
+  if (banda.Cantidad() == 0) return mejor;
+  const unsigned __int128 r2 = Distancia2(a, c);
+  // A window in x no node inside the circle lies beyond, and, where p-q
+  // crosses the band, none within 1 unit of its line: wider than both by
+  // whole units (it only skips nodes).
+  const double r = std::sqrt(static_cast<double>(r2)) + 2.0;
+  double xMin = c.x - r, xMax = c.x + r;
+  const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
+  if (dy != 0) {
+    const double holgura = std::sqrt(dx * dx + dy * dy) / std::fabs(dy) + 2.0;
+    const double x0 = p.x + (banda.Min.y - static_cast<double>(p.y)) * dx / dy;
+    const double x1 = p.x + (banda.Max.y - static_cast<double>(p.y)) * dx / dy;
+    xMin = std::max(xMin, std::min(x0, x1) - holgura);
+    xMax = std::min(xMax, std::max(x0, x1) + holgura);
+  }
+  if (xMin > xMax) return mejor;
   auto califica = [&](const CPuntoMdt& n) {
-    if (Distancia2(n, c) >= Distancia2(a, c)) return false;
+    if (Distancia2(n, c) >= r2) return false;
     if (MismoPlano(n, p) || MismoPlano(n, q)) return false;
     if (!AMenosDeUnaUnidad(n, p, q)) return false;
     if (geo::AnguloEntre(Rumbo(n, a), Rumbo(n, b)) <= 2.827433388230814) return false;
     return otras.empty() || CercaDeTodas(n, otras, alcance);
   };
-  CPuntoMdt* adelante = banda.NodoActual->Siguiente;
-  CPuntoMdt* atras = banda.NodoActual;
-  while (adelante != nullptr || atras != nullptr) {
-    if (adelante != nullptr) {
-      if (adelante->Num() == a.Num() || adelante->Num() == b.Num()) {
-        adelante = adelante->Siguiente;
-      } else if (adelante->x > c.x + r) {
-        adelante = nullptr;
-      } else {
-        if (califica(*adelante)) return adelante;
-        adelante = adelante->Siguiente;
-      }
-    }
-    if (atras != nullptr) {
-      if (atras->Num() == a.Num() || atras->Num() == b.Num()) {
-        atras = atras->Anterior;
-      } else if (atras->x < c.x - r) {
-        atras = nullptr;
-      } else {
-        if (califica(*atras)) return atras;
-        atras = atras->Anterior;
-      }
-    }
+  auto antes = [&](const CPuntoMdt& n, const CPuntoMdt& m) {
+    const unsigned __int128 dn = Distancia2(n, c), dm = Distancia2(m, c);
+    return dn != dm ? dn < dm : n.x != m.x ? n.x < m.x : n.y < m.y;
+  };
+  const std::vector<CListaPuntosX::CEnCadena>& en = banda.EnCadena();
+  const std::vector<CPuntoMdt*>& nodos = banda.NodosEnCadena();
+  auto i = std::partition_point(en.begin(), en.end(),
+                                [&](const CListaPuntosX::CEnCadena& e) { return e.x < xMin; });
+  for (; i != en.end() && i->x <= xMax; ++i) {
+    CPuntoMdt* n = nodos[static_cast<std::size_t>(i - en.begin())];
+    if (n->Num() == a.Num() || n->Num() == b.Num()) continue;
+    if ((mejor == nullptr || antes(*n, *mejor)) && califica(*n)) mejor = n;
   }
-  return nullptr;
+  return mejor;
 }
 
 }  // namespace
@@ -744,23 +750,12 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   int resultado = 1;
   if (CantidadDivisiones > 0) {
     const CPuntoMdt* linea[2] = {p != nullptr ? p : a, p != nullptr ? q : b};
-    const unsigned int U = BuscaLista(c);
     const int yMin = std::min(a->y, b->y), yMax = std::max(a->y, b->y);
-    bool sube = true, baja = U > 0;
-    for (unsigned int k = 0; M == nullptr && (sube || baja); ++k) {
-      if (sube) {
-        if (U + k >= CantidadDivisiones || Divisiones[U + k].Min.y > yMax)
-          sube = false;
-        else if (Divisiones[U + k].Max.y >= yMin)
-          M = PuntoMitadEnDivision(Divisiones[U + k], c, *a, *b, *linea[0], *linea[1], otras, AlcanceOtrasLineas);
-      }
-      if (M == nullptr && baja) {
-        if (k + 1 > U || Divisiones[U - k - 1].Max.y < yMin)
-          baja = false;
-        else if (Divisiones[U - k - 1].Min.y <= yMax)
-          M = PuntoMitadEnDivision(Divisiones[U - k - 1], c, *a, *b, *linea[0], *linea[1], otras, AlcanceOtrasLineas);
-      }
-    }
+    // The bands that reach into a-b's rows, each read whole.
+    const unsigned int desde = BuscaLista(CCoor3D<int>(0, yMin, 0)), hasta = BuscaLista(CCoor3D<int>(0, yMax, 0));
+    for (unsigned int k = desde > 0 ? desde - 1 : 0; k <= hasta + 1 && k < CantidadDivisiones; ++k)
+      if (Divisiones[k].Max.y >= yMin && Divisiones[k].Min.y <= yMax)
+        M = PuntoMitadEnDivision(Divisiones[k], c, *a, *b, *linea[0], *linea[1], otras, AlcanceOtrasLineas, M);
   }
   // 4. Otherwise the candidate becomes a node. A candidate on an end leaves
   // a unit square's diagonal, split at another corner, or a segment that

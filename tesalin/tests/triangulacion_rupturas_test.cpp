@@ -213,3 +213,35 @@ TEST(TriangulacionRupturas, WithoutCrossingRuleNoGuardsAreMade) {
   ASSERT_NE(cruce, nullptr);
   EXPECT_TRUE(cruce->z == 1000 || cruce->z == 2000);
 }
+
+// A split takes, of the nodes that may serve it, the one nearest its point:
+// (11,13) is both the middle of (7,12)-(15,13), rounded, and a spot height,
+// and (10,12), also within a unit of the segment, lies farther. The choice
+// follows from the nodes alone: whichever order the spot heights come in
+// (and so wherever the searches stand when the segment is split), the
+// segment's chain passes through (11,13) and not through (10,12).
+TEST(TriangulacionRupturas, ASplitTakesTheServingNodeNearestItsPoint) {
+  const std::vector<Pt> cotas = {
+      {7, 29, 111654},  {30, 14, 93138},  {15, 9, 143672},  {13, 5, 76517},  {12, 5, 106429},
+      {9, 5, 103455},   {30, 5, 125654},  {10, 12, 144121}, {14, 7, 124985}, {26, 17, 120723},
+      {9, 11, 97559},   {0, 11, 114876},  {19, 28, 141575}, {11, 13, 87751}, {0, 3, 75876},
+      {23, 10, 148188}, {30, 13, 99482},  {10, 25, 81946},  {19, 19, 101067}};
+  const std::vector<std::vector<Pt>> lineas = {{{30, 5, 143618}, {30, 16, 102000}},
+                                               {{7, 12, 130607}, {15, 13, 77898}}};
+  for (const bool invertidas : {false, true}) {
+    Modelo m;
+    CDibujo<int> d(&m.semilla);
+    std::vector<Pt> v = cotas;
+    if (invertidas) std::reverse(v.begin(), v.end());
+    prueba::AnadePuntos(d, v);
+    for (const auto& l : lineas) prueba::AnadeLinea(d, l);
+    ASSERT_EQ(m.Run(d), 1);
+    std::set<std::pair<int, int>> cadena;
+    for (const auto& [arista, codigos] : Codigos(*m.mdt))
+      if (codigos == std::set<int>{0} && arista.first.x < 30 && arista.second.x < 30) {
+        cadena.insert({arista.first.x, arista.first.y});
+        cadena.insert({arista.second.x, arista.second.y});
+      }
+    EXPECT_EQ(cadena, (std::set<std::pair<int, int>>{{7, 12}, {11, 13}, {15, 13}})) << "reversed: " << invertidas;
+  }
+}
