@@ -59,19 +59,16 @@ inline bool Separadas(const Caja& a, const Caja& b) {
          a.y0 > b.y1 + kEpsilon;
 }
 
+// p lies on the line through u and v (exactly on whole coordinates).
 template <class T>
 bool EnRecta(const CCoor2D<T>& u, const CCoor2D<T>& v, const CCoor2D<T>& p) {
-  const double c = (static_cast<double>(v.x) - u.x) * (static_cast<double>(p.y) - u.y) -
-                   (static_cast<double>(v.y) - u.y) * (static_cast<double>(p.x) - u.x);
-  return std::fabs(c) <= kEpsilon;
+  return geo::GiroPlano(u, v, p) == 0;
 }
 
 // C does not lie on the line through A and B (parallel pieces apart).
 template <class T>
 bool FueraDeLaRecta(const CCoor2D<T>& a, const CCoor2D<T>& b, const CCoor2D<T>& c) {
-  const double v = (static_cast<double>(c.x) - a.x) * (static_cast<double>(a.y) - b.y) -
-                   (static_cast<double>(c.y) - a.y) * (static_cast<double>(a.x) - b.x);
-  return std::fabs(v) > kEpsilon;
+  return !EnRecta(a, b, c);
 }
 
 // The direction test of the azimuth forms: fails only for azimuths outside [0, 2pi).
@@ -128,7 +125,12 @@ Cruce<T> CruceSegmentos(const CCoor2D<T>& a, const CCoor2D<T>& b, const CCoor2D<
   const double ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y, dx = d.x, dy = d.y;
   const double den = (ax - bx) * (cy - dy) - (cx - dx) * (ay - by);
   double px, py;
-  if (std::fabs(den) > kEpsilon) {
+  // Parallel: exactly on whole coordinates.
+  bool paralelas = !(std::fabs(den) > kEpsilon);
+  if constexpr (geo::kEsEntero<T>)
+    paralelas = (static_cast<__int128>(a.x) - b.x) * (static_cast<__int128>(c.y) - d.y) ==
+                (static_cast<__int128>(c.x) - d.x) * (static_cast<__int128>(a.y) - b.y);
+  if (!paralelas) {
     const double t = (cx - ax) * ((cy - dy) / den) - (cy - ay) * ((cx - dx) / den);
     px = ax + t * (ax - bx);
     py = ay + t * (ay - by);

@@ -39,6 +39,19 @@ inline bool Iguales(T a, T b) {
     return Signo(a - b) == 0;
 }
 
+// Sign of (b - a) x (c - a): exact for int, 0 within 1e-7 for double.
+template <class P>
+inline int GiroPlano(const P& a, const P& b, const P& c) {
+  if constexpr (kEsEntero<std::remove_cv_t<decltype(a.x)>>) {
+    const __int128 g = (static_cast<__int128>(b.x) - a.x) * (static_cast<__int128>(c.y) - a.y) -
+                       (static_cast<__int128>(b.y) - a.y) * (static_cast<__int128>(c.x) - a.x);
+    return (g > 0) - (g < 0);
+  } else {
+    return Signo((static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+                 (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x));
+  }
+}
+
 // Two points equal in plan.
 template <class P>
 inline bool IgualesPlano(const P& a, const P& b) {

@@ -28,12 +28,10 @@ bool Iguales(const CCoor2D<T>& a, const CCoor2D<T>& b) {
   return CLinea<T>::IgualesXY(a, b);
 }
 
-// c lies on the line through a and b (cross product within 1e-7).
+// c lies on the line through a and b (exactly on whole coordinates).
 template <class T>
 bool EnRecta(const CCoor2D<T>& c, const CCoor2D<T>& a, const CCoor2D<T>& b) {
-  const double cruz = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
-                      (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
-  return Signo(cruz) == 0;
+  return geo::GiroPlano(a, b, c) == 0;
 }
 
 int Combina(int r1, int r2, int r3, int r4) {

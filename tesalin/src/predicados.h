@@ -80,4 +80,34 @@ inline int DentroDelCirculo(long long ax, long long ay, long long bx, long long 
 int ComparaDirecciones(const CCoor3D<int>& u1, const CCoor3D<int>& u2, const CCoor3D<int>& v1,
                        const CCoor3D<int>& v2);
 
+// A squared plan distance, exact: num / den, den > 0, num (below 2^136 for
+// 32-bit coordinates) held as alto 2^128 + bajo.
+struct DistanciaCuadrada {
+  unsigned __int128 alto = 0, bajo = 0, den = 1;
+};
+
+// From p to the line through a and b (to a when they coincide).
+DistanciaCuadrada DistanciaCuadradaARecta(const CCoor3D<int>& p, const CCoor3D<int>& a, const CCoor3D<int>& b);
+// From p to the segment a-b: to its line where p's foot falls between the
+// ends, else to the nearer end.
+DistanciaCuadrada DistanciaCuadradaASegmento(const CCoor3D<int>& p, const CCoor3D<int>& a, const CCoor3D<int>& b);
+// Sign of u - v.
+int Compara(const DistanciaCuadrada& u, const DistanciaCuadrada& v);
+
+// A reach of enteros + mediasDiagonales sqrt(2) / 2 units (not negative):
+// {1, 0} one unit, {0, 1} half a unit square's diagonal, {2, -1} two units
+// less that.
+struct Alcance {
+  int enteros = 0, mediasDiagonales = 0;
+};
+
+// The distance whose square is d lies within the reach r (at most r).
+bool DentroDelAlcance(const DistanciaCuadrada& d, const Alcance& r);
+
+// n sees a and b at an angle above 0.9 pi. With u = a - n and v = b - n:
+// cos(angle) = u.v / (|u| |v|) < cos(0.9 pi) = -sqrt((5 + sqrt 5) / 8), so
+// u.v < 0 and E = 8 (u.v)^2 - 5 |u|^2 |v|^2 > 0 and E^2 > 5 |u|^4 |v|^4.
+// False when n stands on a or b.
+bool SeVeEntre(const CCoor3D<int>& n, const CCoor3D<int>& a, const CCoor3D<int>& b);
+
 }  // namespace Nodera

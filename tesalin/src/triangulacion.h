@@ -367,7 +367,7 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // unit's diagonal off each line it cuts, so a node within 2 - sqrt(2)/2 of
   // a cut segment stays within 2 units of the line as digitised; the 1 unit
   // of a single line leaves no point between two lines 2 units apart.
-  double AlcanceOtrasLineas = 2.0 - 0.70710678118654752;
+  Alcance AlcanceOtrasLineas{2, -1};
   int Generado_ = 0;
 
  private:

@@ -22,6 +22,7 @@ namespace {
 
 constexpr short kTipoCruce = 23;
 constexpr double kGuarda = 2.0;
+constexpr unsigned __int128 kGuarda2 = 4;
 
 // One key for a node pair, whichever end comes first.
 std::uint64_t ClavePar(int u, int v) {
@@ -36,10 +37,6 @@ double Distancia(const CCoor3D<int>& a, const CCoor3D<int>& b) { return geo::Dis
 
 bool MismoPlano(const CCoor3D<int>& a, const CCoor3D<int>& b) { return a.x == b.x && a.y == b.y; }
 
-double Rumbo(const CCoor3D<int>& a, const CCoor3D<int>& b) {
-  return geo::Azimut(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
-}
-
 // Height of the segment p-q at c: t from the x coordinates, or from y when
 // p and q share x.
 int ZEnSegmento(const CCoor3D<int>& p, const CCoor3D<int>& q, const CCoor3D<int>& c) {
@@ -49,64 +46,55 @@ int ZEnSegmento(const CCoor3D<int>& p, const CCoor3D<int>& q, const CCoor3D<int>
   return Redondea(p.z + (static_cast<double>(q.z) - p.z) * t);
 }
 
-// The point `distancia` units from a towards b, x, y and z interpolated.
+// The point `distancia` units from a towards b, x, y and z interpolated:
+// the step from a rounded, so that a sheet moved by whole units gives the
+// same point moved.
 CPunto<int> Hacia(const CCoor3D<int>& a, const CCoor3D<int>& b, double distancia) {
   const double d = Distancia(a, b);
   const double t = distancia / d;
-  CPunto<int> p(Redondea(a.x + (static_cast<double>(b.x) - a.x) * t),
-                Redondea(a.y + (static_cast<double>(b.y) - a.y) * t),
+  CPunto<int> p(a.x + Redondea((static_cast<double>(b.x) - a.x) * t), a.y + Redondea((static_cast<double>(b.y) - a.y) * t),
                 Redondea(a.z + (static_cast<double>(b.z) - a.z) * t));
   p.Tipo(CPunto<int>::kPalabraInicial);
   return p;
-}
-
-// Plan distance from p to the line through a and b (to a when they coincide).
-double DistanciaARecta(const CCoor3D<int>& p, const CCoor3D<int>& a, const CCoor3D<int>& b) {
-  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-  const double largo = std::sqrt(dx * dx + dy * dy);
-  if (largo <= kEpsilon) return Distancia(p, a);
-  return std::fabs(dx * (static_cast<double>(a.y) - p.y) - (static_cast<double>(a.x) - p.x) * dy) / largo;
-}
-
-// Plan distance from p to the segment a-b: to its line where p's foot lies
-// between the ends, else to the nearer end.
-double DistanciaASegmento(const CCoor3D<int>& p, const CCoor3D<int>& a, const CCoor3D<int>& b) {
-  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-  const double t = (static_cast<double>(p.x) - a.x) * dx + (static_cast<double>(p.y) - a.y) * dy;
-  if (t <= 0) return Distancia(p, a);
-  if (t >= dx * dx + dy * dy) return Distancia(p, b);
-  return DistanciaARecta(p, a, b);
 }
 
 // A digitised segment by its two end nodes.
 using Tramo = std::pair<const CPuntoMdt*, const CPuntoMdt*>;
 
 // c lies within `alcance` of every line.
-bool CercaDeTodas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, double alcance) {
-  return std::all_of(lineas.begin(), lineas.end(),
-                     [&](const Tramo& t) { return DistanciaARecta(c, *t.first, *t.second) <= alcance; });
+bool CercaDeTodas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, const Alcance& alcance) {
+  return std::all_of(lineas.begin(), lineas.end(), [&](const Tramo& t) {
+    return DentroDelAlcance(DistanciaCuadradaARecta(c, *t.first, *t.second), alcance);
+  });
 }
 
-// The foot of c on the line through p and q (p when they coincide).
-void Pie(const CCoor3D<int>& c, const CCoor3D<int>& p, const CCoor3D<int>& q, double& x, double& y) {
-  const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
-  const double l2 = dx * dx + dy * dy;
-  const double t = l2 > 0 ? ((static_cast<double>(c.x) - p.x) * dx + (static_cast<double>(c.y) - p.y) * dy) / l2 : 0.0;
-  x = p.x + t * dx;
-  y = p.y + t * dy;
-}
-
-// The whole points at the corners of the unit square around (x, y), each
-// once, nearest first, at height z.
+// The foot of c on the line through p and q (p when they coincide), as its
+// offset (x, y) from o: from differences only, the same wherever the sheet
+// lies.
 template <class F>
-std::vector<CCoor3D<int>> EnterosCercanos(F x, F y, int z) {
+void Pie(const CCoor3D<int>& c, const CCoor3D<int>& p, const CCoor3D<int>& q, const CCoor3D<int>& o, F& x, F& y) {
+  const F dx = static_cast<F>(q.x) - p.x, dy = static_cast<F>(q.y) - p.y;
+  const F l2 = dx * dx + dy * dy;
+  const F t = l2 > 0 ? ((static_cast<F>(c.x) - p.x) * dx + (static_cast<F>(c.y) - p.y) * dy) / l2 : 0;
+  x = static_cast<F>(p.x) - o.x + t * dx;
+  y = static_cast<F>(p.y) - o.y + t * dy;
+}
+
+// The whole points at the corners of the unit square around o + (x, y),
+// each once, nearest first, at height z.
+template <class F>
+std::vector<CCoor3D<int>> EnterosCercanos(const CCoor3D<int>& o, F x, F y, int z) {
   std::vector<CCoor3D<int>> cerca;
   for (const F cx : {std::floor(x), std::ceil(x)})
     for (const F cy : {std::floor(y), std::ceil(y)}) {
-      const CCoor3D<int> e(static_cast<int>(cx), static_cast<int>(cy), z);
+      const CCoor3D<int> e(static_cast<int>(o.x + static_cast<long long>(cx)),
+                           static_cast<int>(o.y + static_cast<long long>(cy)), z);
       if (std::find(cerca.begin(), cerca.end(), e) == cerca.end()) cerca.push_back(e);
     }
-  auto d2 = [&](const CCoor3D<int>& e) { return (e.x - x) * (e.x - x) + (e.y - y) * (e.y - y); };
+  auto d2 = [&](const CCoor3D<int>& e) {
+    const F ex = static_cast<F>(static_cast<long long>(e.x) - o.x) - x, ey = static_cast<F>(static_cast<long long>(e.y) - o.y) - y;
+    return ex * ex + ey * ey;
+  };
   std::stable_sort(cerca.begin(), cerca.end(), [&](const auto& u, const auto& v) { return d2(u) < d2(v); });
   return cerca;
 }
@@ -117,19 +105,19 @@ std::vector<CCoor3D<int>> EnterosCercanos(F x, F y, int z) {
 // next to a-b, nearest its middle, within reach of all of them (a-b, whose
 // ends are, may pass between lines where its middle has none). False when
 // there is none.
-bool EntreLineas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, double alcance, const CCoor3D<int>& a,
+bool EntreLineas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, const Alcance& alcance, const CCoor3D<int>& a,
                  const CCoor3D<int>& b, CCoor3D<int>& punto) {
   double mx = 0, my = 0;
   for (const Tramo& t : lineas) {
     double x = 0, y = 0;
-    Pie(c, *t.first, *t.second, x, y);
+    Pie(c, *t.first, *t.second, c, x, y);
     mx += x / static_cast<double>(lineas.size());
     my += y / static_cast<double>(lineas.size());
   }
   auto sirve = [&](const CCoor3D<int>& e) {
     return !MismoPlano(e, a) && !MismoPlano(e, b) && CercaDeTodas(e, lineas, alcance);
   };
-  for (const CCoor3D<int>& e : EnterosCercanos(mx, my, c.z))
+  for (const CCoor3D<int>& e : EnterosCercanos(c, mx, my, c.z))
     if (sirve(e)) {
       punto = e;
       return true;
@@ -141,10 +129,10 @@ bool EntreLineas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, double
     const long long i = pasos / 2 + (k % 2 == 1 ? (k + 1) / 2 : -(k / 2));
     if (i <= 0 || i >= pasos) continue;
     const double t = static_cast<double>(i) / static_cast<double>(pasos);
-    const double x = a.x + dx * t, y = a.y + dy * t;
+    const double x = dx * t, y = dy * t;
     for (const double ox : {std::floor(x), std::ceil(x)})
       for (const double oy : {std::floor(y), std::ceil(y)}) {
-        const CCoor3D<int> e(static_cast<int>(ox), static_cast<int>(oy), c.z);
+        const CCoor3D<int> e(a.x + static_cast<int>(ox), a.y + static_cast<int>(oy), c.z);
         if (sirve(e)) {
           punto = e;
           return true;
@@ -156,7 +144,7 @@ bool EntreLineas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, double
 
 // Half a unit square's diagonal: how far rounding to whole units may move a
 // point off a line through it.
-constexpr double kMedioDiagonal = 0.70710678118654752 + 1e-9;
+constexpr Alcance kMedioDiagonal{0, 1};
 
 // One key for a plan position.
 std::uint64_t Lugar(const CCoor3D<int>& p) {
@@ -188,9 +176,10 @@ std::vector<std::vector<int>> TramosDeLasLineas(const std::vector<CLinea<int>*>&
   return tramos;
 }
 
-// Where the lines through a-b and c-d cross; false when they are parallel.
+// Where the lines through a-b and c-d cross, as the offset (x, y) from o;
+// false when they are parallel.
 bool CruceDeRectas(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c, const CCoor3D<int>& d,
-                   long double& x, long double& y) {
+                   const CCoor3D<int>& o, long double& x, long double& y) {
   using I = __int128;
   const I abx = static_cast<I>(b.x) - a.x, aby = static_cast<I>(b.y) - a.y;
   const I cdx = static_cast<I>(d.x) - c.x, cdy = static_cast<I>(d.y) - c.y;
@@ -198,8 +187,8 @@ bool CruceDeRectas(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<i
   if (den == 0) return false;
   const I num = (static_cast<I>(c.x) - a.x) * cdy - (static_cast<I>(c.y) - a.y) * cdx;
   const long double t = static_cast<long double>(num) / static_cast<long double>(den);
-  x = a.x + t * static_cast<long double>(abx);
-  y = a.y + t * static_cast<long double>(aby);
+  x = (static_cast<long double>(a.x) - o.x) + t * static_cast<long double>(abx);
+  y = (static_cast<long double>(a.y) - o.y) + t * static_cast<long double>(aby);
   return true;
 }
 
@@ -221,20 +210,23 @@ struct PasoDeCruce {
 bool LugarDeCruce(const CCoor3D<int>& actual, const std::vector<std::pair<const CPunto<int>*, const CPunto<int>*>>& rectas,
                   CCoor3D<int>& punto) {
   auto peor = [&](const CCoor3D<int>& e) {
-    double d = 0;
-    for (const auto& [a, b] : rectas) d = std::max(d, DistanciaASegmento(e, *a, *b));
+    DistanciaCuadrada d;
+    for (const auto& [a, b] : rectas) {
+      const DistanciaCuadrada s = DistanciaCuadradaASegmento(e, *a, *b);
+      if (Compara(s, d) > 0) d = s;
+    }
     return d;
   };
-  double mejor = peor(actual);
+  DistanciaCuadrada mejor = peor(actual);
   bool hay = false;
   auto prueba = [&](long double x, long double y) {
-    for (const CCoor3D<int>& e : EnterosCercanos(x, y, 0)) {
-      const double d = peor(e);
-      if (d <= kMedioDiagonal) {
+    for (const CCoor3D<int>& e : EnterosCercanos(actual, x, y, 0)) {
+      const DistanciaCuadrada d = peor(e);
+      if (DentroDelAlcance(d, kMedioDiagonal)) {
         punto = e;
         return true;
       }
-      if (d < mejor) {
+      if (Compara(d, mejor) < 0) {
         mejor = d;
         punto = e;
         hay = true;
@@ -245,12 +237,13 @@ bool LugarDeCruce(const CCoor3D<int>& actual, const std::vector<std::pair<const 
   for (std::size_t i = 0; i < rectas.size(); ++i)
     for (std::size_t j = i + 1; j < rectas.size(); ++j) {
       long double x = 0, y = 0;
-      if (CruceDeRectas(*rectas[i].first, *rectas[i].second, *rectas[j].first, *rectas[j].second, x, y) && prueba(x, y))
+      if (CruceDeRectas(*rectas[i].first, *rectas[i].second, *rectas[j].first, *rectas[j].second, actual, x, y) &&
+          prueba(x, y))
         return true;
     }
   if (rectas.size() == 1) {
-    double x = 0, y = 0;
-    Pie(actual, *rectas[0].first, *rectas[0].second, x, y);
+    long double x = 0, y = 0;
+    Pie(actual, *rectas[0].first, *rectas[0].second, actual, x, y);
     if (prueba(x, y)) return true;
   }
   return hay;
@@ -299,7 +292,7 @@ void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const std::vect
     }
     const CPunto<int> actual = lineas[pasos[g].linea]->Punto(pasos[g].vertice);
     bool lejos = false;
-    for (const auto& [a, b] : rectas) lejos = lejos || DistanciaASegmento(actual, *a, *b) > kMedioDiagonal;
+    for (const auto& [a, b] : rectas) lejos = lejos || !DentroDelAlcance(DistanciaCuadradaASegmento(actual, *a, *b), kMedioDiagonal);
     CCoor3D<int> punto;
     if (lejos && enVertice.count(pasos[g].lugar) == 0 && LugarDeCruce(actual, rectas, punto))
       for (std::size_t k = g; k < fin; ++k) {
@@ -323,8 +316,8 @@ void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const std::vect
         const CPunto<int>& a = d[tramos[i][k]];
         const CPunto<int>& b = d[tramos[i][k] + 1];
         auto avance = [&](const CPunto<int>& p) {
-          return (static_cast<double>(p.x) - a.x) * (static_cast<double>(b.x) - a.x) +
-                 (static_cast<double>(p.y) - a.y) * (static_cast<double>(b.y) - a.y);
+          return (static_cast<__int128>(p.x) - a.x) * (static_cast<__int128>(b.x) - a.x) +
+                 (static_cast<__int128>(p.y) - a.y) * (static_cast<__int128>(b.y) - a.y);
         };
         std::stable_sort(v.begin() + static_cast<std::ptrdiff_t>(k + 1), v.begin() + static_cast<std::ptrdiff_t>(fin),
                          [&](const CPunto<int>& u, const CPunto<int>& w) { return avance(u) < avance(w); });
@@ -444,7 +437,7 @@ bool AMenosDeUnaUnidad(const CCoor3D<int>& n, const CCoor3D<int>& p, const CCoor
 // the nodes alone, not on where a walk starts.
 CPuntoMdt* PuntoMitadEnDivision(CListaPuntosX& banda, const CCoor3D<int>& c, const CPuntoMdt& a,
                                 const CPuntoMdt& b, const CPuntoMdt& p, const CPuntoMdt& q,
-                                const std::vector<Tramo>& otras, double alcance, CPuntoMdt* mejor) {
+                                const std::vector<Tramo>& otras, const Alcance& alcance, CPuntoMdt* mejor) {
   if (banda.Cantidad() == 0) return mejor;
   const unsigned __int128 r2 = Distancia2(a, c);
   // A window in x no node inside the circle lies beyond, and, where p-q
@@ -465,7 +458,7 @@ CPuntoMdt* PuntoMitadEnDivision(CListaPuntosX& banda, const CCoor3D<int>& c, con
     if (Distancia2(n, c) >= r2) return false;
     if (MismoPlano(n, p) || MismoPlano(n, q)) return false;
     if (!AMenosDeUnaUnidad(n, p, q)) return false;
-    if (geo::AnguloEntre(Rumbo(n, a), Rumbo(n, b)) <= 2.827433388230814) return false;
+    if (!SeVeEntre(n, a, b)) return false;
     return otras.empty() || CercaDeTodas(n, otras, alcance);
   };
   auto antes = [&](const CPuntoMdt& n, const CPuntoMdt& m) {
@@ -547,7 +540,7 @@ int CTriangulacion::CortaRupturas() {
         std::vector<int> guardas;
         if (j + 1 < static_cast<int>(l->NPuntos())) {
           const CPunto<int> v = l->Punto(j), w = l->Punto(j + 1);
-          if (!MismoPlano(v, w) && Distancia(v, w) >= kGuarda) {
+          if (!MismoPlano(v, w) && Distancia2(v, w) >= kGuarda2) {
             const CPunto<int> g = Hacia(v, w, kGuarda);
             if (!MismoPlano(g, w)) {
               l->Inserta(j, g);  // after the crossing
@@ -557,7 +550,7 @@ int CTriangulacion::CortaRupturas() {
         }
         if (j > 0) {
           const CPunto<int> v = l->Punto(j), w = l->Punto(j - 1);
-          if (!MismoPlano(v, w) && Distancia(v, w) >= kGuarda) {
+          if (!MismoPlano(v, w) && Distancia2(v, w) >= kGuarda2) {
             const CPunto<int> g = Hacia(v, w, kGuarda);
             if (!MismoPlano(g, w)) {
               l->Inserta(j - 1, g);  // before the crossing
@@ -608,15 +601,13 @@ int CTriangulacion::CortaRupturas() {
           for (unsigned int m = k + 1; R != nullptr && m < N->CantidadRuptura() && !cambio; ++m) {
             CPuntoMdt* D = Nodo(N->PuntoRuptura(m));
             if (D == nullptr || MismoPlano(*R, *D)) continue;
-            const double giro = (static_cast<double>(R->y) - N->y) * (static_cast<double>(N->x) - D->x) -
-                                (static_cast<double>(R->x) - N->x) * (static_cast<double>(N->y) - D->y);
-            if (std::fabs(giro) > kEpsilon) continue;
+            if (Giro(*N, *R, *D) != 0) continue;
             const bool dentroX = std::min(R->x, D->x) <= N->x && N->x <= std::max(R->x, D->x);
             const bool dentroY = std::min(R->y, D->y) <= N->y && N->y <= std::max(R->y, D->y);
             if (dentroX && dentroY) continue;
             CPuntoMdt* lejos = R;
             CPuntoMdt* cerca = D;
-            if (!(Distancia(*N, *D) < Distancia(*N, *R))) std::swap(lejos, cerca);
+            if (!(Distancia2(*N, *D) < Distancia2(*N, *R))) std::swap(lejos, cerca);
             // The far node is linked to the near one instead of to N.
             std::vector<int> codigos;
             lejos->DameRupturas(N->Num(), codigos);
@@ -819,8 +810,8 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
       }
       if (segmento)
         for (CPuntoMdt* X : {a, b}) {
+          if (MismoPlano(*M, *X) || Distancia2(*M, *X) <= kGuarda2) continue;
           const double d = Distancia(*M, *X);
-          if (MismoPlano(*M, *X) || !(d - kGuarda > kEpsilon)) continue;
           CPunto<int> P = Hacia(*M, *X, kGuarda);
           P.z = Redondea(zs + (kGuarda / d) * (static_cast<double>(X->z) - zs));
           // A guard rounded onto X leaves X as the guard.
@@ -828,7 +819,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
           for (unsigned int k = 0; k < M->CantidadRuptura() && !estorba; ++k) {
             const CPuntoMdt* E = Nodo(M->PuntoRuptura(k));
             if (E == nullptr) continue;
-            estorba = MismoPlano(P, *M) || MismoPlano(P, *E) || DistanciaARecta(P, *M, *E) < 1.0;
+            estorba = MismoPlano(P, *M) || MismoPlano(P, *E) || AMenosDeUnaUnidad(P, *M, *E);
           }
           if (!estorba) guardas.push_back({M, X, P});
         }
@@ -836,10 +827,9 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
         for (unsigned int k = 0; k < M->CantidadRuptura(); ++k) {
           CPuntoMdt* E = Nodo(M->PuntoRuptura(k));
           if (E == nullptr || MismoPlano(*M, *E)) continue;
-          const double d = Distancia(*M, *E);
-          if (!(d - kGuarda > kEpsilon)) continue;
+          if (Distancia2(*M, *E) <= kGuarda2) continue;
           const CPunto<int> P = Hacia(*M, *E, kGuarda);
-          if (!MismoPlano(P, *E) && !MismoPlano(P, *a) && !MismoPlano(P, *b) && DistanciaARecta(P, *a, *b) >= 1.0 &&
+          if (!MismoPlano(P, *E) && !MismoPlano(P, *a) && !MismoPlano(P, *b) && !AMenosDeUnaUnidad(P, *a, *b) &&
               !enNodo(donde(P, *M, *E), {M, E, a, b}))
             guardas.push_back({M, E, P});
         }

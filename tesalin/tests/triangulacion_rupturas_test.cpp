@@ -245,3 +245,26 @@ TEST(TriangulacionRupturas, ASplitTakesTheServingNodeNearestItsPoint) {
     EXPECT_EQ(cadena, (std::set<std::pair<int, int>>{{7, 12}, {11, 13}, {15, 13}})) << "reversed: " << invertidas;
   }
 }
+
+// Two break lines from one node that nearly overlap: (267914296, 165580141)
+// lies a unit of cross product off the line to (433494437, 267914296),
+// whose products of coordinates doubles round to equal. Decided exactly, it
+// is no point of the longer line, which is neither cut there nor drawn
+// through it: past the guard point both share 2 units from their common
+// end, each line is an edge of its own.
+TEST(TriangulacionRupturas, NearlyOverlappingLinesFromANodeStayApart) {
+  Modelo m;
+  CDibujo<int> d(&m.semilla);
+  const std::vector<Pt> cotas = {{0, 300000000, 1000}, {200000000, 400000000, 1000}};
+  const std::vector<std::vector<Pt>> lineas = {{{0, 0, 500}, {433494437, 267914296, 900}},
+                                               {{0, 0, 500}, {267914296, 165580141, 700}}};
+  prueba::AnadePuntos(d, cotas);
+  for (const auto& l : lineas) prueba::AnadeLinea(d, l);
+  ASSERT_EQ(m.Run(d), 1);
+  EXPECT_EQ(prueba::Defectos(*m.mdt, cotas, lineas), "");
+  std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> rupturas;
+  for (const auto& [arista, codigos] : Codigos(*m.mdt))
+    if (codigos.count(0) != 0) rupturas.insert({{arista.first.x, arista.first.y}, {arista.second.x, arista.second.y}});
+  EXPECT_EQ(rupturas, (std::set<std::pair<std::pair<int, int>, std::pair<int, int>>>{
+                          {{0, 0}, {2, 1}}, {{2, 1}, {267914296, 165580141}}, {{2, 1}, {433494437, 267914296}}}));
+}

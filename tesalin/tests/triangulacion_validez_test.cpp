@@ -295,7 +295,7 @@ namespace {
 // A build whose bound on the splits of one node pair is set, and reach of a
 // split node from the other lines a half lies on, when given.
 struct ModeloAjustado : prueba::ModeloAbierto {
-  ModeloAjustado(int tope, std::optional<double> alcance) : prueba::ModeloAbierto(true) {
+  ModeloAjustado(int tope, std::optional<Alcance> alcance) : prueba::ModeloAbierto(true) {
     MaxPartidosPorPar = tope;
     if (alcance) AlcanceOtrasLineas = *alcance;
   }
@@ -321,20 +321,20 @@ TEST(TriangulacionValidez, BreakSegmentsThatSplitsCannotKeepAreHeldByFlips) {
                           {{2773, 98254, 377011}, {32968, 96710, 83352}},
                           {{2736, 98013, 166511}, {33275, 96710, 167735}}};
   const std::string tramo = "Tramo de línea de ruptura que no se puede conservar en el MDT: ";
-  const std::optional<double> porDefecto;
+  const std::optional<Alcance> porDefecto;
   const struct {
     const char* nombre;
     const std::vector<Pt>& puntos;
     const Lineas& lineas;
     int tope;
-    std::optional<double> alcance;
+    std::optional<Alcance> alcance;
     int estado;
     std::vector<std::string> mensajes;
   } casos[] = {
       {"no split allowed", fila, porLaFila, 0, porDefecto, kMdtOk, {}},
       {"one split of each pair", fila, porLaFila, 1, porDefecto, kMdtOk, {}},
       {"the bound", fila, porLaFila, 8, porDefecto, kMdtOk, {}},
-      {"shared halves held on every line exactly", {}, deLejos, 8, 0.0, kMdtOk, {}},
+      {"shared halves held on every line exactly", {}, deLejos, 8, Alcance{0, 0}, kMdtOk, {}},
       {"shared halves held within reach", {}, deLejos, 8, porDefecto, kMdtOk, {}},
   };
   for (const auto& c : casos) {
