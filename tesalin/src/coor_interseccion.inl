@@ -146,7 +146,13 @@ Cruce<T> CruceSegmentos(const CCoor2D<T>& a, const CCoor2D<T>& b, const CCoor2D<
       py = (ay + by + cy + dy) / 4;
     }
   }
-  if (FueraDeCaja(cajaAB, px, py) || FueraDeCaja(cajaCD, px, py)) {
+  // Where the lines cross lies on both segments: on whole coordinates, each
+  // segment's ends are not both strictly on one side of the other's line.
+  bool fuera = FueraDeCaja(cajaAB, px, py) || FueraDeCaja(cajaCD, px, py);
+  if constexpr (geo::kEsEntero<T>)
+    if (!paralelas)
+      fuera = geo::GiroPlano(a, b, c) * geo::GiroPlano(a, b, d) > 0 || geo::GiroPlano(c, d, a) * geo::GiroPlano(c, d, b) > 0;
+  if (fuera) {
     if (solo) return r;
     codigo = 3;
   }

@@ -60,6 +60,37 @@ TYPED_TEST(Interseccion, SegmentPairs) {
   }
 }
 
+// On whole coordinates a point on a segment's line, and a crossing on both
+// segments, are decided exactly: (267914296, 165580141) lies a unit of
+// cross product off the line from the origin to (433494437, 267914296),
+// whose coordinate products doubles round to equal. A segment from it that
+// shares the other's end meets it there only; one that runs away from the
+// line does not meet it; moved by whole units, the answers move with them.
+TEST(InterseccionEntera, NearlyCollinearPiecesAcrossTheRange) {
+  using C2 = CCoor2D<int>;
+  struct Caso {
+    const char* nombre;
+    C2 a, b, c, d;
+    short codigo;
+    int x, y;
+  } casos[] = {
+      {"shared end", C2(0, 0), C2(433494437, 267914296), C2(0, 0), C2(267914296, 165580141), 2, 0, 0},
+      {"shared end, the other way", C2(0, 0), C2(267914296, 165580141), C2(433494437, 267914296), C2(0, 0), 2, 0, 0},
+      {"end beside the segment", C2(0, 0), C2(433494437, 267914296), C2(267914296, 165580141),
+       C2(267914296, 165581141), 0, 0, 0},
+      {"end on the segment", C2(0, 0), C2(433494436, 267914296), C2(216747218, 133957148), C2(216747218, 133958148), 2,
+       216747218, 133957148},
+  };
+  for (const Caso& c : casos)
+    for (const std::pair<int, int>& movido : {std::pair{0, 0}, std::pair{-1500000000, 1700000000}}) {
+      const int mx = movido.first, my = movido.second;
+      auto m = [&](const C2& p) { return C2(p.x + mx, p.y + my); };
+      C2 p(77, 88);
+      EXPECT_EQ(p.InterSegmentoXY(m(c.a), m(c.b), m(c.c), m(c.d), true), c.codigo) << c.nombre << " " << mx;
+      if (c.codigo != 0) ExpectPlano(p, c.x + mx, c.y + my, c.nombre);
+    }
+}
+
 TYPED_TEST(Interseccion, HeightOfTheCrossing) {
   using C3 = CCoor3D<TypeParam>;
   const bool entero = std::is_same_v<TypeParam, int>;
