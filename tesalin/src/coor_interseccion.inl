@@ -71,6 +71,22 @@ bool FueraDeLaRecta(const CCoor2D<T>& a, const CCoor2D<T>& b, const CCoor2D<T>& 
   return !EnRecta(a, b, c);
 }
 
+// Where the lines through a-b and c-d, not parallel, cross, rounded to whole
+// units halves upwards, exactly: a sheet moved by whole units gives the
+// point moved. INT_MIN for a coordinate beyond the int range.
+inline CCoor2D<int> CruceRedondeado(const CCoor2D<int>& a, const CCoor2D<int>& b, const CCoor2D<int>& c,
+                                    const CCoor2D<int>& d) {
+  using I = __int128;
+  I den = (static_cast<I>(a.x) - b.x) * (static_cast<I>(c.y) - d.y) - (static_cast<I>(c.x) - d.x) * (static_cast<I>(a.y) - b.y);
+  I num = (static_cast<I>(c.x) - a.x) * (static_cast<I>(c.y) - d.y) - (static_cast<I>(c.y) - a.y) * (static_cast<I>(c.x) - d.x);
+  if (den < 0) den = -den, num = -num;
+  auto eje = [&](int u, int v) {
+    const I q = u + geo::DivideRedondeando(num * (static_cast<I>(u) - v), den);
+    return q < INT_MIN || q > INT_MAX ? INT_MIN : static_cast<int>(q);
+  };
+  return CCoor2D<int>(eje(a.x, b.x), eje(a.y, b.y));
+}
+
 // The direction test of the azimuth forms: fails only for azimuths outside [0, 2pi).
 inline bool PasaDireccion(double g, double a) {
   const double h = std::fabs(g - a);
@@ -156,7 +172,9 @@ Cruce<T> CruceSegmentos(const CCoor2D<T>& a, const CCoor2D<T>& b, const CCoor2D<
     if (solo) return r;
     codigo = 3;
   }
-  const CCoor2D<T> p(AValor<T>(px), AValor<T>(py));
+  CCoor2D<T> p(AValor<T>(px), AValor<T>(py));
+  if constexpr (geo::kEsEntero<T>)
+    if (!paralelas) p = CruceRedondeado(a, b, c, d);
   if (IgualesPlano(p, a) || IgualesPlano(p, b) || IgualesPlano(p, c) || IgualesPlano(p, d)) codigo = 2;
   r.En(p, codigo);
   return r;

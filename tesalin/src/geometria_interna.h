@@ -39,6 +39,16 @@ inline bool Iguales(T a, T b) {
     return Signo(a - b) == 0;
 }
 
+// n / d rounded to the nearest whole number, halves upwards (the same way
+// on both sides of zero), for d > 0: whole offsets move the result by as
+// much.
+inline __int128 DivideRedondeando(__int128 n, __int128 d) {
+  const __int128 m = 2 * n + d, dd = 2 * d;
+  __int128 q = m / dd;
+  if (m % dd != 0 && m < 0) --q;
+  return q;
+}
+
 // Sign of (b - a) x (c - a): exact for int, 0 within 1e-7 for double.
 template <class P>
 inline int GiroPlano(const P& a, const P& b, const P& c) {

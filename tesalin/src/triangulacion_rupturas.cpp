@@ -329,16 +329,6 @@ void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const std::vect
   }
 }
 
-// n / d rounded to the nearest whole number, halves upwards (the same way
-// on both sides of zero), for d > 0: whole offsets move the result by as
-// much.
-__int128 DivideRedondeando(__int128 n, __int128 d) {
-  const __int128 m = 2 * n + d, dd = 2 * d;
-  __int128 q = m / dd;
-  if (m % dd != 0 && m < 0) --q;
-  return q;
-}
-
 // The ends of p-q in plan order (x, then y): the steps along a segment are
 // counted from the same end whichever way it was given.
 std::pair<const CCoor3D<int>*, const CCoor3D<int>*> EnOrden(const CCoor3D<int>& p, const CCoor3D<int>& q) {
@@ -360,8 +350,8 @@ CPunto<int> SobreLaRecta(const CPunto<int>& c, const CPuntoMdt& p, const CPuntoM
   CCoor3D<int> sobre = c;
   if (l2 > 0) {
     const I t = (static_cast<I>(c.x) - s->x) * dx + (static_cast<I>(c.y) - s->y) * dy;
-    sobre.x = static_cast<int>(s->x + DivideRedondeando(t * dx, l2));
-    sobre.y = static_cast<int>(s->y + DivideRedondeando(t * dy, l2));
+    sobre.x = static_cast<int>(s->x + geo::DivideRedondeando(t * dx, l2));
+    sobre.y = static_cast<int>(s->y + geo::DivideRedondeando(t * dy, l2));
   }
   sobre.z = ZEnSegmento(p, q, sobre);
   CPunto<int> r(sobre);
@@ -379,7 +369,7 @@ CPunto<int> SobreLaRecta(const CPunto<int>& c, const CPuntoMdt& p, const CPuntoM
 CPunto<int> PuntoDeParticion(const CPuntoMdt& a, const CPuntoMdt& b, const CPuntoMdt& p, const CPuntoMdt& q) {
   using I = __int128;
   auto medio = [](int u, int v) {
-    return static_cast<int>(DivideRedondeando(static_cast<I>(u) + v, 2));
+    return static_cast<int>(geo::DivideRedondeando(static_cast<I>(u) + v, 2));
   };
   CPunto<int> c(medio(a.x, b.x), medio(a.y, b.y), Redondea(a.z / 2.0 + b.z / 2.0));
   c.Tipo(CPunto<int>::kPalabraInicial);
@@ -396,7 +386,7 @@ CPunto<int> PuntoDeParticion(const CPuntoMdt& a, const CPuntoMdt& b, const CPunt
                   (static_cast<I>(a.y) + b.y - 2 * static_cast<I>(s->y)) * dy;
     const I ta = avance(a.x, a.y), tb = avance(b.x, b.y);
     const I bajo = std::min(ta, tb), alto = std::max(ta, tb);
-    I k = DivideRedondeando(tc2 * g, 2 * l2);
+    I k = geo::DivideRedondeando(tc2 * g, 2 * l2);
     // Strictly between a and b: k l2 / g in (bajo, alto).
     auto entre = [&](I j) { return j * l2 > bajo * g && j * l2 < alto * g && j >= 0 && j <= g; };
     for (const I j : {k, k + 1, k - 1})

@@ -91,6 +91,24 @@ TEST(InterseccionEntera, NearlyCollinearPiecesAcrossTheRange) {
     }
 }
 
+// A crossing at half units rounds halves upwards on both sides of zero, so
+// the sheet moved by whole units, also across zero, gives the point moved.
+TEST(InterseccionEntera, CrossingsAtHalfUnitsMoveWithTheSheet) {
+  using C2 = CCoor2D<int>;
+  for (const std::pair<int, int>& movido :
+       {std::pair{0, 0}, std::pair{-100, -100}, std::pair{-1000000000, 7}, std::pair{2000000000, -2000000000}}) {
+    const int mx = movido.first, my = movido.second;
+    auto m = [&](int x, int y) { return C2(x + mx, y + my); };
+    C2 p;
+    EXPECT_EQ(p.InterSegmentoXY(m(0, 0), m(3, 3), m(0, 3), m(3, 0), true), 1) << mx;
+    ExpectPlano(p, 2 + mx, 2 + my);
+    EXPECT_EQ(p.InterSegmentoXY(m(0, 0), m(1, 1), m(0, 1), m(1, 0), true), 2) << mx;
+    ExpectPlano(p, 1 + mx, 1 + my);
+    EXPECT_EQ(p.InterSegmentoXY(m(0, 0), m(10, 1), m(3, -2), m(4, 5), true), 1) << mx;
+    ExpectPlano(p, 3 + mx, 0 + my);
+  }
+}
+
 TYPED_TEST(Interseccion, HeightOfTheCrossing) {
   using C3 = CCoor3D<TypeParam>;
   const bool entero = std::is_same_v<TypeParam, int>;
