@@ -3,6 +3,7 @@
 // lines, and written as a terrain-model file (Write).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,6 +64,23 @@ inline constexpr int kMdtSinCodigo = 15091;
 // A draped polyline lay partly outside the model.
 inline constexpr int kMdtFueraDelModelo = 23006;
 
+// Lines to triangulate as plain records, without a drawing: the points of
+// every line one after another, and each line's kind, mark and code, its box
+// and its stretch of points. A build takes them as it takes a drawing of
+// these lines (each line a graphic entity, live).
+class TESALIN_API CLineasCarga {
+ public:
+  struct CLineaCarga : CTipoDat, CMaximas<int> {
+    std::uint32_t desde = 0, hasta = 0;  // its points: [desde, hasta)
+  };
+  // The points added since `desde` become one line under the code; none
+  // when there are none.
+  void Linea(const std::string& codigo, std::size_t desde);
+
+  std::vector<CPunto<int>> puntos;
+  std::vector<CLineaCarga> lineas;
+};
+
 class TESALIN_API CTriangulacion : public CObjetoFichero {
  public:
   // The four frame points: north (-3), south (-1), east (-4), west (-2).
@@ -112,6 +130,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // drawings), links them and generates the model. 1 or a status code.
   int Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<int>*>* otros, double tolerancia,
           int = 0);
+  // The same from plain lines, which it empties once loaded, as Run with
+  // `vacia` empties the drawing.
+  int Run(CLineasCarga& lineas, double tolerancia);
   // The terrain-model file: header, vertices, codes, triangles, boundary
   // lines. 1, or 15055 when the model has no vertex.
   int Write(CFile* file) const;
@@ -251,6 +272,17 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   int Rellena(CDibujo<int>& dibujo, std::vector<CDibujo<int>*>* otros, bool vacia);
   int Rellena(CDibujo<int>& dibujo, CMaximas<int>& caja, CVexoTab& codigos, unsigned int& vertices,
               bool vacia, bool cuenta);
+  // Loading of lines of any source: `pasada(caja, codigos, vertices, cuenta)`
+  // goes once over every line (counting, then loading), `entidades` of them.
+  template <class Pasada>
+  int RellenaCon(unsigned int entidades, Pasada&& pasada);
+  // One line (a drawing's or a plain one, through a view): counted into the
+  // box and the vertices, or loaded into nodes and break lines.
+  template <class Linea>
+  int RellenaLinea(Linea& linea, bool rupturas, double zMin, double zMax, CMaximas<int>& caja, CVexoTab& codigos,
+                   unsigned int& vertices, bool cuenta);
+  // Run from the loading `rellena` does.
+  int RunCon(const std::function<int()>& rellena, double tolerancia);
   bool EstableceDivisiones(unsigned int n, const CMaximas<int>& caja);
   bool EstableceDivisiones(const CMaximas<int>& caja);
   void LiberaDivisiones();

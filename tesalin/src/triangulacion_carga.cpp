@@ -2,6 +2,7 @@
 // search grid, linking and generation.
 #include <cstdio>
 #include <memory>
+#include <span>
 
 #include "triangulacion.h"
 
@@ -58,6 +59,38 @@ bool MismasEntradas(const CVexoTab& a, const CVexoTab& b) {
   return true;
 }
 
+// A drawing's line as loading reads it.
+class CVistaDibujo {
+ public:
+  explicit CVistaDibujo(CLinea<int>& linea) : linea_(linea) {}
+  unsigned int NPuntos() const { return linea_.NPuntos(); }
+  const CMaximas<int>& Caja() const { return linea_; }
+  const CTipoDat& Tipo() const { return linea_; }
+  const std::vector<CPunto<int>>& Puntos() const { return linea_.Puntos(); }
+  CPunto<int> Punto(unsigned int j) const { return linea_.Punto(static_cast<int>(j)); }
+  void ModificaPunto(unsigned int j, const CPunto<int>& q) { linea_.ModificaPunto(static_cast<int>(j), q, false); }
+
+ private:
+  CLinea<int>& linea_;
+};
+
+// A plain line as loading reads it, its points in the common array.
+class CVistaPlana {
+ public:
+  CVistaPlana(const CLineasCarga::CLineaCarga& linea, std::vector<CPunto<int>>& puntos)
+      : linea_(linea), puntos_(puntos.data() + linea.desde, linea.hasta - linea.desde) {}
+  unsigned int NPuntos() const { return static_cast<unsigned int>(puntos_.size()); }
+  const CMaximas<int>& Caja() const { return linea_; }
+  const CTipoDat& Tipo() const { return linea_; }
+  std::span<const CPunto<int>> Puntos() const { return puntos_; }
+  CPunto<int> Punto(unsigned int j) const { return puntos_[j]; }
+  void ModificaPunto(unsigned int j, const CPunto<int>& q) { puntos_[j] = q; }
+
+ private:
+  const CLineasCarga::CLineaCarga& linea_;
+  std::span<CPunto<int>> puntos_;
+};
+
 }  // namespace
 
 // A build replaces tables 2 and 4 with the codes it found and an empty
@@ -71,8 +104,48 @@ void CTriangulacion::TomaFiltros() {
   filtrosTomados_ = true;
 }
 
+void CLineasCarga::Linea(const std::string& codigo, std::size_t desde) {
+  if (desde >= puntos.size()) return;
+  CLineaCarga l;
+  static_cast<CTipoDat&>(l) = CTipoDat(CTipoDat::Grafico, codigo);
+  for (std::size_t k = desde; k < puntos.size(); ++k) l.Nuevo(puntos[k]);
+  l.desde = static_cast<std::uint32_t>(desde);
+  l.hasta = static_cast<std::uint32_t>(puntos.size());
+  lineas.push_back(std::move(l));
+}
+
 int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<int>*>* otros,
                         double tolerancia, int) {
+  return RunCon([&] { return Rellena(dibujo, otros, vacia); }, tolerancia);
+}
+
+int CTriangulacion::Run(CLineasCarga& lineas, double tolerancia) {
+  return RunCon(
+      [&] {
+        const double p = Precision();
+        const double zMin = Data_.CotaMinima * p, zMax = Data_.CotaMaxima * p;
+        const auto cuantas = static_cast<unsigned int>(lineas.lineas.size());
+        const int r = RellenaCon(cuantas, [&](CMaximas<int>& caja, CVexoTab& codigos, unsigned int& vertices,
+                                              bool cuenta) {
+          CFiltroCodigos filtro(Data_.CodigosVertices, Data_.ExcluidosVertices, filtroRupturas_, filtroExcluidas_);
+          for (const CLineasCarga::CLineaCarga& l : lineas.lineas) {
+            if (l.hasta == l.desde || l.Min.z > zMax || l.Max.z < zMin) continue;
+            const std::string codigo = l.GetCodigo();
+            if (!filtro.Vertices(codigo)) continue;
+            CVistaPlana vista(l, lineas.puntos);
+            const bool rupturas = !cuenta && Data_.ConRupturas && vista.NPuntos() > 1 && filtro.Rupturas(codigo);
+            const int r = RellenaLinea(vista, rupturas, zMin, zMax, caja, codigos, vertices, cuenta);
+            if (r != kMdtOk) return r;
+          }
+          return kMdtOk;
+        });
+        lineas = CLineasCarga();
+        return r;
+      },
+      tolerancia);
+}
+
+int CTriangulacion::RunCon(const std::function<int()>& rellena, double tolerancia) {
   TomaFiltros();
   PuntosMitad.clear();
   RegistroPorMitad.clear();
@@ -81,7 +154,7 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
   ParaVoltear.clear();
   RupturasSinLados = 0;
   tramosNoConservados_.clear();
-  int r = Rellena(dibujo, otros, vacia);
+  int r = rellena();
   bool conRupturas = false;
   if (r == kMdtOk && Rupturas.CantidadTotal() > 0) {
     conRupturas = true;
@@ -105,7 +178,8 @@ int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<in
   return r;
 }
 
-int CTriangulacion::Rellena(CDibujo<int>& dibujo, std::vector<CDibujo<int>*>* otros, bool vacia) {
+template <class Pasada>
+int CTriangulacion::RellenaCon(unsigned int entidades, Pasada&& pasada) {
   AltoDivision = 0;
   CantidadNodos = 0;
   Radio = 0;
@@ -117,23 +191,11 @@ int CTriangulacion::Rellena(CDibujo<int>& dibujo, std::vector<CDibujo<int>*>* ot
   CVexoTab codigos;
   indiceRupturas_.clear();
   unsigned int vertices = 0;
-  unsigned int entidades = dibujo.CantidadTotal();
-  int r = Rellena(dibujo, caja, codigos, vertices, vacia, true);
-  if (otros != nullptr)
-    for (CDibujo<int>* d : *otros) {
-      if (r != kMdtOk) break;
-      entidades += d->CantidadTotal();
-      r = Rellena(*d, caja, codigos, vertices, vacia, true);
-    }
+  int r = pasada(caja, codigos, vertices, true);
   if (r != kMdtOk) return r;
   if (vertices == 0) return kMdtSinPuntos;
   if (!EstableceDivisiones(entidades, caja)) return kMdtSinRejilla;
-  r = Rellena(dibujo, caja, codigos, vertices, vacia, false);
-  if (otros != nullptr)
-    for (CDibujo<int>* d : *otros) {
-      if (r != kMdtOk) break;
-      r = Rellena(*d, caja, codigos, vertices, vacia, false);
-    }
+  r = pasada(caja, codigos, vertices, false);
   // Loading stacked the nodes on their bands: now each band chains and files them.
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].Encadena();
   if (r != kMdtOk) return r;
@@ -143,11 +205,25 @@ int CTriangulacion::Rellena(CDibujo<int>& dibujo, std::vector<CDibujo<int>*>* ot
   return CantidadNodos > 0 ? kMdtOk : kMdtSinPuntos;
 }
 
+int CTriangulacion::Rellena(CDibujo<int>& dibujo, std::vector<CDibujo<int>*>* otros, bool vacia) {
+  unsigned int entidades = dibujo.CantidadTotal();
+  if (otros != nullptr)
+    for (const CDibujo<int>* d : *otros) entidades += d->CantidadTotal();
+  return RellenaCon(entidades, [&](CMaximas<int>& caja, CVexoTab& codigos, unsigned int& vertices, bool cuenta) {
+    int r = Rellena(dibujo, caja, codigos, vertices, vacia, cuenta);
+    if (otros != nullptr)
+      for (CDibujo<int>* d : *otros) {
+        if (r != kMdtOk) break;
+        r = Rellena(*d, caja, codigos, vertices, vacia, cuenta);
+      }
+    return r;
+  });
+}
+
 int CTriangulacion::Rellena(CDibujo<int>& dibujo, CMaximas<int>& caja, CVexoTab& codigos,
                             unsigned int& vertices, bool vacia, bool cuenta) {
   const double p = Precision();
   const double zMin = Data_.CotaMinima * p, zMax = Data_.CotaMaxima * p;
-  auto dentro = [&](int z) { return zMin <= z && z <= zMax; };
   CFiltroCodigos filtro(Data_.CodigosVertices, Data_.ExcluidosVertices, filtroRupturas_, filtroExcluidas_);
   for (unsigned int i = 0; i < dibujo.CantidadTotal(); ++i) {
     auto* linea = dynamic_cast<CLinea<int>*>(dibujo[i]);
@@ -155,57 +231,68 @@ int CTriangulacion::Rellena(CDibujo<int>& dibujo, CMaximas<int>& caja, CVexoTab&
     if (linea->NPuntos() == 0 || linea->Min.z > zMax || linea->Max.z < zMin) continue;
     const std::string codigo = linea->GetCodigo();
     if (!filtro.Vertices(codigo)) continue;
-    if (cuenta) {
-      if (dentro(linea->Min.z) && dentro(linea->Max.z)) {
-        vertices += linea->NPuntos();
-        caja.Nuevo(static_cast<const CMaximas<int>&>(*linea));
-      } else {
-        for (const CPunto<int>& q : linea->Puntos())
-          if (dentro(q.z)) {
-            ++vertices;
-            caja.Nuevo(q);
-          }
-      }
-      continue;
-    }
-    for (unsigned int j = 0; j < linea->NPuntos(); ++j) {
-      CPunto<int> q = linea->Punto(static_cast<int>(j));
-      if (!dentro(q.z)) continue;
-      CPuntoMdt* n = nullptr;
-      if (!Carga(q, n)) {
-        q.Num(n->Num());
-        if (q.GetTipo() == 0) q.SetTipo(n->GetTipo());
-      } else {
-        n->SetTipo(q.GetTipo());  // a point without height (16) stays one as a node
-      }
-      linea->ModificaPunto(static_cast<int>(j), q, false);
-      if (n->x < Maximas.Min.x || n->x > Maximas.Max.x || n->y < Maximas.Min.y || n->y > Maximas.Max.y)
-        return kMdtSinRejilla;
-    }
-    if (Data_.ConRupturas && linea->NPuntos() > 1 && filtro.Rupturas(codigo)) {
-      CElementoVexoTab e(static_cast<const CTipoDat&>(*linea), 70, 70, 70, 0, 0, "", 1);
-      // The table is searched through its index by kind, mark and code.
-      const std::string clave = std::string{e.GetCaracterTipo(), e.GetEstado()} + e.GetCodigo();
-      const auto [hallado, nuevo] = indiceRupturas_.try_emplace(clave, static_cast<int>(codigos.Cantidad()));
-      if (nuevo) codigos.Anade(e);
-      const int indice = hallado->second;
-      char texto[16];
-      std::snprintf(texto, sizeof texto, "%d", indice);
-      // Each piece is built where the break lines keep it.
-      auto trozo = std::make_unique<CLinea<int>>(texto);
-      for (const CPunto<int>& q : linea->Puntos()) {
-        if (dentro(q.z)) {
-          *trozo << q;
-        } else if (trozo->NPuntos() > 0) {
-          Rupturas.Inserta(std::move(trozo));
-          trozo = std::make_unique<CLinea<int>>(texto);
-        }
-      }
-      if (trozo->NPuntos() > 0) Rupturas.Inserta(std::move(trozo));
-    }
-    if (vacia) linea->Clear();
+    CVistaDibujo vista(*linea);
+    const bool rupturas = !cuenta && Data_.ConRupturas && linea->NPuntos() > 1 && filtro.Rupturas(codigo);
+    const int r = RellenaLinea(vista, rupturas, zMin, zMax, caja, codigos, vertices, cuenta);
+    if (r != kMdtOk) return r;
+    if (vacia && !cuenta) linea->Clear();
   }
   if (vacia && !cuenta) dibujo.Clear();
+  return kMdtOk;
+}
+
+template <class Linea>
+int CTriangulacion::RellenaLinea(Linea& linea, bool rupturas, double zMin, double zMax, CMaximas<int>& caja,
+                                 CVexoTab& codigos, unsigned int& vertices, bool cuenta) {
+  auto dentro = [&](int z) { return zMin <= z && z <= zMax; };
+  if (cuenta) {
+    if (dentro(linea.Caja().Min.z) && dentro(linea.Caja().Max.z)) {
+      vertices += linea.NPuntos();
+      caja.Nuevo(linea.Caja());
+    } else {
+      for (const CPunto<int>& q : linea.Puntos())
+        if (dentro(q.z)) {
+          ++vertices;
+          caja.Nuevo(q);
+        }
+    }
+    return kMdtOk;
+  }
+  for (unsigned int j = 0; j < linea.NPuntos(); ++j) {
+    CPunto<int> q = linea.Punto(j);
+    if (!dentro(q.z)) continue;
+    CPuntoMdt* n = nullptr;
+    if (!Carga(q, n)) {
+      q.Num(n->Num());
+      if (q.GetTipo() == 0) q.SetTipo(n->GetTipo());
+    } else {
+      n->SetTipo(q.GetTipo());  // a point without height (16) stays one as a node
+    }
+    linea.ModificaPunto(j, q);
+    if (n->x < Maximas.Min.x || n->x > Maximas.Max.x || n->y < Maximas.Min.y || n->y > Maximas.Max.y)
+      return kMdtSinRejilla;
+  }
+  if (rupturas) {
+    CElementoVexoTab e(linea.Tipo(), 70, 70, 70, 0, 0, "", 1);
+    // The table is searched through its index by kind, mark and code.
+    const std::string clave = std::string{e.GetCaracterTipo(), e.GetEstado()} + e.GetCodigo();
+    const auto [hallado, nuevo] = indiceRupturas_.try_emplace(clave, static_cast<int>(codigos.Cantidad()));
+    if (nuevo) codigos.Anade(e);
+    const int indice = hallado->second;
+    char texto[16];
+    std::snprintf(texto, sizeof texto, "%d", indice);
+    // Each piece is built where the break lines keep it.
+    auto trozo = std::make_unique<CLinea<int>>(texto);
+    for (const CPunto<int>& q : linea.Puntos()) {
+      if (dentro(q.z)) {
+        *trozo << q;
+      } else if (trozo->NPuntos() > 0) {
+        Rupturas.Inserta(std::move(trozo));
+        trozo = std::make_unique<CLinea<int>>(texto);
+      }
+    }
+    if (trozo->NPuntos() > 0) Rupturas.Inserta(std::move(trozo));
+  }
   return kMdtOk;
 }
 

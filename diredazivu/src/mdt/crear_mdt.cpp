@@ -60,29 +60,28 @@ signed char decimales(int32_t unidades_por_metro) {
 }
 
 // One live non-text record whose code (main or secondary) is listed, as one
-// line of the drawing under its main code.
-void anade_linea(const CEntidad& e, const std::vector<int32_t>& codigos, Nodera::CDibujo<int>& dibujo) {
+// line under its main code.
+void anade_linea(const CEntidad& e, const std::vector<int32_t>& codigos, Nodera::CLineasCarga& lineas) {
   if (!e.Viva() || e.Tipo() == vexo::kKindText || e.BuscaCodigoEnLista(codigos) < 0) return;
-  // Built where the drawing keeps it: the drawing takes it without a copy.
-  auto linea = std::make_unique<Nodera::CLinea<int>>(e.Codigo());
+  const std::size_t desde = lineas.puntos.size();
   Nodera::CPunto<int> punto(0, 0, 0, 0);
   for (const vexo::Point& p : e.puntos) {
     punto.Actualiza(p.x, p.y, p.z);
-    *linea << punto;
+    lineas.puntos.push_back(punto);
   }
-  dibujo.Inserta(std::move(linea));
+  lineas.Linea(e.Codigo(), desde);
 }
 
 // The listed records of the drawing open at `fd`, read as its editor loads
 // them (up to the record where loading stops) but one at a time into one
-// entity: the drawing is kept nowhere but in `dibujo`.
-void llena_dibujo(int fd, const std::vector<int32_t>& codigos, Nodera::CDibujo<int>& dibujo) {
+// entity, straight into the plain lines the build takes.
+void lee_lineas(int fd, const std::vector<int32_t>& codigos, Nodera::CLineasCarga& lineas) {
   CEntidad entidad;
   vexo::scan_file(fd, [&](std::span<const unsigned char> ventana, std::size_t offset) {
     if (offset > INT32_MAX) return vexo::ReadInfo{};  // no 32-bit offset could name it
     vexo::ReadInfo info;
     entidad.LeeDe(ventana, 0, &info);
-    if (info.result == vexo::kRead) anade_linea(entidad, codigos, dibujo);
+    if (info.result == vexo::kRead) anade_linea(entidad, codigos, lineas);
     return info;
   });
 }
@@ -158,12 +157,11 @@ bool escribe_log(const std::string& ruta, const std::vector<std::string>& textos
   }
 }
 
-// The triangulation of the listed entities of the drawing, which `dibujo`
-// carries to it: kModeloEscrito when built (nothing written yet),
-// kModeloSinAlgunasRupturas when built without some break segments, else the
-// failure's status.
-int32_t construye(const char* ruta_dibujo, const char* ruta_lista, Nodera::CDibujo<int>& dibujo,
-                  Nodera::CTriangulacion& mdt) {
+// The triangulation of the listed entities of the drawing: kModeloEscrito
+// when built (nothing written yet), kModeloSinAlgunasRupturas when built
+// without some break segments, else the failure's status.
+int32_t construye(const char* ruta_dibujo, const char* ruta_lista, Nodera::CTriangulacion& mdt) {
+  Nodera::CLineasCarga lineas;
   {
     // The drawing stays open, under its shared lock, until it is read.
     const int fd = ruta_dibujo == nullptr ? -1 : abre_dibujo(ruta_dibujo, vfs::Access::ReadShared);
@@ -174,9 +172,9 @@ int32_t construye(const char* ruta_dibujo, const char* ruta_lista, Nodera::CDibu
     } cierra{fd};
     std::vector<int32_t> codigos;
     if (ruta_lista == nullptr || lee_lista_codigos(ruta_lista, codigos) != 0) return kListaNoLeida;
-    llena_dibujo(fd, codigos, dibujo);
+    lee_lineas(fd, codigos, lineas);
   }
-  const int r = mdt.Run(dibujo, true, nullptr, 0.1, 0);
+  const int r = mdt.Run(lineas, 0.1);
   if (r == Nodera::kMdtOk) return kModeloEscrito;
   // A model built without some break segments is written all the same.
   return r == Nodera::kMdtRupturaSinLados ? kModeloSinAlgunasRupturas : estado_de_construccion(r);
@@ -190,13 +188,11 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
   if (vfs::output_is_input({ruta_modelo, log}, {texto_argumento(ruta_dibujo), texto_argumento(ruta_lista)}))
     return kModeloNoCreado;
   const Nodera::CDataSemilla semilla(decimales(*unidades));
-  std::unique_ptr<Nodera::CDibujo<int>> dibujo;
   std::unique_ptr<Nodera::CTriangulacion> mdt;
   Mensajes mensajes;
   const int32_t r = protege(kSinTriangulacion, [&] {
-    dibujo = std::make_unique<Nodera::CDibujo<int>>(&semilla);
     mdt = std::make_unique<Nodera::CTriangulacion>(&semilla, parametros(), true);
-    return construye(ruta_dibujo, ruta_lista, *dibujo, *mdt);
+    return construye(ruta_dibujo, ruta_lista, *mdt);
   });
   const bool con_log = escribe_log(log, mensajes.textos);
   if (r != kModeloEscrito && r != kModeloSinAlgunasRupturas) {
