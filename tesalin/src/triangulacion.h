@@ -65,13 +65,14 @@ inline constexpr int kMdtSinCodigo = 15091;
 inline constexpr int kMdtFueraDelModelo = 23006;
 
 // Lines to triangulate as plain records, without a drawing: the points of
-// every line one after another, and each line's kind, mark and code, its box
-// and its stretch of points. A build takes them as it takes a drawing of
-// these lines (each line a graphic entity, live).
+// every line one after another, and each line's box, stretch of points and
+// kind, mark and code (each of these once, in `tipos`). A build takes them
+// as it takes a drawing of these lines (each line a graphic entity, live).
 class TESALIN_API CLineasCarga {
  public:
-  struct CLineaCarga : CTipoDat, CMaximas<int> {
+  struct CLineaCarga : CMaximas<int> {
     std::uint32_t desde = 0, hasta = 0;  // its points: [desde, hasta)
+    std::uint32_t tipo = 0;              // its place in `tipos`
   };
   // The points added since `desde` become one line under the code; none
   // when there are none.
@@ -79,6 +80,10 @@ class TESALIN_API CLineasCarga {
 
   std::vector<CPunto<int>> puntos;
   std::vector<CLineaCarga> lineas;
+  std::vector<CTipoDat> tipos;
+
+ private:
+  std::unordered_map<std::string, std::uint32_t> tipoDe_;  // by code
 };
 
 class TESALIN_API CTriangulacion : public CObjetoFichero {

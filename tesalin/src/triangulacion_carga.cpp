@@ -77,17 +77,19 @@ class CVistaDibujo {
 // A plain line as loading reads it, its points in the common array.
 class CVistaPlana {
  public:
-  CVistaPlana(const CLineasCarga::CLineaCarga& linea, std::vector<CPunto<int>>& puntos)
-      : linea_(linea), puntos_(puntos.data() + linea.desde, linea.hasta - linea.desde) {}
+  CVistaPlana(const CLineasCarga::CLineaCarga& linea, CLineasCarga& lineas)
+      : linea_(linea), tipo_(lineas.tipos[linea.tipo]),
+        puntos_(lineas.puntos.data() + linea.desde, linea.hasta - linea.desde) {}
   unsigned int NPuntos() const { return static_cast<unsigned int>(puntos_.size()); }
   const CMaximas<int>& Caja() const { return linea_; }
-  const CTipoDat& Tipo() const { return linea_; }
+  const CTipoDat& Tipo() const { return tipo_; }
   std::span<const CPunto<int>> Puntos() const { return puntos_; }
   CPunto<int> Punto(unsigned int j) const { return puntos_[j]; }
   void ModificaPunto(unsigned int j, const CPunto<int>& q) { puntos_[j] = q; }
 
  private:
   const CLineasCarga::CLineaCarga& linea_;
+  const CTipoDat& tipo_;
   std::span<CPunto<int>> puntos_;
 };
 
@@ -106,12 +108,13 @@ void CTriangulacion::TomaFiltros() {
 
 void CLineasCarga::Linea(const std::string& codigo, std::size_t desde) {
   if (desde >= puntos.size()) return;
-  CLineaCarga l;
-  static_cast<CTipoDat&>(l) = CTipoDat(CTipoDat::Grafico, codigo);
+  const auto [hallado, nuevo] = tipoDe_.try_emplace(codigo, static_cast<std::uint32_t>(tipos.size()));
+  if (nuevo) tipos.emplace_back(CTipoDat::Grafico, codigo);
+  CLineaCarga& l = lineas.emplace_back();
   for (std::size_t k = desde; k < puntos.size(); ++k) l.Nuevo(puntos[k]);
   l.desde = static_cast<std::uint32_t>(desde);
   l.hasta = static_cast<std::uint32_t>(puntos.size());
-  lineas.push_back(std::move(l));
+  l.tipo = hallado->second;
 }
 
 int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<int>*>* otros,
@@ -127,13 +130,17 @@ int CTriangulacion::Run(CLineasCarga& lineas, double tolerancia) {
         const auto cuantas = static_cast<unsigned int>(lineas.lineas.size());
         const int r = RellenaCon(cuantas, [&](CMaximas<int>& caja, CVexoTab& codigos, unsigned int& vertices,
                                               bool cuenta) {
+          // Each code is filtered once: 1 vertices, 2 also break lines.
           CFiltroCodigos filtro(Data_.CodigosVertices, Data_.ExcluidosVertices, filtroRupturas_, filtroExcluidas_);
+          std::vector<char> usos(lineas.tipos.size());
+          for (std::size_t t = 0; t < usos.size(); ++t) {
+            const std::string codigo = lineas.tipos[t].GetCodigo();
+            usos[t] = filtro.Vertices(codigo) ? (filtro.Rupturas(codigo) ? 2 : 1) : 0;
+          }
           for (const CLineasCarga::CLineaCarga& l : lineas.lineas) {
-            if (l.hasta == l.desde || l.Min.z > zMax || l.Max.z < zMin) continue;
-            const std::string codigo = l.GetCodigo();
-            if (!filtro.Vertices(codigo)) continue;
-            CVistaPlana vista(l, lineas.puntos);
-            const bool rupturas = !cuenta && Data_.ConRupturas && vista.NPuntos() > 1 && filtro.Rupturas(codigo);
+            if (l.hasta == l.desde || l.Min.z > zMax || l.Max.z < zMin || usos[l.tipo] == 0) continue;
+            CVistaPlana vista(l, lineas);
+            const bool rupturas = !cuenta && Data_.ConRupturas && vista.NPuntos() > 1 && usos[l.tipo] == 2;
             const int r = RellenaLinea(vista, rupturas, zMin, zMax, caja, codigos, vertices, cuenta);
             if (r != kMdtOk) return r;
           }
