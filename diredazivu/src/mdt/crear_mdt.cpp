@@ -2,6 +2,7 @@
 // through the triangulation of the geometry library; PtCurvas, the contour
 // check on a model built so.
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -76,6 +77,15 @@ void anade_linea(const CEntidad& e, const std::vector<int32_t>& codigos, Nodera:
 // them (up to the record where loading stops) but one at a time into one
 // entity, straight into the plain lines the build takes.
 void lee_lineas(int fd, const std::vector<int32_t>& codigos, Nodera::CLineasCarga& lineas) {
+  // The file's size bounds the points and the lines it holds (a line has a
+  // point at least): room for all of them at once, so that the arrays never
+  // move while they grow. Room never written takes no memory.
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    const auto bytes = static_cast<std::size_t>(st.st_size);
+    lineas.puntos.reserve(bytes / vexo::kPointSize);
+    lineas.lineas.reserve(bytes / (vexo::kHeaderSize + vexo::kPointSize));
+  }
   CEntidad entidad;
   vexo::scan_file(fd, [&](std::span<const unsigned char> ventana, std::size_t offset) {
     if (offset > INT32_MAX) return vexo::ReadInfo{};  // no 32-bit offset could name it
