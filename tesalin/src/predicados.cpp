@@ -19,6 +19,14 @@ int EnCirculoExacto(long long adx, long long ady, long long bdx, long long bdy, 
   const I bc = static_cast<I>(bdx) * cdy - static_cast<I>(cdx) * bdy;
   const I ca = static_cast<I>(cdx) * ady - static_cast<I>(adx) * cdy;
   const I ab = static_cast<I>(adx) * bdy - static_cast<I>(bdx) * ady;
+  // Differences below 2^30 keep each term below 2^122 and the sum within
+  // 128 bits.
+  constexpr long long kCorta = 1ll << 30;
+  auto corta = [](long long v) { return v < kCorta && v > -kCorta; };
+  if (corta(adx) && corta(ady) && corta(bdx) && corta(bdy) && corta(cdx) && corta(cdy)) {
+    const I det = alift * bc + blift * ca + clift * ab;
+    return (det > 0) - (det < 0);
+  }
   auto grande = [](I v) {
     const bool negativo = v < 0;
     const unsigned __int128 m = negativo ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);

@@ -16,9 +16,12 @@ inline __int128 Cruz(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D
   return (static_cast<__int128>(b.x) - a.x) * (static_cast<__int128>(c.y) - a.y) -
          (static_cast<__int128>(b.y) - a.y) * (static_cast<__int128>(c.x) - a.x);
 }
-inline int Giro(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c) {
-  const __int128 g = Cruz(a, b, c);
+inline int Giro(long long ax, long long ay, long long bx, long long by, long long cx, long long cy) {
+  const __int128 g = static_cast<__int128>(bx - ax) * (cy - ay) - static_cast<__int128>(by - ay) * (cx - ax);
   return (g > 0) - (g < 0);
+}
+inline int Giro(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c) {
+  return Giro(a.x, a.y, b.x, b.y, c.x, c.y);
 }
 
 namespace predicados {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,6 +17,7 @@
 #include "contorno_nodos.h"
 #include "data_semilla.h"
 #include "data_triangulacion.h"
+#include "delaunay.h"
 #include "dibujo.h"
 #include "indice_nodos.h"
 #include "lista_puntos.h"
@@ -46,11 +48,11 @@ inline constexpr int kMdtPuntoExiste = 15054;
 inline constexpr int kMdtSinPuntos = 15055;
 inline constexpr int kMdtSinFichero = 15059;
 inline constexpr int kMdtSinRejilla = 15065;
-// Fewer than three nodes, all nodes on one line, or a linking that does not
-// close: no triangulation exists.
+// Fewer than three nodes, or all nodes on one line: no triangulation exists.
 inline constexpr int kMdtSinTriangulacion = 15066;
-// No frame point fits around the nodes: they reach an end of the 32-bit
-// coordinate range.
+// The nodes span more than 2^31 - 1 units, which the model's extents cannot
+// hold; or no frame point fits around them to link again around a node
+// entered into a linked model (they reach an end of the 32-bit range).
 inline constexpr int kMdtMarcoFueraDeRango = 15068;
 // The model was built, without some break segments that could not become
 // edges of it (each crosses another break segment once the crossings are
@@ -323,6 +325,10 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // against its own rounded ends.
   void AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas,
                            const std::vector<std::vector<CPunto<int>>>& digitalizadas);
+  // Splits each break segment of n that is no edge. While all nodes are
+  // triangulated (EnlazaTodos) the split nodes enter the triangulation and
+  // null is returned; otherwise the rings around them are emptied and the
+  // leftmost node of those is returned, to be linked again from.
   CPuntoMdt* ConservaRuptura(CPuntoMdt* n, int& contador);
   int PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt*>& partidos, const CPunto<int>* corte);
   // A node at another corner of the unit square whose diagonal is a-b; null
@@ -410,7 +416,17 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
  private:
   // The grid: `bandas` bands over the box's y range; false when too flat.
   bool Bandas(const CMaximas<int>& caja, long long bandas);
-  int Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, int reinicios);
+  // Links from `inicio` the nodes whose rings are open, or, without it, all
+  // nodes (EnlazaTodos).
+  int Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia);
+  // Every node's ring from the Delaunay triangulation of all nodes; then
+  // each break segment that is no edge is split, its split nodes entered
+  // into the triangulation, until every one is an edge or left to the flips.
+  int EnlazaTodos(int& contador, double tolerancia);
+  // The split nodes of a-b that are new enter the triangulation; the rings
+  // that change are read again and their nodes' break segments are checked
+  // again, as are a's, b's and the split nodes'.
+  void EntranPartidos(const std::vector<CPuntoMdt*>& partidos, CPuntoMdt* a, CPuntoMdt* b);
   // Closes h's ring; false when it does not close within the bound.
   bool CierraAnillo(CPuntoMdt* h);
   // The largest frame margin that fits within 32 bits on every side of the
@@ -422,6 +438,14 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // thin triangles on the hull and can leave a node in none.
   bool TodosEnTriangulos() const;
   bool Pendiente(CPuntoMdt* n);
+  // The next pending node whose ring is to be closed; closed rings met on
+  // the way are finished, their break segments checked.
+  CPuntoMdt* SiguientePendiente(int& contador);
+  // Every node's ring from the Delaunay triangulation of all nodes; false
+  // when they do not span a triangle.
+  bool Triangula();
+  // n's ring from the triangulation, the hull's outside as frame points.
+  void RellenaAnillo(CPuntoMdt& n);
   // Heights of the nodes of point type 16 (generation, with InterpolaCotas).
   void EstimaCotas();
   // HallarVecino's search itself, over the node tree.
@@ -458,6 +482,15 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CVecinosRecientes recientes_;
   // The hull of the nodes, for the searches that end on a frame point.
   CContornoNodos contorno_;
+  // The triangulation of the nodes while they are linked, and a ring's scratch.
+  CDelaunay delaunay_;
+  std::vector<int> anillo_;
+  std::vector<int> tocados_;
+  // The nodes whose break segments are to be checked, leftmost first.
+  struct AIzquierda {
+    bool operator()(const CPuntoMdt* a, const CPuntoMdt* b) const { return a->x != b->x ? a->x < b->x : a->y < b->y; }
+  };
+  std::set<CPuntoMdt*, AIzquierda> porRevisar_;
 
   // The caller's break-line patterns (tables 2 and 4), kept across runs, and
   // table 2 as the last run left it.

@@ -9,10 +9,6 @@ namespace Nodera {
 
 namespace {
 
-// Each restart doubles the frame margin; it stops at the 32-bit limit well
-// before this.
-constexpr int kMaxReinicios = 64;
-
 bool Real(const CPuntoMdt* p) { return p != nullptr && p->Num() >= 0; }
 
 // Where the frame points stand: all that placing them around a node changes.
@@ -154,6 +150,69 @@ CPuntoMdt* CTriangulacion::PuntoCercano(const CCoor3D<int>& P, bool saltaMarcado
   return nullptr;
 }
 
+CPuntoMdt* CTriangulacion::SiguientePendiente(int& contador) {
+  CPuntoMdt* h = nullptr;
+  while (h == nullptr && Arbol != nullptr && !Arbol->Vacio()) {
+    CPuntoMdt* n = Arbol->PuntoMenor();
+    if (!n->EstaCerrada()) {
+      h = n;
+    } else if (n->HayRuptura() && Data_.ConRupturas) {
+      h = ConservaRuptura(n, contador);
+      if (h == nullptr) {
+        n->BorraVecino(CPuntoMdt::Primero);
+        n->ConLista(true);
+      }
+    } else {
+      n->BorraVecino(CPuntoMdt::Primero);
+      n->ConLista(true);
+    }
+  }
+  return h;
+}
+
+bool CTriangulacion::Triangula() {
+  std::vector<int> numeros, xs, ys;
+  numeros.reserve(Nodos.size());
+  xs.reserve(Nodos.size());
+  ys.reserve(Nodos.size());
+  for (CPuntoMdt* n : Nodos) {
+    n->Flush();
+    delaunay_.Vertice(n->Num(), n->x, n->y);
+    numeros.push_back(n->Num());
+    xs.push_back(n->x);
+    ys.push_back(n->y);
+  }
+  const bool hecha = delaunay_.Triangula(CDelaunay::OrdenDeEntrada(numeros, xs, ys));
+  if (hecha)
+    for (CPuntoMdt* n : Nodos) RellenaAnillo(*n);
+  return hecha;
+}
+
+void CTriangulacion::RellenaAnillo(CPuntoMdt& n) {
+  std::vector<int>& anillo = anillo_;
+  delaunay_.Anillo(n.Num(), anillo);
+  n.Vecinos.clear();
+  n.Vecinos.reserve(anillo.size() + 2);
+  for (std::size_t i = 0; i < anillo.size(); ++i) {
+    if (anillo[i] != CDelaunay::kInfinito) {
+      n.Vecinos.push_back(Nodo(anillo[i]));
+      continue;
+    }
+    // The hull's outside, between the last border neighbour and the first
+    // (the ring begins just after it): the frame points whose directions
+    // lie within it, one at least.
+    const CPuntoMdt* antes = Nodo(anillo[i == 0 ? anillo.size() - 1 : i - 1]);
+    const CPuntoMdt* despues = Nodo(anillo[i + 1 == anillo.size() ? 0 : i + 1]);
+    CPuntoMdt* f = Ficticios.PrimerFicticio(n, *antes);
+    for (int k = 0; k < 4; ++k) {
+      n.Vecinos.push_back(f);
+      if (Ficticios.EnCuarto(f, n, *despues)) break;
+      f = Ficticios.Siguiente(f);
+    }
+  }
+  n.ConLista(true);
+}
+
 bool CTriangulacion::Pendiente(CPuntoMdt* n) {
   if (Arbol == nullptr) Arbol = new CArbolBinario;
   return Arbol->Rellena(n, false);
@@ -222,7 +281,7 @@ bool CTriangulacion::CierraAnillo(CPuntoMdt* h) {
 }
 
 int CTriangulacion::EnlazaLista(CPuntoMdt* inicio, int contador, double tolerancia) {
-  return Enlaza(inicio, contador, tolerancia, 0);
+  return Enlaza(inicio, contador, tolerancia);
 }
 
 long long CTriangulacion::RadioMaximo() const {
@@ -241,7 +300,7 @@ bool CTriangulacion::TodosEnTriangulos() const {
   return true;
 }
 
-int CTriangulacion::Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, int reinicios) {
+int CTriangulacion::Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia) {
   delete Arbol;
   Arbol = nullptr;
   recientes_.Olvida();
@@ -251,55 +310,23 @@ int CTriangulacion::Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, 
   Triangulos.clear();
   // Fewer than three nodes make no triangle; nor do nodes all on one line.
   if (CantidadNodos < 3) return kMdtSinTriangulacion;
-  const long long radioMaximo = RadioMaximo();
-  if (radioMaximo < 1) return kMdtMarcoFueraDeRango;
-  if (inicio == nullptr) {
-    const CPuntoMdt* a = Nodos[0];
-    const CPuntoMdt* b = nullptr;
-    for (const CPuntoMdt* n : Nodos)
-      if (n->x != a->x || n->y != a->y) {
-        b = n;
-        break;
-      }
-    bool plana = true;
-    for (const CPuntoMdt* n : Nodos) {
-      if (b == nullptr) break;
-      if (Giro(*a, *b, *n) != 0) {
-        plana = false;
-        break;
-      }
-    }
-    if (plana) return kMdtSinTriangulacion;
-  }
-  // The frame points lay too near the data: start again farther out.
-  bool marcoCercano = false;
-  if (inicio == nullptr) {
-    const long long marco = std::max<long long>(static_cast<long long>(Maximas.Max.x) - Maximas.Min.x,
-                                                static_cast<long long>(Maximas.Max.y) - Maximas.Min.y);
-    Radio = static_cast<int>(
-        std::min<double>({static_cast<double>(marco) * tolerancia, INT_MAX / 4, static_cast<double>(radioMaximo)}));
-    if (Radio == 0) Radio = 1;
-    for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
-      CDivisiones& d = Divisiones[i];
-      if (d.Cantidad() == 0) continue;
-      d.NodoActual = d.PrimerNodo;
-      for (CPuntoMdt* n = d.PrimerNodo; n != nullptr; n = n->Siguiente) n->Flush();
-      if (inicio == nullptr || d.PrimerNodo->x < inicio->x) inicio = d.PrimerNodo;
-    }
-  }
+  if (inicio == nullptr) return EnlazaTodos(contador, tolerancia);
+  // Relinking around a node entered: the frame points must fit.
+  if (RadioMaximo() < 1) return kMdtMarcoFueraDeRango;
+  bool cerrada = true;
   CPuntoMdt* h = inicio;
   while (h != nullptr) {
     HallarFicticios(*h);
     if (h->Vecinos.empty()) {
       CPuntoMdt* primero = PuntoCercano(*h, false);
       if (primero == nullptr) {
-        marcoCercano = true;
+        cerrada = false;
         break;
       }
       h->Vecinos.push_back(primero);
     }
     if (!CierraAnillo(h)) {
-      marcoCercano = true;
+      cerrada = false;
       break;
     }
     if (h->HayRuptura() && Data_.ConRupturas)
@@ -308,42 +335,71 @@ int CTriangulacion::Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia, 
         continue;
       }
     if (Reales(h) <= 1) {
-      marcoCercano = true;
+      cerrada = false;
       break;
     }
-    h = nullptr;
-    while (h == nullptr && Arbol != nullptr && !Arbol->Vacio()) {
-      CPuntoMdt* n = Arbol->PuntoMenor();
-      if (!n->EstaCerrada()) {
-        h = n;
-      } else if (n->HayRuptura() && Data_.ConRupturas) {
-        h = ConservaRuptura(n, contador);
-        if (h == nullptr) {
-          n->BorraVecino(CPuntoMdt::Primero);
-          n->ConLista(true);
-        }
-      } else {
-        n->BorraVecino(CPuntoMdt::Primero);
-        n->ConLista(true);
-      }
-    }
+    h = SiguientePendiente(contador);
   }
   delete Arbol;
   Arbol = nullptr;
   Ficticios.Clear();
-  // Every node must have been reached and closed.
-  for (CPuntoMdt* n : Nodos)
-    if (!n->ConLista()) {
-      marcoCercano = true;
-      break;
-    }
-  if (!marcoCercano && !TodosEnTriangulos()) marcoCercano = true;
-  if (marcoCercano) {
-    if (Radio >= radioMaximo) return kMdtMarcoFueraDeRango;
-    if (reinicios + 1 >= kMaxReinicios || Radio >= INT_MAX / 4) return kMdtSinTriangulacion;
-    return Enlaza(nullptr, contador, 2 * tolerancia, reinicios + 1);
-  }
+  // Every node must have been reached and closed; where the frame points
+  // stood too near the data, all nodes are linked anew with a wider frame.
+  for (CPuntoMdt* n : Nodos) cerrada = cerrada && n->ConLista();
+  if (!cerrada || !TodosEnTriangulos()) return Enlaza(nullptr, contador, 2 * tolerancia);
   return kMdtOk;
+}
+
+int CTriangulacion::EnlazaTodos(int& contador, double tolerancia) {
+  // The model keeps the spans of its extents in 32 bits.
+  if (static_cast<long long>(Maximas.Max.x) - Maximas.Min.x > INT_MAX ||
+      static_cast<long long>(Maximas.Max.y) - Maximas.Min.y > INT_MAX)
+    return kMdtMarcoFueraDeRango;
+  // The frame margin of later relinking around nodes entered.
+  const long long marco = std::max<long long>(static_cast<long long>(Maximas.Max.x) - Maximas.Min.x,
+                                              static_cast<long long>(Maximas.Max.y) - Maximas.Min.y);
+  Radio = static_cast<int>(std::clamp<double>(static_cast<double>(marco) * tolerancia, 1.0,
+                                              std::max<double>(1.0, std::min<double>(INT_MAX / 4, RadioMaximo()))));
+  for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].NodoActual = Divisiones[i].PrimerNodo;
+  if (!Triangula()) {
+    delaunay_.Libera();
+    return kMdtSinTriangulacion;
+  }
+  if (Data_.ConRupturas) {
+    for (CPuntoMdt* n : Nodos)
+      if (n->HayRuptura()) porRevisar_.insert(n);
+    while (!porRevisar_.empty()) {
+      CPuntoMdt* n = *porRevisar_.begin();
+      porRevisar_.erase(porRevisar_.begin());
+      ConservaRuptura(n, contador);
+    }
+  }
+  delaunay_.Libera();
+  Ficticios.Clear();
+  return kMdtOk;
+}
+
+void CTriangulacion::EntranPartidos(const std::vector<CPuntoMdt*>& partidos, CPuntoMdt* a, CPuntoMdt* b) {
+  std::vector<int>& tocados = tocados_;
+  tocados.clear();
+  for (CPuntoMdt* M : partidos)
+    if (!delaunay_.Contiene(M->Num())) {
+      delaunay_.Vertice(M->Num(), M->x, M->y);
+      delaunay_.Inserta(M->Num(), tocados);
+    }
+  // The rings that changed are read again; their nodes' break segments,
+  // and those of the split segment's nodes, are checked again.
+  std::sort(tocados.begin(), tocados.end());
+  tocados.erase(std::unique(tocados.begin(), tocados.end()), tocados.end());
+  for (int v : tocados) {
+    CPuntoMdt* n = Nodo(v);
+    RellenaAnillo(*n);
+    if (n->HayRuptura()) porRevisar_.insert(n);
+  }
+  for (CPuntoMdt* M : partidos)
+    if (M->HayRuptura()) porRevisar_.insert(M);
+  for (CPuntoMdt* n : {a, b})
+    if (n->HayRuptura()) porRevisar_.insert(n);
 }
 
 bool CTriangulacion::EnlazaPunto(CPuntoMdt* n, bool saltaMarcados, CPuntoMdt* primero) {

@@ -945,10 +945,16 @@ CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
       if (n->CantidadRuptura() >= antes) ++i;
       continue;
     }
+    ++i;
+    // While all nodes are triangulated the split nodes enter the
+    // triangulation; otherwise the rings around them are linked again.
+    if (!delaunay_.Vacia()) {
+      EntranPartidos(partidos, n, T);
+      continue;
+    }
     partido = true;
     for (CPuntoMdt* M : partidos) contador -= BorraListaDePuntosVecinos(M, &izquierdo, {n, T});
     contador -= BorraListaDePuntosVecinos(T, &izquierdo, {n});
-    ++i;
   }
   if (partido) contador -= 1 + BorraListaDePuntosVecinos(n, &izquierdo, {});
   return izquierdo;

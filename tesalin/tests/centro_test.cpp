@@ -112,6 +112,12 @@ TEST(Centro, DecisionsAreExactAtAnyPlace) {
   // inside its huge circle; the corners of a trapezoid 2e9 by 1 tie.
   EXPECT_EQ(EnCirculo(P(-1000000000, 0), P(1000000000, 0), P(0, 1), P(0, -1)), 1);
   EXPECT_EQ(EnCirculo(P(-1000000000, 0), P(1000000000, 0), P(999999999, 1), P(-999999999, 1)), 0);
+  // Ties either side of the differences (2^30) whose determinant 128 bits hold.
+  for (const int s : {(1 << 29) - 1, 1 << 29, (1 << 29) + 1}) {
+    EXPECT_EQ(EnCirculo(P(-s, 0), P(s, 0), P(s - 1, 1), P(1 - s, 1)), 0) << s;
+    EXPECT_EQ(EnCirculo(P(-s, 0), P(s, 0), P(s - 1, 1), P(1 - s, 0)), 1) << s;
+    EXPECT_EQ(EnCirculo(P(-s, 0), P(s, 0), P(s - 1, 1), P(1 - s, 2)), -1) << s;
+  }
   // Directions: north before north-east before east; opposite ends alike.
   EXPECT_LT(ComparaDirecciones(P(0, 0), P(0, 5), P(0, 0), P(3, 3)), 0);
   EXPECT_EQ(ComparaDirecciones(P(3, 3), P(0, 0), P(10, 10), P(20, 20)), 0);

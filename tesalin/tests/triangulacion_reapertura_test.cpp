@@ -256,7 +256,9 @@ TEST(TriangulacionReapertura, AssignmentOverAReopenedModelDropsItsGrid) {
   EXPECT_EQ(a.CantidadNodos, 5u);
 }
 
-// Points added to a reopened model: the result is the model of all points.
+// Points added to a reopened model: the result is the model of all points,
+// up to how polygons of cocircular points are cut (the nodes of this jittered
+// grid hold such quadruples, which the order of entry decides).
 TEST(TriangulacionReapertura, InsertedPointsGiveTheModelOfAllPoints) {
   std::vector<Pt> puntos;
   for (int i = 0; i < 5; ++i)
@@ -276,7 +278,7 @@ TEST(TriangulacionReapertura, InsertedPointsGiveTheModelOfAllPoints) {
   std::vector<Pt> todos = puntos;
   todos.insert(todos.end(), nuevos.begin(), nuevos.end());
   ASSERT_EQ(todo.Construye(todos), 1);
-  EXPECT_EQ(Conjunto(m), Conjunto(todo));
+  EXPECT_EQ(prueba::DiferenciaNoCocircular(prueba::Triangulos(m), prueba::Triangulos(todo)), "");
 }
 
 TEST(TriangulacionReapertura, NodeDumpGoesToTheTemporaryFolder) {

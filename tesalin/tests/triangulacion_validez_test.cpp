@@ -3,6 +3,7 @@
 // spot height changed, or a status that says why there is none.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -487,12 +488,21 @@ TEST(TriangulacionValidez, ANodeOfBreakLinesKeepsTheHeightsOfItsLines) {
   }
 }
 
-// Frame points stay within 32 bits: a span of a thousand million units gets
-// them as far out as 32 bits allow, also where a job lies, with the frame
-// points past the range's end standing at it; a span of nearly the whole
-// range leaves too little room for them, which has a status of its own.
-TEST(TriangulacionValidez, FramePointsStayWithin32Bits) {
+// A sheet anywhere in the 32-bit range builds: a span of a thousand million
+// units, also where a job lies, a span of nearly 2^31, and nodes at the
+// range's very ends, with and without break lines. A span beyond 2^31 - 1,
+// which the model's extents cannot hold, has a status of its own.
+TEST(TriangulacionValidez, SheetsAnywhereIn32BitsBuild) {
   EXPECT_EQ(Construye(Extensa(), {}), kMdtOk);
+  EXPECT_EQ(Construye({{-1000000000, 0, 1000}, {1100000000, 0, 1000}, {0, 1000000000, 1000}}, {}), kMdtOk);
+  for (const int signo : {1, -1}) {
+    const int borde = signo > 0 ? INT_MAX : INT_MIN;
+    auto p = [&](int dx, int dy, int z) { return Pt{borde - signo * dx, borde - signo * dy, z}; };
+    const std::vector<Pt> esquina = {p(0, 0, 1000), p(1000, 0, 1100), p(0, 1000, 1200), p(700, 900, 1300), p(3, 5, 900)};
+    EXPECT_EQ(Construye(esquina, {}), kMdtOk) << borde;
+    EXPECT_EQ(Construye(esquina, {{p(0, 0, 1000), p(700, 900, 1300)}, {p(1000, 0, 1100), p(700, 900, 1300), p(0, 1000, 1200)}}), kMdtOk)
+        << borde;
+  }
   EXPECT_EQ(Construye({{-2000000000, 0, 1000}, {2000000000, 0, 1000}, {0, 1000000000, 1000}}, {}),
             kMdtMarcoFueraDeRango & 0xFF);
   // A span of 1e9 from a job's corner.

@@ -1,0 +1,299 @@
+#include "delaunay.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "predicados.h"
+
+namespace Nodera {
+
+namespace {
+
+int Mas1(int i) { return i == 2 ? 0 : i + 1; }
+int Mas2(int i) { return i == 0 ? 2 : i - 1; }
+
+// Position along a Hilbert curve of side 2^bits.
+std::uint64_t Hilbert(std::uint32_t x, std::uint32_t y, int bits) {
+  std::uint64_t d = 0;
+  for (std::uint32_t s = 1u << (bits - 1); s > 0; s >>= 1) {
+    const std::uint32_t rx = (x & s) != 0 ? 1 : 0, ry = (y & s) != 0 ? 1 : 0;
+    d += static_cast<std::uint64_t>(s) * s * ((3 * rx) ^ ry);
+    if (ry == 0) {
+      if (rx == 1) {
+        x = ~x;
+        y = ~y;
+      }
+      std::swap(x, y);
+    }
+  }
+  return d;
+}
+
+}  // namespace
+
+std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices, const std::vector<int>& xs,
+                                           const std::vector<int>& ys) {
+  std::vector<int> orden;
+  if (vertices.empty()) return orden;
+  int xMin = xs[0], yMin = ys[0];
+  for (std::size_t i = 1; i < vertices.size(); ++i) {
+    xMin = std::min(xMin, xs[i]);
+    yMin = std::min(yMin, ys[i]);
+  }
+  std::uint32_t alcance = 1;
+  for (std::size_t i = 0; i < vertices.size(); ++i)
+    alcance |= static_cast<std::uint32_t>(static_cast<long long>(xs[i]) - xMin) |
+               static_cast<std::uint32_t>(static_cast<long long>(ys[i]) - yMin);
+  const int bits = 32 - __builtin_clz(alcance);
+  // Rounds of growing size (each point in round r with chance 2^-(r+1),
+  // drawn from its place relative to the box), each along the curve: the
+  // first rounds spread over the whole sheet, so that few points fall
+  // outside the hull made so far, where each would see many of its sides.
+  // One word a point: the round in the top 5 bits, then the position on
+  // the curve (its last bits dropped beyond 2^29 a side); the index keeps
+  // the sort total.
+  constexpr int kRondas = 24;
+  const int corte = std::max(0, 2 * bits - 59);
+  std::vector<std::pair<std::uint64_t, std::size_t>> claves(vertices.size());
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    const auto dx = static_cast<std::uint32_t>(static_cast<long long>(xs[i]) - xMin);
+    const auto dy = static_cast<std::uint32_t>(static_cast<long long>(ys[i]) - yMin);
+    std::uint64_t h = (static_cast<std::uint64_t>(dx) << 32 | dy) + 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    h ^= h >> 31;
+    const int ceros = h == 0 ? 64 : __builtin_ctzll(h);
+    const auto ronda = static_cast<std::uint64_t>(kRondas - std::min(ceros, kRondas));
+    claves[i] = {ronda << 59 | Hilbert(dx, dy, bits) >> corte, i};
+  }
+  std::sort(claves.begin(), claves.end());
+  orden.reserve(vertices.size());
+  for (const auto& c : claves) orden.push_back(vertices[c.second]);
+  return orden;
+}
+
+void CDelaunay::Vertice(int k, int x, int y) {
+  const std::size_t i = static_cast<std::size_t>(k);
+  if (2 * i + 2 > xy_.size()) {
+    xy_.resize(2 * i + 2, 0);
+    deVertice_.resize(i + 1, -1);
+    porInicio_.resize(i + 1, -1);
+  }
+  xy_[2 * i] = x;
+  xy_[2 * i + 1] = y;
+}
+
+void CDelaunay::Libera() {
+  std::vector<int>().swap(xy_);
+  std::vector<Triangulo>().swap(t_);
+  std::vector<int>().swap(libres_);
+  std::vector<int>().swap(deVertice_);
+  std::vector<std::uint32_t>().swap(marca_);
+  std::vector<int>().swap(cavidad_);
+  std::vector<Lado>().swap(lados_);
+  std::vector<int>().swap(porInicio_);
+  ultimo_ = -1;
+  sello_ = 0;
+}
+
+int CDelaunay::Giro(int a, int b, int c) const {
+  const int* p = xy_.data();
+  return Nodera::Giro(p[2 * a], p[2 * a + 1], p[2 * b], p[2 * b + 1], p[2 * c], p[2 * c + 1]);
+}
+
+bool CDelaunay::Conflicto(int t, int k) const {
+  const Triangulo& T = t_[static_cast<std::size_t>(t)];
+  const int* p = xy_.data();
+  const long long x = p[2 * k], y = p[2 * k + 1];
+  if (T.v[2] != kInfinito)
+    return EnCirculo(p[2 * T.v[0]], p[2 * T.v[0] + 1], p[2 * T.v[1]], p[2 * T.v[1] + 1], p[2 * T.v[2]],
+                     p[2 * T.v[2] + 1], x, y) > 0;
+  // The circle of a hull side and the point at infinity: the open half-plane
+  // beyond the side, and the side's open segment.
+  const int a = T.v[0], b = T.v[1];
+  const int g = Giro(a, b, k);
+  if (g != 0) return g > 0;
+  using I = __int128;
+  return static_cast<I>(x - p[2 * a]) * (x - p[2 * b]) + static_cast<I>(y - p[2 * a + 1]) * (y - p[2 * b + 1]) < 0;
+}
+
+int CDelaunay::Nuevo() {
+  if (!libres_.empty()) {
+    const int t = libres_.back();
+    libres_.pop_back();
+    return t;
+  }
+  t_.push_back(Triangulo{});
+  return static_cast<int>(t_.size()) - 1;
+}
+
+int CDelaunay::Localiza(int k) {
+  const int* p = xy_.data();
+  auto enVertice = [&](const Triangulo& T) {
+    for (int v : T.v)
+      if (v != kInfinito && p[2 * v] == p[2 * k] && p[2 * v + 1] == p[2 * k + 1]) return true;
+    return false;
+  };
+  // A visibility walk over a Delaunay triangulation always ends; the bound
+  // only guards against a broken structure, answered by a full scan.
+  int t = ultimo_, previo = -1;
+  for (std::size_t pasos = 0; pasos <= t_.size(); ++pasos) {
+    const Triangulo& T = t_[static_cast<std::size_t>(t)];
+    if (T.v[2] == kInfinito) {
+      if (Conflicto(t, k)) return t;
+      previo = t;
+      t = T.n[2];
+      continue;
+    }
+    int siguiente = -1;
+    for (int i = 0; i < 3 && siguiente < 0; ++i)
+      if (T.n[i] != previo && Giro(T.v[Mas1(i)], T.v[Mas2(i)], k) < 0) siguiente = T.n[i];
+    if (siguiente < 0) return enVertice(T) ? -1 : t;
+    previo = t;
+    t = siguiente;
+  }
+  for (std::size_t u = 0; u < t_.size(); ++u) {
+    const Triangulo& T = t_[u];
+    if (std::find(libres_.begin(), libres_.end(), static_cast<int>(u)) != libres_.end()) continue;
+    if (T.v[2] == kInfinito) {
+      if (Conflicto(static_cast<int>(u), k)) return static_cast<int>(u);
+    } else if (Giro(T.v[0], T.v[1], k) >= 0 && Giro(T.v[1], T.v[2], k) >= 0 && Giro(T.v[2], T.v[0], k) >= 0) {
+      return enVertice(T) ? -1 : static_cast<int>(u);
+    }
+  }
+  return -1;
+}
+
+void CDelaunay::Une(int t, int i, int u) { t_[static_cast<std::size_t>(t)].n[i] = u; }
+
+bool CDelaunay::Triangula(const std::vector<int>& orden) {
+  t_.clear();
+  libres_.clear();
+  ultimo_ = -1;
+  std::fill(deVertice_.begin(), deVertice_.end(), -1);
+  if (orden.size() < 3) return false;
+  const int* p = xy_.data();
+  const int a = orden[0];
+  std::size_t ib = 1;
+  while (ib < orden.size() && p[2 * orden[ib]] == p[2 * a] && p[2 * orden[ib] + 1] == p[2 * a + 1]) ++ib;
+  if (ib >= orden.size()) return false;
+  int b = orden[ib];
+  std::size_t ic = ib + 1;
+  while (ic < orden.size() && Giro(a, b, orden[ic]) == 0) ++ic;
+  if (ic >= orden.size()) return false;
+  int c = orden[ic];
+  if (Giro(a, b, c) < 0) std::swap(b, c);
+  // The first triangle and the three on the point at infinity around it.
+  t_ = {Triangulo{{a, b, c}, {-1, -1, -1}}, Triangulo{{b, a, kInfinito}, {-1, -1, -1}},
+        Triangulo{{c, b, kInfinito}, {-1, -1, -1}}, Triangulo{{a, c, kInfinito}, {-1, -1, -1}}};
+  for (int x = 0; x < 4; ++x)
+    for (int i = 0; i < 3; ++i) {
+      const int u = t_[static_cast<std::size_t>(x)].v[Mas1(i)], w = t_[static_cast<std::size_t>(x)].v[Mas2(i)];
+      for (int y = 0; y < 4; ++y)
+        for (int j = 0; j < 3 && y != x; ++j)
+          if (t_[static_cast<std::size_t>(y)].v[Mas1(j)] == w && t_[static_cast<std::size_t>(y)].v[Mas2(j)] == u) Une(x, i, y);
+    }
+  for (int x = 0; x < 4; ++x)
+    for (int v : t_[static_cast<std::size_t>(x)].v)
+      if (v != kInfinito) deVertice_[static_cast<std::size_t>(v)] = x;
+  ultimo_ = 0;
+  std::vector<int> tocados;
+  for (std::size_t i = 0; i < orden.size(); ++i) {
+    if (i == 0 || i == ib || i == ic) continue;
+    tocados.clear();
+    Inserta(orden[i], tocados);
+  }
+  return true;
+}
+
+bool CDelaunay::Inserta(int k, std::vector<int>& tocados) {
+  if (ultimo_ < 0) return false;
+  const int t0 = Localiza(k);
+  if (t0 < 0) return false;
+  if (marca_.size() < t_.size()) marca_.resize(t_.size() + t_.size() / 2 + 16, 0);
+  sello_ += 2;
+  if (sello_ == 0) {
+    std::fill(marca_.begin(), marca_.end(), 0);
+    sello_ = 2;
+  }
+  const std::uint32_t dentro = sello_, fuera = sello_ + 1;
+  cavidad_.clear();
+  lados_.clear();
+  cavidad_.push_back(t0);
+  marca_[static_cast<std::size_t>(t0)] = dentro;
+  for (std::size_t c = 0; c < cavidad_.size(); ++c) {
+    const int t = cavidad_[c];
+    for (int i = 0; i < 3; ++i) {
+      const Triangulo& T = t_[static_cast<std::size_t>(t)];
+      const int u = T.n[i];
+      std::uint32_t& m = marca_[static_cast<std::size_t>(u)];
+      if (m == dentro) continue;
+      if (m != fuera && Conflicto(u, k)) {
+        m = dentro;
+        cavidad_.push_back(u);
+        continue;
+      }
+      m = fuera;
+      lados_.push_back({T.v[Mas1(i)], T.v[Mas2(i)], u});
+    }
+  }
+  // One new triangle on each side of the cavity, in the cavity's slots first.
+  std::vector<int>& nuevos = cavidad_;
+  for (std::size_t i = nuevos.size(); i < lados_.size(); ++i) nuevos.push_back(Nuevo());
+  for (std::size_t i = lados_.size(); i < nuevos.size(); ++i) libres_.push_back(nuevos[i]);
+  nuevos.resize(lados_.size());
+  for (std::size_t i = 0; i < lados_.size(); ++i) {
+    const Lado& l = lados_[i];
+    const int u = nuevos[i];
+    t_[static_cast<std::size_t>(u)] = Triangulo{{l.a, l.b, k}, {-1, -1, l.fuera}};
+    porInicio_[static_cast<std::size_t>(l.a)] = u;
+    Triangulo& F = t_[static_cast<std::size_t>(l.fuera)];
+    for (int j = 0; j < 3; ++j)
+      if (F.v[j] != l.a && F.v[j] != l.b) F.n[j] = u;
+  }
+  for (std::size_t i = 0; i < lados_.size(); ++i) {
+    const Lado& l = lados_[i];
+    const int u = nuevos[i];
+    const int w = porInicio_[static_cast<std::size_t>(l.b)];
+    t_[static_cast<std::size_t>(u)].n[0] = w;
+    t_[static_cast<std::size_t>(w)].n[1] = u;
+  }
+  for (std::size_t i = 0; i < lados_.size(); ++i) {
+    Triangulo& T = t_[static_cast<std::size_t>(nuevos[i])];
+    // The point at infinity goes last.
+    if (T.v[0] == kInfinito) {
+      T = Triangulo{{T.v[1], T.v[2], T.v[0]}, {T.n[1], T.n[2], T.n[0]}};
+    } else if (T.v[1] == kInfinito) {
+      T = Triangulo{{T.v[2], T.v[0], T.v[1]}, {T.n[2], T.n[0], T.n[1]}};
+    }
+    for (int v : T.v)
+      if (v != kInfinito) deVertice_[static_cast<std::size_t>(v)] = nuevos[i];
+    if (lados_[i].a != kInfinito) tocados.push_back(lados_[i].a);
+  }
+  tocados.push_back(k);
+  ultimo_ = nuevos.front();
+  return true;
+}
+
+void CDelaunay::Anillo(int k, std::vector<int>& anillo) const {
+  anillo.clear();
+  const int t0 = deVertice_[static_cast<std::size_t>(k)];
+  if (t0 < 0) return;
+  int t = t0;
+  std::size_t infinito = 0;
+  bool enBorde = false;
+  do {
+    const Triangulo& T = t_[static_cast<std::size_t>(t)];
+    const int i = T.v[0] == k ? 0 : T.v[1] == k ? 1 : 2;
+    const int v = T.v[Mas1(i)];
+    if (v == kInfinito) {
+      enBorde = true;
+      infinito = anillo.size();
+    }
+    anillo.push_back(v);
+    t = T.n[Mas2(i)];
+  } while (t != t0);
+  if (enBorde) std::rotate(anillo.begin(), anillo.begin() + static_cast<long>(infinito) + 1, anillo.end());
+}
+
+}  // namespace Nodera

@@ -1,0 +1,80 @@
+// Incremental Delaunay triangulation of integer points: a plain array of
+// triangles with their vertices and neighbours, the hull closed by triangles
+// on one vertex at infinity. Points are entered by a walk from the last
+// triangle made and the Bowyer-Watson cavity of the triangles whose circles
+// hold them strictly; every decision is taken by the exact predicates.
+// Cocircular points keep the triangles already made: the result depends on
+// the order of entry alone, never on where the points lie.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "tesalin_api.h"
+
+namespace Nodera {
+
+class TESALIN_API CDelaunay {
+ public:
+  // The vertex at infinity. Real vertices are numbered from 1.
+  static constexpr int kInfinito = 0;
+
+  // Vertex k (1 or more) stands at x, y; it is entered by Triangula or Inserta.
+  void Vertice(int k, int x, int y);
+  // Triangulates the vertices in the order given (each once). False when
+  // they do not span a triangle: fewer than three, or all on one line.
+  bool Triangula(const std::vector<int>& orden);
+  // Enters vertex k into the triangulation made. The vertices whose rings
+  // change, k included, are appended to `tocados`. False when a vertex
+  // already stands at its place (nothing changes).
+  bool Inserta(int k, std::vector<int>& tocados);
+  // Vertex k's neighbours clockwise; kInfinito stands for the stretch of
+  // the hull's outside. A hull vertex's ring begins just after it.
+  void Anillo(int k, std::vector<int>& anillo) const;
+  // Vertex k has been entered.
+  bool Contiene(int k) const {
+    return k > 0 && static_cast<std::size_t>(k) < deVertice_.size() && deVertice_[static_cast<std::size_t>(k)] >= 0;
+  }
+  // No triangulation is made.
+  bool Vacia() const { return ultimo_ < 0; }
+  // Drops everything.
+  void Libera();
+
+  // The order of entry that keeps the walks and the cavities small: rounds
+  // of growing size, each along a Hilbert curve, both drawn from the
+  // coordinates taken from the box's minimum, so that a whole offset of
+  // every point leaves the order unchanged.
+  static std::vector<int> OrdenDeEntrada(const std::vector<int>& vertices, const std::vector<int>& xs,
+                                         const std::vector<int>& ys);
+
+ private:
+  struct Triangulo {
+    int v[3];  // counter-clockwise; kInfinito, when there, is v[2]
+    int n[3];  // n[i] lies across the side opposite v[i]
+  };
+  struct Lado {
+    int a, b;   // the side a -> b of the cavity, the cavity on its left
+    int fuera;  // the triangle across it
+  };
+
+  // The triangle whose circle holds vertex k strictly (or whose open hull
+  // side it lies beyond or on); -1 when a vertex stands at its place.
+  int Localiza(int k);
+  bool Conflicto(int t, int k) const;
+  int Giro(int a, int b, int c) const;
+  int Nuevo();
+  void Une(int t, int i, int u);
+
+  std::vector<int> xy_;  // x, y of vertex k at 2k, 2k+1
+  std::vector<Triangulo> t_;
+  std::vector<int> libres_;
+  std::vector<int> deVertice_;  // a triangle of each vertex entered, -1
+  int ultimo_ = -1;
+  // Scratch of the cavity.
+  std::vector<std::uint32_t> marca_;
+  std::uint32_t sello_ = 0;
+  std::vector<int> cavidad_;
+  std::vector<Lado> lados_;
+  std::vector<int> porInicio_;
+};
+
+}  // namespace Nodera

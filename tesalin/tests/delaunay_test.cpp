@@ -1,0 +1,186 @@
+#include "delaunay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "ayuda_mdt.h"
+
+using Nodera::CDelaunay;
+using prueba::Pt;
+
+namespace {
+
+struct Nube {
+  std::vector<Pt> puntos;  // vertex k at k - 1
+  CDelaunay d;
+
+  explicit Nube(std::vector<Pt> p) : puntos(std::move(p)) {
+    for (std::size_t i = 0; i < puntos.size(); ++i) d.Vertice(static_cast<int>(i + 1), puntos[i].x, puntos[i].y);
+  }
+  std::vector<int> Numeros(std::size_t desde, std::size_t hasta) const {
+    std::vector<int> v;
+    for (std::size_t i = desde; i < hasta; ++i) v.push_back(static_cast<int>(i + 1));
+    return v;
+  }
+  bool Triangula(std::size_t cuantos) {
+    std::vector<int> xs, ys;
+    for (std::size_t i = 0; i < cuantos; ++i) xs.push_back(puntos[i].x), ys.push_back(puntos[i].y);
+    return d.Triangula(CDelaunay::OrdenDeEntrada(Numeros(0, cuantos), xs, ys));
+  }
+  std::vector<int> Anillo(int k) const {
+    std::vector<int> a;
+    d.Anillo(k, a);
+    return a;
+  }
+  // The triangles the rings give, counter-clockwise, each once; the hull's
+  // sides the rings give, each as seen from both of its ends.
+  std::set<prueba::Tri> Triangulos(std::size_t cuantos, std::string& fallo) const {
+    std::set<prueba::Tri> s;
+    std::map<std::pair<int, int>, int> bordes;
+    for (int k = 1; k <= static_cast<int>(cuantos); ++k) {
+      const std::vector<int> a = Anillo(k);
+      if (a.size() < 2) fallo = "a vertex of no triangle";
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        const int u = a[i], w = a[(i + 1) % a.size()];
+        if (u == CDelaunay::kInfinito || w == CDelaunay::kInfinito) continue;
+        // Clockwise around k: k, w, u turn counter-clockwise.
+        const Pt &p = puntos[static_cast<std::size_t>(k - 1)], &q = puntos[static_cast<std::size_t>(w - 1)],
+                 &r = puntos[static_cast<std::size_t>(u - 1)];
+        if (Giro(p, q, r) <= 0) fallo = "a triangle clockwise or flat";
+        s.insert(prueba::Normal({p, q, r}));
+      }
+      if (!a.empty() && a.back() == CDelaunay::kInfinito) ++bordes[{std::min(k, a.front()), std::max(k, a.front())}];
+      if (!a.empty() && a.back() == CDelaunay::kInfinito && a.size() >= 2)
+        ++bordes[{std::min(k, a[a.size() - 2]), std::max(k, a[a.size() - 2])}];
+    }
+    for (const auto& [lado, veces] : bordes)
+      if (veces != 2) fallo = "a hull side seen from one end only";
+    return s;
+  }
+  static int Giro(const Pt& a, const Pt& b, const Pt& c) {
+    const __int128 g = (static_cast<__int128>(b.x) - a.x) * (static_cast<__int128>(c.y) - a.y) -
+                       (static_cast<__int128>(b.y) - a.y) * (static_cast<__int128>(c.x) - a.x);
+    return (g > 0) - (g < 0);
+  }
+};
+
+// Empty circles, checked exactly against every point, and Euler's count of
+// a triangulated disc: 2n - 2 - h triangles for n points, h on the hull.
+std::string Defectos(const Nube& nube, std::size_t cuantos) {
+  std::string fallo;
+  const std::set<prueba::Tri> tris = nube.Triangulos(cuantos, fallo);
+  if (!fallo.empty()) return fallo;
+  for (const prueba::Tri& t : tris)
+    for (std::size_t i = 0; i < cuantos; ++i)
+      if (prueba::InCirculo(t[0], t[1], t[2], nube.puntos[i]) > 0) return "a point inside a triangle's circle";
+  std::size_t casco = 0;
+  for (int k = 1; k <= static_cast<int>(cuantos); ++k) {
+    const std::vector<int> a = nube.Anillo(k);
+    casco += !a.empty() && a.back() == CDelaunay::kInfinito ? 1 : 0;
+  }
+  if (tris.size() != 2 * cuantos - 2 - casco) return "not a triangulated disc";
+  return "";
+}
+
+std::vector<Pt> Aleatorios(std::mt19937& g, int n, int lado) {
+  std::uniform_int_distribution<int> c(0, lado);
+  std::set<std::pair<int, int>> vistos;
+  std::vector<Pt> v;
+  while (static_cast<int>(v.size()) < n) {
+    const Pt p{c(g), c(g), 0};
+    if (vistos.insert({p.x, p.y}).second) v.push_back(p);
+  }
+  return v;
+}
+
+}  // namespace
+
+// Random points, points of a grid (every cell cocircular), points on a
+// circle and collinear runs: the triangulation has empty circles and covers
+// the hull once; so does entering the last points one by one, where the
+// vertices reported as touched are all whose rings changed.
+TEST(Delaunay, TriangulatesAndEntersPointsExactly) {
+  std::mt19937 g(2024);
+  std::vector<std::vector<Pt>> nubes;
+  for (int k = 0; k < 20; ++k) nubes.push_back(Aleatorios(g, 60, k % 2 == 0 ? 1000 : 12));
+  std::vector<Pt> rejilla, circulo, filas;
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 7; ++j) rejilla.push_back({i * 10, j * 10, 0});
+  // Integer points on the circle of radius 65 about the origin.
+  for (int x = -65; x <= 65; ++x)
+    for (int y = -65; y <= 65; ++y)
+      if (x * x + y * y == 65 * 65) circulo.push_back({x, y, 0});
+  circulo.push_back({0, 0, 0});
+  for (int i = 0; i < 30; ++i) filas.push_back({i, i % 3 == 0 ? 0 : 2 * i, 0});
+  std::shuffle(rejilla.begin(), rejilla.end(), g);
+  nubes.insert(nubes.end(), {rejilla, circulo, filas});
+  for (std::size_t c = 0; c < nubes.size(); ++c) {
+    Nube nube(nubes[c]);
+    const std::size_t n = nube.puntos.size(), base = n - n / 4;
+    ASSERT_TRUE(nube.Triangula(base)) << c;
+    EXPECT_EQ(Defectos(nube, base), "") << c;
+    for (std::size_t i = base; i < n; ++i) {
+      std::vector<std::vector<int>> antes;
+      for (std::size_t k = 1; k <= i; ++k) antes.push_back(nube.Anillo(static_cast<int>(k)));
+      std::vector<int> tocados;
+      ASSERT_TRUE(nube.d.Inserta(static_cast<int>(i + 1), tocados)) << c;
+      for (std::size_t k = 1; k <= i; ++k) {
+        std::vector<int> a = antes[k - 1], b = nube.Anillo(static_cast<int>(k));
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        if (a != b) {
+          EXPECT_NE(std::find(tocados.begin(), tocados.end(), static_cast<int>(k)), tocados.end()) << c << " " << k;
+        }
+      }
+      EXPECT_EQ(Defectos(nube, i + 1), "") << c << " after " << i;
+    }
+  }
+}
+
+// Points all on one line span no triangle; a point where a vertex stands
+// changes nothing.
+TEST(Delaunay, LinesAndRepeatedPlaces) {
+  Nube linea({{0, 0, 0}, {3, 3, 0}, {1, 1, 0}, {-7, -7, 0}});
+  EXPECT_FALSE(linea.Triangula(4));
+  Nube nube({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}});
+  ASSERT_TRUE(nube.Triangula(4));
+  std::vector<int> tocados;
+  EXPECT_FALSE(nube.d.Inserta(5, tocados));
+  EXPECT_TRUE(tocados.empty());
+  EXPECT_EQ(Defectos(nube, 4), "");
+}
+
+// The same points moved by a whole offset, out to the ends of the 32-bit
+// range, give the same triangles moved: the order of entry and every
+// decision depend on the points' relative places alone.
+TEST(Delaunay, TheSameTrianglesWhereverThePointsLie) {
+  std::mt19937 g(77);
+  std::vector<Pt> base = Aleatorios(g, 200, 40);  // many cocircular quadruples
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) base.push_back({100 + 3 * i, 100 + 3 * j, 0});
+  std::string fallo;
+  Nube origen(base);
+  ASSERT_TRUE(origen.Triangula(base.size()));
+  const std::set<prueba::Tri> esperado = origen.Triangulos(base.size(), fallo);
+  for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{430000000, 580000000}, {INT_MAX - 200, INT_MIN}}) {
+    std::vector<Pt> movidos = base;
+    for (Pt& p : movidos) p = {p.x + dx, p.y + dy, 0};
+    Nube nube(movidos);
+    ASSERT_TRUE(nube.Triangula(movidos.size()));
+    std::set<prueba::Tri> vuelta;
+    for (prueba::Tri t : nube.Triangulos(movidos.size(), fallo)) {
+      for (Pt& p : t) p = {p.x - dx, p.y - dy, 0};
+      vuelta.insert(prueba::Normal(t));
+    }
+    EXPECT_EQ(vuelta, esperado) << dx << ", " << dy;
+    EXPECT_EQ(Defectos(nube, movidos.size()), "");
+  }
+  EXPECT_EQ(fallo, "");
+}
