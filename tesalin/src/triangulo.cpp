@@ -29,11 +29,6 @@ int ComparaVertices(const CCoor3D<int>& a, const CCoor3D<int>& b, int eje) {
 
 CTriangulo::CTriangulo() = default;
 
-CTriangulo::CTriangulo(CCoor3D<int>* a, CCoor3D<int>* b, CCoor3D<int>* c, short r1, short r2,
-                       short r3) {
-  SetPuntos(a, b, c, r1, r2, r3, true);
-}
-
 CTriangulo::CTriangulo(CCoor3D<int>* const p[3], short r1, short r2, short r3)
     : CTriangulo(p[0], p[1], p[2], r1, r2, r3) {}
 
@@ -70,18 +65,6 @@ bool CTriangulo::Ordena(const CTriangulo& o, int eje, bool ascendente) const {
   return false;
 }
 
-void CTriangulo::SetPuntos(CCoor3D<int>* a, CCoor3D<int>* b, CCoor3D<int>* c, short r1, short r2,
-                           short r3, bool recalcula) {
-  p_[0] = a;
-  p_[1] = b;
-  p_[2] = c;
-  if (recalcula) ActualizaMaxMin(0);
-  SetRuptura(0, r1);
-  SetRuptura(1, r2);
-  SetRuptura(2, r3);
-  ver_[0] = ver_[1] = ver_[2] = true;
-}
-
 bool CTriangulo::SetPunto(int k, CCoor3D<int>* v) {
   if (v != nullptr) {
     for (int j = 0; j < 3; ++j)
@@ -97,30 +80,6 @@ bool CTriangulo::SetPunto(int k, CCoor3D<int>* v) {
 void CTriangulo::SetZ(int k, int z) {
   if (p_[k] != nullptr) p_[k]->z = z;
   ActualizaMaxMin(3);
-}
-
-void CTriangulo::ActualizaMaxMin(int eje) {
-  if (!EsValido()) {
-    for (int k = 0; k < 3; ++k) vMin_[k] = vMax_[k] = 0;
-    return;
-  }
-  if (eje < 0 || eje > 3) return;
-  // The first vertex of least and of greatest value on the axis.
-  auto extremos = [this](int a, const int (&c)[3]) {
-    int mn = 0, mx = 0;
-    for (int k = 1; k < 3; ++k) {
-      if (c[k] < c[mn]) mn = k;
-      if (c[k] > c[mx]) mx = k;
-    }
-    vMin_[a] = static_cast<std::uint8_t>(mn);
-    vMax_[a] = static_cast<std::uint8_t>(mx);
-  };
-  const CCoor3D<int>& p0 = *p_[0];
-  const CCoor3D<int>& p1 = *p_[1];
-  const CCoor3D<int>& p2 = *p_[2];
-  if (eje == 0 || eje == 1) extremos(0, {p0.x, p1.x, p2.x});
-  if (eje == 0 || eje == 2) extremos(1, {p0.y, p1.y, p2.y});
-  if (eje == 0 || eje == 3) extremos(2, {p0.z, p1.z, p2.z});
 }
 
 CMaximas<int> CTriangulo::GetMaximas() const {

@@ -209,6 +209,47 @@ class TESALIN_API CTriangulo {
   CCoor3D<int>* p_[3] = {nullptr, nullptr, nullptr};
 };
 
+// Inline: generation makes every triangle of a model through these.
+inline CTriangulo::CTriangulo(CCoor3D<int>* a, CCoor3D<int>* b, CCoor3D<int>* c, short r1, short r2, short r3) {
+  SetPuntos(a, b, c, r1, r2, r3, true);
+}
+
+inline void CTriangulo::SetPuntos(CCoor3D<int>* a, CCoor3D<int>* b, CCoor3D<int>* c, short r1, short r2,
+                           short r3, bool recalcula) {
+  p_[0] = a;
+  p_[1] = b;
+  p_[2] = c;
+  if (recalcula) ActualizaMaxMin(0);
+  SetRuptura(0, r1);
+  SetRuptura(1, r2);
+  SetRuptura(2, r3);
+  ver_[0] = ver_[1] = ver_[2] = true;
+}
+
+inline void CTriangulo::ActualizaMaxMin(int eje) {
+  if (!EsValido()) {
+    for (int k = 0; k < 3; ++k) vMin_[k] = vMax_[k] = 0;
+    return;
+  }
+  if (eje < 0 || eje > 3) return;
+  // The first vertex of least and of greatest value on the axis.
+  auto extremos = [this](int a, const int (&c)[3]) {
+    int mn = 0, mx = 0;
+    for (int k = 1; k < 3; ++k) {
+      if (c[k] < c[mn]) mn = k;
+      if (c[k] > c[mx]) mx = k;
+    }
+    vMin_[a] = static_cast<std::uint8_t>(mn);
+    vMax_[a] = static_cast<std::uint8_t>(mx);
+  };
+  const CCoor3D<int>& p0 = *p_[0];
+  const CCoor3D<int>& p1 = *p_[1];
+  const CCoor3D<int>& p2 = *p_[2];
+  if (eje == 0 || eje == 1) extremos(0, {p0.x, p1.x, p2.x});
+  if (eje == 0 || eje == 2) extremos(1, {p0.y, p1.y, p2.y});
+  if (eje == 0 || eje == 3) extremos(2, {p0.z, p1.z, p2.z});
+}
+
 // Three 16-bit fields, stored and returned only.
 class TESALIN_API CTriangulosVecinos {
  public:
