@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -486,11 +485,18 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CDelaunay delaunay_;
   std::vector<int> anillo_;
   std::vector<int> tocados_;
-  // The nodes whose break segments are to be checked, leftmost first.
-  struct AIzquierda {
-    bool operator()(const CPuntoMdt* a, const CPuntoMdt* b) const { return a->x != b->x ? a->x < b->x : a->y < b->y; }
+  // The nodes whose break segments are to be checked: a heap, the leftmost
+  // on top, each node in it once (marked by its number).
+  struct PorRevisar {
+    int x, y;
+    CPuntoMdt* n;
+    // The heap's order: the one more to the right goes below.
+    bool operator<(const PorRevisar& o) const { return x != o.x ? x > o.x : y > o.y; }
   };
-  std::set<CPuntoMdt*, AIzquierda> porRevisar_;
+  std::vector<PorRevisar> porRevisar_;
+  std::vector<char> enRevision_;
+  // n is to be checked, when it has break segments.
+  void ARevisar(CPuntoMdt* n);
 
   // The caller's break-line patterns (tables 2 and 4), kept across runs, and
   // table 2 as the last run left it.

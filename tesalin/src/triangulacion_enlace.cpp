@@ -366,13 +366,22 @@ int CTriangulacion::EnlazaTodos(int& contador, double tolerancia) {
     return kMdtSinTriangulacion;
   }
   if (Data_.ConRupturas) {
+    enRevision_.assign(Nodos.size() + 1, 0);
     for (CPuntoMdt* n : Nodos)
-      if (n->HayRuptura()) porRevisar_.insert(n);
+      if (n->HayRuptura()) {
+        porRevisar_.push_back({n->x, n->y, n});
+        enRevision_[static_cast<std::size_t>(n->Num())] = 1;
+      }
+    std::make_heap(porRevisar_.begin(), porRevisar_.end());
     while (!porRevisar_.empty()) {
-      CPuntoMdt* n = *porRevisar_.begin();
-      porRevisar_.erase(porRevisar_.begin());
+      std::pop_heap(porRevisar_.begin(), porRevisar_.end());
+      CPuntoMdt* n = porRevisar_.back().n;
+      porRevisar_.pop_back();
+      enRevision_[static_cast<std::size_t>(n->Num())] = 0;
       ConservaRuptura(n, contador);
     }
+    std::vector<char>().swap(enRevision_);
+    std::vector<PorRevisar>().swap(porRevisar_);
   }
   delaunay_.Libera();
   Ficticios.Clear();
@@ -394,12 +403,21 @@ void CTriangulacion::EntranPartidos(const std::vector<CPuntoMdt*>& partidos, CPu
   for (int v : tocados) {
     CPuntoMdt* n = Nodo(v);
     RellenaAnillo(*n);
-    if (n->HayRuptura()) porRevisar_.insert(n);
+    ARevisar(n);
   }
-  for (CPuntoMdt* M : partidos)
-    if (M->HayRuptura()) porRevisar_.insert(M);
-  for (CPuntoMdt* n : {a, b})
-    if (n->HayRuptura()) porRevisar_.insert(n);
+  for (CPuntoMdt* M : partidos) ARevisar(M);
+  ARevisar(a);
+  ARevisar(b);
+}
+
+void CTriangulacion::ARevisar(CPuntoMdt* n) {
+  if (!n->HayRuptura()) return;
+  const auto k = static_cast<std::size_t>(n->Num());
+  if (k >= enRevision_.size()) enRevision_.resize(std::max(k + 1, 2 * enRevision_.size()), 0);
+  if (enRevision_[k] != 0) return;
+  enRevision_[k] = 1;
+  porRevisar_.push_back({n->x, n->y, n});
+  std::push_heap(porRevisar_.begin(), porRevisar_.end());
 }
 
 bool CTriangulacion::EnlazaPunto(CPuntoMdt* n, bool saltaMarcados, CPuntoMdt* primero) {
