@@ -84,10 +84,10 @@ bool have_program(const std::string& name) {
   return false;
 }
 
-int run_in_child(const std::function<int()>& call, bool as_nobody) {
+int run_in_child(const std::function<int()>& call, bool as_nobody, unsigned seconds) {
   const pid_t child = ::fork();
   if (child == 0) {
-    ::alarm(10);
+    ::alarm(seconds);
     if (as_nobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(254);
     ::_exit(call() & 0xFF);
   }

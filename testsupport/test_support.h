@@ -37,8 +37,8 @@ bool have_program(const std::string& name);
 
 // Runs `call` in a child process (as the user "nobody" when `as_nobody` and
 // the tests run as root, since root may write any file) and returns the low
-// byte of its result; -1 when it did not end within 10 seconds (a hang) or
+// byte of its result; -1 when it did not end within `seconds` (a hang) or
 // ended abnormally.
-int run_in_child(const std::function<int()>& call, bool as_nobody = false);
+int run_in_child(const std::function<int()>& call, bool as_nobody = false, unsigned seconds = 10);
 
 }  // namespace testsupport

@@ -80,13 +80,18 @@ std::vector<Control> controles() {
 
 // A run in a child whose files may not grow past `limite` bytes (a full
 // disk for anything written at the end of a file).
+// The time limit only catches a hang: a control rewriting megabytes under
+// the sanitizers on a loaded machine takes well over the default.
 int con_limite(off_t limite, const std::function<int32_t()>& llamada) {
-  return testsupport::run_in_child([&] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit r{static_cast<rlim_t>(limite), static_cast<rlim_t>(limite)};
-    ::setrlimit(RLIMIT_FSIZE, &r);
-    return llamada();
-  });
+  constexpr unsigned kSegundos = 300;
+  return testsupport::run_in_child(
+      [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{static_cast<rlim_t>(limite), static_cast<rlim_t>(limite)};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+        return llamada();
+      },
+      false, kSegundos);
 }
 
 struct Fallo {
