@@ -170,6 +170,11 @@ bool CDelaunay::Triangula(const std::vector<int>& orden) {
   t_.clear();
   libres_.clear();
   ultimo_ = -1;
+  // About two triangles a point, those on the point at infinity included:
+  // room made once, so that the array is not moved and touched again as
+  // it fills.
+  t_.reserve(2 * orden.size() + 16);
+  marca_.reserve(t_.capacity());
   std::fill(deVertice_.begin(), deVertice_.end(), -1);
   if (orden.size() < 3) return false;
   const int* p = xy_.data();
