@@ -485,18 +485,24 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CDelaunay delaunay_;
   std::vector<int> anillo_;
   std::vector<int> tocados_;
-  // The nodes whose break segments are to be checked: a heap, the leftmost
-  // on top, each node in it once (marked by its number).
+  // The nodes whose break segments are to be checked, leftmost first, each
+  // node waiting once (marked by its number): those with break segments when
+  // the checks begin in a list sorted once, those entered since in a heap
+  // (few at a time: the nodes around the latest splits).
   struct PorRevisar {
     int x, y;
     CPuntoMdt* n;
     // The heap's order: the one more to the right goes below.
     bool operator<(const PorRevisar& o) const { return x != o.x ? x > o.x : y > o.y; }
   };
+  std::vector<PorRevisar> revisarAlEmpezar_;
+  std::size_t siguienteAlEmpezar_ = 0;
   std::vector<PorRevisar> porRevisar_;
   std::vector<char> enRevision_;
   // n is to be checked, when it has break segments.
   void ARevisar(CPuntoMdt* n);
+  // The leftmost node waiting to be checked, taken out; null when none waits.
+  CPuntoMdt* SiguienteARevisar();
 
   // The caller's break-line patterns (tables 2 and 4), kept across runs, and
   // table 2 as the last run left it.

@@ -369,19 +369,16 @@ int CTriangulacion::EnlazaTodos(int& contador, double tolerancia) {
     enRevision_.assign(Nodos.size() + 1, 0);
     for (CPuntoMdt* n : Nodos)
       if (n->HayRuptura()) {
-        porRevisar_.push_back({n->x, n->y, n});
+        revisarAlEmpezar_.push_back({n->x, n->y, n});
         enRevision_[static_cast<std::size_t>(n->Num())] = 1;
       }
-    std::make_heap(porRevisar_.begin(), porRevisar_.end());
-    while (!porRevisar_.empty()) {
-      std::pop_heap(porRevisar_.begin(), porRevisar_.end());
-      CPuntoMdt* n = porRevisar_.back().n;
-      porRevisar_.pop_back();
-      enRevision_[static_cast<std::size_t>(n->Num())] = 0;
-      ConservaRuptura(n, contador);
-    }
+    // Sorted leftmost last: read from the end (nodes stand at distinct places).
+    std::sort(revisarAlEmpezar_.begin(), revisarAlEmpezar_.end());
+    siguienteAlEmpezar_ = revisarAlEmpezar_.size();
+    while (CPuntoMdt* n = SiguienteARevisar()) ConservaRuptura(n, contador);
     std::vector<char>().swap(enRevision_);
     std::vector<PorRevisar>().swap(porRevisar_);
+    std::vector<PorRevisar>().swap(revisarAlEmpezar_);
   }
   delaunay_.Libera();
   Ficticios.Clear();
@@ -418,6 +415,20 @@ void CTriangulacion::ARevisar(CPuntoMdt* n) {
   enRevision_[k] = 1;
   porRevisar_.push_back({n->x, n->y, n});
   std::push_heap(porRevisar_.begin(), porRevisar_.end());
+}
+
+CPuntoMdt* CTriangulacion::SiguienteARevisar() {
+  const bool hayLista = siguienteAlEmpezar_ > 0, hayMonton = !porRevisar_.empty();
+  CPuntoMdt* n = nullptr;
+  if (hayLista && (!hayMonton || porRevisar_.front() < revisarAlEmpezar_[siguienteAlEmpezar_ - 1])) {
+    n = revisarAlEmpezar_[--siguienteAlEmpezar_].n;
+  } else if (hayMonton) {
+    std::pop_heap(porRevisar_.begin(), porRevisar_.end());
+    n = porRevisar_.back().n;
+    porRevisar_.pop_back();
+  }
+  if (n != nullptr) enRevision_[static_cast<std::size_t>(n->Num())] = 0;
+  return n;
 }
 
 bool CTriangulacion::EnlazaPunto(CPuntoMdt* n, bool saltaMarcados, CPuntoMdt* primero) {
