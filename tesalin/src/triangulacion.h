@@ -317,7 +317,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
 
   // ---- break lines --------------------------------------------------------------
   // Node by its number (1-based), null outside the node list.
-  CPuntoMdt* Nodo(int numero) const;
+  CPuntoMdt* Nodo(int numero) const {
+    return numero >= 1 && static_cast<std::size_t>(numero) <= Nodos.size() ? Nodos[numero - 1] : nullptr;
+  }
   int CortaRupturas();
   // Records each piece that the crossings cut from a digitised segment as
   // lying on that segment, so that it is split against the segment and not

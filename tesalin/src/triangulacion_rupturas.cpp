@@ -469,10 +469,6 @@ CPuntoMdt* PuntoMitadEnDivision(CListaPuntosX& banda, const CCoor3D<int>& c, con
 
 }  // namespace
 
-CPuntoMdt* CTriangulacion::Nodo(int numero) const {
-  return numero >= 1 && static_cast<std::size_t>(numero) <= Nodos.size() ? Nodos[numero - 1] : nullptr;
-}
-
 int CTriangulacion::CortaRupturas() {
   if (Rupturas.CantidadTotal() == 0) return kMdtOk;
   Rupturas.BorraPuntosDobles();
@@ -926,7 +922,9 @@ CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
   bool partido = false;
   for (unsigned int i = 0; i < n->CantidadRuptura();) {
     CPuntoMdt* T = Nodo(n->PuntoRuptura(i));
-    if (T == nullptr || n->CompruebaRuptura(T->Num()) || ParaVoltear.count(ClavePar(n->Num(), T->Num())) != 0) {
+    // T in n's ring: the segment is an edge (a node is its number's only one).
+    if (T == nullptr || std::find(n->Vecinos.begin(), n->Vecinos.end(), T) != n->Vecinos.end() ||
+        ParaVoltear.count(ClavePar(n->Num(), T->Num())) != 0) {
       ++i;
       continue;
     }
