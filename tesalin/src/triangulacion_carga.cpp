@@ -167,10 +167,11 @@ int CTriangulacion::RunCon(const std::function<int()>& rellena, double toleranci
     conRupturas = true;
     r = CortaRupturas();
   }
+  // One linking: it leaves every break segment an edge or to the flips (a
+  // second one would only triangulate the same nodes again).
   if (r == kMdtOk) r = EnlazaLista(nullptr, 0, tolerancia);
   if (r == kMdtOk && conRupturas) {
-    r = EnlazaLista(nullptr, 0, tolerancia);
-    if (r == kMdtOk) ConservaPorVolteo();
+    ConservaPorVolteo();
     PuntosMitad.clear();
     RegistroPorMitad.clear();
     OtrasLineas.clear();
