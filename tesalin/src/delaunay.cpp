@@ -74,10 +74,11 @@ std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices, con
 
 void CDelaunay::Vertice(int k, int x, int y) {
   const std::size_t i = static_cast<std::size_t>(k);
-  if (2 * i + 2 > xy_.size()) {
-    xy_.resize(2 * i + 2, 0);
-    deVertice_.resize(i + 1, -1);
-    porInicio_.resize(i + 1, -1);
+  if (i >= deVertice_.size()) {
+    // Vertices come numbered one after another: room grows by doubling.
+    const std::size_t n = std::max(i + 1, 2 * deVertice_.size());
+    xy_.resize(2 * n, 0);
+    deVertice_.resize(n, -1);
   }
   xy_[2 * i] = x;
   xy_[2 * i + 1] = y;
@@ -91,7 +92,7 @@ void CDelaunay::Libera() {
   std::vector<std::uint32_t>().swap(marca_);
   std::vector<int>().swap(cavidad_);
   std::vector<Lado>().swap(lados_);
-  std::vector<int>().swap(porInicio_);
+  std::vector<Pendiente>().swap(pila_);
   ultimo_ = -1;
   sello_ = 0;
 }
@@ -127,7 +128,7 @@ int CDelaunay::Nuevo() {
   return static_cast<int>(t_.size()) - 1;
 }
 
-int CDelaunay::Localiza(int k) {
+int CDelaunay::Localiza(int k, int desde) {
   const int* p = xy_.data();
   auto enVertice = [&](const Triangulo& T) {
     for (int v : T.v)
@@ -136,7 +137,7 @@ int CDelaunay::Localiza(int k) {
   };
   // A visibility walk over a Delaunay triangulation always ends; the bound
   // only guards against a broken structure, answered by a full scan.
-  int t = ultimo_, previo = -1;
+  int t = desde, previo = -1;
   for (std::size_t pasos = 0; pasos <= t_.size(); ++pasos) {
     const Triangulo& T = t_[static_cast<std::size_t>(t)];
     if (T.v[2] == kInfinito) {
@@ -211,9 +212,15 @@ bool CDelaunay::Triangula(const std::vector<int>& orden) {
   return true;
 }
 
-bool CDelaunay::Inserta(int k, std::vector<int>& tocados) {
+bool CDelaunay::Inserta(int k, std::vector<int>& tocados) { return InsertaDesde(k, ultimo_, tocados); }
+
+bool CDelaunay::Inserta(int k, int cerca, std::vector<int>& tocados) {
+  return InsertaDesde(k, Contiene(cerca) ? deVertice_[static_cast<std::size_t>(cerca)] : ultimo_, tocados);
+}
+
+bool CDelaunay::InsertaDesde(int k, int desde, std::vector<int>& tocados) {
   if (ultimo_ < 0) return false;
-  const int t0 = Localiza(k);
+  const int t0 = Localiza(k, desde);
   if (t0 < 0) return false;
   if (marca_.size() < t_.size()) marca_.resize(t_.size() + t_.size() / 2 + 16, 0);
   sello_ += 2;
@@ -222,59 +229,59 @@ bool CDelaunay::Inserta(int k, std::vector<int>& tocados) {
     sello_ = 2;
   }
   const std::uint32_t dentro = sello_, fuera = sello_ + 1;
+  // The cavity's triangles, depth first, each side taken in counter-clockwise
+  // order: the cavity is a disc with every vertex on its border, so its
+  // triangles form a tree across their sides and its border comes out in
+  // order, each side once.
   cavidad_.clear();
   lados_.clear();
+  pila_.clear();
   cavidad_.push_back(t0);
   marca_[static_cast<std::size_t>(t0)] = dentro;
-  for (std::size_t c = 0; c < cavidad_.size(); ++c) {
-    const int t = cavidad_[c];
-    for (int i = 0; i < 3; ++i) {
-      const Triangulo& T = t_[static_cast<std::size_t>(t)];
-      const int u = T.n[i];
-      std::uint32_t& m = marca_[static_cast<std::size_t>(u)];
-      if (m == dentro) continue;
-      if (m != fuera && Conflicto(u, k)) {
-        m = dentro;
-        cavidad_.push_back(u);
-        continue;
-      }
-      m = fuera;
-      lados_.push_back({T.v[Mas1(i)], T.v[Mas2(i)], u});
+  for (int i = 2; i >= 0; --i) pila_.push_back({t0, i});
+  while (!pila_.empty()) {
+    const Pendiente e = pila_.back();
+    pila_.pop_back();
+    const Triangulo& T = t_[static_cast<std::size_t>(e.t)];
+    const int u = T.n[e.i];
+    Triangulo& U = t_[static_cast<std::size_t>(u)];
+    const int j = U.n[0] == e.t ? 0 : U.n[1] == e.t ? 1 : 2;
+    std::uint32_t& m = marca_[static_cast<std::size_t>(u)];
+    if (m != fuera && Conflicto(u, k)) {
+      m = dentro;
+      cavidad_.push_back(u);
+      pila_.push_back({u, Mas2(j)});
+      pila_.push_back({u, Mas1(j)});
+      continue;
     }
+    m = fuera;
+    lados_.push_back({T.v[Mas1(e.i)], T.v[Mas2(e.i)], u, j});
   }
-  // One new triangle on each side of the cavity, in the cavity's slots first.
+  // One new triangle on each side of the cavity, in the cavity's slots
+  // first; each meets the next around the new vertex.
   std::vector<int>& nuevos = cavidad_;
   for (std::size_t i = nuevos.size(); i < lados_.size(); ++i) nuevos.push_back(Nuevo());
   for (std::size_t i = lados_.size(); i < nuevos.size(); ++i) libres_.push_back(nuevos[i]);
   nuevos.resize(lados_.size());
-  for (std::size_t i = 0; i < lados_.size(); ++i) {
+  const std::size_t m = lados_.size();
+  for (std::size_t i = 0; i < m; ++i) {
     const Lado& l = lados_[i];
     const int u = nuevos[i];
-    t_[static_cast<std::size_t>(u)] = Triangulo{{l.a, l.b, k}, {-1, -1, l.fuera}};
-    porInicio_[static_cast<std::size_t>(l.a)] = u;
-    Triangulo& F = t_[static_cast<std::size_t>(l.fuera)];
-    for (int j = 0; j < 3; ++j)
-      if (F.v[j] != l.a && F.v[j] != l.b) F.n[j] = u;
-  }
-  for (std::size_t i = 0; i < lados_.size(); ++i) {
-    const Lado& l = lados_[i];
-    const int u = nuevos[i];
-    const int w = porInicio_[static_cast<std::size_t>(l.b)];
-    t_[static_cast<std::size_t>(u)].n[0] = w;
-    t_[static_cast<std::size_t>(w)].n[1] = u;
-  }
-  for (std::size_t i = 0; i < lados_.size(); ++i) {
-    Triangulo& T = t_[static_cast<std::size_t>(nuevos[i])];
+    const int siguiente = nuevos[i + 1 == m ? 0 : i + 1], anterior = nuevos[i == 0 ? m - 1 : i - 1];
+    t_[static_cast<std::size_t>(l.fuera)].n[l.enFuera] = u;
+    Triangulo& T = t_[static_cast<std::size_t>(u)];
     // The point at infinity goes last.
-    if (T.v[0] == kInfinito) {
-      T = Triangulo{{T.v[1], T.v[2], T.v[0]}, {T.n[1], T.n[2], T.n[0]}};
-    } else if (T.v[1] == kInfinito) {
-      T = Triangulo{{T.v[2], T.v[0], T.v[1]}, {T.n[2], T.n[0], T.n[1]}};
+    if (l.a == kInfinito) {
+      T = Triangulo{{l.b, k, kInfinito}, {anterior, l.fuera, siguiente}};
+      continue;
     }
-    for (int v : T.v)
-      if (v != kInfinito) deVertice_[static_cast<std::size_t>(v)] = nuevos[i];
-    if (lados_[i].a != kInfinito) tocados.push_back(lados_[i].a);
+    T = l.b == kInfinito ? Triangulo{{k, l.a, kInfinito}, {l.fuera, siguiente, anterior}}
+                         : Triangulo{{l.a, l.b, k}, {siguiente, anterior, l.fuera}};
+    // Every vertex of the border starts one side of it.
+    deVertice_[static_cast<std::size_t>(l.a)] = u;
+    tocados.push_back(l.a);
   }
+  deVertice_[static_cast<std::size_t>(k)] = nuevos.front();
   tocados.push_back(k);
   ultimo_ = nuevos.front();
   return true;

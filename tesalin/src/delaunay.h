@@ -27,6 +27,9 @@ class TESALIN_API CDelaunay {
   // change, k included, are appended to `tocados`. False when a vertex
   // already stands at its place (nothing changes).
   bool Inserta(int k, std::vector<int>& tocados);
+  // The same, the search for k's place starting at vertex `cerca` (entered,
+  // near k) instead of at the last triangle made.
+  bool Inserta(int k, int cerca, std::vector<int>& tocados);
   // Vertex k's neighbours clockwise; kInfinito stands for the stretch of
   // the hull's outside. A hull vertex's ring begins just after it.
   void Anillo(int k, std::vector<int>& anillo) const;
@@ -52,13 +55,18 @@ class TESALIN_API CDelaunay {
     int n[3];  // n[i] lies across the side opposite v[i]
   };
   struct Lado {
-    int a, b;   // the side a -> b of the cavity, the cavity on its left
-    int fuera;  // the triangle across it
+    int a, b;     // the side a -> b of the cavity, the cavity on its left
+    int fuera;    // the triangle across it
+    int enFuera;  // the side's index in that triangle
+  };
+  struct Pendiente {
+    int t, i;  // side i of cavity triangle t, still to look across
   };
 
   // The triangle whose circle holds vertex k strictly (or whose open hull
   // side it lies beyond or on); -1 when a vertex stands at its place.
-  int Localiza(int k);
+  int Localiza(int k, int desde);
+  bool InsertaDesde(int k, int desde, std::vector<int>& tocados);
   bool Conflicto(int t, int k) const;
   int Giro(int a, int b, int c) const;
   int Nuevo();
@@ -74,7 +82,7 @@ class TESALIN_API CDelaunay {
   std::uint32_t sello_ = 0;
   std::vector<int> cavidad_;
   std::vector<Lado> lados_;
-  std::vector<int> porInicio_;
+  std::vector<Pendiente> pila_;
 };
 
 }  // namespace Nodera

@@ -391,7 +391,7 @@ void CTriangulacion::EntranPartidos(const std::vector<CPuntoMdt*>& partidos, CPu
   for (CPuntoMdt* M : partidos)
     if (!delaunay_.Contiene(M->Num())) {
       delaunay_.Vertice(M->Num(), M->x, M->y);
-      delaunay_.Inserta(M->Num(), tocados);
+      delaunay_.Inserta(M->Num(), a->Num(), tocados);
     }
   // The rings that changed are read again; their nodes' break segments,
   // and those of the split segment's nodes, are checked again.

@@ -184,3 +184,34 @@ TEST(Delaunay, TheSameTrianglesWhereverThePointsLie) {
   }
   EXPECT_EQ(fallo, "");
 }
+
+// Entering points with the walk started at a given vertex, near or far,
+// gives the triangles the walk from the last triangle made gives; a vertex
+// not entered leaves the start at the last triangle.
+TEST(Delaunay, EnteringFromAGivenVertexGivesTheSameTriangles) {
+  std::mt19937 g(4051);
+  std::vector<Pt> rejilla;
+  for (int i = 0; i < 12; ++i)
+    for (int j = 0; j < 9; ++j) rejilla.push_back({i * 7, j * 7, 0});
+  std::shuffle(rejilla.begin(), rejilla.end(), g);
+  for (const std::vector<Pt>& puntos : {Aleatorios(g, 150, 1000), Aleatorios(g, 150, 15), rejilla}) {
+    Nube desdeUltimo(puntos), desdeVertice(puntos);
+    const std::size_t n = puntos.size(), base = n / 2;
+    ASSERT_TRUE(desdeUltimo.Triangula(base));
+    ASSERT_TRUE(desdeVertice.Triangula(base));
+    std::uniform_int_distribution<int> cualquiera(1, static_cast<int>(n) + 5);
+    for (std::size_t i = base; i < n; ++i) {
+      const int k = static_cast<int>(i + 1);
+      std::vector<int> tocados1, tocados2;
+      ASSERT_TRUE(desdeUltimo.d.Inserta(k, tocados1));
+      ASSERT_TRUE(desdeVertice.d.Inserta(k, cualquiera(g), tocados2));
+      std::sort(tocados1.begin(), tocados1.end());
+      std::sort(tocados2.begin(), tocados2.end());
+      EXPECT_EQ(tocados1, tocados2) << k;
+    }
+    std::string fallo;
+    EXPECT_EQ(desdeVertice.Triangulos(n, fallo), desdeUltimo.Triangulos(n, fallo));
+    EXPECT_EQ(fallo, "");
+    EXPECT_EQ(Defectos(desdeVertice, n), "");
+  }
+}
