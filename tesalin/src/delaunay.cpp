@@ -12,21 +12,80 @@ namespace {
 int Mas1(int i) { return i == 2 ? 0 : i + 1; }
 int Mas2(int i) { return i == 0 ? 2 : i - 1; }
 
+// The Hilbert curve read from its top level down: at each level the pair
+// of bits of x and y, seen through the turn the levels above made (x and y
+// swapped, both complemented), gives the quarter's place on the curve and
+// the turn for the levels below. A state is that turn: bit 0 swapped, bit 1
+// complemented.
+struct PasoHilbert {
+  unsigned cuarto, estado;
+};
+constexpr PasoHilbert Paso(unsigned estado, unsigned bx, unsigned by) {
+  unsigned rx = (estado & 1) != 0 ? by : bx, ry = (estado & 1) != 0 ? bx : by;
+  if ((estado & 2) != 0) {
+    rx ^= 1;
+    ry ^= 1;
+  }
+  if (ry == 0) estado ^= rx == 1 ? 3 : 1;
+  return {(3 * rx) ^ ry, estado};
+}
+
+// Four levels at once: from the state and four bits of x and of y, the
+// eight bits of the position and the state after them (bits 8 and 9).
+constexpr int kNivelesPorPaso = 4;
+struct TablaHilbert {
+  std::uint16_t paso[4 << (2 * kNivelesPorPaso)] = {};
+  constexpr TablaHilbert() {
+    for (unsigned e = 0; e < 4; ++e)
+      for (unsigned x = 0; x < 16; ++x)
+        for (unsigned y = 0; y < 16; ++y) {
+          unsigned estado = e, d = 0;
+          for (int nivel = kNivelesPorPaso - 1; nivel >= 0; --nivel) {
+            const PasoHilbert p = Paso(estado, (x >> nivel) & 1, (y >> nivel) & 1);
+            d = d << 2 | p.cuarto;
+            estado = p.estado;
+          }
+          paso[e << 8 | x << 4 | y] = static_cast<std::uint16_t>(estado << 8 | d);
+        }
+  }
+};
+constexpr TablaHilbert kTablaHilbert;
+
 // Position along a Hilbert curve of side 2^bits.
 std::uint64_t Hilbert(std::uint32_t x, std::uint32_t y, int bits) {
   std::uint64_t d = 0;
-  for (std::uint32_t s = 1u << (bits - 1); s > 0; s >>= 1) {
-    const std::uint32_t rx = (x & s) != 0 ? 1 : 0, ry = (y & s) != 0 ? 1 : 0;
-    d += static_cast<std::uint64_t>(s) * s * ((3 * rx) ^ ry);
-    if (ry == 0) {
-      if (rx == 1) {
-        x = ~x;
-        y = ~y;
-      }
-      std::swap(x, y);
-    }
+  unsigned estado = 0;
+  int nivel = bits;
+  for (; nivel % kNivelesPorPaso != 0; --nivel) {
+    const PasoHilbert p = Paso(estado, (x >> (nivel - 1)) & 1, (y >> (nivel - 1)) & 1);
+    d = d << 2 | p.cuarto;
+    estado = p.estado;
+  }
+  while (nivel > 0) {
+    nivel -= kNivelesPorPaso;
+    const unsigned p = kTablaHilbert.paso[estado << 8 | ((x >> nivel) & 15) << 4 | ((y >> nivel) & 15)];
+    d = d << 8 | (p & 255);
+    estado = p >> 8;
   }
   return d;
+}
+
+// Sorts the pairs by key, equal keys kept in their order: passes of 11 bits
+// from the lowest, skipping those where every key has the same digit.
+void OrdenaPorClave(std::vector<std::pair<std::uint64_t, std::size_t>>& v, int bitsClave) {
+  constexpr int kDigito = 11;
+  std::vector<std::pair<std::uint64_t, std::size_t>> otro(v.size());
+  std::vector<std::size_t> cuenta(std::size_t{1} << kDigito);
+  for (int desde = 0; desde < bitsClave; desde += kDigito) {
+    std::fill(cuenta.begin(), cuenta.end(), 0);
+    const std::uint64_t mascara = (std::uint64_t{1} << kDigito) - 1;
+    for (const auto& c : v) ++cuenta[(c.first >> desde) & mascara];
+    if (cuenta[(v.front().first >> desde) & mascara] == v.size()) continue;
+    std::size_t suma = 0;
+    for (std::size_t& c : cuenta) suma += std::exchange(c, suma);
+    for (const auto& c : v) otro[cuenta[(c.first >> desde) & mascara]++] = c;
+    v.swap(otro);
+  }
 }
 
 }  // namespace
@@ -49,11 +108,12 @@ std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices, con
   // drawn from its place relative to the box), each along the curve: the
   // first rounds spread over the whole sheet, so that few points fall
   // outside the hull made so far, where each would see many of its sides.
-  // One word a point: the round in the top 5 bits, then the position on
-  // the curve (its last bits dropped beyond 2^29 a side); the index keeps
-  // the sort total.
+  // One word a point: the round in 5 bits, above the position on the curve
+  // (its last bits dropped beyond 2^29 a side); equal words keep the
+  // vertices' order.
   constexpr int kRondas = 24;
   const int corte = std::max(0, 2 * bits - 59);
+  const int bitsCurva = 2 * bits - corte;
   std::vector<std::pair<std::uint64_t, std::size_t>> claves(vertices.size());
   for (std::size_t i = 0; i < vertices.size(); ++i) {
     const auto dx = static_cast<std::uint32_t>(static_cast<long long>(xs[i]) - xMin);
@@ -64,9 +124,9 @@ std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices, con
     h ^= h >> 31;
     const int ceros = h == 0 ? 64 : __builtin_ctzll(h);
     const auto ronda = static_cast<std::uint64_t>(kRondas - std::min(ceros, kRondas));
-    claves[i] = {ronda << 59 | Hilbert(dx, dy, bits) >> corte, i};
+    claves[i] = {ronda << bitsCurva | Hilbert(dx, dy, bits) >> corte, i};
   }
-  std::sort(claves.begin(), claves.end());
+  OrdenaPorClave(claves, bitsCurva + 5);
   orden.reserve(vertices.size());
   for (const auto& c : claves) orden.push_back(vertices[c.second]);
   return orden;

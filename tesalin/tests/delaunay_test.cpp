@@ -215,3 +215,37 @@ TEST(Delaunay, EnteringFromAGivenVertexGivesTheSameTriangles) {
     EXPECT_EQ(Defectos(desdeVertice, n), "");
   }
 }
+
+// The order of entry holds every vertex once, keeps vertices at one place
+// in the order given, and is the same wherever the points lie, for spans
+// from a few units to the whole 32-bit range.
+TEST(Delaunay, TheOrderOfEntryDependsOnRelativePlacesAlone) {
+  std::mt19937 g(913);
+  for (const int lado : {3, 1000, 1 << 20, INT_MAX}) {
+    std::uniform_int_distribution<int> c(0, lado);
+    std::vector<int> vertices, xs, ys;
+    for (int k = 1; k <= 500; ++k) {
+      vertices.push_back(3 * k);  // numbers not dense
+      const bool repetido = k > 1 && k % 7 == 0;
+      xs.push_back(repetido ? xs[static_cast<std::size_t>(k) / 2] : c(g));
+      ys.push_back(repetido ? ys[static_cast<std::size_t>(k) / 2] : c(g));
+    }
+    const std::vector<int> orden = CDelaunay::OrdenDeEntrada(vertices, xs, ys);
+    std::vector<int> ordenados = orden;
+    std::sort(ordenados.begin(), ordenados.end());
+    EXPECT_EQ(ordenados, vertices) << lado;
+    std::map<std::pair<int, int>, int> ultimoEn;
+    for (int v : orden) {
+      const std::size_t i = static_cast<std::size_t>(v / 3 - 1);
+      int& u = ultimoEn[{xs[i], ys[i]}];
+      EXPECT_LT(u, v) << lado << ": vertices at one place out of their order";
+      u = v;
+    }
+    for (const auto& [mx, my] : std::vector<std::pair<int, int>>{{INT_MAX - lado, INT_MIN}, {-17, -23}}) {
+      std::vector<int> movidosX = xs, movidosY = ys;
+      for (int& x : movidosX) x += mx;
+      for (int& y : movidosY) y += my;
+      EXPECT_EQ(CDelaunay::OrdenDeEntrada(vertices, movidosX, movidosY), orden) << lado << " moved " << mx << ", " << my;
+    }
+  }
+}
