@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 
 #include "bd/tablas_bta.h"
 #include "bd_prueba.h"
@@ -35,6 +36,14 @@ std::unique_ptr<CEntidad> texto(const char* codigo, int32_t z, int32_t angulo, c
   return e;
 }
 
+struct CasoComprueba {
+  const char* nombre;
+  CFilaCodigo fila;
+  int resultado;
+  const char* registro;  // the prepared record, when the result is not -1
+  const char* log;
+};
+
 class TablasBTA : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,6 +71,19 @@ class TablasBTA : public ::testing::Test {
     std::string s;
     for (const jet::Field& f : tablas_->registro_actual.fields()) s += f.name + "=" + texto_campo(f) + " ";
     return s;
+  }
+  // Each case on one line entity: its result, the record it prepares and
+  // what it logs.
+  void comprueba(std::span<const CasoComprueba> casos) {
+    log();
+    auto entidad = linea("1234", 12345);
+    for (const CasoComprueba& c : casos) {
+      EXPECT_EQ(tablas_->CompruebaAtributos(*entidad, 3, c.fila), c.resultado) << c.nombre;
+      if (c.registro != nullptr) {
+        EXPECT_EQ(registro(), c.registro) << c.nombre;
+      }
+      EXPECT_EQ(log(), c.log) << c.nombre;
+    }
   }
 
   bd_prueba::Trabajo t_;
@@ -139,17 +161,8 @@ TEST_F(TablasBTA, ConsultaSQLFindsTheStoredTextByItsBoundId) {
             "ERROR: No se pudo ejecutar la consulta SQL SELECT ConsultaSQL FROM TablaSQL WHERE Id = \"@USO\"\r\n");
 }
 
-struct CasoComprueba {
-  const char* nombre;
-  CFilaCodigo fila;
-  int resultado;
-  const char* registro;  // the prepared record, when the result is not -1
-  const char* log;
-};
-
 TEST_F(TablasBTA, CompruebaAtributosOfLines) {
   ASSERT_TRUE(carga());
-  log();
   const CasoComprueba casos[] = {
       {"sin enlace: registro por defecto con marcadores", {"1234", 1, 0}, 0,
        "mslink=1 Altura=0.500000 Cota=123.450000 Hoja=H1001 Uso=sin uso Plantas=2 Visible= ", ""},
@@ -173,14 +186,29 @@ TEST_F(TablasBTA, CompruebaAtributosOfLines) {
        "ERROR: No se encontr\xC3\xB3 nig\xC3\xBAn registro en la consulta SQL SELECT Uso FROM Usos WHERE mslink = 9\r\n"
        "ERROR: No se encontr\xC3\xB3 nig\xC3\xBAn registro en la consulta SQL SELECT Uso FROM Usos WHERE mslink = 9\r\n"},
   };
-  auto entidad = linea("1234", 12345);
-  for (const CasoComprueba& c : casos) {
-    EXPECT_EQ(tablas_->CompruebaAtributos(*entidad, 3, c.fila), c.resultado) << c.nombre;
-    if (c.registro != nullptr) {
-      EXPECT_EQ(registro(), c.registro) << c.nombre;
-    }
-    EXPECT_EQ(log(), c.log) << c.nombre;
-  }
+  comprueba(casos);
+}
+
+// A code whose geographics table is also the table it is written into: a
+// link with a row number is the entity's own row there, as a link to Tabla
+// DBF always is; without a row of its own the default record stands in, its
+// stored queries run with the link's number.
+TEST_F(TablasBTA, AGeographicsTableThatIsTheDbfTableGivesTheOwnRow) {
+  jet_fixtures::execute(t_.modelo, {"UPDATE Catalogo SET [Tabla Geographics] = 10 WHERE MSLINK = 1234"});
+  ASSERT_TRUE(carga());
+  const CasoComprueba casos[] = {
+      {"su fila", {"1234", 10, 3}, 0,
+       "mslink=3 Altura=12.000000 Cota= Hoja=H1001 Uso=comercio Plantas=4 Visible= ", ""},
+      {"fila 0: registro por defecto", {"1234", 10, 0}, 0,
+       "mslink=1 Altura=0.500000 Cota=123.450000 Hoja=H1001 Uso=sin uso Plantas=2 Visible= ", ""},
+      {"sin enlace", {"1234", 1, 0}, 0,
+       "mslink=1 Altura=0.500000 Cota=123.450000 Hoja=H1001 Uso=sin uso Plantas=2 Visible= ", ""},
+      {"fila que no existe", {"1234", 10, 55}, -1, nullptr,
+       "ERROR: No existe el registro 55 en la tabla=10 en la BD de Atributos\r\n"},
+      {"otra tabla", {"1234", 20, 5}, -1, nullptr,
+       "ERROR:El c\xC3\xB3" "digo (1234) Esta mal enlazado con la tabla 20 \r\n"},
+  };
+  comprueba(casos);
 }
 
 // An attribute table without an index on mslink is read once, at its first

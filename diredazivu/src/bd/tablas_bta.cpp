@@ -204,7 +204,11 @@ int CTablasBTA::CompruebaAtributos(const CEntidad& entidad, int indice, const CF
   const CFilaCatalogo& cat = catalogo[k];
   if (cat.tabla_dbf == 0) return -1;
 
-  if (fila.tabla == 0 || fila.tabla == 1 || fila.tabla == cat.tabla_geographics) {
+  // A link to a row of the table the entity is written into is its own
+  // row, also when that table is its geographics table too: the default
+  // record stands in only for an entity without a row of its own there.
+  const bool fila_propia = fila.tabla == cat.tabla_dbf && fila.mslink > 0;
+  if (fila.tabla == 0 || fila.tabla == 1 || (fila.tabla == cat.tabla_geographics && !fila_propia)) {
     registro = cat.RegDef;
   } else if (fila.tabla != cat.tabla_dbf) {
     return Informa(entidad, indice,
