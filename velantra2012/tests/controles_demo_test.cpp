@@ -259,7 +259,8 @@ TEST_F(ControlesDemo, EditingStagesOfTheGeometricControlSayWhatTheyChanged) {
 }
 
 // The coding control finds nothing on the sheets, and exactly the text
-// planted with the wrong justification.
+// planted with the wrong justification, outside any building: no building
+// row to link to either.
 TEST_F(ControlesDemo, TheCodingControlIsCleanAndFindsAPlantedText) {
   Ejecutar("mnuControlCodificación", "frmCod", "Command1_1");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
@@ -272,14 +273,16 @@ TEST_F(ControlesDemo, TheCodingControlIsCleanAndFindsAPlantedText) {
   Ejecutar("mnuControlCodificación", "frmCod", "Command1_0");
   const std::string texto = read_file(Hoja("E1-43000-58000-11") + ".COD.txt");
   EXPECT_NE(texto.find("\r\n1. Error: Texto con justificacion erronea digi=1 dgn=7\r\n"), std::string::npos) << texto;
-  EXPECT_EQ(texto.find("\r\n2. "), std::string::npos) << texto;
+  EXPECT_NE(texto.find("\r\n2. Error: Sin enlace con la tabla Geo3\r\n"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("\r\n3. "), std::string::npos) << texto;
 }
 
 // The job's inactive sheet, once activated, shows each control exactly the
 // errors planted in it: a river axis outside the mapped zone (its two
 // vertices and its middle), a spot-height text without its point, a
-// plant-count text with the wrong justification and, against the sheet
-// south of it, a contour ending 10 mm beside its neighbour's end.
+// plant-count text with the wrong justification outside any building, a
+// building whose centroid and plant-count text link to no row and, against
+// the sheet south of it, a contour ending 10 mm beside its neighbour's end.
 TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
   const std::string hojas = carpeta + "/hojas/";
   const std::string m = Hoja("E1-43000-58060-31");
@@ -317,9 +320,15 @@ TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
 
   Ejecutar("mnuControlCodificación", "frmCod", "Command1_0");
   const std::string codificacion = read_file(m + ".COD.txt");
-  EXPECT_NE(codificacion.find("\r\n1. Error: Texto con justificacion erronea digi=1 dgn=7\r\n"), std::string::npos)
-      << codificacion;
-  EXPECT_EQ(codificacion.find("\r\n2. "), std::string::npos) << codificacion;
+  // The misplaced text's two errors, then the building's centroid and its
+  // plant-count text, in file order.
+  const char* items[] = {"Error: Texto con justificacion erronea digi=1 dgn=7", "Error: Sin enlace con la tabla Geo3",
+                         "Error: Sin enlace con la tabla Geo3", "Error: Sin enlace con la tabla Geo3"};
+  for (std::size_t i = 0; i < std::size(items); ++i) {
+    const std::string item = "\r\n" + std::to_string(i + 1) + ". " + items[i] + "\r\n";
+    EXPECT_NE(codificacion.find(item), std::string::npos) << item << codificacion;
+  }
+  EXPECT_EQ(codificacion.find("\r\n5. "), std::string::npos) << codificacion;
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 

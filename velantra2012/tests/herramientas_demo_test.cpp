@@ -139,19 +139,12 @@ TEST_F(HerramientasDemo, RecintosTablesAndBorderCodes) {
   EXPECT_EQ(Vivos(h, "020101").size(), 24u);
 }
 
-// The job's building and parcel centroids link to their own rows through
-// Tabla DBF; the enclosure tools link through a kind's geographics table,
-// given here as a job that links through one has it.
-constexpr const char* kConTablaGeographics =
-    "UPDATE Catalogo SET [Tabla Geographics] = [Tabla DBF] WHERE MSLINK IN (20102, 30102)";
-
 // "Diredazivu" puts a centroid on each closed border of the kind; "A
-// diredazivu" links the centroids whose text is their row's key.
+// diredazivu" links every centroid whose text is its row's key to that row
+// of its kind's geographics table: the job's centroids already have the
+// link it gives, and the building of the sheet with planted errors, whose
+// centroid reads its key unlinked, gets it.
 TEST_F(HerramientasDemo, RecintosCentroidsAndTheirLinks) {
-  Ejecutar(carpeta + "/Modelo.mdb", kConTablaGeographics);
-  Reescribir(h, [](vexo::Record& r) {
-    if (vexo::code_text(r.header) == "020102") r.links.clear();
-  });
   FrmRecintos* forma = Recintos();
   ASSERT_NE(forma, nullptr);
   Seleccionar(forma->msfRecintos(), {3});
@@ -161,23 +154,42 @@ TEST_F(HerramientasDemo, RecintosCentroidsAndTheirLinks) {
   ASSERT_EQ(centroides.size(), 8u);  // four drawn, four put
   for (const auto& c : centroides) EXPECT_EQ(Contenidos(c.points[0], manzanas), 1);
 
+  const std::string puesto = read_file(h);
   Pulsar(forma, "cmdAtrDiredazivu");
   ASSERT_EQ(mensajes.size(), 1u);
   EXPECT_EQ(mensajes[0].texto, "Trabajo terminado");
   EXPECT_EQ(read_file(EnHojas("Diredazivu.TAB")), " 20102  3 \r\n 30102  4 \r\n");
-  const auto edificios = Vivos(h, "020102");
-  ASSERT_EQ(edificios.size(), 24u);
-  for (const auto& c : edificios) {
-    ASSERT_EQ(c.links.size(), 1u);
-    EXPECT_EQ(c.links[0].table, 3);
-    EXPECT_EQ(std::to_string(c.links[0].mslink), vexo::text_of(c.points));
+  EXPECT_EQ(read_file(h), puesto);
+  for (const auto& [codigo, tabla] : {std::pair{"020102", 3}, std::pair{"030102", 4}}) {
+    const auto enlazados = Vivos(h, codigo);
+    ASSERT_EQ(enlazados.size(), 24u);
+    for (const auto& c : enlazados) {
+      ASSERT_EQ(c.links.size(), 1u);
+      EXPECT_EQ(c.links[0].table, tabla);
+      EXPECT_EQ(std::to_string(c.links[0].mslink), vexo::text_of(c.points));
+    }
   }
+
+  const std::string plantado = Hoja("E1-43000-58060-31");
+  ASSERT_EQ(Vivos(plantado, "020102").size(), 1u);
+  EXPECT_TRUE(Vivos(plantado, "020102")[0].links.empty());
+  Module1::FicheroVexoActivo = Q(plantado);
+  Pulsar(forma, "cmdAtrDiredazivu");
+  ASSERT_EQ(mensajes.size(), 2u);
+  const auto enlazado = Vivos(plantado, "020102");
+  ASSERT_EQ(enlazado.size(), 1u);
+  ASSERT_EQ(enlazado[0].links.size(), 1u);
+  EXPECT_EQ(enlazado[0].links[0].table, 3);
+  EXPECT_EQ(std::to_string(enlazado[0].links[0].mslink), vexo::text_of(enlazado[0].points));
 }
 
-// Plant-count labels belong to table 3: each takes its building's link.
+// "Por pertenencia a recinto" gives the entities of a kind's geographics
+// table inside an enclosure the link of its centroid: the job's plant-count
+// labels already have their building's, and on the sheet with planted
+// errors, once its building's centroid is linked, its label gets that link
+// while the label outside any building stays without one.
 TEST_F(HerramientasDemo, RecintosGivesEntitiesTheLinkOfTheirEnclosure) {
-  Ejecutar(carpeta + "/Modelo.mdb", kConTablaGeographics);
-  Ejecutar(carpeta + "/Modelo.mdb", "UPDATE Catalogo SET [Tabla Geographics] = 3 WHERE MSLINK = 20103");
+  const std::string antes = read_file(h);
   FrmRecintos* forma = Recintos();
   ASSERT_NE(forma, nullptr);
   Seleccionar(forma->msfRecintos(), {1, 2, 3});
@@ -190,6 +202,7 @@ TEST_F(HerramientasDemo, RecintosGivesEntitiesTheLinkOfTheirEnclosure) {
   EXPECT_EQ(read_file(EnHojas("Atributos.txt")), "Recinto 1Edificios\r\n" + cuentas +
                                                      "Quintara 2  020103\r\nRecinto 2Parcelas\r\n" + cuentas +
                                                      "Quintara 2  030103\r\n");
+  EXPECT_EQ(read_file(h), antes);
   const auto centroides = Vivos(h, "020102");
   const auto edificios = Anillos("020101");
   const auto plantas = Vivos(h, "020103");
@@ -205,6 +218,30 @@ TEST_F(HerramientasDemo, RecintosGivesEntitiesTheLinkOfTheirEnclosure) {
     }
     EXPECT_EQ(mismos, 1) << vexo::text_of(p.points);
   }
+
+  const std::string plantado = Hoja("E1-43000-58060-31");
+  Module1::FicheroVexoActivo = Q(plantado);
+  Seleccionar(forma->msfRecintos(), {1});
+  Pulsar(forma, "cmdAtrDiredazivu");
+  Pulsar(forma, "cmdAtributos");
+  ASSERT_EQ(mensajes.size(), 3u);
+  EXPECT_EQ(read_file(EnHojas("Atributos.txt")), "Recinto 1Edificios\r\n" + cuentas + "Quintara 2  020103\r\n");
+  const auto centroide = Vivos(plantado, "020102");
+  ASSERT_EQ(centroide.size(), 1u);
+  ASSERT_EQ(centroide[0].links.size(), 1u);
+  const vexo::Extents edificio = Vivos(plantado, "020101").at(0).header.extents;
+  int dentro = 0;
+  for (const auto& p : Vivos(plantado, "020103")) {
+    if (!Dentro(p.points[0], edificio)) {
+      EXPECT_TRUE(p.links.empty()) << vexo::text_of(p.points);
+      continue;
+    }
+    ++dentro;
+    ASSERT_EQ(p.links.size(), 1u);
+    EXPECT_EQ(p.links[0].table, 3);
+    EXPECT_EQ(p.links[0].mslink, centroide[0].links[0].mslink);
+  }
+  EXPECT_EQ(dentro, 1);
 }
 
 // A cutting line across three parcels of a block: the split keeps a backup,

@@ -30,8 +30,8 @@ struct Entrada {
   const char* justificacion;
   int tabla;      // attribute table (Tabla DBF, and Tabla Geographics unless given), 0 when none
   int tipo_shp;   // 1 point, 2 line, 3 polygon, 4 text; 0 none (centroids: their enclosure is the feature)
-  // Tabla Geographics when it is not `tabla`: the labels of a table, and
-  // the centroids that link to their own rows of Tabla DBF (none).
+  // Tabla Geographics when it is not `tabla`: the labels that link to a
+  // table's rows without being written into it.
   int tabla_geo = -1;
 };
 
@@ -45,10 +45,10 @@ const Entrada kCatalogo[] = {
     {10102, 32769, "Borde de calzada", "3DT", "4", "12", "3", "0", "2", "", 0, "", 0, 2},
     {10104, 32768, "Centroide de manzana", "", "1", "13", "3", "0", "0", "", 0, "", 0, 1},
     {20101, 32769, "Edificio", "3D", "6", "21", "1", "0", "2", "", 0, "", 0, 3},
-    {20102, 32768, "Centroide de edificio", "3D", "1", "22", "1", "0", "0", "", 0, "", 3, 0, 0},
-    {20103, 32768, "Número de plantas", "", "17", "23", "1", "0", "0", "1", 2.0, "7", 0, 4},
+    {20102, 32768, "Centroide de edificio", "3D", "1", "22", "1", "0", "0", "", 0, "", 3, 0},
+    {20103, 32768, "Número de plantas", "", "17", "23", "1", "0", "0", "1", 2.0, "7", 0, 4, 3},
     {30101, 32769, "Límite de parcela", "MDT", "4", "31", "6", "2", "0", "", 0, "", 0, 2},
-    {30102, 32768, "Centroide de parcela", "MDT", "1", "32", "6", "0", "0", "", 0, "", 4, 0, 0},
+    {30102, 32768, "Centroide de parcela", "MDT", "1", "32", "6", "0", "0", "", 0, "", 4, 0},
     {30103, 32768, "Referencia de parcela", "", "17", "33", "6", "0", "0", "1", 1.8, "1", 0, 4, 4},
     {40101, 32779, "Eje de río", "3DT", "4", "41", "5", "0", "2", "", 0, "", 0, 2},
     {40102, 32771, "Margen de río", "3DT", "4", "42", "5", "0", "1", "", 0, "", 0, 2},
@@ -145,13 +145,14 @@ bool CrearAtributos(const std::string& ruta, std::string& error) {
   if (!jet::create_database(ruta, tablas, error)) return false;
   jet::Connection bd;
   if (!bd.open_file(ruta)) return Fallo(bd, error);
-  // Each table's default record (RegDef 0 of the catalogue). Buildings and
-  // parcels link to their own rows through Tabla DBF, which the BTA
-  // translation reads as they are. Street axes link to their table as its
-  // geographics table, so the translation reads this record for each of
-  // them: each of its fields names a stored query ("@<table>.<column>") that
-  // gives the field's value from the axis's row: the query ends in
-  // "mslink =", the axis's link number follows it.
+  // Each table's default record (RegDef 0 of the catalogue). Building and
+  // parcel centroids and street axes link to their rows of the table that
+  // is both their geographics table and the one the BTA translation writes
+  // them into, which reads those rows as they are. The default record stands
+  // in for an entity without a row of its own: each of its fields names a
+  // stored query ("@<table>.<column>") that gives the field's value from the
+  // row of the entity's link number: the query ends in "mslink =", that
+  // number follows it.
   for (const char* tabla : {"Edificios", "Parcelas", "Calles"}) {
     if (!bd.execute("INSERT INTO " + jet::quote_identifier(tabla) + " (mslink) VALUES (0)")) return Fallo(bd, error);
   }

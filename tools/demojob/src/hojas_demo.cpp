@@ -602,8 +602,10 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
         d.Linea(kEdificio, edificio);
         const P ce = Centro(edificio);
         d.Centroide(kCentroideEdificio, ce, {Enlace(kTablaEdificios, numero)});
-        // Centred (justification 8), as the catalogue's DGN justification 7 asks.
-        d.Texto(kTextoPlantas, {ce.x - 1.5, ce.y + 1}, Romano(plantas), 2.0, 0, 8);
+        // Centred (justification 8), as the catalogue's DGN justification 7
+        // asks; linked to its building's row, as the enclosure tools link
+        // the entities inside a building.
+        d.Texto(kTextoPlantas, {ce.x - 1.5, ce.y + 1}, Romano(plantas), 2.0, 0, 8, {Enlace(kTablaEdificios, numero)});
       }
     }
   }
@@ -666,17 +668,26 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
 
 // The planted errors of the sheet kept out of the job: one river axis
 // outside the mapped zone (its two vertices and its middle), one plant-count
-// text with justification 1 where the catalogue asks for a centred one, and
-// one spot-height text with no spot point under it. (Its fourth, a contour
-// end off its neighbour's at the sheet edge, is drawn with the contours, and
-// its fifth, a contour not continued across the 1:1000 zone's limit, with
-// the zone.)
-void PlantarErrores(const Hoja& hoja, Dibujo& d) {
+// text outside any building with justification 1 where the catalogue asks
+// for a centred one, one spot-height text with no spot point under it, and a
+// building as digitised before the enclosure tools run: its centroid reads
+// the key of its row, `numero`, but links to no row, nor does its
+// plant-count text. (A contour end off its neighbour's at the sheet edge is
+// drawn with the contours, and a contour not continued across the 1:1000
+// zone's limit with the zone.)
+void PlantarErrores(const Hoja& hoja, Dibujo& d, Atributos& atributos, int numero) {
   const double cero = 0;
   d.Linea(kEjeRio, {{hoja.x0 - 50, hoja.y0 - 9}, {hoja.x0 - 10, hoja.y0 - 9}}, {}, &cero);
   d.Texto(kTextoPlantas, {hoja.x0, hoja.y0}, "III", 2.0, 0, 1);
   const double z = 50;
   d.Texto(kTextoCota, {hoja.x0 + 20, hoja.y0 + 20}, "50.00", 1.8, 0, 1, {}, &z);
+  const std::vector<P> edificio = Rectangulo4(hoja.x0 + 40, hoja.y0 + 100, hoja.x0 + 64, hoja.y0 + 112);
+  const int plantas = 2;
+  atributos.edificios.push_back({numero, plantas, "Residencial", hoja.nombre});
+  d.Linea(kEdificio, edificio);
+  const P ce = Centro(edificio);
+  d.Texto(kCentroideEdificio, ce, std::to_string(numero), 5.0, 0, 8);
+  d.Texto(kTextoPlantas, {ce.x - 1.5, ce.y + 1}, Romano(plantas), 2.0, 0, 8);
 }
 
 bool GuardarAtributos(const std::string& ruta, const Atributos& atributos, std::string& error) {
@@ -730,7 +741,7 @@ bool CrearHojas(const std::string& carpeta, const std::string& atributos_bd, std
   for (const Hoja& hoja : Hojas()) {
     Dibujo dibujo;
     DibujarHoja(hoja, dibujo, atributos, siguiente_parcela);
-    if (!hoja.activa) PlantarErrores(hoja, dibujo);
+    if (!hoja.activa) PlantarErrores(hoja, dibujo, atributos, siguiente_parcela);
     const std::string ruta = carpeta + "/hojas/" + hoja.nombre + ".bin";
     const std::vector<unsigned char>& bytes = dibujo.Bytes();
     if (!EscribirFichero(ruta, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, error)) return false;

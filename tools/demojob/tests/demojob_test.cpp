@@ -86,19 +86,22 @@ TEST_F(Demo, Databases) {
             "Edificios_mslink|mslink\nParcelas_mslink|mslink\nCalles_mslink|mslink\n");
   EXPECT_NE(Sqlite(atributos, "EXPLAIN QUERY PLAN SELECT * FROM Parcelas WHERE mslink = 7").find("USING INDEX"),
             std::string::npos);
-  // 72 parcels and buildings, 11 streets, and each table's default record 0.
+  // 72 parcels with their buildings and the planted sheet's building, 11
+  // streets, and each table's default record 0.
   EXPECT_EQ(Sqlite(atributos, "SELECT count(*), min(mslink), max(mslink) FROM Parcelas"), "73|0|72\n");
-  EXPECT_EQ(Sqlite(atributos, "SELECT count(*) FROM Edificios; SELECT count(*) FROM Calles"), "73\n12\n");
+  EXPECT_EQ(Sqlite(atributos, "SELECT count(*), max(mslink) FROM Edificios; SELECT count(*) FROM Calles"),
+            "74|73\n12\n");
   // The streets' default record names a stored query that gives each
   // axis's value from its own row.
   EXPECT_EQ(Sqlite(atributos, "SELECT Nombre FROM Calles WHERE mslink = 0"), "@Calles.Nombre\n");
   EXPECT_EQ(Sqlite(atributos, "SELECT ConsultaSQL FROM TablaSQL"), "SELECT [Nombre] FROM [Calles] WHERE mslink =\n");
   EXPECT_EQ(Sqlite(modelo, "SELECT count(*) FROM Catalogo WHERE [Tabla DBF] > 0 AND RegDef <> 0"), "0\n");
-  // Building and parcel centroids link to their own rows of Tabla DBF (no
-  // geographics table): their numbers are stored as numbers.
+  // Building and parcel centroids link to their own rows of the table that
+  // is their geographics table, and plant-count labels to their building's
+  // row: their numbers are stored as numbers.
   EXPECT_EQ(Sqlite(modelo, "SELECT MSLINK, [Tabla DBF], [Tabla Geographics] FROM Catalogo WHERE [Tabla DBF] > 0 "
-                           "ORDER BY MSLINK"),
-            "10101|5|5\n20102|3|0\n30102|4|0\n");
+                           "OR [Tabla Geographics] > 0 ORDER BY MSLINK"),
+            "10101|5|5\n20102|3|3\n20103|0|3\n30102|4|4\n30103|0|4\n");
   EXPECT_EQ(Sqlite(atributos, "SELECT DISTINCT typeof(Plantas) FROM Edificios WHERE mslink > 0;"
                               "SELECT DISTINCT typeof(Superficie) FROM Parcelas WHERE mslink > 0;"
                               "SELECT Superficie FROM Parcelas WHERE mslink = 1"),
@@ -110,8 +113,11 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
   ASSERT_TRUE(modelo.open_file(Carpeta() + "/Modelo.mdb"));
   ASSERT_TRUE(atributos.open_file(Carpeta() + "/Atributos.mdb"));
   std::map<int, std::string> tipo_grafico;
-  for (auto rs = modelo.query("SELECT MSLINK, [Tipo grafico] FROM Catalogo"); !rs.eof(); rs.move_next()) {
+  std::map<int, int16_t> tabla_geo;
+  for (auto rs = modelo.query("SELECT MSLINK, [Tipo grafico], [Tabla Geographics] FROM Catalogo"); !rs.eof();
+       rs.move_next()) {
     tipo_grafico[static_cast<int>(rs.field(0).value.to_integer())] = rs.field(1).value.to_text();
+    tabla_geo[static_cast<int>(rs.field(0).value.to_integer())] = static_cast<int16_t>(rs.field(2).value.to_integer());
   }
   const std::map<int, std::string> tablas{{3, "Edificios"}, {4, "Parcelas"}, {5, "Calles"}};
   std::set<std::string> textos;
@@ -130,13 +136,16 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
     using XY = std::pair<int32_t, int32_t>;
     std::map<XY, int> extremos_de_parcela;
     std::set<std::pair<XY, XY>> tramos_de_parcela;
+    // Entities without the link to their code's geographics table.
+    int sin_enlace = 0;
     for (const auto& r : registros) {
       const int codigo = vexo::code_number(r.header);
       ASSERT_TRUE(tipo_grafico.count(codigo)) << hoja.nombre << " code " << codigo;
       EXPECT_EQ(vexo::code_text(r.header).size(), 6u);  // nDigitos 6
       const std::string& tipo = tipo_grafico[codigo];
       // Centroids are texts, the polygon-topology tool's form: their row's
-      // mslink when linked, else their code.
+      // mslink when linked, else their code; but the planted building's,
+      // which reads the key of the row it is to be linked to.
       const bool centroide = codigo == 20102 || codigo == 30102 || codigo == 10104 || codigo == 90102;
       if (tipo == "17" || centroide) {
         EXPECT_EQ(r.header.kind, 'T') << codigo;
@@ -144,9 +153,17 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
         textos.insert(vfs::cp1252_to_utf8(texto));
         EXPECT_EQ(r.header.extents, vexo::text_extents(r.points[0], r.header.words[0], r.header.words[2],
                                                        texto.size(), false));
-        if (centroide) {
-          EXPECT_EQ(texto, r.links.empty() ? vexo::code_text(r.header) : std::to_string(r.links[0].mslink));
-          EXPECT_EQ(r.links.size(), codigo == 10104 || codigo == 90102 ? 0u : 1u);
+        if (centroide && tabla_geo[codigo] == 0) {
+          EXPECT_EQ(texto, vexo::code_text(r.header));
+          EXPECT_TRUE(r.links.empty()) << codigo;
+        } else if (centroide && r.links.empty()) {
+          EXPECT_FALSE(hoja.activa) << codigo;
+          auto rs = atributos.query("SELECT count(*) FROM Edificios WHERE mslink = ?1", {std::stoi(texto)});
+          EXPECT_EQ(codigo, 20102);
+          EXPECT_EQ(rs.field(0).value.to_integer(), 1) << texto;
+        } else if (centroide) {
+          EXPECT_EQ(texto, std::to_string(r.links[0].mslink));
+          EXPECT_EQ(r.links.size(), 1u) << codigo;
         }
       } else {
         EXPECT_EQ(r.header.kind, 'C');
@@ -166,6 +183,9 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
         ++extremos_de_parcela[b];
         EXPECT_TRUE(tramos_de_parcela.insert(std::minmax(a, b)).second) << hoja.nombre << " parcel line drawn twice";
       }
+      const int16_t geo = tabla_geo[codigo];
+      sin_enlace += geo > 0 && std::none_of(r.links.begin(), r.links.end(),
+                                            [geo](const vexo::Link& l) { return l.table == geo; });
       for (const auto& enlace : r.links) {
         ASSERT_TRUE(tablas.count(enlace.table)) << enlace.table;
         auto rs = atributos.query("SELECT count(*) FROM " + tablas.at(enlace.table) + " WHERE mslink = ?1",
@@ -184,6 +204,32 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
       for (const auto& [c, anillo] : anillos) dentro += c == borde && Dentro(r.points[0], anillo);
       EXPECT_EQ(dentro, 1) << hoja.nombre << " centroid " << codigo;
     }
+    // Every entity of a geographics table has its link, but the planted
+    // sheet's misplaced plant-count text and its building's centroid and
+    // plant-count text.
+    EXPECT_EQ(sin_enlace, hoja.activa ? 0 : 3) << hoja.nombre;
+    // A plant-count text in a building has the links of the building's
+    // centroid, as the enclosure tools give them.
+    int en_edificio = 0;
+    for (const auto& [c, anillo] : anillos) {
+      if (c != 20101) continue;
+      std::vector<std::vector<vexo::Link>> centroides, plantas;
+      for (const auto& r : registros) {
+        const int codigo = vexo::code_number(r.header);
+        if ((codigo == 20102 || codigo == 20103) && Dentro(r.points[0], anillo)) {
+          (codigo == 20102 ? centroides : plantas).push_back(r.links);
+        }
+      }
+      ASSERT_EQ(centroides.size(), 1u) << hoja.nombre;
+      ASSERT_EQ(plantas.size(), 1u) << hoja.nombre;
+      EXPECT_EQ(plantas[0], centroides[0]) << hoja.nombre;
+      ++en_edificio;
+    }
+    // Each lies in its building, but the planted misplaced one.
+    const auto textos_de_plantas = std::count_if(registros.begin(), registros.end(), [](const vexo::Record& r) {
+      return vexo::code_number(r.header) == 20103;
+    });
+    EXPECT_EQ(textos_de_plantas, en_edificio + (hoja.activa ? 0 : 1)) << hoja.nombre;
   }
   EXPECT_TRUE(textos.count("Río Verde"));
   EXPECT_TRUE(textos.count("Calle Mayor"));
