@@ -23,6 +23,7 @@
 #include "objeto_fichero.h"
 #include "punto_mdt.h"
 #include "set_mdt.h"
+#include "tabla_pares.h"
 #include "vecinos_recientes.h"
 
 namespace Nodera {
@@ -389,7 +390,7 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   int MaxPartidosPorPar = 8;
   // Splits of each node pair (lower number in the high word) in the linking
   // pass, and the break segments dropped and reported in the build.
-  std::unordered_map<std::uint64_t, int> PartidosPorPar;
+  CTablaPares<int> PartidosPorPar;
   int RupturasSinLados = 0;
   // Node pairs (keyed as above) whose segment the splits gave up on: the
   // linking leaves them to the flips.
@@ -400,7 +401,7 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // The record of PuntosMitad that each half (node pair) was split from, or
   // that names the digitised segment a piece cut at crossings lies on, so a
   // half or piece is split against its own digitised segment.
-  std::unordered_map<std::uint64_t, std::size_t> RegistroPorMitad;
+  CTablaPares<std::size_t> RegistroPorMitad;
   // The digitised segments (ends' node pair, keyed as above) that a half
   // lies on besides its record's: a half that another line's half had
   // already made a break segment lies on both lines, and is split within

@@ -679,10 +679,9 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   CPuntoMdt* p = nullptr;
   CPuntoMdt* q = nullptr;
   {
-    auto it = RegistroPorMitad.find(ClavePar(a->Num(), b->Num()));
-    if (it != RegistroPorMitad.end()) {
-      p = Nodo(static_cast<int>(PuntosMitad[it->second].Menor));
-      q = Nodo(static_cast<int>(PuntosMitad[it->second].Mayor));
+    if (const std::size_t* r = RegistroPorMitad.Busca(ClavePar(a->Num(), b->Num()))) {
+      p = Nodo(static_cast<int>(PuntosMitad[*r].Menor));
+      q = Nodo(static_cast<int>(PuntosMitad[*r].Mayor));
     }
   }
   if (p == nullptr || q == nullptr) p = q = nullptr;
@@ -767,9 +766,9 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     if (&x == M && (&y == a || &y == b)) {
       ends[0] = Nodo(NumeroMenor(lineaAB));
       ends[1] = Nodo(NumeroMayor(lineaAB));
-    } else if (auto it = RegistroPorMitad.find(ClavePar(x.Num(), y.Num())); it != RegistroPorMitad.end()) {
-      ends[0] = Nodo(static_cast<int>(PuntosMitad[it->second].Menor));
-      ends[1] = Nodo(static_cast<int>(PuntosMitad[it->second].Mayor));
+    } else if (const std::size_t* r = RegistroPorMitad.Busca(ClavePar(x.Num(), y.Num()))) {
+      ends[0] = Nodo(static_cast<int>(PuntosMitad[*r].Menor));
+      ends[1] = Nodo(static_cast<int>(PuntosMitad[*r].Mayor));
     }
     return ends[0] != nullptr && ends[1] != nullptr ? SobreLaRecta(P, *ends[0], *ends[1]) : P;
   };
@@ -830,9 +829,9 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
 
   // The digitised segment of a node pair: its record's, or the pair itself.
   auto lineaDe = [&](std::uint64_t clave) {
-    auto it = RegistroPorMitad.find(clave);
-    if (it == RegistroPorMitad.end()) return clave;
-    const CLado& r = PuntosMitad[it->second];
+    const std::size_t* k = RegistroPorMitad.Busca(clave);
+    if (k == nullptr) return clave;
+    const CLado& r = PuntosMitad[*k];
     return ClavePar(static_cast<int>(r.Menor), static_cast<int>(r.Mayor));
   };
   // The lines of each half that was a break segment already, before the
@@ -924,7 +923,7 @@ CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
     CPuntoMdt* T = Nodo(n->PuntoRuptura(i));
     // T in n's ring: the segment is an edge (a node is its number's only one).
     if (T == nullptr || std::find(n->Vecinos.begin(), n->Vecinos.end(), T) != n->Vecinos.end() ||
-        ParaVoltear.count(ClavePar(n->Num(), T->Num())) != 0) {
+        (!ParaVoltear.empty() && ParaVoltear.count(ClavePar(n->Num(), T->Num())) != 0)) {
       ++i;
       continue;
     }
