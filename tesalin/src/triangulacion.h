@@ -504,8 +504,15 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   std::vector<char> enRevision_;
   // n is to be checked, when it has break segments.
   void ARevisar(CPuntoMdt* n);
-  // The leftmost node waiting to be checked, taken out; null when none waits.
+  // The leftmost node waiting to be checked, taken out, its ring up to date;
+  // null when none waits.
   CPuntoMdt* SiguienteARevisar();
+  // The nodes whose rings changed in the triangulation since they were read
+  // (marked by number), read again when next needed.
+  std::vector<char> anilloViejo_;
+  std::vector<CPuntoMdt*> anillosViejos_;
+  void AnilloCambiado(CPuntoMdt& n);
+  void AnilloAlDia(CPuntoMdt& n);
 
   // The caller's break-line patterns (tables 2 and 4), kept across runs, and
   // table 2 as the last run left it.

@@ -376,6 +376,9 @@ int CTriangulacion::EnlazaTodos(int& contador, double tolerancia) {
     std::sort(revisarAlEmpezar_.begin(), revisarAlEmpezar_.end());
     siguienteAlEmpezar_ = revisarAlEmpezar_.size();
     while (CPuntoMdt* n = SiguienteARevisar()) ConservaRuptura(n, contador);
+    for (CPuntoMdt* n : anillosViejos_) AnilloAlDia(*n);
+    std::vector<char>().swap(anilloViejo_);
+    std::vector<CPuntoMdt*>().swap(anillosViejos_);
     std::vector<char>().swap(enRevision_);
     std::vector<PorRevisar>().swap(porRevisar_);
     std::vector<PorRevisar>().swap(revisarAlEmpezar_);
@@ -393,15 +396,16 @@ void CTriangulacion::EntranPartidos(const std::vector<CPuntoMdt*>& partidos, CPu
       delaunay_.Vertice(M->Num(), M->x, M->y);
       delaunay_.Inserta(M->Num(), a->Num(), tocados);
     }
-  // The rings that changed are read again; their nodes' break segments,
-  // and those of the split segment's nodes, are checked again.
-  std::sort(tocados.begin(), tocados.end());
-  tocados.erase(std::unique(tocados.begin(), tocados.end()), tocados.end());
+  // The rings that changed are read again when next needed: a's now, its
+  // other break segments being checked next, another node's when it is
+  // checked, the rest once all are. Their nodes' break segments, and those
+  // of the split segment's nodes, are checked again.
   for (int v : tocados) {
     CPuntoMdt* n = Nodo(v);
-    RellenaAnillo(*n);
+    AnilloCambiado(*n);
     ARevisar(n);
   }
+  AnilloAlDia(*a);
   for (CPuntoMdt* M : partidos) ARevisar(M);
   ARevisar(a);
   ARevisar(b);
@@ -427,8 +431,26 @@ CPuntoMdt* CTriangulacion::SiguienteARevisar() {
     n = porRevisar_.back().n;
     porRevisar_.pop_back();
   }
-  if (n != nullptr) enRevision_[static_cast<std::size_t>(n->Num())] = 0;
+  if (n != nullptr) {
+    enRevision_[static_cast<std::size_t>(n->Num())] = 0;
+    AnilloAlDia(*n);
+  }
   return n;
+}
+
+void CTriangulacion::AnilloCambiado(CPuntoMdt& n) {
+  const auto k = static_cast<std::size_t>(n.Num());
+  if (k >= anilloViejo_.size()) anilloViejo_.resize(std::max(k + 1, 2 * anilloViejo_.size()), 0);
+  if (anilloViejo_[k] != 0) return;
+  anilloViejo_[k] = 1;
+  anillosViejos_.push_back(&n);
+}
+
+void CTriangulacion::AnilloAlDia(CPuntoMdt& n) {
+  const auto k = static_cast<std::size_t>(n.Num());
+  if (k >= anilloViejo_.size() || anilloViejo_[k] == 0) return;
+  anilloViejo_[k] = 0;
+  RellenaAnillo(n);
 }
 
 bool CTriangulacion::EnlazaPunto(CPuntoMdt* n, bool saltaMarcados, CPuntoMdt* primero) {
