@@ -286,8 +286,7 @@ TEST_F(ControlesDemo, TheCodingControlIsCleanAndFindsAPlantedText) {
 TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
   const std::string hojas = carpeta + "/hojas/";
   const std::string m = Hoja("E1-43000-58060-31");
-  Ejecutar(carpeta + "/Mapas.mdb", "UPDATE Mapas SET Estado = -1 WHERE FicheroVexo LIKE '%E1-43000-58060-31.bin'");
-  Module1::FicheroVexoActivo = Q(m);
+  ActivarHoja("E1-43000-58060-31");
 
   Ejecutar("mnuControlTopologico", "frmNodalexs", "Command1_0");
   EXPECT_NE(read_file(hojas + "ControlDeTopologia.txt")

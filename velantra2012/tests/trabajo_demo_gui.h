@@ -4,6 +4,11 @@
 #pragma once
 #include <QAbstractButton>
 #include <QApplication>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStandardItemModel>
+#include <QTableWidget>
 
 #include <dlfcn.h>
 
@@ -13,7 +18,10 @@
 #include <vector>
 
 #include "entorno_prueba.h"
+#include "frm_abrir_vexo.h"
+#include "frm_base_de_datos.h"
 #include "frm_main.h"
+#include "frm_tabla.h"
 #include "module1.h"
 #include "puntos_de_entrada.h"
 #include "trabajo_demo.h"
@@ -57,6 +65,49 @@ class TrabajoDemoGui : public EntornoGui {
     Pulsar(Abrir(opcion, formulario), boton);
   }
   using EntornoGui::Ejecutar;
+
+  // Lets a sheet of the job take part in the runs and makes it the active
+  // file, as a user does: ticks its Estado in the map table's window, then
+  // picks it in the map chooser.
+  void ActivarHoja(const std::string& nombre) {
+    const QString fichero = Q(nombre + ".bin");
+    w->MostrarNavegadorMapas();
+    FrmBaseDeDatos* navegador = Module1::NavegadorMapas;
+    ASSERT_NE(navegador, nullptr);
+    navegador->List1()->setCurrentItem(navegador->List1()->findItems("Mapas", Qt::MatchExactly).value(0));
+    navegador->AbrirTabla();
+    const QMdiSubWindow* marco = w->mdiArea()->activeSubWindow();
+    auto* tabla = marco ? qobject_cast<FrmTabla*>(marco->widget()) : nullptr;
+    ASSERT_NE(tabla, nullptr);
+    QStandardItemModel* modelo = tabla->Modelo();
+    int estado = -1, ruta = -1;
+    for (int c = 0; c < modelo->columnCount(); ++c) {
+      if (modelo->horizontalHeaderItem(c)->text() == "Estado") estado = c;
+      if (modelo->horizontalHeaderItem(c)->text() == "FicheroVexo") ruta = c;
+    }
+    ASSERT_GE(estado, 0);
+    ASSERT_GE(ruta, 0);
+    int fila = 0;
+    while (fila < modelo->rowCount() && !modelo->item(fila, ruta)->text().endsWith("\\" + fichero)) ++fila;
+    ASSERT_LT(fila, modelo->rowCount()) << nombre;
+    modelo->setData(modelo->index(fila, estado), Qt::Checked, Qt::CheckStateRole);
+    ASSERT_EQ(modelo->item(fila, estado)->text(), "True") << UltimoMensaje().toStdString();
+
+    Disparar(w, "mnuAbrirVexo");
+    QApplication::processEvents();
+    marco = w->mdiArea()->activeSubWindow();
+    auto* selector = marco ? qobject_cast<FrmAbrirVexo*>(marco->widget()) : nullptr;
+    ASSERT_NE(selector, nullptr);
+    QTableWidget* rejilla = selector->MSFlexGrid1();
+    int columna = 0;
+    while (columna < rejilla->columnCount() && rejilla->horizontalHeaderItem(columna)->text() != "FicheroVexo") ++columna;
+    ASSERT_LT(columna, rejilla->columnCount());
+    fila = 0;
+    while (fila < rejilla->rowCount() && !rejilla->item(fila, columna)->text().endsWith("\\" + fichero)) ++fila;
+    ASSERT_LT(fila, rejilla->rowCount()) << nombre;
+    selector->Activar(fila);
+    ASSERT_EQ(Module1::FicheroVexoActivo, Q(Hoja(nombre))) << UltimoMensaje().toStdString();
+  }
 
   // True when the real processing library exports the entry point.
   static bool Exporta(const char* nombre) {
