@@ -429,11 +429,8 @@ TEST_F(ControlesDemo, TheCodingControlListsItsItems) {
 namespace {
 
 // What a terrain-model build tells reaches the reports of "Generar MDT" and
-// of the contour checks (two contours planted crossing at other heights);
-// and a model whose rebuild failed is no model: "Generar MDT" leaves none,
-// so the slope check builds it again and reports the failure and the
-// missing model instead of judging the slopes on the old one.
-TEST_F(ControlesDemo, TerrainModelBuildsTellTheReportsAndAFailedOneLeavesNoModel) {
+// of the contour checks (two contours planted crossing at other heights).
+TEST_F(ControlesDemo, TerrainModelBuildsTellTheReports) {
   const std::string m = Hoja(kActivas[0]), mdt = EnHojas(kActivas[0] + ".MDT");
   const vexo::Point so = Registros(m).front().points.front();  // the zone's south-west corner
   auto en = [&](double x, double y, double z) {
@@ -463,19 +460,7 @@ TEST_F(ControlesDemo, TerrainModelBuildsTellTheReportsAndAFailedOneLeavesNoModel
   std::string bloque = BloqueGeometrico(read_file(EnHojas("ControlGeometrico.txt")), m);
   EXPECT_TRUE(dice_el_cruce(bloque, "--->PtxCurvas = ")) << bloque;
   EXPECT_TRUE(dice_el_cruce(bloque, "--->3DTxCurvas1 = ")) << bloque;
-
-  // No 3DT code left: the rebuild selects nothing and fails.
-  ASSERT_TRUE(std::filesystem::exists(mdt));
-  Ejecutar(carpeta + "/Modelo.mdb", "UPDATE Catalogo SET [Tipo 3-D] = 'X' WHERE [Tipo 3-D] = '3DT'");
-  Ejecutar("mnuMDT", "frmGenerarMDTs", "cmdGenerarMdt_0");
-  EXPECT_EQ(read_file(EnHojas("GenerarMDTs.txt")),
-            "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=4\r\nError al triangular\r\n");
-  EXPECT_FALSE(std::filesystem::exists(mdt));
-  Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_0");
-  bloque = BloqueGeometrico(read_file(EnHojas("ControlGeometrico.txt")), m);
-  const std::string talud = "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=4\r\nError al triangular\r\n" +
-                            "--->PatronTalud = " + m + ".PatronTalud.task.xml  errores = 0; ret = 3\r\n";
-  EXPECT_NE(bloque.find(talud), std::string::npos) << bloque;
+  EXPECT_TRUE(std::filesystem::exists(mdt));
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 

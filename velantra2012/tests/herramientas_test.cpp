@@ -86,6 +86,29 @@ TEST_F(Herramientas_, AnActiveFileThatIsNoActiveMapGivesAnEmptyReport) {
   EXPECT_TRUE(Registrado(Fichero("GenerarMDTs.txt")));
 }
 
+// A model whose rebuild fails is no model, with the real libraries: no
+// terrain line of the catalogue is drawn, so the rebuild selects nothing and
+// fails; "Generar MDT" leaves no model (the old one included), and the slope
+// check builds it again and reports the failure and the missing model instead
+// of judging the slopes on the old one.
+TEST_F(Herramientas_, AModelWhoseRebuildFailsIsNoModel) {
+  Dll::PonerCarpetaBibliotecas(CARPETA_BIBLIOTECAS);
+  const std::string mdt = Fichero("h1.MDT");
+  write_file(mdt, "viejo");
+  Pulsar(Abrir<FrmGenerarMDTs>("mnuMDT", "frmGenerarMDTs"), "cmdGenerarMdt_0");
+  const std::string fallo = "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=4\r\nError al triangular\r\n";
+  EXPECT_EQ(read_file(Fichero("GenerarMDTs.txt")), fallo);
+  EXPECT_FALSE(std::filesystem::exists(mdt));
+
+  Pulsar(Abrir<QWidget>("mnuBuscarDup", "frmControlGeometrico"), "Command1_0");
+  const std::string informe = read_file(Fichero("ControlGeometrico.txt"));
+  EXPECT_NE(informe.find(fallo + "--->PatronTalud = " + h1 + ".PatronTalud.task.xml  errores = 0; ret = 3\r\n"),
+            std::string::npos)
+      << informe;
+  EXPECT_FALSE(std::filesystem::exists(mdt));
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+}
+
 TEST_F(Herramientas_, ProjectionBuildsOnlyMissingModelsAndListsItsOwnCodes) {
   Falsa falsa(CARPETA_FALSA_MDT);
   write_file(Fichero("h1.MDT"), "");
