@@ -258,9 +258,9 @@ TEST_F(ControlesDemo, EditingStagesOfTheGeometricControlSayWhatTheyChanged) {
   EXPECT_EQ(tres_d[0].points[1].z, vertice->z);
 }
 
-// The coding control finds nothing on the sheets, and exactly the text
-// planted with the wrong justification, outside any building: no building
-// row to link to either.
+// The coding control finds nothing on the sheets, and on the sheet with
+// planted errors, once activated, the text planted there with the wrong
+// justification, outside any building: no building row to link to either.
 TEST_F(ControlesDemo, TheCodingControlIsCleanAndFindsAPlantedText) {
   Ejecutar("mnuControlCodificación", "frmCod", "Command1_1");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
@@ -268,13 +268,23 @@ TEST_F(ControlesDemo, TheCodingControlIsCleanAndFindsAPlantedText) {
     const std::string texto = read_file(Hoja(hoja) + ".COD.txt");
     EXPECT_NE(texto.find("\r\n\r\nSin errores\r\n"), std::string::npos) << hoja << "\n" << texto;
   }
-  const auto registros = Registros(Hoja("E1-43000-58000-11"));
-  Anadir(Hoja("E1-43000-58000-11"), {Texto("020103", registros.front().points.front(), "III", 2 * kMetro)});  // justification 1
+  const std::string m = Hoja("E1-43000-58060-31");
+  std::vector<vexo::Point> plantados;
+  for (const auto& r : Vivos(m, "020103")) {
+    if (r.header.words[vexo::kWordJustification] == 1) plantados.push_back(r.points[0]);
+  }
+  ASSERT_EQ(plantados.size(), 1u);
+  const std::string punto = vfs::cformat("    punto %.3f %.3f ", double(plantados[0].x) / kMetro,
+                                         double(plantados[0].y) / kMetro + 4000000);
+  ActivarHoja("E1-43000-58060-31");
   Ejecutar("mnuControlCodificación", "frmCod", "Command1_0");
-  const std::string texto = read_file(Hoja("E1-43000-58000-11") + ".COD.txt");
-  EXPECT_NE(texto.find("\r\n1. Error: Texto con justificacion erronea digi=1 dgn=7\r\n"), std::string::npos) << texto;
-  EXPECT_NE(texto.find("\r\n2. Error: Sin enlace con la tabla Geo3\r\n"), std::string::npos) << texto;
-  EXPECT_EQ(texto.find("\r\n3. "), std::string::npos) << texto;
+  const std::string texto = read_file(m + ".COD.txt");
+  for (const char* item : {"\r\n1. Error: Texto con justificacion erronea digi=1 dgn=7\r\n",
+                           "\r\n2. Error: Sin enlace con la tabla Geo3\r\n"}) {
+    const std::size_t en = texto.find(item);
+    ASSERT_NE(en, std::string::npos) << item << texto;
+    EXPECT_EQ(texto.find("\r\n", en + 2) + 2, texto.find(punto, en)) << punto << texto;
+  }
 }
 
 // The job's inactive sheet, once activated, shows each control exactly the
@@ -407,14 +417,14 @@ TEST_F(ControlesDemo, TheIntegrationControlFindsThePlantedContour) {
 
 // The coding control's result window lists the task items in words.
 TEST_F(ControlesDemo, TheCodingControlListsItsItems) {
-  const auto registros = Registros(Hoja("E1-43000-58000-11"));
-  Anadir(Hoja("E1-43000-58000-11"), {Texto("020103", registros.front().points.front(), "III", 2 * kMetro)});  // justification 1
+  const std::string m = Hoja("E1-43000-58060-31");
+  ActivarHoja("E1-43000-58060-31");
   Ejecutar("mnuControlCodificación", "frmCod", "Command1_0");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
-  const std::string lista = Hoja("E1-43000-58000-11") + ".COD.txt";
+  const std::string lista = m + ".COD.txt";
   EXPECT_EQ(Titulo(), Q(lista));
   const std::string texto = read_file(lista);
-  EXPECT_EQ(texto.rfind("Control de codificación de " + Hoja("E1-43000-58000-11") + "\r\nFichero de tareas " + Hoja("E1-43000-58000-11") +
+  EXPECT_EQ(texto.rfind("Control de codificación de " + m + "\r\nFichero de tareas " + m +
                             ".COD.task.xml\r\n\r\n",
                         0),
             0u)
