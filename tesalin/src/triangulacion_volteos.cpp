@@ -206,10 +206,11 @@ void CTriangulacion::ConservaPorVolteo() {
   // Every link that is no edge, in node order; a split moves links to the
   // node it splits at, which an earlier sweep may have passed.
   bool cambio = true;
+  std::vector<int> lejos;
   for (int pasada = 0; pasada < 4 && cambio; ++pasada) {
     cambio = false;
     for (CPuntoMdt* n : Nodos) {
-      std::vector<int> lejos;
+      lejos.clear();
       for (unsigned int i = 0; i < n->CantidadRuptura(); ++i) lejos.push_back(n->PuntoRuptura(i));
       for (int numero : lejos) {
         CPuntoMdt* T = Nodo(numero);
