@@ -117,8 +117,9 @@ TEST_F(ControlesDemo, EveryTaskFileIsWellFormed) {
 
 // The sheets are clean for the topological control and the mapped-zone
 // check: every line lies in its sheet's zone, every enclosure border carries
-// its codes. A line planted outside the zone is found exactly: its two
-// vertices and its middle.
+// its codes. The line planted outside the zone of the sheet with planted
+// errors is found exactly, once that sheet is activated: its two vertices and
+// its middle.
 TEST_F(ControlesDemo, TopologyAndZoneAreCleanAndAPlantedLineIsFound) {
   const std::string hojas = carpeta + "/hojas/";
   auto bloque = [&](std::size_t i, int fuera) {
@@ -132,21 +133,21 @@ TEST_F(ControlesDemo, TopologyAndZoneAreCleanAndAPlantedLineIsFound) {
   std::string informe = read_file(hojas + "ControlDeTopologia.txt");
   for (std::size_t i = 1; i <= kActivas.size(); ++i) EXPECT_NE(informe.find(bloque(i, 0)), std::string::npos) << informe;
 
-  const auto h = Registros(Hoja("E1-43040-58030-22"));
-  const vexo::Point esquina = h.front().points.front();  // the frame's first corner
-  Anadir(Hoja("E1-43040-58030-22"), {Linea("040101", {{esquina.x - 50 * kMetro, esquina.y - 9 * kMetro, 0}, {esquina.x - 10 * kMetro, esquina.y - 9 * kMetro, 0}})});
+  // The sheet with planted errors, activated, is the fifth map of the run.
+  ActivarHoja("E1-43000-58060-31");
   Ejecutar("mnuControlTopologico", "frmNodalexs", "Command1_1");
   informe = read_file(hojas + "ControlDeTopologia.txt");
-  EXPECT_NE(informe.find(bloque(4, 3)), std::string::npos) << informe;
-  for (std::size_t i = 1; i < kActivas.size(); ++i) EXPECT_NE(informe.find(bloque(i, 0)), std::string::npos) << informe;
+  EXPECT_NE(informe.find(bloque(5, 3)), std::string::npos) << informe;
+  for (std::size_t i = 1; i <= kActivas.size(); ++i) EXPECT_NE(informe.find(bloque(i, 0)), std::string::npos) << informe;
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
 // The geometric control is clean on every sheet: no line is drawn twice
 // (parcel boundaries are one network); every axis meets another at one end
 // at least, with no height step where streets meet; lines cut at the sheet's
-// edge end on the mapped zone's frame, so no end is free. A spot-height text
-// planted away from any spot point is found exactly.
+// edge end on the mapped zone's frame, so no end is free. The spot-height
+// text planted away from any spot point on the sheet with planted errors is
+// found exactly.
 TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
   auto limpio = [](const std::string& informe, const std::string& linea) {
     return informe.find(linea) != std::string::npos;
@@ -163,11 +164,11 @@ TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
   for (const std::string& hoja : kActivas) {
     EXPECT_EQ(read_file(Hoja(hoja) + ".Ejes.task.xml").find("diferencia de Z"), std::string::npos) << hoja;
   }
-  const vexo::Point esquina = Registros(Hoja("E1-43000-58000-11")).front().points.front();
-  Anadir(Hoja("E1-43000-58000-11"), {Texto("050202", {esquina.x + 20 * kMetro, esquina.y + 20 * kMetro, 50 * kMetro}, "50.00", 18 * kMetro / 10)});
+  // The spot-height text planted on the sheet with planted errors.
+  ActivarHoja("E1-43000-58060-31");
   Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_0");
   informe = read_file(carpeta + "/hojas/ControlGeometrico.txt");
-  const std::string tareas = Hoja("E1-43000-58000-11") + ".PtT1.task.xml";
+  const std::string tareas = Hoja("E1-43000-58060-31") + ".PtT1.task.xml";
   EXPECT_TRUE(limpio(informe, "--->Punto y texto de cota = " + tareas + "  errores = 1; ret = 0\r\n")) << informe;
   EXPECT_NE(read_file(tareas).find("Error texto de cota sin punto asociado"), std::string::npos);
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
