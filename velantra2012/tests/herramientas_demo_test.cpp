@@ -244,13 +244,11 @@ TEST_F(HerramientasDemo, RecintosGivesEntitiesTheLinkOfTheirEnclosure) {
   EXPECT_EQ(dentro, 1);
 }
 
-// A cutting line across three parcels of a block: the split keeps a backup,
-// gives the cut pieces the border codes of what they cross and the new
-// polygons copies of their centroids; grouping merges them back.
+// The job's cutting line across three parcels of a block: the split keeps a
+// backup, gives the cut pieces the border codes of what they cross and the
+// new polygons copies of their centroids; grouping merges them back.
 TEST_F(HerramientasDemo, RecintosSplitAndGroupBack) {
-  Ejecutar(carpeta + "/Modelo.mdb",
-           "INSERT INTO Catalogo (MSLINK, Descripcion, [Tipo grafico]) VALUES (70101, 'Línea de corte', '4')");
-  Anadir(h, {Linea("070101", {{430060 * kMetro, 580085 * kMetro, 90 * kMetro}, {430210 * kMetro, 580085 * kMetro, 90 * kMetro}})});
+  ASSERT_EQ(Vivos(h, "070101").size(), 1u);
   const std::string original = read_file(h);
   Contestar({"70101", "0"});
   FrmRecintos* forma = Recintos();

@@ -62,6 +62,9 @@ const Entrada kCatalogo[] = {
     {90102, 32768, "Centroide de zona cartografiada", "", "1", "63", "0", "0", "0", "", 0, "", 0, 1},
     // Tipo grafico 0: not translated; the BCN header takes its corners.
     {90103, 32768, "Marco de hoja", "", "0", "63", "0", "0", "0", "", 0, "", 0, 0},
+    // A line drawn for "Partir recintos" to cut enclosures along: a working
+    // line, neither checked nor translated.
+    {70101, 32768, "Línea de corte", "", "0", "71", "0", "0", "0", "", 0, "", 0, 0},
     // A 1:1000 zone fitted into 1:5000 cartography, the codes the sheet
     // integration control names by default. They carry no quality bit but
     // their scale's: the geometric control leaves them to that control.

@@ -58,6 +58,7 @@ enum Codigo : int {
   kTextoCota = 50202,
   kNombreCalle = 60101,
   kToponimo = 60102,
+  kLineaCorte = 70101,
   kLimiteZona = 90101,
   kCentroideZona = 90102,
   kMarcoHoja = 90103,
@@ -664,6 +665,14 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
   // District name.
   d.Texto(kToponimo, {hoja.x0 + 150, hoja.y0 + (hoja.y0 < 300 ? 95 : 185)},
           hoja.y0 < 300 ? "Barrio de la Vega" : "Barrio Alto", 5.0);
+
+  // A cutting line drawn last, as a user draws one for "Partir recintos":
+  // across the first block and its three southern parcels, ending inside a
+  // parcel of the block east of it.
+  const Rectangulo cortada = Manzanas().front();
+  if (marco.Contiene({cortada.x0, cortada.y0}) && marco.Contiene({cortada.x1, cortada.y1})) {
+    d.Linea(kLineaCorte, {{cortada.x0 - 16, cortada.y0 + 39}, {cortada.x1 + 16, cortada.y0 + 39}});
+  }
 }
 
 // The planted errors of the sheet kept out of the job: one river axis
