@@ -6,8 +6,77 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
+
+#include "geored/paginas_grandes.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NODERA_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define NODERA_ASAN 1
+#endif
+#ifdef NODERA_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace Nodera {
+
+// ---- room for nodes ------------------------------------------------------------
+
+namespace {
+
+// Room not holding a node is closed to the address sanitizer: a read
+// through a stale link or past the nodes made is reported there.
+void Cierra([[maybe_unused]] const void* p, [[maybe_unused]] std::size_t bytes) {
+#ifdef NODERA_ASAN
+  ASAN_POISON_MEMORY_REGION(p, bytes);
+#endif
+}
+
+}  // namespace
+
+void CReservaNodos::Abre([[maybe_unused]] CPuntoMdt* n) {
+#ifdef NODERA_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(n, sizeof(CPuntoMdt));
+#endif
+}
+
+void CReservaNodos::Prepara(std::size_t n) { preparados_ = std::max(preparados_, n); }
+
+void CReservaNodos::Bloque() {
+  // Blocks grow with the nodes made: a few of them hold any build.
+  const std::size_t cantidad = std::max<std::size_t>({preparados_, hechos_ / 2, 64});
+  CPuntoMdt* bloque = std::allocator<CPuntoMdt>().allocate(cantidad);
+  bloques_.emplace_back(bloque, cantidad);
+  // A large block is filled from one end: on huge pages it takes a fraction
+  // of the page faults.
+  geored::pide_paginas_grandes(bloque, cantidad * sizeof(CPuntoMdt));
+  Cierra(bloque, cantidad * sizeof(CPuntoMdt));
+  siguiente_ = bloque;
+  libres_ = cantidad;
+  hechos_ += cantidad;
+  preparados_ = 0;
+}
+
+void CReservaNodos::Destruye(CPuntoMdt* n) {
+  n->~CPuntoMdt();
+  Cierra(n, sizeof(CPuntoMdt));
+}
+
+void CReservaNodos::Libera() {
+  for (const auto& [bloque, cantidad] : bloques_) {
+#ifdef NODERA_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(bloque, cantidad * sizeof(CPuntoMdt));
+#endif
+    std::allocator<CPuntoMdt>().deallocate(bloque, cantidad);
+  }
+  bloques_.clear();
+  siguiente_ = nullptr;
+  libres_ = preparados_ = hechos_ = 0;
+}
 
 // ---- tree -------------------------------------------------------------------
 
@@ -96,7 +165,7 @@ CListaPuntosX::~CListaPuntosX() { Clear(); }
 bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
   CPuntoMdt* nuevo;
   if (PrimerNodo == nullptr) {
-    nuevo = new CPuntoMdt(p);
+    nuevo = reserva_->Nuevo(p);
     PrimerNodo = UltimoNodo = nuevo;
   } else {
     CPuntoMdt* pos = PrimeroDesde(p, zkey);
@@ -105,13 +174,13 @@ bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
       return false;
     }
     if (NodoMenor(p, *PrimerNodo)) {
-      nuevo = new CPuntoMdt(p, PrimerNodo);
+      nuevo = reserva_->Nuevo(p, PrimerNodo);
       PrimerNodo = nuevo;
     } else if (pos == nullptr || NodoMenor(*UltimoNodo, p)) {
-      nuevo = new CPuntoMdt(UltimoNodo, p);
+      nuevo = reserva_->Nuevo(UltimoNodo, p);
       UltimoNodo = nuevo;
     } else {
-      nuevo = new CPuntoMdt(p, pos);
+      nuevo = reserva_->Nuevo(p, pos);
       if (pos == PrimerNodo) PrimerNodo = nuevo;
     }
   }
@@ -124,7 +193,7 @@ bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
 }
 
 CPuntoMdt* CListaPuntosX::Inserta(const CPunto<int>& p) {
-  CPuntoMdt* nuevo = new CPuntoMdt(UltimoNodo, p);
+  CPuntoMdt* nuevo = reserva_->Nuevo(UltimoNodo, p);
   if (PrimerNodo == nullptr) PrimerNodo = nuevo;
   UltimoNodo = nuevo;
   if (nuevo->Num() == 0) nuevo->Num(TotalNodos + 1);
@@ -181,11 +250,11 @@ bool CListaPuntosX::Apila(const CPunto<int>& p, CPuntoMdt*& n) {
       }
     }
   }
-  // The node is filed only once the stack holds it: a failed allocation
-  // leaves the band as it was.
-  auto nuevo = std::make_unique<CPuntoMdt>(p);
-  apilados_.push_back({p.x, p.y, nuevo.get()});
-  n = nuevo.release();
+  // The node is made only once the stack has room for it: a failed
+  // allocation leaves the band as it was.
+  if (apilados_.size() == apilados_.capacity()) apilados_.reserve(std::max<std::size_t>(64, 2 * apilados_.size()));
+  n = reserva_->Nuevo(p);
+  apilados_.push_back({p.x, p.y, n});
   if (!apiladosEnOrden_) casillas_[i] = static_cast<std::uint32_t>(apilados_.size());
   NodoActual = n;
   Nuevo(p);
@@ -225,7 +294,7 @@ void CListaPuntosX::Elimina(CPuntoMdt* n) {
   if (PrimerNodo == n) PrimerNodo = n->Siguiente;
   if (UltimoNodo == n) UltimoNodo = NodoActual = n->Anterior;
   if (NodoActual == n) NodoActual = n->Siguiente;
-  delete n;
+  reserva_->Destruye(n);
   --TotalNodos;
   cadenaValida_ = false;
 }
@@ -314,10 +383,12 @@ void CListaPuntosX::SetConLista(bool on) {
 void CListaPuntosX::Clear() {
   for (CPuntoMdt* n = PrimerNodo; n != nullptr;) {
     CPuntoMdt* sig = n->Siguiente;
-    delete n;
+    reserva_->Destruye(n);
     n = sig;
   }
-  for (const CApilado& a : apilados_) delete a.n;
+  for (const CApilado& a : apilados_) reserva_->Destruye(a.n);
+  // A band's own room goes with its nodes; a shared one, with its owner.
+  if (reserva_ == &propia_) propia_.Libera();
   apilados_.clear();
   casillas_.clear();
   apiladosEnOrden_ = true;

@@ -1,9 +1,11 @@
 // Search structures of a triangulation being built: the ordered tree of
 // nodes and one band of the search grid (a chain of nodes in x order).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "maximas.h"
@@ -51,6 +53,44 @@ class TESALIN_API CArbolBinario {
   mutable bool hayDedo_ = false;
 };
 
+// Room for nodes in blocks that never move, so that links between nodes stay
+// valid while nodes are added, and that nodes made one after another lie
+// side by side. A node's room is not given again once it is destroyed (a
+// stale link stays a fault the address sanitizer reports); the blocks go at
+// once, when every node made in them has been destroyed.
+class TESALIN_API CReservaNodos {
+ public:
+  CReservaNodos() = default;
+  CReservaNodos(const CReservaNodos&) = delete;
+  CReservaNodos& operator=(const CReservaNodos&) = delete;
+  ~CReservaNodos() { Libera(); }
+
+  // The next block holds at least n nodes.
+  void Prepara(std::size_t n);
+  template <class... Argumentos>
+  CPuntoMdt* Nuevo(Argumentos&&... a) {
+    if (libres_ == 0) Bloque();
+    Abre(siguiente_);
+    CPuntoMdt* n = new (siguiente_) CPuntoMdt(std::forward<Argumentos>(a)...);
+    ++siguiente_;
+    --libres_;
+    return n;
+  }
+  void Destruye(CPuntoMdt* n);
+  void Libera();
+
+ private:
+  // A new block, of the size prepared or of half the nodes made so far.
+  void Bloque();
+  // The room of one node made usable again (under the address sanitizer).
+  static void Abre(CPuntoMdt* n);
+  std::vector<std::pair<CPuntoMdt*, std::size_t>> bloques_;
+  CPuntoMdt* siguiente_ = nullptr;
+  std::size_t libres_ = 0;
+  std::size_t preparados_ = 0;
+  std::size_t hechos_ = 0;
+};
+
 // One band of the grid: owns its nodes, chained in node order, and finds
 // them by position through the chain's arrays.
 class TESALIN_API CListaPuntosX : public CMaximas<int> {
@@ -61,6 +101,10 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   };
 
   CListaPuntosX() = default;
+  // The band makes its nodes in the given room (shared with other bands,
+  // released by its owner once every band is cleared) instead of its own.
+  // Only for a band that holds no node.
+  void UsaReserva(CReservaNodos& reserva) { reserva_ = &reserva; }
   CListaPuntosX(const CListaPuntosX&) = delete;
   CListaPuntosX& operator=(const CListaPuntosX&) = delete;
   virtual ~CListaPuntosX();
@@ -77,7 +121,7 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // time would have. Only for a band that held no node before.
   bool Apila(const CPunto<int>& p, CPuntoMdt*& n);
   void Encadena();
-  // Unchains and deletes n.
+  // Unchains and destroys n.
   void Elimina(CPuntoMdt* n);
   CPuntoMdt* Busca(const CCoor3D<int>& p, bool zkey) const;
   CPuntoMdt* Posicion(const CCoor3D<int>& p, bool zkey) const;
@@ -130,6 +174,8 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   bool cadenaValida_ = false;  // the arrays hold the chain
   bool cadenaOrdenada_ = true;  // and are in node order
   int ultimoIndice_ = 0;        // the last position IndiceDe gave
+  CReservaNodos propia_;
+  CReservaNodos* reserva_ = &propia_;
 };
 
 // Node order: x, y, then the sign of the z difference.

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "punto.h"
 #include "tesalin_api.h"
 
@@ -22,6 +24,9 @@ class TESALIN_API CRuptura {
 
 class TESALIN_API CPuntoMdt : public CPunto<int> {
  public:
+  // A ring in the node itself: most nodes have six neighbours, a border node
+  // a few frame points besides; only a longer ring takes heap room.
+  using CAnillo = boost::container::small_vector<CPuntoMdt*, 8>;
   // 0 the first end of the ring, anything else the last end.
   enum CExtremo : int { Primero = 0, Ultimo = 1 };
 
@@ -81,7 +86,7 @@ class TESALIN_API CPuntoMdt : public CPunto<int> {
   std::vector<CRuptura> ListaRupturas;
   CPuntoMdt* Anterior = nullptr;
   CPuntoMdt* Siguiente = nullptr;
-  std::vector<CPuntoMdt*> Vecinos;
+  CAnillo Vecinos;
 
  private:
   static constexpr std::uint32_t kMascaraLista = 0xFFFu;

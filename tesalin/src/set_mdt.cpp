@@ -6,6 +6,7 @@
 
 #include <mdt/codec.h>
 
+#include "geored/paginas_grandes.h"
 #include "mensajes.h"
 
 namespace Nodera {
@@ -139,7 +140,7 @@ const CCoor3D<int>* CSetPuntosMdt::at(unsigned int i) const {
 
 void CSetPuntosMdt::ZonaNueva() {
   zonas_.emplace_back();
-  zonas_.back().puntos.reserve(kZona);
+  geored::reserva_en_paginas_grandes(zonas_.back().puntos, kZona);
 }
 
 void CSetPuntosMdt::push_back(const CCoor3D<int>& p, bool alFinal) {
@@ -334,7 +335,7 @@ const CTriangulo* CSetTriangulos::at(unsigned int i) const {
 
 void CSetTriangulos::ZonaNueva() {
   zonas_.emplace_back();
-  zonas_.back().triangulos.reserve(kZona);
+  geored::reserva_en_paginas_grandes(zonas_.back().triangulos, kZona);
 }
 
 bool CSetTriangulos::Divide(unsigned int k) {

@@ -194,9 +194,11 @@ bool CTriangulacion::operator==(const CTriangulacion& o) const {
 }
 
 void CTriangulacion::LiberaDivisiones() {
-  // The bands own the nodes: the node list goes with them.
+  // The bands own the nodes: the node list goes with them, and the room
+  // they were made in after them.
   delete[] Divisiones;
   Divisiones = nullptr;
+  ReservaNodos.Libera();
   indiceNodos_.Olvida();
   recientes_.Olvida();
   contorno_.Olvida();
@@ -340,6 +342,7 @@ bool CTriangulacion::Bandas(const CMaximas<int>& caja, long long bandas) {
   CantidadDivisiones = static_cast<unsigned int>(bandas);
   Divisiones = new CDivisiones[CantidadDivisiones];
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
+    Divisiones[i].UsaReserva(ReservaNodos);
     Divisiones[i].Min.y = static_cast<int>(caja.Min.y + static_cast<long long>(i) * AltoDivision);
     Divisiones[i].Max.y = static_cast<int>(caja.Min.y + static_cast<long long>(i + 1) * AltoDivision);
   }

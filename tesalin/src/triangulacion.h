@@ -365,6 +365,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CFicticio Ficticios;
   CArbolBinario* Arbol = nullptr;
   std::string Nombre2;
+  // The room of every band's nodes, released with the bands.
+  CReservaNodos ReservaNodos;
   CDivisiones* Divisiones = nullptr;
   std::vector<CPuntoMdt*> Nodos;
   CDibujo<int> Rupturas;

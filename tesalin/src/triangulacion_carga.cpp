@@ -203,6 +203,8 @@ int CTriangulacion::RellenaCon(unsigned int entidades, Pasada&& pasada) {
   if (r != kMdtOk) return r;
   if (vertices == 0) return kMdtSinPuntos;
   if (!EstableceDivisiones(entidades, caja)) return kMdtSinRejilla;
+  // Every vertex counted may become a node: they are made side by side.
+  ReservaNodos.Prepara(vertices);
   r = pasada(caja, codigos, vertices, false);
   // Loading stacked the nodes on their bands: now each band chains and files them.
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].Encadena();

@@ -291,7 +291,7 @@ long long CTriangulacion::RadioMaximo() const {
 
 bool CTriangulacion::TodosEnTriangulos() const {
   for (const CPuntoMdt* n : Nodos) {
-    const std::vector<CPuntoMdt*>& anillo = n->Vecinos;
+    const CPuntoMdt::CAnillo& anillo = n->Vecinos;
     const std::size_t k = anillo.size();
     bool esquina = false;
     for (std::size_t i = 0; i < k && !esquina; ++i) esquina = Real(anillo[i]) && Real(anillo[(i + 1) % k]);

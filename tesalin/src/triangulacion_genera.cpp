@@ -136,7 +136,7 @@ CopiaNodos Copiados(const std::vector<CPuntoMdt*>& nodos) {
     c.rupturas.insert(c.rupturas.end(), nodo->ListaRupturas.begin(), nodo->ListaRupturas.end());
     // Of the nodes, only their numbers are read after this: the ring and the
     // break links go now, while at hand.
-    std::vector<CPuntoMdt*>().swap(nodo->Vecinos);
+    CPuntoMdt::CAnillo().swap(nodo->Vecinos);
     std::vector<CRuptura>().swap(nodo->ListaRupturas);
   }
   c.desdeAnillo.push_back(static_cast<std::uint32_t>(c.anillos.size()));
@@ -167,17 +167,8 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   if (Data_.InterpolaCotas != 0) EstimaCotas();
 
   CopiaNodos copia = Copiados(Nodos);
-  // What generation reads of the nodes is copied: the bands no longer own
-  // them (a failed copy leaves them to the bands), generation releases them.
-  for (unsigned int i = 0; i < CantidadDivisiones; ++i) {
-    CDivisiones& d = Divisiones[i];
-    d.PrimerNodo = d.UltimoNodo = d.NodoActual = nullptr;
-  }
-  // The nodes go before the model's sets are made, which take their room.
-  for (std::size_t k = 0; k < Nodos.size(); ++k) {
-    if (k + 2 * kAdelanto < Nodos.size()) Adelanta(Nodos[k + 2 * kAdelanto]);
-    delete Nodos[k];
-  }
+  // What generation reads of the nodes is copied: the nodes go before the
+  // model's sets are made, which take their room.
   LiberaDivisiones();
 
   // The vertices in node order.

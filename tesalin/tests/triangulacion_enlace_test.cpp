@@ -143,7 +143,7 @@ struct Sonda : prueba::ModeloAbierto {
   void CadaBusqueda(F f) {
     for (CPuntoMdt* n : Nodos) {
       HallarFicticios(*n);
-      const std::vector<CPuntoMdt*> anillo = n->Vecinos;
+      const std::vector<CPuntoMdt*> anillo(n->Vecinos.begin(), n->Vecinos.end());
       for (CPuntoMdt* q : anillo)
         if (q != nullptr && q->Num() >= 0) f(n, q);
     }
@@ -312,11 +312,13 @@ TEST(TriangulacionBandas, ArraysFollowTheChain) {
   entra(2, 0);
   entra(6, 0);
   EXPECT_TRUE(coincide());
-  // Generation takes the nodes away by the band's links.
-  const std::vector<CPuntoMdt*> llevados = cadena();
-  banda.PrimerNodo = banda.UltimoNodo = banda.NodoActual = nullptr;
-  for (CPuntoMdt* n : llevados) delete n;
-  banda.TotalNodos = 0;
+  // Both ends removed, then the band emptied by removals and refilled.
+  entra(4, 0);
+  banda.Elimina(banda.PrimerNodo);
+  banda.Elimina(banda.UltimoNodo);
+  EXPECT_TRUE(coincide());
+  banda.Elimina(banda.PrimerNodo);
+  EXPECT_EQ(banda.PrimerNodo, nullptr);
   entra(8, 0);
   entra(3, 0);
   EXPECT_TRUE(coincide());
