@@ -153,6 +153,43 @@ TEST(CrearMdt, SpotHeightsBecomeTheVerticesOfADelaunayTiling) {
   EXPECT_GT(comprobados, 800);
 }
 
+// Records of one code come in runs, broken by records of the same code with
+// links: each record is taken by its own main and secondary codes, as a line
+// under its own main code, whatever came before it.
+TEST(CrearMdt, EachRecordIsTakenByItsOwnCodes) {
+  struct Registro {
+    std::string codigo;
+    std::vector<std::string> enlaces;
+    int32_t x, y;
+    bool tomado;
+  };
+  const std::vector<Registro> registros = {
+      {"400", {}, 0, 0, false},           {"400", {"1 0 \"100\""}, 9000, 0, true},
+      {"400", {}, 1000, 0, false},        {"100", {}, 9000, 9000, true},
+      {"100", {}, 0, 9000, true},         {"300", {}, 2000, 0, false},
+      {"100", {}, 4000, 5000, true},      {"400", {"1 0 \"300\""}, 3000, 0, false},
+      {"400", {"1 0 \"100\""}, 5000, 1000, true}, {"400", {}, 6000, 0, false},
+  };
+  std::string t;
+  std::set<Xy> esperado;
+  for (const Registro& r : registros) {
+    // Two points a record: a taken one is a break line under its main code.
+    t += linea(r.codigo, {p3(r.x, r.y, 1000), p3(r.x + 500, r.y + 300, 1000)}, "=", r.enlaces);
+    if (r.tomado) esperado.insert({{r.x, r.y}, {r.x + 500, r.y + 300}});
+  }
+  Dibujo d(t);
+  const std::string codigos = lista(d, {100}), modelo = d.dir.file("hoja.mdt");
+  const int32_t unidades = 1000;
+  ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 0);
+  const mdt::Model m = lee_fichero(modelo);
+  std::set<Xy> vistos;
+  for (const mdt::Vertex& v : m.vertices) vistos.insert({v.x, v.y});
+  EXPECT_EQ(vistos, esperado);
+  std::set<std::string> nombres;
+  for (const mdt::CodeRecord& c : m.codes) nombres.insert(mdt::code_text(c.code));
+  EXPECT_EQ(nombres, (std::set<std::string>{"100", "400"}));
+}
+
 TEST(CrearMdt, ContourLinesAreBreakLinesOfTheModel) {
   const std::map<Xy, int32_t> puntos = cotas();
   std::string t;

@@ -86,6 +86,8 @@ class TESALIN_API CLineasCarga {
 
  private:
   std::unordered_map<std::string, std::uint32_t> tipoDe_;  // by code
+  std::string ultimo_;                                     // the last line's code
+  std::uint32_t ultimoTipo_ = 0;                           // and its place in `tipos`
 };
 
 class TESALIN_API CTriangulacion : public CObjetoFichero {

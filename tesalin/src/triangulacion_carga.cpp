@@ -108,13 +108,18 @@ void CTriangulacion::TomaFiltros() {
 
 void CLineasCarga::Linea(const std::string& codigo, std::size_t desde) {
   if (desde >= puntos.size()) return;
-  const auto [hallado, nuevo] = tipoDe_.try_emplace(codigo, static_cast<std::uint32_t>(tipos.size()));
-  if (nuevo) tipos.emplace_back(CTipoDat::Grafico, codigo);
+  // Lines mostly come in runs of one code: the table is searched when it changes.
+  if (tipos.empty() || codigo != ultimo_) {
+    const auto [hallado, nuevo] = tipoDe_.try_emplace(codigo, static_cast<std::uint32_t>(tipos.size()));
+    if (nuevo) tipos.emplace_back(CTipoDat::Grafico, codigo);
+    ultimo_ = codigo;
+    ultimoTipo_ = hallado->second;
+  }
   CLineaCarga& l = lineas.emplace_back();
   for (std::size_t k = desde; k < puntos.size(); ++k) l.Nuevo(puntos[k]);
   l.desde = static_cast<std::uint32_t>(desde);
   l.hasta = static_cast<std::uint32_t>(puntos.size());
-  l.tipo = hallado->second;
+  l.tipo = ultimoTipo_;
 }
 
 int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<int>*>* otros,

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "geored/paginas_grandes.h"
 #include "mensajes.h"
 #include "mdt/controles_mdt.h"
 #include "mdt/mdt.h"
@@ -60,17 +62,52 @@ signed char decimales(int32_t unidades_por_metro) {
   return 3;
 }
 
+// Whether the records of one code field are listed, and its text. Records
+// mostly come in runs of one code: a record without links (whose secondary
+// codes could be listed) takes the answer of the last such record when its
+// code field is the same.
+class CodigoListado {
+ public:
+  explicit CodigoListado(const std::vector<int32_t>& codigos) : codigos_(codigos) {}
+  // Whether the record is listed; its code text is Texto() after.
+  bool Listado(const CEntidad& e) {
+    if (e.NumEnlaces() != 0) {
+      enlazado_ = e.Codigo();
+      actual_ = &enlazado_;
+      return e.BuscaCodigoEnLista(codigos_) >= 0;
+    }
+    if (!sabido_ || std::memcmp(campo_, e.cabecera.code, sizeof campo_) != 0) {
+      std::memcpy(campo_, e.cabecera.code, sizeof campo_);
+      listado_ = e.BuscaCodigoEnLista(codigos_) >= 0;
+      texto_ = e.Codigo();
+      sabido_ = true;
+    }
+    actual_ = &texto_;
+    return listado_;
+  }
+  const std::string& Texto() const { return *actual_; }
+
+ private:
+  const std::vector<int32_t>& codigos_;
+  char campo_[vexo::kHeaderCodeField] = {};
+  bool sabido_ = false;
+  bool listado_ = false;
+  std::string texto_;
+  std::string enlazado_;
+  const std::string* actual_ = &texto_;
+};
+
 // One live non-text record whose code (main or secondary) is listed, as one
 // line under its main code.
-void anade_linea(const CEntidad& e, const std::vector<int32_t>& codigos, Nodera::CLineasCarga& lineas) {
-  if (!e.Viva() || e.Tipo() == vexo::kKindText || e.BuscaCodigoEnLista(codigos) < 0) return;
+void anade_linea(const CEntidad& e, CodigoListado& listado, Nodera::CLineasCarga& lineas) {
+  if (!e.Viva() || e.Tipo() == vexo::kKindText || !listado.Listado(e)) return;
   const std::size_t desde = lineas.puntos.size();
   Nodera::CPunto<int> punto(0, 0, 0, 0);
   for (const vexo::Point& p : e.puntos) {
     punto.Actualiza(p.x, p.y, p.z);
     lineas.puntos.push_back(punto);
   }
-  lineas.Linea(e.Codigo(), desde);
+  lineas.Linea(listado.Texto(), desde);
 }
 
 // The listed records of the drawing open at `fd`, read as its editor loads
@@ -83,15 +120,16 @@ void lee_lineas(int fd, const std::vector<int32_t>& codigos, Nodera::CLineasCarg
   struct stat st;
   if (::fstat(fd, &st) == 0 && st.st_size > 0) {
     const auto bytes = static_cast<std::size_t>(st.st_size);
-    lineas.puntos.reserve(bytes / vexo::kPointSize);
-    lineas.lineas.reserve(bytes / (vexo::kHeaderSize + vexo::kPointSize));
+    geored::reserva_en_paginas_grandes(lineas.puntos, bytes / vexo::kPointSize);
+    geored::reserva_en_paginas_grandes(lineas.lineas, bytes / (vexo::kHeaderSize + vexo::kPointSize));
   }
   CEntidad entidad;
+  CodigoListado listado(codigos);
   vexo::scan_file(fd, [&](std::span<const unsigned char> ventana, std::size_t offset) {
     if (offset > INT32_MAX) return vexo::ReadInfo{};  // no 32-bit offset could name it
     vexo::ReadInfo info;
     entidad.LeeDe(ventana, 0, &info);
-    if (info.result == vexo::kRead) anade_linea(entidad, codigos, lineas);
+    if (info.result == vexo::kRead) anade_linea(entidad, listado, lineas);
     return info;
   });
 }
