@@ -396,18 +396,12 @@ TEST_F(HerramientasDemo, GenerateBuildsTheModelOfEveryMap) {
   EXPECT_EQ(Titulo(), Q(EnHojas("GenerarMDTs.txt")));
 }
 
-// Street axes flattened to height 0 get the ground's height back from the
-// model (built first, as it is missing) within the contour interval.
-TEST_F(HerramientasDemo, ProjectionGivesTheAxesTheirHeightsBack) {
+// The street axes take their heights from the model (built first, as it is
+// missing): the model's heights, within the contour interval of the ground's
+// the axes were surveyed at.
+TEST_F(HerramientasDemo, ProjectionGivesTheAxesTheModelsHeights) {
   std::vector<vexo::Point> originales;
-  Reescribir(h, [&](vexo::Record& r) {
-    if (vexo::code_text(r.header) != "010101") return;
-    for (auto& p : r.points) {
-      originales.push_back(p);
-      p.z = 0;
-    }
-    r.header.extents = vexo::point_extents(r.points);
-  });
+  for (const auto& r : Vivos(h, "010101")) originales.insert(originales.end(), r.points.begin(), r.points.end());
   ASSERT_GT(originales.size(), 20u);
   Pulsar(Abrir("mnuProyectarMDT", "frmProyectarSobreMDT"), "cmdProyectar_0");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
@@ -418,18 +412,21 @@ TEST_F(HerramientasDemo, ProjectionGivesTheAxesTheirHeightsBack) {
                 "\r\nProyectar terminó con ret=0\r\n");
   // The projection's list: the 'MDT' codes.
   EXPECT_EQ(read_file(EnHojas("Relvo.tab")), "010101\r\n030101\r\n030102\r\n");
-  std::size_t i = 0, cerca = 0;
+  std::size_t i = 0, cerca = 0, cambiados = 0;
   for (const auto& r : Vivos(h, "010101")) {
     for (const auto& p : r.points) {
       ASSERT_LT(i, originales.size());
       const vexo::Point& o = originales[i++];
       EXPECT_EQ(p.x, o.x);
       if (std::abs(p.z - o.z) <= kMetro) ++cerca;
+      cambiados += p.z != o.z;
     }
   }
   EXPECT_EQ(i, originales.size());
   // Points beyond the model's hull keep no height of their own.
   EXPECT_GT(cerca, originales.size() * 8 / 10) << cerca << " of " << originales.size();
+  // The model's heights between its vertices are not the ground's.
+  EXPECT_GT(cambiados, originales.size() / 2) << cambiados << " of " << originales.size();
 }
 
 }  // namespace
