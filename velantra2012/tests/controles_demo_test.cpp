@@ -3,6 +3,7 @@
 // task file it leaves is well-formed XML for xmllint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -46,6 +47,14 @@ std::vector<std::string> LineasGeometrico(const std::string& m, int textos_de_co
           "--->EJES = " + m + ".Ejes.task.xml  errores = " + eje + "; ret = 0\r\n",
           "--->Fichero extremos libres1 = " + m + ".ext1.task.xml  errores=0   ret=0\r\n",
           "--->Fichero cruce curvas de nivel y 3DT = " + m + ".errZalti1.task.xml  errores=0   ret=0\r\n"};
+}
+
+// The titles of a task file's items, in order.
+std::vector<std::string> Titulos(const std::string& tareas) {
+  static const std::regex titulo("title=\"([^\"]*)\" point=");
+  std::vector<std::string> titulos;
+  for (std::sregex_iterator it(tareas.begin(), tareas.end(), titulo), fin; it != fin; ++it) titulos.push_back((*it)[1]);
+  return titulos;
 }
 
 // The geometric report's lines of the map m: from its "Procesando" line to
@@ -169,8 +178,12 @@ TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
   Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_0");
   informe = read_file(carpeta + "/hojas/ControlGeometrico.txt");
   const std::string tareas = Hoja("E1-43000-58060-31") + ".PtT1.task.xml";
-  EXPECT_TRUE(limpio(informe, "--->Punto y texto de cota = " + tareas + "  errores = 1; ret = 0\r\n")) << informe;
-  EXPECT_NE(read_file(tareas).find("Error texto de cota sin punto asociado"), std::string::npos);
+  // Besides the three spot heights whose texts wait for their heights.
+  EXPECT_TRUE(limpio(informe, "--->Punto y texto de cota = " + tareas + "  errores = 10; ret = 0\r\n")) << informe;
+  const auto titulos = Titulos(read_file(tareas));
+  EXPECT_EQ(std::count(titulos.begin(), titulos.end(), "Error texto de cota sin punto asociado"), 1);
+  EXPECT_NE(read_file(tareas).find("title=\"Error texto de cota sin punto asociado\" point=\"430020.000 4580620.000 "),
+            std::string::npos);
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
@@ -307,14 +320,22 @@ TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
             std::string::npos)
       << read_file(hojas + "ControlDeTopologia.txt");
 
-  // The geometric control: the text without its point, and the planted
-  // axis has two free ends; every other check is clean.
+  // The geometric control: the text without its point, the three spot
+  // heights whose texts wait for their heights (each text's height against
+  // what it reads and against its point's, then each point without a text of
+  // its height), and the planted axis has two free ends; every other check is
+  // clean.
   Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_0");
   const std::string geometrico = read_file(hojas + "ControlGeometrico.txt");
-  for (const std::string& linea : LineasGeometrico(m, 1, 1)) {
+  for (const std::string& linea : LineasGeometrico(m, 10, 1)) {
     EXPECT_NE(BloqueGeometrico(geometrico, m).find(linea), std::string::npos) << linea << geometrico;
   }
-  EXPECT_NE(read_file(m + ".PtT1.task.xml").find("Error texto de cota sin punto asociado"), std::string::npos);
+  const std::string texto_z = "Error no coincide la Z del texto y el texto rotulado tolZ=0.6";
+  const std::string punto_z = "Error no coincide la Z del punto y del Texto";
+  const std::string sin_texto = "Error punto sin texto asociado";
+  EXPECT_EQ(Titulos(read_file(m + ".PtT1.task.xml")),
+            (std::vector<std::string>{"Error texto de cota sin punto asociado", texto_z, punto_z, texto_z, punto_z,
+                                      texto_z, punto_z, sin_texto, sin_texto, sin_texto}));
   EXPECT_NE(read_file(m + ".Ejes.task.xml").find("EJE con 2 extremos libres"), std::string::npos);
 
   Ejecutar("mnuControlDeBordes", "frmControlDeBordes", "cmdOK_1");

@@ -321,23 +321,19 @@ TEST_F(HerramientasDemo, LabelsTakeTheRowOfTheirText) {
   EXPECT_EQ(Registros(EnHojas("ErroresEtiquetas4.BIN")).size(), 1u);  // one marker
 }
 
-// Spot-height texts on the spot points, a metre above them: every computed
-// height text takes the height of the nearest one, unless its text already
-// states its height (read as millimetres: on this centimetre job none does);
-// one text too far off is reported and left.
+// On the sheet with planted errors, three surveyed spot heights carry their
+// height texts ("Cota") while their spot-height texts wait for their heights:
+// every computed height text takes the height of the nearest height text,
+// unless its text already states its height (read as millimetres: on this
+// centimetre job none does); the text planted away from any spot height is
+// reported and left. The geometric control then finds that text only.
 TEST_F(HerramientasDemo, ComputedHeightsTakeTheNearestSpotHeight) {
-  Ejecutar(carpeta + "/Modelo.mdb",
-           "INSERT INTO Catalogo (MSLINK, Descripcion, [Tipo 3-D], [Tipo grafico]) VALUES (50203, 'Cota', '3D', '17')");
-  std::vector<vexo::Record> cotas;
-  for (const auto& p : Vivos(h, "050201")) {
-    cotas.push_back(Texto("050203", {p.points[0].x, p.points[0].y, p.points[0].z + kMetro}, "c", 18 * kMetro / 10));
-  }
-  ASSERT_GT(cotas.size(), 3u);
-  const vexo::Point lejos{cotas[0].points[0].x + 3 * kMetro, cotas[0].points[0].y, 0};
-  cotas.push_back(Texto("050202", lejos, "?", 1));
-  Anadir(h, cotas);
-  const auto antes = Vivos(h, "050202");
-
+  const std::string m = Hoja("E1-43000-58060-31");
+  ActivarHoja("E1-43000-58060-31");
+  const auto cotas = Vivos(m, "050203");
+  ASSERT_EQ(cotas.size(), 3u);
+  const auto antes = Vivos(m, "050202");
+  ASSERT_EQ(antes.size(), 4u);
   auto* forma = Abrir<FrmPonerCotaACalc>("mnuTipoCalc", "frmPonerCotaACalc");
   ASSERT_NE(forma, nullptr);
   Pulsar(forma, "cmdOK");
@@ -346,31 +342,42 @@ TEST_F(HerramientasDemo, ComputedHeightsTakeTheNearestSpotHeight) {
   EXPECT_EQ(mensajes[0].texto, "Trabajo terminado con 1 textos sin cota; vea el fichero de errores " +
                                    Q(EnHojas("ErroresCotaCalc.txt")));
   EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Exclamacion);
-  const auto despues = Vivos(h, "050202");
+  const auto despues = Vivos(m, "050202");
   ASSERT_EQ(despues.size(), antes.size());
-  int cambiados = 0;
+  int cambiados = 0, lejos = 0;
   for (std::size_t i = 0; i < despues.size(); ++i) {
     const vexo::Point& p = antes[i].points[0];
     const std::string texto = vexo::text_of(antes[i].points);
     const double v = vfs::c_atof(texto.c_str());
     // The export reads a stated height as millimetres (z x 0.001).
     const bool dice_su_altura = v != 0 && std::fabs(v - p.z * 0.001) < 0.002;
+    const auto d = [&](const vexo::Record& c) { return std::hypot(double(c.points[0].x - p.x), double(c.points[0].y - p.y)); };
     const vexo::Record* cerca = &cotas[0];
-    for (std::size_t k = 0; k + 1 < cotas.size(); ++k) {
-      const auto d = [&](const vexo::Record& c) { return std::hypot(double(c.points[0].x - p.x), double(c.points[0].y - p.y)); };
-      if (d(cotas[k]) < d(*cerca)) cerca = &cotas[k];
+    for (const auto& c : cotas) {
+      if (d(c) < d(*cerca)) cerca = &c;
     }
-    const bool demasiado_lejos = texto == "?";
+    // The job's spot-height texts lie 2.1 m from their points; the planted
+    // one tens of metres from any.
+    const bool demasiado_lejos = d(*cerca) > 10 * kMetro;
+    lejos += demasiado_lejos;
     const int32_t z = dice_su_altura || demasiado_lejos ? p.z : cerca->points[0].z;
     EXPECT_EQ(despues[i].points[0].z, z) << texto;
     EXPECT_EQ(despues[i].header.extents.min_z, z) << texto;
     cambiados += z != p.z;
   }
-  EXPECT_GT(cambiados, 0);
+  EXPECT_EQ(lejos, 1);
+  EXPECT_EQ(cambiados, 3);
   const std::string errores = read_file(EnHojas("ErroresCotaCalc.txt"));
-  EXPECT_NE(errores.find("<?>  ERROR\r\n"), std::string::npos) << errores;
+  EXPECT_NE(errores.find("<50.00>  ERROR\r\n"), std::string::npos) << errores;
   EXPECT_EQ(Registros(EnHojas("ErroresCotaCalc.BIN")).size(), 1u);
   EXPECT_EQ(Titulo(), Q(EnHojas("ErroresCotaCalc.txt")));
+
+  Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_0");
+  const std::string informe = read_file(EnHojas("ControlGeometrico.txt"));
+  EXPECT_NE(informe.find("--->Punto y texto de cota = " + m + ".PtT1.task.xml  errores = 1; ret = 0\r\n"),
+            std::string::npos)
+      << informe;
+  EXPECT_NE(read_file(m + ".PtT1.task.xml").find("Error texto de cota sin punto asociado"), std::string::npos);
 }
 
 // ---- Terrain models ------------------------------------------------------------

@@ -56,6 +56,7 @@ enum Codigo : int {
   kCurvaNormal = 50102,
   kPuntoAcotado = 50201,
   kTextoCota = 50202,
+  kCota = 50203,
   kNombreCalle = 60101,
   kToponimo = 60102,
   kLineaCorte = 70101,
@@ -678,10 +679,11 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
 // The planted errors of the sheet kept out of the job: one river axis
 // outside the mapped zone (its two vertices and its middle), one plant-count
 // text outside any building with justification 1 where the catalogue asks
-// for a centred one, one spot-height text with no spot point under it, and a
+// for a centred one, one spot-height text with no spot point under it, a
 // building as digitised before the enclosure tools run: its centroid reads
 // the key of its row, `numero`, but links to no row, nor does its
-// plant-count text. (A contour end off its neighbour's at the sheet edge is
+// plant-count text; and three surveyed spot heights, each with its height
+// text, whose spot-height texts still wait for their heights (at 0). (A contour end off its neighbour's at the sheet edge is
 // drawn with the contours, and a contour not continued across the 1:1000
 // zone's limit with the zone.)
 void PlantarErrores(const Hoja& hoja, Dibujo& d, Atributos& atributos, int numero) {
@@ -697,6 +699,13 @@ void PlantarErrores(const Hoja& hoja, Dibujo& d, Atributos& atributos, int numer
   const P ce = Centro(edificio);
   d.Texto(kCentroideEdificio, ce, std::to_string(numero), 5.0, 0, 8);
   d.Texto(kTextoPlantas, {ce.x - 1.5, ce.y + 1}, Romano(plantas), 2.0, 0, 8);
+  for (const P& c : {P{100, 50}, P{150, 40}, P{200, 60}}) {
+    const P p{hoja.x0 + c.x, hoja.y0 + c.y};
+    const double z = Terreno(p.x, p.y);
+    d.Punto(kPuntoAcotado, p);
+    d.Texto(kCota, p, vfs::cformat("%.2f", z), 1.8, 0, 1, {}, &z);
+    d.Texto(kTextoCota, {p.x + 1.5, p.y + 1.5}, vfs::cformat("%.2f", z), 1.8, 0, 1, {}, &cero);
+  }
 }
 
 bool GuardarAtributos(const std::string& ruta, const Atributos& atributos, std::string& error) {
