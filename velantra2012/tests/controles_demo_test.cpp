@@ -305,8 +305,10 @@ TEST_F(ControlesDemo, TheCodingControlIsCleanAndFindsAPlantedText) {
 // errors planted in it: a river axis outside the mapped zone (its two
 // vertices and its middle), a spot-height text without its point, a
 // plant-count text with the wrong justification outside any building, a
-// building whose centroid and plant-count text link to no row and, against
-// the sheet south of it, a contour ending 10 mm beside its neighbour's end.
+// building whose centroid and plant-count text link to no row, two parcel
+// references without links, three spot heights whose texts wait for their
+// heights and, against the sheet south of it, a contour ending 10 mm beside
+// its neighbour's end.
 TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
   const std::string hojas = carpeta + "/hojas/";
   const std::string m = Hoja("E1-43000-58060-31");
@@ -352,14 +354,15 @@ TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
   Ejecutar("mnuControlCodificación", "frmCod", "Command1_0");
   const std::string codificacion = read_file(m + ".COD.txt");
   // The misplaced text's two errors, then the building's centroid and its
-  // plant-count text, in file order.
+  // plant-count text, then the two parcel references, in file order.
   const char* items[] = {"Error: Texto con justificacion erronea digi=1 dgn=7", "Error: Sin enlace con la tabla Geo3",
-                         "Error: Sin enlace con la tabla Geo3", "Error: Sin enlace con la tabla Geo3"};
+                         "Error: Sin enlace con la tabla Geo3",                 "Error: Sin enlace con la tabla Geo3",
+                         "Error: Sin enlace con la tabla Geo4",                 "Error: Sin enlace con la tabla Geo4"};
   for (std::size_t i = 0; i < std::size(items); ++i) {
     const std::string item = "\r\n" + std::to_string(i + 1) + ". " + items[i] + "\r\n";
     EXPECT_NE(codificacion.find(item), std::string::npos) << item << codificacion;
   }
-  EXPECT_EQ(codificacion.find("\r\n5. "), std::string::npos) << codificacion;
+  EXPECT_EQ(codificacion.find("\r\n7. "), std::string::npos) << codificacion;
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "cambiar/bucle_de_mapas.h"
@@ -281,43 +282,47 @@ TEST_F(HerramientasDemo, RecintosSplitAndGroupBack) {
 }
 
 // Parcel references are the job's labels, of table 4: each gets the link of
-// the row whose tmapa it reads, on every map; a reference no row holds (one
-// planted) is reported.
+// the row whose tmapa it reads, on every map. The active sheets' labels
+// already have theirs (their files come back unchanged); on the sheet with
+// planted errors, activated, the unlinked reference of a row gets that row's
+// link, and the one no row holds is reported.
 TEST_F(HerramientasDemo, LabelsTakeTheRowOfTheirText) {
-  Ejecutar(carpeta + "/Atributos.mdb", "UPDATE Parcelas SET tmapa = 'otra' WHERE mslink = 72");
-  // The labels as they were before the tool ran: without links.
-  for (const char* hoja : {"E1-43000-58000-11", "E1-43040-58000-12", "E1-43000-58030-21", "E1-43040-58030-22"}) {
-    Reescribir(Hoja(hoja), [](vexo::Record& r) {
-      if (vexo::code_text(r.header) == "030103") r.links.clear();
-    });
-  }
+  const std::vector<std::string> activas = {"E1-43000-58000-11", "E1-43040-58000-12", "E1-43000-58030-21",
+                                            "E1-43040-58030-22"};
+  std::vector<std::string> antes;
+  for (const std::string& hoja : activas) antes.push_back(read_file(Hoja(hoja)));
+  ActivarHoja("E1-43000-58060-31");
   auto* forma = Abrir<FrmPonerAtrAEtiquetas>("mnuEtiquetas", "frmPonerAtrAEtiquetas");
   ASSERT_NE(forma, nullptr);
   ASSERT_EQ(forma->lstTablaEti()->count(), 1);
   EXPECT_EQ(forma->lstTablaEti()->item(0)->text(), "Parcelas");
   Pulsar(forma, "cmdOK_1");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  for (std::size_t i = 0; i < activas.size(); ++i) EXPECT_EQ(read_file(Hoja(activas[i])), antes[i]) << activas[i];
   int etiquetas = 0;
-  for (const char* hoja : {"E1-43000-58000-11", "E1-43040-58000-12", "E1-43000-58030-21", "E1-43040-58030-22"}) {
+  for (const std::string& hoja : activas) {
     for (const auto& e : Vivos(Hoja(hoja), "030103")) {
       ++etiquetas;
       const std::string texto = vexo::text_of(e.points);
-      const int mslink = std::stoi(texto.substr(2));
-      if (mslink == 72) {
-        EXPECT_TRUE(e.links.empty());
-        continue;
-      }
       ASSERT_EQ(e.links.size(), 1u) << hoja << " " << texto;
       EXPECT_EQ(e.links[0].table, 4);
-      EXPECT_EQ(e.links[0].mslink, mslink);
+      EXPECT_EQ(e.links[0].mslink, std::stoi(texto.substr(2)));
     }
   }
   EXPECT_EQ(etiquetas, 72);
+  // The linked one is rewritten as a new version at the end of the drawing.
+  std::map<std::string, std::vector<vexo::Link>> plantadas;
+  for (const auto& e : Vivos(Hoja("E1-43000-58060-31"), "030103")) plantadas[vexo::text_of(e.points)] = e.links;
+  ASSERT_EQ(plantadas.size(), 2u);
+  ASSERT_EQ(plantadas["P-0073"].size(), 1u);
+  EXPECT_EQ(plantadas["P-0073"][0].table, 4);
+  EXPECT_EQ(plantadas["P-0073"][0].mslink, 73);
+  EXPECT_TRUE(plantadas["P-0074"].empty());
   // The last map's report (every map writes it in the same folder).
   const std::string errores = read_file(EnHojas("ErroresEtiquetas4.txt"));
   EXPECT_EQ(errores.rfind("FICHERO DE ERRORES  TEXTOS QUE NO SE ENCONTRARON EN LA TABLA 4\r\n", 0), 0u) << errores;
-  EXPECT_NE(errores.find("<P-0072>  ERROR\r\n"), std::string::npos) << errores;
-  EXPECT_EQ(Documentos().size(), 4);
+  EXPECT_NE(errores.find("<P-0074>  ERROR\r\n"), std::string::npos) << errores;
+  EXPECT_EQ(Documentos().size(), 5);
   EXPECT_EQ(Registros(EnHojas("ErroresEtiquetas4.BIN")).size(), 1u);  // one marker
 }
 

@@ -682,8 +682,11 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
 // for a centred one, one spot-height text with no spot point under it, a
 // building as digitised before the enclosure tools run: its centroid reads
 // the key of its row, `numero`, but links to no row, nor does its
-// plant-count text; and three surveyed spot heights, each with its height
-// text, whose spot-height texts still wait for their heights (at 0). (A contour end off its neighbour's at the sheet edge is
+// plant-count text; three surveyed spot heights, each with its height
+// text, whose spot-height texts still wait for their heights (at 0); and two
+// parcel references as digitised before "Poner atributos a etiquetas" runs,
+// without links: the planted building's parcel's (a row of its own, `numero`
+// too, its boundary still to be drawn) and one that no row holds. (A contour end off its neighbour's at the sheet edge is
 // drawn with the contours, and a contour not continued across the 1:1000
 // zone's limit with the zone.)
 void PlantarErrores(const Hoja& hoja, Dibujo& d, Atributos& atributos, int numero) {
@@ -699,6 +702,10 @@ void PlantarErrores(const Hoja& hoja, Dibujo& d, Atributos& atributos, int numer
   const P ce = Centro(edificio);
   d.Texto(kCentroideEdificio, ce, std::to_string(numero), 5.0, 0, 8);
   d.Texto(kTextoPlantas, {ce.x - 1.5, ce.y + 1}, Romano(plantas), 2.0, 0, 8);
+  const std::string referencia = vfs::cformat("P-%04d", numero);
+  atributos.parcelas.push_back({numero, referencia, 40.0 * 30.0, hoja.nombre});
+  d.Texto(kTextoParcela, {hoja.x0 + 44, hoja.y0 + 94}, referencia, 1.8);
+  d.Texto(kTextoParcela, {hoja.x0 + 80, hoja.y0 + 94}, vfs::cformat("P-%04d", numero + 1), 1.8);
   for (const P& c : {P{100, 50}, P{150, 40}, P{200, 60}}) {
     const P p{hoja.x0 + c.x, hoja.y0 + c.y};
     const double z = Terreno(p.x, p.y);

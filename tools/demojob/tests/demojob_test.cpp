@@ -86,9 +86,9 @@ TEST_F(Demo, Databases) {
             "Edificios_mslink|mslink\nParcelas_mslink|mslink\nCalles_mslink|mslink\n");
   EXPECT_NE(Sqlite(atributos, "EXPLAIN QUERY PLAN SELECT * FROM Parcelas WHERE mslink = 7").find("USING INDEX"),
             std::string::npos);
-  // 72 parcels with their buildings and the planted sheet's building, 11
-  // streets, and each table's default record 0.
-  EXPECT_EQ(Sqlite(atributos, "SELECT count(*), min(mslink), max(mslink) FROM Parcelas"), "73|0|72\n");
+  // 72 parcels with their buildings and the planted sheet's building and its
+  // parcel, 11 streets, and each table's default record 0.
+  EXPECT_EQ(Sqlite(atributos, "SELECT count(*), min(mslink), max(mslink) FROM Parcelas"), "74|0|73\n");
   EXPECT_EQ(Sqlite(atributos, "SELECT count(*), max(mslink) FROM Edificios; SELECT count(*) FROM Calles"),
             "74|73\n12\n");
   // The streets' default record names a stored query that gives each
@@ -205,9 +205,9 @@ TEST_F(Demo, DrawingFilesAreWholeAndConsistentWithTheDatabases) {
       EXPECT_EQ(dentro, 1) << hoja.nombre << " centroid " << codigo;
     }
     // Every entity of a geographics table has its link, but the planted
-    // sheet's misplaced plant-count text and its building's centroid and
-    // plant-count text.
-    EXPECT_EQ(sin_enlace, hoja.activa ? 0 : 3) << hoja.nombre;
+    // sheet's misplaced plant-count text, its building's centroid and
+    // plant-count text, and its two parcel references.
+    EXPECT_EQ(sin_enlace, hoja.activa ? 0 : 5) << hoja.nombre;
     // A plant-count text in a building has the links of the building's
     // centroid, as the enclosure tools give them.
     int en_edificio = 0;
