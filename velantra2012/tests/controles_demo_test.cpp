@@ -30,10 +30,10 @@ class ControlesDemo : public TrabajoDemoGui {
 const std::vector<std::string> kActivas = {"E1-43000-58000-11", "E1-43040-58000-12", "E1-43000-58030-21", "E1-43040-58030-22"};
 
 // The geometric report's lines for the map m: every check clean but the
-// errors counted for the spot-height texts and the axes, and no entity
-// changed by the joining and the splitting.
-std::vector<std::string> LineasGeometrico(const std::string& m, int textos_de_cota, int ejes) {
-  const std::string ptt = std::to_string(textos_de_cota), eje = std::to_string(ejes);
+// errors counted for the spot-height texts, the axes and the contours
+// crossing, and no entity changed by the joining and the splitting.
+std::vector<std::string> LineasGeometrico(const std::string& m, int textos_de_cota, int ejes, int cruces) {
+  const std::string ptt = std::to_string(textos_de_cota), eje = std::to_string(ejes), cruce = std::to_string(cruces);
   return {"--->Juntando entidades  entidades cambiadas=0 nuevas=0   ret=0\r\n",
           "--->Fichero duplicadas = " + m + ".dup.Bin  errores=0   ret=0\r\n",
           "--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0  entidades cambiadas=0 nuevas=0; ret = 0\r\n",
@@ -42,7 +42,7 @@ std::vector<std::string> LineasGeometrico(const std::string& m, int textos_de_co
           "--->3DTxCurvas1 = " + m + ".3DTxCurvas1.task.xml  errores = 0; ret = 0\r\n",
           "--->BajaZ = " + m + ".BajaZ.task.xml  errores = 0  entidades cambiadas=0 nuevas=0; ret = 0\r\n",
           "--->PatronTalud = " + m + ".PatronTalud.task.xml  errores = 0; ret = 0\r\n",
-          "--->Fichero intersecciones curvas de nivel 1000 = " + m + ".int1.Bin  errores=0   ret=0\r\n",
+          "--->Fichero intersecciones curvas de nivel 1000 = " + m + ".int1.Bin  errores=" + cruce + "   ret=0\r\n",
           "--->Tramificando los ejes  entidades cambiadas=0 nuevas=0   ret=0\r\n",
           "--->EJES = " + m + ".Ejes.task.xml  errores = " + eje + "; ret = 0\r\n",
           "--->Fichero extremos libres1 = " + m + ".ext1.task.xml  errores=0   ret=0\r\n",
@@ -165,7 +165,7 @@ TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
   std::string informe = read_file(carpeta + "/hojas/ControlGeometrico.txt");
   for (const std::string& hoja : kActivas) {
     const std::string bloque = BloqueGeometrico(informe, Hoja(hoja));
-    for (const std::string& linea : LineasGeometrico(Hoja(hoja), 0, 0)) {
+    for (const std::string& linea : LineasGeometrico(Hoja(hoja), 0, 0, 0)) {
       EXPECT_TRUE(limpio(bloque, linea)) << linea << informe;
     }
   }
@@ -307,8 +307,8 @@ TEST_F(ControlesDemo, TheCodingControlIsCleanAndFindsAPlantedText) {
 // plant-count text with the wrong justification outside any building, a
 // building whose centroid and plant-count text link to no row, two parcel
 // references without links, three spot heights whose texts wait for their
-// heights and, against the sheet south of it, a contour ending 10 mm beside
-// its neighbour's end.
+// heights, two contours crossing at other heights and, against the sheet
+// south of it, a contour ending 10 mm beside its neighbour's end.
 TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
   const std::string hojas = carpeta + "/hojas/";
   const std::string m = Hoja("E1-43000-58060-31");
@@ -325,11 +325,11 @@ TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
   // The geometric control: the text without its point, the three spot
   // heights whose texts wait for their heights (each text's height against
   // what it reads and against its point's, then each point without a text of
-  // its height), and the planted axis has two free ends; every other check is
-  // clean.
+  // its height), the planted axis has two free ends and the two planted
+  // contours cross; every other check is clean.
   Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_0");
   const std::string geometrico = read_file(hojas + "ControlGeometrico.txt");
-  for (const std::string& linea : LineasGeometrico(m, 10, 1)) {
+  for (const std::string& linea : LineasGeometrico(m, 10, 1, 1)) {
     EXPECT_NE(BloqueGeometrico(geometrico, m).find(linea), std::string::npos) << linea << geometrico;
   }
   const std::string texto_z = "Error no coincide la Z del texto y el texto rotulado tolZ=0.6";
@@ -464,18 +464,19 @@ TEST_F(ControlesDemo, TheCodingControlListsItsItems) {
 namespace {
 
 // What a terrain-model build tells reaches the reports of "Generar MDT" and
-// of the contour checks (two contours planted crossing at other heights).
+// of the contour checks: the two contours crossing at other heights planted
+// on the sheet with planted errors, activated.
 TEST_F(ControlesDemo, TerrainModelBuildsTellTheReports) {
-  const std::string m = Hoja(kActivas[0]), mdt = EnHojas(kActivas[0] + ".MDT");
+  const std::string m = Hoja("E1-43000-58060-31"), mdt = EnHojas("E1-43000-58060-31.MDT");
+  ActivarHoja("E1-43000-58060-31");
   const vexo::Point so = Registros(m).front().points.front();  // the zone's south-west corner
   auto en = [&](double x, double y, double z) {
     return vexo::Point{so.x + static_cast<int32_t>(std::lround(x * kMetro)),
                        so.y + static_cast<int32_t>(std::lround(y * kMetro)),
                        static_cast<int32_t>(std::lround(z * kMetro))};
   };
-  Anadir(m, {Linea("050102", {en(60, 300, 70), en(80, 320, 70)}), Linea("050102", {en(60, 320, 75), en(80, 300, 75)})});
   // The crossing, its place and both heights in metres.
-  const vexo::Point x = en(70, 310, 0);
+  const vexo::Point x = en(70, 214, 0);
   const std::string lugar = vfs::cformat("(%.3f, %.3f)", double(x.x) / kMetro, double(x.y) / kMetro);
   auto dice_el_cruce = [&](const std::string& informe, const std::string& tras) {
     const std::size_t desde = informe.find(tras);
@@ -483,7 +484,7 @@ TEST_F(ControlesDemo, TerrainModelBuildsTellTheReports) {
     for (std::size_t k = informe.find(lugar, desde); k != std::string::npos; k = informe.find(lugar, k + 1)) {
       const std::size_t inicio = informe.rfind("\r\n", k) + 2, fin = informe.find("\r\n", k);
       const std::string linea = informe.substr(inicio, fin - inicio);
-      if (linea.find("70.000") != std::string::npos && linea.find("75.000") != std::string::npos) return true;
+      if (linea.find("78.000") != std::string::npos && linea.find("79.000") != std::string::npos) return true;
     }
     return false;
   };

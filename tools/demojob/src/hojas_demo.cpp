@@ -686,7 +686,8 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
 // text, whose spot-height texts still wait for their heights (at 0); and two
 // parcel references as digitised before "Poner atributos a etiquetas" runs,
 // without links: the planted building's parcel's (a row of its own, `numero`
-// too, its boundary still to be drawn) and one that no row holds. (A contour end off its neighbour's at the sheet edge is
+// too, its boundary still to be drawn) and one that no row holds; and two
+// contours crossing at other heights. (A contour end off its neighbour's at the sheet edge is
 // drawn with the contours, and a contour not continued across the 1:1000
 // zone's limit with the zone.)
 void PlantarErrores(const Hoja& hoja, Dibujo& d, Atributos& atributos, int numero) {
@@ -706,6 +707,11 @@ void PlantarErrores(const Hoja& hoja, Dibujo& d, Atributos& atributos, int numer
   atributos.parcelas.push_back({numero, referencia, 40.0 * 30.0, hoja.nombre});
   d.Texto(kTextoParcela, {hoja.x0 + 44, hoja.y0 + 94}, referencia, 1.8);
   d.Texto(kTextoParcela, {hoja.x0 + 80, hoja.y0 + 94}, vfs::cformat("P-%04d", numero + 1), 1.8);
+  // Short, between the 79 m and 80 m contours, so that they cross only
+  // each other.
+  const double setenta_y_ocho = 78, setenta_y_nueve = 79;
+  d.Linea(kCurvaNormal, {{hoja.x0 + 68, hoja.y0 + 212}, {hoja.x0 + 72, hoja.y0 + 216}}, {}, &setenta_y_ocho);
+  d.Linea(kCurvaNormal, {{hoja.x0 + 68, hoja.y0 + 216}, {hoja.x0 + 72, hoja.y0 + 212}}, {}, &setenta_y_nueve);
   for (const P& c : {P{100, 50}, P{150, 40}, P{200, 60}}) {
     const P p{hoja.x0 + c.x, hoja.y0 + c.y};
     const double z = Terreno(p.x, p.y);
