@@ -9,9 +9,20 @@ namespace Nodera {
 namespace predicados {
 
 int EnCirculoExacto(long long adx, long long ady, long long bdx, long long bdy, long long cdx, long long cdy) {
+  using I = __int128;
+  // Differences below 2^30, the ties of ordinary sheets (every cell of a
+  // grid): each lift and minor below 2^61 in a word, each product below
+  // 2^122, their sum within 128 bits.
+  constexpr long long kCorta = 1ll << 30;
+  auto corta = [](long long v) { return v < kCorta && v > -kCorta; };
+  if (corta(adx) && corta(ady) && corta(bdx) && corta(bdy) && corta(cdx) && corta(cdy)) {
+    const long long alift = adx * adx + ady * ady, blift = bdx * bdx + bdy * bdy, clift = cdx * cdx + cdy * cdy;
+    const long long bc = bdx * cdy - cdx * bdy, ca = cdx * ady - adx * cdy, ab = adx * bdy - bdx * ady;
+    const I det = static_cast<I>(alift) * bc + static_cast<I>(blift) * ca + static_cast<I>(clift) * ab;
+    return (det > 0) - (det < 0);
+  }
   // Differences below 2^33: each minor and each lift stays below 2^68, and
   // their products below 2^136.
-  using I = __int128;
   using G = boost::multiprecision::int256_t;
   const I alift = static_cast<I>(adx) * adx + static_cast<I>(ady) * ady;
   const I blift = static_cast<I>(bdx) * bdx + static_cast<I>(bdy) * bdy;
@@ -19,14 +30,6 @@ int EnCirculoExacto(long long adx, long long ady, long long bdx, long long bdy, 
   const I bc = static_cast<I>(bdx) * cdy - static_cast<I>(cdx) * bdy;
   const I ca = static_cast<I>(cdx) * ady - static_cast<I>(adx) * cdy;
   const I ab = static_cast<I>(adx) * bdy - static_cast<I>(bdx) * ady;
-  // Differences below 2^30 keep each term below 2^122 and the sum within
-  // 128 bits.
-  constexpr long long kCorta = 1ll << 30;
-  auto corta = [](long long v) { return v < kCorta && v > -kCorta; };
-  if (corta(adx) && corta(ady) && corta(bdx) && corta(bdy) && corta(cdx) && corta(cdy)) {
-    const I det = alift * bc + blift * ca + clift * ab;
-    return (det > 0) - (det < 0);
-  }
   auto grande = [](I v) {
     const bool negativo = v < 0;
     const unsigned __int128 m = negativo ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
