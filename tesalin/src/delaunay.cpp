@@ -1,8 +1,10 @@
 #include "delaunay.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
+#include "geored/paginas_grandes.h"
 #include "predicados.h"
 
 namespace Nodera {
@@ -70,20 +72,26 @@ std::uint64_t Hilbert(std::uint32_t x, std::uint32_t y, int bits) {
   return d;
 }
 
-// Sorts the pairs by key, equal keys kept in their order: passes of 11 bits
-// from the lowest, skipping those where every key has the same digit.
-void OrdenaPorClave(std::vector<std::pair<std::uint64_t, std::size_t>>& v, int bitsClave) {
+struct Clave {
+  std::uint64_t clave;
+  std::uint32_t i;  // the vertex's place in the list given
+};
+
+// Sorts the n keys by value, equal keys kept in their order: passes of 11
+// bits from the lowest, skipping those where every key has the same digit.
+// The second array is left unwritten until each pass fills it.
+void OrdenaPorClave(std::unique_ptr<Clave[]>& v, std::size_t n, int bitsClave) {
   constexpr int kDigito = 11;
-  std::vector<std::pair<std::uint64_t, std::size_t>> otro(v.size());
+  std::unique_ptr<Clave[]> otro(new Clave[n]);
   std::vector<std::size_t> cuenta(std::size_t{1} << kDigito);
   for (int desde = 0; desde < bitsClave; desde += kDigito) {
     std::fill(cuenta.begin(), cuenta.end(), 0);
     const std::uint64_t mascara = (std::uint64_t{1} << kDigito) - 1;
-    for (const auto& c : v) ++cuenta[(c.first >> desde) & mascara];
-    if (cuenta[(v.front().first >> desde) & mascara] == v.size()) continue;
+    for (std::size_t i = 0; i < n; ++i) ++cuenta[(v[i].clave >> desde) & mascara];
+    if (cuenta[(v[0].clave >> desde) & mascara] == n) continue;
     std::size_t suma = 0;
     for (std::size_t& c : cuenta) suma += std::exchange(c, suma);
-    for (const auto& c : v) otro[cuenta[(c.first >> desde) & mascara]++] = c;
+    for (std::size_t i = 0; i < n; ++i) otro[cuenta[(v[i].clave >> desde) & mascara]++] = v[i];
     v.swap(otro);
   }
 }
@@ -114,7 +122,8 @@ std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices, con
   constexpr int kRondas = 24;
   const int corte = std::max(0, 2 * bits - 59);
   const int bitsCurva = 2 * bits - corte;
-  std::vector<std::pair<std::uint64_t, std::size_t>> claves(vertices.size());
+  const std::size_t n = vertices.size();
+  std::unique_ptr<Clave[]> claves(new Clave[n]);
   for (std::size_t i = 0; i < vertices.size(); ++i) {
     const auto dx = static_cast<std::uint32_t>(static_cast<long long>(xs[i]) - xMin);
     const auto dy = static_cast<std::uint32_t>(static_cast<long long>(ys[i]) - yMin);
@@ -124,11 +133,11 @@ std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices, con
     h ^= h >> 31;
     const int ceros = h == 0 ? 64 : __builtin_ctzll(h);
     const auto ronda = static_cast<std::uint64_t>(kRondas - std::min(ceros, kRondas));
-    claves[i] = {ronda << bitsCurva | Hilbert(dx, dy, bits) >> corte, i};
+    claves[i] = {ronda << bitsCurva | Hilbert(dx, dy, bits) >> corte, static_cast<std::uint32_t>(i)};
   }
-  OrdenaPorClave(claves, bitsCurva + 5);
-  orden.reserve(vertices.size());
-  for (const auto& c : claves) orden.push_back(vertices[c.second]);
+  OrdenaPorClave(claves, n, bitsCurva + 5);
+  orden.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) orden.push_back(vertices[claves[i].i]);
   return orden;
 }
 
@@ -157,12 +166,12 @@ void CDelaunay::Libera() {
   sello_ = 0;
 }
 
-int CDelaunay::Giro(int a, int b, int c) const {
+inline int CDelaunay::Giro(int a, int b, int c) const {
   const int* p = xy_.data();
   return Nodera::Giro(p[2 * a], p[2 * a + 1], p[2 * b], p[2 * b + 1], p[2 * c], p[2 * c + 1]);
 }
 
-bool CDelaunay::Conflicto(int t, int k) const {
+inline bool CDelaunay::Conflicto(int t, int k) const {
   const Triangulo& T = t_[static_cast<std::size_t>(t)];
   const int* p = xy_.data();
   const long long x = p[2 * k], y = p[2 * k + 1];
@@ -233,8 +242,8 @@ bool CDelaunay::Triangula(const std::vector<int>& orden) {
   ultimo_ = -1;
   // About two triangles a point, those on the point at infinity included:
   // room made once, so that the array is not moved and touched again as
-  // it fills.
-  t_.reserve(2 * orden.size() + 16);
+  // it fills, on huge pages, since the walks read it all over.
+  geored::reserva_en_paginas_grandes(t_, 2 * orden.size() + 16);
   marca_.reserve(t_.capacity());
   std::fill(deVertice_.begin(), deVertice_.end(), -1);
   if (orden.size() < 3) return false;
@@ -282,7 +291,7 @@ bool CDelaunay::InsertaDesde(int k, int desde, std::vector<int>& tocados) {
   if (ultimo_ < 0) return false;
   const int t0 = Localiza(k, desde);
   if (t0 < 0) return false;
-  if (marca_.size() < t_.size()) marca_.resize(t_.size() + t_.size() / 2 + 16, 0);
+  if (marca_.size() < t_.size()) marca_.resize(t_.capacity(), 0);
   sello_ += 2;
   if (sello_ == 0) {
     std::fill(marca_.begin(), marca_.end(), 0);
