@@ -158,12 +158,10 @@ void CDelaunay::Libera() {
   std::vector<Triangulo>().swap(t_);
   std::vector<int>().swap(libres_);
   std::vector<int>().swap(deVertice_);
-  std::vector<std::uint32_t>().swap(marca_);
   std::vector<int>().swap(cavidad_);
   std::vector<Lado>().swap(lados_);
   std::vector<Pendiente>().swap(pila_);
   ultimo_ = -1;
-  sello_ = 0;
 }
 
 inline int CDelaunay::Giro(int a, int b, int c) const {
@@ -244,7 +242,6 @@ bool CDelaunay::Triangula(const std::vector<int>& orden) {
   // room made once, so that the array is not moved and touched again as
   // it fills, on huge pages, since the walks read it all over.
   geored::reserva_en_paginas_grandes(t_, 2 * orden.size() + 16);
-  marca_.reserve(t_.capacity());
   std::fill(deVertice_.begin(), deVertice_.end(), -1);
   if (orden.size() < 3) return false;
   const int* p = xy_.data();
@@ -291,22 +288,15 @@ bool CDelaunay::InsertaDesde(int k, int desde, std::vector<int>& tocados) {
   if (ultimo_ < 0) return false;
   const int t0 = Localiza(k, desde);
   if (t0 < 0) return false;
-  if (marca_.size() < t_.size()) marca_.resize(t_.capacity(), 0);
-  sello_ += 2;
-  if (sello_ == 0) {
-    std::fill(marca_.begin(), marca_.end(), 0);
-    sello_ = 2;
-  }
-  const std::uint32_t dentro = sello_, fuera = sello_ + 1;
   // The cavity's triangles, depth first, each side taken in counter-clockwise
   // order: the cavity is a disc with every vertex on its border, so its
-  // triangles form a tree across their sides and its border comes out in
-  // order, each side once.
+  // triangles form a tree across their sides, each is reached once, from
+  // the side it shares with its parent, and the border comes out in order,
+  // each side once. A triangle outside met across two sides is tested twice.
   cavidad_.clear();
   lados_.clear();
   pila_.clear();
   cavidad_.push_back(t0);
-  marca_[static_cast<std::size_t>(t0)] = dentro;
   for (int i = 2; i >= 0; --i) pila_.push_back({t0, i});
   while (!pila_.empty()) {
     const Pendiente e = pila_.back();
@@ -315,15 +305,12 @@ bool CDelaunay::InsertaDesde(int k, int desde, std::vector<int>& tocados) {
     const int u = T.n[e.i];
     Triangulo& U = t_[static_cast<std::size_t>(u)];
     const int j = U.n[0] == e.t ? 0 : U.n[1] == e.t ? 1 : 2;
-    std::uint32_t& m = marca_[static_cast<std::size_t>(u)];
-    if (m != fuera && Conflicto(u, k)) {
-      m = dentro;
+    if (Conflicto(u, k)) {
       cavidad_.push_back(u);
       pila_.push_back({u, Mas2(j)});
       pila_.push_back({u, Mas1(j)});
       continue;
     }
-    m = fuera;
     lados_.push_back({T.v[Mas1(e.i)], T.v[Mas2(e.i)], u, j});
   }
   // One new triangle on each side of the cavity, in the cavity's slots

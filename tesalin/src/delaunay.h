@@ -78,8 +78,6 @@ class TESALIN_API CDelaunay {
   std::vector<int> deVertice_;  // a triangle of each vertex entered, -1
   int ultimo_ = -1;
   // Scratch of the cavity.
-  std::vector<std::uint32_t> marca_;
-  std::uint32_t sello_ = 0;
   std::vector<int> cavidad_;
   std::vector<Lado> lados_;
   std::vector<Pendiente> pila_;
