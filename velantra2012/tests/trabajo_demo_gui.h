@@ -12,7 +12,6 @@
 
 #include <dlfcn.h>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -138,16 +137,6 @@ class TrabajoDemoGui : public EntornoGui {
   static bool Dentro(const vexo::Point& p, const vexo::Extents& e) {
     return p.x > e.min_x && p.x < e.max_x && p.y > e.min_y && p.y < e.max_y;
   }
-  // Rewrites a drawing file record by record.
-  static void Reescribir(const std::string& ruta, const std::function<void(vexo::Record&)>& cambio) {
-    std::vector<unsigned char> bytes;
-    for (auto& r : Registros(ruta)) {
-      cambio(r);
-      r.header.link_count = static_cast<uint8_t>(r.links.size());
-      vexo::encode_record(r, bytes);
-    }
-    testsupport::write_file(ruta, std::string(bytes.begin(), bytes.end()));
-  }
   // Appends records to a drawing file.
   static void Anadir(const std::string& ruta, const std::vector<vexo::Record>& registros) {
     std::string todo = testsupport::read_file(ruta);
@@ -162,19 +151,6 @@ class TrabajoDemoGui : public EntornoGui {
     r.header.point_count = static_cast<uint16_t>(puntos.size());
     r.header.extents = vexo::point_extents(puntos);
     r.points = std::move(puntos);
-    return r;
-  }
-  // A text of that size (drawing units), justification 1, angle 0.
-  static vexo::Record Texto(const std::string& codigo, const vexo::Point& p, const std::string& texto, int32_t tamano) {
-    vexo::Record r;
-    r.header.kind = vexo::kKindText;
-    vexo::set_code(r.header, codigo);
-    r.points = {p};
-    vexo::put_text(r.points, texto);
-    r.header.point_count = static_cast<uint16_t>(r.points.size());
-    r.header.words[vexo::kWordSize] = tamano;
-    r.header.words[vexo::kWordJustification] = 1;
-    r.header.extents = vexo::text_extents(p, tamano, 0, texto.size(), false);
     return r;
   }
   // Live records by kind and code ("T020102").
