@@ -29,23 +29,31 @@ class ControlesDemo : public TrabajoDemoGui {
 // The job's active sheets, in the order of the map database.
 const std::vector<std::string> kActivas = {"E1-43000-58000-11", "E1-43040-58000-12", "E1-43000-58030-21", "E1-43040-58030-22"};
 
-// The geometric report's lines for the map m: every check clean but the
-// errors counted for the spot-height texts, the axes and the contours
-// crossing, and no entity changed by the joining and the splitting.
-std::vector<std::string> LineasGeometrico(const std::string& m, int textos_de_cota, int ejes, int cruces) {
-  const std::string ptt = std::to_string(textos_de_cota), eje = std::to_string(ejes), cruce = std::to_string(cruces);
-  return {"--->Juntando entidades  entidades cambiadas=0 nuevas=0   ret=0\r\n",
+// What the geometric control counts on a map: the entities its editing
+// stages change and add, and the errors of its checks; none on a clean map.
+struct Cuentas {
+  int juntadas = 0, cruces = 0, fuera_de_intervalo = 0, textos_de_cota = 0, subidas = 0, cortes = 0, ejes = 0,
+      extremos = 0;
+};
+
+// The geometric report's lines for the map m with those counts; every other
+// check is clean.
+std::vector<std::string> LineasGeometrico(const std::string& m, const Cuentas& c) {
+  auto n = [](int v) { return std::to_string(v); };
+  return {"--->Juntando entidades  entidades cambiadas=" + n(c.juntadas) + " nuevas=0   ret=0\r\n",
           "--->Fichero duplicadas = " + m + ".dup.Bin  errores=0   ret=0\r\n",
-          "--->ZFija1 = " + m + ".ZFija1.task.xml  errores = 0  entidades cambiadas=0 nuevas=0; ret = 0\r\n",
-          "--->Punto y texto de cota = " + m + ".PtT1.task.xml  errores = " + ptt + "; ret = 0\r\n",
+          "--->ZFija1 = " + m + ".ZFija1.task.xml  errores = " + n(c.fuera_de_intervalo) + "  entidades cambiadas=" +
+              n(c.fuera_de_intervalo) + " nuevas=0; ret = 0\r\n",
+          "--->Punto y texto de cota = " + m + ".PtT1.task.xml  errores = " + n(c.textos_de_cota) + "; ret = 0\r\n",
           "--->PtxCurvas = " + m + ".PtxCurvas1.task.xml  errores = 0; ret = 0\r\n",
           "--->3DTxCurvas1 = " + m + ".3DTxCurvas1.task.xml  errores = 0; ret = 0\r\n",
-          "--->BajaZ = " + m + ".BajaZ.task.xml  errores = 0  entidades cambiadas=0 nuevas=0; ret = 0\r\n",
+          "--->BajaZ = " + m + ".BajaZ.task.xml  errores = " + n(c.subidas) + "  entidades cambiadas=" + n(c.subidas) +
+              " nuevas=0; ret = 0\r\n",
           "--->PatronTalud = " + m + ".PatronTalud.task.xml  errores = 0; ret = 0\r\n",
-          "--->Fichero intersecciones curvas de nivel 1000 = " + m + ".int1.Bin  errores=" + cruce + "   ret=0\r\n",
-          "--->Tramificando los ejes  entidades cambiadas=0 nuevas=0   ret=0\r\n",
-          "--->EJES = " + m + ".Ejes.task.xml  errores = " + eje + "; ret = 0\r\n",
-          "--->Fichero extremos libres1 = " + m + ".ext1.task.xml  errores=0   ret=0\r\n",
+          "--->Fichero intersecciones curvas de nivel 1000 = " + m + ".int1.Bin  errores=" + n(c.cruces) + "   ret=0\r\n",
+          "--->Tramificando los ejes  entidades cambiadas=" + n(c.cortes) + " nuevas=" + n(c.cortes) + "   ret=0\r\n",
+          "--->EJES = " + m + ".Ejes.task.xml  errores = " + n(c.ejes) + "; ret = 0\r\n",
+          "--->Fichero extremos libres1 = " + m + ".ext1.task.xml  errores=" + n(c.extremos) + "   ret=0\r\n",
           "--->Fichero cruce curvas de nivel y 3DT = " + m + ".errZalti1.task.xml  errores=0   ret=0\r\n"};
 }
 
@@ -165,7 +173,7 @@ TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
   std::string informe = read_file(carpeta + "/hojas/ControlGeometrico.txt");
   for (const std::string& hoja : kActivas) {
     const std::string bloque = BloqueGeometrico(informe, Hoja(hoja));
-    for (const std::string& linea : LineasGeometrico(Hoja(hoja), 0, 0, 0)) {
+    for (const std::string& linea : LineasGeometrico(Hoja(hoja), {})) {
       EXPECT_TRUE(limpio(bloque, linea)) << linea << informe;
     }
   }
@@ -207,41 +215,30 @@ TEST_F(ControlesDemo, TheGeometricControlLeavesEverySheetAsItWas) {
 }
 
 // Each stage that edits the sheet says in the report how many of its
-// entities it changed and how many it added, on lines planted for it: a
-// boundary in two pieces is joined into one; a contour line 10 cm off its
-// interval takes a whole height (in place); a bank rising downstream is
-// reversed (in place); two axes crossing are split into four; with "borrar
-// flecos" a 10 cm dangling piece is deleted; with "arreglar errores" a 3DT
-// line (a code added for it) 10 cm off the contour it crosses takes the
-// contour's height there (rewritten as a new record).
+// entities it changed and how many it added, on the lines planted for it on
+// the sheet with planted errors, activated: a bank in two pieces is joined
+// into one; a contour line 10 cm off its interval takes a whole height (in
+// place); a bank rising downstream is reversed (in place); two axes crossing
+// are split into four; with "borrar flecos" a 10 cm dangling piece is
+// deleted; with "arreglar errores" a 3DT line 10 cm off the contour it
+// crosses takes the contour's height there (rewritten as a new record).
 TEST_F(ControlesDemo, EditingStagesOfTheGeometricControlSayWhatTheyChanged) {
-  Ejecutar(carpeta + "/Modelo.mdb",
-           "INSERT INTO Catalogo (MSLINK, CC, Descripcion, [Tipo grafico]) VALUES (50301, 49152, 'Línea 3DT', '4')");
-  const std::string m = Hoja(kActivas[0]);
-  const vexo::Point so = Registros(m).front().points.front();  // the zone's south-west corner
-  auto en = [&](double x, double y, double z = 60) {
-    return vexo::Point{so.x + static_cast<int32_t>(std::lround(x * kMetro)),
-                       so.y + static_cast<int32_t>(std::lround(y * kMetro)),
-                       static_cast<int32_t>(std::lround(z * kMetro))};
-  };
-  // A contour vertex west of the streets, away from every other line: the
-  // planted 3DT line crosses the contour there, 50 cm each side.
+  const std::string m = Hoja("E1-43000-58060-31");
+  ActivarHoja("E1-43000-58060-31");
+  // The 3DT line crosses a contour at a vertex of the contour: its middle.
+  const auto linea = Vivos(m, "050301");
+  ASSERT_EQ(linea.size(), 1u);
+  const vexo::Point& a = linea[0].points.front();
+  const vexo::Point& b = linea[0].points.back();
   std::optional<vexo::Point> vertice;
   for (const auto& curva : Vivos(m, "050102")) {
-    for (std::size_t i = 1; i + 1 < curva.points.size() && !vertice; ++i) {
-      const vexo::Point& p = curva.points[i];
-      if (p.x > en(10, 0).x && p.x < en(55, 0).x && p.y > en(0, 100).y && p.y < en(0, 140).y) vertice = p;
+    for (const vexo::Point& p : curva.points) {
+      if (2 * int64_t{p.x} == int64_t{a.x} + b.x && 2 * int64_t{p.y} == int64_t{a.y} + b.y) vertice = p;
     }
   }
   ASSERT_TRUE(vertice.has_value());
-  const int32_t z = vertice->z + kMetro / 10;
-  Anadir(m, {Linea("030101", {en(10, 10), en(20, 10)}), Linea("030101", {en(20, 10), en(30, 12)}),
-             Linea("050102", {en(10, 60, 71.1), en(20, 60, 71.1)}),
-             Linea("040102", {en(10, 200, 60), en(12, 200, 60.05)}),
-             Linea("040101", {en(10, 280), en(50, 280)}), Linea("040101", {en(30, 270), en(30, 290)}),
-             Linea("030101", {en(25, 11), en(25, 11.1)}),
-             Linea("050301", {{vertice->x - kMetro / 2, vertice->y - kMetro / 2, z},
-                              {vertice->x + kMetro / 2, vertice->y + kMetro / 2, z}})});
+  EXPECT_EQ(a.z, vertice->z + kMetro / 10);
+  const std::size_t ejes = Vivos(m, "040101").size();
   auto* forma = Abrir("mnuBuscarDup", "frmControlGeometrico");
   ASSERT_NE(forma, nullptr);
   for (const char* opcion : {"optExt_1", "optExt_3"}) {
@@ -265,7 +262,7 @@ TEST_F(ControlesDemo, EditingStagesOfTheGeometricControlSayWhatTheyChanged) {
         "  errores=0  entidades cambiadas=1 nuevas=0   ret=0\r\n------->Tolerancias utilizadas  Max=100 Min=20\r\n"}) {
     EXPECT_NE(informe.find(linea), std::string::npos) << linea << informe;
   }
-  EXPECT_EQ(Vivos(m, "040101").size(), 4u);
+  EXPECT_EQ(Vivos(m, "040101").size(), ejes + 2);
   const auto tres_d = Vivos(m, "050301");
   ASSERT_EQ(tres_d.size(), 1u);
   EXPECT_EQ(tres_d[0].points.size(), 3u);  // its crossing, at the contour's height
@@ -307,8 +304,9 @@ TEST_F(ControlesDemo, TheCodingControlIsCleanAndFindsAPlantedText) {
 // plant-count text with the wrong justification outside any building, a
 // building whose centroid and plant-count text link to no row, two parcel
 // references without links, three spot heights whose texts wait for their
-// heights, two contours crossing at other heights and, against the sheet
-// south of it, a contour ending 10 mm beside its neighbour's end.
+// heights, two contours crossing at other heights, the lines the geometric
+// control's editing stages mend and, against the sheet south of it, a
+// contour ending 10 mm beside its neighbour's end.
 TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
   const std::string hojas = carpeta + "/hojas/";
   const std::string m = Hoja("E1-43000-58060-31");
@@ -325,11 +323,21 @@ TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
   // The geometric control: the text without its point, the three spot
   // heights whose texts wait for their heights (each text's height against
   // what it reads and against its point's, then each point without a text of
-  // its height), the planted axis has two free ends and the two planted
-  // contours cross; every other check is clean.
+  // its height), the two planted contours cross, the axis outside the zone
+  // and the crossing axes have free ends, and the dangling bank piece's end
+  // is free; its editing stages mend the lines planted for them (see
+  // EditingStagesOfTheGeometricControlSayWhatTheyChanged); every other check
+  // is clean.
   Ejecutar("mnuBuscarDup", "frmControlGeometrico", "Command1_0");
   const std::string geometrico = read_file(hojas + "ControlGeometrico.txt");
-  for (const std::string& linea : LineasGeometrico(m, 10, 1, 1)) {
+  for (const std::string& linea : LineasGeometrico(m, {.juntadas = 2,
+                                                         .cruces = 1,
+                                                         .fuera_de_intervalo = 1,
+                                                         .textos_de_cota = 10,
+                                                         .subidas = 1,
+                                                         .cortes = 2,
+                                                         .ejes = 2,
+                                                         .extremos = 1})) {
     EXPECT_NE(BloqueGeometrico(geometrico, m).find(linea), std::string::npos) << linea << geometrico;
   }
   const std::string texto_z = "Error no coincide la Z del texto y el texto rotulado tolZ=0.6";

@@ -137,22 +137,6 @@ class TrabajoDemoGui : public EntornoGui {
   static bool Dentro(const vexo::Point& p, const vexo::Extents& e) {
     return p.x > e.min_x && p.x < e.max_x && p.y > e.min_y && p.y < e.max_y;
   }
-  // Appends records to a drawing file.
-  static void Anadir(const std::string& ruta, const std::vector<vexo::Record>& registros) {
-    std::string todo = testsupport::read_file(ruta);
-    std::vector<unsigned char> bytes;
-    for (const auto& r : registros) vexo::encode_record(r, bytes);
-    todo.append(bytes.begin(), bytes.end());
-    testsupport::write_file(ruta, todo);
-  }
-  static vexo::Record Linea(const std::string& codigo, std::vector<vexo::Point> puntos) {
-    vexo::Record r;
-    vexo::set_code(r.header, codigo);
-    r.header.point_count = static_cast<uint16_t>(puntos.size());
-    r.header.extents = vexo::point_extents(puntos);
-    r.points = std::move(puntos);
-    return r;
-  }
   // Live records by kind and code ("T020102").
   static std::map<std::string, int> Cuenta(const std::string& ruta) {
     std::map<std::string, int> cuenta;

@@ -58,6 +58,9 @@ const Entrada kCatalogo[] = {
     {50202, 40960, "Texto de punto acotado", "CALC", "17", "54", "4", "0", "0", "1", 1.8, "1", 0, 4},
     // A surveyed height written as a text at its point, at that height: the
     // height "Poner cota a textos calculados" gives the computed ones.
+    // A terrain line the geometric control gives the contours' heights where
+    // it crosses them when asked to mend errors.
+    {50301, 49152, "Línea 3DT", "", "4", "53", "4", "0", "0", "", 0, "", 0, 2},
     {50203, 32768, "Cota", "3D", "17", "54", "4", "0", "0", "1", 1.8, "1", 0, 4},
     {60101, 32768, "Nombre de calle", "", "17", "61", "0", "0", "0", "1", 2.5, "1", 0, 4},
     {60102, 32768, "Topónimo", "", "17", "62", "0", "0", "1", "1", 4.0, "1", 0, 4},

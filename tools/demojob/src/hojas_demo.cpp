@@ -57,6 +57,7 @@ enum Codigo : int {
   kPuntoAcotado = 50201,
   kTextoCota = 50202,
   kCota = 50203,
+  kLinea3DT = 50301,
   kNombreCalle = 60101,
   kToponimo = 60102,
   kLineaCorte = 70101,
@@ -304,6 +305,12 @@ class Dibujo {
     std::vector<vexo::Point> pts;
     for (const P& p : puntos) pts.push_back(Punto(p, z_fija ? *z_fija : Terreno(p.x, p.y)));
     Anadir(vexo::kKindLine, codigo, pts, enlaces, {kFecha, kHora, 0}, vexo::point_extents(pts));
+  }
+  // A line with a height of its own at each point, in metres.
+  void Linea(int codigo, const std::vector<P>& puntos, const std::vector<double>& alturas) {
+    std::vector<vexo::Point> pts;
+    for (std::size_t i = 0; i < puntos.size(); ++i) pts.push_back(Punto(puntos[i], alturas[i]));
+    Anadir(vexo::kKindLine, codigo, pts, {}, {kFecha, kHora, 0}, vexo::point_extents(pts));
   }
   void Punto(int codigo, P p) { Linea(codigo, {p}); }
   // A centroid is a text record at its interior point, as the centroid tools
@@ -721,6 +728,43 @@ void PlantarErrores(const Hoja& hoja, Dibujo& d, Atributos& atributos, int numer
   }
 }
 
+// Lines the geometric control's editing stages mend, on the sheet with
+// planted errors away from everything else there: a level bank in two
+// pieces and a 10 cm dangling piece off it, a contour 10 cm off its
+// interval, a bank rising 5 cm downstream, two river axes crossing without a
+// node, and a 3DT line 10 cm above the contour whose vertex it crosses.
+void PlantarEdicion(const Hoja& hoja, Dibujo& d) {
+  auto en = [&hoja](double x, double y) { return P{hoja.x0 + x, hoja.y0 + y}; };
+  const P margen = en(130, 175);
+  const double llana = Terreno(margen.x, margen.y);
+  d.Linea(kMargenRio, {en(120, 175), margen}, {}, &llana);
+  d.Linea(kMargenRio, {margen, en(140, 177)}, {}, &llana);
+  d.Linea(kMargenRio, {en(135, 176), en(135, 176.1)}, {}, &llana);
+  // Between the 86 m and 87 m contours.
+  const double fuera = 86.1;
+  d.Linea(kCurvaNormal, {en(115, 128), en(125, 128)}, {}, &fuera);
+  const P orilla = en(120, 200);
+  const double z = Terreno(orilla.x, orilla.y);
+  d.Linea(kMargenRio, {orilla, en(122, 200)}, std::vector<double>{z, z + 0.05});
+  const P cruce = en(180, 280);
+  const double llano = Terreno(cruce.x, cruce.y);
+  d.Linea(kEjeRio, {en(160, 280), en(200, 280)}, {}, &llano);
+  d.Linea(kEjeRio, {en(180, 270), en(180, 290)}, {}, &llano);
+  double primera = 0;
+  const auto curvas = Curvas(primera);
+  const Rectangulo zona = EnHoja({120, 220, 220, 260}, hoja);
+  for (std::size_t i = 0; i < curvas.size(); ++i) {
+    const double h = primera + static_cast<double>(i);
+    if (std::lround(h) % 5 == 0) continue;
+    for (const P& v : curvas[i]) {
+      if (!zona.Contiene(v)) continue;
+      const double encima = h + 0.1;
+      d.Linea(kLinea3DT, {{v.x - 0.5, v.y - 0.5}, {v.x + 0.5, v.y + 0.5}}, {}, &encima);
+      return;
+    }
+  }
+}
+
 bool GuardarAtributos(const std::string& ruta, const Atributos& atributos, std::string& error) {
   jet::Connection bd;
   if (!bd.open_file(ruta)) {
@@ -772,7 +816,10 @@ bool CrearHojas(const std::string& carpeta, const std::string& atributos_bd, std
   for (const Hoja& hoja : Hojas()) {
     Dibujo dibujo;
     DibujarHoja(hoja, dibujo, atributos, siguiente_parcela);
-    if (!hoja.activa) PlantarErrores(hoja, dibujo, atributos, siguiente_parcela);
+    if (!hoja.activa) {
+      PlantarErrores(hoja, dibujo, atributos, siguiente_parcela);
+      PlantarEdicion(hoja, dibujo);
+    }
     const std::string ruta = carpeta + "/hojas/" + hoja.nombre + ".bin";
     const std::vector<unsigned char>& bytes = dibujo.Bytes();
     if (!EscribirFichero(ruta, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, error)) return false;

@@ -74,7 +74,7 @@ TEST_F(Demo, Databases) {
                           "FROM Config999"),
             "C:\\Trabajos\\Demo|" + Carpeta() + "|6|100|4000000\n");
   const std::string modelo = Carpeta() + "/Modelo.mdb";
-  EXPECT_EQ(Sqlite(modelo, "SELECT count(*) FROM Catalogo; SELECT count(*) FROM TiposGraficos"), "27\n7\n");
+  EXPECT_EQ(Sqlite(modelo, "SELECT count(*) FROM Catalogo; SELECT count(*) FROM TiposGraficos"), "28\n7\n");
   // The mapped zone first.
   EXPECT_EQ(Sqlite(modelo, "SELECT [ID Recinto], Borde, Centroide, Orden FROM Recinto ORDER BY Orden"),
             "4|90101|90102|0\n1|20101|20102|1\n2|30101|30102|2\n3|10102|10104|3\n");
