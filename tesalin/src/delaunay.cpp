@@ -169,20 +169,24 @@ inline int CDelaunay::Giro(int a, int b, int c) const {
   return Nodera::Giro(p[2 * a], p[2 * a + 1], p[2 * b], p[2 * b + 1], p[2 * c], p[2 * c + 1]);
 }
 
-inline bool CDelaunay::Conflicto(int t, int k) const {
-  const Triangulo& T = t_[static_cast<std::size_t>(t)];
-  const int* p = xy_.data();
-  const long long x = p[2 * k], y = p[2 * k + 1];
-  if (T.v[2] != kInfinito)
-    return EnCirculo(p[2 * T.v[0]], p[2 * T.v[0] + 1], p[2 * T.v[1]], p[2 * T.v[1] + 1], p[2 * T.v[2]],
-                     p[2 * T.v[2] + 1], x, y) > 0;
+bool CDelaunay::ConflictoEnBorde(const Triangulo& T, int k) const {
   // The circle of a hull side and the point at infinity: the open half-plane
   // beyond the side, and the side's open segment.
+  const int* p = xy_.data();
+  const long long x = p[2 * k], y = p[2 * k + 1];
   const int a = T.v[0], b = T.v[1];
   const int g = Giro(a, b, k);
   if (g != 0) return g > 0;
   using I = __int128;
   return static_cast<I>(x - p[2 * a]) * (x - p[2 * b]) + static_cast<I>(y - p[2 * a + 1]) * (y - p[2 * b + 1]) < 0;
+}
+
+inline bool CDelaunay::Conflicto(int t, int k) const {
+  const Triangulo& T = t_[static_cast<std::size_t>(t)];
+  if (T.v[2] == kInfinito) return ConflictoEnBorde(T, k);
+  const int* p = xy_.data();
+  return EnCirculo(p[2 * T.v[0]], p[2 * T.v[0] + 1], p[2 * T.v[1]], p[2 * T.v[1] + 1], p[2 * T.v[2]],
+                   p[2 * T.v[2] + 1], p[2 * k], p[2 * k + 1]) > 0;
 }
 
 int CDelaunay::Nuevo() {

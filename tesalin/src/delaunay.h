@@ -68,6 +68,7 @@ class TESALIN_API CDelaunay {
   int Localiza(int k, int desde);
   bool InsertaDesde(int k, int desde, std::vector<int>& tocados);
   bool Conflicto(int t, int k) const;
+  bool ConflictoEnBorde(const Triangulo& T, int k) const;
   int Giro(int a, int b, int c) const;
   int Nuevo();
   void Une(int t, int i, int u);
