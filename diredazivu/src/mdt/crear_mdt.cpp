@@ -104,7 +104,9 @@ void anade_linea(const CEntidad& e, CodigoListado& listado, Nodera::CLineasCarga
   const std::size_t desde = lineas.puntos.size();
   Nodera::CPunto<int> punto(0, 0, 0, 0);
   for (const vexo::Point& p : e.puntos) {
-    punto.Actualiza(p.x, p.y, p.z);
+    punto.x = p.x;
+    punto.y = p.y;
+    punto.z = p.z;
     lineas.puntos.push_back(punto);
   }
   lineas.Linea(listado.Texto(), desde);
