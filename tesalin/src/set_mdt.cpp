@@ -140,7 +140,7 @@ const CCoor3D<int>* CSetPuntosMdt::at(unsigned int i) const {
 
 void CSetPuntosMdt::ZonaNueva() {
   zonas_.emplace_back();
-  geored::reserva_en_paginas_grandes(zonas_.back().puntos, kZona);
+  zonas_.back().puntos.reserve(kZona);
 }
 
 void CSetPuntosMdt::push_back(const CCoor3D<int>& p, bool alFinal) {
@@ -335,7 +335,7 @@ const CTriangulo* CSetTriangulos::at(unsigned int i) const {
 
 void CSetTriangulos::ZonaNueva() {
   zonas_.emplace_back();
-  geored::reserva_en_paginas_grandes(zonas_.back().triangulos, kZona);
+  zonas_.back().triangulos.reserve(kZona);
 }
 
 bool CSetTriangulos::Divide(unsigned int k) {
@@ -479,7 +479,13 @@ void CSetTriangulos::reserve(unsigned int n, int xMin, int xMax) {
   const bool vacio = size() == 0;
   const unsigned int zonas = n / kZonaReserva + 1;
   if (vacio) zonas_.clear();
-  for (unsigned int k = 0; k < zonas; ++k) ZonaNueva();
+  // Room for a whole model, filled from one end: on huge pages it takes a
+  // fraction of the page faults.
+  for (unsigned int k = 0; k < zonas; ++k) {
+    ZonaNueva();
+    const std::vector<CTriangulo>& v = zonas_.back().triangulos;
+    geored::pide_paginas_grandes(v.data(), v.capacity() * sizeof(CTriangulo));
+  }
   if (vacio) {
     const double ancho = (static_cast<double>(xMax) - xMin) / zonas;
     for (unsigned int k = 0; k < zonas; ++k) zonas_[k].minimo = static_cast<int>(xMin + ancho * k);
