@@ -343,9 +343,12 @@ struct CorteLineas {
   // segments go to the base case, and a piece of three points or more is
   // halved; both halves of each piece meet both of the other's in order,
   // each on the halves as the earlier calls left them.
+  // Two pieces the search goes into: both have a segment and their boxes meet.
+  static bool Tocan(const Trozo& a, const Trozo& b) { return a.n >= 2 && b.n >= 2 && !a.caja.Separada(b.caja); }
+
   template <class Base>
   static int Busca(Trozo& a, Trozo& b, const Base& base, Escritura ea, Escritura eb) {
-    if (a.n < 2 || b.n < 2 || a.caja.Separada(b.caja)) return 0;
+    if (!Tocan(a, b)) return 0;
     const std::size_t na = a.n, nb = b.n;
     if (na == 2 && nb == 2) return base(a, b);
     Trozo ha1, ha2, hb1, hb2;
@@ -353,10 +356,12 @@ struct CorteLineas {
     Trozo* b1 = &b;
     if (na > 2) Parte(a, ha1, ha2), a1 = &ha1;
     if (nb > 2) Parte(b, hb1, hb2), b1 = &hb1;
-    const int r1 = Busca(*a1, *b1, base, ea, eb);
-    const int r2 = nb > 2 ? Busca(*a1, hb2, base, ea, eb) : 0;
-    const int r3 = na > 2 ? Busca(ha2, *b1, base, ea, eb) : 0;
-    const int r4 = na > 2 && nb > 2 ? Busca(ha2, hb2, base, ea, eb) : 0;
+    // Pairs whose boxes are apart are passed over here, without a call (each
+    // pair as the earlier calls left its pieces).
+    const int r1 = Tocan(*a1, *b1) ? Busca(*a1, *b1, base, ea, eb) : 0;
+    const int r2 = nb > 2 && Tocan(*a1, hb2) ? Busca(*a1, hb2, base, ea, eb) : 0;
+    const int r3 = na > 2 && Tocan(ha2, *b1) ? Busca(ha2, *b1, base, ea, eb) : 0;
+    const int r4 = na > 2 && nb > 2 && Tocan(ha2, hb2) ? Busca(ha2, hb2, base, ea, eb) : 0;
     const int r = Combina(r1, r2, r3, r4);
     if (r == 0) return 0;
     if (na > 2) Escribe(a, ha1, ha2, ea);
