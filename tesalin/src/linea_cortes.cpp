@@ -23,9 +23,14 @@ void Etiqueta(CPunto<T>& v, short etiqueta) {
   if (!SinEtiqueta(etiqueta) && v.GetTipo() == 0) v.SetTipo(etiqueta);
 }
 
+// The same plan place (whole coordinates compared here, without a call:
+// the search compares ends millions of times).
 template <class T>
 bool Iguales(const CCoor2D<T>& a, const CCoor2D<T>& b) {
-  return CLinea<T>::IgualesXY(a, b);
+  if constexpr (std::is_same_v<T, int>)
+    return a.x == b.x && a.y == b.y;
+  else
+    return CLinea<T>::IgualesXY(a, b);
 }
 
 // c lies on the line through a and b (exactly on whole coordinates).
