@@ -115,6 +115,7 @@ TEST(SetTriangulos, SortRebuildsTheBands) {
 // triangles are appended or re-filed by a sort.
 TEST(SetTriangulos, ZoneOfOneLeastXStaysOverItsSize) {
   // In a child: a set that opens a zone per triangle would take gigabytes.
+  // Its time limit only guards against a hang.
   const int r = testsupport::run_in_child([] {
     Vertices v(210000);
     CSetTriangulos set;
@@ -128,7 +129,7 @@ TEST(SetTriangulos, ZoneOfOneLeastXStaysOverItsSize) {
     const std::vector<int> m = MinimosX(set);
     if (m.size() != 210000u || !std::is_sorted(m.begin(), m.end())) return 4;
     return std::count(m.begin(), m.end(), 5) == 100000 ? 0 : 5;
-  });
+  }, false, 120);  // 2-3 s alone under the sanitizers, far more on a loaded machine
   EXPECT_EQ(r, 0);
 }
 
