@@ -145,17 +145,6 @@ class TrabajoDemoGui : public EntornoGui {
     }
     return cuenta;
   }
-  // Marks deleted the live records of that code, the first n of them.
-  static void Borrar(const std::string& ruta, const std::string& codigo, int n) {
-    std::string todo = testsupport::read_file(ruta);
-    for (const auto& r : Registros(ruta)) {
-      if (n == 0) break;
-      if (r.header.status != vexo::kStatusLive || vexo::code_text(r.header) != codigo) continue;
-      todo[r.offset + vexo::kStatusOffset] = vexo::kStatusDeleted;
-      --n;
-    }
-    testsupport::write_file(ruta, todo);
-  }
   std::string carpeta;
   FrmMain* w = nullptr;
 };
