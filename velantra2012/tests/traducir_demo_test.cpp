@@ -49,8 +49,11 @@ class TraducirDemo : public TrabajoDemoGui {
 };
 
 TEST_F(TraducirDemo, DGNv7WritesEachMapsFilesAndStartsTheCadProgram) {
-  const std::string cad = carpeta + "/cad.sh";
-  const std::string registro = carpeta + "/cad.log";
+  // A stand-in for the CAD program that logs its arguments, kept outside
+  // the job's folder.
+  const testsupport::TempDir fuera;
+  const std::string cad = fuera.file("cad.sh");
+  const std::string registro = fuera.file("cad.log");
   write_file(cad, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + registro + "'\n");
   ::chmod(cad.c_str(), 0755);
   Module1::RutaUstation = Q(cad);
