@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -230,6 +231,29 @@ int32_t construye(const char* ruta_dibujo, const char* ruta_lista, Nodera::CTria
   return r == Nodera::kMdtRupturaSinLados ? kModeloSinAlgunasRupturas : estado_de_construccion(r);
 }
 
+// A build makes and drops arrays of up to hundreds of megabytes one phase
+// after another. Taken from the heap rather than each mapped afresh, a later
+// phase's arrays reuse an earlier one's room, where fresh mappings have every
+// page faulted in and zeroed again (a third of a build without break lines).
+// The room goes back to the system when the last build in the process ends.
+class MemoriaDeLaObra {
+ public:
+  MemoriaDeLaObra() {
+    if (obras_.fetch_add(1) == 0) mallopt(M_MMAP_MAX, 0);
+  }
+  ~MemoriaDeLaObra() {
+    if (obras_.fetch_sub(1) != 1) return;
+    mallopt(M_MMAP_MAX, kMapasPorDefecto);
+    malloc_trim(0);
+  }
+  MemoriaDeLaObra(const MemoriaDeLaObra&) = delete;
+  MemoriaDeLaObra& operator=(const MemoriaDeLaObra&) = delete;
+
+ private:
+  static constexpr int kMapasPorDefecto = 65536;  // the allocator's own default
+  static inline std::atomic<int> obras_{0};
+};
+
 int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_modelo, const int32_t* unidades) {
   if (unidades == nullptr) return kUnidadesInvalidas;
   if (ruta_modelo == nullptr || *ruta_modelo == '\0') return kModeloNoCreado;
@@ -238,6 +262,8 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
   if (vfs::output_is_input({ruta_modelo, log}, {texto_argumento(ruta_dibujo), texto_argumento(ruta_lista)}))
     return kModeloNoCreado;
   const Nodera::CDataSemilla semilla(decimales(*unidades));
+  // Outlives the model, which is made and freed under it.
+  const MemoriaDeLaObra memoria;
   std::unique_ptr<Nodera::CTriangulacion> mdt;
   Mensajes mensajes;
   const int32_t r = protege(kSinTriangulacion, [&] {
