@@ -141,14 +141,17 @@ std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices, con
   return orden;
 }
 
+void CDelaunay::Reserva(int n) {
+  const std::size_t m = static_cast<std::size_t>(std::max(n, 0)) + 1;
+  if (m <= deVertice_.size()) return;
+  xy_.resize(2 * m, 0);
+  deVertice_.resize(m, -1);
+}
+
 void CDelaunay::Vertice(int k, int x, int y) {
   const std::size_t i = static_cast<std::size_t>(k);
-  if (i >= deVertice_.size()) {
-    // Vertices come numbered one after another: room grows by doubling.
-    const std::size_t n = std::max(i + 1, 2 * deVertice_.size());
-    xy_.resize(2 * n, 0);
-    deVertice_.resize(n, -1);
-  }
+  // Vertices come numbered one after another: room grows by doubling.
+  if (i >= deVertice_.size()) Reserva(static_cast<int>(std::max(i, 2 * deVertice_.size())));
   xy_[2 * i] = x;
   xy_[2 * i + 1] = y;
 }

@@ -18,6 +18,9 @@ class TESALIN_API CDelaunay {
   // The vertex at infinity. Real vertices are numbered from 1.
   static constexpr int kInfinito = 0;
 
+  // Room for the vertices numbered up to n, made at once where their count
+  // is known, so that the arrays are not moved and touched again as they fill.
+  void Reserva(int n);
   // Vertex k (1 or more) stands at x, y; it is entered by Triangula or Inserta.
   void Vertice(int k, int x, int y);
   // Triangulates the vertices in the order given (each once). False when

@@ -175,6 +175,7 @@ bool CTriangulacion::Triangula() {
   numeros.reserve(Nodos.size());
   xs.reserve(Nodos.size());
   ys.reserve(Nodos.size());
+  delaunay_.Reserva(static_cast<int>(Nodos.size()));
   for (CPuntoMdt* n : Nodos) {
     n->Flush();
     delaunay_.Vertice(n->Num(), n->x, n->y);
