@@ -192,25 +192,29 @@ bool CTriangulacion::Triangula() {
 void CTriangulacion::RellenaAnillo(CPuntoMdt& n) {
   std::vector<int>& anillo = anillo_;
   delaunay_.Anillo(n.Num(), anillo);
-  n.Vecinos.clear();
-  n.Vecinos.reserve(anillo.size() + 2);
-  for (std::size_t i = 0; i < anillo.size(); ++i) {
-    if (anillo[i] != CDelaunay::kInfinito) {
-      n.Vecinos.push_back(Nodo(anillo[i]));
-      continue;
-    }
-    // The hull's outside, between the last border neighbour and the first
-    // (the ring begins just after it): the frame points whose directions
-    // lie within it, one at least.
-    const CPuntoMdt* antes = Nodo(anillo[i == 0 ? anillo.size() - 1 : i - 1]);
-    const CPuntoMdt* despues = Nodo(anillo[i + 1 == anillo.size() ? 0 : i + 1]);
+  // A hull node's ring ends with the stretch of the hull's outside, between
+  // its last border neighbour and its first (two at least): the frame points
+  // whose directions lie within it, one at least.
+  CPuntoMdt* marco[4];
+  std::size_t enMarco = 0;
+  const bool enBorde = !anillo.empty() && anillo.back() == CDelaunay::kInfinito;
+  if (enBorde) {
+    const CPuntoMdt* antes = Nodo(anillo[anillo.size() - 2]);
+    const CPuntoMdt* despues = Nodo(anillo.front());
     CPuntoMdt* f = Ficticios.PrimerFicticio(n, *antes);
     for (int k = 0; k < 4; ++k) {
-      n.Vecinos.push_back(f);
+      marco[enMarco++] = f;
       if (Ficticios.EnCuarto(f, n, *despues)) break;
       f = Ficticios.Siguiente(f);
     }
   }
+  // The ring's room is its size: a ring that fits the node's own room takes
+  // no heap room.
+  const std::size_t reales = anillo.size() - (enBorde ? 1 : 0);
+  n.Vecinos.clear();
+  n.Vecinos.reserve(reales + enMarco);
+  for (std::size_t i = 0; i < reales; ++i) n.Vecinos.push_back(Nodo(anillo[i]));
+  n.Vecinos.insert(n.Vecinos.end(), marco, marco + enMarco);
   n.ConLista(true);
 }
 
