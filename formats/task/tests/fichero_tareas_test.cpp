@@ -221,7 +221,9 @@ TEST_F(FicheroTareasTest, UnaRutaDeDibujoQueElXmlNoGuardaNoSeEscribe) {
     const std::string bytes = read_file(ruta());
     EXPECT_EQ(bytes.find("<DrawingFile") != std::string::npos, c.exacta);
     EXPECT_NE(bytes.find("title=\"despues\""), std::string::npos);
-    if (c.exacta) EXPECT_EQ(lee_atributo("DrawingFile", "path"), c.ruta);
+    if (c.exacta) {
+      EXPECT_EQ(lee_atributo("DrawingFile", "path"), c.ruta);
+    }
   }
 }
 

@@ -78,7 +78,9 @@ TEST(FileSet, AKillAfterAnyStepLeavesOneWholeSetOnceRecovered) {
     put(dir, kOld);
     EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir, stop); }), -1);
     const Folder left = folder(dir);
-    if (stop == kSteps) EXPECT_EQ(left, kNew);
+    if (stop == kSteps) {
+      EXPECT_EQ(left, kNew);
+    }
     vfs::recover_sets(dir.path());
     EXPECT_EQ(folder(dir), stop < 1 + 3 + 4 ? kOld : kNew);
     // Recovering again changes nothing, and the next commit goes through.
