@@ -5,6 +5,16 @@
 #include <string_view>
 #include <vector>
 
+// Defined under the address sanitizer, whose allocator and costs are not the
+// plain build's.
+#if defined(__SANITIZE_ADDRESS__)
+#define CON_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CON_ASAN 1
+#endif
+#endif
+
 namespace testsupport {
 
 // A fresh folder under the system temporary folder, removed with everything

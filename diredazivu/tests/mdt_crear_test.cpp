@@ -1,18 +1,24 @@
 // CrearMDT: terrain models built from generated sheets and read back.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <cstdio>
 #include <set>
+#include <string>
 
 #include "mdt/codec.h"
 #include "mdt/lector_mdt.h"
 #include "mdt/mdt.h"
 #include "mdt_prueba.h"
 #include "red_prueba.h"
+#include "test_support.h"
 #include "vexo/fichero_vexo.h"
 
 namespace {
@@ -152,6 +158,50 @@ TEST(CrearMdt, SpotHeightsBecomeTheVerticesOfADelaunayTiling) {
   }
   EXPECT_GT(comprobados, 800);
 }
+
+// The sanitizers bring an allocator of their own, which these figures do not
+// describe.
+#ifndef CON_ASAN
+// Resident bytes of this process.
+long residente() {
+  long paginas = 0, residentes = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return -1;
+  if (std::fscanf(f, "%ld %ld", &paginas, &residentes) != 2) residentes = -1;
+  std::fclose(f);
+  return residentes * sysconf(_SC_PAGESIZE);
+}
+
+// A build takes its arrays from the heap; once it ends, a large block is
+// mapped on its own again and the build's room is back with the system,
+// also after a build that failed.
+TEST(CrearMdt, TheProcessAllocatorIsLeftAsTheBuildFoundIt) {
+  std::string rejilla, recta;
+  // Enough points for the build to use some tens of megabytes.
+  for (int i = 0; i < 40000; ++i) {
+    rejilla += linea("100", {p3(1000 * (i % 200), 1000 * (i / 200) + 7 * (i % 3), i)});
+    recta += linea("100", {p3(1000 * i, 500 * i, i)});
+  }
+  const int32_t unidades = 1000;
+  // A sheet that builds, and one that fails (all its points on one line).
+  for (const auto& [texto, estado] : {std::pair{rejilla, 0}, std::pair{recta, 5}}) {
+    SCOPED_TRACE(estado);
+    Dibujo d(texto);
+    const std::string codigos = lista(d, {100}), modelo = d.dir.file("hoja.mdt");
+    const long antes = residente();
+    ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), estado);
+    // What the build used is back with the system.
+    EXPECT_LT(residente() - antes, 2L << 20);
+    const std::size_t mapeado = mallinfo2().hblkhd;
+    const std::size_t kBloque = std::size_t{64} << 20;
+    char* bloque = static_cast<char*>(std::malloc(kBloque));
+    ASSERT_NE(bloque, nullptr);
+    bloque[0] = bloque[kBloque - 1] = 1;
+    EXPECT_GE(mallinfo2().hblkhd, mapeado + kBloque);
+    std::free(bloque);
+  }
+}
+#endif
 
 // Records of one code come in runs, broken by records of the same code with
 // links: each record is taken by its own main and secondary codes, as a line

@@ -18,15 +18,8 @@
 using namespace Nodera;
 using prueba::Pt;
 
-// Under the address sanitizer a build costs several times what it costs
-// plainly: some tests do less there.
-#if defined(__SANITIZE_ADDRESS__)
-#define CON_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CON_ASAN 1
-#endif
-#endif
+// Under the address sanitizer (CON_ASAN) a build costs several times what it
+// costs plainly: some tests do less there.
 
 namespace {
 
