@@ -235,22 +235,30 @@ int32_t construye(const char* ruta_dibujo, const char* ruta_lista, Nodera::CTria
 // after another. Taken from the heap rather than each mapped afresh, a later
 // phase's arrays reuse an earlier one's room, where fresh mappings have every
 // page faulted in and zeroed again (a third of a build without break lines).
-// The room goes back to the system when the last build in the process ends.
+// Nor does the heap give its free top back while the build runs: each such
+// return costs a flush of the address translations, and the next phase
+// faults the same pages in again. The room goes back to the system when the
+// last build in the process ends.
 class MemoriaDeLaObra {
  public:
   MemoriaDeLaObra() {
-    if (obras_.fetch_add(1) == 0) mallopt(M_MMAP_MAX, 0);
+    if (obras_.fetch_add(1) != 0) return;
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
   }
   ~MemoriaDeLaObra() {
     if (obras_.fetch_sub(1) != 1) return;
     mallopt(M_MMAP_MAX, kMapasPorDefecto);
+    mallopt(M_TRIM_THRESHOLD, kRecorteMinimoPorDefecto);
     malloc_trim(0);
   }
   MemoriaDeLaObra(const MemoriaDeLaObra&) = delete;
   MemoriaDeLaObra& operator=(const MemoriaDeLaObra&) = delete;
 
  private:
-  static constexpr int kMapasPorDefecto = 65536;  // the allocator's own default
+  // The allocator's own defaults.
+  static constexpr int kMapasPorDefecto = 65536;
+  static constexpr int kRecorteMinimoPorDefecto = 128 * 1024;
   static inline std::atomic<int> obras_{0};
 };
 
