@@ -225,37 +225,64 @@ void CListaPuntosX::Reparte(std::size_t tamano) {
   }
 }
 
+void CListaPuntosX::PreparaApilados(std::size_t n) {
+  enCadena_.reserve(n);
+  nodos_.reserve(n);
+}
+
+void CListaPuntosX::Desordena() {
+  apilados_.reserve(std::max<std::size_t>(64, 2 * nodos_.size()));
+  for (std::size_t k = 0; k < nodos_.size(); ++k) {
+    nodos_[k]->Anterior = nodos_[k]->Siguiente = nullptr;
+    apilados_.push_back({enCadena_[k].x, enCadena_[k].y, nodos_[k]});
+  }
+  enCadena_.clear();
+  nodos_.clear();
+  PrimerNodo = UltimoNodo = nullptr;
+  apiladosEnOrden_ = false;
+  casillas_.clear();
+}
+
 bool CListaPuntosX::Apila(const CPunto<int>& p, CPuntoMdt*& n) {
-  if (apiladosEnOrden_ && !apilados_.empty()) {
-    const CApilado& u = apilados_.back();
+  if (apiladosEnOrden_ && !nodos_.empty()) {
+    const CEnCadena& u = enCadena_.back();
     if (u.x == p.x && u.y == p.y) {
-      n = u.n;
+      n = nodos_.back();
       return false;
     }
-    if (p.x < u.x || (p.x == u.x && p.y < u.y)) {
-      apiladosEnOrden_ = false;
-      casillas_.clear();
-    }
+    if (p.x < u.x || (p.x == u.x && p.y < u.y)) Desordena();
   }
-  std::size_t i = 0;
-  if (!apiladosEnOrden_) {
+  // The node is made only once the arrays have room for it: a failed
+  // allocation leaves the band as it was.
+  auto sitio = [](auto& v) {
+    if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(64, 2 * v.size()));
+  };
+  if (apiladosEnOrden_) {
+    sitio(enCadena_);
+    sitio(nodos_);
+    n = reserva_->Nuevo(UltimoNodo, p);
+    if (PrimerNodo == nullptr) PrimerNodo = n;
+    UltimoNodo = n;
+    enCadena_.push_back({p.x, p.y, n->Num()});
+    nodos_.push_back(n);
+  } else {
     if (2 * (apilados_.size() + 1) > casillas_.size())
       Reparte(std::max<std::size_t>(64, std::bit_ceil(4 * (apilados_.size() + 1))));
     const std::size_t mascara = casillas_.size() - 1;
-    for (i = Casilla(p.x, p.y, casillas_.size()); casillas_[i] != 0; i = (i + 1) & mascara) {
+    std::size_t i = Casilla(p.x, p.y, casillas_.size());
+    for (; casillas_[i] != 0; i = (i + 1) & mascara) {
       const CApilado& e = apilados_[casillas_[i] - 1];
       if (e.x == p.x && e.y == p.y) {
         n = e.n;
         return false;
       }
     }
+    sitio(apilados_);
+    n = reserva_->Nuevo(p);
+    apilados_.push_back({p.x, p.y, n});
+    casillas_[i] = static_cast<std::uint32_t>(apilados_.size());
   }
-  // The node is made only once the stack has room for it: a failed
-  // allocation leaves the band as it was.
-  if (apilados_.size() == apilados_.capacity()) apilados_.reserve(std::max<std::size_t>(64, 2 * apilados_.size()));
-  n = reserva_->Nuevo(p);
-  apilados_.push_back({p.x, p.y, n});
-  if (!apiladosEnOrden_) casillas_[i] = static_cast<std::uint32_t>(apilados_.size());
+  apilando_ = true;
   NodoActual = n;
   Nuevo(p);
   ++TotalNodos;
@@ -263,28 +290,30 @@ bool CListaPuntosX::Apila(const CPunto<int>& p, CPuntoMdt*& n) {
 }
 
 void CListaPuntosX::Encadena() {
-  if (apilados_.empty()) return;
-  casillas_ = {};
-  if (!apiladosEnOrden_)
+  if (!apilando_) return;
+  apilando_ = false;
+  if (!apiladosEnOrden_) {
+    casillas_ = {};
     std::sort(apilados_.begin(), apilados_.end(),
               [](const CApilado& a, const CApilado& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-  // The arrays come with the chain, without a walk along its links later.
-  enCadena_.clear();
-  nodos_.clear();
-  enCadena_.reserve(apilados_.size());
-  nodos_.reserve(apilados_.size());
-  CPuntoMdt* anterior = nullptr;
-  for (const CApilado& a : apilados_) {
-    a.n->Anterior = anterior;
-    if (anterior != nullptr) anterior->Siguiente = a.n;
-    anterior = a.n;
-    enCadena_.push_back({a.x, a.y, a.n->Num()});
-    nodos_.push_back(a.n);
+    // The arrays come with the chain, without a walk along its links later.
+    enCadena_.clear();
+    nodos_.clear();
+    enCadena_.reserve(apilados_.size());
+    nodos_.reserve(apilados_.size());
+    CPuntoMdt* anterior = nullptr;
+    for (const CApilado& a : apilados_) {
+      a.n->Anterior = anterior;
+      if (anterior != nullptr) anterior->Siguiente = a.n;
+      anterior = a.n;
+      enCadena_.push_back({a.x, a.y, a.n->Num()});
+      nodos_.push_back(a.n);
+    }
+    PrimerNodo = apilados_.front().n;
+    UltimoNodo = apilados_.back().n;
+    apilados_ = {};
+    apiladosEnOrden_ = true;
   }
-  PrimerNodo = apilados_.front().n;
-  UltimoNodo = apilados_.back().n;
-  apilados_ = {};
-  apiladosEnOrden_ = true;
   cadenaValida_ = cadenaOrdenada_ = true;
 }
 
@@ -391,6 +420,7 @@ void CListaPuntosX::Clear() {
   if (reserva_ == &propia_) propia_.Libera();
   apilados_.clear();
   casillas_.clear();
+  apilando_ = false;
   apiladosEnOrden_ = true;
   PrimerNodo = UltimoNodo = NodoActual = nullptr;
   TotalNodos = 0;

@@ -115,10 +115,12 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // Appends p behind the last node, numbered count + 1 when unnumbered.
   virtual CPuntoMdt* Inserta(const CPunto<int>& p);
   // Loading many nodes at once, nodes at one x and y being one: Apila makes
-  // p a node of the band, unchained and out of the tree (false, with the node
-  // already stacked at p's x and y in n); Encadena then chains and files the
-  // stacked nodes in node order, leaving the band as InsertaX one node at a
-  // time would have. Only for a band that held no node before.
+  // p a node of the band (false, with the node already stacked at p's x and
+  // y in n); Encadena then chains and files the stacked nodes in node order,
+  // leaving the band as InsertaX one node at a time would have. Only for a
+  // band that held no node before. PreparaApilados gives room for n nodes
+  // to be stacked at once.
+  void PreparaApilados(std::size_t n);
   bool Apila(const CPunto<int>& p, CPuntoMdt*& n);
   void Encadena();
   // Unchains and destroys n.
@@ -155,16 +157,21 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // p. A search in the arrays when they are in node order, else a pass.
   CPuntoMdt* PrimeroDesde(const CCoor3D<int>& p, bool zkey) const;
 
-  // The stacked nodes in the order stacked. While they come in node order a
-  // node equal to the next one can only be the last; after that they are
-  // found through a table by plan position (open addressing, at most half
-  // full, each slot 0 or a position in apilados_ plus one).
+  // The stacked nodes. While they come in node order they are chained and
+  // in the chain's arrays as they come, and a node equal to the next one can
+  // only be the last. After that they are unchained, in apilados_ in the
+  // order stacked, and found through a table by plan position (open
+  // addressing, at most half full, each slot 0 or a position in apilados_
+  // plus one).
   struct CApilado {
     int x, y;
     CPuntoMdt* n;
   };
   std::vector<CApilado> apilados_;
+  bool apilando_ = false;  // nodes stacked since the last Encadena
   bool apiladosEnOrden_ = true;
+  // The nodes stacked in order leave the chain for apilados_.
+  void Desordena();
   std::vector<std::uint32_t> casillas_;
   // The table becomes tamano slots (a power of two) holding every stacked node.
   void Reparte(std::size_t tamano);

@@ -286,7 +286,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   template <class Pasada>
   int RellenaCon(unsigned int entidades, Pasada&& pasada);
   // One line (a drawing's or a plain one, through a view): counted into the
-  // box and the vertices, or loaded into nodes and break lines.
+  // box and the vertices (and, once the bands are set, into porBanda_), or
+  // loaded into nodes and break lines.
   template <class Linea>
   int RellenaLinea(Linea& linea, bool rupturas, double zMin, double zMax, CMaximas<int>& caja, CVexoTab& codigos,
                    unsigned int& vertices, bool cuenta);
@@ -526,6 +527,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CVexoTab tablaProducida_;
   // Index of the break-code table being loaded: kind, mark and code.
   std::unordered_map<std::string, int> indiceRupturas_;
+  // While loading: the vertices each band will be given, at most.
+  std::vector<std::uint32_t> porBanda_;
 };
 
 }  // namespace Nodera

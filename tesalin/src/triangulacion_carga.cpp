@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 
+#include "geored/paginas_grandes.h"
 #include "triangulacion.h"
 
 namespace Nodera {
@@ -203,13 +204,27 @@ int CTriangulacion::RellenaCon(unsigned int entidades, Pasada&& pasada) {
   CMaximas<int> caja;
   CVexoTab codigos;
   indiceRupturas_.clear();
+  porBanda_.clear();
   unsigned int vertices = 0;
   int r = pasada(caja, codigos, vertices, true);
   if (r != kMdtOk) return r;
   if (vertices == 0) return kMdtSinPuntos;
   if (!EstableceDivisiones(entidades, caja)) return kMdtSinRejilla;
-  // Every vertex counted may become a node: they are made side by side.
+  // Every vertex counted may become a node: they are made side by side, and
+  // the node list has room for all of them.
   ReservaNodos.Prepara(vertices);
+  Nodos.reserve(vertices);
+  geored::pide_paginas_grandes(Nodos.data(), Nodos.capacity() * sizeof(CPuntoMdt*));
+  // A second count gives each band room for its vertices at once.
+  porBanda_.assign(CantidadDivisiones, 0);
+  {
+    CMaximas<int> otraCaja;
+    unsigned int otros = 0;
+    r = pasada(otraCaja, codigos, otros, true);
+  }
+  for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].PreparaApilados(porBanda_[i]);
+  std::vector<std::uint32_t>().swap(porBanda_);
+  if (r != kMdtOk) return r;
   r = pasada(caja, codigos, vertices, false);
   // Loading stacked the nodes on their bands: now each band chains and files them.
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].Encadena();
@@ -261,6 +276,11 @@ int CTriangulacion::RellenaLinea(Linea& linea, bool rupturas, double zMin, doubl
                                  CVexoTab& codigos, unsigned int& vertices, bool cuenta) {
   auto dentro = [&](int z) { return zMin <= z && z <= zMax; };
   if (cuenta) {
+    if (!porBanda_.empty()) {
+      for (const CPunto<int>& q : linea.Puntos())
+        if (dentro(q.z)) ++porBanda_[BuscaLista(q)];
+      return kMdtOk;
+    }
     if (dentro(linea.Caja().Min.z) && dentro(linea.Caja().Max.z)) {
       vertices += linea.NPuntos();
       caja.Nuevo(linea.Caja());
