@@ -67,14 +67,17 @@ inline constexpr int kMdtSinCodigo = 15091;
 inline constexpr int kMdtFueraDelModelo = 23006;
 
 // Lines to triangulate as plain records, without a drawing: the points of
-// every line one after another, and each line's box, stretch of points and
-// kind, mark and code (each of these once, in `tipos`). A build takes them
-// as it takes a drawing of these lines (each line a graphic entity, live).
+// every line one after another, and each line's stretch of points, range of
+// heights and kind, mark and code (each of these once, in `tipos`). A build
+// takes them as it takes a drawing of these lines (each line a graphic
+// entity, live).
 class TESALIN_API CLineasCarga {
  public:
-  struct CLineaCarga : CMaximas<int> {
+  // Small: a sheet of spot heights has a line for every point.
+  struct CLineaCarga {
     std::uint32_t desde = 0, hasta = 0;  // its points: [desde, hasta)
     std::uint32_t tipo = 0;              // its place in `tipos`
+    int zMin = 0, zMax = 0;              // its lowest and highest point's height
   };
   // The points added since `desde` become one line under the code; none
   // when there are none.

@@ -1,5 +1,6 @@
 // The build driver: loading the drawings into nodes and break lines, the
 // search grid, linking and generation.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <span>
@@ -79,17 +80,20 @@ class CVistaDibujo {
 class CVistaPlana {
  public:
   CVistaPlana(const CLineasCarga::CLineaCarga& linea, CLineasCarga& lineas)
-      : linea_(linea), tipo_(lineas.tipos[linea.tipo]),
-        puntos_(lineas.puntos.data() + linea.desde, linea.hasta - linea.desde) {}
+      : tipo_(lineas.tipos[linea.tipo]), puntos_(lineas.puntos.data() + linea.desde, linea.hasta - linea.desde) {}
   unsigned int NPuntos() const { return static_cast<unsigned int>(puntos_.size()); }
-  const CMaximas<int>& Caja() const { return linea_; }
+  // The box of its points, taken when asked (once, by the count).
+  CMaximas<int> Caja() const {
+    CMaximas<int> caja;
+    for (const CPunto<int>& q : puntos_) caja.Nuevo(q);
+    return caja;
+  }
   const CTipoDat& Tipo() const { return tipo_; }
   std::span<const CPunto<int>> Puntos() const { return puntos_; }
   CPunto<int> Punto(unsigned int j) const { return puntos_[j]; }
   void ModificaPunto(unsigned int j, const CPunto<int>& q) { puntos_[j] = q; }
 
  private:
-  const CLineasCarga::CLineaCarga& linea_;
   const CTipoDat& tipo_;
   std::span<CPunto<int>> puntos_;
 };
@@ -117,7 +121,11 @@ void CLineasCarga::Linea(const std::string& codigo, std::size_t desde) {
     ultimoTipo_ = hallado->second;
   }
   CLineaCarga& l = lineas.emplace_back();
-  for (std::size_t k = desde; k < puntos.size(); ++k) l.Nuevo(puntos[k]);
+  l.zMin = l.zMax = puntos[desde].z;
+  for (std::size_t k = desde + 1; k < puntos.size(); ++k) {
+    l.zMin = std::min(l.zMin, puntos[k].z);
+    l.zMax = std::max(l.zMax, puntos[k].z);
+  }
   l.desde = static_cast<std::uint32_t>(desde);
   l.hasta = static_cast<std::uint32_t>(puntos.size());
   l.tipo = ultimoTipo_;
@@ -144,7 +152,7 @@ int CTriangulacion::Run(CLineasCarga& lineas, double tolerancia) {
             usos[t] = filtro.Vertices(codigo) ? (filtro.Rupturas(codigo) ? 2 : 1) : 0;
           }
           for (const CLineasCarga::CLineaCarga& l : lineas.lineas) {
-            if (l.hasta == l.desde || l.Min.z > zMax || l.Max.z < zMin || usos[l.tipo] == 0) continue;
+            if (l.hasta == l.desde || l.zMin > zMax || l.zMax < zMin || usos[l.tipo] == 0) continue;
             CVistaPlana vista(l, lineas);
             const bool rupturas = !cuenta && Data_.ConRupturas && vista.NPuntos() > 1 && usos[l.tipo] == 2;
             const int r = RellenaLinea(vista, rupturas, zMin, zMax, caja, codigos, vertices, cuenta);
@@ -281,9 +289,10 @@ int CTriangulacion::RellenaLinea(Linea& linea, bool rupturas, double zMin, doubl
         if (dentro(q.z)) ++porBanda_[BuscaLista(q)];
       return kMdtOk;
     }
-    if (dentro(linea.Caja().Min.z) && dentro(linea.Caja().Max.z)) {
+    const CMaximas<int>& suya = linea.Caja();
+    if (dentro(suya.Min.z) && dentro(suya.Max.z)) {
       vertices += linea.NPuntos();
-      caja.Nuevo(linea.Caja());
+      caja.Nuevo(suya);
     } else {
       for (const CPunto<int>& q : linea.Puntos())
         if (dentro(q.z)) {
