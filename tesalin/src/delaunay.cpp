@@ -98,19 +98,23 @@ void OrdenaPorClave(std::unique_ptr<Clave[]>& v, std::size_t n, int bitsClave) {
 
 }  // namespace
 
-std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices, const std::vector<int>& xs,
-                                           const std::vector<int>& ys) {
+std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices) const {
   std::vector<int> orden;
   if (vertices.empty()) return orden;
-  int xMin = xs[0], yMin = ys[0];
+  const int* p = xy_.data();
+  auto xs = [&](std::size_t i) { return p[2 * static_cast<std::size_t>(vertices[i])]; };
+  auto ys = [&](std::size_t i) { return p[2 * static_cast<std::size_t>(vertices[i]) + 1]; };
+  int xMin = xs(0), yMin = ys(0), xMax = xMin, yMax = yMin;
   for (std::size_t i = 1; i < vertices.size(); ++i) {
-    xMin = std::min(xMin, xs[i]);
-    yMin = std::min(yMin, ys[i]);
+    xMin = std::min(xMin, xs(i));
+    yMin = std::min(yMin, ys(i));
+    xMax = std::max(xMax, xs(i));
+    yMax = std::max(yMax, ys(i));
   }
+  // The curve's side: the power of two that holds the box's spans.
   std::uint32_t alcance = 1;
-  for (std::size_t i = 0; i < vertices.size(); ++i)
-    alcance |= static_cast<std::uint32_t>(static_cast<long long>(xs[i]) - xMin) |
-               static_cast<std::uint32_t>(static_cast<long long>(ys[i]) - yMin);
+  alcance |= static_cast<std::uint32_t>(static_cast<long long>(xMax) - xMin) |
+             static_cast<std::uint32_t>(static_cast<long long>(yMax) - yMin);
   const int bits = 32 - __builtin_clz(alcance);
   // Rounds of growing size (each point in round r with chance 2^-(r+1),
   // drawn from its place relative to the box), each along the curve: the
@@ -125,8 +129,8 @@ std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices, con
   const std::size_t n = vertices.size();
   std::unique_ptr<Clave[]> claves(new Clave[n]);
   for (std::size_t i = 0; i < vertices.size(); ++i) {
-    const auto dx = static_cast<std::uint32_t>(static_cast<long long>(xs[i]) - xMin);
-    const auto dy = static_cast<std::uint32_t>(static_cast<long long>(ys[i]) - yMin);
+    const auto dx = static_cast<std::uint32_t>(static_cast<long long>(xs(i)) - xMin);
+    const auto dy = static_cast<std::uint32_t>(static_cast<long long>(ys(i)) - yMin);
     std::uint64_t h = (static_cast<std::uint64_t>(dx) << 32 | dy) + 0x9E3779B97F4A7C15ull;
     h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
     h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
@@ -276,22 +280,18 @@ bool CDelaunay::Triangula(const std::vector<int>& orden) {
     for (int v : t_[static_cast<std::size_t>(x)].v)
       if (v != kInfinito) deVertice_[static_cast<std::size_t>(v)] = x;
   ultimo_ = 0;
-  std::vector<int> tocados;
-  for (std::size_t i = 0; i < orden.size(); ++i) {
-    if (i == 0 || i == ib || i == ic) continue;
-    tocados.clear();
-    Inserta(orden[i], tocados);
-  }
+  for (std::size_t i = 0; i < orden.size(); ++i)
+    if (i != 0 && i != ib && i != ic) InsertaDesde(orden[i], ultimo_, nullptr);
   return true;
 }
 
-bool CDelaunay::Inserta(int k, std::vector<int>& tocados) { return InsertaDesde(k, ultimo_, tocados); }
+bool CDelaunay::Inserta(int k, std::vector<int>& tocados) { return InsertaDesde(k, ultimo_, &tocados); }
 
 bool CDelaunay::Inserta(int k, int cerca, std::vector<int>& tocados) {
-  return InsertaDesde(k, Contiene(cerca) ? deVertice_[static_cast<std::size_t>(cerca)] : ultimo_, tocados);
+  return InsertaDesde(k, Contiene(cerca) ? deVertice_[static_cast<std::size_t>(cerca)] : ultimo_, &tocados);
 }
 
-bool CDelaunay::InsertaDesde(int k, int desde, std::vector<int>& tocados) {
+bool CDelaunay::InsertaDesde(int k, int desde, std::vector<int>* tocados) {
   if (ultimo_ < 0) return false;
   const int t0 = Localiza(k, desde);
   if (t0 < 0) return false;
@@ -342,10 +342,10 @@ bool CDelaunay::InsertaDesde(int k, int desde, std::vector<int>& tocados) {
                          : Triangulo{{l.a, l.b, k}, {siguiente, anterior, l.fuera}};
     // Every vertex of the border starts one side of it.
     deVertice_[static_cast<std::size_t>(l.a)] = u;
-    tocados.push_back(l.a);
+    if (tocados != nullptr) tocados->push_back(l.a);
   }
   deVertice_[static_cast<std::size_t>(k)] = nuevos.front();
-  tocados.push_back(k);
+  if (tocados != nullptr) tocados->push_back(k);
   ultimo_ = nuevos.front();
   return true;
 }

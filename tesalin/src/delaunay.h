@@ -45,12 +45,11 @@ class TESALIN_API CDelaunay {
   // Drops everything.
   void Libera();
 
-  // The order of entry that keeps the walks and the cavities small: rounds
-  // of growing size, each along a Hilbert curve, both drawn from the
-  // coordinates taken from the box's minimum, so that a whole offset of
-  // every point leaves the order unchanged.
-  static std::vector<int> OrdenDeEntrada(const std::vector<int>& vertices, const std::vector<int>& xs,
-                                         const std::vector<int>& ys);
+  // The order of entry of the vertices given (placed) that keeps the walks
+  // and the cavities small: rounds of growing size, each along a Hilbert
+  // curve, both drawn from the coordinates taken from the box's minimum, so
+  // that a whole offset of every point leaves the order unchanged.
+  std::vector<int> OrdenDeEntrada(const std::vector<int>& vertices) const;
 
  private:
   struct Triangulo {
@@ -69,7 +68,8 @@ class TESALIN_API CDelaunay {
   // The triangle whose circle holds vertex k strictly (or whose open hull
   // side it lies beyond or on); -1 when a vertex stands at its place.
   int Localiza(int k, int desde);
-  bool InsertaDesde(int k, int desde, std::vector<int>& tocados);
+  // `tocados` null: the touched vertices are not wanted.
+  bool InsertaDesde(int k, int desde, std::vector<int>* tocados);
   bool Conflicto(int t, int k) const;
   bool ConflictoEnBorde(const Triangulo& T, int k) const;
   int Giro(int a, int b, int c) const;

@@ -171,19 +171,15 @@ CPuntoMdt* CTriangulacion::SiguientePendiente(int& contador) {
 }
 
 bool CTriangulacion::Triangula() {
-  std::vector<int> numeros, xs, ys;
+  std::vector<int> numeros;
   numeros.reserve(Nodos.size());
-  xs.reserve(Nodos.size());
-  ys.reserve(Nodos.size());
   delaunay_.Reserva(static_cast<int>(Nodos.size()));
   for (CPuntoMdt* n : Nodos) {
     n->Flush();
     delaunay_.Vertice(n->Num(), n->x, n->y);
     numeros.push_back(n->Num());
-    xs.push_back(n->x);
-    ys.push_back(n->y);
   }
-  const bool hecha = delaunay_.Triangula(CDelaunay::OrdenDeEntrada(numeros, xs, ys));
+  const bool hecha = delaunay_.Triangula(delaunay_.OrdenDeEntrada(numeros));
   if (hecha)
     for (CPuntoMdt* n : Nodos) RellenaAnillo(*n);
   return hecha;

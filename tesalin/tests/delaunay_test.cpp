@@ -29,11 +29,7 @@ struct Nube {
     for (std::size_t i = desde; i < hasta; ++i) v.push_back(static_cast<int>(i + 1));
     return v;
   }
-  bool Triangula(std::size_t cuantos) {
-    std::vector<int> xs, ys;
-    for (std::size_t i = 0; i < cuantos; ++i) xs.push_back(puntos[i].x), ys.push_back(puntos[i].y);
-    return d.Triangula(CDelaunay::OrdenDeEntrada(Numeros(0, cuantos), xs, ys));
-  }
+  bool Triangula(std::size_t cuantos) { return d.Triangula(d.OrdenDeEntrada(Numeros(0, cuantos))); }
   std::vector<int> Anillo(int k) const {
     std::vector<int> a;
     d.Anillo(k, a);
@@ -230,7 +226,12 @@ TEST(Delaunay, TheOrderOfEntryDependsOnRelativePlacesAlone) {
       xs.push_back(repetido ? xs[static_cast<std::size_t>(k) / 2] : c(g));
       ys.push_back(repetido ? ys[static_cast<std::size_t>(k) / 2] : c(g));
     }
-    const std::vector<int> orden = CDelaunay::OrdenDeEntrada(vertices, xs, ys);
+    auto ordenDe = [&](const std::vector<int>& xs_, const std::vector<int>& ys_) {
+      CDelaunay d;
+      for (std::size_t i = 0; i < vertices.size(); ++i) d.Vertice(vertices[i], xs_[i], ys_[i]);
+      return d.OrdenDeEntrada(vertices);
+    };
+    const std::vector<int> orden = ordenDe(xs, ys);
     std::vector<int> ordenados = orden;
     std::sort(ordenados.begin(), ordenados.end());
     EXPECT_EQ(ordenados, vertices) << lado;
@@ -245,7 +246,7 @@ TEST(Delaunay, TheOrderOfEntryDependsOnRelativePlacesAlone) {
       std::vector<int> movidosX = xs, movidosY = ys;
       for (int& x : movidosX) x += mx;
       for (int& y : movidosY) y += my;
-      EXPECT_EQ(CDelaunay::OrdenDeEntrada(vertices, movidosX, movidosY), orden) << lado << " moved " << mx << ", " << my;
+      EXPECT_EQ(ordenDe(movidosX, movidosY), orden) << lado << " moved " << mx << ", " << my;
     }
   }
 }
