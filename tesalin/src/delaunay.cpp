@@ -158,6 +158,17 @@ void CDelaunay::Vertice(int k, int x, int y) {
   if (i >= deVertice_.size()) Reserva(static_cast<int>(std::max(i, 2 * deVertice_.size())));
   xy_[2 * i] = x;
   xy_[2 * i + 1] = y;
+  if (xMin_ > xMax_) {
+    xMin_ = xMax_ = x;
+    yMin_ = yMax_ = y;
+  } else {
+    xMin_ = std::min(xMin_, x);
+    xMax_ = std::max(xMax_, x);
+    yMin_ = std::min(yMin_, y);
+    yMax_ = std::max(yMax_, y);
+  }
+  corto_ = static_cast<long long>(xMax_) - xMin_ < predicados::kCorta &&
+           static_cast<long long>(yMax_) - yMin_ < predicados::kCorta;
 }
 
 void CDelaunay::Libera() {
@@ -168,11 +179,20 @@ void CDelaunay::Libera() {
   std::vector<int>().swap(cavidad_);
   std::vector<Lado>().swap(lados_);
   std::vector<Pendiente>().swap(pila_);
+  xMin_ = yMin_ = 0;
+  xMax_ = yMax_ = -1;
+  corto_ = false;
   ultimo_ = -1;
 }
 
 inline int CDelaunay::Giro(int a, int b, int c) const {
   const int* p = xy_.data();
+  if (corto_) {
+    // Differences below 2^30: each product below 2^60.
+    const long long ax = p[2 * a], ay = p[2 * a + 1];
+    const long long g = (p[2 * b] - ax) * (p[2 * c + 1] - ay) - (p[2 * b + 1] - ay) * (p[2 * c] - ax);
+    return (g > 0) - (g < 0);
+  }
   return Nodera::Giro(p[2 * a], p[2 * a + 1], p[2 * b], p[2 * b + 1], p[2 * c], p[2 * c + 1]);
 }
 
@@ -192,8 +212,12 @@ inline bool CDelaunay::Conflicto(int t, int k) const {
   const Triangulo& T = t_[static_cast<std::size_t>(t)];
   if (T.v[2] == kInfinito) return ConflictoEnBorde(T, k);
   const int* p = xy_.data();
-  return EnCirculo(p[2 * T.v[0]], p[2 * T.v[0] + 1], p[2 * T.v[1]], p[2 * T.v[1] + 1], p[2 * T.v[2]],
-                   p[2 * T.v[2] + 1], p[2 * k], p[2 * k + 1]) > 0;
+  const long long x = p[2 * k], y = p[2 * k + 1];
+  const int* a = p + 2 * T.v[0];
+  const int* b = p + 2 * T.v[1];
+  const int* c = p + 2 * T.v[2];
+  if (corto_) return predicados::EnCirculoCorto(a[0] - x, a[1] - y, b[0] - x, b[1] - y, c[0] - x, c[1] - y) > 0;
+  return EnCirculo(a[0], a[1], b[0], b[1], c[0], c[1], x, y) > 0;
 }
 
 int CDelaunay::Nuevo() {

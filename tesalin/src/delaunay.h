@@ -77,6 +77,10 @@ class TESALIN_API CDelaunay {
   void Une(int t, int i, int u);
 
   std::vector<int> xy_;  // x, y of vertex k at 2k, 2k+1
+  // The box of the vertices placed; below 2^30 across every in-circle test
+  // is taken in integers at once.
+  int xMin_ = 0, yMin_ = 0, xMax_ = -1, yMax_ = -1;
+  bool corto_ = false;
   std::vector<Triangulo> t_;
   std::vector<int> libres_;
   std::vector<int> deVertice_;  // a triangle of each vertex entered, -1

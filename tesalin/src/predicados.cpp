@@ -10,17 +10,9 @@ namespace predicados {
 
 int EnCirculoExacto(long long adx, long long ady, long long bdx, long long bdy, long long cdx, long long cdy) {
   using I = __int128;
-  // Differences below 2^30, the ties of ordinary sheets (every cell of a
-  // grid): each lift and minor below 2^61 in a word, each product below
-  // 2^122, their sum within 128 bits.
-  constexpr long long kCorta = 1ll << 30;
   auto corta = [](long long v) { return v < kCorta && v > -kCorta; };
-  if (corta(adx) && corta(ady) && corta(bdx) && corta(bdy) && corta(cdx) && corta(cdy)) {
-    const long long alift = adx * adx + ady * ady, blift = bdx * bdx + bdy * bdy, clift = cdx * cdx + cdy * cdy;
-    const long long bc = bdx * cdy - cdx * bdy, ca = cdx * ady - adx * cdy, ab = adx * bdy - bdx * ady;
-    const I det = static_cast<I>(alift) * bc + static_cast<I>(blift) * ca + static_cast<I>(clift) * ab;
-    return (det > 0) - (det < 0);
-  }
+  if (corta(adx) && corta(ady) && corta(bdx) && corta(bdy) && corta(cdx) && corta(cdy))
+    return EnCirculoCorto(adx, ady, bdx, bdy, cdx, cdy);
   // Differences below 2^33: each minor and each lift stays below 2^68, and
   // their products below 2^136.
   using G = boost::multiprecision::int256_t;

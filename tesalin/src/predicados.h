@@ -29,6 +29,18 @@ namespace predicados {
 // The in-circle determinant in exact integers: the differences to d.
 int EnCirculoExacto(long long adx, long long ady, long long bdx, long long bdy, long long cdx, long long cdy);
 
+// Differences below kCorta in magnitude (every difference of a sheet less
+// than 2^30 across, every tie of a grid): each lift and minor below 2^61 fits
+// a word, each product below 2^122, their sum 128 bits.
+constexpr long long kCorta = 1ll << 30;
+inline int EnCirculoCorto(long long adx, long long ady, long long bdx, long long bdy, long long cdx, long long cdy) {
+  using I = __int128;
+  const long long alift = adx * adx + ady * ady, blift = bdx * bdx + bdy * bdy, clift = cdx * cdx + cdy * cdy;
+  const long long bc = bdx * cdy - cdx * bdy, ca = cdx * ady - adx * cdy, ab = adx * bdy - bdx * ady;
+  const I det = static_cast<I>(alift) * bc + static_cast<I>(blift) * ca + static_cast<I>(clift) * ab;
+  return (det > 0) - (det < 0);
+}
+
 }  // namespace predicados
 
 // Sign of the in-circle determinant of d against a, b, c: with a, b, c

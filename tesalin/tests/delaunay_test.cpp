@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+#include <boost/multiprecision/cpp_int.hpp>
+
 #include "ayuda_mdt.h"
 
 using Nodera::CDelaunay;
@@ -67,6 +69,18 @@ struct Nube {
   }
 };
 
+// Where d lies against the circle through a, b, c in whichever order they
+// turn (positive inside), for any 32-bit coordinates: differences below
+// 2^33, products below 2^134.
+int EnCirculoAncho(const Pt& a, const Pt& b, const Pt& c, const Pt& d) {
+  using G = boost::multiprecision::int256_t;
+  const G adx = G(a.x) - d.x, ady = G(a.y) - d.y, bdx = G(b.x) - d.x, bdy = G(b.y) - d.y;
+  const G cdx = G(c.x) - d.x, cdy = G(c.y) - d.y;
+  const G det = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) + (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
+                (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
+  return det.sign() * Nube::Giro(a, b, c);
+}
+
 // Empty circles, checked exactly against every point, and Euler's count of
 // a triangulated disc: 2n - 2 - h triangles for n points, h on the hull.
 std::string Defectos(const Nube& nube, std::size_t cuantos) {
@@ -75,7 +89,7 @@ std::string Defectos(const Nube& nube, std::size_t cuantos) {
   if (!fallo.empty()) return fallo;
   for (const prueba::Tri& t : tris)
     for (std::size_t i = 0; i < cuantos; ++i)
-      if (prueba::InCirculo(t[0], t[1], t[2], nube.puntos[i]) > 0) return "a point inside a triangle's circle";
+      if (EnCirculoAncho(t[0], t[1], t[2], nube.puntos[i]) > 0) return "a point inside a triangle's circle";
   std::size_t casco = 0;
   for (int k = 1; k <= static_cast<int>(cuantos); ++k) {
     const std::vector<int> a = nube.Anillo(k);
@@ -179,6 +193,44 @@ TEST(Delaunay, TheSameTrianglesWhereverThePointsLie) {
     EXPECT_EQ(Defectos(nube, movidos.size()), "");
   }
   EXPECT_EQ(fallo, "");
+}
+
+// Sheets either side of 2^30 across (below it the decisions are taken in
+// words) out to the whole 32-bit range: a grid's ties in one corner, points
+// scattered over the rest, thin triangles the length of the sheet; and a
+// sheet that outgrows 2^30 as points are entered one by one.
+TEST(Delaunay, WideSheetsAreDecidedExactly) {
+  std::mt19937 g(6203);
+  const long long kBordes[] = {(1ll << 30) - 1, 1ll << 30, (1ll << 31) + 5, (1ll << 32) - 1};
+  for (const long long ancho : kBordes) {
+    const long long x0 = INT_MIN + (((1ll << 32) - 1 - ancho) >> 1);
+    auto en = [&](long long u, long long v) { return Pt{static_cast<int>(x0 + u), static_cast<int>(x0 + v), 0}; };
+    std::uniform_int_distribution<long long> c(0, ancho);
+    std::vector<Pt> puntos;
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) puntos.push_back(en(3 * i, 3 * j));
+    puntos.push_back(en(ancho, ancho));
+    puntos.push_back(en(ancho, 1));
+    puntos.push_back(en(1, ancho));
+    puntos.push_back(en(ancho / 2, 2));
+    puntos.push_back(en(ancho / 2 + 1, 19));
+    for (int k = 0; k < 40; ++k) puntos.push_back(en(c(g), c(g)));
+    std::set<std::pair<int, int>> vistos;
+    std::vector<Pt> distintos;
+    for (const Pt& p : puntos)
+      if (vistos.insert({p.x, p.y}).second) distintos.push_back(p);
+    Nube nube(distintos);
+    ASSERT_TRUE(nube.Triangula(distintos.size())) << ancho;
+    EXPECT_EQ(Defectos(nube, distintos.size()), "") << ancho;
+    // The grid's corner first, the far points entered after it.
+    Nube creciendo(distintos);
+    ASSERT_TRUE(creciendo.Triangula(36)) << ancho;
+    for (std::size_t i = 36; i < distintos.size(); ++i) {
+      std::vector<int> tocados;
+      ASSERT_TRUE(creciendo.d.Inserta(static_cast<int>(i + 1), tocados)) << ancho;
+    }
+    EXPECT_EQ(Defectos(creciendo, distintos.size()), "") << ancho;
+  }
 }
 
 // Entering points with the walk started at a given vertex, near or far,
