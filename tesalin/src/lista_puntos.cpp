@@ -187,7 +187,10 @@ bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
   NodoActual = nuevo;
   Nuevo(p);
   ++TotalNodos;
-  EntraEnCadena(nuevo);
+  if (cadenaValida_ && cadenaOrdenada_ && TotalNodos > 1)
+    EntraEnNuevos(nuevo);
+  else
+    EntraEnCadena(nuevo);
   n = nuevo;
   return true;
 }
@@ -342,16 +345,16 @@ CPuntoMdt* CListaPuntosX::Posicion(const CCoor3D<int>& p, bool zkey) const {
 }
 
 CPuntoMdt* CListaPuntosX::PrimeroDesde(const CCoor3D<int>& p, bool zkey) const {
-  // The arrays only mirror the chain: bringing them up to date changes no node.
-  CListaPuntosX& banda = const_cast<CListaPuntosX&>(*this).Actualiza();
-  const std::vector<CEnCadena>& e = banda.enCadena_;
-  const std::vector<CPuntoMdt*>& nodos = banda.nodos_;
-  auto antes = [&](std::size_t i) {
-    if (e[i].x != p.x) return e[i].x < p.x;
-    if (e[i].y != p.y) return e[i].y < p.y;
-    return zkey && nodos[i]->z < p.z;
-  };
-  if (banda.cadenaOrdenada_) {
+  // The arrays only mirror the chain: bringing them up to date changes no
+  // node. The nodes waiting to be merged are searched apart.
+  CListaPuntosX& banda = const_cast<CListaPuntosX&>(*this);
+  if (!banda.cadenaValida_) banda.Actualiza();
+  auto primero = [&](const std::vector<CEnCadena>& e, const std::vector<CPuntoMdt*>& nodos) -> CPuntoMdt* {
+    auto antes = [&](std::size_t i) {
+      if (e[i].x != p.x) return e[i].x < p.x;
+      if (e[i].y != p.y) return e[i].y < p.y;
+      return zkey && nodos[i]->z < p.z;
+    };
     std::size_t desde = 0, hasta = e.size();
     while (desde < hasta) {
       const std::size_t medio = desde + (hasta - desde) / 2;
@@ -361,7 +364,19 @@ CPuntoMdt* CListaPuntosX::PrimeroDesde(const CCoor3D<int>& p, bool zkey) const {
         hasta = medio;
     }
     return desde < e.size() ? nodos[desde] : nullptr;
+  };
+  const std::vector<CEnCadena>& e = banda.enCadena_;
+  const std::vector<CPuntoMdt*>& nodos = banda.nodos_;
+  if (banda.cadenaOrdenada_) {
+    CPuntoMdt* n = primero(e, nodos);
+    CPuntoMdt* m = banda.nuevos_.empty() ? nullptr : primero(banda.nuevosEn_, banda.nuevos_);
+    return n == nullptr || (m != nullptr && NodoMenor(*m, *n)) ? m : n;
   }
+  auto antes = [&](std::size_t i) {
+    if (e[i].x != p.x) return e[i].x < p.x;
+    if (e[i].y != p.y) return e[i].y < p.y;
+    return zkey && nodos[i]->z < p.z;
+  };
   CPuntoMdt* mejor = nullptr;
   for (std::size_t i = 0; i < e.size(); ++i)
     if (!antes(i) && (mejor == nullptr || NodoMenor(*nodos[i], *mejor))) mejor = nodos[i];
@@ -426,6 +441,8 @@ void CListaPuntosX::Clear() {
   TotalNodos = 0;
   enCadena_.clear();
   nodos_.clear();
+  nuevosEn_.clear();
+  nuevos_.clear();
   cadenaValida_ = false;
 }
 
@@ -445,6 +462,7 @@ CListaPuntosX& CListaPuntosX::Reconstruye() {
 }
 
 void CListaPuntosX::EntraEnCadena(CPuntoMdt* n) {
+  if (!nuevos_.empty()) Mezcla();
   if (n->Anterior == nullptr && n->Siguiente == nullptr) {
     // The only node: whatever the arrays held is gone.
     enCadena_.clear();
@@ -464,6 +482,49 @@ void CListaPuntosX::EntraEnCadena(CPuntoMdt* n) {
   if ((n->Anterior != nullptr && NodoMenor(*n, *n->Anterior)) ||
       (n->Siguiente != nullptr && NodoMenor(*n->Siguiente, *n)))
     cadenaOrdenada_ = false;
+}
+
+void CListaPuntosX::EntraEnNuevos(CPuntoMdt* n) {
+  const auto k = static_cast<std::size_t>(
+      std::partition_point(nuevos_.begin(), nuevos_.end(), [&](const CPuntoMdt* m) { return NodoMenor(*m, *n); }) -
+      nuevos_.begin());
+  nuevosEn_.insert(nuevosEn_.begin() + static_cast<std::ptrdiff_t>(k), {n->x, n->y, n->Num()});
+  nuevos_.insert(nuevos_.begin() + static_cast<std::ptrdiff_t>(k), n);
+  constexpr std::size_t kPocos = 32;
+  const std::size_t m = nuevos_.size();
+  if (m > kPocos && m * m > enCadena_.size()) Mezcla();
+}
+
+void CListaPuntosX::Mezcla() {
+  // Arrays no longer valid are rebuilt from the chain, which holds the
+  // waiting nodes too.
+  if (cadenaValida_) {
+    // From the back, each array's entries in node order (one place can
+    // hold nodes at several heights: then z decides).
+    auto menor = [&](std::size_t i, std::size_t j) {
+      const CEnCadena &u = nuevosEn_[i], &v = enCadena_[j];
+      if (u.x != v.x) return u.x < v.x;
+      if (u.y != v.y) return u.y < v.y;
+      return nuevos_[i]->z < nodos_[j]->z;
+    };
+    std::size_t j = enCadena_.size(), i = nuevos_.size(), k = j + i;
+    enCadena_.resize(k);
+    nodos_.resize(k);
+    while (i > 0) {
+      --k;
+      if (j > 0 && menor(i - 1, j - 1)) {
+        --j;
+        enCadena_[k] = enCadena_[j];
+        nodos_[k] = nodos_[j];
+      } else {
+        --i;
+        enCadena_[k] = nuevosEn_[i];
+        nodos_[k] = nuevos_[i];
+      }
+    }
+  }
+  nuevosEn_.clear();
+  nuevos_.clear();
 }
 
 int CListaPuntosX::IndiceDe(const CPuntoMdt* n) {

@@ -1,6 +1,7 @@
 // Search structures of a triangulation being built: the ordered tree of
 // nodes and one band of the search grid (a chain of nodes in x order).
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -139,6 +140,19 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   const std::vector<CPuntoMdt*>& NodosEnCadena() { return Actualiza().nodos_; }
   // Position of a node of this band in the arrays; -1 when it is not there.
   int IndiceDe(const CPuntoMdt* n);
+  // f(entry, node) for every node of the band with x in [desde, hasta], in
+  // no set order: those of the arrays and those entered since they were last
+  // merged. For a band in node order.
+  template <class F>
+  void EnFranjaX(double desde, double hasta, F&& f) {
+    if (!cadenaValida_) Actualiza();
+    auto recorre = [&](const std::vector<CEnCadena>& en, const std::vector<CPuntoMdt*>& nodos) {
+      auto i = std::partition_point(en.begin(), en.end(), [&](const CEnCadena& e) { return e.x < desde; });
+      for (; i != en.end() && i->x <= hasta; ++i) f(*i, nodos[static_cast<std::size_t>(i - en.begin())]);
+    };
+    recorre(enCadena_, nodos_);
+    recorre(nuevosEn_, nuevos_);
+  }
 
   int TotalNodos = 0;
   CPuntoMdt* PrimerNodo = nullptr;
@@ -148,10 +162,23 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
  private:
   // The arrays, rebuilt from the chain when it has changed (the check is
   // inline: every band walk asks it).
-  CListaPuntosX& Actualiza() { return cadenaValida_ ? *this : Reconstruye(); }
+  CListaPuntosX& Actualiza() {
+    if (!nuevos_.empty()) Mezcla();
+    return cadenaValida_ ? *this : Reconstruye();
+  }
   CListaPuntosX& Reconstruye();
   // Enters the new node n into the arrays at its place in the chain.
   void EntraEnCadena(CPuntoMdt* n);
+  // Nodes entered one at a time into a band in node order (the split nodes
+  // of break segments, many per band) wait in short arrays of their own, in
+  // node order, searched beside the band's arrays: entering one moves a few
+  // entries instead of the band's whole tail. They are merged into the
+  // band's arrays once they are about the square root of those in number,
+  // or when the arrays are read whole.
+  void EntraEnNuevos(CPuntoMdt* n);
+  void Mezcla();
+  std::vector<CEnCadena> nuevosEn_;
+  std::vector<CPuntoMdt*> nuevos_;
   // The searches by position read the arrays: the first node not before p
   // in node order (x, y, and z with zkey), null when every node comes before
   // p. A search in the arrays when they are in node order, else a pass.

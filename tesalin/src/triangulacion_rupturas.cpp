@@ -444,26 +444,36 @@ CPuntoMdt* PuntoMitadEnDivision(CListaPuntosX& banda, const CCoor3D<int>& c, con
     xMax = std::min(xMax, std::max(x0, x1) + holgura);
   }
   if (xMin > xMax) return mejor;
-  auto califica = [&](const CPuntoMdt& n) {
-    if (Distancia2(n, c) >= r2) return false;
+  // The nodes are judged by their places in the band's arrays: a node's own
+  // room is read only for the one chosen.
+  auto califica = [&](const CCoor3D<int>& n, unsigned __int128 d2) {
+    if (d2 >= r2) return false;
     if (MismoPlano(n, p) || MismoPlano(n, q)) return false;
     if (!AMenosDeUnaUnidad(n, p, q)) return false;
     if (!SeVeEntre(n, a, b)) return false;
     return otras.empty() || CercaDeTodas(n, otras, alcance);
   };
-  auto antes = [&](const CPuntoMdt& n, const CPuntoMdt& m) {
-    const unsigned __int128 dn = Distancia2(n, c), dm = Distancia2(m, c);
-    return dn != dm ? dn < dm : n.x != m.x ? n.x < m.x : n.y < m.y;
-  };
-  const std::vector<CListaPuntosX::CEnCadena>& en = banda.EnCadena();
-  const std::vector<CPuntoMdt*>& nodos = banda.NodosEnCadena();
-  auto i = std::partition_point(en.begin(), en.end(),
-                                [&](const CListaPuntosX::CEnCadena& e) { return e.x < xMin; });
-  for (; i != en.end() && i->x <= xMax; ++i) {
-    CPuntoMdt* n = nodos[static_cast<std::size_t>(i - en.begin())];
-    if (n->Num() == a.Num() || n->Num() == b.Num()) continue;
-    if ((mejor == nullptr || antes(*n, *mejor)) && califica(*n)) mejor = n;
+  CCoor3D<int> elegido;
+  unsigned __int128 dElegido = 0;
+  if (mejor != nullptr) {
+    elegido = CCoor3D<int>(mejor->x, mejor->y, 0);
+    dElegido = Distancia2(elegido, c);
   }
+  auto antes = [&](const CCoor3D<int>& n, unsigned __int128 dn) {
+    return dn != dElegido ? dn < dElegido : n.x != elegido.x ? n.x < elegido.x : n.y < elegido.y;
+  };
+  // The order of the visits does not matter: the nearest wins, ties by x
+  // then y (one node at a plan place in a band).
+  banda.EnFranjaX(xMin, xMax, [&](const CListaPuntosX::CEnCadena& e, CPuntoMdt* nodo) {
+    if (e.num == a.Num() || e.num == b.Num()) return;
+    const CCoor3D<int> n(e.x, e.y, 0);
+    const unsigned __int128 d2 = Distancia2(n, c);
+    if ((mejor == nullptr || antes(n, d2)) && califica(n, d2)) {
+      mejor = nodo;
+      elegido = n;
+      dElegido = d2;
+    }
+  });
   return mejor;
 }
 

@@ -298,3 +298,67 @@ TEST(ListaPuntosX, StackedNodesGoWithTheBand) {
   EXPECT_EQ(banda.PrimerNodo, n);
   EXPECT_EQ(banda.UltimoNodo, n);
 }
+
+// Many nodes entered one by one into a loaded band (as the splits of break
+// segments enter theirs), some at places already held, some removed: after
+// each few, the searches by position give the first node not before the
+// point, a window in x visits exactly the nodes inside it, once each, and
+// the arrays read whole are the chain.
+TEST(ListaPuntosX, NodesEnteredOneByOneAreFoundAndVisitedAmongTheLoadedOnes) {
+  CListaPuntosX banda;
+  CPuntoMdt* n = nullptr;
+  int num = 0;
+  for (int x = 0; x < 3000; x += 3)
+    for (int y = 0; y < 3; ++y) banda.Apila(CPunto<int>(x, 10 * y, 0, ++num), n);
+  banda.Encadena();
+  auto cadena = [&] {
+    std::vector<CPuntoMdt*> v;
+    for (CPuntoMdt* m = banda.PrimerNodo; m != nullptr; m = m->Siguiente) v.push_back(m);
+    return v;
+  };
+  unsigned s = 4242;
+  auto azar = [&](unsigned tope) {
+    s = s * 1103515245u + 12345u;
+    return static_cast<int>((s >> 8) % tope);
+  };
+  for (int k = 0; k < 3000; ++k) {
+    // Places on the loaded rows (held, so refused) and between them.
+    const CPunto<int> p(azar(3100) - 50, azar(30), 0, num + 1);
+    CPuntoMdt* e = nullptr;
+    const CPuntoMdt* antes = banda.Busca(p, false);
+    const bool nuevo = banda.InsertaX(p, e, false);
+    ASSERT_EQ(nuevo, antes == nullptr);
+    ASSERT_TRUE(e != nullptr && e->x == p.x && e->y == p.y);
+    if (nuevo) ++num;
+    if (k % 500 == 250) banda.Elimina(cadena()[static_cast<std::size_t>(azar(static_cast<unsigned>(banda.Cantidad())))]);
+    if (k % 7 != 0) continue;
+    const std::vector<CPuntoMdt*> held = cadena();
+    ASSERT_EQ(held.size(), static_cast<std::size_t>(banda.Cantidad()));
+    for (int j = 0; j < 5; ++j) {
+      const CCoor3D<int> q(azar(3100) - 50, azar(30), 0);
+      CPuntoMdt* esperado = Esperado(held, q, false);
+      ASSERT_EQ(banda.Posicion(q, false), esperado != nullptr ? esperado : banda.UltimoNodo) << q.x << " " << q.y;
+      const bool en = esperado != nullptr && esperado->x == q.x && esperado->y == q.y;
+      ASSERT_EQ(banda.Busca(q, false), en ? esperado : nullptr) << q.x << " " << q.y;
+    }
+    const double desde = azar(3100) - 50.5, hasta = desde + azar(200);
+    std::vector<CPuntoMdt*> dentro, vistos;
+    for (CPuntoMdt* m : held)
+      if (m->x >= desde && m->x <= hasta) dentro.push_back(m);
+    banda.EnFranjaX(desde, hasta, [&](const CListaPuntosX::CEnCadena& en, CPuntoMdt* m) {
+      EXPECT_TRUE(en.x == m->x && en.y == m->y && en.num == m->Num());
+      vistos.push_back(m);
+    });
+    std::sort(dentro.begin(), dentro.end());
+    std::sort(vistos.begin(), vistos.end());
+    ASSERT_EQ(vistos, dentro) << desde << " " << hasta;
+  }
+  const std::vector<CPuntoMdt*> held = cadena();
+  for (std::size_t i = 1; i < held.size(); ++i) ASSERT_TRUE(NodoMenor(*held[i - 1], *held[i]));
+  ASSERT_EQ(banda.NodosEnCadena(), held);
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    const CListaPuntosX::CEnCadena& en = banda.EnCadena()[i];
+    ASSERT_TRUE(en.x == held[i]->x && en.y == held[i]->y && en.num == held[i]->Num());
+    ASSERT_EQ(banda.IndiceDe(held[i]), static_cast<int>(i));
+  }
+}
