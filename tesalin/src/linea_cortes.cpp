@@ -687,6 +687,81 @@ struct CorteLineas {
     }
   }
 
+  // Two closed segments meet (whole coordinates, exactly), their boxes
+  // meeting: neither lies strictly on one side of the other's line.
+  static bool SegmentosSeTocan(const CPunto<T>* a, const CPunto<T>* b) {
+    if (geo::GiroPlano(a[0], a[1], b[0]) * geo::GiroPlano(a[0], a[1], b[1]) > 0) return false;
+    return geo::GiroPlano(b[0], b[1], a[0]) * geo::GiroPlano(b[0], b[1], a[1]) <= 0;
+  }
+
+  // Two neighbouring segments a-b and b-c meet beyond their shared vertex:
+  // the second runs back along the first.
+  static bool Vuelven(const CPunto<T>& a, const CPunto<T>& b, const CPunto<T>& c) {
+    if (geo::GiroPlano(a, b, c) != 0) return false;
+    return (static_cast<__int128>(a.x) - b.x) * (static_cast<__int128>(c.x) - b.x) +
+               (static_cast<__int128>(a.y) - b.y) * (static_cast<__int128>(c.y) - b.y) > 0;
+  }
+
+  // Whether a segment of the piece of a (na points from ia, node nodoA of
+  // its source's tree) meets one of the piece of b: read from the boxes of
+  // both trees, changing nothing. The base case cuts only segments that
+  // meet, so where none do the search would cut nothing. With `misma` both
+  // pieces are of one source, b's after a's: two neighbouring segments
+  // count only when they meet beyond their shared vertex.
+  static bool SeTocan(const Fuente& fa, std::size_t ia, std::size_t na, std::size_t nodoA, const Fuente& fb,
+                      std::size_t ib, std::size_t nb, std::size_t nodoB, bool misma) {
+    if (fa.arbol[nodoA].Separada(fb.arbol[nodoB])) return false;
+    if (na == 2 && nb == 2) {
+      const CPunto<T>* a = fa.puntos->data() + ia;
+      const CPunto<T>* b = fb.puntos->data() + ib;
+      return misma && ia + 1 == ib ? Vuelven(a[0], a[1], b[1]) : SegmentosSeTocan(a, b);
+    }
+    if (na >= nb) {
+      const std::size_t h = na / 2;
+      return SeTocan(fa, ia, h + 1, nodoA + 1, fb, ib, nb, nodoB, misma) ||
+             SeTocan(fa, ia + h, na - h, nodoA + 2 * h, fb, ib, nb, nodoB, misma);
+    }
+    const std::size_t h = nb / 2;
+    return SeTocan(fa, ia, na, nodoA, fb, ib, h + 1, nodoB + 1, misma) ||
+           SeTocan(fa, ia, na, nodoA, fb, ib + h, nb - h, nodoB + 2 * h, misma);
+  }
+
+  // Whether two segments of the piece (n points from i, node `nodo` of its
+  // source's tree) meet other than neighbours at their shared vertex, or a
+  // segment has no length. Where none do, the search of the line's own
+  // crossings meets only those shared vertices, which it leaves as they are.
+  static bool SeToca(const Fuente& f, std::size_t i, std::size_t n, std::size_t nodo) {
+    if (n == 2) return Iguales((*f.puntos)[i], (*f.puntos)[i + 1]);
+    const std::size_t h = n / 2;
+    return SeTocan(f, i, h + 1, nodo + 1, f, i + h, n - h, nodo + 2 * h, true) || SeToca(f, i, h + 1, nodo + 1) ||
+           SeToca(f, i + h, n - h, nodo + 2 * h);
+  }
+
+  // The boxes of the line's halving tree, made when not at hand (and kept in f).
+  static void Arbol(const Linea& l, Fuente& f) {
+    if (f.puntos != &l.puntos_) {
+      f.puntos = &l.puntos_;
+      f.Olvida();
+    }
+    f.deLinea = true;
+    f.Prepara();
+  }
+
+  // Whether some segment of line a meets one of line b.
+  static bool SeTocan(const Linea& a, const Linea& b, Fuente& fa, Fuente& fb) {
+    if (a.puntos_.size() < 2 || b.puntos_.size() < 2) return false;
+    Arbol(a, fa);
+    Arbol(b, fb);
+    return SeTocan(fa, 0, a.puntos_.size(), 0, fb, 0, b.puntos_.size(), 0, false);
+  }
+
+  // Whether the search of line l's own crossings can change more than its
+  // box (a line of three points or more; shorter ones it leaves alone).
+  static bool SeToca(const Linea& l, Fuente& f) {
+    Arbol(l, f);
+    return SeToca(f, 0, l.puntos_.size(), 0);
+  }
+
   static int Doble(Linea& a, Linea& b, ZCorteLineas z, short etiqueta, Fuente* fa = nullptr,
                    Fuente* fb = nullptr) {
     Trozo ta, tb;
@@ -712,7 +787,12 @@ struct CorteLineas {
     for (std::size_t k = 0; k < lineas.size(); ++k) lee(k);
     for (std::size_t i = 0; i < lineas.size(); ++i) {
       Linea& p = *lineas[i];
-      {
+      if (kEsEntero && p.puntos_.size() >= 3 && !SeToca(p, cajas[i])) {
+        // Where its segments meet only their neighbours at their shared
+        // vertices, the search leaves the points as they are and works out
+        // the line's box again.
+        p.CalculaMaximas();
+      } else {
         Trozo t;
         t.Raiz(p, &p, &cajas[i]);
         Auto(t, z == ZMedia, etiqueta);
@@ -721,6 +801,10 @@ struct CorteLineas {
       for (std::size_t j = i + 1; j < lineas.size(); ++j) {
         if (limites[i].x1 < limites[j].x0) break;
         if (limites[i].Separada(limites[j])) continue;
+        // Most pairs whose boxes meet have no segments that meet: a search
+        // that only reads tells them apart.
+        if constexpr (kEsEntero)
+          if (!SeTocan(p, *lineas[j], cajas[i], cajas[j])) continue;
         Doble(p, *lineas[j], z, etiqueta, &cajas[i], &cajas[j]);
         lee(i);
         lee(j);

@@ -1,7 +1,10 @@
 #include <geos_c.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "ayuda_lineas.h"
 #include "dibujo.h"
@@ -141,5 +144,66 @@ TEST(Cortes, DrawingCutAtCrossings) {
       const auto& p = d[i]->Punto(k);
       EXPECT_EQ(p.GetTipo(), p.y == 5 ? 5 : 0);  // an old vertex keeps its type
     }
+  }
+}
+
+// The crossing search over many lines cuts each pair exactly as a search of
+// that pair alone does, also where lines only touch: an end on another's
+// end or inside another's segment, collinear stretches, lines on one grid
+// line, boxes that meet with no segments that do, points given twice.
+// Short lines on a small
+// grid, sorted as a drawing sorts them; every height rule, tagged or not.
+TEST(Cortes, LinesInOrderCutAsEachPairAlone) {
+  for (unsigned semilla : {21u, 22u, 23u, 24u}) {
+    std::mt19937 rng(semilla);
+    std::uniform_int_distribution<int> lugar(0, 24), paso(-3, 3), largo(2, 9), eje(0, 3);
+    std::vector<CLinea<int>> lineas;
+    for (int l = 0; l < 60; ++l) {
+      CLinea<int> linea("L");
+      int x = lugar(rng), y = lugar(rng);
+      const int n = largo(rng), forma = eje(rng);
+      for (int i = 0; i < n; ++i) {
+        linea << CPunto<int>(x, y, 10 * l + i);
+        // Now and then a point twice over, or at the same place one higher.
+        if (eje(rng) == 0 && lugar(rng) < 6) linea << CPunto<int>(x, y, 10 * l + i + lugar(rng) % 2);
+        // Some lines run along one grid line, so that they overlap others.
+        const int dx = forma == 1 ? 0 : paso(rng), dy = forma == 2 ? 0 : paso(rng);
+        x += dx;
+        y += dy;
+      }
+      lineas.push_back(linea);
+    }
+    // Lines whose own segments only meet at their shared vertices but for
+    // one thing: a point twice over at an end, a step up at an end, a
+    // stretch running back, a ring; and a straight line and a plain one.
+    const std::vector<std::initializer_list<prueba::Xyz>> propias = {
+        {{40, 0, 1}, {40, 0, 1}, {43, 2, 2}, {47, 1, 3}},  {{40, 5, 1}, {43, 7, 2}, {47, 6, 3}, {47, 6, 3}},
+        {{40, 9, 1}, {40, 9, 4}, {43, 11, 2}, {47, 10, 3}}, {{40, 14, 1}, {44, 14, 2}, {42, 14, 3}, {45, 17, 4}},
+        {{40, 20, 1}, {44, 20, 2}, {44, 24, 3}, {40, 20, 1}}, {{40, 27, 1}, {42, 28, 2}, {44, 29, 3}, {46, 30, 4}},
+        {{40, 33, 1}, {43, 35, 2}, {41, 38, 3}, {45, 40, 4}, {44, 43, 5}},
+    };
+    for (const auto& puntos : propias) lineas.push_back(prueba::Linea<int>(puntos, "L"));
+    std::stable_sort(lineas.begin(), lineas.end(), [](const CLinea<int>& a, const CLinea<int>& b) { return a.Min.x < b.Min.x; });
+    for (const ZCorteLineas z : {ZPrimera, ZMedia, ZPropia, ZMayor})
+      for (const short etiqueta : {short{9}, short{-1}}) {
+        std::vector<CLinea<int>> juntas = lineas, solas = lineas;
+        std::vector<CLinea<int>*> punteros;
+        for (CLinea<int>& l : juntas) punteros.push_back(&l);
+        CLinea<int>::IntersectaEnOrden(punteros, z, etiqueta);
+        for (std::size_t i = 0; i < solas.size(); ++i) {
+          solas[i].AutoIntersecta(z == ZMedia, etiqueta);
+          for (std::size_t j = i + 1; j < solas.size(); ++j) solas[i].Intersecta(solas[j], z, etiqueta);
+        }
+        for (std::size_t i = 0; i < solas.size(); ++i) {
+          auto caja = [](const CLinea<int>& l) {
+            return " [" + std::to_string(l.Min.x) + " " + std::to_string(l.Min.y) + " " + std::to_string(l.Max.x) + " " +
+                   std::to_string(l.Max.y) + "]";
+          };
+          std::string a = Texto(juntas[i]) + caja(juntas[i]), b = Texto(solas[i]) + caja(solas[i]);
+          for (const CPunto<int>& p : juntas[i].Puntos()) a += " " + std::to_string(p.GetTipo());
+          for (const CPunto<int>& p : solas[i].Puntos()) b += " " + std::to_string(p.GetTipo());
+          ASSERT_EQ(a, b) << "seed " << semilla << ", rule " << z << ", tag " << etiqueta << ", line " << i;
+        }
+      }
   }
 }
