@@ -702,39 +702,47 @@ struct CorteLineas {
                (static_cast<__int128>(a.y) - b.y) * (static_cast<__int128>(c.y) - b.y) > 0;
   }
 
+  // Segments that share a vertex and meet nowhere else do not count as
+  // meeting: in a line, neighbours, and, in a ring (its ends equal in x, y
+  // and z), the first and the last (`cierre` the last one's first point).
+  struct Vecinas {
+    bool misma = false;  // both pieces are of one line, b's after a's
+    std::size_t cierre = static_cast<std::size_t>(-1);
+  };
+
   // Whether a segment of the piece of a (na points from ia, node nodoA of
   // its source's tree) meets one of the piece of b: read from the boxes of
   // both trees, changing nothing. The base case cuts only segments that
-  // meet, so where none do the search would cut nothing. With `misma` both
-  // pieces are of one source, b's after a's: two neighbouring segments
-  // count only when they meet beyond their shared vertex.
+  // meet, so where none do the search would cut nothing.
   static bool SeTocan(const Fuente& fa, std::size_t ia, std::size_t na, std::size_t nodoA, const Fuente& fb,
-                      std::size_t ib, std::size_t nb, std::size_t nodoB, bool misma) {
+                      std::size_t ib, std::size_t nb, std::size_t nodoB, const Vecinas& v) {
     if (fa.arbol[nodoA].Separada(fb.arbol[nodoB])) return false;
     if (na == 2 && nb == 2) {
       const CPunto<T>* a = fa.puntos->data() + ia;
       const CPunto<T>* b = fb.puntos->data() + ib;
-      return misma && ia + 1 == ib ? Vuelven(a[0], a[1], b[1]) : SegmentosSeTocan(a, b);
+      if (v.misma && ia + 1 == ib) return Vuelven(a[0], a[1], b[1]);
+      if (v.misma && ia == 0 && ib == v.cierre) return Vuelven(a[1], a[0], b[0]);
+      return SegmentosSeTocan(a, b);
     }
     if (na >= nb) {
       const std::size_t h = na / 2;
-      return SeTocan(fa, ia, h + 1, nodoA + 1, fb, ib, nb, nodoB, misma) ||
-             SeTocan(fa, ia + h, na - h, nodoA + 2 * h, fb, ib, nb, nodoB, misma);
+      return SeTocan(fa, ia, h + 1, nodoA + 1, fb, ib, nb, nodoB, v) ||
+             SeTocan(fa, ia + h, na - h, nodoA + 2 * h, fb, ib, nb, nodoB, v);
     }
     const std::size_t h = nb / 2;
-    return SeTocan(fa, ia, na, nodoA, fb, ib, h + 1, nodoB + 1, misma) ||
-           SeTocan(fa, ia, na, nodoA, fb, ib + h, nb - h, nodoB + 2 * h, misma);
+    return SeTocan(fa, ia, na, nodoA, fb, ib, h + 1, nodoB + 1, v) ||
+           SeTocan(fa, ia, na, nodoA, fb, ib + h, nb - h, nodoB + 2 * h, v);
   }
 
   // Whether two segments of the piece (n points from i, node `nodo` of its
-  // source's tree) meet other than neighbours at their shared vertex, or a
-  // segment has no length. Where none do, the search of the line's own
-  // crossings meets only those shared vertices, which it leaves as they are.
-  static bool SeToca(const Fuente& f, std::size_t i, std::size_t n, std::size_t nodo) {
+  // source's tree) meet other than at a shared vertex as above, or a segment
+  // has no length. Where none do, the search of the line's own crossings
+  // meets only those shared vertices, which it leaves as they are.
+  static bool SeToca(const Fuente& f, std::size_t i, std::size_t n, std::size_t nodo, const Vecinas& v) {
     if (n == 2) return Iguales((*f.puntos)[i], (*f.puntos)[i + 1]);
     const std::size_t h = n / 2;
-    return SeTocan(f, i, h + 1, nodo + 1, f, i + h, n - h, nodo + 2 * h, true) || SeToca(f, i, h + 1, nodo + 1) ||
-           SeToca(f, i + h, n - h, nodo + 2 * h);
+    return SeTocan(f, i, h + 1, nodo + 1, f, i + h, n - h, nodo + 2 * h, v) || SeToca(f, i, h + 1, nodo + 1, v) ||
+           SeToca(f, i + h, n - h, nodo + 2 * h, v);
   }
 
   // The boxes of the line's halving tree, made when not at hand (and kept in f).
@@ -752,14 +760,18 @@ struct CorteLineas {
     if (a.puntos_.size() < 2 || b.puntos_.size() < 2) return false;
     Arbol(a, fa);
     Arbol(b, fb);
-    return SeTocan(fa, 0, a.puntos_.size(), 0, fb, 0, b.puntos_.size(), 0, false);
+    return SeTocan(fa, 0, a.puntos_.size(), 0, fb, 0, b.puntos_.size(), 0, Vecinas{});
   }
 
   // Whether the search of line l's own crossings can change more than its
   // box (a line of three points or more; shorter ones it leaves alone).
   static bool SeToca(const Linea& l, Fuente& f) {
     Arbol(l, f);
-    return SeToca(f, 0, l.puntos_.size(), 0);
+    const Puntos& p = l.puntos_;
+    Vecinas v;
+    v.misma = true;
+    if (p.front().x == p.back().x && p.front().y == p.back().y && p.front().z == p.back().z) v.cierre = p.size() - 2;
+    return SeToca(f, 0, p.size(), 0, v);
   }
 
   static int Doble(Linea& a, Linea& b, ZCorteLineas z, short etiqueta, Fuente* fa = nullptr,
