@@ -1,6 +1,7 @@
 #include "punto_mdt.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Nodera {
 
@@ -9,6 +10,51 @@ namespace {
 bool real(const CPuntoMdt* p) { return p->Num() >= 0; }
 
 }  // namespace
+
+CRupturasNodo::CRupturasNodo(const CRupturasNodo& otra) {
+  if (otra.empty()) return;
+  Crece(otra.size());
+  std::copy(otra.begin(), otra.end(), Datos(bloque_));
+  bloque_->cantidad = static_cast<std::uint32_t>(otra.size());
+}
+
+CRupturasNodo& CRupturasNodo::operator=(const CRupturasNodo& otra) {
+  if (this == &otra) return *this;
+  if (otra.size() > (bloque_ == nullptr ? 0 : bloque_->capacidad)) {
+    // The new block first: a failed allocation leaves the list as it was.
+    CRupturasNodo copia(otra);
+    std::swap(bloque_, copia.bloque_);
+    return *this;
+  }
+  if (bloque_ != nullptr) {
+    std::copy(otra.begin(), otra.end(), Datos(bloque_));
+    bloque_->cantidad = static_cast<std::uint32_t>(otra.size());
+  }
+  return *this;
+}
+
+void CRupturasNodo::Crece(std::size_t n) {
+  void* memoria = ::operator new(sizeof(Bloque) + n * sizeof(CRuptura));
+  Bloque* nuevo = ::new (memoria) Bloque{0, static_cast<std::uint32_t>(n)};
+  if (bloque_ != nullptr) {
+    std::copy(begin(), end(), Datos(nuevo));
+    nuevo->cantidad = bloque_->cantidad;
+    ::operator delete(bloque_);
+  }
+  bloque_ = nuevo;
+}
+
+void CRupturasNodo::push_back(const CRuptura& r) {
+  const std::size_t n = size();
+  if (bloque_ == nullptr || n == bloque_->capacidad) Crece(n < 2 ? 2 : 2 * n);
+  Datos(bloque_)[n] = r;
+  ++bloque_->cantidad;
+}
+
+void CRupturasNodo::clear() {
+  ::operator delete(bloque_);
+  bloque_ = nullptr;
+}
 
 CPuntoMdt::CPuntoMdt(const CPunto<int>& p, CPuntoMdt* siguiente) : CPunto<int>(p) {
   ConLista(false);
@@ -122,7 +168,6 @@ void CPuntoMdt::ConLista(bool on) {
 }
 
 bool CPuntoMdt::InsertaRuptura(int punto, int codigo) {
-  if (ListaRupturas.empty()) ListaRupturas.reserve(2);
   const CRuptura nueva(punto, codigo);
   if (std::find(ListaRupturas.begin(), ListaRupturas.end(), nueva) != ListaRupturas.end()) return false;
   ListaRupturas.push_back(nueva);
@@ -130,7 +175,12 @@ bool CPuntoMdt::InsertaRuptura(int punto, int codigo) {
 }
 
 bool CPuntoMdt::BorraRuptura(int punto) {
-  return std::erase_if(ListaRupturas, [punto](const CRuptura& r) { return r.PuntoOpuesto == punto; }) > 0;
+  const auto fin = std::remove_if(ListaRupturas.begin(), ListaRupturas.end(),
+                                  [punto](const CRuptura& r) { return r.PuntoOpuesto == punto; });
+  const auto quedan = static_cast<std::size_t>(fin - ListaRupturas.begin());
+  if (quedan == ListaRupturas.size()) return false;
+  ListaRupturas.resize(quedan);
+  return true;
 }
 
 bool CPuntoMdt::CambiaRuptura(int punto, int nuevo) {
@@ -142,11 +192,12 @@ bool CPuntoMdt::CambiaRuptura(int punto, int nuevo) {
       cambiado = true;
     }
   }
-  std::vector<CRuptura> unicas;
-  unicas.reserve(ListaRupturas.size());
-  for (const CRuptura& r : ListaRupturas)
-    if (std::find(unicas.begin(), unicas.end(), r) == unicas.end()) unicas.push_back(r);
-  ListaRupturas.swap(unicas);
+  // In place: each segment stays unless an earlier one equals it.
+  CRuptura* unicas = ListaRupturas.begin();
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < ListaRupturas.size(); ++i)
+    if (std::find(unicas, unicas + n, unicas[i]) == unicas + n) unicas[n++] = unicas[i];
+  ListaRupturas.resize(n);
   return cambiado;
 }
 

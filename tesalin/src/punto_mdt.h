@@ -2,7 +2,9 @@
 // neighbours, the break-line segments ending at it and its links in one band
 // of the search grid.
 #pragma once
-#include <memory>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <boost/container/small_vector.hpp>
@@ -20,6 +22,48 @@ class TESALIN_API CRuptura {
 
   int PuntoOpuesto;  // number of the node at the other end
   int CodigoLinea;   // numeric code of the break line
+};
+
+// The break-line segments ending at a node. Most nodes have none: an empty
+// list is one null pointer in the node; a node that has some keeps them in
+// one heap block, their count and room at its head.
+class TESALIN_API CRupturasNodo {
+ public:
+  CRupturasNodo() = default;
+  CRupturasNodo(const CRupturasNodo& otra);
+  CRupturasNodo& operator=(const CRupturasNodo& otra);
+  CRupturasNodo(CRupturasNodo&& otra) noexcept : bloque_(otra.bloque_) { otra.bloque_ = nullptr; }
+  CRupturasNodo& operator=(CRupturasNodo&& otra) noexcept {
+    std::swap(bloque_, otra.bloque_);
+    return *this;
+  }
+  ~CRupturasNodo() { clear(); }
+
+  bool empty() const { return bloque_ == nullptr || bloque_->cantidad == 0; }
+  std::size_t size() const { return bloque_ == nullptr ? 0 : bloque_->cantidad; }
+  const CRuptura* data() const { return bloque_ == nullptr ? nullptr : Datos(bloque_); }
+  const CRuptura* begin() const { return data(); }
+  const CRuptura* end() const { return bloque_ == nullptr ? nullptr : Datos(bloque_) + bloque_->cantidad; }
+  CRuptura* begin() { return bloque_ == nullptr ? nullptr : Datos(bloque_); }
+  CRuptura* end() { return bloque_ == nullptr ? nullptr : Datos(bloque_) + bloque_->cantidad; }
+  const CRuptura& operator[](std::size_t i) const { return data()[i]; }
+  void push_back(const CRuptura& r);
+  // Keeps the first n segments.
+  void resize(std::size_t n) {
+    if (n < size()) bloque_->cantidad = static_cast<std::uint32_t>(n);
+  }
+  // Empties the list and gives its room back.
+  void clear();
+
+ private:
+  struct Bloque {
+    std::uint32_t cantidad, capacidad;
+  };
+  static CRuptura* Datos(Bloque* b) { return reinterpret_cast<CRuptura*>(b + 1); }
+  static const CRuptura* Datos(const Bloque* b) { return reinterpret_cast<const CRuptura*>(b + 1); }
+  // A block with room for n segments holding the present ones.
+  void Crece(std::size_t n);
+  Bloque* bloque_ = nullptr;
 };
 
 class TESALIN_API CPuntoMdt : public CPunto<int> {
@@ -70,7 +114,7 @@ class TESALIN_API CPuntoMdt : public CPunto<int> {
 
   // ---- break segments ---------------------------------------------------
   bool InsertaRuptura(int punto, int codigo);
-  void BorraRupturas() { std::vector<CRuptura>().swap(ListaRupturas); }
+  void BorraRupturas() { ListaRupturas.clear(); }
   bool BorraRuptura(int punto);
   // Renames the far end `punto` to `nuevo`, then drops later repeats.
   bool CambiaRuptura(int punto, int nuevo);
@@ -81,9 +125,7 @@ class TESALIN_API CPuntoMdt : public CPunto<int> {
   int PuntoRuptura(unsigned int i) const;
   int CodigoRuptura(unsigned int i) const;
 
-  // In the node itself: most nodes have none, and one allocation less to
-  // make and release for those that have.
-  std::vector<CRuptura> ListaRupturas;
+  CRupturasNodo ListaRupturas;
   CPuntoMdt* Anterior = nullptr;
   CPuntoMdt* Siguiente = nullptr;
   CAnillo Vecinos;

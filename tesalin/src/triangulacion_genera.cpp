@@ -137,7 +137,7 @@ CopiaNodos Copiados(const std::vector<CPuntoMdt*>& nodos) {
     // Of the nodes, only their numbers are read after this: the ring and the
     // break links go now, while at hand.
     CPuntoMdt::CAnillo().swap(nodo->Vecinos);
-    std::vector<CRuptura>().swap(nodo->ListaRupturas);
+    nodo->ListaRupturas.clear();
   }
   c.desdeAnillo.push_back(static_cast<std::uint32_t>(c.anillos.size()));
   c.desdeRupturas.push_back(static_cast<std::uint32_t>(c.rupturas.size()));

@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
+#include <new>
+#include <random>
 #include <vector>
+
+#include "ayuda_memoria.h"
 
 namespace {
 
 using Nodera::CPunto;
 using Nodera::CPuntoMdt;
+using Nodera::CRuptura;
 
 CPunto<int> punto(int num, int palabra = 0x1000) {
   CPunto<int> p(10 * num, 20 * num, 30, num);
@@ -160,6 +167,87 @@ TEST(PuntoMdt, SegmentosDeRuptura) {
   n.InsertaRuptura(3, 1);
   n.BorraRupturas();
   EXPECT_EQ(n.CantidadRuptura(), 0u);
+}
+
+// The segments of a node, read through its answers.
+std::vector<CRuptura> Segmentos(const CPuntoMdt& n) {
+  std::vector<CRuptura> s;
+  for (unsigned int i = 0; i < n.CantidadRuptura(); ++i) s.emplace_back(n.PuntoRuptura(i), n.CodigoRuptura(i));
+  EXPECT_EQ(n.HayRuptura(), !s.empty());
+  return s;
+}
+
+// A node's break list answers as a plain list through any run of changes:
+// segments entered past its room, removed, renamed (repeats dropped),
+// copied and assigned between nodes with more room, less or none, and onto
+// themselves; nothing is left held after. An allocation that fails, growing
+// the list or assigning a longer one, leaves it as it was.
+TEST(PuntoMdt, TheBreakListAnswersAsAPlainListThroughAnyChanges) {
+  const std::int64_t antes = prueba::BytesVivos();
+  {
+    std::mt19937 azar(7261);
+    std::vector<CPuntoMdt> nodos(4, CPuntoMdt(punto(1)));
+    std::vector<std::vector<CRuptura>> listas(4);
+    for (int paso = 0; paso < 4000; ++paso) {
+      const std::size_t k = azar() % 4, j = azar() % 4;
+      CPuntoMdt& n = nodos[k];
+      std::vector<CRuptura>& l = listas[k];
+      const int p = static_cast<int>(azar() % 12), c = static_cast<int>(azar() % 3);
+      auto de = [](int q) { return [q](const CRuptura& r) { return r.PuntoOpuesto == q; }; };
+      switch (azar() % 7) {
+        case 0:
+        case 1: {
+          const bool nueva = std::find(l.begin(), l.end(), CRuptura(p, c)) == l.end();
+          EXPECT_EQ(n.InsertaRuptura(p, c), nueva);
+          if (nueva) l.emplace_back(p, c);
+          break;
+        }
+        case 2:
+          EXPECT_EQ(n.BorraRuptura(p), std::erase_if(l, de(p)) > 0);
+          break;
+        case 3: {
+          const int q = static_cast<int>(azar() % 12);
+          const bool hay = std::any_of(l.begin(), l.end(), de(p));
+          for (CRuptura& r : l)
+            if (r.PuntoOpuesto == p) r.PuntoOpuesto = q;
+          std::vector<CRuptura> unicas;
+          for (const CRuptura& r : l)
+            if (std::find(unicas.begin(), unicas.end(), r) == unicas.end()) unicas.push_back(r);
+          l = unicas;
+          EXPECT_EQ(n.CambiaRuptura(p, q), hay);
+          break;
+        }
+        case 4:
+          n = nodos[j];
+          l = listas[j];
+          break;
+        case 5: {
+          const CPuntoMdt copia(n);
+          EXPECT_EQ(Segmentos(copia), l);
+          break;
+        }
+        default:
+          if (azar() % 4 == 0) {
+            n.BorraRupturas();
+            l.clear();
+          }
+      }
+      ASSERT_EQ(Segmentos(n), l) << "step " << paso;
+    }
+
+    CPuntoMdt corta(punto(2)), larga(punto(3));
+    for (int i = 0; i < 2; ++i) corta.InsertaRuptura(i, 1);
+    for (int i = 0; i < 9; ++i) larga.InsertaRuptura(i, 2);
+    const std::vector<CRuptura> era = Segmentos(corta);
+    prueba::FallaReserva(1);
+    EXPECT_THROW(corta.InsertaRuptura(5, 5), std::bad_alloc);
+    EXPECT_EQ(Segmentos(corta), era);
+    prueba::FallaReserva(1);
+    EXPECT_THROW(corta = larga, std::bad_alloc);
+    prueba::FallaReserva(0);
+    EXPECT_EQ(Segmentos(corta), era);
+  }
+  EXPECT_EQ(prueba::BytesVivos(), antes);
 }
 
 }  // namespace
