@@ -359,9 +359,9 @@ bool CTriangulacion::EstableceDivisiones(unsigned int n, const CMaximas<int>& ca
 
 bool CTriangulacion::EstableceDivisiones(const CMaximas<int>& caja) { return Bandas(caja, 20); }
 
-unsigned int CTriangulacion::BuscaLista(const CCoor3D<int>& p) const {
+unsigned int CTriangulacion::BuscaLista(int y) const {
   if (CantidadDivisiones == 0 || AltoDivision <= 0) return 0;
-  const long long b = (static_cast<long long>(p.y) - Maximas.Min.y) / AltoDivision;
+  const long long b = (static_cast<long long>(y) - Maximas.Min.y) / AltoDivision;
   if (b < 0) return 0;
   if (b >= CantidadDivisiones) return CantidadDivisiones - 1;
   return static_cast<unsigned int>(b);

@@ -79,11 +79,16 @@ class TESALIN_API CLineasCarga {
     std::uint32_t tipo = 0;              // its place in `tipos`
     int zMin = 0, zMax = 0;              // its lowest and highest point's height
   };
+  // A point of a line: its coordinates alone.
+  struct CPuntoCarga {
+    CPuntoCarga(int x_ = 0, int y_ = 0, int z_ = 0) : x(x_), y(y_), z(z_) {}
+    int x, y, z;
+  };
   // The points added since `desde` become one line under the code; none
   // when there are none.
   void Linea(const std::string& codigo, std::size_t desde);
 
-  std::vector<CPunto<int>> puntos;
+  std::vector<CPuntoCarga> puntos;
   std::vector<CLineaCarga> lineas;
   std::vector<CTipoDat> tipos;
 
@@ -301,7 +306,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   void LiberaDivisiones();
 
   // ---- grid and nodes ------------------------------------------------------------
-  unsigned int BuscaLista(const CCoor3D<int>& p) const;
+  unsigned int BuscaLista(const CCoor3D<int>& p) const { return BuscaLista(p.y); }
+  // The band of a y.
+  unsigned int BuscaLista(int y) const;
   CPuntoMdt* Busca(const CCoor3D<int>& p) const;
   // A new node for c (true), or the node already at c's x and y (false).
   bool Inserta(CCoor3D<int>& c, CPuntoMdt*& n);

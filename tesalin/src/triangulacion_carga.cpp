@@ -68,7 +68,8 @@ class CVistaDibujo {
   unsigned int NPuntos() const { return linea_.NPuntos(); }
   const CMaximas<int>& Caja() const { return linea_; }
   const CTipoDat& Tipo() const { return linea_; }
-  const std::vector<CPunto<int>>& Puntos() const { return linea_.Puntos(); }
+  int Y(unsigned int j) const { return linea_.Puntos()[j].y; }
+  int Z(unsigned int j) const { return linea_.Puntos()[j].z; }
   CPunto<int> Punto(unsigned int j) const { return linea_.Punto(static_cast<int>(j)); }
   void ModificaPunto(unsigned int j, const CPunto<int>& q) { linea_.ModificaPunto(static_cast<int>(j), q, false); }
 
@@ -79,23 +80,31 @@ class CVistaDibujo {
 // A plain line as loading reads it, its points in the common array.
 class CVistaPlana {
  public:
-  CVistaPlana(const CLineasCarga::CLineaCarga& linea, CLineasCarga& lineas)
+  CVistaPlana(const CLineasCarga::CLineaCarga& linea, const CLineasCarga& lineas)
       : tipo_(lineas.tipos[linea.tipo]), puntos_(lineas.puntos.data() + linea.desde, linea.hasta - linea.desde) {}
   unsigned int NPuntos() const { return static_cast<unsigned int>(puntos_.size()); }
   // The box of its points, taken when asked (once, by the count).
   CMaximas<int> Caja() const {
+    CLineasCarga::CPuntoCarga menor = puntos_.front(), mayor = puntos_.front();
+    for (const CLineasCarga::CPuntoCarga& q : puntos_) {
+      menor = {std::min(menor.x, q.x), std::min(menor.y, q.y), std::min(menor.z, q.z)};
+      mayor = {std::max(mayor.x, q.x), std::max(mayor.y, q.y), std::max(mayor.z, q.z)};
+    }
     CMaximas<int> caja;
-    for (const CPunto<int>& q : puntos_) caja.Nuevo(q);
+    caja.Nuevo(CCoor3D<int>(menor.x, menor.y, menor.z));
+    caja.Nuevo(CCoor3D<int>(mayor.x, mayor.y, mayor.z));
     return caja;
   }
   const CTipoDat& Tipo() const { return tipo_; }
-  std::span<const CPunto<int>> Puntos() const { return puntos_; }
-  CPunto<int> Punto(unsigned int j) const { return puntos_[j]; }
-  void ModificaPunto(unsigned int j, const CPunto<int>& q) { puntos_[j] = q; }
+  int Y(unsigned int j) const { return puntos_[j].y; }
+  int Z(unsigned int j) const { return puntos_[j].z; }
+  CPunto<int> Punto(unsigned int j) const { return CPunto<int>(puntos_[j].x, puntos_[j].y, puntos_[j].z); }
+  // The plain points keep no node numbers: nothing reads them again.
+  void ModificaPunto(unsigned int, const CPunto<int>&) {}
 
  private:
   const CTipoDat& tipo_;
-  std::span<CPunto<int>> puntos_;
+  std::span<const CLineasCarga::CPuntoCarga> puntos_;
 };
 
 }  // namespace
@@ -285,8 +294,8 @@ int CTriangulacion::RellenaLinea(Linea& linea, bool rupturas, double zMin, doubl
   auto dentro = [&](int z) { return zMin <= z && z <= zMax; };
   if (cuenta) {
     if (!porBanda_.empty()) {
-      for (const CPunto<int>& q : linea.Puntos())
-        if (dentro(q.z)) ++porBanda_[BuscaLista(q)];
+      for (unsigned int j = 0; j < linea.NPuntos(); ++j)
+        if (dentro(linea.Z(j))) ++porBanda_[BuscaLista(linea.Y(j))];
       return kMdtOk;
     }
     const CMaximas<int>& suya = linea.Caja();
@@ -294,17 +303,36 @@ int CTriangulacion::RellenaLinea(Linea& linea, bool rupturas, double zMin, doubl
       vertices += linea.NPuntos();
       caja.Nuevo(suya);
     } else {
-      for (const CPunto<int>& q : linea.Puntos())
-        if (dentro(q.z)) {
+      for (unsigned int j = 0; j < linea.NPuntos(); ++j)
+        if (dentro(linea.Z(j))) {
           ++vertices;
-          caja.Nuevo(q);
+          caja.Nuevo(linea.Punto(j));
         }
     }
     return kMdtOk;
   }
+  // A break line's pieces are made as its points are loaded, split where
+  // the heights leave the range.
+  char texto[16] = "";
+  std::unique_ptr<CLinea<int>> trozo;
+  if (rupturas) {
+    CElementoVexoTab e(linea.Tipo(), 70, 70, 70, 0, 0, "", 1);
+    // The table is searched through its index by kind, mark and code.
+    const std::string clave = std::string{e.GetCaracterTipo(), e.GetEstado()} + e.GetCodigo();
+    const auto [hallado, nuevo] = indiceRupturas_.try_emplace(clave, static_cast<int>(codigos.Cantidad()));
+    if (nuevo) codigos.Anade(e);
+    std::snprintf(texto, sizeof texto, "%d", hallado->second);
+    trozo = std::make_unique<CLinea<int>>(texto);
+  }
   for (unsigned int j = 0; j < linea.NPuntos(); ++j) {
     CPunto<int> q = linea.Punto(j);
-    if (!dentro(q.z)) continue;
+    if (!dentro(q.z)) {
+      if (rupturas && trozo->NPuntos() > 0) {
+        Rupturas.Inserta(std::move(trozo));
+        trozo = std::make_unique<CLinea<int>>(texto);
+      }
+      continue;
+    }
     CPuntoMdt* n = nullptr;
     if (!Carga(q, n)) {
       q.Num(n->Num());
@@ -315,28 +343,9 @@ int CTriangulacion::RellenaLinea(Linea& linea, bool rupturas, double zMin, doubl
     linea.ModificaPunto(j, q);
     if (n->x < Maximas.Min.x || n->x > Maximas.Max.x || n->y < Maximas.Min.y || n->y > Maximas.Max.y)
       return kMdtSinRejilla;
+    if (rupturas) *trozo << q;
   }
-  if (rupturas) {
-    CElementoVexoTab e(linea.Tipo(), 70, 70, 70, 0, 0, "", 1);
-    // The table is searched through its index by kind, mark and code.
-    const std::string clave = std::string{e.GetCaracterTipo(), e.GetEstado()} + e.GetCodigo();
-    const auto [hallado, nuevo] = indiceRupturas_.try_emplace(clave, static_cast<int>(codigos.Cantidad()));
-    if (nuevo) codigos.Anade(e);
-    const int indice = hallado->second;
-    char texto[16];
-    std::snprintf(texto, sizeof texto, "%d", indice);
-    // Each piece is built where the break lines keep it.
-    auto trozo = std::make_unique<CLinea<int>>(texto);
-    for (const CPunto<int>& q : linea.Puntos()) {
-      if (dentro(q.z)) {
-        *trozo << q;
-      } else if (trozo->NPuntos() > 0) {
-        Rupturas.Inserta(std::move(trozo));
-        trozo = std::make_unique<CLinea<int>>(texto);
-      }
-    }
-    if (trozo->NPuntos() > 0) Rupturas.Inserta(std::move(trozo));
-  }
+  if (rupturas && trozo->NPuntos() > 0) Rupturas.Inserta(std::move(trozo));
   return kMdtOk;
 }
 

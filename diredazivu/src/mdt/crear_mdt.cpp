@@ -103,13 +103,7 @@ class CodigoListado {
 void anade_linea(const CEntidad& e, CodigoListado& listado, Nodera::CLineasCarga& lineas) {
   if (!e.Viva() || e.Tipo() == vexo::kKindText || !listado.Listado(e)) return;
   const std::size_t desde = lineas.puntos.size();
-  Nodera::CPunto<int> punto(0, 0, 0, 0);
-  for (const vexo::Point& p : e.puntos) {
-    punto.x = p.x;
-    punto.y = p.y;
-    punto.z = p.z;
-    lineas.puntos.push_back(punto);
-  }
+  for (const vexo::Point& p : e.puntos) lineas.puntos.emplace_back(p.x, p.y, p.z);
   lineas.Linea(listado.Texto(), desde);
 }
 
