@@ -66,7 +66,9 @@ class CVistaDibujo {
  public:
   explicit CVistaDibujo(CLinea<int>& linea) : linea_(linea) {}
   unsigned int NPuntos() const { return linea_.NPuntos(); }
-  const CMaximas<int>& Caja() const { return linea_; }
+  int ZMin() const { return linea_.Min.z; }
+  int ZMax() const { return linea_.Max.z; }
+  void AmpliaCaja(CMaximas<int>& caja) const { caja.Nuevo(static_cast<const CMaximas<int>&>(linea_)); }
   const CTipoDat& Tipo() const { return linea_; }
   int Y(unsigned int j) const { return linea_.Puntos()[j].y; }
   int Z(unsigned int j) const { return linea_.Puntos()[j].z; }
@@ -81,19 +83,21 @@ class CVistaDibujo {
 class CVistaPlana {
  public:
   CVistaPlana(const CLineasCarga::CLineaCarga& linea, const CLineasCarga& lineas)
-      : tipo_(lineas.tipos[linea.tipo]), puntos_(lineas.puntos.data() + linea.desde, linea.hasta - linea.desde) {}
+      : linea_(linea), tipo_(lineas.tipos[linea.tipo]),
+        puntos_(lineas.puntos.data() + linea.desde, linea.hasta - linea.desde) {}
   unsigned int NPuntos() const { return static_cast<unsigned int>(puntos_.size()); }
-  // The box of its points, taken when asked (once, by the count).
-  CMaximas<int> Caja() const {
-    CLineasCarga::CPuntoCarga menor = puntos_.front(), mayor = puntos_.front();
+  int ZMin() const { return linea_.zMin; }
+  int ZMax() const { return linea_.zMax; }
+  // The box takes in its points (as CMaximas::Nuevo of each).
+  void AmpliaCaja(CMaximas<int>& caja) const {
     for (const CLineasCarga::CPuntoCarga& q : puntos_) {
-      menor = {std::min(menor.x, q.x), std::min(menor.y, q.y), std::min(menor.z, q.z)};
-      mayor = {std::max(mayor.x, q.x), std::max(mayor.y, q.y), std::max(mayor.z, q.z)};
+      caja.Min.x = std::min(caja.Min.x, q.x);
+      caja.Min.y = std::min(caja.Min.y, q.y);
+      caja.Min.z = std::min(caja.Min.z, q.z);
+      caja.Max.x = std::max(caja.Max.x, q.x);
+      caja.Max.y = std::max(caja.Max.y, q.y);
+      caja.Max.z = std::max(caja.Max.z, q.z);
     }
-    CMaximas<int> caja;
-    caja.Nuevo(CCoor3D<int>(menor.x, menor.y, menor.z));
-    caja.Nuevo(CCoor3D<int>(mayor.x, mayor.y, mayor.z));
-    return caja;
   }
   const CTipoDat& Tipo() const { return tipo_; }
   int Y(unsigned int j) const { return puntos_[j].y; }
@@ -103,6 +107,7 @@ class CVistaPlana {
   void ModificaPunto(unsigned int, const CPunto<int>&) {}
 
  private:
+  const CLineasCarga::CLineaCarga& linea_;
   const CTipoDat& tipo_;
   std::span<const CLineasCarga::CPuntoCarga> puntos_;
 };
@@ -298,10 +303,9 @@ int CTriangulacion::RellenaLinea(Linea& linea, bool rupturas, double zMin, doubl
         if (dentro(linea.Z(j))) ++porBanda_[BuscaLista(linea.Y(j))];
       return kMdtOk;
     }
-    const CMaximas<int>& suya = linea.Caja();
-    if (dentro(suya.Min.z) && dentro(suya.Max.z)) {
+    if (dentro(linea.ZMin()) && dentro(linea.ZMax())) {
       vertices += linea.NPuntos();
-      caja.Nuevo(suya);
+      linea.AmpliaCaja(caja);
     } else {
       for (unsigned int j = 0; j < linea.NPuntos(); ++j)
         if (dentro(linea.Z(j))) {

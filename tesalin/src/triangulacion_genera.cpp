@@ -240,8 +240,8 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // Each node's triangles, made from its pruned ring, go into the set in
   // node order.
   std::vector<int> anillo;
-  std::vector<CTriangulo> propios;
-  // The set takes the triangles some thousands at a time.
+  // The set takes the triangles some thousands at a time; each node's are
+  // made at the end of the batch and sorted there.
   std::vector<CTriangulo> lote;
   lote.reserve(8192);
   for (std::uint32_t N = 0; N < cantidad; ++N) {
@@ -255,7 +255,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     const std::uint32_t k = claves[N].k;
     anillo.assign(copia.anillos.begin() + copia.desdeAnillo[k], copia.anillos.begin() + copia.desdeAnillo[k + 1]);
     Poda(anillo, [&](int e) { return Menor(claves[static_cast<std::size_t>(e)], claves[N]); });
-    propios.clear();
+    const std::size_t propios = lote.size();
     constexpr std::uint32_t kNinguno = UINT32_MAX;
     std::uint32_t o = kNinguno;
     bool trasMarco = false;
@@ -293,14 +293,15 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
           o = b;
           continue;
         }
-        CTriangulo t(vertices[N], vertices[o], vertices[b]);
+        CTriangulo& t = lote.emplace_back(vertices[N], vertices[o], vertices[b]);
         t.SetRuptura(0, r1);
         t.SetRuptura(1, r2);
         t.SetRuptura(2, r3);
         if (lado > 0 && (t.Distancia2_12(false) > lado2 || t.Distancia2_23(false) > lado2 ||
-                         t.Distancia2_31(false) > lado2))
+                         t.Distancia2_31(false) > lado2)) {
+          lote.pop_back();
           continue;
-        propios.push_back(t);
+        }
         // The triangle is valid: its extents are its vertices'.
         MaxDistancia_ = std::max(MaxDistancia_, std::max({p.x, q.x, r.x}) - std::min({p.x, q.x, r.x}));
         zMax = std::max({zMax, p.z, q.z, r.z});
@@ -308,8 +309,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
         o = b;
       }
     }
-    std::sort(propios.begin(), propios.end());
-    lote.insert(lote.end(), propios.begin(), propios.end());
+    std::sort(lote.begin() + static_cast<std::ptrdiff_t>(propios), lote.end());
     if (lote.size() >= 4096) {
       Triangulos.push_back(lote);
       lote.clear();

@@ -32,8 +32,6 @@ CTriangulo::CTriangulo() = default;
 CTriangulo::CTriangulo(CCoor3D<int>* const p[3], short r1, short r2, short r3)
     : CTriangulo(p[0], p[1], p[2], r1, r2, r3) {}
 
-CTriangulo::~CTriangulo() { p_[0] = p_[1] = p_[2] = nullptr; }
-
 bool CTriangulo::operator==(const CTriangulo& o) const {
   std::array<const CCoor3D<int>*, 3> a{p_[0], p_[1], p_[2]}, b{o.p_[0], o.p_[1], o.p_[2]};
   std::sort(a.begin(), a.end());

@@ -28,7 +28,8 @@ class TESALIN_API CTriangulo {
   CTriangulo(CCoor3D<int>* const p[3], short r1, short r2, short r3);
   CTriangulo(const CTriangulo&) = default;
   CTriangulo& operator=(const CTriangulo&) = default;
-  ~CTriangulo();
+  // Plain data: arrays of triangles are copied and dropped as bytes.
+  ~CTriangulo() = default;
 
   // Same three vertex objects in any order.
   bool operator==(const CTriangulo& o) const;
