@@ -177,19 +177,23 @@ TEST(Cortes, LinesInOrderCutAsEachPairAlone) {
     // one thing: a point twice over at an end, a step up at an end, a
     // stretch running back, a ring closing on its first segment; and a
     // straight line, a plain one and a plain ring.
-    const std::vector<std::initializer_list<prueba::Xyz>> propias = {
-        {{40, 0, 1}, {40, 0, 1}, {43, 2, 2}, {47, 1, 3}},  {{40, 5, 1}, {43, 7, 2}, {47, 6, 3}, {47, 6, 3}},
-        {{40, 9, 1}, {40, 9, 4}, {43, 11, 2}, {47, 10, 3}}, {{40, 14, 1}, {44, 14, 2}, {42, 14, 3}, {45, 17, 4}},
-        {{40, 20, 1}, {44, 20, 2}, {44, 24, 3}, {40, 20, 1}}, {{40, 27, 1}, {42, 28, 2}, {44, 29, 3}, {46, 30, 4}},
-        {{40, 33, 1}, {43, 35, 2}, {41, 38, 3}, {45, 40, 4}, {44, 43, 5}},
+    auto L = [](std::initializer_list<prueba::Xyz> puntos) { return prueba::Linea<int>(puntos, "L"); };
+    const CLinea<int> propias[] = {
+        L({{40, 0, 1}, {40, 0, 1}, {43, 2, 2}, {47, 1, 3}}), L({{40, 5, 1}, {43, 7, 2}, {47, 6, 3}, {47, 6, 3}}),
+        L({{40, 9, 1}, {40, 9, 4}, {43, 11, 2}, {47, 10, 3}}), L({{40, 14, 1}, {44, 14, 2}, {42, 14, 3}, {45, 17, 4}}),
+        L({{40, 20, 1}, {44, 20, 2}, {44, 24, 3}, {40, 20, 1}}),
+        L({{40, 27, 1}, {42, 28, 2}, {44, 29, 3}, {46, 30, 4}}),
+        L({{40, 33, 1}, {43, 35, 2}, {41, 38, 3}, {45, 40, 4}, {44, 43, 5}}),
         // Rings: closed at another height, closing along its first segment,
         // closing straight through its first point, a ring of two segments.
-        {{50, 0, 1}, {54, 0, 2}, {54, 4, 3}, {50, 4, 4}, {50, 0, 9}}, {{50, 7, 1}, {54, 7, 2}, {52, 10, 3}, {52, 7, 4}, {50, 7, 1}},
-        {{50, 13, 1}, {54, 13, 2}, {52, 16, 3}, {48, 13, 4}, {50, 13, 1}}, {{50, 19, 1}, {54, 21, 2}, {50, 19, 1}},
-        {{50, 24, 1}, {54, 24, 2}, {54, 28, 3}, {50, 28, 4}, {50, 24, 1}},
+        L({{50, 0, 1}, {54, 0, 2}, {54, 4, 3}, {50, 4, 4}, {50, 0, 9}}),
+        L({{50, 7, 1}, {54, 7, 2}, {52, 10, 3}, {52, 7, 4}, {50, 7, 1}}),
+        L({{50, 13, 1}, {54, 13, 2}, {52, 16, 3}, {48, 13, 4}, {50, 13, 1}}), L({{50, 19, 1}, {54, 21, 2}, {50, 19, 1}}),
+        L({{50, 24, 1}, {54, 24, 2}, {54, 28, 3}, {50, 28, 4}, {50, 24, 1}}),
     };
-    for (const auto& puntos : propias) lineas.push_back(prueba::Linea<int>(puntos, "L"));
-    std::stable_sort(lineas.begin(), lineas.end(), [](const CLinea<int>& a, const CLinea<int>& b) { return a.Min.x < b.Min.x; });
+    for (const CLinea<int>& l : propias) lineas.push_back(l);
+    std::stable_sort(lineas.begin(), lineas.end(),
+                     [](const CLinea<int>& a, const CLinea<int>& b) { return a.Min.x < b.Min.x; });
     for (const ZCorteLineas z : {ZPrimera, ZMedia, ZPropia, ZMayor})
       for (const short etiqueta : {short{9}, short{-1}}) {
         std::vector<CLinea<int>> juntas = lineas, solas = lineas;

@@ -330,7 +330,8 @@ TEST(ListaPuntosX, NodesEnteredOneByOneAreFoundAndVisitedAmongTheLoadedOnes) {
     ASSERT_EQ(nuevo, antes == nullptr);
     ASSERT_TRUE(e != nullptr && e->x == p.x && e->y == p.y);
     if (nuevo) ++num;
-    if (k % 500 == 250) banda.Elimina(cadena()[static_cast<std::size_t>(azar(static_cast<unsigned>(banda.Cantidad())))]);
+    if (k % 500 == 250)
+      banda.Elimina(cadena()[static_cast<std::size_t>(azar(static_cast<unsigned>(banda.Cantidad())))]);
     if (k % 7 != 0) continue;
     const std::vector<CPuntoMdt*> held = cadena();
     ASSERT_EQ(held.size(), static_cast<std::size_t>(banda.Cantidad()));
