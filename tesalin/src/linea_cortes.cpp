@@ -716,22 +716,43 @@ struct CorteLineas {
   // meet, so where none do the search would cut nothing.
   static bool SeTocan(const Fuente& fa, std::size_t ia, std::size_t na, std::size_t nodoA, const Fuente& fb,
                       std::size_t ib, std::size_t nb, std::size_t nodoB, const Vecinas& v) {
+    // The pairs of pieces whose boxes meet, still to look into: a pair
+    // taken out puts back at most two, each half of its larger piece, and
+    // a piece of n points halves into pieces of at most n/2 + 1, so no more
+    // than two pairs a halving wait.
+    struct Par {
+      std::size_t ia, na, nodoA, ib, nb, nodoB;
+    };
+    Par pila[2 * 2 * (sizeof(std::size_t) * 8) + 2];
+    std::size_t arriba = 0;
     if (fa.arbol[nodoA].Separada(fb.arbol[nodoB])) return false;
-    if (na == 2 && nb == 2) {
-      const CPunto<T>* a = fa.puntos->data() + ia;
-      const CPunto<T>* b = fb.puntos->data() + ib;
-      if (v.misma && ia + 1 == ib) return Vuelven(a[0], a[1], b[1]);
-      if (v.misma && ia == 0 && ib == v.cierre) return Vuelven(a[1], a[0], b[0]);
-      return SegmentosSeTocan(a, b);
+    pila[arriba++] = {ia, na, nodoA, ib, nb, nodoB};
+    while (arriba > 0) {
+      const Par p = pila[--arriba];
+      if (p.na == 2 && p.nb == 2) {
+        const CPunto<T>* a = fa.puntos->data() + p.ia;
+        const CPunto<T>* b = fb.puntos->data() + p.ib;
+        const bool tocan = v.misma && p.ia + 1 == p.ib                 ? Vuelven(a[0], a[1], b[1])
+                           : v.misma && p.ia == 0 && p.ib == v.cierre ? Vuelven(a[1], a[0], b[0])
+                                                                        : SegmentosSeTocan(a, b);
+        if (tocan) return true;
+        continue;
+      }
+      if (p.na >= p.nb) {
+        const std::size_t h = p.na / 2;
+        const Caja<T>& otra = fb.arbol[p.nodoB];
+        if (!fa.arbol[p.nodoA + 2 * h].Separada(otra))
+          pila[arriba++] = {p.ia + h, p.na - h, p.nodoA + 2 * h, p.ib, p.nb, p.nodoB};
+        if (!fa.arbol[p.nodoA + 1].Separada(otra)) pila[arriba++] = {p.ia, h + 1, p.nodoA + 1, p.ib, p.nb, p.nodoB};
+      } else {
+        const std::size_t h = p.nb / 2;
+        const Caja<T>& otra = fa.arbol[p.nodoA];
+        if (!fb.arbol[p.nodoB + 2 * h].Separada(otra))
+          pila[arriba++] = {p.ia, p.na, p.nodoA, p.ib + h, p.nb - h, p.nodoB + 2 * h};
+        if (!fb.arbol[p.nodoB + 1].Separada(otra)) pila[arriba++] = {p.ia, p.na, p.nodoA, p.ib, h + 1, p.nodoB + 1};
+      }
     }
-    if (na >= nb) {
-      const std::size_t h = na / 2;
-      return SeTocan(fa, ia, h + 1, nodoA + 1, fb, ib, nb, nodoB, v) ||
-             SeTocan(fa, ia + h, na - h, nodoA + 2 * h, fb, ib, nb, nodoB, v);
-    }
-    const std::size_t h = nb / 2;
-    return SeTocan(fa, ia, na, nodoA, fb, ib, h + 1, nodoB + 1, v) ||
-           SeTocan(fa, ia, na, nodoA, fb, ib + h, nb - h, nodoB + 2 * h, v);
+    return false;
   }
 
   // Whether two segments of the piece (n points from i, node `nodo` of its
