@@ -485,10 +485,20 @@ void CListaPuntosX::EntraEnCadena(CPuntoMdt* n) {
 }
 
 void CListaPuntosX::EntraEnNuevos(CPuntoMdt* n) {
-  const auto k = static_cast<std::size_t>(
-      std::partition_point(nuevos_.begin(), nuevos_.end(), [&](const CPuntoMdt* m) { return NodoMenor(*m, *n); }) -
-      nuevos_.begin());
-  nuevosEn_.insert(nuevosEn_.begin() + static_cast<std::ptrdiff_t>(k), {n->x, n->y, n->Num()});
+  // In node order, read from the entries (a node's own room only for a tie
+  // of places, which then z decides).
+  const CEnCadena e{n->x, n->y, n->Num()};
+  std::size_t k = 0;
+  for (std::size_t hasta = nuevosEn_.size(); k < hasta;) {
+    const std::size_t medio = k + (hasta - k) / 2;
+    const CEnCadena& u = nuevosEn_[medio];
+    const bool antes = u.x != e.x ? u.x < e.x : u.y != e.y ? u.y < e.y : nuevos_[medio]->z < n->z;
+    if (antes)
+      k = medio + 1;
+    else
+      hasta = medio;
+  }
+  nuevosEn_.insert(nuevosEn_.begin() + static_cast<std::ptrdiff_t>(k), e);
   nuevos_.insert(nuevos_.begin() + static_cast<std::ptrdiff_t>(k), n);
   constexpr std::size_t kPocos = 32;
   const std::size_t m = nuevos_.size();

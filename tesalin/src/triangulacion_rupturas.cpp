@@ -465,7 +465,8 @@ CPuntoMdt* PuntoMitadEnDivision(CListaPuntosX& banda, const CCoor3D<int>& c, con
   // The order of the visits does not matter: the nearest wins, ties by x
   // then y (one node at a plan place in a band).
   banda.EnFranjaX(xMin, xMax, [&](const CListaPuntosX::CEnCadena& e, CPuntoMdt* nodo) {
-    if (e.num == a.Num() || e.num == b.Num()) return;
+    // Farther than r in y: outside the circle.
+    if (std::fabs(static_cast<double>(e.y) - c.y) > r || e.num == a.Num() || e.num == b.Num()) return;
     const CCoor3D<int> n(e.x, e.y, 0);
     const unsigned __int128 d2 = Distancia2(n, c);
     if ((mejor == nullptr || antes(n, d2)) && califica(n, d2)) {
