@@ -72,26 +72,22 @@ std::uint64_t Hilbert(std::uint32_t x, std::uint32_t y, int bits) {
   return d;
 }
 
-struct Clave {
-  std::uint64_t clave;
-  std::uint32_t i;  // the vertex's place in the list given
-};
-
-// Sorts the n keys by value, equal keys kept in their order: passes of 11
-// bits from the lowest, skipping those where every key has the same digit.
-// The second array is left unwritten until each pass fills it.
-void OrdenaPorClave(std::unique_ptr<Clave[]>& v, std::size_t n, int bitsClave) {
+// Sorts the n words by their bits from `desde` to `hasta` (the rest are
+// 0), words equal there kept in their order: passes of 11 bits from the
+// lowest, skipping those where every word has the same digit. The second
+// array is left unwritten until each pass fills it.
+void OrdenaPorClave(std::unique_ptr<std::uint64_t[]>& v, std::size_t n, int desde, int hasta) {
   constexpr int kDigito = 11;
-  std::unique_ptr<Clave[]> otro(new Clave[n]);
+  std::unique_ptr<std::uint64_t[]> otro(new std::uint64_t[n]);
   std::vector<std::size_t> cuenta(std::size_t{1} << kDigito);
-  for (int desde = 0; desde < bitsClave; desde += kDigito) {
+  const std::uint64_t mascara = (std::uint64_t{1} << kDigito) - 1;
+  for (int bit = desde; bit < hasta; bit += kDigito) {
     std::fill(cuenta.begin(), cuenta.end(), 0);
-    const std::uint64_t mascara = (std::uint64_t{1} << kDigito) - 1;
-    for (std::size_t i = 0; i < n; ++i) ++cuenta[(v[i].clave >> desde) & mascara];
-    if (cuenta[(v[0].clave >> desde) & mascara] == n) continue;
+    for (std::size_t i = 0; i < n; ++i) ++cuenta[(v[i] >> bit) & mascara];
+    if (cuenta[(v[0] >> bit) & mascara] == n) continue;
     std::size_t suma = 0;
     for (std::size_t& c : cuenta) suma += std::exchange(c, suma);
-    for (std::size_t i = 0; i < n; ++i) otro[cuenta[(v[i].clave >> desde) & mascara]++] = v[i];
+    for (std::size_t i = 0; i < n; ++i) otro[cuenta[(v[i] >> bit) & mascara]++] = v[i];
     v.swap(otro);
   }
 }
@@ -120,15 +116,13 @@ std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices) con
   // drawn from its place relative to the box), each along the curve: the
   // first rounds spread over the whole sheet, so that few points fall
   // outside the hull made so far, where each would see many of its sides.
-  // One word a point: the round in 5 bits, above the position on the curve
-  // (its last bits dropped beyond 2^29 a side); equal words keep the
+  // A point's key: the round in 5 bits, above the position on the curve
+  // (its last bits dropped beyond 2^29 a side); equal keys keep the
   // vertices' order.
   constexpr int kRondas = 24;
   const int corte = std::max(0, 2 * bits - 59);
   const int bitsCurva = 2 * bits - corte;
-  const std::size_t n = vertices.size();
-  std::unique_ptr<Clave[]> claves(new Clave[n]);
-  for (std::size_t i = 0; i < vertices.size(); ++i) {
+  auto clave = [&](std::size_t i) __attribute__((always_inline)) {
     const auto dx = static_cast<std::uint32_t>(static_cast<long long>(xs(i)) - xMin);
     const auto dy = static_cast<std::uint32_t>(static_cast<long long>(ys(i)) - yMin);
     std::uint64_t h = (static_cast<std::uint64_t>(dx) << 32 | dy) + 0x9E3779B97F4A7C15ull;
@@ -137,11 +131,33 @@ std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices) con
     h ^= h >> 31;
     const int ceros = h == 0 ? 64 : __builtin_ctzll(h);
     const auto ronda = static_cast<std::uint64_t>(kRondas - std::min(ceros, kRondas));
-    claves[i] = {ronda << bitsCurva | Hilbert(dx, dy, bits) >> corte, static_cast<std::uint32_t>(i)};
+    return ronda << bitsCurva | Hilbert(dx, dy, bits) >> corte;
+  };
+  // Sorted as one word a point: the vertex's place in the list in the low
+  // bits, above it the key's leading bits, as many as the word holds.
+  const std::size_t n = vertices.size();
+  const int bitsIndice = n > 1 ? 64 - __builtin_clzll(n - 1) : 1;
+  const int recorte = std::max(0, bitsCurva + 5 + bitsIndice - 64);
+  const std::uint64_t indice = (std::uint64_t{1} << bitsIndice) - 1;
+  std::unique_ptr<std::uint64_t[]> palabras(new std::uint64_t[n]);
+  for (std::size_t i = 0; i < n; ++i) palabras[i] = (clave(i) >> recorte) << bitsIndice | i;
+  OrdenaPorClave(palabras, n, bitsIndice, bitsIndice + bitsCurva + 5 - recorte);
+  // Points whose keys differ only in the bits dropped (a few units apart,
+  // in one round) come together: their run is put in the order of the
+  // whole keys.
+  if (recorte > 0) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> tramo;
+    for (std::size_t a = 0, b = 0; a < n; a = b) {
+      for (b = a + 1; b < n && (palabras[b] >> bitsIndice) == (palabras[a] >> bitsIndice);) ++b;
+      if (b - a < 2) continue;
+      tramo.clear();
+      for (std::size_t j = a; j < b; ++j) tramo.emplace_back(clave(palabras[j] & indice), palabras[j] & indice);
+      std::sort(tramo.begin(), tramo.end());
+      for (std::size_t j = a; j < b; ++j) palabras[j] = (palabras[j] & ~indice) | tramo[j - a].second;
+    }
   }
-  OrdenaPorClave(claves, n, bitsCurva + 5);
   orden.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) orden.push_back(vertices[claves[i].i]);
+  for (std::size_t i = 0; i < n; ++i) orden.push_back(vertices[palabras[i] & indice]);
   return orden;
 }
 

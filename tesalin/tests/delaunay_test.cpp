@@ -266,31 +266,37 @@ TEST(Delaunay, EnteringFromAGivenVertexGivesTheSameTriangles) {
 
 // The order of entry holds every vertex once, keeps vertices at one place
 // in the order given, and is the same wherever the points lie, for spans
-// from a few units to the whole 32-bit range.
+// from a few units to the whole 32-bit range; up to 2^29 across, where
+// every place has a place of its own on the curve, it is also the same in
+// whatever order the points are given, tight clusters far apart included.
 TEST(Delaunay, TheOrderOfEntryDependsOnRelativePlacesAlone) {
   std::mt19937 g(913);
-  for (const int lado : {3, 1000, 1 << 20, INT_MAX}) {
-    std::uniform_int_distribution<int> c(0, lado);
-    std::vector<int> vertices, xs, ys;
-    for (int k = 1; k <= 500; ++k) {
+  constexpr int kRacimos = (1 << 29) - 1;  // eight clusters 40 units across
+  for (const int lado : {3, 1000, 1 << 20, INT_MAX, kRacimos}) {
+    std::uniform_int_distribution<int> c(0, lado == kRacimos ? lado - 40 : lado), cerca(0, 40);
+    std::vector<int> vertices, xs, ys, centrosX, centrosY;
+    for (int k = 0; k < 8; ++k) centrosX.push_back(c(g)), centrosY.push_back(c(g));
+    const int cuantos = lado == kRacimos ? 2000 : 500;
+    for (int k = 1; k <= cuantos; ++k) {
       vertices.push_back(3 * k);  // numbers not dense
       const bool repetido = k > 1 && k % 7 == 0;
-      xs.push_back(repetido ? xs[static_cast<std::size_t>(k) / 2] : c(g));
-      ys.push_back(repetido ? ys[static_cast<std::size_t>(k) / 2] : c(g));
+      const std::size_t r = static_cast<std::size_t>(k) % 8;
+      xs.push_back(repetido ? xs[static_cast<std::size_t>(k) / 2] : lado == kRacimos ? centrosX[r] + cerca(g) : c(g));
+      ys.push_back(repetido ? ys[static_cast<std::size_t>(k) / 2] : lado == kRacimos ? centrosY[r] + cerca(g) : c(g));
     }
-    auto ordenDe = [&](const std::vector<int>& xs_, const std::vector<int>& ys_) {
+    auto ordenDe = [&](const std::vector<int>& vs, const std::vector<int>& xs_, const std::vector<int>& ys_) {
       CDelaunay d;
-      for (std::size_t i = 0; i < vertices.size(); ++i) d.Vertice(vertices[i], xs_[i], ys_[i]);
-      return d.OrdenDeEntrada(vertices);
+      for (std::size_t i = 0; i < vs.size(); ++i) d.Vertice(vs[i], xs_[i], ys_[i]);
+      return d.OrdenDeEntrada(vs);
     };
-    const std::vector<int> orden = ordenDe(xs, ys);
+    auto lugar = [&](int v) { return std::pair{xs[static_cast<std::size_t>(v / 3 - 1)], ys[static_cast<std::size_t>(v / 3 - 1)]}; };
+    const std::vector<int> orden = ordenDe(vertices, xs, ys);
     std::vector<int> ordenados = orden;
     std::sort(ordenados.begin(), ordenados.end());
     EXPECT_EQ(ordenados, vertices) << lado;
     std::map<std::pair<int, int>, int> ultimoEn;
     for (int v : orden) {
-      const std::size_t i = static_cast<std::size_t>(v / 3 - 1);
-      int& u = ultimoEn[{xs[i], ys[i]}];
+      int& u = ultimoEn[lugar(v)];
       EXPECT_LT(u, v) << lado << ": vertices at one place out of their order";
       u = v;
     }
@@ -298,7 +304,18 @@ TEST(Delaunay, TheOrderOfEntryDependsOnRelativePlacesAlone) {
       std::vector<int> movidosX = xs, movidosY = ys;
       for (int& x : movidosX) x += mx;
       for (int& y : movidosY) y += my;
-      EXPECT_EQ(ordenDe(movidosX, movidosY), orden) << lado << " moved " << mx << ", " << my;
+      EXPECT_EQ(ordenDe(vertices, movidosX, movidosY), orden) << lado << " moved " << mx << ", " << my;
     }
+    if (lado > kRacimos) continue;
+    // The points given shuffled: the same places in the same order.
+    std::vector<std::size_t> mezcla(vertices.size());
+    for (std::size_t i = 0; i < mezcla.size(); ++i) mezcla[i] = i;
+    std::shuffle(mezcla.begin(), mezcla.end(), g);
+    std::vector<int> vs2, xs2, ys2;
+    for (std::size_t i : mezcla) vs2.push_back(vertices[i]), xs2.push_back(xs[i]), ys2.push_back(ys[i]);
+    std::vector<std::pair<int, int>> lugares, lugares2;
+    for (int v : orden) lugares.push_back(lugar(v));
+    for (int v : ordenDe(vs2, xs2, ys2)) lugares2.push_back(lugar(v));
+    EXPECT_EQ(lugares2, lugares) << lado << " shuffled";
   }
 }
