@@ -209,8 +209,10 @@ void CTriangulacion::RellenaAnillo(CPuntoMdt& n) {
   const std::size_t reales = anillo.size() - (enBorde ? 1 : 0);
   n.Vecinos.clear();
   n.Vecinos.reserve(reales + enMarco);
-  for (std::size_t i = 0; i < reales; ++i) n.Vecinos.push_back(Nodo(anillo[i]));
-  n.Vecinos.insert(n.Vecinos.end(), marco, marco + enMarco);
+  n.Vecinos.resize(reales + enMarco, boost::container::default_init);
+  CPuntoMdt** vecinos = n.Vecinos.data();
+  for (std::size_t i = 0; i < reales; ++i) vecinos[i] = Nodo(anillo[i]);
+  std::copy(marco, marco + enMarco, vecinos + reales);
   n.ConLista(true);
 }
 
