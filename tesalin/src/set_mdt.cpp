@@ -368,14 +368,25 @@ bool CSetTriangulos::Divide(unsigned int k) {
   return true;
 }
 
-int CSetTriangulos::ZonaDe(int mx) const {
+int CSetTriangulos::ZonaDe(int mx, bool ordenadas) const {
+  if (ordenadas) {
+    // The zone before the first that starts above mx, unless that is the
+    // first zone or none does.
+    const auto sobre = std::upper_bound(zonas_.begin(), zonas_.end(), mx,
+                                        [](int x, const CZona& z) { return x < z.minimo; });
+    return sobre == zonas_.begin() || sobre == zonas_.end() ? -1 : static_cast<int>(sobre - zonas_.begin()) - 1;
+  }
   for (unsigned int i = 0; i + 1 < zonas_.size(); ++i)
     if (zonas_[i].minimo <= mx && zonas_[i + 1].minimo > mx) return static_cast<int>(i);
   return -1;
 }
 
-void CSetTriangulos::Anota(int mx) {
-  const bool vacio = std::all_of(zonas_.begin(), zonas_.end(), [](const CZona& z) { return z.triangulos.empty(); });
+CSetTriangulos::CColocacion CSetTriangulos::Colocacion() const {
+  return {std::all_of(zonas_.begin(), zonas_.end(), [](const CZona& z) { return z.triangulos.empty(); }),
+          std::is_sorted(zonas_.begin(), zonas_.end(), [](const CZona& a, const CZona& b) { return a.minimo < b.minimo; })};
+}
+
+void CSetTriangulos::Anota(int mx, bool vacio) {
   if (vacio) {
     XMaxima = XMinima = mx;
   } else {
@@ -386,24 +397,27 @@ void CSetTriangulos::Anota(int mx) {
 
 void CSetTriangulos::push_back(const CTriangulo& t, bool alFinal, bool sinDuplicados) {
   sello_ = SelloNuevo();
-  Coloca(t, alFinal, sinDuplicados);
+  CColocacion c = Colocacion();
+  Coloca(t, alFinal, sinDuplicados, c);
 }
 
 void CSetTriangulos::push_back(const std::vector<CTriangulo>& triangulos) {
   sello_ = SelloNuevo();
-  for (const CTriangulo& t : triangulos) Coloca(t, false, false);
+  CColocacion c = Colocacion();
+  for (const CTriangulo& t : triangulos) Coloca(t, false, false, c);
 }
 
-void CSetTriangulos::Coloca(const CTriangulo& t, bool alFinal, bool sinDuplicados) {
+void CSetTriangulos::Coloca(const CTriangulo& t, bool alFinal, bool sinDuplicados, CColocacion& c) {
   const int mx = MinimoX(t);
-  Anota(mx);
+  Anota(mx, c.vacio);
+  c.vacio = false;
   if (zonas_.empty()) ZonaNueva();
   unsigned int k;
   if (alFinal) {
     if (zonas_.back().triangulos.size() >= kZona) ZonaNueva();
     k = static_cast<unsigned int>(zonas_.size() - 1);
   } else {
-    const int zona = ZonaDe(mx);
+    const int zona = ZonaDe(mx, c.ordenadas);
     k = zona >= 0 ? static_cast<unsigned int>(zona) : static_cast<unsigned int>(zonas_.size() - 1);
     if (sinDuplicados) {
       for (const CTriangulo& o : zonas_[k].triangulos)
@@ -414,7 +428,12 @@ void CSetTriangulos::Coloca(const CTriangulo& t, bool alFinal, bool sinDuplicado
       ++k;
   }
   zonas_[k].triangulos.push_back(t);
-  zonas_[k].minimo = std::min(zonas_[k].minimo, mx);
+  if (mx < zonas_[k].minimo) {
+    zonas_[k].minimo = mx;
+    // Splitting a zone keeps the bounds in order; only a bound lowered
+    // below the zone before breaks it.
+    if (k > 0 && mx < zonas_[k - 1].minimo) c.ordenadas = false;
+  }
 }
 
 void CSetTriangulos::Modifica(const CTriangulo& t, unsigned int i) {
@@ -430,10 +449,10 @@ void CSetTriangulos::insert(const CTriangulo& t, unsigned int i, bool) {
   unsigned int z, k;
   if (!Localiza(i, z, k)) return;
   const int mx = MinimoX(t);
-  Anota(mx);
+  Anota(mx, false);  // triangle i exists: the set is not empty
   // At the head of a later zone, below its band: to the zone of its band.
   if (k == 0 && z > 0 && mx < zonas_[z].minimo) {
-    const int otra = ZonaDe(mx);
+    const int otra = ZonaDe(mx, false);
     if (otra >= 0 && static_cast<unsigned int>(otra) != z) {
       z = static_cast<unsigned int>(otra);
       k = static_cast<unsigned int>(zonas_[z].triangulos.size());
@@ -500,7 +519,7 @@ int CSetTriangulos::ColocaIndiceAlto(const CTriangulo& t) {
     Ultimo = 0;
     return 0;
   }
-  const int zona = ZonaDe(mx);
+  const int zona = ZonaDe(mx, false);
   const unsigned int k = zona >= 0 ? static_cast<unsigned int>(zona) : static_cast<unsigned int>(zonas_.size() - 1);
   unsigned int base = 0;
   for (unsigned int i = 0; i < k; ++i) base += static_cast<unsigned int>(zonas_[i].triangulos.size());

@@ -184,15 +184,24 @@ class TESALIN_API CSetTriangulos {
 
  private:
   bool Localiza(unsigned int i, unsigned int& zona, unsigned int& pos) const;
+  // What placing triangles one after another keeps from one to the next:
+  // whether the set is still empty, and whether the zones' bounds are in
+  // order (a zone is then found by halving, not by a scan of every zone).
+  struct CColocacion {
+    bool vacio;
+    bool ordenadas;
+  };
+  CColocacion Colocacion() const;
   // push_back without the new stamp.
-  void Coloca(const CTriangulo& t, bool alFinal, bool sinDuplicados);
+  void Coloca(const CTriangulo& t, bool alFinal, bool sinDuplicados, CColocacion& c);
   // Splits a full zone at the middle of its band; false, the zone left as it
   // is, when all its triangles share one least x and no middle parts them.
   bool Divide(unsigned int zona);
   // The zone whose band holds a minimum x below the last zone's; -1 when none.
-  int ZonaDe(int mx) const;
+  // With the bounds in order there is at most one such zone.
+  int ZonaDe(int mx, bool ordenadas) const;
   // XMaxima and XMinima take in a new triangle's minimum x.
-  void Anota(int mx);
+  void Anota(int mx, bool vacio);
   // Evenly spaced bands when a zone's bound falls below an earlier zone's
   // triangles; the triangles out of their new band are appended again.
   void RehaceBandas();

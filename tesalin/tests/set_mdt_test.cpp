@@ -110,6 +110,35 @@ TEST(SetTriangulos, SortRebuildsTheBands) {
     EXPECT_LE(set.Zonas()[k - 1].minimo, set.Zonas()[k].minimo);
 }
 
+// Triangles taken in one batch land where they land taken one by one, also
+// after one below every band has put the zones' bounds out of order.
+TEST(SetTriangulos, ABatchPlacesAsSinglePushesDo) {
+  struct Caso {
+    std::vector<int> x;
+    std::vector<int> esperado;
+  };
+  const Caso casos[] = {
+      {{250, 50, 150, 260, 120}, {50, 150, 120, 250, 260}},
+      {{250, 50, -30, 150, 260, 60}, {50, 60, 150, 250, -30, 260}},
+      {{-30, 250, 150, 50}, {50, 150, -30, 250}},
+      {{-30, 130}, {130, -30}},
+  };
+  for (const Caso& c : casos) {
+    Vertices v(2 * c.x.size());
+    CSetTriangulos uno, lote;
+    uno.reserve(400000, 0, 300);  // bands from 0, 60, 120, 180, 240
+    lote.reserve(400000, 0, 300);
+    std::vector<CTriangulo> todos;
+    for (int x : c.x) {
+      uno.push_back(v.Triangulo(x), false, false);
+      todos.push_back(v.Triangulo(x));
+    }
+    lote.push_back(todos);
+    EXPECT_EQ(MinimosX(uno), c.esperado);
+    EXPECT_EQ(MinimosX(lote), c.esperado);
+  }
+}
+
 // A full zone whose triangles share one least x has no middle to split at:
 // it stays over its size instead of opening a zone per triangle, whether the
 // triangles are appended or re-filed by a sort.
