@@ -305,9 +305,7 @@ int32_t PtCurvas(const char* dibujo, const char* lista_modelo, const char* lista
     return crea(dibujo, lista_modelo, modelo.c_str(), unidades);
   });
   if (r != kModeloEscrito && r != kModeloSinAlgunasRupturas) return r;
-  // The build's many small blocks are free now, but the allocator keeps
-  // their pages, and the check's large arrays cannot reuse them: they go
-  // back to the system so that the check does not add to them.
-  malloc_trim(0);
+  // The build has given its room back to the system (MemoriaDeLaObra): the
+  // check does not add to it.
   return comprueba_curvas(dibujo, modelo, lista, tareas, cuenta, unidades, desplazamiento, tolerancia);
 }
