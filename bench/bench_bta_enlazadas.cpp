@@ -3,16 +3,30 @@
 // it), into a polygon set, beside ogr2ogr writing the same polygons with the
 // same attributes from a GeoJSON file. BM_BtaFrenteAOgr2ogr runs both in
 // each iteration and reports the ratio of their times ("cociente").
+//
+// BM_TodosLosMapas: "Todos los Mapas" of a county-like job of 16 sheets
+// (3,142 polygons of 20 to 120 vertices, each linked to its row of one
+// shared attribute table), tiled 1, 4 and 16 times (16, 64 and 256 sheets),
+// with and without an index on mslink, each run in a process of its own
+// (wall time and peak memory), beside ogr2ogr writing the same polygons and
+// attributes from GeoJSON; it also compares the sets written with and
+// without the index byte for byte.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bta/bta.h"
 #include "jet_fixtures/sample_databases.h"
+#include "proceso_nuevo.h"
 #include "test_support.h"
 #include "vexotext/vexotext.h"
 
@@ -102,6 +116,188 @@ void BM_BtaFrenteAOgr2ogr(benchmark::State& state) {
 }
 BENCHMARK(BM_BtaFrenteAOgr2ogr)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+constexpr int kHojas = 16;         // sheets of the job at 1x, 4 x 4
+constexpr int kCondados = 3142;    // polygons at 1x
+constexpr int32_t kLadoHoja = 1400000;  // sheet side, drawing units (14 km at 100 a metre)
+
+struct Aleatorio {
+  uint64_t s;
+  uint32_t siguiente() {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<uint32_t>(s >> 33);
+  }
+  int entre(int a, int b) { return a + static_cast<int>(siguiente() % static_cast<uint32_t>(b - a + 1)); }
+};
+
+// The job tiled `veces` times in the folder `carpeta`: per sheet a drawing
+// and a control file, one attribute database (with an index on mslink when
+// `indice`), the model database and the GeoJSON of every polygon. The
+// control files' paths, in sheet order.
+std::vector<std::string> prepara_condados(const std::string& carpeta, int veces, bool indice) {
+  const std::string atributos = carpeta + "/Atributos.mdb", modelo = carpeta + "/Modelo.mdb";
+  jet_fixtures::make_model_database(modelo);
+  jet_fixtures::make_attribute_database(atributos);
+  jet_fixtures::execute(modelo, {"INSERT INTO Catalogo (MSLINK, Descripcion, [Tipo 3-D], [Tabla Geographics], "
+                                 "RegDef, TipoSHP, [Tabla DBF], CC) VALUES (5000, 'Condado', NULL, 0, 0, 3, 40, 0)"});
+  std::vector<std::string> sql = {"CREATE TABLE Condados (mslink LONG, GEOID TEXT(5), NAME TEXT(40), STATEFP TEXT(2), "
+                                  "COUNTYFP TEXT(3), ALAND DOUBLE, AWATER DOUBLE)",
+                                  "INSERT INTO mscatalog VALUES (40, 'Condados', 3)"};
+  if (indice) sql.emplace_back("CREATE INDEX condados_mslink ON Condados (mslink)");
+  std::string geojson = "{\"type\":\"FeatureCollection\",\"features\":[\n";
+  std::vector<std::string> controles;
+  const int hojas = kHojas * veces;
+  int lado_hojas = 1;
+  while (lado_hojas * lado_hojas < hojas) ++lado_hojas;
+  int mslink = 0;
+  char linea[400];
+  for (int h = 0; h < hojas; ++h) {
+    // Each copy of the 16 sheets holds 3,142 polygons: the first sheets of a
+    // copy one more than the others.
+    const int en_copia = h % kHojas;
+    const int poligonos = kCondados / kHojas + (en_copia < kCondados % kHojas ? 1 : 0);
+    int celdas = 1;
+    while (celdas * celdas < poligonos) ++celdas;
+    const int32_t celda = kLadoHoja / celdas;
+    const int32_t x0 = 40000000 + (h % lado_hojas) * kLadoHoja, y0 = 450000000 + (h / lado_hojas) * kLadoHoja;
+    Aleatorio r{static_cast<uint64_t>(h) * 7919 + 1};
+    std::string texto;
+    for (int k = 0; k < poligonos; ++k) {
+      ++mslink;
+      const int32_t cx = x0 + (k % celdas) * celda + celda / 2, cy = y0 + (k / celdas) * celda + celda / 2;
+      const int n = r.entre(20, 120);
+      std::vector<std::pair<int32_t, int32_t>> anillo;
+      for (int v = 0; v < n; ++v) {
+        // Clockwise around the centre, the radius between 30 and 45 % of
+        // the cell: a simple ring.
+        const double a = -2 * 3.14159265358979 * v / n;
+        const double radio = celda * (0.30 + 0.15 * r.entre(0, 1000) / 1000.0);
+        anillo.emplace_back(cx + static_cast<int32_t>(radio * std::cos(a)), cy + static_cast<int32_t>(radio * std::sin(a)));
+      }
+      anillo.push_back(anillo.front());
+      texto += "record code=\"5000\"\n";
+      std::snprintf(linea, sizeof linea,
+                    "{\"type\":\"Feature\",\"properties\":{\"GEOID\":\"%05d\",\"NAME\":\"Condado %d\","
+                    "\"STATEFP\":\"%02d\",\"COUNTYFP\":\"%03d\",\"ALAND\":%d.0,\"AWATER\":%d.0},"
+                    "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[",
+                    mslink % 100000, mslink, mslink % 56, mslink % 1000, mslink * 37 % 999983, mslink * 13 % 99991);
+      geojson += linea;
+      for (std::size_t v = 0; v < anillo.size(); ++v) {
+        std::snprintf(linea, sizeof linea, "  point %d %d 100\n", anillo[v].first, anillo[v].second);
+        texto += linea;
+        std::snprintf(linea, sizeof linea, "%s[%.2f,%.2f,1]", v ? "," : "", anillo[v].first / 100.0,
+                      anillo[v].second / 100.0 + 4000);
+        geojson += linea;
+      }
+      geojson += mslink < kCondados * veces ? "]]}},\n" : "]]}}\n";
+      texto += "  link 40 " + std::to_string(mslink) + " \"\"\nend\n";
+      std::snprintf(linea, sizeof linea, "INSERT INTO Condados VALUES (%d, '%05d', 'Condado %d', '%02d', '%03d', %d, %d)",
+                    mslink, mslink % 100000, mslink, mslink % 56, mslink % 1000, mslink * 37 % 999983,
+                    mslink * 13 % 99991);
+      sql.emplace_back(linea);
+    }
+    std::snprintf(linea, sizeof linea, "%s/H%04d", carpeta.c_str(), h + 1);
+    const std::string base = linea;
+    vexotext::build_file(texto, base + ".bin");
+    testsupport::write_file(base + ".BTA.ctl",
+                            "4000 100 6\n" + base + ".bin " + atributos + " " + modelo + " 1 1 0 1\n");
+    controles.push_back(base + ".BTA.ctl");
+  }
+  jet_fixtures::execute(atributos, sql);
+  geojson += "]}\n";
+  testsupport::write_file(carpeta + "/Condados.geojson", geojson);
+  return controles;
+}
+
+// The child: "Todos los Mapas" over the control files listed in the file
+// argument; prints the wall seconds and the peak resident KB. With
+// "prepara FOLDER TIMES INDEX" it only writes that job and its list
+// (FOLDER/controles.txt), to compare the sets of two builds by hand.
+int hijo(const std::vector<std::string>& args) {
+  if (args.size() == 4 && args[0] == "prepara") {
+    std::string lista;
+    for (const std::string& c : prepara_condados(args[1], std::stoi(args[2]), args[3] == "1")) lista += c + "\n";
+    testsupport::write_file(args[1] + "/controles.txt", lista);
+    return 0;
+  }
+  std::vector<std::string> controles;
+  const std::string lista = testsupport::read_file(args.at(0));
+  for (std::size_t a = 0, b; (b = lista.find('\n', a)) != std::string::npos; a = b + 1)
+    controles.push_back(lista.substr(a, b - a));
+  std::vector<char*> punteros;
+  for (std::string& c : controles) punteros.push_back(c.data());
+  const auto inicio = std::chrono::steady_clock::now();
+  const int r = runBINBTAMapas(static_cast<int32_t>(punteros.size()), punteros.data(), nullptr);
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  // The peak of this process image (VmHWM): getrusage's maximum would
+  // count the parent's before the exec.
+  long kb = 0;
+  const std::string estado = testsupport::read_file("/proc/self/status");
+  if (const auto at = estado.find("VmHWM:"); at != std::string::npos) kb = std::atol(estado.c_str() + at + 6);
+  std::printf("%f %ld\n", s, kb);
+  return r;
+}
+
+// Jobs built once per tiling: [veces][indice].
+struct Trabajo {
+  testsupport::TempDir dir;
+  std::string lista;
+};
+Trabajo& trabajo(int veces, bool indice) {
+  static std::map<std::pair<int, bool>, Trabajo> hechos;
+  auto [it, nuevo] = hechos.try_emplace({veces, indice});
+  if (nuevo) {
+    std::string lista;
+    for (const std::string& c : prepara_condados(it->second.dir.path(), veces, indice)) lista += c + "\n";
+    it->second.lista = it->second.dir.file("controles.txt");
+    testsupport::write_file(it->second.lista, lista);
+  }
+  return it->second;
+}
+
+// range(0): tiling (1, 4, 16); range(1): 1 with an index on mslink.
+void BM_TodosLosMapas(benchmark::State& state) {
+  const int veces = static_cast<int>(state.range(0));
+  const bool indice = state.range(1) != 0;
+  Trabajo& t = trabajo(veces, indice);
+  testsupport::TempDir salida;
+  double bta = 0, ogr = 0, kb = 0;
+  bool bien = true;
+  for (auto _ : state) {
+    double s = 0, k = 0;
+    bien = std::sscanf(bench::run_child({t.lista}).c_str(), "%lf %lf", &s, &k) == 2 && bien;
+    bta += s;
+    kb = std::max(kb, k);
+    ogr += segundos(
+        [&] {
+          return testsupport::run_command({"ogr2ogr", "-overwrite", "-f", "ESRI Shapefile", "-dim", "XYZ",
+                                           salida.path(), t.dir.file("Condados.geojson")})
+                     .status == 0;
+        },
+        bien);
+    state.SetIterationTime(s);
+  }
+  if (!bien) state.SkipWithError("runBINBTAMapas or ogr2ogr failed");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["mapas"] = kHojas * veces;
+  state.counters["bta_s"] = bta / n;
+  state.counters["ogr2ogr_s"] = ogr / n;
+  state.counters["cociente"] = bta / ogr;
+  state.counters["MB"] = kb / 1024;
+  if (indice && trabajo(veces, false).dir.path() != t.dir.path()) {
+    // The same sets with and without the index, once both have run.
+    const std::string sin = trabajo(veces, false).dir.path();
+    bool iguales = std::filesystem::exists(sin + "/Condados.shp");
+    for (const char* e : {".shp", ".shx", ".dbf"})
+      iguales = iguales && testsupport::read_file(sin + "/Condados" + e) == testsupport::read_file(t.dir.file(std::string("Condados") + e));
+    state.counters["iguales"] = iguales ? 1 : 0;
+  }
+}
+BENCHMARK(BM_TodosLosMapas)
+    ->ArgsProduct({{1, 4, 16}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::main_with_child(argc, argv, hijo); }

@@ -294,6 +294,35 @@ TEST_F(Bcn, OtherBordersCountOnlyTheCentroid) {
 // A disk that fills up (a file size limit here) fails the call with the
 // status of the output it cut: a line file of 4,000 points passes 64 KiB.
 // The set of an earlier run stays whole, and no temporary is left.
+// The attribute rows are the same with or without an index on mslink: a
+// table without one is read once for the run (its rows then by rowid), one
+// with one row by row; a duplicated mslink gives its first row either way.
+TEST_F(Bcn, TheSetIsTheSameWithAndWithoutAnIndexOnMslink) {
+  topologia_completa();
+  {
+    jet::Connection c;
+    ASSERT_TRUE(c.open_file(bd_));
+    ASSERT_TRUE(c.execute("INSERT INTO " + jet::quote_identifier("Vias]A") + " VALUES (7, 'Otra', 1)", {}));
+  }
+  const std::string ruta_control = control();
+  auto salidas = [&] {
+    BinBCN(ruta_control.c_str());
+    conexion_global.Cierra();
+    std::vector<std::string> r;
+    for (const char* e : {".sup", ".lin", ".pun", ".txt", ".BCN.err"}) r.push_back(lee(e));
+    return r;
+  };
+  const std::vector<std::string> sin_indice = salidas();
+  EXPECT_NE(sin_indice[1].find("Calle Mayor"), std::string::npos) << sin_indice[1];
+  EXPECT_EQ(sin_indice[1].find("Otra"), std::string::npos) << sin_indice[1];
+  {
+    jet::Connection c;
+    ASSERT_TRUE(c.open_file(bd_));
+    ASSERT_TRUE(c.execute("CREATE INDEX vias_mslink ON " + jet::quote_identifier("Vias]A") + " (mslink)", {}));
+  }
+  EXPECT_EQ(salidas(), sin_indice);
+}
+
 TEST(BcnDiscoLleno, AnOutputThatCannotBeWrittenFailsTheCall) {
   std::string larga = "record code=\"100200\"\n";
   for (int i = 0; i < 4000; ++i) larga += " point " + std::to_string(i) + " 7 0\n";

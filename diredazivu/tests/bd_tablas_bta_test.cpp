@@ -50,7 +50,7 @@ class TablasBTA : public ::testing::Test {
     ASSERT_TRUE(atributos_.Abre(t_.atributos.c_str(), "Admin", ""));
     ASSERT_TRUE(modelo_.Abre(t_.modelo.c_str(), "Admin", ""));
     ASSERT_TRUE(log_.open(t_.dir.file("H1001.BTA.err")));
-    tablas_ = std::make_unique<CTablasBTA>(atributos_, modelo_, log_);
+    tablas_ = std::make_unique<CTablasBTA>(atributos_, modelo_, log_, filas_);
     tablas_->nombre_dibujo = "H1001";
   }
   std::string log() {
@@ -63,7 +63,8 @@ class TablasBTA : public ::testing::Test {
   // A new run's tables, loaded: a run reads the attribute database as it
   // was when it started.
   bool nueva_ejecucion() {
-    tablas_ = std::make_unique<CTablasBTA>(atributos_, modelo_, log_);
+    filas_ = CFilasPorMslink();
+    tablas_ = std::make_unique<CTablasBTA>(atributos_, modelo_, log_, filas_);
     return carga();
   }
   // The current record as "name=text" pairs.
@@ -90,6 +91,7 @@ class TablasBTA : public ::testing::Test {
   CConexionBD atributos_;
   CConexionBD modelo_;
   vfs::CrlfWriter log_;
+  CFilasPorMslink filas_;
   std::unique_ptr<CTablasBTA> tablas_;
 };
 
@@ -132,7 +134,7 @@ TEST_F(TablasBTA, AFailedLoaderLogsAndKeepsWhatItHeld) {
   bd_prueba::Trabajo otro;
   CConexionBD sin_tablas;
   ASSERT_TRUE(sin_tablas.Abre(otro.atributos.c_str(), "Admin", ""));
-  CTablasBTA mal(sin_tablas, sin_tablas, log_);
+  CTablasBTA mal(sin_tablas, sin_tablas, log_, filas_);
   mal.catalogo = tablas_->catalogo;
   CaptureStdout();
   EXPECT_FALSE(mal.CargaCatalogo());
@@ -211,35 +213,37 @@ TEST_F(TablasBTA, AGeographicsTableThatIsTheDbfTableGivesTheOwnRow) {
   comprueba(casos);
 }
 
-// An attribute table without an index on mslink is read once, at its first
-// look-up, instead of being scanned for every entity: a row changed after
-// it is still read as it was. With an index (names in any case) every
-// look-up asks the database.
+// An attribute table without an index on mslink is read whole once, at its
+// first look-up, instead of being scanned for every entity; each look-up
+// then reads its row by rowid, as the database holds it now. With an index
+// (names in any case) every look-up asks the database by mslink.
 TEST_F(TablasBTA, ATableWithoutAnIndexOnMslinkIsReadOnce) {
   struct Caso {
     const char* nombre;
     const char* indice;  // created before the look-ups ("" none)
-    const char* uso;     // the Uso that row 3 is read with
+    int lecturas;        // tables read whole
   };
   const Caso casos[] = {
-      {"sin indice", "", "comercio"},
-      {"indice en mslink", "CREATE INDEX i ON edificios (MSLINK)", "cambiado"},
-      {"indice unico en mslink", "CREATE UNIQUE INDEX i ON Edificios (mslink DESC)", "cambiado"},
-      {"indice que empieza por otra columna", "CREATE INDEX i ON Edificios (Uso, mslink)", "comercio"},
+      {"sin indice", "", 1},
+      {"indice en mslink", "CREATE INDEX i ON edificios (MSLINK)", 0},
+      {"indice unico en mslink", "CREATE UNIQUE INDEX i ON Edificios (mslink DESC)", 0},
+      {"indice que empieza por otra columna", "CREATE INDEX i ON Edificios (Uso, mslink)", 1},
   };
   for (const Caso& c : casos) {
     if (*c.indice) bd_prueba::sqlite(t_.atributos, c.indice);
-    CTablasBTA tablas(atributos_, modelo_, log_);
+    CFilasPorMslink filas;
+    CTablasBTA tablas(atributos_, modelo_, log_, filas);
     ASSERT_TRUE(tablas.CargaMscatalog() && tablas.CargaCatalogo() && tablas.CargaRecinto());
     auto entidad = linea("1234", 0);
     ASSERT_EQ(tablas.CompruebaAtributos(*entidad, 0, {"1234", 10, 2}), 0) << c.nombre;
     EXPECT_EQ(tablas.registro_actual.find("Uso")->value.to_text(), "vivienda") << c.nombre;
     bd_prueba::sqlite(t_.atributos, "UPDATE Edificios SET Uso = 'cambiado' WHERE mslink = 3");
     ASSERT_EQ(tablas.CompruebaAtributos(*entidad, 0, {"1234", 10, 3}), 0) << c.nombre;
-    EXPECT_EQ(tablas.registro_actual.find("Uso")->value.to_text(), c.uso) << c.nombre;
+    EXPECT_EQ(tablas.registro_actual.find("Uso")->value.to_text(), "cambiado") << c.nombre;
     EXPECT_EQ(tablas.registro_actual.find("Altura")->value.to_real(), 12.0) << c.nombre;
     // A row that is not there is reported either way.
     EXPECT_EQ(tablas.CompruebaAtributos(*entidad, 0, {"1234", 10, 55}), -1) << c.nombre;
+    EXPECT_EQ(filas.Lecturas(), c.lecturas) << c.nombre;
     bd_prueba::sqlite(t_.atributos, "UPDATE Edificios SET Uso = 'comercio' WHERE mslink = 3; DROP INDEX IF EXISTS i");
   }
   EXPECT_NE(log().find("ERROR: No existe el registro 55 en la tabla=10"), std::string::npos);

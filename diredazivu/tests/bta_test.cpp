@@ -852,4 +852,84 @@ TEST_F(Bta, UnEditorEnCursoDejaFueraLaTraduccion) {
   EXPECT_EQ(runBINBTA(control().c_str()), 0) << testsupport::read_file(ruta("H1001.BTA.err"));
 }
 
+// Ten maps of one folder sharing the attribute tables: without an index on
+// mslink each table is read whole once in the run (not once a map), and
+// the sets, logs and task files are those of the run with the index. The
+// roads link to rows at random (one mslink twice in the table, one missing),
+// some rows' names are a stored query reading a second table by the road's
+// mslink (some rows of it missing), and some roads have no link.
+TEST_F(Bta, MapsSharingATableWithoutAnIndexReadItOnceARun) {
+  std::vector<std::string> sql = {
+      "CREATE TABLE Apodos (mslink LONG, Apodo TEXT(20))",
+      "INSERT INTO TablaSQL VALUES ('@APODO', 'SELECT [Apodo] FROM [Apodos] WHERE mslink =')"};
+  for (int k = 2; k <= 40; ++k) {
+    sql.push_back("INSERT INTO Vias VALUES (" + std::to_string(k) + ", '" + (k % 5 == 0 ? "@APODO" : "Calle " + std::to_string(k)) + "')");
+    if (k % 7 != 0) sql.push_back("INSERT INTO Apodos VALUES (" + std::to_string(k) + ", 'Apodo " + std::to_string(k) + "')");
+  }
+  sql.emplace_back("INSERT INTO Vias VALUES (3, 'Duplicada')");
+  jet_fixtures::execute(t_.atributos, sql);
+  std::mt19937 azar(20261215);
+  std::vector<std::string> dibujos;
+  for (int m = 0; m < 10; ++m) {
+    std::string texto;
+    for (int v = 0; v < 6; ++v) {
+      const int x = 100 * v, y = 1000 * m;
+      texto += "record code=\"300\"\n  point " + std::to_string(x) + " " + std::to_string(y) + " 0\n  point " +
+               std::to_string(x + 50) + " " + std::to_string(y + 50) + " 0\n";
+      const int enlace = v == 5 ? 0 : v == 4 ? 99 : v == 3 ? 3 : static_cast<int>(azar() % 40) + 1;
+      if (enlace > 0) texto += "  link 30 " + std::to_string(enlace) + " \"\"\n";
+      texto += "end\n";
+    }
+    dibujos.push_back(texto);
+  }
+  // Each run in a folder of its own, with its own copy of the database.
+  auto corre = [&](const std::string& nombre, bool indice, CFilasPorMslink& filas) {
+    const std::string carpeta = ruta(nombre);
+    std::filesystem::create_directory(carpeta);
+    const std::string atributos = carpeta + "/Atributos.mdb";
+    std::filesystem::copy_file(t_.atributos, atributos);
+    if (indice) {
+      jet_fixtures::execute(atributos, {"CREATE INDEX vias_mslink ON Vias (mslink)",
+                                        "CREATE INDEX apodos_mslink ON Apodos (MSLINK)"});
+    }
+    std::vector<std::string> controles;
+    for (std::size_t m = 0; m < dibujos.size(); ++m) {
+      const std::string base = carpeta + "/H20" + std::to_string(10 + m);
+      vexotext::build_file(dibujos[m], base + ".bin");
+      testsupport::write_file(base + ".BTA.ctl", "4000 100 6\n" + base + ".bin " + atributos + " " + t_.modelo +
+                                                     " 1 1 1 1\n");
+      controles.push_back(base + ".BTA.ctl");
+    }
+    std::vector<char*> punteros;
+    for (std::string& c : controles) punteros.push_back(c.data());
+    EXPECT_EQ(traduce_mapas_bta(static_cast<int32_t>(punteros.size()), punteros.data(), nullptr, filas), 0) << nombre;
+    // The outputs, the folder's path taken out of the logs and task files.
+    std::vector<std::string> salidas;
+    for (const char* f : {"Vias.shp", "Vias.shx", "Vias.dbf"}) salidas.push_back(testsupport::read_file(carpeta + "/" + f));
+    for (std::size_t m = 0; m < dibujos.size(); ++m) {
+      for (const char* e : {".BTA.err", ".BTA.task.xml"}) {
+        std::string texto = testsupport::read_file(carpeta + "/H20" + std::to_string(10 + m) + e);
+        for (std::size_t at; (at = texto.find(carpeta)) != std::string::npos;) texto.replace(at, carpeta.size(), "@");
+        salidas.push_back(texto);
+      }
+    }
+    return salidas;
+  };
+  CFilasPorMslink sin_indice, con_indice;
+  const std::vector<std::string> leidas = corre("sin", false, sin_indice);
+  EXPECT_EQ(sin_indice.Lecturas(), 2);  // Vias and Apodos
+  const std::vector<std::string> esperadas = corre("con", true, con_indice);
+  EXPECT_EQ(con_indice.Lecturas(), 0);
+  ASSERT_EQ(leidas.size(), esperadas.size());
+  for (std::size_t i = 0; i < leidas.size(); ++i) EXPECT_TRUE(leidas[i] == esperadas[i]) << i << "\n" << leidas[i];
+
+  // What the run wrote: the stored query's values, the first of the
+  // duplicated rows, the missing rows reported.
+  const std::string filas = herramienta({"dbfdump", ruta("sin/Vias.dbf")});
+  EXPECT_NE(filas.find("Apodo "), std::string::npos) << filas;
+  EXPECT_EQ(filas.find("Duplicada"), std::string::npos) << filas;
+  EXPECT_EQ(filas.find("@APODO"), std::string::npos) << filas;
+  EXPECT_NE(leidas[3].find("ERROR: No existe el registro 99 en la tabla=30"), std::string::npos) << leidas[3];
+}
+
 }  // namespace

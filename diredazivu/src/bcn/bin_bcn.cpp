@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bcn/bcn.h"
+#include "bd/filas_por_mslink.h"
 #include "bd/objetos_carga.h"
 #include "dgn/arranque_kit.h"
 #include "texto/texto_entrada.h"
@@ -230,6 +231,7 @@ class TraduccionBCN {
   Salida sup_, lin_, pun_, txt_;
   std::unordered_map<int32_t, EntradaIndice> indice_lineas_;  // offset + 1
   std::unordered_map<int32_t, std::optional<std::string>> nombres_tabla_;
+  CFilasPorMslink filas_;  // each attribute table without an index on mslink is read once
   long num_linea_ = 1, num_punto_ = 1, num_texto_ = 1, num_superficie_ = 1;
   bool tramo_no_encontrado_ = false;
   std::optional<std::string> fuera_de_columna_;
@@ -425,9 +427,8 @@ std::vector<std::string> TraduccionBCN::Atributos(const CEntidad& e) {
     const auto tabla = NombreTabla(enlace.table);
     if (!tabla) continue;
     jet::Recordset rs;
-    const std::string sql = "SELECT * FROM " + jet::quote_identifier(*tabla) + " WHERE mslink=?";
     const std::string texto = vfs::cformat("SELECT * FROM [%s] WHERE mslink=%d", tabla->c_str(), enlace.mslink);
-    if (!conexion_global.AbreConsulta(sql, {jet::Value(enlace.mslink)}, rs, texto) || rs.eof()) continue;
+    if (!filas_.AbreFila(conexion_global, *tabla, "*", enlace.mslink, rs, texto) || rs.eof()) continue;
     for (int i = 1; i < rs.field_count(); ++i) valores.push_back(vfs::utf8_to_cp1252(valor_campo(rs.field(i))));
   }
   return valores;

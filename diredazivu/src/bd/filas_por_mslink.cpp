@@ -1,18 +1,65 @@
 #include "bd/filas_por_mslink.h"
 
-std::optional<FilasPorMslink> lee_filas_por_mslink(jet::Connection& bd, const std::string& tabla,
-                                                   const std::string& columnas) {
+#include <sys/stat.h>
+
+namespace {
+
+// The database file by its device and inode, so that two spellings of one
+// file name one database; its path when it cannot be read.
+std::string clave_de_base(const jet::Connection& bd) {
+  struct stat st;
+  return ::stat(bd.path().c_str(), &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)
+                                            : bd.path();
+}
+
+// Table names compare as the database compares them: ASCII letters ignoring
+// case.
+std::string nombre_de_tabla(std::string tabla) {
+  for (char& c : tabla) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return tabla;
+}
+
+}  // namespace
+
+std::optional<FilasPorMslink> lee_filas_por_mslink(jet::Connection& bd, const std::string& tabla) {
   if (bd.has_index_on(tabla, "mslink")) return std::nullopt;
-  jet::Recordset rs = bd.query("SELECT " + columnas + " FROM " + jet::quote_identifier(tabla));
-  const int enlace = rs.field_index("mslink");
-  if (!rs.is_open() || enlace < 0) return std::nullopt;
+  jet::Recordset rs = bd.query("SELECT _rowid_, mslink FROM " + jet::quote_identifier(tabla) + " ORDER BY _rowid_");
+  if (!rs.is_open()) return std::nullopt;
   FilasPorMslink filas;
   for (; !rs.eof(); rs.move_next()) {
-    const jet::Value& v = rs.field(enlace).value;
+    const jet::Value& v = rs.field(1).value;
     if (v.is_null()) continue;
-    if (v.kind() != jet::Value::Kind::Integer) return std::nullopt;
-    filas.try_emplace(v.to_integer(), rs.fields());
+    if (v.kind() != jet::Value::Kind::Integer || rs.field(0).value.kind() != jet::Value::Kind::Integer)
+      return std::nullopt;
+    filas.try_emplace(v.to_integer(), rs.field(0).value.to_integer());
   }
   if (!rs.error().empty()) return std::nullopt;
   return filas;
+}
+
+const FilasPorMslink* CFilasPorMslink::Filas(jet::Connection& bd, const std::string& tabla) {
+  const std::string clave = clave_de_base(bd) + "\n" + nombre_de_tabla(tabla);
+  auto hecha = tablas_.find(clave);
+  if (hecha == tablas_.end()) {
+    hecha = tablas_.emplace(clave, lee_filas_por_mslink(bd, tabla)).first;
+    if (hecha->second) ++lecturas_;
+  }
+  return hecha->second ? &*hecha->second : nullptr;
+}
+
+bool CFilasPorMslink::AbreFila(CConexionBD& bd, const std::string& tabla, const std::string& columnas,
+                               int64_t mslink, jet::Recordset& rs, const std::string& mostrada) {
+  const std::string consulta = "SELECT " + columnas + " FROM " + jet::quote_identifier(tabla);
+  const FilasPorMslink* filas = Filas(bd.Conexion(), tabla);
+  if (filas == nullptr)
+    return bd.AbreConsulta(consulta + " WHERE mslink=?", {jet::Value(static_cast<long long>(mslink))}, rs, mostrada);
+  const auto fila = filas->find(mslink);
+  // The row's mslink is asked again: a row changed since the table was
+  // read is not taken for another.
+  return bd.AbreConsulta(consulta + " WHERE _rowid_=? AND mslink=?",
+                         {jet::Value(static_cast<long long>(fila == filas->end() ? -1 : fila->second)),
+                          jet::Value(static_cast<long long>(mslink))}, rs,
+                         mostrada);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <regex>
 
 #include "bd/filas_por_mslink.h"
 #include "bd/marcadores.h"
@@ -61,6 +62,23 @@ bool admite(const jet::Field& campo, const jet::Value& v) {
     }
     default: return true;
   }
+}
+
+// The select list and table of a stored query "SELECT list FROM table WHERE
+// mslink =" (any case, blanks between; the table as a name, [name] or
+// "name"): its first row for an mslink is the list over the table's first
+// row of that mslink. A list with parentheses, quotes or a semicolon (an
+// aggregate, a sub-query, a literal, a second statement) is not taken:
+// such a query runs as it is written.
+std::optional<std::pair<std::string, std::string>> consulta_de_fila(const std::string& sql) {
+  static const std::regex forma(
+      R"(^\s*SELECT\s+([^()'";]+?)\s+FROM\s+(\[[^\]]+\]|"[^"]+"|[A-Za-z_][A-Za-z0-9_]*)\s+WHERE\s+(mslink|\[mslink\])\s*=\s*$)",
+      std::regex::icase);
+  std::smatch m;
+  if (!std::regex_match(sql, m, forma)) return std::nullopt;
+  std::string tabla = m[2].str();
+  if (tabla.front() == '[' || tabla.front() == '"') tabla = tabla.substr(1, tabla.size() - 2);
+  return std::make_pair(m[1].str(), tabla);
 }
 
 }  // namespace
@@ -165,6 +183,17 @@ int CTablasBTA::ConsultaSQL(const std::string& id, std::string& salida) {
   return consulta_tabla_sql(atributos_, log_, id, salida);
 }
 
+void CTablasBTA::VaciaTablas() {
+  mscatalog = {};
+  catalogo = {};
+  recintos = {};
+  indice_mscatalog_ = {};
+  indice_catalogo_ = {};
+  indice_recinto_ = {};
+  formas_ = {};
+  registro_actual = jet::Recordset();
+}
+
 void CTablasBTA::EscribeTarea(const CEntidad& /*entidad*/, int /*indice*/, const std::string& mensaje) {
   log_.write(mensaje);
 }
@@ -174,21 +203,17 @@ int CTablasBTA::Informa(const CEntidad& entidad, int indice, const std::string& 
   return -1;
 }
 
-const FilasPorMslink* CTablasBTA::FilasEnMemoria(const std::string& tabla) {
-  auto hecha = filas_en_memoria_.find(tabla);
-  if (hecha == filas_en_memoria_.end())
-    hecha = filas_en_memoria_.emplace(tabla, lee_filas_por_mslink(atributos_.Conexion(), tabla, "*")).first;
-  return hecha->second ? &*hecha->second : nullptr;
+bool CTablasBTA::AbreRegistro(const std::string& tabla, int32_t mslink, const std::string& mostrada) {
+  return filas_.AbreFila(atributos_, tabla, "*", mslink, registro_actual, mostrada);
 }
 
-bool CTablasBTA::AbreRegistro(const std::string& tabla, int32_t mslink, const std::string& mostrada) {
-  if (const FilasPorMslink* filas = FilasEnMemoria(tabla)) {
-    const auto fila = filas->find(mslink);
-    registro_actual = fila == filas->end() ? jet::Recordset() : jet::Recordset::single_row(fila->second);
-    return true;
-  }
-  return atributos_.AbreConsulta("SELECT * FROM " + jet::quote_identifier(tabla) + " WHERE mslink=?", {mslink},
-                                 registro_actual, mostrada);
+bool CTablasBTA::AbreConsultaAlmacenada(const std::string& almacenada, int32_t mslink, jet::Recordset& rs,
+                                        const std::string& sql) {
+  auto forma = formas_.find(almacenada);
+  if (forma == formas_.end()) forma = formas_.emplace(almacenada, consulta_de_fila(almacenada)).first;
+  if (!forma->second) return atributos_.AbreConsulta(sql.c_str(), rs, 8);
+  const auto& [columnas, tabla] = *forma->second;
+  return filas_.AbreFila(atributos_, tabla, columnas, mslink, rs, sql);
 }
 
 int CTablasBTA::CompruebaAtributos(const CEntidad& entidad, int indice, const CFilaCodigo& fila) {
@@ -270,7 +295,7 @@ int CTablasBTA::CompruebaAtributos(const CEntidad& entidad, int indice, const CF
         if (ConsultaSQL(texto, almacenada) != 0) break;  // logged; the field keeps its value
         const std::string sql = vfs::cformat("%s %d", almacenada.c_str(), fila.mslink);
         jet::Recordset rs;
-        if (!atributos_.AbreConsulta(sql.c_str(), rs, 8)) {
+        if (!AbreConsultaAlmacenada(almacenada, fila.mslink, rs, sql)) {
           log_.printf("ERROR: en la consulta SQL %s\n", sql.c_str());
           return -1;
         }

@@ -56,9 +56,10 @@ struct CFilaRecinto {
 class CTablasBTA {
  public:
   // The two holders are open (attribute database, model database); every
-  // message goes to the log.
-  CTablasBTA(CConexionBD& atributos, CConexionBD& modelo, vfs::CrlfWriter& log)
-      : atributos_(atributos), modelo_(modelo), log_(log) {}
+  // message goes to the log. Attribute rows are looked up through the
+  // run's `filas`.
+  CTablasBTA(CConexionBD& atributos, CConexionBD& modelo, vfs::CrlfWriter& log, CFilasPorMslink& filas)
+      : atributos_(atributos), modelo_(modelo), log_(log), filas_(filas) {}
   virtual ~CTablasBTA() = default;
 
   // Loaders: each runs its query and appends the rows (CargaMscatalog
@@ -76,6 +77,8 @@ class CTablasBTA {
 
   // The stored query text of `id`: 0, 4 (query failed) or 6 (no such Id).
   int ConsultaSQL(const std::string& id, std::string& salida);
+  // Empties the tables.
+  void VaciaTablas();
 
   // Checks one code row of an entity against the catalogue and the
   // attribute database and opens `registro_actual` on its attribute row with
@@ -101,13 +104,13 @@ class CTablasBTA {
 
  private:
   int Informa(const CEntidad& entidad, int indice, const std::string& mensaje);
-  // The rows of a table with no index on mslink, read on its first
-  // look-up (lee_filas_por_mslink); null when its rows are looked up one by
-  // one.
-  const FilasPorMslink* FilasEnMemoria(const std::string& tabla);
   // Opens registro_actual on the table's row of that mslink; false when
   // the query fails.
   bool AbreRegistro(const std::string& tabla, int32_t mslink, const std::string& mostrada);
+  // Opens rs on the stored query `almacenada` completed with the mslink
+  // (its text `sql`); false when the query fails.
+  bool AbreConsultaAlmacenada(const std::string& almacenada, int32_t mslink, jet::Recordset& rs,
+                              const std::string& sql);
 
   CConexionBD& atributos_;
   CConexionBD& modelo_;
@@ -116,5 +119,8 @@ class CTablasBTA {
   std::unordered_map<int32_t, int> indice_mscatalog_;
   std::unordered_map<int32_t, int> indice_catalogo_;
   std::unordered_map<int32_t, int> indice_recinto_;
-  std::map<std::string, std::optional<FilasPorMslink>> filas_en_memoria_;
+  CFilasPorMslink& filas_;
+  // Each stored query text seen, with its select list and table when it
+  // reads one row of the table by mslink.
+  std::map<std::string, std::optional<std::pair<std::string, std::string>>> formas_;
 };

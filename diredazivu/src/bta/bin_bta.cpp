@@ -103,13 +103,17 @@ CBINBTA::~CBINBTA() {
 
 void CBINBTA::Libera() {
   libera_mdt();
-  registro_actual = jet::Recordset();
   if (lectura_ && lectura_->active()) lectura_->commit();
   lectura_.reset();
   atributos.Cierra();
   modelo.Cierra();
   topologia_.Libera();
   dibujo_.Cierra();
+  // The sets hold the table writers; the map's tables go.
+  CierraTablas();
+  VaciaTablas();
+  marcas_ = {};
+  juego_de_tabla_ = {};
 }
 
 void CBINBTA::Deshaz() {
@@ -464,48 +468,53 @@ bool CBINBTA::AbreTabla(CFilaMscatalog& fila, int32_t tipo_shp, const std::strin
 int32_t runBINBTA(const char* control) {
   return protege(10, [&] {
     CJuegosBTA juegos;
-    CBINBTA trabajo(juegos);
+    CFilasPorMslink filas;
+    CBINBTA trabajo(juegos, filas);
     return trabajo.Ejecuta(control);
   });
 }
 
+int32_t traduce_mapas_bta(int32_t n, char** controles, const InformeBTA* salida, CFilasPorMslink& filas) {
+  auto linea = [&](const std::string& texto) {
+    if (salida != nullptr && salida->linea != nullptr) salida->linea(salida->contexto, texto.c_str());
+  };
+  CJuegosBTA juegos;
+  std::vector<std::unique_ptr<CBINBTA>> trabajos;
+  std::vector<int> resultados;
+  for (int32_t i = 0; i < n; ++i) {
+    trabajos.push_back(std::make_unique<CBINBTA>(juegos, filas));
+    CBINBTA& trabajo = *trabajos.back();
+    const int r = trabajo.Traduce(controles != nullptr ? controles[i] : nullptr);
+    if (r != 0) trabajo.Deshaz();
+    // Only the log and the task file stay open until the sets are renamed.
+    trabajo.Libera();
+    resultados.push_back(r);
+  }
+  juegos.Confirma();
+  for (const auto& j : juegos.juegos) {
+    if (j->fallido || j->shp->registros() == 0) continue;
+    std::string mapas;
+    for (const CBINBTA* mapa : j->mapas) mapas += (mapas.empty() ? "" : ", ") + mapa->RutaDibujo();
+    const std::string texto = "Juego BTA " + j->base + ".shp: " + mapas;
+    linea(texto);
+    for (CBINBTA* mapa : j->mapas) mapa->Registra(texto + "\n");
+  }
+  int32_t resultado = 0;
+  for (std::size_t i = 0; i < trabajos.size(); ++i) {
+    if (resultados[i] == 0) resultados[i] = trabajos[i]->Termina();
+    if (resultados[i] != 0) {
+      const std::string& dibujo = trabajos[i]->RutaDibujo();
+      linea((dibujo.empty() ? std::string(controles[i] != nullptr ? controles[i] : "") : dibujo) +
+            " ret=" + std::to_string(resultados[i]));
+      if (resultado == 0) resultado = resultados[i];
+    }
+  }
+  return resultado;
+}
+
 int32_t runBINBTAMapas(int32_t n, char** controles, void* informe) {
   return protege(10, [&] {
-    const auto* salida = static_cast<const InformeBTA*>(informe);
-    auto linea = [&](const std::string& texto) {
-      if (salida != nullptr && salida->linea != nullptr) salida->linea(salida->contexto, texto.c_str());
-    };
-    CJuegosBTA juegos;
-    std::vector<std::unique_ptr<CBINBTA>> trabajos;
-    std::vector<int> resultados;
-    for (int32_t i = 0; i < n; ++i) {
-      trabajos.push_back(std::make_unique<CBINBTA>(juegos));
-      CBINBTA& trabajo = *trabajos.back();
-      const int r = trabajo.Traduce(controles != nullptr ? controles[i] : nullptr);
-      if (r != 0) trabajo.Deshaz();
-      // Only the log and the task file stay open until the sets are renamed.
-      trabajo.Libera();
-      resultados.push_back(r);
-    }
-    juegos.Confirma();
-    for (const auto& j : juegos.juegos) {
-      if (j->fallido || j->shp->registros() == 0) continue;
-      std::string mapas;
-      for (const CBINBTA* mapa : j->mapas) mapas += (mapas.empty() ? "" : ", ") + mapa->RutaDibujo();
-      const std::string texto = "Juego BTA " + j->base + ".shp: " + mapas;
-      linea(texto);
-      for (CBINBTA* mapa : j->mapas) mapa->Registra(texto + "\n");
-    }
-    int32_t resultado = 0;
-    for (std::size_t i = 0; i < trabajos.size(); ++i) {
-      if (resultados[i] == 0) resultados[i] = trabajos[i]->Termina();
-      if (resultados[i] != 0) {
-        const std::string& dibujo = trabajos[i]->RutaDibujo();
-        linea((dibujo.empty() ? std::string(controles[i] != nullptr ? controles[i] : "") : dibujo) +
-              " ret=" + std::to_string(resultados[i]));
-        if (resultado == 0) resultado = resultados[i];
-      }
-    }
-    return resultado;
+    CFilasPorMslink filas;
+    return traduce_mapas_bta(n, controles, static_cast<const InformeBTA*>(informe), filas);
   });
 }

@@ -15,6 +15,7 @@
 #include "bta/elemento_vexo.h"
 #include "bta/fichero_dbf.h"
 #include "bta/fichero_shp.h"
+#include "diredazivu/informe_bta.h"
 #include "jet/transaction.h"
 #include "task/fichero_tareas.h"
 #include "topologia/topologia.h"
@@ -65,8 +66,10 @@ struct RecursosBTA {
 
 class CBINBTA : private RecursosBTA, public CTablasBTA {
  public:
-  // The map's features go into the run's sets.
-  explicit CBINBTA(CJuegosBTA& juegos) : CTablasBTA(atributos, modelo, log), juegos_(juegos) {}
+  // The map's features go into the run's sets; its attribute rows are
+  // looked up through the run's `filas`.
+  CBINBTA(CJuegosBTA& juegos, CFilasPorMslink& filas)
+      : CTablasBTA(atributos, modelo, log, filas), juegos_(juegos) {}
   ~CBINBTA() override;
 
   // The run of one map: Traduce, the sets renamed, Termina; its result is
@@ -78,6 +81,9 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   // Takes the map's features out of the sets it shares (after a failed
   // Traduce) and releases the drawing, the topology and the databases.
   void Deshaz();
+  // Releases what the map no longer needs once translated: the drawing,
+  // the topology, the databases and the tables. The log and the task file
+  // stay open.
   void Libera();
   // Closes the task file and the log; the run's result.
   int Termina();
@@ -141,3 +147,7 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   std::optional<jet::Transaction> lectura_;
   std::vector<std::string> bordes_;  // topology files, from control line 3 on
 };
+
+// runBINBTAMapas with the run's attribute look-ups in `filas` (a test
+// counts the tables read whole); informe may be null.
+int32_t traduce_mapas_bta(int32_t n, char** controles, const InformeBTA* informe, CFilasPorMslink& filas);

@@ -124,9 +124,6 @@ class CBINDGN8 {
   // Writes the kept values, one update per table and column: an update per
   // entity would read the whole table when no index serves mslink.
   void EscribeValores();
-  // The tmapa column of a label table with no index on mslink, read once
-  // (null when its rows are looked up one by one).
-  const FilasPorMslink* TextosEnMemoria(const std::string& tabla);
   // kDGN8FicheroSinElementos, with a log line per file, when a DGN file
   // was offered elements and the kit refused every one; else kDGN8Hecho.
   int FicherosConElementos();
@@ -144,6 +141,6 @@ class CBINDGN8 {
   std::unordered_map<int, std::string> tablas_;
   // Column and table, then mslink: the value to write.
   std::map<std::pair<std::string, std::string>, std::map<int64_t, double>> valores_;
-  std::map<std::string, std::optional<FilasPorMslink>> textos_;
+  CFilasPorMslink filas_;  // label tables without an index on mslink, each read once
   std::map<std::string, jet::Statement> consultas_texto_;
 };

@@ -135,13 +135,6 @@ void CBINDGN8::EscribeValores() {
   valores_.clear();
 }
 
-const FilasPorMslink* CBINDGN8::TextosEnMemoria(const std::string& tabla) {
-  auto hecha = textos_.find(tabla);
-  if (hecha == textos_.end())
-    hecha = textos_.emplace(tabla, lee_filas_por_mslink(atributos.Conexion(), tabla, "mslink, tmapa")).first;
-  return hecha->second ? &*hecha->second : nullptr;
-}
-
 void CBINDGN8::ActualizaLongitud(int tabla, int32_t mslink, double longitud) {
   Actualiza("Longitud", tabla, mslink, longitud);
 }
@@ -272,18 +265,10 @@ void CBINDGN8::EscribeEntidades(CFicheroDGN8& f) {
         const std::string& tabla = NombreTabla(l.tabla);
         if (tabla.empty()) continue;
         std::optional<std::string> leido;  // the row's tmapa; none when the row is missing
-        if (const FilasPorMslink* textos = TextosEnMemoria(tabla)) {
-          const auto fila = textos->find(l.valor);
-          if (fila != textos->end()) leido = texto_campo(fila->second[1]);
-        } else {
-          jet::Recordset rs;
-          const std::string consulta =
-              vfs::cformat("SELECT tmapa FROM [%s] WHERE mslink=%d", tabla.c_str(), l.valor);
-          if (!atributos.AbreConsulta("SELECT tmapa FROM " + jet::quote_identifier(tabla) + " WHERE mslink=?",
-                                      {l.valor}, rs, consulta))
-            continue;
-          if (!rs.eof()) leido = texto_campo(rs.field(0));
-        }
+        jet::Recordset rs;
+        const std::string consulta = vfs::cformat("SELECT tmapa FROM [%s] WHERE mslink=%d", tabla.c_str(), l.valor);
+        if (!filas_.AbreFila(atributos, tabla, "tmapa", l.valor, rs, consulta)) continue;
+        if (!rs.eof()) leido = texto_campo(rs.field(0));
         if (!leido) {
           log_errores.printf("No se encontró el texto con mslink=%d\n", l.valor);
           if (!e.puntos.empty()) MarcaError(e.puntos[0], kSemiladoMarca, 1);
