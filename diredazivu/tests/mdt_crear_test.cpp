@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <latch>
 #include <map>
 #include <random>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "mdt/codec.h"
 #include "mdt/lector_mdt.h"
@@ -388,6 +390,63 @@ TEST(CrearMdt, TheBuildsMessagesGoToTheLogBesideTheModel) {
   testsupport::write_file(d.ruta, Dibujo(esquinas).bytes());
   ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 0);
   EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+// A sheet of spot heights under `n` x `n` break lines crossing at other
+// heights: n^2 messages, each naming its crossing. `base` moves the heights.
+std::string hoja_con_cruces(int n, int32_t base) {
+  std::string t;
+  for (int i = 0; i <= 120; ++i)
+    for (int j = 0; j <= 120; ++j) t += linea("100", {p3(250 * i, 250 * j + (i % 7), base + 37 * i + 11 * j)});
+  for (int k = 1; k <= n; ++k) {
+    const int32_t c = 30000 * k / (n + 1) + 113;
+    t += linea("200", {p3(100, c, base + 1000 * k), p3(29900, c, base + 1000 * k)});
+    t += linea("200", {p3(c, 100, base + 500 + 1000 * k), p3(c, 29900, base + 500 + 1000 * k)});
+  }
+  return t;
+}
+
+// Two builds at once, on two threads of one process, each write the model
+// and the log that build writes alone: each build gathers its own messages.
+TEST(CrearMdt, TwoBuildsAtOnceKeepTheirOwnLogs) {
+  struct Obra {
+    Dibujo d;
+    std::string codigos, modelo;
+    std::string solo_modelo, solo_log;
+    int32_t estado = -1;
+  };
+  Obra obras[] = {{Dibujo(hoja_con_cruces(9, 100000)), "", "", "", "", -1},
+                  {Dibujo(hoja_con_cruces(14, 300000)), "", "", "", "", -1}};
+  const int32_t unidades = 1000;
+  for (Obra& o : obras) {
+    o.codigos = lista(o.d, {100, 200});
+    o.modelo = o.d.dir.file("m.MDT");
+    ASSERT_EQ(CrearMDT(o.d.ruta.c_str(), o.codigos.c_str(), o.modelo.c_str(), &unidades), 0);
+    o.solo_modelo = testsupport::read_file(o.modelo);
+    o.solo_log = testsupport::read_file(o.modelo + ".err");
+  }
+  EXPECT_EQ(std::count(obras[0].solo_log.begin(), obras[0].solo_log.end(), '\n'), 81);
+  EXPECT_EQ(std::count(obras[1].solo_log.begin(), obras[1].solo_log.end(), '\n'), 196);
+  for (int vuelta = 0; vuelta < 4; ++vuelta) {
+    SCOPED_TRACE(vuelta);
+    std::latch salida(2);
+    std::vector<std::thread> hilos;
+    for (Obra& o : obras) {
+      std::filesystem::remove(o.modelo);
+      std::filesystem::remove(o.modelo + ".err");
+      hilos.emplace_back([&o, &salida, &unidades] {
+        salida.arrive_and_wait();
+        o.estado = CrearMDT(o.d.ruta.c_str(), o.codigos.c_str(), o.modelo.c_str(), &unidades);
+      });
+    }
+    for (std::thread& h : hilos) h.join();
+    for (const Obra& o : obras) {
+      EXPECT_EQ(o.estado, 0);
+      EXPECT_TRUE(testsupport::read_file(o.modelo) == o.solo_modelo);
+      const std::string log = testsupport::read_file(o.modelo + ".err");
+      EXPECT_TRUE(log == o.solo_log) << std::count(log.begin(), log.end(), '\n') << " lines";
+    }
+  }
 }
 
 TEST(CrearMdt, StatusesAndTheModelsPrecision) {

@@ -8,6 +8,7 @@
 
 #include "data_semilla.h"
 #include "linea.h"
+#include "mensajes.h"
 #include "objeto_fichero.h"
 #include "texto.h"
 #include "vexo_tab.h"
@@ -155,8 +156,9 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   // ---- joining ------------------------------------------------------------------
   // Joins the lines whose ends meet in plan and whose codes match; where three
   // or four ends meet, regla3 and regla4 choose the pairs (0 none). The
-  // absorbed lines leave deleted empty placeholders. Returns 1.
-  int Junta(int, int, bool, bool ordena, bool comprime, int regla4, int regla3);
+  // absorbed lines leave deleted empty placeholders. Returns 1. A join that
+  // fails is reported to `mensajes` (standard error without one).
+  int Junta(int, int, bool, bool ordena, bool comprime, int regla4, int regla3, CMensajes* mensajes = nullptr);
   // Grows the line at the index by the lines that alone continue its start
   // or end (only those after it unless todas), step by step, and merges the
   // chain into one line with every chained line's links. The absorbed lines
@@ -215,7 +217,7 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   void TomaSemilla(const CDataSemilla* semilla, bool propia);
   // The point type after merging another drawing's, as Suma merges it.
   void MezclaTipoPuntos(short otro);
-  int JuntaLineas(bool ordena, bool comprime, int regla4, int regla3, bool recupera);
+  int JuntaLineas(bool ordena, bool comprime, int regla4, int regla3, bool recupera, CMensajes* mensajes);
 
   const CDataSemilla* semilla_ = nullptr;
   CMaximas<T> maximas_;

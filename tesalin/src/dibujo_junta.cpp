@@ -250,12 +250,12 @@ void TresExtremos(Juntador<T>& j, std::vector<Entrada> e, int regla) {
 }  // namespace
 
 template <class T>
-int CDibujo<T>::Junta(int, int, bool, bool ordena, bool comprime, int regla4, int regla3) {
-  return JuntaLineas(ordena, comprime, regla4, regla3, true);
+int CDibujo<T>::Junta(int, int, bool, bool ordena, bool comprime, int regla4, int regla3, CMensajes* mensajes) {
+  return JuntaLineas(ordena, comprime, regla4, regla3, true, mensajes);
 }
 
 template <class T>
-int CDibujo<T>::JuntaLineas(bool ordena, bool comprime, int regla4, int regla3, bool recupera) {
+int CDibujo<T>::JuntaLineas(bool ordena, bool comprime, int regla4, int regla3, bool recupera, CMensajes* mensajes) {
   if (total_ < 2) return 1;
   try {
     Juntador<T> juntador(entidades_, recupera);
@@ -311,9 +311,9 @@ int CDibujo<T>::JuntaLineas(bool ordena, bool comprime, int regla4, int regla3, 
     char texto[512];
     std::snprintf(texto, sizeof texto, "%s. Uniendo %d + %d", fallo.texto.c_str(),
                   fallo.superviviente, fallo.absorbida);
-    Mensaje(texto);
+    Mensaje(mensajes, texto);
     Comprimir();
-    return JuntaLineas(ordena, comprime, regla4, regla3, false);
+    return JuntaLineas(ordena, comprime, regla4, regla3, false, mensajes);
   }
   if (ordena) Sort(0, true);
   if (comprime) Comprimir();

@@ -1,16 +1,25 @@
-// The library's one message channel: a host sets the function that shows a
-// message to the user; without one, messages go to standard error.
+// The messages of one operation. The call that runs the operation owns a
+// collector and hands it to the objects that report; an object given none
+// writes its messages to standard error. Nothing here is shared between
+// calls, so two operations at once never mix their messages.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "tesalin_api.h"
 
 namespace Nodera {
 
-using FuncionMensaje = void (*)(const std::string& texto);
+class TESALIN_API CMensajes {
+ public:
+  void Anade(const std::string& texto) { textos_.push_back(texto); }
+  const std::vector<std::string>& Textos() const { return textos_; }
 
-// A null function restores the default (standard error).
-TESALIN_API void SetFuncionMensaje(FuncionMensaje funcion);
-TESALIN_API void Mensaje(const std::string& texto);
+ private:
+  std::vector<std::string> textos_;
+};
+
+// Gives `texto` to `mensajes`, or writes it to standard error without one.
+TESALIN_API void Mensaje(CMensajes* mensajes, const std::string& texto);
 
 }  // namespace Nodera

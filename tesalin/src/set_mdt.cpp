@@ -556,7 +556,7 @@ void CSetTriangulos::RehaceBandas() {
   for (const CTriangulo& t : fuera) push_back(t, false, false);
 }
 
-bool CSetTriangulos::sort(int eje, bool ascendente, bool) {
+bool CSetTriangulos::sort(int eje, bool ascendente, bool, CMensajes* mensajes) {
   sello_ = SelloNuevo();
   RehaceBandas();
   for (CZona& z : zonas_) {
@@ -564,7 +564,7 @@ bool CSetTriangulos::sort(int eje, bool ascendente, bool) {
       std::stable_sort(z.triangulos.begin(), z.triangulos.end(),
                        [&](const CTriangulo& a, const CTriangulo& b) { return a.Ordena(b, eje, ascendente); });
     } catch (const std::bad_alloc& e) {
-      Mensaje(std::string(e.what()) + ". Error al ordenar");
+      Mensaje(mensajes, std::string(e.what()) + ". Error al ordenar");
       return false;
     }
   }

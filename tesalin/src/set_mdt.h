@@ -162,8 +162,9 @@ class TESALIN_API CSetTriangulos {
   // without zones. Stored in Ultimo.
   int ColocaIndiceAlto(const CTriangulo& t);
   // Triangle order of the axis per zone, after the bands are put back in
-  // order; false when a zone cannot be sorted.
-  bool sort(int eje, bool ascendente, bool = false);
+  // order; false when a zone cannot be sorted, reported to `mensajes`
+  // (standard error without one).
+  bool sort(int eje, bool ascendente, bool = false, CMensajes* mensajes = nullptr);
   int Comprimir(bool = false);
   // Neighbouring triangles of the same three vertices are both deleted.
   void BorraDuplicados(bool ordena, bool comprime);

@@ -20,6 +20,7 @@
 #include "dibujo.h"
 #include "indice_nodos.h"
 #include "lista_puntos.h"
+#include "mensajes.h"
 #include "objeto_fichero.h"
 #include "punto_mdt.h"
 #include "set_mdt.h"
@@ -153,6 +154,11 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // The terrain-model file: header, vertices, codes, triangles, boundary
   // lines. 1, or 15055 when the model has no vertex.
   int Write(CFile* file) const;
+  // Where the messages of the builds and edits that follow go (a break
+  // segment left out, break lines crossing at other heights); the caller
+  // keeps it alive while it is set. Null, as made and as copied: standard
+  // error.
+  void SetMensajes(CMensajes* mensajes) { mensajes_ = mensajes; }
 
   // ---- accessors ---------------------------------------------------------------
   void LiberaTriangulos();
@@ -349,6 +355,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // A node at another corner of the unit square whose diagonal is a-b; null
   // when a-b is no such diagonal or neither corner is a node.
   CPuntoMdt* EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt& b) const;
+  // Gives the text to the collector set, or to standard error.
+  void Mensaje(const std::string& texto) const { Nodera::Mensaje(mensajes_, texto); }
   // Reports by a message a crossing of break lines at n where another line
   // has height z.
   void CruceADistintaAltura(const CCoor3D<int>& n, int z) const;
@@ -491,6 +499,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   std::shared_ptr<CIndiceTriangulos> indice_;
 
   std::vector<std::string> tramosNoConservados_;
+  // The collector of the call that set it; never copied with the model.
+  CMensajes* mensajes_ = nullptr;
   // The nodes for the neighbour search; forgotten when the nodes go or are
   // loaded anew, built when next asked.
   CIndiceNodos indiceNodos_;

@@ -324,13 +324,13 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     CLinea<int> l("LIMITE");
     l << CPunto<int>(p.x, p.y, p.z) << CPunto<int>(q.x, q.y, q.z);
     limites.Inserta(l);
-    limites.Junta(0, 0, true, true, true, 0, 0);
+    limites.Junta(0, 0, true, true, true, 0, 0, mensajes_);
   }
 
   if (limites.CantidadTotal() > 0 && conLimites) {
     limites.Comprimir();
     Limites_.swap(limites);
-    Limites_.Junta(0, 0, false, true, true, 2, 1);
+    Limites_.Junta(0, 0, false, true, true, 2, 1, mensajes_);
     const CMaximas<int> caja = Limites_.GetMaximasInt();
     Maximas.Min.x = caja.Min.x;
     Maximas.Min.y = caja.Min.y;

@@ -18,6 +18,7 @@ class CPunto;
 template <class T>
 class CDibujo;
 class CVexoTab;
+class CMensajes;
 
 class TESALIN_API CTriangulo {
  public:
@@ -149,9 +150,10 @@ class TESALIN_API CTriangulo {
   // Some segment's plan box meets the triangle's plan box.
   bool InterMax(const CLinea<int>& linea) const;
   // The line common to both planes crosses this triangle and, within it, the
-  // other's outline twice. With a drawing the report goes to the message
-  // callback and the stretch and both outlines are added to the drawing.
-  bool Interseccion(const CTriangulo& otro, CDibujo<int>* dibujo) const;
+  // other's outline twice. With a drawing the report goes to `mensajes`
+  // (standard error without one) and the stretch and both outlines are added
+  // to the drawing.
+  bool Interseccion(const CTriangulo& otro, CDibujo<int>* dibujo, CMensajes* mensajes = nullptr) const;
   // The break-line sides as two-point lines typed by the code table; with a
   // limit drawing only the pieces inside (dentro) or outside its polygons.
   void Rupturas(CDibujo<int>& dibujo, const CVexoTab& codigos, const CDibujo<int>* limite, bool dentro) const;

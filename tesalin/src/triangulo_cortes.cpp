@@ -157,7 +157,7 @@ bool CTriangulo::InterMax(const CLinea<int>& linea) const {
   return false;
 }
 
-bool CTriangulo::Interseccion(const CTriangulo& otro, CDibujo<int>* dibujo) const {
+bool CTriangulo::Interseccion(const CTriangulo& otro, CDibujo<int>* dibujo, CMensajes* mensajes) const {
   if (!EsValido() || !otro.EsValido()) return false;
   const CMaximas<int> m1 = GetMaximas(), m2 = otro.GetMaximas();
   if (m1.Max.x < m2.Min.x || m1.Min.x > m2.Max.x || m1.Max.y < m2.Min.y || m1.Min.y > m2.Max.y) return false;
@@ -215,7 +215,7 @@ bool CTriangulo::Interseccion(const CTriangulo& otro, CDibujo<int>* dibujo) cons
     QuitaExtremos(tramo);
     informe += "borrado\n";
     AnadeInforme(informe, tramo);
-    Mensaje(informe);
+    Mensaje(mensajes, informe);
     dibujo->Inserta(CLinea<int>(tramo));
     dibujo->Inserta(CLinea<int>(contorno));
     dibujo->Inserta(CLinea<int>(contornoOtro));

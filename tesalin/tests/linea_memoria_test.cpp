@@ -107,9 +107,6 @@ TEST(LineaMemoria, AFailedAppendLeavesTheLineAsItWas) {
 
 namespace {
 
-std::vector<std::string> mensajes;
-void Recoge(const std::string& t) { mensajes.push_back(t); }
-
 Nodera::CDibujo<int> DosLargas() {
   Nodera::CDibujo<int> d;
   for (int l = 0; l < 2; ++l) {
@@ -124,24 +121,22 @@ Nodera::CDibujo<int> DosLargas() {
 }  // namespace
 
 TEST(LineaMemoria, JuntaRetriesOnceAfterAFailedUnion) {
-  Nodera::SetFuncionMensaje(Recoge);
-  mensajes.clear();
+  Nodera::CMensajes mensajes;
   Nodera::CDibujo<int> d = DosLargas();
   falla_grande = 1;  // the first union fails, the repeated call succeeds
-  EXPECT_EQ(d.Junta(0, 0, false, false, true, 0, 0), 1);
+  EXPECT_EQ(d.Junta(0, 0, false, false, true, 0, 0, &mensajes), 1);
   falla_grande = -1;
-  ASSERT_EQ(mensajes.size(), 1u);
-  EXPECT_EQ(mensajes[0], "std::bad_alloc. Uniendo 100000 + 100000");
+  ASSERT_EQ(mensajes.Textos().size(), 1u);
+  EXPECT_EQ(mensajes.Textos()[0], "std::bad_alloc. Uniendo 100000 + 100000");
   EXPECT_EQ(d.CantidadTotal(), 1u);
   EXPECT_EQ(d[0]->NPuntos(), 199999u);
 
-  mensajes.clear();
+  Nodera::CMensajes otros;
   Nodera::CDibujo<int> e = DosLargas();
   falla_grande = 1000;  // every union fails: after one retry it propagates
-  EXPECT_THROW(e.Junta(0, 0, false, false, true, 0, 0), std::bad_alloc);
+  EXPECT_THROW(e.Junta(0, 0, false, false, true, 0, 0, &otros), std::bad_alloc);
   falla_grande = -1;
-  EXPECT_EQ(mensajes.size(), 1u);
-  Nodera::SetFuncionMensaje(nullptr);
+  EXPECT_EQ(otros.Textos().size(), 1u);
 }
 
 // ---- A drawing that cannot store an entity, whichever allocation fails

@@ -58,29 +58,15 @@ struct Resultado {
   std::vector<std::string> mensajes;
 };
 
-std::vector<std::string>* g_mensajes = nullptr;
-
-// The build's messages, gathered while it lives.
-struct Mensajes {
-  std::vector<std::string> textos;
-  Mensajes() {
-    g_mensajes = &textos;
-    SetFuncionMensaje([](const std::string& t) { g_mensajes->push_back(t); });
-  }
-  ~Mensajes() {
-    SetFuncionMensaje(nullptr);
-    g_mensajes = nullptr;
-  }
-};
-
 Resultado DesdeDibujo(const std::vector<LineaDeHoja>& hoja) {
   CDataSemilla semilla(2);
   CTriangulacion mdt(&semilla, Parametros());
   CDibujo<int> d(&semilla);
   for (const LineaDeHoja& l : hoja) prueba::AnadeLinea(d, l.puntos, l.codigo);
-  Mensajes m;
+  CMensajes m;
+  mdt.SetMensajes(&m);
   const int r = mdt.Run(d, true, nullptr, 0.1, 0);
-  return {r, r == kMdtOk ? prueba::Bytes([&](CFile* f) { mdt.Write(f); }) : "", m.textos};
+  return {r, r == kMdtOk ? prueba::Bytes([&](CFile* f) { mdt.Write(f); }) : "", m.Textos()};
 }
 
 Resultado DesdeLineas(const std::vector<LineaDeHoja>& hoja) {
@@ -92,10 +78,11 @@ Resultado DesdeLineas(const std::vector<LineaDeHoja>& hoja) {
     for (const prueba::Pt& p : l.puntos) lineas.puntos.emplace_back(p.x, p.y, p.z);
     lineas.Linea(l.codigo, desde);
   }
-  Mensajes m;
+  CMensajes m;
+  mdt.SetMensajes(&m);
   const int r = mdt.Run(lineas, 0.1);
   EXPECT_TRUE(lineas.lineas.empty() && lineas.puntos.empty());
-  return {r, r == kMdtOk ? prueba::Bytes([&](CFile* f) { mdt.Write(f); }) : "", m.textos};
+  return {r, r == kMdtOk ? prueba::Bytes([&](CFile* f) { mdt.Write(f); }) : "", m.Textos()};
 }
 
 }  // namespace

@@ -243,13 +243,6 @@ TEST(TriangulacionValidez, BreakLinesHeldWhereDigitised) {
   for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
 }
 
-namespace {
-
-std::vector<std::string> g_mensajes;
-void Recoge(const std::string& texto) { g_mensajes.push_back(texto); }
-
-}  // namespace
-
 // Break lines crossing at other heights give a message for each crossing and
 // a valid model; lines crossing at one height give none.
 TEST(TriangulacionValidez, CrossingsAtOtherHeightsAreReported) {
@@ -269,19 +262,17 @@ TEST(TriangulacionValidez, CrossingsAtOtherHeightsAreReported) {
       {"two lines crossing at one height", {{{0, 0, 1000}, {10000, 10000, 2000}}, {{0, 10000, 1000}, {10000, 0, 2000}}}, 0},
       {"three level lines across three others", rejilla, 9},
   };
-  Nodera::SetFuncionMensaje(Recoge);
   for (const auto& c : casos) {
-    g_mensajes.clear();
+    Nodera::CMensajes mensajes;
     prueba::Modelo m(true);
+    m.mdt.SetMensajes(&mensajes);
     const std::vector<Pt> puntos = {{-100, -100, 500}, {10100, 10100, 500}, {-100, 10100, 500}, {10100, -100, 500}};
     EXPECT_EQ(m.Run(puntos, c.lineas), kMdtOk) << c.nombre;
     EXPECT_EQ(prueba::Defectos(m.mdt, puntos, c.lineas), "") << c.nombre;
-    EXPECT_EQ(g_mensajes.size(), c.mensajes) << c.nombre;
-    for (const std::string& t : g_mensajes)
+    EXPECT_EQ(mensajes.Textos().size(), c.mensajes) << c.nombre;
+    for (const std::string& t : mensajes.Textos())
       EXPECT_EQ(t.rfind("Líneas de ruptura que se cruzan a distinta altura en (", 0), 0u) << t;
   }
-  Nodera::SetFuncionMensaje(nullptr);
-  EXPECT_EQ(g_mensajes.size(), 9u);
 }
 
 namespace {
@@ -334,16 +325,16 @@ TEST(TriangulacionValidez, BreakSegmentsThatSplitsCannotKeepAreHeldByFlips) {
   for (const auto& c : casos) {
     // In a child with a time limit: a segment neither kept nor dropped loops.
     const int r = testsupport::run_in_child([&] {
-      g_mensajes.clear();
-      Nodera::SetFuncionMensaje(Recoge);
+      Nodera::CMensajes mensajes;
       ModeloAjustado m(c.tope, c.alcance);
+      m.SetMensajes(&mensajes);
       const int estado = m.Construye(c.puntos, c.lineas);
       const bool todas = estado == kMdtOk;
       const std::string defectos = todas || estado == kMdtRupturaSinLados
                                        ? prueba::Defectos(m, c.puntos, c.lineas, todas)
                                        : "";
       std::vector<std::string> tramos;
-      for (const std::string& t : g_mensajes)
+      for (const std::string& t : mensajes.Textos())
         if (t.rfind(tramo, 0) == 0) tramos.push_back(t);
       const bool listados = m.TramosNoConservados() == tramos &&
                             m.RupturasNoConservadas() == static_cast<int>(tramos.size());

@@ -38,9 +38,6 @@ CLinea<double> Cuadrado(double a, double b) {
   return l;
 }
 
-std::string mensajes;
-void Recoge(const std::string& texto) { mensajes += texto; }
-
 }  // namespace
 
 TEST(TrianguloCortes, PiercingPointOfALine) {
@@ -135,8 +132,6 @@ TEST(TrianguloCortes, SegmentBoxesAgainstTheTriangleBox) {
 
 TEST(TrianguloCortes, TwoTrianglesCuttingEachOther) {
   CDataSemilla semilla(2);
-  mensajes.clear();
-  SetFuncionMensaje(Recoge);
   struct Caso {
     const char* que;
     P a, b, c;       // the cut triangle
@@ -153,10 +148,11 @@ TEST(TrianguloCortes, TwoTrianglesCuttingEachOther) {
   };
   for (const Caso& c : casos) {
     Fijo t(c.a, c.b, c.c), o(c.d, c.e, c.g);
-    ASSERT_TRUE(t.t.Interseccion(o.t, nullptr)) << c.que;
-    EXPECT_TRUE(mensajes.empty());
+    CMensajes mensajes;
+    ASSERT_TRUE(t.t.Interseccion(o.t, nullptr, &mensajes)) << c.que;
+    EXPECT_TRUE(mensajes.Textos().empty());
     CDibujo<int> dibujo(&semilla);
-    ASSERT_TRUE(t.t.Interseccion(o.t, &dibujo)) << c.que;
+    ASSERT_TRUE(t.t.Interseccion(o.t, &dibujo, &mensajes)) << c.que;
     ASSERT_EQ(dibujo.Cantidad(), 3u);
     const auto& tramo = static_cast<const CLinea<int>&>(*dibujo[0]);
     EXPECT_EQ(tramo.GetCodigo(), "1");
@@ -172,10 +168,11 @@ TEST(TrianguloCortes, TwoTrianglesCuttingEachOther) {
     EXPECT_NEAR(b.x, c.x2, 1) << c.que;
     EXPECT_NEAR(b.y, c.y2, 1) << c.que;
     EXPECT_NEAR(b.z, c.z2, 1) << c.que;
-    EXPECT_EQ(mensajes.rfind("1\n", 0), 0u) << mensajes;
-    EXPECT_NE(mensajes.find("borrado\n"), std::string::npos);
-    EXPECT_NE(mensajes.find("\n2\n"), std::string::npos);
-    mensajes.clear();
+    ASSERT_EQ(mensajes.Textos().size(), 1u) << c.que;
+    const std::string& informe = mensajes.Textos()[0];
+    EXPECT_EQ(informe.rfind("1\n", 0), 0u) << informe;
+    EXPECT_NE(informe.find("borrado\n"), std::string::npos);
+    EXPECT_NE(informe.find("\n2\n"), std::string::npos);
   }
   // Sharing a side, coplanar, or boxes apart: no stretch and no message.
   Fijo t({0, 0, 0}, {1000, 0, 0}, {0, 1000, 0});
@@ -183,12 +180,12 @@ TEST(TrianguloCortes, TwoTrianglesCuttingEachOther) {
   Fijo plano({100, 100, 0}, {400, 100, 0}, {100, 400, 0});
   Fijo aparte({5000, 0, -9}, {6000, 0, 9}, {5000, 1000, 0});
   CDibujo<int> dibujo(&semilla);
-  EXPECT_FALSE(t.t.Interseccion(lado.t, &dibujo));
-  EXPECT_FALSE(t.t.Interseccion(plano.t, &dibujo));
-  EXPECT_FALSE(t.t.Interseccion(aparte.t, &dibujo));
+  CMensajes mensajes;
+  EXPECT_FALSE(t.t.Interseccion(lado.t, &dibujo, &mensajes));
+  EXPECT_FALSE(t.t.Interseccion(plano.t, &dibujo, &mensajes));
+  EXPECT_FALSE(t.t.Interseccion(aparte.t, &dibujo, &mensajes));
   EXPECT_EQ(dibujo.Cantidad(), 0u);
-  EXPECT_TRUE(mensajes.empty());
-  SetFuncionMensaje(nullptr);
+  EXPECT_TRUE(mensajes.Textos().empty());
 }
 
 TEST(TrianguloCortes, BreakSidesAsLines) {

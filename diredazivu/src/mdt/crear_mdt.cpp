@@ -160,31 +160,6 @@ int32_t escribe(const Nodera::CTriangulacion& mdt, const char* ruta) {
 // The log of a model: its path with ".err" appended.
 std::string log_de_modelo(std::string_view modelo) { return std::string(modelo) + ".err"; }
 
-// The messages of the triangulation during one build (a break segment that
-// could not be kept, break lines crossing at other heights), gathered for
-// the log beside the model.
-class Mensajes {
- public:
-  Mensajes() {
-    recogidos_ = &textos;
-    Nodera::SetFuncionMensaje(Recoge);
-  }
-  ~Mensajes() {
-    Nodera::SetFuncionMensaje(nullptr);
-    recogidos_ = nullptr;
-  }
-  Mensajes(const Mensajes&) = delete;
-  Mensajes& operator=(const Mensajes&) = delete;
-
-  std::vector<std::string> textos;
-
- private:
-  static void Recoge(const std::string& texto) {
-    if (recogidos_ != nullptr) recogidos_->push_back(texto);
-  }
-  static inline std::vector<std::string>* recogidos_ = nullptr;
-};
-
 // The log beside the model holds the messages of its last build, one a line;
 // a build without messages leaves none. False when it cannot be written.
 bool escribe_log(const std::string& ruta, const std::vector<std::string>& textos) noexcept {
@@ -266,13 +241,17 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
   const Nodera::CDataSemilla semilla(decimales(*unidades));
   // Outlives the model, which is made and freed under it.
   const MemoriaDeLaObra memoria;
+  // The messages of the triangulation during this build (a break segment
+  // that could not be kept, break lines crossing at other heights), gathered
+  // for the log beside the model; it outlives the model that reports to it.
+  Nodera::CMensajes mensajes;
   std::unique_ptr<Nodera::CTriangulacion> mdt;
-  Mensajes mensajes;
   const int32_t r = protege(kSinTriangulacion, [&] {
     mdt = std::make_unique<Nodera::CTriangulacion>(&semilla, parametros(), true);
+    mdt->SetMensajes(&mensajes);
     return construye(ruta_dibujo, ruta_lista, *mdt);
   });
-  const bool con_log = escribe_log(log, mensajes.textos);
+  const bool con_log = escribe_log(log, mensajes.Textos());
   if (r != kModeloEscrito && r != kModeloSinAlgunasRupturas) {
     // A model this build could not make is no longer the drawing's: it goes,
     // so that no later step takes it for the current one. (A failure to
