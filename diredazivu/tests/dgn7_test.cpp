@@ -177,6 +177,38 @@ TEST_F(Importacion, CodesTakeTheGivenLengthAndLaterChangesKeepTheirForm) {
   }
 }
 
+// A code width far past the code's six characters gives what the widest
+// width that still matters gives, and the import returns at once: a few
+// seconds of processor time (far more than three short lines take) end the
+// child, as formatting the whole width did.
+TEST_F(Importacion, AHugeCodeWidthGivesTheCodesOfTheWidestThatMatters) {
+  Dgn dgn;
+  dgn.mas(linea(1, {0, 0, 0}, {10, 0, 0}, {codigo(30101)}))
+      .mas(linea(1, {0, 0, 0}, {0, 10, 0}, {codigo(-42)}))
+      .mas(linea(1, {0, 0, 0}, {10, 10, 0}, {codigo(2147483647)}));
+  auto codigos = [&](int32_t ancho) {
+    dgn.escribe(ruta_dgn);
+    std::string ruta = ruta_dgn;
+    const int r = testsupport::run_in_child(
+        [&] {
+          const rlimit cpu{3, 3};
+          ::setrlimit(RLIMIT_CPU, &cpu);
+          return static_cast<int>(DGNBIN(ruta.data(), 0, ancho, 1, 1));
+        },
+        false, 120);
+    std::vector<std::string> salida{std::to_string(r)};
+    const std::string b = read_file(dir.file("hoja.bin"));
+    for (const auto& reg : vexo::read_records(std::span(reinterpret_cast<const unsigned char*>(b.data()), b.size())))
+      salida.push_back(vexo::code_text(reg.header));
+    return salida;
+  };
+  const std::vector<std::string> anchos = {"0", "000000", "-00000", "000000"};
+  EXPECT_EQ(codigos(17), anchos);
+  for (int32_t ancho : {100000000, 2147483647}) EXPECT_EQ(codigos(ancho), anchos) << ancho;
+  const std::vector<std::string> negativo = codigos(-17);
+  for (int32_t ancho : {-100000000, -2147483647 - 1}) EXPECT_EQ(codigos(ancho), negativo) << ancho;
+}
+
 // The points of each record of a drawing-file dump, in record order.
 std::vector<std::vector<dgn7::Vertex>> puntos_por_registro(const std::string& volcado) {
   std::vector<std::vector<dgn7::Vertex>> out;

@@ -10,7 +10,8 @@
 // scaleNum and scaleDen are the drawing's and the DGN file's units a metre.
 // Coordinates become int32(c * scaleNum / scaleDen + shift), the northing
 // shifted further by yShift metres (yShift * scaleNum); text sizes are scaled
-// as the coordinates; codes are zero-padded to codeWidth figures.
+// as the coordinates; codes are zero-padded to codeWidth figures and cut to
+// their first six characters (any width past 17 gives what 17 gives).
 // 0 imported; 1 DGN not opened; 2 drawing file not created or not written;
 // 3 the DGN file is 2-D; 4 neither 2-D nor 3-D (or no control block);
 // 5 scaleDen is 0 or less; 6 nothing imported: none of the elements could

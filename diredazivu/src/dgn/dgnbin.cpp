@@ -28,6 +28,10 @@ constexpr int32_t kNadaImportado = 6;
 constexpr int32_t kSinRegistro = 7;
 constexpr int32_t kDgnSinElementos = 8;
 constexpr int kJustificacionSinTabla = 4;  // right top, whose offsets such texts get
+// A code is padded to the width asked for and cut to its first characters;
+// past this width (the code's characters and room for the longest number)
+// those characters no longer change, so a wider one is not formatted whole.
+constexpr int kAnchoCodigoUtil = static_cast<int>(vexo::kMaxCodeLength) + 11;
 
 struct Importacion {
   double escala = 1;
@@ -357,7 +361,7 @@ int32_t importa(char* ruta, int32_t desplazamiento_y, int32_t ancho_codigo, int3
   if (vfs::output_is_input({bin, vfs::change_extension(dgn, ".inf")}, {dgn})) return 2;
   Importacion imp;
   imp.escala = static_cast<double>(num) / den;
-  imp.ancho_codigo = ancho_codigo;
+  imp.ancho_codigo = std::clamp(ancho_codigo, -kAnchoCodigoUtil, kAnchoCodigoUtil);
   const std::string inf = vfs::change_extension(dgn, ".inf");
   if (!imp.log.open(inf)) return kSinRegistro;
 
