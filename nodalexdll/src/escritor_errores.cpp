@@ -1,12 +1,7 @@
 #include "escritor_errores.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-
-#include "vfs/output_file.h"
 
 namespace nodalex {
 
@@ -14,28 +9,22 @@ namespace {
 constexpr std::size_t kBloque = std::size_t{1} << 20;
 }  // namespace
 
-EscritorErrores::~EscritorErrores() {
-  if (fd_ >= 0) ::close(fd_);
+bool EscritorErrores::crea(const std::string& ruta) {
+  // Like every other output: never a FIFO or a device, never waited on, and
+  // an earlier error drawing stays whole until this one is.
+  fichero_ = std::make_unique<vfs::AtomicFile>(ruta);
+  if (fichero_->ok()) return true;
+  fichero_.reset();
+  return false;
 }
 
-bool EscritorErrores::crea(const std::string& ruta) {
-  // Like every other output: never a FIFO or a device, never waited on.
-  fd_ = vfs::open_output(ruta);
-  return fd_ >= 0;
+const std::string& EscritorErrores::destino() const {
+  static const std::string ninguno;
+  return fichero_ ? fichero_->target() : ninguno;
 }
 
 void EscritorErrores::vuelca() {
-  if (fd_ < 0) {
-    fallo_ = true;
-  } else {
-    std::size_t hecho = 0;
-    while (!fallo_ && hecho < pendiente_.size()) {
-      const ssize_t n = ::write(fd_, pendiente_.data() + hecho, pendiente_.size() - hecho);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) fallo_ = true;
-      else hecho += static_cast<std::size_t>(n);
-    }
-  }
+  if (!fichero_ || !fichero_->write(pendiente_.data(), pendiente_.size())) fallo_ = true;
   pendiente_.clear();
 }
 
@@ -79,10 +68,10 @@ void EscritorErrores::linea_noarea(const vexo::Header& cabecera, std::span<const
 }
 
 bool EscritorErrores::cierra() {
-  if (fd_ < 0) return false;
+  if (!fichero_) return false;
   vuelca();
-  if (::close(fd_) != 0) fallo_ = true;
-  fd_ = -1;
+  if (!fichero_->commit()) fallo_ = true;
+  fichero_.reset();
   return !fallo_;
 }
 

@@ -3,24 +3,28 @@
 // live 'C' record without links, appended in the order of the calls.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "vexo/codec.h"
+#include "vfs/atomic_file.h"
 
 namespace nodalex {
 
 class EscritorErrores {
  public:
   EscritorErrores() = default;
-  ~EscritorErrores();
   EscritorErrores(const EscritorErrores&) = delete;
   EscritorErrores& operator=(const EscritorErrores&) = delete;
 
-  // Creates the file anew (truncated; mode 0666 less the umask) through the
-  // path resolver. False when it cannot be created.
+  // Starts the file anew: written beside it under a temporary name, it
+  // replaces the file named only when cierra() finds it whole (mode 0666 less
+  // the umask for a new file). False when it cannot be started.
   bool crea(const std::string& ruta);
+  // The file the drawing will replace (the path resolved, links followed).
+  const std::string& destino() const;
 
   // Six points: p, the corners (x-h, y+h), (x+h, y+h), (x+h, y-h), (x-h, y-h),
   // p again, all at p's z; code ERRCEN; the three words 0.
@@ -35,15 +39,16 @@ class EscritorErrores {
 
   // Some write failed (so far).
   bool fallo() const { return fallo_; }
-  // Writes what is pending and closes. False when any write or the close
-  // failed, or the file was never created.
+  // Writes what is pending and puts the file in place of the one named.
+  // False when any write or the rename failed, or the file was never
+  // started: the file named is then left as it was.
   bool cierra();
 
  private:
   void anade(const vexo::Header& h, std::span<const vexo::Point> puntos);
   void vuelca();
 
-  int fd_ = -1;
+  std::unique_ptr<vfs::AtomicFile> fichero_;
   bool fallo_ = false;
   std::vector<unsigned char> pendiente_;
 };

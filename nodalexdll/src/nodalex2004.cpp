@@ -1,5 +1,6 @@
 #include "nodalex2004.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,28 @@ std::string ruta_argumento(const char* ruta, const char* extension) {
   return vfs::change_extension(r, extension);
 }
 
+// Both paths (resolved, links followed) name the same entry of the same
+// folder, whether or not it exists yet.
+bool mismo_destino(const std::string& a, const std::string& b) {
+  if (vfs::same_file(a, b)) return true;
+  if (vfs::file_name(a) != vfs::file_name(b)) return false;
+  auto carpeta = [](const std::string& ruta) {
+    const std::string_view c = vfs::directory_of(ruta);
+    return c.empty() ? std::string(".") : std::string(c);
+  };
+  return vfs::same_file(carpeta(a), carpeta(b));
+}
+
+// Where a path that is a link leads, whether or not a file is there yet;
+// the path itself when it is no link.
+std::string destino_del_enlace(const std::string& ruta) {
+  const std::filesystem::path enlace = vfs::resolve(ruta);
+  std::error_code error;
+  const std::filesystem::path destino = std::filesystem::read_symlink(enlace, error);
+  if (error) return enlace.string();
+  return destino.is_absolute() ? destino.string() : (enlace.parent_path() / destino).string();
+}
+
 int lee_entero(const int32_t* p) { return p == nullptr ? 0 : *p; }
 
 struct Argumentos {
@@ -49,12 +72,11 @@ int construye(const Argumentos& a, const redtopo::ListaPatrones& patrones, Traba
   // list under another name.
   if (vfs::output_is_input({a.errores}, {a.entrada, a.lista})) return kSinErrores;
   if (!t.errores.crea(a.errores)) return kSinErrores;
-  // Nor may the topology file be renamed over the error drawing: a link
-  // that had no target before the create has one now.
-  if (vfs::output_is_input({a.topologia}, {a.errores})) {
-    t.errores.cierra();
+  // Nor may the topology file be renamed over the error drawing, nor the
+  // error drawing over the topology file (a link to where it will be).
+  const std::string topologia = vfs::resolve_for_create(vfs::link_target(a.topologia));
+  if (mismo_destino(t.errores.destino(), topologia) || mismo_destino(destino_del_enlace(a.errores), topologia))
     return kSinErrores;
-  }
 
   int r = lee_entidades(a.entrada, patrones, t.errores, t.medio_lado, t.entrada);
   vexo::FileBytes primera_pasada;

@@ -196,7 +196,7 @@ TEST(Nodalex2004, ElDibujoDeErroresNoEsElFicheroTopologico) {
     if (f != "simbolico sin destino") {
       EXPECT_EQ(testsupport::read_file(t.topologia()), "anterior");
     }
-    else EXPECT_EQ(testsupport::read_file(t.topologia()), "");  // the empty error drawing, no topology
+    else EXPECT_FALSE(existe(t.topologia()));  // neither the error drawing nor a topology
   }
 }
 
@@ -302,6 +302,34 @@ TEST(Nodalex2004, EscrituraFallidaDelDibujoDeErroresDevuelve2) {
   const fixtures::Llamada l = t.ejecuta(1, 1, 1);  // draws a NOCEN ring
   EXPECT_EQ(l.resultado, 2);
   EXPECT_FALSE(existe(t.topologia()));
+}
+
+// An error drawing that cannot be written whole (files may grow to 4 KB,
+// the NOAREA copies of 200 open lines take more) leaves the earlier one as
+// it was, and no temporary file behind.
+TEST(Nodalex2004, UnDibujoDeErroresCortadoNoReemplazaAlAnterior) {
+  fixtures::Trabajo t;
+  t.prepara({kCuadrado});
+  ASSERT_EQ(t.ejecuta(1, 1, 1).resultado, 0);
+  const std::string anterior = testsupport::read_file(t.errores());
+  ASSERT_FALSE(anterior.empty());
+  std::vector<fixtures::Elemento> abiertas;
+  for (int i = 0; i < 200; ++i) {
+    const int x = 2000 * i;
+    abiertas.push_back(linea_xy({{x, 0}, {x, 1000}, {x + 1000, 1000}}));
+  }
+  t.prepara(abiertas);
+  const int r = testsupport::run_in_child([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limite{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limite);
+    return t.ejecuta(1, 1, 1).resultado;
+  });
+  EXPECT_EQ(r, 2);
+  EXPECT_EQ(testsupport::read_file(t.errores()), anterior);
+  EXPECT_EQ(ficheros(t.dir), (std::vector<std::string>{"borde.BIN", "borde.tab", "hoja.bin"}));
+  EXPECT_EQ(t.ejecuta(1, 1, 1).resultado, 0);
+  EXPECT_GT(testsupport::read_file(t.errores()).size(), 4096u);
 }
 
 TEST(Nodalex2004, EscrituraFallidaDelFicheroTopologicoDevuelve4) {
