@@ -14,6 +14,7 @@
 
 #include "bd/registro_por_defecto.h"
 #include "bd_prueba.h"
+#include "precarga.h"
 #include "vexo/fichero_vexo.h"
 
 namespace {
@@ -394,6 +395,27 @@ TEST_F(PoneRegistro, AFullDiskLeavesNoLinkWithoutItsRowAndNoCutRecord) {
     }
     EXPECT_EQ(enlazadas.size(), 400u);
   }
+}
+
+// A disk that the drawing fills and that stays full: the run's rows must go
+// without one more write, since nothing more can be written. They are
+// committed only with the drawing, so the database is as it was, and a run
+// with room then adds each row once.
+TEST_F(PoneRegistro, ADiskThatStaysFullKeepsNoRowOfTheFailedRun) {
+  if (!testsupport::en_hijo_con_precarga(DISCO_LLENO_PRUEBA_SO, {})) return;
+  Trabajo t;
+  t.dibuja(sin_enlaces(600));
+  const std::string bytes = testsupport::read_file(t.dibujo);
+  const std::string filas = sqlite(t.atributos, "SELECT count(*), max(mslink) FROM Edificios");
+  ::setenv("DISCO_LLENO", "H1001.bin", 1);
+  const int r = pon(t, 1234);
+  ::unsetenv("DISCO_LLENO");
+  EXPECT_EQ(r, 8);
+  EXPECT_EQ(testsupport::read_file(t.dibujo), bytes);
+  EXPECT_EQ(sqlite(t.atributos, "SELECT count(*), max(mslink) FROM Edificios"), filas);
+  EXPECT_EQ(pon(t, 1234), 0);
+  EXPECT_EQ(sqlite(t.atributos, "SELECT count(*), count(DISTINCT mslink) FROM Edificios"), "603|603\n");
+  enlaces_con_filas(t, "con sitio");
 }
 
 TEST_F(PoneRegistro, TextMarkersAndAnMslinkColumnInCapitals) {

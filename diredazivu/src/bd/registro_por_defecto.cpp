@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -221,7 +222,8 @@ struct Enlace {
 
 // Adds a row for every live entity of the code without an attribute link,
 // inside the open transaction; `enlaces` gets the entities to relink once
-// the rows are committed. A status ends the run with the rows added so far.
+// the rows are in the database file. A status ends the run with the rows
+// added so far.
 int32_t anade_filas(CRegistroPorDefecto& job, CFicheroVexo& fichero, int32_t codigo, int32_t maximo,
                     jet::Appender& tabla, std::vector<Enlace>& enlaces) {
   jet::Connection& bd = job.atributos.Conexion();
@@ -279,10 +281,14 @@ int32_t enlaza(CRegistroPorDefecto& job, CFicheroVexo& fichero, std::vector<Enla
   return kDibujoNoEscrito;
 }
 
-// After a failed relink: the rows just added (mslinks after `maximo`) that
-// no live record of the drawing on the disk links to are deleted again, so
-// that every entity the drawing did not take leaves the database as it was.
-void quita_filas_sin_enlace(CRegistroPorDefecto& job, const std::string& ruta, int32_t maximo, std::size_t filas) {
+// After a failed relink, inside the open transaction: the rows just added
+// (mslinks after `maximo`) that no live record of the drawing on the disk
+// links to are taken out again, so that every entity the drawing did not
+// take leaves the database as it was. When the drawing links none of them
+// (the usual case: a failed write leaves the drawing as it was) the whole
+// transaction is rolled back, which needs no room on the disk.
+void quita_filas_sin_enlace(CRegistroPorDefecto& job, jet::Transaction& transaccion, const std::string& ruta,
+                            int32_t maximo, std::size_t filas) {
   if (filas == 0) return;
   std::vector<bool> enlazada(filas, false);
   const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
@@ -295,6 +301,10 @@ void quita_filas_sin_enlace(CRegistroPorDefecto& job, const std::string& ruta, i
     }
   }
   ::close(fd);
+  if (std::find(enlazada.begin(), enlazada.end(), true) == enlazada.end()) {
+    transaccion.rollback();
+    return;
+  }
   jet::Connection& bd = job.atributos.Conexion();
   jet::Transaction borrado(bd);
   bool hecho = borrado.active();
@@ -349,14 +359,20 @@ int32_t pon_registros(CRegistroPorDefecto& job, const char* ruta_bin, int32_t co
   }
   std::vector<Enlace> enlaces;
   const int32_t resultado = anade_filas(job, fichero, codigo, maximo, tabla, enlaces);
-  // Rows stored before a status ended the run are kept, with their links;
-  // the drawing is written only once its rows are committed.
-  if (!transaccion.commit()) {
+  // Rows stored before a status ended the run are kept, with their links.
+  // They go into the database file before the drawing changes (a full disk
+  // then leaves both as they were) but are committed only once the drawing
+  // links them, so that a failed run leaves no row behind.
+  if (!transaccion.flush()) {
     job.log.printf("ERROR: %s\n", transaccion.error().c_str());
     return kConsultaFallida;
   }
   const int32_t escrito = enlaza(job, fichero, enlaces);
-  if (escrito != kHecho) quita_filas_sin_enlace(job, fichero.ruta, maximo, enlaces.size());
+  if (escrito != kHecho) quita_filas_sin_enlace(job, transaccion, fichero.ruta, maximo, enlaces.size());
+  if (transaccion.active() && !transaccion.commit()) {
+    job.log.printf("ERROR: %s\n", transaccion.error().c_str());
+    return kConsultaFallida;
+  }
   return escrito != kHecho ? escrito : resultado;
 }
 
