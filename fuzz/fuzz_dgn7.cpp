@@ -2,7 +2,10 @@
 // and OrdenarFicheroDGN ends with one of their documented statuses; a
 // refusal leaves every file byte for byte as it was; a copy holds the
 // source's elements one for one; a sorted file holds the same elements as
-// its input, less the deleted ones, the control block first.
+// its input, less the deleted ones, the control block first. Every file is
+// also split into elements by a walk of its words to follow of the target's
+// own, which the reader must agree with: the input and the outputs are read
+// by the same reader, so a reader fault alone would go unseen.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,7 +32,35 @@ struct Elementos {
   bool completo = true;
 };
 
-// The codec on its own: every element read whole, every decoder bounded.
+// The elements of the bytes by their own walk, not the reader's: each
+// element is its 4-byte header and as many words as the header's second
+// word says; the file ends at its last byte or at the end-of-design word
+// 0xFFFF where an element would start, and is cut when the bytes end inside
+// a header or an element.
+Elementos recorre(const std::string& bytes) {
+  Elementos out;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
+    const std::size_t resto = bytes.size() - i;
+    if (resto >= 2 && byte(0) == 0xFF && byte(1) == 0xFF) break;
+    if (resto < 4) {
+      out.completo = false;
+      break;
+    }
+    const std::size_t largo = 4 + 2 * (std::size_t{byte(2)} | std::size_t{byte(3)} << 8);
+    if (largo > resto) {
+      out.completo = false;
+      break;
+    }
+    out.todos.push_back(bytes.substr(i, largo));
+    i += largo;
+  }
+  return out;
+}
+
+// The codec on its own: every element read whole, every decoder bounded,
+// and the elements those of the file's own walk.
 Elementos lee_elementos(const std::string& ruta) {
   Elementos out;
   const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
@@ -56,6 +87,9 @@ Elementos lee_elementos(const std::string& ruta) {
     }
   }
   ::close(fd);
+  const Elementos caminados = recorre(fuzz::lee(ruta));
+  comprueba(out.completo == caminados.completo && out.todos == caminados.todos,
+            "the reader's elements are not those of the words to follow");
   return out;
 }
 

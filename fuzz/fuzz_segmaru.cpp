@@ -12,7 +12,11 @@
 // rounding tolerances, so that a split or a join never mixes lines of
 // other codes or links; and no vertex of a listed line is lost: each lies,
 // within the snapping and short-line tolerances, on a live listed line of
-// the result.
+// the result. A second call on the same input, split mode 2 alone (free
+// ends snapped onto a listed line within tolerance B, the others marked),
+// is judged by a search of the target's own over every line: no end is
+// marked that a vertex of another listed line, left as it was, lies within
+// B of, as its stored extents say too.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -205,6 +209,48 @@ void comprueba_dibujo(const std::string& antes, const std::string& despues) {
   }
 }
 
+// ---- free ends in split mode 2 ------------------------------------------------
+
+// Listed for certain: a live line whose code the list's patterns ("1*",
+// "2*") take, a '1' or '2' and at least one character more.
+bool listada_seguro(const vexo::Record& r) {
+  const std::string c = vexo::code_text(r.header);
+  return linea_viva(r) && c.size() >= 2 && (c[0] == '1' || c[0] == '2');
+}
+
+// Every marker of a mode-2 run stands on a free end of the input; none on
+// an end that a vertex of another listed line reaches (within B, inside
+// that line's stored extents) when that line is still byte for byte as it
+// was, so that it was there, as stored, when the ends were snapped.
+void comprueba_extremos_libres(const std::string& antes, const std::string& despues, const std::string& err,
+                               int32_t tol_b) {
+  bool entero = false;
+  const std::vector<vexo::Record> viejos = registros(antes, entero);
+  if (!entero) return;
+  const std::vector<vexo::Record> nuevos = registros(despues, entero);
+  comprueba(entero && nuevos.size() == viejos.size(), "mode 2 appended to the drawing");
+  std::vector<const vexo::Record*> fijas;
+  for (std::size_t i = 0; i < viejos.size(); ++i) {
+    if (listada_seguro(viejos[i]) && viejos[i].points.size() >= 2 && bytes_de(antes, viejos[i]) == bytes_de(despues, nuevos[i]))
+      fijas.push_back(&viejos[i]);
+  }
+  for (const vexo::Record& m : registros(err, entero)) {
+    if (m.points.empty()) continue;
+    const vexo::Point c = m.points[0];
+    for (const vexo::Record* l : fijas) {
+      const vexo::Point& a = l->points.front();
+      const vexo::Point& b = l->points.back();
+      if ((a.x == c.x && a.y == c.y) || (b.x == c.x && b.y == c.y)) continue;  // its own end
+      const vexo::Extents& e = l->header.extents;
+      for (const vexo::Point& p : l->points) {
+        const bool alcanza = std::llabs(int64_t{p.x} - c.x) <= tol_b && std::llabs(int64_t{p.y} - c.y) <= tol_b;
+        const bool guardado = p.x >= e.min_x && p.x <= e.max_x && p.y >= e.min_y && p.y <= e.max_y;
+        comprueba(!(alcanza && guardado), "a free end within B of a listed line's vertex was marked, not snapped");
+      }
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -234,6 +280,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r == 0) {
     comprueba_marcas(err, n);
     comprueba_dibujo(entrada, fuzz::lee(dibujo));
+  }
+
+  fuzz::escribe(dibujo, entrada);
+  std::remove(errores.c_str());
+  const int16_t dos = 2;
+  int32_t m[3] = {0, 0, 0};
+  std::fflush(stdout);
+  const int32_t r2 = Segmaru2004(dibujo.c_str(), errores.c_str(), lista.c_str(), &medio, &tol_a, &tol_b, &cero, &dos,
+                                 &cero, &cero, &cero, &m[0], &m[1], &m[2], "NULL");
+  comprueba(r2 == 0 || r2 == 2 || r2 == 3 || r2 == 7 || r2 == 8, "Segmaru2004 result in mode 2");
+  if (r2 == 0) {
+    const std::string err2 = fuzz::lee(errores);
+    comprueba_marcas(err2, m);
+    comprueba_extremos_libres(entrada, fuzz::lee(dibujo), err2, static_cast<int32_t>(tol_b));
   }
   return 0;
 }
