@@ -128,6 +128,12 @@ QString ClasesDeFicheros(const QStringList& ficheros) {
 
 QString SinAceleradores(QString texto) { return texto.remove('&'); }
 
+// A command or window this build does not have yet says so, by its menu text.
+void NoDisponible(const QString& opcion) {
+  Dialogos::Mensaje("La opción \"" + SinAceleradores(opcion) + "\" todavía no está disponible.",
+                    Dialogos::Icono::Informacion);
+}
+
 // The rectangle moved (and if need be shrunk) to lie inside the area.
 QRect DentroDe(QRect r, const QRect& area) {
   r.setSize(r.size().boundedTo(area.size()));
@@ -692,8 +698,7 @@ void FrmMain::MostrarDialogo(const QString& formulario, const QString& opcion, b
   QWidget* ventana = CrearDialogo(formulario);
   if (!ventana) {
     ocupado.reset();
-    Dialogos::Mensaje("La opción \"" + SinAceleradores(opcion) + "\" todavía no está disponible.",
-                      Dialogos::Icono::Informacion);
+    NoDisponible(opcion);
     return;
   }
   dialogos_[formulario] = ventana;
@@ -876,41 +881,68 @@ void FrmMain::Pegar() {
 
 namespace {
 
-// The question before the DGN files of all maps replace their drawings: how
-// many sheets and from which files (the first few named, then how many more).
-QString PreguntaImportarDGNs(const QStringList& dgns) {
+// The first few of a list of files, one a line, then how many more.
+QString Nombrados(const QStringList& ficheros) {
   constexpr qsizetype kNombrados = 10;
-  QString texto = "Se importaran DGNs con los nombres de los ficheros BIN de la BD de Mapas.\n" +
-                  QString("El dibujo de %1 hojas se reemplazará con lo que tengan los ficheros:\n").arg(dgns.size()) +
-                  dgns.mid(0, kNombrados).join("\n");
-  if (dgns.size() > kNombrados) texto += QString("\n... y %1 más").arg(dgns.size() - kNombrados);
-  return texto + "\n¿Importarlos?";
+  QString texto = ficheros.mid(0, kNombrados).join("\n");
+  if (ficheros.size() > kNombrados) texto += QString("\n... y %1 más").arg(ficheros.size() - kNombrados);
+  return texto;
+}
+
+// The question before DGN files replace drawings: the drawing when it is one,
+// else how many sheets, and from which files.
+QString PreguntaReemplazar(const QString& dibujo, const QStringList& dgns) {
+  if (dgns.size() == 1) {
+    return "El dibujo " + dibujo + " se reemplazará con lo que tenga el fichero:\n" + dgns[0] + "\n¿Importarlo?";
+  }
+  return QString("El dibujo de %1 hojas se reemplazará con lo que tengan los ficheros:\n").arg(dgns.size()) +
+         Nombrados(dgns) + "\n¿Importarlos?";
 }
 
 }  // namespace
 
 void FrmMain::ImportarDGNs() {
+  // The maps whose DGN file is there, and the DGN files that are not.
+  std::vector<std::size_t> mapas;
   QStringList dgns;
+  QStringList faltan;
   {
     Ocupado ocupado("");
     ModuloDeMapas::CargarMapas();
     for (std::size_t i = 1; i < ModuloDeMapas::ListaMapas.size(); ++i) {
-      dgns << QString::fromStdString(vfs::change_extension(ModuloDeMapas::ListaMapas[i].FicheroVexo.toStdString(), ".dgn"));
+      const QString dgn = QString::fromStdString(
+          vfs::change_extension(ModuloDeMapas::ListaMapas[i].FicheroVexo.toStdString(), ".dgn"));
+      if (vfs::exists(dgn.toStdString())) {
+        mapas.push_back(i);
+        dgns << dgn;
+      } else {
+        faltan << dgn;
+      }
     }
   }
+  if (mapas.empty() && faltan.isEmpty()) return;
+  QString texto = "Se importaran DGNs con los nombres de los ficheros BIN de la BD de Mapas.\n";
+  if (!faltan.isEmpty()) {
+    texto += QString("Faltan los ficheros DGN de %1 hojas; no se importarán:\n").arg(faltan.size()) +
+             Nombrados(faltan) + "\n";
+  }
+  if (mapas.empty()) {
+    Dialogos::Mensaje(texto + "No hay ningún fichero DGN que importar.", Dialogos::Icono::Exclamacion);
+    return;
+  }
   // Each import replaces a sheet's drawing: nothing is touched unless the user says so.
-  if (dgns.isEmpty() || !Dialogos::Pregunta(PreguntaImportarDGNs(dgns))) return;
+  if (!Dialogos::Pregunta(texto + PreguntaReemplazar(ModuloDeMapas::ListaMapas[mapas[0]].FicheroVexo, dgns))) return;
   QStringList lineas;
   bool fallo = false;
   {
     Ocupado ocupado("");
-    for (std::size_t i = 1; i < ModuloDeMapas::ListaMapas.size(); ++i) {
-      const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
+    for (std::size_t n = 0; n < mapas.size(); ++n) {
+      const QString mapa = ModuloDeMapas::ListaMapas[mapas[n]].FicheroVexo;
       ocupado.Estado("Importando el fichero DGN " + mapa);
       const int32_t ret = ImportarDGNv7(mapa);
       const int no_importados = ElementosNoImportados(QString::fromStdString(vfs::change_extension(mapa.toStdString(), ".inf")), ret);
       fallo = fallo || ret != 0 || no_importados > 0;
-      lineas << LineaImportacionDGN(mapa, dgns[static_cast<qsizetype>(i - 1)], ret, no_importados);
+      lineas << LineaImportacionDGN(mapa, dgns[static_cast<qsizetype>(n)], ret, no_importados);
     }
   }
   Dialogos::Mensaje("Importación de DGNs terminada\n\n" + lineas.join("\n"),
@@ -920,6 +952,9 @@ void FrmMain::ImportarDGNs() {
 void FrmMain::ImportarDGN() {
   const QString ruta = Dialogos::AbrirFichero("Abrir DGN", "Archivos DGN (*.dgn)|*.dgn");
   if (ruta.isEmpty()) return;
+  const QString bin = QString::fromStdString(vfs::change_extension(ruta.toStdString(), ".bin"));
+  // The import replaces the drawing of the same name: asked first, as for all maps.
+  if (vfs::exists(bin.toStdString()) && !Dialogos::Pregunta(PreguntaReemplazar(bin, {ruta}))) return;
   int32_t ret = 0;
   {
     Ocupado ocupado("Importando el fichero DGN " + ruta);
@@ -927,7 +962,6 @@ void FrmMain::ImportarDGN() {
   }
   const QString log = QString::fromStdString(vfs::change_extension(ruta.toStdString(), ".inf"));
   const int no_importados = ElementosNoImportados(log, ret);
-  const QString bin = QString::fromStdString(vfs::change_extension(ruta.toStdString(), ".bin"));
   Dialogos::Mensaje(LineaImportacionDGN(bin, ruta, ret, no_importados),
                     ret != 0 ? Dialogos::Icono::Critico
                              : (no_importados > 0 ? Dialogos::Icono::Exclamacion : Dialogos::Icono::Informacion));
@@ -935,15 +969,9 @@ void FrmMain::ImportarDGN() {
   if (no_importados > 0) AbrirDocumento(log);
 }
 
-void FrmMain::ImportarDGN8() {
-  const QString ruta = Dialogos::AbrirFichero("Abrir DGNv8", "Archivos DGNv8 (*.dgn)|*.dgn");
-  if (ruta.isEmpty()) return;
-  Ocupado ocupado("Importando el fichero DGNv8 " + ruta);
-  int32_t desplazamiento = ModuloDeMapas::LeerDesplazamientoDGN();
-  int32_t digitos = ModuloDeMapas::LeerNDigitos();
-  int32_t unidades = ModuloDeMapas::LeerUnidadesVexo();
-  EsperarSinCongelar([&] { Dll::DGN8BIN(ruta, desplazamiento, digitos, unidades); });
-}
+// The library has no DGN v8 import (its entry point does nothing): the user
+// is told, rather than shown a file dialog whose choice changes nothing.
+void FrmMain::ImportarDGN8() { NoDisponible("Importar DGNv8"); }
 
 void FrmMain::ListarAtributos() {
   Module1::ExigirFicheroVexoActivo();

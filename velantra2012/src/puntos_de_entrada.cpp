@@ -156,7 +156,6 @@ I CopiarFichero(Texto a, Texto b) { return Funcion<I(P, P)>(D, "CopiarFichero")(
 I CrearMDT(Texto a, Texto b, Texto c, I& d) {
   return Funcion<I(P, P, P, I*)>(D, "CrearMDT")(a.c(), b.c(), c.c(), &d);
 }
-I DGN8BIN(Texto a, I b, I c, I d) { return Funcion<I(P, I, I, I)>(D, "DGN8BIN")(a.c(), b, c, d); }
 I DGNBIN(Texto a, I b, I c, I d, I e) { return Funcion<I(P, I, I, I, I)>(D, "DGNBIN")(a.c(), b, c, d, e); }
 I DGNaDGN(Texto a, Texto b, Texto c) { return Funcion<I(P, P, P)>(D, "DGNaDGN")(a.c(), b.c(), c.c()); }
 I ErroresZ2(Texto a, Texto b, Texto c, double& d, double& e, I& f, I& g, I& h, I& i) {

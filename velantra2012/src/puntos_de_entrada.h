@@ -95,7 +95,6 @@ int32_t ControlPuntoYTextoDeCota(Texto a, Texto b, Texto c, Texto d, int32_t& e,
 int32_t ControlTopologico(Texto a, Texto b, int32_t& c, int32_t& d, int32_t& e);
 int32_t CopiarFichero(Texto a, Texto b);  // 1 copied, 0 failed
 int32_t CrearMDT(Texto a, Texto b, Texto c, int32_t& d);
-int32_t DGN8BIN(Texto a, int32_t b, int32_t c, int32_t d);
 int32_t DGNBIN(Texto a, int32_t b, int32_t c, int32_t d, int32_t e);
 int32_t DGNaDGN(Texto a, Texto b, Texto c);
 int32_t ErroresZ2(Texto a, Texto b, Texto c, double& d, double& e, int32_t& f, int32_t& g, int32_t& h, int32_t& i);
@@ -172,6 +171,19 @@ inline constexpr Significado kEstadosGR2Cod[] = {
     {6, "no se pudo abrir la base de datos de atributos"},
     {96, "las unidades del trabajo no son válidas"},
     {99, "no se pudo abrir el dibujo o está dañado"},
+};
+inline constexpr Significado kEstadosRunBINBTA[] = {
+    {0, "traducido"},
+    {4, "no se pudo abrir el fichero de control"},
+    {5, "no se pudo abrir el dibujo"},
+    {6, "no se pudo abrir la base de datos de atributos"},
+    {7, "no se pudo abrir la base de datos del modelo"},
+    {8, "no se pudieron leer las tablas de la base de datos de atributos"},
+    {9, "no se pudo leer la tabla mscatalog de la base de datos de atributos"},
+    {10, "error interno en la traducción"},
+    {11, "una salida es uno de los ficheros que se leen; no se ha escrito nada"},
+    {12, "las unidades del trabajo no son válidas"},
+    {13, "no se pudo crear o escribir una salida (vea el fichero .BTA.err)"},
 };
 
 }  // namespace Dll

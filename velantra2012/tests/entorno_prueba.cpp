@@ -71,6 +71,11 @@ void EntornoGui::SetUp() {
   Dialogos::PonerRespuestas(respuestas);
 }
 
+void EntornoGui::PreguntasReales() {
+  respuestas_dialogos_.pregunta = nullptr;
+  Dialogos::PonerRespuestas(respuestas_dialogos_);
+}
+
 void EntornoGui::Contestar(QStringList respuestas) {
   Dialogos::Respuestas r = respuestas_dialogos_;
   r.entrada = [this, respuestas](const QString& texto, const QString& titulo, const QString& defecto) mutable {

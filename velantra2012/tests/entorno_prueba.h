@@ -76,6 +76,9 @@ class EntornoGui : public ::testing::Test {
   // question shown is kept.
   void ResponderPregunta(bool si) { respuestas_si_no_.push_back(si); }
   QStringList preguntas;
+  // From here on the yes/no questions are the program's real boxes, for a
+  // person (or a test through the window system) to answer.
+  void PreguntasReales();
   // What `muestra` gives every 20 ms while `accion` runs: a window that
   // keeps its event loop going shows its steps.
   template <typename Muestra>

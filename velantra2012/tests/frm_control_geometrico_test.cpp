@@ -430,9 +430,13 @@ TEST_F(Geometrico, OnlyTheActiveMapWhenListed) {
   Module1::FicheroVexoActivo = QString::fromStdString(tmp.file("otro.bin"));
   Falsa falsa(bibliotecas);
   Pulsar(0);
+  // A file no active map names is told, and nothing runs.
   EXPECT_EQ(falsa.Registro(), "");
-  EXPECT_EQ(Informe(), "");
-  EXPECT_EQ(Titulo(), QString::fromStdString(tmp.file("ControlGeometrico.txt")));
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_TRUE(mensajes[0].texto.startsWith("El fichero VEXO activo " + Module1::FicheroVexoActivo +
+                                           " no está entre los mapas activos"))
+      << mensajes[0].texto.toStdString();
+  EXPECT_TRUE(Documentos().isEmpty());
   Module1::FicheroVexoActivo = QString::fromStdString(mapas[1]);
   Pulsar(0);
   EXPECT_EQ(falsa.Registro(), "BajaZ " + mapas[1] + " " + mapas[1] + ".2.tab 0 100 4000000 10\n");

@@ -123,6 +123,7 @@ TEST_F(Topologico, WhichMapsAClickProcesses) {
     std::filesystem::remove(Fichero("ControlDeTopologia.txt"));
     // The report lies in the active drawing's folder, the test's folder.
     Module1::FicheroVexoActivo = caso.activo.isEmpty() ? mapas[3] : caso.activo;
+    const QStringList abiertos = Documentos();
     Pulsar(caso.indice);
     std::string llamadas, informe;
     for (int i : caso.procesados) {
@@ -130,7 +131,15 @@ TEST_F(Topologico, WhichMapsAClickProcesses) {
       informe += Informe(i, 0, 0, 0, 0);
     }
     EXPECT_EQ(falsa.Registro(), llamadas);
-    // The report is written and opened even when nothing was processed.
+    if (caso.procesados.empty()) {
+      // A file no active map names exactly is told, and no report is shown.
+      ASSERT_EQ(mensajes.size(), 1u);
+      EXPECT_TRUE(mensajes[0].texto.startsWith("El fichero VEXO activo " + caso.activo + " no está entre los mapas activos"))
+          << mensajes[0].texto.toStdString();
+      EXPECT_EQ(Documentos(), abiertos);
+      mensajes.clear();
+      continue;
+    }
     EXPECT_EQ(read_file(Fichero("ControlDeTopologia.txt")), informe);
     EXPECT_EQ(Titulo(), QString::fromStdString(Fichero("ControlDeTopologia.txt")));
   }

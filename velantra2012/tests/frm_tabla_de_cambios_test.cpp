@@ -85,13 +85,19 @@ TEST_F(TablaDeCambios, TheActiveMapIsMatchedExactly) {
   auto* forma = Abrir<FrmTablaDeCambios>("mnuCambCod", "frmCambCod");
   Responder({tabla});
   Pulsar(forma, "cmbBuscar");
+  // A file no active map names exactly is told, and nothing runs.
   for (const QString& activo : {QString(mapas[1]).replace("h2.bin", "H2.bin"), mapas[3], QString()}) {
     Falsa falsa;
     mensajes.clear();
     Module1::FicheroVexoActivo = activo;
     Pulsar(forma, "cmdOK_0");
     EXPECT_EQ(falsa.Registro(), "") << activo.toStdString();
-    EXPECT_EQ(UltimoMensaje(), "Trabajo terminado");
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].texto, activo.isEmpty() ? "No hay fichero VEXO activo"
+                                                  : "El fichero VEXO activo " + activo +
+                                                        " no está entre los mapas activos de la BD de Mapas: no se "
+                                                        "ha hecho nada.\nMarque su Estado en la tabla Mapas o active "
+                                                        "otro fichero.");
   }
 }
 

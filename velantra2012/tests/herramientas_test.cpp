@@ -73,17 +73,19 @@ TEST_F(Herramientas_, GenerateRebuildsEveryModelAndReportsTheOutcome) {
   EXPECT_TRUE(w->TextoEstado().isEmpty());
 }
 
-TEST_F(Herramientas_, AnActiveFileThatIsNoActiveMapGivesAnEmptyReport) {
+TEST_F(Herramientas_, AnActiveFileThatIsNoActiveMapIsToldAndNothingRuns) {
   Falsa falsa(CARPETA_FALSA_MDT);
   for (const std::string& activo : {h2, Fichero("no_listado.bin")}) {
     Module1::FicheroVexoActivo = Q(activo);
+    mensajes.clear();
     auto* forma = Abrir<FrmGenerarMDTs>("mnuMDT", "frmGenerarMDTs");
     Pulsar(forma, "cmdGenerarMdt_0");
-    EXPECT_EQ(read_file(Fichero("GenerarMDTs.txt")), "");
-    EXPECT_EQ(Titulo(), Q(Fichero("GenerarMDTs.txt")));
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_TRUE(mensajes[0].texto.startsWith(Q("El fichero VEXO activo " + activo + " no está entre los mapas activos")))
+        << mensajes[0].texto.toStdString();
+    EXPECT_TRUE(Documentos().isEmpty());
   }
   EXPECT_EQ(falsa.Registro(), "");
-  EXPECT_TRUE(Registrado(Fichero("GenerarMDTs.txt")));
 }
 
 // A model whose rebuild fails is no model, with the real libraries: no

@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <set>
 
@@ -163,6 +164,9 @@ TEST(Resultados, EveryDocumentedStatusHasWords) {
       {"diredazivu/src/bd/registro_por_defecto.h", "// Results:", "VELANTRA_EXPORT", R"((?:Results:|;) (\d+) )",
        Dll::kEstadosPoneRegistroPorDefecto},
       {"diredazivu/src/control/gr2cod.h", "enum ResultadoGR2Cod", "};", R"(= (\d+),)", Dll::kEstadosGR2Cod},
+      // The topology's "100 + n" has words of its own.
+      {"diredazivu/src/bta/bta.h", "// 0 translated", "VELANTRA_EXPORT", R"((?:// |; )(\d+) [a-z])",
+       Dll::kEstadosRunBINBTA},
   };
   for (const auto& e : exportaciones) {
     const std::string texto = testsupport::read_file(std::string(CARPETA_FUENTES) + "/" + e.cabecera);
@@ -284,13 +288,18 @@ TEST_F(ComandosConLibreria, AMapDatabaseWithoutConfig999StopsTheCommand) {
 
 TEST_F(ComandosConLibreria, ImportDgnFilesOfAllMaps) {
   const std::string mapas = tmp.file("mapas.mdb");
+  const std::string trabajo = tmp.file("J1");
+  std::filesystem::create_directories(trabajo);
   CrearBDMapas(mapas, {{true, "C:\\J1\\h1.bin", {}}, {false, "C:\\J1\\h2.bin", {}}, {true, "C:\\J1\\h3.bin", {}}},
-               true, "C:\\J1", "/datos/J1");
+               true, "C:\\J1", QString::fromStdString(trabajo));
   Module1::RutaBDMapas = QString::fromStdString(mapas);
+  write_file(trabajo + "/h1.dgn", "");
+  write_file(trabajo + "/h3.DGN", "");  // found whatever its case
+  const QString h1 = QString::fromStdString(trabajo + "/h1"), h3 = QString::fromStdString(trabajo + "/h3");
   // Each import replaces a sheet's drawing: asked first, and "No" touches nothing.
   const QString pregunta =
       "Se importaran DGNs con los nombres de los ficheros BIN de la BD de Mapas.\n"
-      "El dibujo de 2 hojas se reemplazará con lo que tengan los ficheros:\n/datos/J1/h1.dgn\n/datos/J1/h3.dgn\n"
+      "El dibujo de 2 hojas se reemplazará con lo que tengan los ficheros:\n" + h1 + ".dgn\n" + h3 + ".dgn\n"
       "¿Importarlos?";
   ResponderPregunta(false);
   Disparar(ventana_, "mnuImportarDGNs");
@@ -302,21 +311,104 @@ TEST_F(ComandosConLibreria, ImportDgnFilesOfAllMaps) {
   EXPECT_EQ(preguntas, (QStringList{pregunta, pregunta}));
   ASSERT_EQ(mensajes.size(), 1u);
   // Each map's result, in words.
-  EXPECT_EQ(mensajes[0].texto, "Importación de DGNs terminada\n\n/datos/J1/h1.bin: importado (ret=0)\n"
-                               "/datos/J1/h3.bin: importado (ret=0)");
-  EXPECT_EQ(falsa.Registro(),
-            "DGNBIN /datos/J1/h1.bin 4000000 6 1000 100\nDGNBIN /datos/J1/h3.bin 4000000 6 1000 100\n");
+  EXPECT_EQ(mensajes[0].texto, "Importación de DGNs terminada\n\n" + h1 + ".bin: importado (ret=0)\n" + h3 +
+                                   ".bin: importado (ret=0)");
+  const std::string llamadas = "DGNBIN " + trabajo + "/h1.bin 4000000 6 1000 100\nDGNBIN " + trabajo +
+                               "/h3.bin 4000000 6 1000 100\n";
+  EXPECT_EQ(falsa.Registro(), llamadas);
 
-  Responder({"/t/x.dgn", "", "/t/y.dgn"});
+  // One DGN file: its drawing, when there is one, is replaced only after a
+  // question naming it.
+  const std::string x = tmp.file("x");
+  preguntas.clear();
+  Responder({QString::fromStdString(x + ".dgn")});
   Disparar(ventana_, "mnuImportarDGN");
-  Disparar(ventana_, "mnuImportarDGN8");  // cancelled
+  EXPECT_TRUE(preguntas.isEmpty());
+  write_file(x + ".bin", "dibujo");
+  ResponderPregunta(false);
+  Responder({QString::fromStdString(x + ".dgn")});
+  Disparar(ventana_, "mnuImportarDGN");
+  EXPECT_EQ(preguntas, QStringList{QString::fromStdString("El dibujo " + x + ".bin se reemplazará con lo que tenga el "
+                                                          "fichero:\n" + x + ".dgn\n¿Importarlo?")});
+  EXPECT_EQ(falsa.Registro(), llamadas + "DGNBIN " + x + ".dgn 4000000 6 1000 100\n");
+  EXPECT_EQ(dialogos_vistos, (QStringList{"Abrir DGN | Archivos DGN (*.dgn)|*.dgn", "Abrir DGN | Archivos DGN (*.dgn)|*.dgn"}));
+}
+
+// Only the DGN files that are there are counted and imported; the others
+// are named before the question, and with none there is no question.
+TEST_F(ComandosConLibreria, ImportDgnFilesOfAllMapsNamesTheMissingOnes) {
+  std::mt19937 azar(7801);
+  const struct {
+    int hojas;
+    int existen;  // -1: each sheet's DGN file there or not at random
+  } familias[] = {{4, 0}, {4, 4}, {1, 1}, {13, 1}, {13, 12}, {5, -1}, {9, -1}, {24, -1}, {3, -1}};
+  for (int n = 0; n < std::ssize(familias); ++n) {
+    const auto& familia = familias[n];
+    SCOPED_TRACE(n);
+    const std::string trabajo = tmp.file("J" + std::to_string(n));
+    std::filesystem::create_directories(trabajo);
+    std::vector<FilaMapa> filas;
+    QStringList existen, faltan;
+    std::string llamadas;
+    for (int h = 0; h < familia.hojas; ++h) {
+      const std::string hoja = trabajo + "/h" + std::to_string(h);
+      filas.push_back({true, QString::fromStdString(hoja + ".bin"), {}});
+      const bool hay = familia.existen < 0 ? azar() % 2 == 0 : h < familia.existen;
+      (hay ? existen : faltan) << QString::fromStdString(hoja + ".dgn");
+      if (hay) {
+        write_file(hoja + ".dgn", "");
+        llamadas += "DGNBIN " + hoja + ".bin 4000000 6 1000 100\n";
+      }
+    }
+    const std::string mapas = trabajo + "/mapas.mdb";
+    CrearBDMapas(mapas, filas);
+    Module1::RutaBDMapas = QString::fromStdString(mapas);
+    preguntas.clear();
+    mensajes.clear();
+    falsa.Registro();
+    Falsa otra;  // a fresh log
+    ResponderPregunta(true);
+    Disparar(ventana_, "mnuImportarDGNs");
+    // The names the texts list: the first ten of each list, then how many more.
+    auto nombrados = [](const QStringList& lista) {
+      QString texto = lista.mid(0, 10).join("\n");
+      if (lista.size() > 10) texto += QString("\n... y %1 más").arg(lista.size() - 10);
+      return texto;
+    };
+    QString texto = "Se importaran DGNs con los nombres de los ficheros BIN de la BD de Mapas.\n";
+    if (!faltan.isEmpty()) {
+      texto += QString("Faltan los ficheros DGN de %1 hojas; no se importarán:\n").arg(faltan.size()) +
+               nombrados(faltan) + "\n";
+    }
+    if (existen.isEmpty()) {
+      EXPECT_TRUE(preguntas.isEmpty());
+      ASSERT_EQ(mensajes.size(), 1u);
+      EXPECT_EQ(mensajes[0].texto, texto + "No hay ningún fichero DGN que importar.");
+      EXPECT_EQ(otra.Registro(), "");
+      continue;
+    }
+    if (existen.size() == 1) {
+      texto += "El dibujo " + existen[0].chopped(4) + ".bin se reemplazará con lo que tenga el fichero:\n" + existen[0] +
+               "\n¿Importarlo?";
+    } else {
+      texto += QString("El dibujo de %1 hojas se reemplazará con lo que tengan los ficheros:\n").arg(existen.size()) +
+               nombrados(existen) + "\n¿Importarlos?";
+    }
+    EXPECT_EQ(preguntas, QStringList{texto});
+    EXPECT_EQ(otra.Registro(), llamadas);
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].texto.count(": importado (ret=0)"), existen.size());
+  }
+}
+
+// The library has no DGN v8 import: the command says so at once.
+TEST_F(ComandosConLibreria, ImportDgnV8SaysItIsNotAvailable) {
   Disparar(ventana_, "mnuImportarDGN8");
-  EXPECT_EQ(falsa.Registro(),
-            "DGNBIN /datos/J1/h1.bin 4000000 6 1000 100\nDGNBIN /datos/J1/h3.bin 4000000 6 1000 100\n"
-            "DGNBIN /t/x.dgn 4000000 6 1000 100\nDGN8BIN /t/y.dgn 4000000 6 1000\n");
-  EXPECT_EQ(dialogos_vistos, (QStringList{"Abrir DGN | Archivos DGN (*.dgn)|*.dgn",
-                                          "Abrir DGNv8 | Archivos DGNv8 (*.dgn)|*.dgn",
-                                          "Abrir DGNv8 | Archivos DGNv8 (*.dgn)|*.dgn"}));
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_EQ(mensajes[0].texto, "La opción \"Importar DGNv8\" todavía no está disponible.");
+  EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Informacion);
+  EXPECT_TRUE(dialogos_vistos.isEmpty());
+  EXPECT_EQ(falsa.Registro(), "");
 }
 
 // An import that took nothing, or left elements out, says so and opens its

@@ -69,6 +69,26 @@ class TrabajoDemoGui : public EntornoGui {
   // file, as a user does: ticks its Estado in the map table's window, then
   // picks it in the map chooser.
   void ActivarHoja(const std::string& nombre) {
+    ASSERT_NO_FATAL_FAILURE(MarcarEstado(nombre, true));
+    const QString fichero = Q(nombre + ".bin");
+    Disparar(w, "mnuAbrirVexo");
+    QApplication::processEvents();
+    const QMdiSubWindow* marco = w->mdiArea()->activeSubWindow();
+    auto* selector = marco ? qobject_cast<FrmAbrirVexo*>(marco->widget()) : nullptr;
+    ASSERT_NE(selector, nullptr);
+    QTableWidget* rejilla = selector->MSFlexGrid1();
+    int columna = 0;
+    while (columna < rejilla->columnCount() && rejilla->horizontalHeaderItem(columna)->text() != "FicheroVexo") ++columna;
+    ASSERT_LT(columna, rejilla->columnCount());
+    int fila = 0;
+    while (fila < rejilla->rowCount() && !rejilla->item(fila, columna)->text().endsWith("\\" + fichero)) ++fila;
+    ASSERT_LT(fila, rejilla->rowCount()) << nombre;
+    selector->Activar(fila);
+    ASSERT_EQ(Module1::FicheroVexoActivo, Q(Hoja(nombre))) << UltimoMensaje().toStdString();
+  }
+
+  // Ticks or clears a sheet's Estado in the map table's window, as a user does.
+  void MarcarEstado(const std::string& nombre, bool marcado) {
     const QString fichero = Q(nombre + ".bin");
     w->MostrarNavegadorMapas();
     FrmBaseDeDatos* navegador = Module1::NavegadorMapas;
@@ -89,23 +109,8 @@ class TrabajoDemoGui : public EntornoGui {
     int fila = 0;
     while (fila < modelo->rowCount() && !modelo->item(fila, ruta)->text().endsWith("\\" + fichero)) ++fila;
     ASSERT_LT(fila, modelo->rowCount()) << nombre;
-    modelo->setData(modelo->index(fila, estado), Qt::Checked, Qt::CheckStateRole);
-    ASSERT_EQ(modelo->item(fila, estado)->text(), "True") << UltimoMensaje().toStdString();
-
-    Disparar(w, "mnuAbrirVexo");
-    QApplication::processEvents();
-    marco = w->mdiArea()->activeSubWindow();
-    auto* selector = marco ? qobject_cast<FrmAbrirVexo*>(marco->widget()) : nullptr;
-    ASSERT_NE(selector, nullptr);
-    QTableWidget* rejilla = selector->MSFlexGrid1();
-    int columna = 0;
-    while (columna < rejilla->columnCount() && rejilla->horizontalHeaderItem(columna)->text() != "FicheroVexo") ++columna;
-    ASSERT_LT(columna, rejilla->columnCount());
-    fila = 0;
-    while (fila < rejilla->rowCount() && !rejilla->item(fila, columna)->text().endsWith("\\" + fichero)) ++fila;
-    ASSERT_LT(fila, rejilla->rowCount()) << nombre;
-    selector->Activar(fila);
-    ASSERT_EQ(Module1::FicheroVexoActivo, Q(Hoja(nombre))) << UltimoMensaje().toStdString();
+    modelo->setData(modelo->index(fila, estado), marcado ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    ASSERT_EQ(modelo->item(fila, estado)->text(), marcado ? "True" : "False") << UltimoMensaje().toStdString();
   }
 
   // True when the real processing library exports the entry point.

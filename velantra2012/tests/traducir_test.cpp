@@ -424,13 +424,14 @@ TEST_F(Traducir, BtaSwitchesFollowTheBoxes) {
   Pulsar(forma, "cmdTraducir_0");
   EXPECT_EQ(read_file(Fichero("h1.TREN")), "4000000  1000 6\r\n\"" + h1 + "\"   \"" + Fichero("h1.mdb") + "\"  \"" + modelo +
                                          "\" 1 1 1 1\r\n" + LineaRecinto(h1, "000042"));
-  EXPECT_EQ(read_file(Fichero("BinBTA.txt")), InformeRecinto(h1, "000042"));
+  const std::string traducido = h1 + ": traducido (ret=0)\r\n";
+  EXPECT_EQ(read_file(Fichero("BinBTA.txt")), InformeRecinto(h1, "000042") + traducido);
   forma->chk(2)->setChecked(false);
   forma->chk(0)->setChecked(false);
   Pulsar(forma, "cmdTraducir_0");
   EXPECT_EQ(read_file(Fichero("h1.TREN")), "4000000  1000 6\r\n\"" + h1 + "\"   \"" + Fichero("h1.mdb") + "\"  \"" + modelo +
                                          "\" 0 1 0 1\r\n");
-  EXPECT_EQ(read_file(Fichero("BinBTA.txt")), "");
+  EXPECT_EQ(read_file(Fichero("BinBTA.txt")), traducido);
   // No topology without "recintos"; the translation is called both times.
   const std::string llamada = "runBINBTA " + Fichero("h1.TREN") + "\n";
   EXPECT_EQ(falsa.Registro(), "Nodalex2004 " + h1 + " " + Fichero("h1.000042.TAB") + " " + Fichero("h1.000042.TAB") + " " +
@@ -439,6 +440,29 @@ TEST_F(Traducir, BtaSwitchesFollowTheBoxes) {
   std::filesystem::remove(h3);
   Pulsar(forma, "cmdTraducir_1");
   EXPECT_EQ(UltimoMensaje(), Q("No Existe " + h3));
+}
+
+// The result of the active map's translation is in the report, in words.
+TEST_F(Traducir, BtaOfTheActiveMapReportsItsResult) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  auto* forma = Abrir<FrmBINBTA>("mnuBINBTA", "frmBINBTA");
+  ASSERT_NE(forma, nullptr);
+  forma->chk(2)->setChecked(false);
+  const struct {
+    int32_t ret;
+    const char* palabras;
+  } casos[] = {{5, "no se pudo abrir el dibujo"},
+               {13, "no se pudo crear o escribir una salida (vea el fichero .BTA.err)"},
+               {104, "la topología de un recinto está dañada"},
+               {107, "la topología de un recinto no corresponde al dibujo"},
+               {77, "error desconocido"}};
+  for (const auto& caso : casos) {
+    falsa.Resultado("runBINBTA", caso.ret);
+    Pulsar(forma, "cmdTraducir_0");
+    EXPECT_EQ(read_file(Fichero("BinBTA.txt")), h1 + ": " + caso.palabras + " (ret=" + std::to_string(caso.ret) + ")\r\n");
+    EXPECT_EQ(Titulo(), Q(Fichero("BinBTA.txt")));
+  }
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
 // "Todos los Mapas" hands every map's control file to one run, in list

@@ -18,9 +18,19 @@ namespace BucleDeMapas {
 
 void Recorrer(int Index, const std::function<void(std::size_t i)>& trabajo) {
   ModuloDeMapas::CargarMapas();
+  std::vector<std::size_t> elegidos;
   for (std::size_t i = 1; i < ModuloDeMapas::ListaMapas.size(); ++i) {
-    if (Index == 1 || ModuloDeMapas::ListaMapas[i].FicheroVexo == Module1::FicheroVexoActivo) trabajo(i);
+    if (Index == 1 || ModuloDeMapas::ListaMapas[i].FicheroVexo == Module1::FicheroVexoActivo) elegidos.push_back(i);
   }
+  // "Sólo Mapa activo" on a drawing that takes no part in the runs would do
+  // nothing: the user is told why before anything runs.
+  if (Index == 0 && elegidos.empty()) {
+    Module1::ExigirFicheroVexoActivo();
+    throw ComandoDetenido("El fichero VEXO activo " + Module1::FicheroVexoActivo +
+                          " no está entre los mapas activos de la BD de Mapas: no se ha hecho nada.\n"
+                          "Marque su Estado en la tabla Mapas o active otro fichero.");
+  }
+  for (const std::size_t i : elegidos) trabajo(i);
 }
 
 void BotonesDeMapas(QWidget* forma, QBoxLayout* layout, const std::function<void(int Index)>& click) {

@@ -24,7 +24,9 @@ namespace BucleDeMapas {
 
 // Rebuilds ListaMapas and calls trabajo(i) for each chosen map i in list
 // order: Index 0 only the listed map whose path equals FicheroVexoActivo
-// exactly (letter case included), Index 1 every listed map.
+// exactly (letter case included), Index 1 every listed map. Index 0 when no
+// listed map is the active file stops the command, saying so, before any
+// map is worked on.
 void Recorrer(int Index, const std::function<void(std::size_t i)>& trabajo);
 
 // The button pair "Sólo Mapa activo" (Command1_0) and "Todos los Mapas"

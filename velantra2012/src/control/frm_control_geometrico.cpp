@@ -7,12 +7,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "ajustes.h"
+#include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "control/resultados_control.h"
 #include "dialogos.h"
@@ -168,14 +168,7 @@ FrmControlGeometrico::FrmControlGeometrico(QWidget* parent) : QWidget(parent) {
   tbsOptions_->addTab(procesos, "Procesos");
 
   auto* botones = new QHBoxLayout;
-  const char* textos[] = {"Sólo Mapa activo", "Todos los Mapas"};
-  for (int Index = 0; Index < 2; ++Index) {
-    auto* boton = new QPushButton(QString::fromUtf8(textos[Index]), this);
-    boton->setObjectName(Nombre("Command1", Index));
-    connect(boton, &QPushButton::clicked, this,
-            [this, Index] { EjecutarComando([this, Index] { Command1_Click(Index); }); });
-    botones->addWidget(boton);
-  }
+  BucleDeMapas::BotonesDeMapas(this, botones, [this](int Index) { Command1_Click(Index); });
   layout->addLayout(botones);
 
   // Settings: the default of each key is the control's current value.
@@ -259,7 +252,6 @@ CG::Seleccion FrmControlGeometrico::Seleccion() const {
 void FrmControlGeometrico::Command1_Click(int Index) {
   // The report lies beside the active drawing file.
   Module1::ExigirFicheroVexoActivo();
-  ModuloDeMapas::CargarMapas();
   const int32_t unidades = ModuloDeMapas::LeerUnidadesVexo();
   if (unidades <= 0) {
     throw ComandoDetenido("Las unidades VEXO por metro del trabajo son " + QString::number(unidades) +
@@ -272,14 +264,13 @@ void FrmControlGeometrico::Command1_Click(int Index) {
   vfs::CrlfWriter informe;
   if (!informe.open(ruta.toStdString())) throw ComandoDetenido("No se pudo crear el fichero " + ruta);
   Ocupado ocupado{QString()};
-  for (std::size_t i = 1; i < ModuloDeMapas::ListaMapas.size(); ++i) {
+  BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
     const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
-    if (Index != 1 && mapa != Module1::FicheroVexoActivo) continue;
     informe.write_line(("Procesando el fichero VEXO " + mapa).toStdString());
     ResultadosControl::AnotarProblemaDelDibujo(informe, mapa);
     Module1::MostrarEstado("Procesando el fichero VEXO: " + mapa);
     CG::ComprobarMapa(static_cast<int16_t>(i), valores, seleccion, informe);
-  }
+  });
   Module1::MostrarEstado("");
   informe.close();
   if (Module1::FormPrincipal) Module1::FormPrincipal->AbrirDocumento(ruta);

@@ -1,8 +1,8 @@
 #include "control/frm_nodalexs.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 
+#include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "control/resultados_control.h"
 #include "frm_main.h"
@@ -72,13 +72,7 @@ FrmNodalexs::FrmNodalexs(QWidget* parent) : QWidget(parent) {
   setWindowTitle("Control topológico");
   setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
   auto* layout = new QHBoxLayout(this);
-  const char* textos[] = {"Sólo Mapa activo", "Todos los Mapas"};
-  for (int Index = 0; Index < 2; ++Index) {
-    auto* boton = new QPushButton(textos[Index], this);
-    boton->setObjectName(QString("Command1_%1").arg(Index));
-    connect(boton, &QPushButton::clicked, this, [this, Index] { EjecutarComando([this, Index] { Command1_Click(Index); }); });
-    layout->addWidget(boton);
-  }
+  BucleDeMapas::BotonesDeMapas(this, layout, [this](int Index) { Command1_Click(Index); });
   resize(Vb::TwipsAPixeles(3945), Vb::TwipsAPixeles(1995));
 }
 
@@ -94,12 +88,9 @@ void FrmNodalexs::Command1_Click(int Index) {
   if (!informe.open(ruta.toStdString())) throw ComandoDetenido("No se pudo crear el fichero " + ruta);
   Module1::RegistrarFicheroTemporal(ruta);
 
-  ModuloDeMapas::CargarMapas();
-  for (std::size_t i = 1; i < ModuloDeMapas::ListaMapas.size(); ++i) {
-    if (Index == 1 || ModuloDeMapas::ListaMapas[i].FicheroVexo == Module1::FicheroVexoActivo) {
-      ControlarMapa(static_cast<int16_t>(i), dir, unidades, desplazamiento, informe);
-    }
-  }
+  BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
+    ControlarMapa(static_cast<int16_t>(i), dir, unidades, desplazamiento, informe);
+  });
   Module1::MostrarEstado("");
   informe.close();
   if (Module1::FormPrincipal) Module1::FormPrincipal->AbrirDocumento(ruta);

@@ -57,7 +57,7 @@ void FrmBINBTA::cmdTraducir_Click(int Index) {
       return;
     }
     Module1::MostrarEstado("Traduciendo a BTA " + mapa);
-    SinCongelar([&] { return Dll::runBINBTA(tren); });
+    informe.Linea(Traduccion::LineaResultado(mapa, SinCongelar([&] { return Dll::runBINBTA(tren); }), Dll::kEstadosRunBINBTA));
   });
   if (!trenes.isEmpty()) {
     // The library reports on its own thread; the lines are written here.

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "herramientas/ejecucion.h"
+#include "puntos_de_entrada.h"
 
 namespace Traduccion {
 
@@ -15,6 +17,12 @@ namespace Traduccion {
 // in the report). Registered as temporary; returns its path.
 QString EscribirTren(const QString& mapa, Herramientas::Informe& informe, int16_t i, bool recintos,
                      const std::function<void(vfs::CrlfWriter&)>& cabecera);
+
+// One map's translation in words for the run's report: "<map>: <result>
+// (ret=<n>)", the result's meaning taken from the translation's own list or,
+// for 100 plus a topology load's failure (an enclosure's topology file), from
+// those failures.
+QString LineaResultado(const QString& mapa, int32_t ret, std::span<const Dll::Significado> significados);
 
 // What both DGN translations check before a map: its terrain model is built
 // when missing (a failure is a message box, what the build told goes to the

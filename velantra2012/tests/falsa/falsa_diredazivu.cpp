@@ -143,12 +143,6 @@ int32_t DGNBIN(char* ruta, int32_t desplazamiento, int32_t digitos, int32_t vexo
   return Resultado("DGNBIN");
 }
 
-int32_t DGN8BIN(char* ruta, int32_t desplazamiento, int32_t digitos, int32_t vexo) {
-  Anotar(std::string("DGN8BIN ") + ruta + " " + std::to_string(desplazamiento) + " " + std::to_string(digitos) + " " +
-         std::to_string(vexo));
-  return 0;
-}
-
 // The edits of the editing dialogs: each logs its name and arguments, takes
 // the milliseconds set for its name + "Espera" (a long call) and returns the
 // result set for its name.

@@ -24,25 +24,14 @@
 #include "dialogos.h"
 #include "entorno_prueba.h"
 #include "frm_main.h"
+#include "servidor_x.h"
 
 namespace {
 
-using Reloj = std::chrono::steady_clock;
-
-// Runs a program of the X tools; its failure fails the test.
-void Herramienta(const std::string& orden) { ASSERT_EQ(std::system(orden.c_str()), 0) << orden; }
-
-// Handles events until listo holds or ten seconds have passed; whether it holds.
-bool Esperar(const std::function<bool()>& listo) {
-  const auto fin = Reloj::now() + std::chrono::seconds(10);
-  while (!listo() && Reloj::now() < fin) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return listo();
-}
-
-std::string Id(const QWidget* ventana) { return std::to_string(ventana->winId()); }
+using servidor_x::Esperar;
+using servidor_x::Herramienta;
+using servidor_x::Id;
+using servidor_x::Reloj;
 
 class GestorDeVentanas : public EntornoGui {
  protected:

@@ -1,0 +1,34 @@
+// What the tests on a real X server share: waiting for the window manager
+// and running its tools.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace servidor_x {
+
+using Reloj = std::chrono::steady_clock;
+
+// Runs a program of the X tools; its failure fails the test.
+inline void Herramienta(const std::string& orden) { ASSERT_EQ(std::system(orden.c_str()), 0) << orden; }
+
+// Handles events until listo holds or ten seconds have passed; whether it holds.
+inline bool Esperar(const std::function<bool()>& listo) {
+  const auto fin = Reloj::now() + std::chrono::seconds(10);
+  while (!listo() && Reloj::now() < fin) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return listo();
+}
+
+inline std::string Id(const QWidget* ventana) { return std::to_string(ventana->winId()); }
+
+}  // namespace servidor_x
