@@ -2,7 +2,11 @@
 // the sheet-name checks and the results of every input that cannot be
 // opened.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -14,8 +18,10 @@
 #include "dibujo_prueba.h"
 #include "editor_detenido.h"
 #include "jet/jet.h"
+#include "precarga.h"
 #include "test_support.h"
 #include "texto/texto_entrada.h"
+#include "vfs/atomic_set.h"
 #include "vfs/codepage.h"
 #include "vfs/paths.h"
 #include "topologia_prueba.h"
@@ -682,6 +688,75 @@ TEST_F(Bcn, UnEditorEnCursoDejaFueraLaTraduccion) {
   ASSERT_EQ(editor.reanuda(), 0);
   EXPECT_EQ(BinBCN(ruta_control.c_str()), 10);
   EXPECT_TRUE(existe(".lin"));
+}
+
+// Steps of the commit of the four files over those of an earlier run: the
+// journal, four asides made, four renames, four asides removed, the journal
+// removed.
+constexpr int kPasosBcn = 1 + 4 + 4 + 4 + 1;
+
+// A run stopped (SIGSTOP) inside the commit of the four files, the second
+// old file just given its aside name, holds them: another run does not wait
+// for it, it ends at once with 1, its log naming the set's journal, and
+// leaves the files as they were; the stopped run then goes on and ends
+// with 0.
+TEST_F(Bcn, FilesAnotherRunIsCommittingRefuseTheRunAtOnce) {
+  const std::string ruta_control = control(0);
+  ASSERT_EQ(BinBCN(ruta_control.c_str()), 0);
+  const pid_t hijo = fork();
+  if (hijo == 0) {
+    ::alarm(60);
+    vfs::commit_set_step = [](int paso) {
+      if (paso == 3) ::raise(SIGSTOP);
+    };
+    _exit(BinBCN(ruta_control.c_str()));
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(hijo, &st, WUNTRACED), hijo);
+  ASSERT_TRUE(WIFSTOPPED(st));
+  const std::string lin = lee(".lin");
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_EQ(testsupport::run_in_child([&] { return BinBCN(ruta_control.c_str()); }, false, 10), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+  EXPECT_NE(lee(".BCN.err").find("ERROR: El juego del diario " + hoja_.dir.file(".E5-1234-5-67.lin.set") +
+                                 " esta en uso\r\n"),
+            std::string::npos)
+      << lee(".BCN.err");
+  EXPECT_EQ(lee(".lin"), lin);
+  ::kill(hijo, SIGCONT);
+  ASSERT_EQ(waitpid(hijo, &st, 0), hijo);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+}
+
+// On a file system without locks (flock preloaded to fail with ENOLCK), a
+// run killed after any step of the commit leaves nothing the next run
+// cannot settle: it ends with 0 and writes the four files, with no journal
+// and no aside left.
+TEST_F(Bcn, WithoutALockServiceTheRunAfterAKilledCommitWritesTheFiles) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "sin_servicio"}})) return;
+  const std::string ruta_control = control(0);
+  ASSERT_EQ(BinBCN(ruta_control.c_str()), 0);
+  const std::string lin = lee(".lin");
+  static int parada;
+  for (parada = 1; parada <= kPasosBcn; ++parada) {
+    SCOPED_TRACE("killed after step " + std::to_string(parada));
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+      vfs::commit_set_step = [](int paso) {
+        if (paso == parada) ::kill(::getpid(), SIGKILL);
+      };
+      _exit(BinBCN(ruta_control.c_str()));
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(hijo, &st, 0), hijo);
+    ASSERT_TRUE(WIFSIGNALED(st));
+    EXPECT_EQ(BinBCN(ruta_control.c_str()), 0) << lee(".BCN.err");
+    EXPECT_EQ(lee(".lin"), lin);
+    for (const auto& e : std::filesystem::directory_iterator(hoja_.dir.path())) {
+      const std::string f = e.path().filename().string();
+      EXPECT_FALSE(f.ends_with(".set") || f.ends_with(".old")) << f;
+    }
+  }
 }
 
 }  // namespace

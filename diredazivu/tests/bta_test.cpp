@@ -25,6 +25,7 @@
 #include "dibujo_prueba.h"
 #include "editor_detenido.h"
 #include "mdt_prueba.h"
+#include "precarga.h"
 #include "test_support.h"
 #include "vfs/atomic_set.h"
 #include "vfs/numbers.h"
@@ -132,6 +133,23 @@ class Bta : public ::testing::Test {
                          if (c != nullptr) static_cast<std::vector<std::string>*>(c)->push_back(t);
                        }};
     return runBINBTAMapas(static_cast<int32_t>(punteros.size()), punteros.data(), &informe);
+  }
+  // runBINBTA of the control file in a child process killed after step
+  // `paso` of its set commits, counted over the sets in order; true when it
+  // was killed there.
+  static bool matado_tras_paso(const std::string& control, int paso) {
+    static int llamadas, parada;
+    llamadas = 0;
+    parada = paso;
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+      vfs::commit_set_step = [](int) {
+        if (++llamadas == parada) ::kill(::getpid(), SIGKILL);
+      };
+      _exit(runBINBTA(control.c_str()));
+    }
+    int st = 0;
+    return waitpid(hijo, &st, 0) == hijo && WIFSIGNALED(st);
   }
   // The set of a table: its .shp, .shx and .dbf bytes.
   std::vector<std::string> juego(const std::string& tabla) const {
@@ -561,13 +579,14 @@ TEST_F(Bta, AKillBetweenTheRenamesOfTwoSetsLeavesEachSetWhole) {
 }
 
 // Killed after any step of the renames of a set (the journal naming it
-// written, each old file renamed aside, each new one in, the journal
-// removed): the next run into the folder, before anything else, puts every
-// set back whole, the old one or the new one, and the peer tools read it.
-// The steps of the second of the three sets are taken, each in turn.
+// written, each old file given its aside name, each new one renamed in,
+// each aside removed, the journal removed): the next run into the folder,
+// before anything else, puts every set back whole, the old one or the new
+// one, and the peer tools read it. The steps of the second of the three
+// sets are taken, each in turn.
 TEST_F(Bta, AKillAfterAnyRenameLeavesSetsTheNextRunPutsBackWhole) {
   const std::vector<std::string> tablas = {"Edificios", "Vias", "Rotulos"};  // the order they are renamed in
-  constexpr int kPasosPorJuego = 1 + 4 + 4 + 1;
+  constexpr int kPasosPorJuego = 1 + 4 + 4 + 4 + 1;
   auto estado = [&] {
     std::map<std::string, std::string> r;
     for (const std::string& t : tablas)
@@ -578,23 +597,10 @@ TEST_F(Bta, AKillAfterAnyRenameLeavesSetsTheNextRunPutsBackWhole) {
   const auto anterior = estado();
   ASSERT_EQ(runBINBTA(control("1 1 1 1", "", "H1001.top", "50").c_str()), 0);
   const auto nuevo = estado();
-  static int llamadas, parada;
   for (int paso = 1; paso <= kPasosPorJuego; ++paso) {
     SCOPED_TRACE("killed after step " + std::to_string(paso) + " of Vias");
     for (const auto& [nombre, bytes] : anterior) testsupport::write_file(ruta(nombre), bytes);
-    const std::string nuevo_control = control("1 1 1 1", "", "H1001.top", "50");
-    parada = kPasosPorJuego + paso;
-    const pid_t hijo = fork();
-    if (hijo == 0) {
-      llamadas = 0;
-      vfs::commit_set_step = [](int) {
-        if (++llamadas == parada) ::kill(::getpid(), SIGKILL);
-      };
-      _exit(runBINBTA(nuevo_control.c_str()));
-    }
-    int st = 0;
-    ASSERT_EQ(waitpid(hijo, &st, 0), hijo);
-    ASSERT_TRUE(WIFSIGNALED(st));
+    ASSERT_TRUE(matado_tras_paso(control("1 1 1 1", "", "H1001.top", "50"), kPasosPorJuego + paso));
     // A run that stops at its units, after it has settled the folder.
     EXPECT_NE(runBINBTA(control("1 1 1 1", "", "H1001.top", "0").c_str()), 0);
     const auto ahora = estado();
@@ -616,6 +622,66 @@ TEST_F(Bta, AKillAfterAnyRenameLeavesSetsTheNextRunPutsBackWhole) {
     herramienta({"dbfdump", "-m", ruta("Vias.dbf")});
     // No journal and no old file is left (a temporary of a set the killed
     // run had not reached goes when a run next writes that set).
+    for (const std::string& f : ficheros()) {
+      EXPECT_FALSE(f.ends_with(".set") || f.ends_with(".old")) << f;
+    }
+  }
+}
+
+// A run stopped (SIGSTOP) inside the commit of Vias, its second old file
+// just given its aside name, holds that set: another run into the folder
+// does not wait for it, it ends at once with 13, its log naming the set's
+// journal, and leaves Vias as it was; the stopped run then goes on and ends
+// with 0.
+TEST_F(Bta, ASetAnotherRunIsCommittingIsRefusedAtOnce) {
+  constexpr int kPasosPorJuego = 1 + 4 + 4 + 4 + 1;  // of Edificios, renamed first
+  ASSERT_EQ(runBINBTA(control().c_str()), 0);
+  const std::string nuevo_control = control("1 1 1 1", "", "H1001.top", "50");
+  static int llamadas;
+  const pid_t hijo = fork();
+  if (hijo == 0) {
+    ::alarm(60);
+    llamadas = 0;
+    vfs::commit_set_step = [](int) {
+      if (++llamadas == kPasosPorJuego + 3) ::raise(SIGSTOP);
+    };
+    _exit(runBINBTA(nuevo_control.c_str()));
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(hijo, &st, WUNTRACED), hijo);
+  ASSERT_TRUE(WIFSTOPPED(st));
+  const auto detenido = juego("Vias");
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_EQ(testsupport::run_in_child([&] { return runBINBTA(control().c_str()); }, false, 10), 13);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+  const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+  EXPECT_NE(log.find("ERROR: El juego del diario " + ruta(".Vias.shp.set") + " esta en uso\r\n"), std::string::npos)
+      << log;
+  EXPECT_EQ(juego("Vias"), detenido);
+  ::kill(hijo, SIGCONT);
+  ASSERT_EQ(waitpid(hijo, &st, 0), hijo);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+}
+
+// On a file system without locks (flock preloaded to fail with ENOLCK), a
+// run killed after any step of the commit of Vias leaves nothing the next
+// run cannot settle: it ends with 0 and writes the sets whole, with no
+// journal and no aside left.
+TEST_F(Bta, WithoutALockServiceTheRunAfterAKilledCommitWritesTheSets) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "sin_servicio"}})) return;
+  constexpr int kPasosPorJuego = 1 + 4 + 4 + 4 + 1;
+  ASSERT_EQ(runBINBTA(control().c_str()), 0);
+  const auto cien = juego("Vias");
+  ASSERT_EQ(runBINBTA(control("1 1 1 1", "", "H1001.top", "50").c_str()), 0);
+  const auto cincuenta = juego("Vias");
+  for (int paso = 1; paso <= kPasosPorJuego; ++paso) {
+    SCOPED_TRACE("killed after step " + std::to_string(paso) + " of Vias");
+    // Each run changes the set: its units alternate.
+    const std::string unidades = paso % 2 == 0 ? "50" : "100";
+    const std::string c = control("1 1 1 1", "", "H1001.top", unidades);
+    ASSERT_TRUE(matado_tras_paso(c, kPasosPorJuego + paso));
+    EXPECT_EQ(runBINBTA(c.c_str()), 0) << testsupport::read_file(ruta("H1001.BTA.err"));
+    EXPECT_EQ(juego("Vias"), unidades == "50" ? cincuenta : cien);
     for (const std::string& f : ficheros()) {
       EXPECT_FALSE(f.ends_with(".set") || f.ends_with(".old")) << f;
     }

@@ -16,7 +16,10 @@
 // 1001 translation table not opened; 901 the sheet name does not begin with
 // 'E'; 902 its second character is neither '1' nor '5'; 903 a 1:5000 sheet
 // name without '-' at 2, 7 and 9; 1, 4, 2, 3 ".sup", ".lin", ".pun", ".txt"
-// not created, or not wholly written or closed (1 also the log ".BCN.err"; each
+// not created, or not wholly written or closed (1 also the log ".BCN.err",
+// and the four files when they could not take their names together, or
+// another run was committing them at that moment: in use, refused after a
+// second, the log naming the set's journal; each
 // also when that output is one of the files the run reads: nothing is then
 // created); 5 drawing not opened; 7 header file not opened; 100 + n
 // topology of a border not loaded (CTopologia::Carga result n); 9 an

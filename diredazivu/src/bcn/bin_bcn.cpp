@@ -338,7 +338,10 @@ int TraduccionBCN::Confirma() {
     if (!salida->Sincroniza()) return fallo;
     ficheros.push_back(salida->f.get());
   }
-  return vfs::commit_set(ficheros) ? 0 : 1;
+  const vfs::SetCommit hecho = vfs::commit_set(ficheros);
+  if (hecho.status == vfs::SetStatus::committed) return 0;
+  log_errores.write(vfs::commit_failure_line(hecho));
+  return 1;
 }
 
 bool TraduccionBCN::EsMarco(const CEntidad& e) const {

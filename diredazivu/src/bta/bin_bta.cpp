@@ -88,9 +88,12 @@ void CJuegosBTA::Confirma() {
     // or the new one, or a journal the next run settles first.
     std::vector<vfs::AtomicFile*> ficheros = j->shp->Ficheros();
     for (vfs::AtomicFile* f : j->dbf->Ficheros()) ficheros.push_back(f);
-    if (!vfs::commit_set(ficheros)) {
+    if (const vfs::SetCommit hecho = vfs::commit_set(ficheros); hecho.status != vfs::SetStatus::committed) {
       j->fallido = true;
-      for (CBINBTA* mapa : j->mapas) mapa->FallaJuego(*j);
+      for (CBINBTA* mapa : j->mapas) {
+        mapa->Registra(vfs::commit_failure_line(hecho));
+        mapa->FallaJuego(*j);
+      }
     }
     if (bta_tras_renombrar_juego != nullptr) bta_tras_renombrar_juego();
   }

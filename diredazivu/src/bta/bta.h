@@ -17,8 +17,9 @@
 // output (log, task file, a table's .dbf, .shp, .shx or .cpg) is one of the
 // inputs, nothing written; 12 units per metre of 0 or less; 13 an output (the
 // log, the task file or a table's set) could not be created, written or
-// closed; 100 + n topology of a border not loaded (CTopologia::Carga result
-// n). The log and the task file are closed on every exit. Each table's set
+// closed, also a table's set that another run is committing at that moment
+// (in use: refused after a second, the log names the set's journal); 100 + n
+// topology of a border not loaded (CTopologia::Carga result n). The log and the task file are closed on every exit. Each table's set
 // is written under temporary names and renamed at the end of a run that
 // reached it; a table whose set failed keeps its old files, and one that
 // received nothing gets none.

@@ -265,7 +265,9 @@ bool CFicheroDBF::EscribeCabecera() {
 
 bool CFicheroDBF::Asegura() { return fichero_ && cpg_ && fichero_->sync() && cpg_->sync(); }
 
-bool CFicheroDBF::Confirma() { return fichero_ && cpg_ && vfs::commit_set(Ficheros()); }
+bool CFicheroDBF::Confirma() {
+  return fichero_ && cpg_ && vfs::commit_set(Ficheros()).status == vfs::SetStatus::committed;
+}
 
 bool CFicheroDBF::VuelveA(uint32_t filas) {
   if (!fichero_ || !fichero_->ok()) return false;

@@ -136,7 +136,9 @@ bool CFicheroSHP::EscribeCabeceras() {
 
 bool CFicheroSHP::Asegura() { return shp_ && shp_->sync() && shx_->sync(); }
 
-bool CFicheroSHP::Confirma() { return shp_ && shx_ && vfs::commit_set(Ficheros()); }
+bool CFicheroSHP::Confirma() {
+  return shp_ && shx_ && vfs::commit_set(Ficheros()).status == vfs::SetStatus::committed;
+}
 
 bool CFicheroSHP::VuelveA(const Marca& marca) {
   if (!shp_ || !shp_->ok() || !shx_->ok()) return false;

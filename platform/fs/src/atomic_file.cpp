@@ -9,7 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <string_view>
+#include <vector>
 
+#include "vfs/atomic_set.h"
 #include "vfs/output_file.h"
 #include "vfs/paths.h"
 
@@ -30,8 +33,64 @@ std::string temp_name_for(const std::string& target) {
   return name;
 }
 
-// True when `entry` is a temporary name of the target (see temp_name_for).
-bool is_temp_of(std::string_view entry, std::string_view target_name) {
+// True when the file is locked, or when the file system offers no locks;
+// false only when another open file holds a lock on it.
+bool lock_unless_in_use(int fd, bool* unlocked = nullptr) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno == EWOULDBLOCK) return false;
+  if (unlocked != nullptr) *unlocked = true;
+  return true;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Removes the temporaries of the target that a killed rewrite left, once
+// the sets a killed run left in the folder are settled (their journals name
+// temporaries). Every rewrite holds a lock on its temporary for as long as
+// it runs, and the system drops the lock of a killed process: one that can
+// be locked has no rewrite behind it any more, whenever it was left. Where
+// the file system offers no locks, none can be told from a live one: they
+// are removed all the same, with a warning.
+void remove_stale_temps(const std::string& target) {
+  std::string dir(directory_of(target));
+  const std::string_view name = file_name(target);
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> temps;
+  bool journals = false;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view entry = e->d_name;
+    if (is_temp_name(entry, name)) temps.push_back(dir + e->d_name);
+    journals = journals || (entry.size() > 5 && entry[0] == '.' && entry.ends_with(".set"));
+  }
+  ::closedir(d);
+  if (temps.empty()) return;
+  if (journals) recover_sets(dir);
+  for (const std::string& path : temps) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    bool unlocked = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lock_unless_in_use(fd, &unlocked) &&
+        ::unlink(path.c_str()) == 0 && unlocked) {
+      std::printf("AVISO: No se puede bloquear el temporal %s; se borra sin bloqueo\n", path.c_str());
+      std::fflush(stdout);
+    }
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+bool is_temp_name(std::string_view entry, std::string_view target_name) {
   if (entry.size() != target_name.size() + 2 + kTempLetters || entry[0] != '.') return false;
   if (entry.substr(1, target_name.size()) != target_name || entry[target_name.size() + 1] != '.') return false;
   for (char c : entry.substr(target_name.size() + 2)) {
@@ -40,37 +99,15 @@ bool is_temp_of(std::string_view entry, std::string_view target_name) {
   return true;
 }
 
-// Removes the temporaries of the target that a killed rewrite left. Every
-// rewrite holds a lock on its temporary for as long as it runs, and the
-// system drops the lock of a killed process: one that can be locked has no
-// rewrite behind it any more, whenever it was left.
-void remove_stale_temps(const std::string& target) {
-  std::string dir(directory_of(target));
-  const std::string_view name = file_name(target);
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return;
-  while (const dirent* e = ::readdir(d)) {
-    if (!is_temp_of(e->d_name, name)) continue;
-    const std::string path = dir + e->d_name;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
-    ::close(fd);
-  }
-  ::closedir(d);
-}
-
-}  // namespace
-
-int create_locked(const std::string& path, unsigned mode) {
-  // An unnamed file is locked before it gets its name, so that no sweep
-  // ever sees it unlocked; linkat() fails on an existing name like O_EXCL.
+int create_locked(const std::string& path, unsigned mode, std::string_view contents) {
+  // An unnamed file is locked (and filled) before it gets its name, so that
+  // no sweep ever sees it unlocked and no reader sees part of it; linkat()
+  // fails on an existing name like O_EXCL.
   std::string dir(directory_of(path));
   int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
   if (fd >= 0) {
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+    if (lock_unless_in_use(fd) && write_all(fd, contents) && (contents.empty() || ::fsync(fd) == 0) &&
         ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       return fd;
     }
@@ -82,9 +119,17 @@ int create_locked(const std::string& path, unsigned mode) {
     }
   }
   // Without unnamed files (some file systems, no /proc): created, then
-  // locked at once.
+  // locked and filled at once.
   fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
+  if (fd < 0) return -1;
+  lock_unless_in_use(fd);
+  if (!contents.empty() && (!write_all(fd, contents) || ::fsync(fd) != 0)) {
+    const int e = errno;
+    ::unlink(path.c_str());
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
   return fd;
 }
 

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vfs/paths.h"
@@ -19,25 +21,25 @@ void (*commit_set_step)(int step) = nullptr;
 
 namespace {
 
-constexpr std::string_view kMagic = "file set 1\n";
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kMagic = "file set 2\n";
 constexpr std::string_view kEnd = "end\n";
 constexpr std::string_view kSuffix = ".set";
+constexpr std::string_view kAside = ".old";
+constexpr std::size_t kLargestJournal = 1 << 16;
+// How long a commit waits for another one of the same set before it gives
+// in_use: a commit takes a few renames, one stopped or stuck is refused.
+constexpr auto kInUseWait = std::chrono::seconds(1);
 
-// One file of a set as its journal names it: absolute paths, so that any
-// working folder reads it; `aside` empty when there was no old file; the
-// new file by its device and inode.
+// One file of a set by its names in the set's folder: the target, the
+// temporary holding the new file, and whether the old file is kept under
+// its aside name until the set is in.
 struct Entry {
-  std::string target, temp, aside;
-  dev_t dev = 0;
-  ino_t ino = 0;
+  std::string target, temp;
+  bool old = false;
+  std::string aside() const { return temp + std::string(kAside); }
 };
-
-std::string absolute(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char cwd[4096];
-  if (::getcwd(cwd, sizeof cwd) == nullptr) return {};
-  return std::string(cwd) + "/" + path;
-}
 
 std::string hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -46,12 +48,11 @@ std::string hex(std::string_view bytes) {
     out += kDigits[c >> 4];
     out += kDigits[c & 15];
   }
-  return out.empty() ? "-" : out;
+  return out;
 }
 
 bool unhex(std::string_view text, std::string& out) {
   out.clear();
-  if (text == "-") return true;
   if (text.size() % 2 != 0) return false;
   auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
   for (std::size_t i = 0; i < text.size(); i += 2) {
@@ -62,154 +63,213 @@ bool unhex(std::string_view text, std::string& out) {
   return true;
 }
 
-std::string journal_text(const std::vector<Entry>& entries) {
-  std::string text(kMagic);
-  for (const Entry& e : entries) {
-    text += hex(e.target) + ' ' + hex(e.temp) + ' ' + hex(e.aside) + ' ' + std::to_string(e.dev) + ' ' +
-            std::to_string(e.ino) + '\n';
-  }
-  return text += kEnd;
-}
-
-// The entries of a journal; false for one not written whole (no rename
-// was made before it was) or not a journal at all.
-bool parse_journal(const std::string& text, std::vector<Entry>& entries) {
-  if (text.compare(0, kMagic.size(), kMagic) != 0 || text.size() < kMagic.size() + kEnd.size() ||
-      text.compare(text.size() - kEnd.size(), kEnd.size(), kEnd) != 0) {
-    return false;
-  }
-  std::size_t p = kMagic.size();
-  const std::size_t end = text.size() - kEnd.size();
-  while (p < end) {
-    const std::size_t eol = text.find('\n', p);
-    if (eol == std::string::npos || eol > end) return false;
-    char target[8192], temp[8192], aside[8192];
-    unsigned long long dev = 0, ino = 0;
-    const std::string line = text.substr(p, eol - p);
-    if (line.size() >= sizeof target ||
-        std::sscanf(line.c_str(), "%8191s %8191s %8191s %llu %llu", target, temp, aside, &dev, &ino) != 5) {
-      return false;
-    }
-    Entry e;
-    if (!unhex(target, e.target) || !unhex(temp, e.temp) || !unhex(aside, e.aside)) return false;
-    e.dev = static_cast<dev_t>(dev);
-    e.ino = static_cast<ino_t>(ino);
-    entries.push_back(std::move(e));
-    p = eol + 1;
-  }
-  return true;
-}
-
-bool is_new(const Entry& e) {
-  struct stat st;
-  return ::lstat(e.target.c_str(), &st) == 0 && st.st_dev == e.dev && st.st_ino == e.ino;
-}
-
-bool present(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
-}
-
-void sync_folder(std::string_view path) {
-  const std::string dir(directory_of(path));
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
-
-void sync_folders(const std::vector<Entry>& entries) {
-  std::vector<std::string> done;
-  for (const Entry& e : entries) {
-    const std::string dir(directory_of(e.target));
-    bool seen = false;
-    for (const std::string& d : done) seen = seen || d == dir;
-    if (seen) continue;
-    sync_folder(e.target);
-    done.push_back(dir);
-  }
-}
-
-void drop_asides(const std::vector<Entry>& entries) {
-  for (const Entry& e : entries) {
-    if (!e.aside.empty()) ::unlink(e.aside.c_str());
-  }
-}
-
-// Puts the set of the journal back whole: the new files when every one is
-// in, the old ones (or none, where there was none) otherwise. Each step can
-// be made again, so a kill in here leaves a journal that still does it.
-void settle(const std::vector<Entry>& entries) {
-  bool all_new = true;
-  for (const Entry& e : entries) all_new = all_new && is_new(e);
-  for (const Entry& e : entries) {
-    if (!all_new) {
-      if (is_new(e) && !present(e.aside)) ::unlink(e.target.c_str());
-      if (present(e.aside) && (is_new(e) || !present(e.target))) ::rename(e.aside.c_str(), e.target.c_str());
-    }
-    if (present(e.temp)) ::unlink(e.temp.c_str());
-  }
-  if (all_new) drop_asides(entries);
-  sync_folders(entries);
-}
-
-// Settles the set of one journal found in a folder unless a live commit
-// holds it; `wait` waits for such a commit to end first.
-void recover_journal(const std::string& path, bool wait) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st;
-  std::string text;
-  // Locked, still named (not removed by the commit or by another recovery
-  // the moment before) and a regular file.
-  if (::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      st.st_nlink > 0) {
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    std::vector<Entry> entries;
-    const std::string_view head = std::string_view(text).substr(0, kMagic.size());
-    if (n == 0 && parse_journal(text, entries)) {
-      settle(entries);
-      ::unlink(path.c_str());
-    } else if (n == 0 && kMagic.substr(0, head.size()) == head && text.find(kEnd) == std::string::npos) {
-      ::unlink(path.c_str());  // not written whole: left before any rename
-    }
-  }
-  ::close(fd);
+std::string journal_name(const std::vector<Entry>& entries) {
+  return "." + entries.front().target + std::string(kSuffix);
 }
 
 bool is_journal_name(std::string_view name) {
-  return name.size() > kSuffix.size() + 1 && name[0] == '.' &&
-         name.substr(name.size() - kSuffix.size()) == kSuffix;
+  return name.size() > kSuffix.size() + 1 && name[0] == '.' && name.ends_with(kSuffix);
 }
 
-// Writes the journal, whole and synced, under its name: the commit holds
-// its lock until the journal is removed. -1 when it cannot be written.
-int write_journal(const std::string& path, const std::string& text) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = create_locked(path, 0644);
-    if (fd < 0) {
-      if (errno != EEXIST) return -1;
-      recover_journal(path, true);  // another commit of this set: after it
-      continue;
+// A name of a file in the folder itself: no folder part, no "." or "..".
+bool plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+std::string journal_text(const std::vector<Entry>& entries) {
+  std::string text(kMagic);
+  for (const Entry& e : entries) text += hex(e.target) + ' ' + hex(e.temp) + ' ' + (e.old ? '1' : '0') + '\n';
+  return text += kEnd;
+}
+
+// The entries of a whole journal of the set named `name`: every target a
+// plain name, every temporary of the form of its target's, no target
+// twice. False for anything else, which is then no journal of a set.
+bool parse_journal(std::string_view text, std::string_view name, std::vector<Entry>& entries) {
+  if (!text.starts_with(kMagic) || text.size() < kMagic.size() + kEnd.size() || !text.ends_with(kEnd)) return false;
+  text = text.substr(kMagic.size(), text.size() - kMagic.size() - kEnd.size());
+  while (!text.empty()) {
+    const std::size_t eol = text.find('\n');
+    if (eol == std::string_view::npos) return false;
+    const std::string_view line = text.substr(0, eol);
+    text.remove_prefix(eol + 1);
+    const std::size_t a = line.find(' '), b = line.rfind(' ');
+    Entry e;
+    if (a == std::string_view::npos || b != line.size() - 2 || a >= b || !unhex(line.substr(0, a), e.target) ||
+        !unhex(line.substr(a + 1, b - a - 1), e.temp) || (line.back() != '0' && line.back() != '1')) {
+      return false;
     }
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
+    e.old = line.back() == '1';
+    if (!plain_name(e.target) || !is_temp_name(e.temp, e.target)) return false;
+    for (const Entry& other : entries) {
+      if (other.target == e.target) return false;
     }
-    if (done == text.size() && ::fsync(fd) == 0) {
-      sync_folder(path);
-      return fd;
-    }
-    ::unlink(path.c_str());
-    ::close(fd);
-    return -1;
+    entries.push_back(std::move(e));
   }
-  return -1;
+  return !entries.empty() && journal_name(entries) == name;
+}
+
+bool present(int dir, const std::string& name) {
+  struct stat st;
+  return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Removes a name of the folder; true when it is gone.
+bool remove_name(int dir, const std::string& name) {
+  return ::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT;
+}
+
+// Gives the old file its aside name as well: a hard link, or a synced copy
+// where the file system has none. The target keeps its name throughout.
+bool keep_aside(int dir, const Entry& e) {
+  const std::string aside = e.aside();
+  if (::linkat(dir, e.target.c_str(), dir, aside.c_str(), 0) == 0) return true;
+  if (errno == EEXIST) return false;  // not a name this set made: left alone
+  const int from = ::openat(dir, e.target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  if (from < 0 || ::fstat(from, &st) != 0) {
+    if (from >= 0) ::close(from);
+    return false;
+  }
+  const int to = ::openat(dir, aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  bool good = to >= 0;
+  char buffer[65536];
+  ssize_t n = 0;
+  while (good && (n = ::read(from, buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    good = n > 0 && ::write(to, buffer, static_cast<std::size_t>(n)) == n;
+  }
+  good = good && ::fchmod(to, st.st_mode & 07777) == 0 && ::fsync(to) == 0;
+  ::close(from);
+  if (to >= 0) ::close(to);
+  if (!good && to >= 0) ::unlinkat(dir, aside.c_str(), 0);
+  return good;
+}
+
+// Puts the set of a journal back whole from the names in its folder alone.
+// A temporary is renamed over its target in one step, so while any is left
+// the set was not all renamed in: each target is put back as it was (its
+// old file from the aside name, or removed when it had none and was
+// renamed in), and only then do the temporaries go. With none left, every
+// new file is in and the asides go. No step undoes an earlier one and each
+// can be made again, so a kill in here leaves a journal that still does
+// it. False (and the temporaries kept) when a target could not be put back.
+bool settle(int dir, const std::vector<Entry>& entries) {
+  bool all_in = true;
+  for (const Entry& e : entries) all_in = all_in && !present(dir, e.temp);
+  bool good = true;
+  if (!all_in) {
+    for (const Entry& e : entries) {
+      const std::string aside = e.aside();
+      if (e.old && present(dir, aside)) {
+        // A target still holding the old file is another name of it: the
+        // rename then does nothing, and the aside name goes.
+        good = ::renameat(dir, aside.c_str(), dir, e.target.c_str()) == 0 && remove_name(dir, aside) && good;
+      } else if (!e.old && !present(dir, e.temp)) {
+        good = remove_name(dir, e.target) && good;
+      }
+    }
+    if (!good) return false;
+    (void)::fsync(dir);
+    for (const Entry& e : entries) good = remove_name(dir, e.temp) && good;
+  } else {
+    for (const Entry& e : entries) good = (!e.old || remove_name(dir, e.aside())) && good;
+  }
+  (void)::fsync(dir);
+  return good;
+}
+
+std::string journal_path(std::string_view folder, const std::string& name) {
+  std::string path(folder);
+  if (!path.empty() && !is_separator(path.back())) path += '/';
+  return path + name;
+}
+
+enum class Found { gone, in_use, foreign, settled, unsettled };
+
+// Settles the set of the journal `name` in the folder unless a live commit
+// holds it (waited for until `until`). Anything that is no whole, valid
+// journal of a set is left as it is.
+Found recover_journal(int dir, std::string_view folder, const std::string& name, Clock::time_point until) {
+  const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? Found::gone : Found::foreign;
+  struct stat st;
+  bool unlocked = false;
+  for (;;) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kLargestJournal)) {
+      ::close(fd);
+      return Found::foreign;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (errno != EWOULDBLOCK) {
+      unlocked = true;  // no locks on this file system
+      break;
+    }
+    if (Clock::now() >= until) {
+      ::close(fd);
+      return Found::in_use;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Removed by its commit (or another recovery) the moment before.
+  if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+    ::close(fd);
+    return Found::gone;
+  }
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while (text.size() <= kLargestJournal && (n = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  std::vector<Entry> entries;
+  Found found = Found::foreign;
+  if (parse_journal(text, name, entries)) {
+    if (unlocked) {
+      std::printf("AVISO: No se puede bloquear el diario %s; se recupera sin bloqueo\n",
+                  journal_path(folder, name).c_str());
+      std::fflush(stdout);
+    }
+    found = settle(dir, entries) && remove_name(dir, name) ? Found::settled : Found::unsettled;
+    (void)::fsync(dir);
+  }
+  ::close(fd);
+  return found;
+}
+
+// Writes the journal whole, synced and locked under its name; the commit
+// holds the descriptor (its lock) until the journal is removed. A journal a
+// killed run left is settled first; one a live commit holds gives in_use.
+SetStatus write_journal(int dir, std::string_view folder, const std::vector<Entry>& entries, int& lock) {
+  const std::string name = journal_name(entries), path = journal_path(folder, name);
+  const Clock::time_point until = Clock::now() + kInUseWait;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    lock = create_locked(path, 0644, journal_text(entries));
+    if (lock >= 0) {
+      (void)::fsync(dir);
+      return SetStatus::committed;
+    }
+    if (errno != EEXIST) return SetStatus::failed;
+    switch (recover_journal(dir, folder, name, until)) {
+      case Found::gone:
+      case Found::settled: continue;
+      case Found::in_use: return SetStatus::in_use;
+      case Found::foreign:
+      case Found::unsettled: return SetStatus::failed;
+    }
+  }
+  return SetStatus::failed;
+}
+
+bool same_folder(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  struct stat sa, sb;
+  const std::string da(a.empty() ? "." : a), db(b.empty() ? "." : b);
+  return ::stat(da.c_str(), &sa) == 0 && ::stat(db.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 void step(int& count) {
@@ -219,66 +279,98 @@ void step(int& count) {
 
 }  // namespace
 
-bool commit_set(std::span<AtomicFile* const> files) {
-  if (files.empty()) return true;
+SetCommit commit_set(std::span<AtomicFile* const> files) {
+  SetCommit result;
+  if (files.empty()) {
+    result.status = SetStatus::committed;
+    return result;
+  }
+  const std::string folder(directory_of(files.front()->target()));
   std::vector<Entry> entries;
   for (AtomicFile* f : files) {
-    struct stat st;
-    if (!f->sync() || ::fstat(f->fd_, &st) != 0) return false;
+    if (!f->sync()) return result;
+    if (!same_folder(directory_of(f->target()), folder)) {
+      errno = EXDEV;
+      return result;
+    }
     Entry e;
-    e.target = absolute(f->target_);
-    e.temp = absolute(f->temp_);
-    if (e.target.empty() || e.temp.empty()) return false;
-    if (present(e.target)) e.aside = e.temp + ".old";
-    e.dev = st.st_dev;
-    e.ino = st.st_ino;
+    e.target = std::string(file_name(f->target()));
+    e.temp = std::string(file_name(f->temp_path()));
+    struct stat st;
+    e.old = ::lstat(f->target().c_str(), &st) == 0;
     entries.push_back(std::move(e));
   }
-  const std::string journal =
-      std::string(directory_of(entries.front().target)) + "." + std::string(file_name(entries.front().target)) +
-      std::string(kSuffix);
-  const int lock = write_journal(journal, journal_text(entries));
-  if (lock < 0) return false;
+  result.journal = journal_path(folder, journal_name(entries));
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return result;
+  int lock = -1;
+  result.status = write_journal(dir, folder, entries, lock);
+  if (lock < 0) {
+    ::close(dir);
+    return result;
+  }
   int count = 0;
   step(count);
   bool good = true;
   for (const Entry& e : entries) {
-    if (!good || e.aside.empty()) continue;
-    good = ::rename(e.target.c_str(), e.aside.c_str()) == 0;
+    if (!good || !e.old) continue;
+    good = keep_aside(dir, e);
     if (good) step(count);
   }
+  (void)::fsync(dir);
   for (const Entry& e : entries) {
     if (!good) break;
-    good = ::rename(e.temp.c_str(), e.target.c_str()) == 0;
+    good = ::renameat(dir, e.temp.c_str(), dir, e.target.c_str()) == 0;
     if (good) step(count);
   }
-  // Once every new file is in, the old ones go before the journal, which
+  // Once every new file is in, the asides go before the journal, which
   // would now complete the set: a kill leaves none behind.
+  bool settled = true;
   if (good) {
-    sync_folders(entries);
-    drop_asides(entries);
+    (void)::fsync(dir);
+    for (const Entry& e : entries) {
+      if (!e.old) continue;
+      settled = remove_name(dir, e.aside()) && settled;
+      step(count);
+    }
   } else {
-    settle(entries);
+    settled = settle(dir, entries);
   }
-  ::unlink(journal.c_str());
+  if (settled) {
+    ::unlinkat(dir, journal_name(entries).c_str(), 0);
+    (void)::fsync(dir);
+    step(count);
+  }
   ::close(lock);
-  if (!good) return false;
-  step(count);
-  for (AtomicFile* f : files) f->committed_after_rename();
-  return true;
+  ::close(dir);
+  // The files are committed, or, when the set could not be put back, left
+  // to the journal with their temporaries for the next recovery.
+  if (good || !settled) {
+    for (AtomicFile* f : files) f->committed_after_rename();
+  }
+  result.status = good ? SetStatus::committed : SetStatus::failed;
+  return result;
+}
+
+std::string commit_failure_line(const SetCommit& commit) {
+  return (commit.status == SetStatus::in_use ? "ERROR: El juego del diario " + commit.journal + " esta en uso\n"
+                                             : "ERROR: No se pudo confirmar el juego del diario " + commit.journal +
+                                                   "\n");
 }
 
 void recover_sets(std::string_view folder) {
-  std::string dir(folder);
-  if (!dir.empty() && !is_separator(dir.back())) dir += '/';
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return;
+  const std::string dir_path = folder.empty() ? std::string(".") : std::string(folder);
+  const int dir = ::open(dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
   std::vector<std::string> journals;
-  while (const dirent* e = ::readdir(d)) {
-    if (is_journal_name(e->d_name)) journals.push_back(dir + e->d_name);
+  if (DIR* d = ::opendir(dir_path.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      if (is_journal_name(e->d_name)) journals.push_back(e->d_name);
+    }
+    ::closedir(d);
   }
-  ::closedir(d);
-  for (const std::string& j : journals) recover_journal(j, false);
+  for (const std::string& j : journals) recover_journal(dir, folder, j, Clock::now());
+  ::close(dir);
 }
 
 }  // namespace vfs

@@ -10,11 +10,19 @@ namespace vfs {
 
 // Creates `path` (like O_CREAT | O_EXCL, with `mode` less umask) holding an
 // exclusive flock() from the moment it has its name where the file system
-// allows. The read/write descriptor, or -1 with errno.
-int create_locked(const std::string& path, unsigned mode);
+// allows (on one without locks, unlocked). `contents`, when given, is
+// written and synced before the file gets its name where the file system
+// allows, so that the name never shows part of it. The read/write
+// descriptor, or -1 with errno.
+int create_locked(const std::string& path, unsigned mode, std::string_view contents = {});
+
+// True when the folder entry `entry` has the form of a temporary name of
+// the target named `target_name` in the same folder: ".<name>.<12 letters>".
+bool is_temp_name(std::string_view entry, std::string_view target_name);
 
 class AtomicFile;
-bool commit_set(std::span<AtomicFile* const> files);
+struct SetCommit;
+SetCommit commit_set(std::span<AtomicFile* const> files);
 
 class AtomicFile {
  public:
@@ -26,8 +34,10 @@ class AtomicFile {
   // write, or one without any write permission, and anything that is no
   // regular file after links (a folder, a FIFO, a device) are refused
   // (ok() false) before anything is created.
-  // Temporaries of the same target left by a killed rewrite (no rewrite
-  // holds their lock any more, whenever they were left) are removed.
+  // Sets a killed run left in the folder are settled (recover_sets), then
+  // temporaries of the same target left by a killed rewrite (no rewrite
+  // holds their lock any more, whenever they were left; any, with a warning
+  // on the console, where the file system offers no locks) are removed.
   explicit AtomicFile(std::string_view target);
   ~AtomicFile();  // removes the temporary file unless commit() succeeded
   AtomicFile(const AtomicFile&) = delete;
@@ -52,8 +62,10 @@ class AtomicFile {
   bool commit();
 
  private:
-  friend bool commit_set(std::span<AtomicFile* const> files);
+  friend SetCommit commit_set(std::span<AtomicFile* const> files);
   void discard();
+  // Closes the file and forgets its temporary: it has its target's name, or
+  // a set's journal now answers for it.
   void committed_after_rename();
 
   std::string target_;

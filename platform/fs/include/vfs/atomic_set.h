@@ -1,31 +1,62 @@
-// Several whole-file rewrites that take their targets' names together: a
-// kill at any moment leaves the old files or the new ones, or a journal
-// from which recover_sets() puts one of them back.
+// Several whole-file rewrites of one folder that take their targets' names
+// together, through a journal kept in that folder: a kill at any moment
+// leaves the old files or the new ones, or a journal from which
+// recover_sets() puts one of them back. No target name is ever missing
+// while a set is committed or recovered.
 #pragma once
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "vfs/atomic_file.h"
 
 namespace vfs {
 
-// Syncs every file, then renames them all over their targets: first a
-// journal naming them is written and synced beside the first target, then
-// the existing targets are renamed aside, then the new files renamed in,
-// and the journal removed last (the set is replaced from that moment), the
-// old files after it. False when a step failed: every target is then as it
-// was and no file is committed.
-bool commit_set(std::span<AtomicFile* const> files);
+enum class SetStatus {
+  committed,  // every target holds its new file
+  failed,     // a step failed: every target is as it was, nothing committed
+  in_use,     // another live commit holds the set's journal (after a short wait)
+};
 
-// Completes or undoes every set whose commit a killed process left in
-// `folder` (its journal no live process holds): the new files when all of
-// them had been renamed in, the old ones otherwise. A run writing into the
-// folder calls it before anything else.
+struct SetCommit {
+  SetStatus status = SetStatus::failed;
+  std::string journal;  // the set's journal, to name in a log
+};
+
+// Syncs every file, then gives them their targets' names, which must all
+// lie in one folder (else failed, errno EXDEV). The steps: a journal naming
+// the files by their names in the folder is written whole and synced
+// (".<first target>.set", locked while the commit runs); each existing
+// target gets a second name, its aside (the temporary's name with ".old",
+// a hard link, or a copy where the file system has no links); each new file
+// is renamed over its target; the asides are removed; the journal last.
+// An existing journal of the same set is settled first when a killed run
+// left it; when a live commit holds it, the call waits a little and then
+// gives in_use without touching anything.
+SetCommit commit_set(std::span<AtomicFile* const> files);
+
+// The log line of a commit that did not go through, naming its journal:
+// "ERROR: El juego del diario <journal> esta en uso\n" or "ERROR: No se pudo
+// confirmar el juego del diario <journal>\n".
+std::string commit_failure_line(const SetCommit& commit);
+
+// Settles every set whose commit a killed process left in `folder` (its
+// journal no live process holds), from the files of the folder alone, so a
+// folder moved or copied since is settled in place: while any temporary of
+// the set is left, each target is put back as it was (the old file from its
+// aside, a target that had none removed) and the temporaries go; with none
+// left, every new file is in and the asides go. Only files of the folder
+// whose names a whole, valid journal gives (its targets, their temporaries
+// and asides) are touched; any other file, whatever its name, stays. Where
+// the file system offers no locks, journals are settled without them, with
+// a warning on the console. A run writing into the folder calls it before
+// anything else; every AtomicFile calls it for its folder before removing
+// stale temporaries.
 void recover_sets(std::string_view folder);
 
 // Called with 1, 2, ... after each step of commit_set() that changes the
-// folder: the journal written, each rename, the journal removed. Tests stop
-// a commit there.
+// folder: the journal written, each aside made, each rename, each aside
+// removed, the journal removed. Tests stop a commit there.
 extern void (*commit_set_step)(int step);
 
 }  // namespace vfs
