@@ -18,6 +18,7 @@
 namespace vfs {
 
 void (*commit_set_step)(int step) = nullptr;
+void (*settle_set_step)(int step) = nullptr;
 
 namespace {
 
@@ -110,6 +111,11 @@ bool parse_journal(std::string_view text, std::string_view name, std::vector<Ent
   return !entries.empty() && journal_name(entries) == name;
 }
 
+void settle_step(int& count) {
+  ++count;
+  if (settle_set_step != nullptr) settle_set_step(count);
+}
+
 bool present(int dir, const std::string& name) {
   struct stat st;
   return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -155,7 +161,7 @@ bool keep_aside(int dir, const Entry& e) {
 // new file is in and the asides go. No step undoes an earlier one and each
 // can be made again, so a kill in here leaves a journal that still does
 // it. False (and the temporaries kept) when a target could not be put back.
-bool settle(int dir, const std::vector<Entry>& entries) {
+bool settle(int dir, const std::vector<Entry>& entries, int& count) {
   bool all_in = true;
   for (const Entry& e : entries) all_in = all_in && !present(dir, e.temp);
   bool good = true;
@@ -169,12 +175,19 @@ bool settle(int dir, const std::vector<Entry>& entries) {
       } else if (!e.old && !present(dir, e.temp)) {
         good = remove_name(dir, e.target) && good;
       }
+      settle_step(count);
     }
     if (!good) return false;
     (void)::fsync(dir);
-    for (const Entry& e : entries) good = remove_name(dir, e.temp) && good;
+    for (const Entry& e : entries) {
+      good = remove_name(dir, e.temp) && good;
+      settle_step(count);
+    }
   } else {
-    for (const Entry& e : entries) good = (!e.old || remove_name(dir, e.aside())) && good;
+    for (const Entry& e : entries) {
+      good = (!e.old || remove_name(dir, e.aside())) && good;
+      settle_step(count);
+    }
   }
   (void)::fsync(dir);
   return good;
@@ -233,8 +246,10 @@ Found recover_journal(int dir, std::string_view folder, const std::string& name,
                   journal_path(folder, name).c_str());
       std::fflush(stdout);
     }
-    found = settle(dir, entries) && remove_name(dir, name) ? Found::settled : Found::unsettled;
+    int count = 0;
+    found = settle(dir, entries, count) && remove_name(dir, name) ? Found::settled : Found::unsettled;
     (void)::fsync(dir);
+    settle_step(count);
   }
   ::close(fd);
   return found;
@@ -334,7 +349,8 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
       step(count);
     }
   } else {
-    settled = settle(dir, entries);
+    int settling = 0;
+    settled = settle(dir, entries, settling);
   }
   if (settled) {
     ::unlinkat(dir, journal_name(entries).c_str(), 0);

@@ -129,6 +129,34 @@ TEST(FileSet, AKillAfterAnyStepIsRecoveredInTheFolderWhereverItWent) {
   }
 }
 
+// A recovery killed after any of its own steps (the commit before it killed
+// after any step that leaves a journal) leaves a journal that the next
+// recovery still settles to the same whole set.
+TEST(FileSet, ARecoveryKilledAfterAnyStepIsFinishedByTheNext) {
+  TempDir dir;
+  for (int stop = 1; stop < kSteps; ++stop) {
+    bool ended = false;
+    for (int settle_stop = 1; !ended; ++settle_stop) {
+      SCOPED_TRACE("commit killed after step " + std::to_string(stop) + ", recovery after step " +
+                   std::to_string(settle_stop));
+      put(dir.path(), kOld);
+      EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir.path(), stop, die); }), -1);
+      const int recovered = testsupport::run_in_child([&] {
+        stop_at = settle_stop;
+        vfs::settle_set_step = [](int step) {
+          if (step == stop_at) die();
+        };
+        vfs::recover_sets(dir.path());
+        return 0;
+      });
+      ended = recovered == 0;
+      vfs::recover_sets(dir.path());
+      EXPECT_EQ(folder(dir.path()), stop < kAllIn ? kOld : kNew);
+      ASSERT_LT(settle_stop, 20);
+    }
+  }
+}
+
 std::string hex(std::string_view bytes) {
   std::string out;
   char two[3];

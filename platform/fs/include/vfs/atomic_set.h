@@ -58,5 +58,9 @@ void recover_sets(std::string_view folder);
 // folder: the journal written, each aside made, each rename, each aside
 // removed, the journal removed. Tests stop a commit there.
 extern void (*commit_set_step)(int step);
+// Called with 1, 2, ... after each step of the settling of a set (by
+// recover_sets() or a commit that failed): each target put back or each
+// aside removed, each temporary removed, the journal removed.
+extern void (*settle_set_step)(int step);
 
 }  // namespace vfs
