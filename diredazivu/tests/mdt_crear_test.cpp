@@ -334,25 +334,35 @@ TEST(CrearMdt, ABentBreakLineInsideASquareGivesAModelOverTheWholeSquare) {
 
 // A build that cannot make a model says why, and removes the model that was
 // there, so that no later step takes it for the drawing's: points on one
-// line, or a single one, give 5; points spanning nearly all of the
-// coordinate range (no room for the frame around them) 6.
+// line, or a single one, give 5; points spanning more than the model's
+// extents hold (2^31 - 1 units) 6, and the log that replaces the last
+// build's names the sheet's corners.
 TEST(CrearMdt, FailedBuildsSayWhy) {
+  const std::string demasiada = "Los puntos ocupan demasiada extensión para el MDT: ";
   const struct {
     std::vector<std::string> puntos;
     int32_t esperado;
+    std::string log;  // empty: none
   } casos[] = {
-      {{"0 0 3000", "1000 1000 3000", "2000 2000 3000"}, 5},
-      {{"0 0 3000"}, 5},
-      {{"-2000000000 0 3000", "2000000000 0 3000", "0 1000000000 3000"}, 6},
+      {{"0 0 3000", "1000 1000 3000", "2000 2000 3000"}, 5, ""},
+      {{"0 0 3000"}, 5, ""},
+      {{"-2000000000 0 3000", "2000000000 0 3000", "0 1000000000 3000"}, 6,
+       demasiada + "de (-2000000.000, 0.000) a (2000000.000, 1000000.000), más de 2147483647 unidades\r\n"},
+      // A good sheet and two points far off.
+      {{"430000000 580000000 3000", "430010000 580000000 3000", "430000000 580010000 3000", "0 -2000000000 3000",
+        "0 2000000000 3000"},
+       6, demasiada + "de (0.000, -2000000.000) a (430010.000, 2000000.000), más de 2147483647 unidades\r\n"},
   };
   for (const auto& c : casos) {
     std::string t;
     for (const std::string& p : c.puntos) t += linea("100", {p});
     Dibujo d(t);
     const std::string codigos = lista(d, {100}), modelo = d.escribe("m.mdt", "a model from before");
+    const std::string log = d.escribe("m.mdt.err", "a log from before\r\n");
     const int32_t unidades = 1000;
     EXPECT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), c.esperado) << c.puntos[0];
     EXPECT_FALSE(std::filesystem::exists(modelo)) << c.puntos[0];
+    EXPECT_EQ(std::filesystem::exists(log) ? testsupport::read_file(log) : "", c.log) << c.puntos[0];
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 #include <mdt/codec.h>
 
@@ -350,11 +351,26 @@ bool CTriangulacion::Bandas(const CMaximas<int>& caja, long long bandas) {
 }
 
 bool CTriangulacion::EstableceDivisiones(unsigned int n, const CMaximas<int>& caja) {
-  // Bands of about 5000 stored units.
-  const long long bandas = (static_cast<long long>(caja.Max.y) - caja.Min.y) / 5000;
+  // Bands of about 5000 stored units, but no more bands than nodes: a few
+  // points far apart make a few tall bands, not one per 5000 units between.
+  const long long bandas = std::min<long long>((static_cast<long long>(caja.Max.y) - caja.Min.y) / 5000, n);
   if (!Bandas(caja, bandas > 0 ? bandas : 1)) return false;
+  // Splits of break segments add nodes.
   if (Data_.ConRupturas) Nodos.reserve(2 * static_cast<std::size_t>(n));
   return true;
+}
+
+bool CTriangulacion::ExtensionCabe(const CMaximas<int>& caja) const {
+  if (static_cast<long long>(caja.Max.x) - caja.Min.x <= INT_MAX &&
+      static_cast<long long>(caja.Max.y) - caja.Min.y <= INT_MAX)
+    return true;
+  const double p = Precision();
+  char texto[256];
+  std::snprintf(texto, sizeof texto,
+                "Los puntos ocupan demasiada extensión para el MDT: de (%.3f, %.3f) a (%.3f, %.3f), más de %d unidades",
+                caja.Min.x / p, caja.Min.y / p, caja.Max.x / p, caja.Max.y / p, INT_MAX);
+  Mensaje(texto);
+  return false;
 }
 
 bool CTriangulacion::EstableceDivisiones(const CMaximas<int>& caja) { return Bandas(caja, 20); }

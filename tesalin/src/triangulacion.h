@@ -296,9 +296,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   int Rellena(CDibujo<int>& dibujo, CMaximas<int>& caja, CVexoTab& codigos, unsigned int& vertices,
               bool vacia, bool cuenta);
   // Loading of lines of any source: `pasada(caja, codigos, vertices, cuenta)`
-  // goes once over every line (counting, then loading), `entidades` of them.
+  // goes once over every line (counting, then loading).
   template <class Pasada>
-  int RellenaCon(unsigned int entidades, Pasada&& pasada);
+  int RellenaCon(Pasada&& pasada);
   // One line (a drawing's or a plain one, through a view): counted into the
   // box and the vertices (and, once the bands are set, into porBanda_), or
   // loaded into nodes and break lines.
@@ -307,8 +307,12 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
                    unsigned int& vertices, bool cuenta);
   // Run from the loading `rellena` does.
   int RunCon(const std::function<int()>& rellena, double tolerancia);
+  // The grid for n nodes within the box; false when too flat.
   bool EstableceDivisiones(unsigned int n, const CMaximas<int>& caja);
   bool EstableceDivisiones(const CMaximas<int>& caja);
+  // Whether the box's spans fit the model's 32-bit extents (2^31 - 1 units
+  // each); a box that does not is reported by a message with its corners.
+  bool ExtensionCabe(const CMaximas<int>& caja) const;
   void LiberaDivisiones();
 
   // ---- grid and nodes ------------------------------------------------------------

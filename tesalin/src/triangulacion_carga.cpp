@@ -155,9 +155,7 @@ int CTriangulacion::Run(CLineasCarga& lineas, double tolerancia) {
       [&] {
         const double p = Precision();
         const double zMin = Data_.CotaMinima * p, zMax = Data_.CotaMaxima * p;
-        const auto cuantas = static_cast<unsigned int>(lineas.lineas.size());
-        const int r = RellenaCon(cuantas, [&](CMaximas<int>& caja, CVexoTab& codigos, unsigned int& vertices,
-                                              bool cuenta) {
+        const int r = RellenaCon([&](CMaximas<int>& caja, CVexoTab& codigos, unsigned int& vertices, bool cuenta) {
           // Each code is filtered once: 1 vertices, 2 also break lines.
           CFiltroCodigos filtro(Data_.CodigosVertices, Data_.ExcluidosVertices, filtroRupturas_, filtroExcluidas_);
           std::vector<char> usos(lineas.tipos.size());
@@ -215,7 +213,7 @@ int CTriangulacion::RunCon(const std::function<int()>& rellena, double toleranci
 }
 
 template <class Pasada>
-int CTriangulacion::RellenaCon(unsigned int entidades, Pasada&& pasada) {
+int CTriangulacion::RellenaCon(Pasada&& pasada) {
   AltoDivision = 0;
   CantidadNodos = 0;
   Radio = 0;
@@ -231,7 +229,9 @@ int CTriangulacion::RellenaCon(unsigned int entidades, Pasada&& pasada) {
   int r = pasada(caja, codigos, vertices, true);
   if (r != kMdtOk) return r;
   if (vertices == 0) return kMdtSinPuntos;
-  if (!EstableceDivisiones(entidades, caja)) return kMdtSinRejilla;
+  // A sheet the model cannot hold is refused before any node or band is made.
+  if (!ExtensionCabe(caja)) return kMdtMarcoFueraDeRango;
+  if (!EstableceDivisiones(vertices, caja)) return kMdtSinRejilla;
   // Every vertex counted may become a node: they are made side by side, and
   // the node list has room for all of them.
   ReservaNodos.Prepara(vertices);
@@ -258,10 +258,7 @@ int CTriangulacion::RellenaCon(unsigned int entidades, Pasada&& pasada) {
 }
 
 int CTriangulacion::Rellena(CDibujo<int>& dibujo, std::vector<CDibujo<int>*>* otros, bool vacia) {
-  unsigned int entidades = dibujo.CantidadTotal();
-  if (otros != nullptr)
-    for (const CDibujo<int>* d : *otros) entidades += d->CantidadTotal();
-  return RellenaCon(entidades, [&](CMaximas<int>& caja, CVexoTab& codigos, unsigned int& vertices, bool cuenta) {
+  return RellenaCon([&](CMaximas<int>& caja, CVexoTab& codigos, unsigned int& vertices, bool cuenta) {
     int r = Rellena(dibujo, caja, codigos, vertices, vacia, cuenta);
     if (otros != nullptr)
       for (CDibujo<int>* d : *otros) {

@@ -354,10 +354,9 @@ int CTriangulacion::Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia) 
 }
 
 int CTriangulacion::EnlazaTodos(int& contador, double tolerancia) {
-  // The model keeps the spans of its extents in 32 bits.
-  if (static_cast<long long>(Maximas.Max.x) - Maximas.Min.x > INT_MAX ||
-      static_cast<long long>(Maximas.Max.y) - Maximas.Min.y > INT_MAX)
-    return kMdtMarcoFueraDeRango;
+  // The model keeps the spans of its extents in 32 bits (a reopened model's
+  // extents come from its file).
+  if (!ExtensionCabe(Maximas)) return kMdtMarcoFueraDeRango;
   // The frame margin of later relinking around nodes entered.
   const long long marco = std::max<long long>(static_cast<long long>(Maximas.Max.x) - Maximas.Min.x,
                                               static_cast<long long>(Maximas.Max.y) - Maximas.Min.y);

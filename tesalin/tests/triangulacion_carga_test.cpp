@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "ayuda_ficheros.h"
+#include "ayuda_memoria.h"
 #include "ayuda_mdt.h"
 #include "mensajes.h"
 #include "triangulacion.h"
@@ -69,15 +71,21 @@ Resultado DesdeDibujo(const std::vector<LineaDeHoja>& hoja) {
   return {r, r == kMdtOk ? prueba::Bytes([&](CFile* f) { mdt.Write(f); }) : "", m.Textos()};
 }
 
-Resultado DesdeLineas(const std::vector<LineaDeHoja>& hoja) {
-  CDataSemilla semilla(2);
-  CTriangulacion mdt(&semilla, Parametros());
+// The sheet's lines as plain lines.
+CLineasCarga Planas(const std::vector<LineaDeHoja>& hoja) {
   CLineasCarga lineas;
   for (const LineaDeHoja& l : hoja) {
     const std::size_t desde = lineas.puntos.size();
     for (const prueba::Pt& p : l.puntos) lineas.puntos.emplace_back(p.x, p.y, p.z);
     lineas.Linea(l.codigo, desde);
   }
+  return lineas;
+}
+
+Resultado DesdeLineas(const std::vector<LineaDeHoja>& hoja) {
+  CDataSemilla semilla(2);
+  CTriangulacion mdt(&semilla, Parametros());
+  CLineasCarga lineas = Planas(hoja);
   CMensajes m;
   mdt.SetMensajes(&m);
   const int r = mdt.Run(lineas, 0.1);
@@ -85,7 +93,106 @@ Resultado DesdeLineas(const std::vector<LineaDeHoja>& hoja) {
   return {r, r == kMdtOk ? prueba::Bytes([&](CFile* f) { mdt.Write(f); }) : "", m.Textos()};
 }
 
+// A build from plain lines and the most bytes it held at once beyond those
+// held before it.
+struct Medida {
+  int estado;
+  std::int64_t bytes;
+  std::vector<std::string> mensajes;
+};
+
+Medida Mide(const std::vector<LineaDeHoja>& hoja) {
+  CDataSemilla semilla(2);
+  CTriangulacion mdt(&semilla, Parametros());
+  CLineasCarga lineas = Planas(hoja);
+  CMensajes m;
+  mdt.SetMensajes(&m);
+  const std::int64_t antes = prueba::BytesVivos();
+  prueba::ReiniciaPico();
+  const int r = mdt.Run(lineas, 0.1);
+  return {r, prueba::PicoDeBytes() - antes, m.Textos()};
+}
+
+// Clusters of spot heights with break lines between them, spread over dx by
+// dy units from (x0, y0).
+std::vector<LineaDeHoja> Racimos(unsigned semilla, long long x0, long long y0, long long dx, long long dy) {
+  std::mt19937 g(semilla);
+  std::uniform_int_distribution<long long> cx(0, dx - 200), cy(0, dy - 200);
+  std::uniform_int_distribution<int> d(0, 200), z(50000, 150000);
+  std::vector<LineaDeHoja> hoja;
+  std::vector<prueba::Pt> centros;
+  for (int k = 0; k < 6; ++k) {
+    const long long x = x0 + cx(g), y = y0 + cy(g);
+    centros.push_back({static_cast<int>(x + 100), static_cast<int>(y + 100), z(g)});
+    for (int i = 0; i < 10; ++i)
+      hoja.push_back({"1", {{static_cast<int>(x + d(g)), static_cast<int>(y + d(g)), z(g)}}});
+  }
+  for (int k = 0; k < 6; ++k) hoja.push_back({"CURVA", {centros[k], centros[(k + 1) % 6]}});
+  // The corners of the sheet, so that the points span it all.
+  hoja.push_back({"1", {{static_cast<int>(x0), static_cast<int>(y0), 1000}}});
+  hoja.push_back({"1", {{static_cast<int>(x0 + dx), static_cast<int>(y0 + dy), 1000}}});
+  return hoja;
+}
+
 }  // namespace
+
+// A build's memory follows its points, not the extent of its sheet: a few
+// points or clusters up to 2^31 - 1 units apart, in y as in x, take no more
+// than a small sheet of the same points.
+TEST(TriangulacionCarga, MemoryFollowsThePointsNotTheSpan) {
+  constexpr long long kMax = INT_MAX;
+  auto tres = [](long long dx, long long dy) {
+    const long long x0 = -dx / 2 - 1, y0 = -dy / 2 - 1;
+    return std::vector<LineaDeHoja>{{"1", {{static_cast<int>(x0), static_cast<int>(y0), 1000}}},
+                                    {"1", {{static_cast<int>(x0 + dx), static_cast<int>(y0 + dy / 3), 1200}}},
+                                    {"1", {{static_cast<int>(x0 + dx / 3), static_cast<int>(y0 + dy), 1100}}}};
+  };
+  const struct {
+    const char* nombre;
+    std::vector<LineaDeHoja> hoja, pequena;
+  } casos[] = {
+      {"3 points 2e9 apart in y", tres(1000, 2000000000), tres(1000, 3000)},
+      {"3 points 2^31 - 1 apart in y", tres(1000, kMax), tres(1000, 3000)},
+      {"3 points 2^31 - 1 apart in x", tres(kMax, 1000), tres(3000, 1000)},
+      {"clusters and lines over 2^31 - 1 in y", Racimos(9101, 430000000, -kMax / 2 - 1, 1000000, kMax),
+       Racimos(9101, 430000000, 0, 10000, 10000)},
+      {"clusters and lines over 2^31 - 1 in x and y", Racimos(9102, -kMax / 2 - 1, -kMax / 2 - 1, kMax, kMax),
+       Racimos(9102, 0, 0, 10000, 10000)},
+  };
+  for (const auto& c : casos) {
+    const Medida grande = Mide(c.hoja), pequena = Mide(c.pequena);
+    EXPECT_EQ(grande.estado, kMdtOk) << c.nombre;
+    EXPECT_EQ(pequena.estado, kMdtOk) << c.nombre;
+    EXPECT_LT(grande.bytes, 2 * pequena.bytes + 65536) << c.nombre << ": small sheet " << pequena.bytes;
+  }
+}
+
+// A sheet wider than the model's extents can hold (2^31 - 1 units) is
+// refused before its points are loaded, and the build says why, with the
+// sheet's corners.
+TEST(TriangulacionCarga, ASheetTooWideIsRefusedAtOnceAndSaysWhy) {
+  const struct {
+    const char* nombre;
+    std::vector<LineaDeHoja> hoja;
+    const char* esquinas;
+  } casos[] = {
+      {"4e9 in y", {{"1", {{0, -2000000000, 1000}}}, {"1", {{10, 2000000000, 1000}}}, {"1", {{5, 0, 1000}}}},
+       "de (0.000, -20000000.000) a (0.100, 20000000.000)"},
+      {"4e9 in x", {{"1", {{-2000000000, 0, 1000}}}, {"1", {{2000000000, 7, 1000}}}, {"1", {{0, 3, 1000}}}},
+       "de (-20000000.000, 0.000) a (20000000.000, 0.070)"},
+      {"2^31 in y", {{"1", {{0, INT_MIN, 1000}}}, {"1", {{3, 0, 1000}}}, {"CURVA", {{1, 1, 1000}, {2, 0, 1000}}}},
+       "de (0.000, -21474836.480) a (0.030, 0.010)"},
+  };
+  for (const auto& c : casos) {
+    const Medida m = Mide(c.hoja);
+    EXPECT_EQ(m.estado, kMdtMarcoFueraDeRango) << c.nombre;
+    EXPECT_LT(m.bytes, 65536) << c.nombre;
+    ASSERT_EQ(m.mensajes.size(), 1u) << c.nombre;
+    EXPECT_EQ(m.mensajes[0], std::string("Los puntos ocupan demasiada extensión para el MDT: ") + c.esquinas +
+                                 ", más de 2147483647 unidades")
+        << c.nombre;
+  }
+}
 
 // Plain lines build the model a drawing of the same lines builds, byte for
 // byte, with the same status and messages: codes excluded as vertices or as break lines,

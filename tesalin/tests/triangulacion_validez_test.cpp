@@ -721,10 +721,10 @@ std::vector<Pt> Racimos(std::mt19937& g) {
 
 std::vector<Pt> Diminutos(std::mt19937& g) { return Dispersos(g, 20, 30); }
 
-// Three to five tight clusters (5 to 15 points within 4 units of a centre)
-// far apart over a span of a million units.
-std::vector<Pt> RacimosLejanos(std::mt19937& g) {
-  std::uniform_int_distribution<int> c(0, 1000000), n(3, 5), m(5, 15), d(-4, 4), z(50000, 150000);
+// n tight clusters (5 to 15 points within 4 units of a centre), their
+// centres within [c0, c1] in x and y.
+std::vector<Pt> RacimosEntre(std::mt19937& g, int n0, int n1, int c0, int c1) {
+  std::uniform_int_distribution<int> c(c0, c1), n(n0, n1), m(5, 15), d(-4, 4), z(50000, 150000);
   std::vector<Pt> v;
   const int racimos = n(g);
   for (int k = 0; k < racimos; ++k) {
@@ -733,6 +733,12 @@ std::vector<Pt> RacimosLejanos(std::mt19937& g) {
   }
   return v;
 }
+
+// Three to five clusters far apart over a span of a million units.
+std::vector<Pt> RacimosLejanos(std::mt19937& g) { return RacimosEntre(g, 3, 5, 0, 1000000); }
+
+// Two to five clusters over a span of up to 2^31 - 1 units in x and y.
+std::vector<Pt> RacimosEnTodoElRango(std::mt19937& g) { return RacimosEntre(g, 2, 5, -1073741800, 1073741800); }
 
 std::vector<Pt> CurvaEmpinada(std::mt19937& g) {
   std::uniform_int_distribution<int> n(3, 60), e(1, 50);
@@ -1018,6 +1024,7 @@ TEST(TriangulacionValidez, GeneratedSpansAndClustersGiveValidModels) {
       {"clusters far apart", RacimosLejanos, Ninguna, false, 100},
       {"clusters far apart, break lines between them", RacimosLejanos, EntrePuntos, false, 100},
       {"tiny spans, break lines through spot heights", Diminutos, EntrePuntos, false, 100},
+      {"clusters across the 32-bit range", RacimosEnTodoElRango, Ninguna, false, 100},
   });
 }
 
