@@ -76,8 +76,15 @@ QString CambiaExtension(const QString& ruta, const QString& extension) {
 // CrearMDT wrote the model without some break segments, which its log names.
 constexpr int32_t kMDTSinAlgunasRupturas = 9;
 
+// Header word of the DGN control files: 21 characters, no blank.
+constexpr const char* kPalabraCabecera = "VELANTRA2012_TRADUCIR";
+static_assert(std::char_traits<char>::length(kPalabraCabecera) == 21);
+
+}  // namespace
+
 const char* TextoResultadoMDT(int32_t resultado) {
   switch (resultado) {
+    case 1: return "Error al escribir el mdt";
     case 2: return "No se pudo guardar el mdt";
     case 3: return "No se pudo crear el archivo .mdt";
     case 4: return "Error al triangular";
@@ -85,17 +92,34 @@ const char* TextoResultadoMDT(int32_t resultado) {
     case 6: return "Los puntos ocupan demasiada extensión para el MDT";
     case 8: return "Demasiados códigos de línea de ruptura para el MDT";
     case 9: return "MDT generado sin algunos tramos de línea de ruptura";
+    case 96: return "Las unidades del trabajo no son válidas";
     case 97: return "No se pudo abrir la tabla de códigos";
     case 98: return "No se pudo abrir el fichero de Vexo";
     default: return nullptr;
   }
 }
 
-// Header word of the DGN control files: 21 characters, no blank.
-constexpr const char* kPalabraCabecera = "VELANTRA2012_TRADUCIR";
-static_assert(std::char_traits<char>::length(kPalabraCabecera) == 21);
+const char* TextoResultadoPtCurvas(int32_t resultado) {
+  switch (resultado) {
+    case 100: return "No se pudo abrir el fichero de Vexo";
+    case 101: return "No se pudo leer el MDT de las curvas";
+    case 102: return "No se pudo abrir la tabla de códigos a comprobar";
+    case 103: return "No se pudo crear el fichero de tareas";
+    default: return TextoResultadoMDT(resultado);
+  }
+}
 
-}  // namespace
+const char* TextoResultadoPatronTalud(int32_t resultado) {
+  switch (resultado) {
+    case 2: return "No se pudo abrir el fichero de Vexo";
+    case 3: return "No se pudo leer el MDT";
+    case 96: return "Las unidades del trabajo no son válidas";
+    case 97:
+    case 98: return "No se pudo abrir la tabla de códigos";
+    case 103: return "No se pudo crear el fichero de tareas";
+    default: return nullptr;
+  }
+}
 
 const char* TextoResultadoNodalex(int32_t resultado) {
   switch (resultado) {
@@ -499,8 +523,10 @@ void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe
   const int32_t resultado = SinCongelar(estado, [&] { return Dll::CrearMDT(corona, relvo, mdt, unidades); });
   if (!informe) {
     if (resultado >= 1 && resultado != kMDTSinAlgunasRupturas) {
-      Dialogos::Mensaje("Error al crear el RELVO ret=" + QString::number(resultado), Dialogos::Icono::Critico,
-                        "RELVO");
+      const char* texto = TextoResultadoMDT(resultado);
+      Dialogos::Mensaje("Error al crear el RELVO: " + QString(texto ? texto : "error desconocido") +
+                            " (ret=" + QString::number(resultado) + ")",
+                        Dialogos::Icono::Critico, "RELVO");
     }
     return;
   }

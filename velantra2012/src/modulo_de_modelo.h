@@ -107,8 +107,16 @@ QStringList EscribirTablaColores(const QString& mapa);
 // Relvo.tab in the map's folder, then CrearMDT on the crown file (the map
 // itself when corona names no file, which corona then becomes) into the
 // map's .MDT file. With a report the outcome goes there, followed by the
-// build's messages; without one a failure shows a message box.
+// build's messages; without one a failure shows a message box naming the
+// result in words.
 void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe);
+// The report text of a result of CrearMDT other than 0; null for a value it
+// does not give.
+const char* TextoResultadoMDT(int32_t resultado);
+// The same for the contour check PtCurvas, whose results include those of
+// the build of its model, and for PatronTalud.
+const char* TextoResultadoPtCurvas(int32_t resultado);
+const char* TextoResultadoPatronTalud(int32_t resultado);
 // What the last build of a terrain model told (a break segment not kept,
 // break lines crossing at other heights), from the log the library leaves
 // beside the model (its path with ".err"); empty when there is none.

@@ -172,6 +172,35 @@ TEST_F(Geometrico, EachCheckCallsAndReports) {
   EXPECT_TRUE(w->TextoEstado().isEmpty());
 }
 
+// The contour checks, which build their own model, and the slope check name
+// a failure in words after its status: a build refused for the extent of
+// its points, a model that could not be read.
+TEST_F(Geometrico, TheModelChecksNameTheirResultInWords) {
+  const std::string m = mapas[0];
+  std::filesystem::copy_file(mapas[0], tmp.file("h1.MDT"));  // no model to build first
+  const struct {
+    int n;
+    const char* llamada;
+    int32_t ret;
+    std::string linea;
+  } casos[] = {
+      {5, "PtCurvas", 6,
+       "--->PtxCurvas = " + m + ".PtxCurvas1.task.xml  errores = 0; ret = 6 (Los puntos ocupan demasiada extensión para el MDT)"},
+      {6, "PtCurvas", 101,
+       "--->3DTxCurvas1 = " + m + ".3DTxCurvas1.task.xml  errores = 0; ret = 101 (No se pudo leer el MDT de las curvas)"},
+      {5, "PtCurvas", 7, "--->PtxCurvas = " + m + ".PtxCurvas1.task.xml  errores = 0; ret = 7"},
+      {8, "PatronTalud", 3, "--->PatronTalud = " + m + ".PatronTalud.task.xml  errores = 0; ret = 3 (No se pudo leer el MDT)"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.linea);
+    Solo({caso.n});
+    Falsa falsa(bibliotecas);
+    falsa.Resultado(caso.llamada, caso.ret);
+    Pulsar(0);
+    EXPECT_EQ(Informe(), "Procesando el fichero VEXO " + m + "\r\n" + caso.linea + "\r\n");
+  }
+}
+
 // Each check alone on h1 at both scales, every library call long enough to
 // be seen: the status-bar texts the run shows while the check works.
 TEST_F(Geometrico, TheStatusBarNamesEachCheck) {

@@ -104,7 +104,7 @@ TEST_F(Herramientas_, AModelWhoseRebuildFailsIsNoModel) {
 
   Pulsar(Abrir<QWidget>("mnuBuscarDup", "frmControlGeometrico"), "Command1_0");
   const std::string informe = read_file(Fichero("ControlGeometrico.txt"));
-  EXPECT_NE(informe.find(fallo + "--->PatronTalud = " + h1 + ".PatronTalud.task.xml  errores = 0; ret = 3\r\n"),
+  EXPECT_NE(informe.find(fallo + "--->PatronTalud = " + h1 + ".PatronTalud.task.xml  errores = 0; ret = 3 (No se pudo leer el MDT)\r\n"),
             std::string::npos)
       << informe;
   EXPECT_FALSE(std::filesystem::exists(mdt));

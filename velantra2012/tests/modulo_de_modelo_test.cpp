@@ -376,6 +376,8 @@ TEST_F(Modelo, TerrainModelOutcome) {
       {8, "Triangulación terminó con ret=8\r\nDemasiados códigos de línea de ruptura para el MDT\r\n"},
       {9, "Triangulación terminó con ret=9\r\nMDT generado sin algunos tramos de línea de ruptura\r\n"},
       {10, "Triangulación terminó con ret=10\r\n"},
+      {1, "Triangulación terminó con ret=1\r\nError al escribir el mdt\r\n"},
+      {96, "Triangulación terminó con ret=96\r\nLas unidades del trabajo no son válidas\r\n"},
   };
   for (const auto& caso : casos) {
     falsa.Resultado("CrearMDT", caso.resultado);
@@ -390,19 +392,21 @@ TEST_F(Modelo, TerrainModelOutcome) {
   EXPECT_TRUE(mensajes.empty());
 
   // Message-box mode: nothing for 0 or for a model built without some
-  // break segments, the result of a failure.
-  for (int32_t resultado : {0, 9, 4}) {
+  // break segments, the result of a failure in words.
+  for (int32_t resultado : {0, 9, 4, 6, 7}) {
     falsa.Resultado("CrearMDT", resultado);
     QString ruta = QString::fromStdString(corona);
     MM::ConstruirMDT(Mapa(), ruta, nullptr);
   }
-  ASSERT_EQ(mensajes.size(), 1u);
-  EXPECT_EQ(mensajes[0].texto, "Error al crear el RELVO ret=4");
+  ASSERT_EQ(mensajes.size(), 3u);
+  EXPECT_EQ(mensajes[0].texto, "Error al crear el RELVO: Error al triangular (ret=4)");
+  EXPECT_EQ(mensajes[1].texto, "Error al crear el RELVO: Los puntos ocupan demasiada extensión para el MDT (ret=6)");
+  EXPECT_EQ(mensajes[2].texto, "Error al crear el RELVO: error desconocido (ret=7)");
   EXPECT_EQ(mensajes[0].titulo, "RELVO");
   EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Critico);
   const std::string llamada = "CrearMDT " + corona + " " + relvo + " " + mdt + " 1000\n";
   std::string esperado;
-  for (std::size_t i = 0; i < std::size(casos) + 3; ++i) esperado += llamada;
+  for (std::size_t i = 0; i < std::size(casos) + 5; ++i) esperado += llamada;
   EXPECT_EQ(falsa.Registro(), esperado);
 
   // What the build told, from the log beside the model (LF or CR LF), follows
