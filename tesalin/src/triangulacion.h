@@ -356,6 +356,17 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // leftmost node of those is returned, to be linked again from.
   CPuntoMdt* ConservaRuptura(CPuntoMdt* n, int& contador);
   int PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt*>& partidos, const CPunto<int>* corte);
+  // What passes by a-b, looked for among the break links of the nodes
+  // around the way from a to b over the triangles and of a's and b's
+  // neighbours: a break segment crossing a-b (kCruzada), else one at neither
+  // a nor b nearer to c than half the length of a-b, the way read whole
+  // (kCercana), else neither or the way not read whole (kLejana).
+  static constexpr int kLejana = 0, kCercana = 1, kCruzada = 2;
+  int RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const CCoor3D<int>& c);
+  // The segments left to the flips because a segment passed near that
+  // crosses them now are split after all, checked again from their ends.
+  // True when there was one.
+  bool RevisaRehusados();
   // A node at another corner of the unit square whose diagonal is a-b; null
   // when a-b is no such diagonal or neither corner is a node.
   CPuntoMdt* EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt& b) const;
@@ -364,7 +375,11 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // Reports by a message a crossing of break lines at n where another line
   // has height z.
   void CruceADistintaAltura(const CCoor3D<int>& n, int z) const;
-  // Drops the break segment a-b, counts it and reports it by a message.
+  // The halves a-M and M-b lie on the digitised segment of a-b (a-b itself
+  // when it is one).
+  void AnotaMitades(const CPuntoMdt& a, const CPuntoMdt& b, const CPuntoMdt& M);
+  // Drops the break segment a-b, counts it and reports it by a message
+  // naming the digitised segment it lies on.
   void RupturaSinLados(CPuntoMdt& a, CPuntoMdt& b);
   // The links of a-b move onto a-M and M-b, with their codes.
   void MueveRupturas(CPuntoMdt* a, CPuntoMdt* b, CPuntoMdt* M);
@@ -422,6 +437,11 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // Node pairs (keyed as above) whose segment the splits gave up on: the
   // linking leaves them to the flips.
   std::unordered_set<std::uint64_t> ParaVoltear;
+  // Of those, the ones left because another break segment passed near; and
+  // the pairs split whatever passes near, as such a segment came to cross
+  // them.
+  std::unordered_set<std::uint64_t> Rehusados;
+  std::unordered_set<std::uint64_t> SeParteSiempre;
   bool CotaFija(const CPuntoMdt& n) const {
     return n.Num() > 0 && static_cast<std::size_t>(n.Num()) < CotasFijas.size() && CotasFijas[n.Num()] != 0;
   }

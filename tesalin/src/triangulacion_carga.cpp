@@ -185,6 +185,8 @@ int CTriangulacion::RunCon(const std::function<int()>& rellena, double toleranci
   OtrasLineas.clear();
   CotasFijas.clear();
   ParaVoltear.clear();
+  Rehusados.clear();
+  SeParteSiempre.clear();
   RupturasSinLados = 0;
   tramosNoConservados_.clear();
   int r = rellena();

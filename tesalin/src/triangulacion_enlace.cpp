@@ -378,6 +378,9 @@ int CTriangulacion::EnlazaTodos(int& contador, double tolerancia) {
     std::sort(revisarAlEmpezar_.begin(), revisarAlEmpezar_.end());
     siguienteAlEmpezar_ = revisarAlEmpezar_.size();
     while (CPuntoMdt* n = SiguienteARevisar()) ConservaRuptura(n, contador);
+    // A few rounds for segments left to the flips that others came to cross.
+    for (int vuelta = 0; vuelta < 4 && RevisaRehusados(); ++vuelta)
+      while (CPuntoMdt* n = SiguienteARevisar()) ConservaRuptura(n, contador);
     for (CPuntoMdt* n : anillosViejos_) AnilloAlDia(*n);
     std::vector<char>().swap(anilloViejo_);
     std::vector<CPuntoMdt*>().swap(anillosViejos_);

@@ -23,6 +23,9 @@ namespace {
 constexpr short kTipoCruce = 23;
 constexpr double kGuarda = 2.0;
 constexpr unsigned __int128 kGuarda2 = 4;
+// The squared length up to which a break segment is split wherever other
+// lines pass.
+constexpr unsigned __int128 kCorto2 = 64;
 
 // One key for a node pair, whichever end comes first.
 std::uint64_t ClavePar(int u, int v) {
@@ -744,6 +747,18 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
       if (Divisiones[k].Max.y >= yMin && Divisiones[k].Min.y <= yMax)
         M = PuntoMitadEnDivision(Divisiones[k], c, *a, *b, *linea[0], *linea[1], otras, AlcanceOtrasLineas, M);
   }
+  // A new node nearer to another break segment than half a-b would only
+  // move the conflict onto that segment, and from it onto the next: close,
+  // nearly parallel lines, and lines leaving one node at small angles, split
+  // one another without end. Such a segment is held by flips instead. A segment at most 8 units long lies at the scale of
+  // rounding, of the guards and of the 1-unit reach of a node on a line,
+  // where splits route it around rounded crossings.
+  if (M == nullptr && corte == nullptr && Distancia2(*a, *b) > kCorto2 && Busca(c) == nullptr &&
+      SeParteSiempre.count(ClavePar(a->Num(), b->Num())) == 0 && RupturaCercana(*a, *b, c) == kCercana) {
+    ParaVoltear.insert(ClavePar(a->Num(), b->Num()));
+    Rehusados.insert(ClavePar(a->Num(), b->Num()));
+    return 0;
+  }
   // 4. Otherwise the candidate becomes a node. A candidate on an end leaves
   // a unit square's diagonal, split at another corner, or a segment that
   // cannot be split.
@@ -897,6 +912,89 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   return resultado;
 }
 
+bool CTriangulacion::RevisaRehusados() {
+  bool alguno = false;
+  const std::vector<std::uint64_t> rehusados(Rehusados.begin(), Rehusados.end());
+  for (const std::uint64_t clave : rehusados) {
+    CPuntoMdt* a = Nodo(NumeroMenor(clave));
+    CPuntoMdt* b = Nodo(NumeroMayor(clave));
+    if (a == nullptr || b == nullptr || !a->EsPuntoRuptura(b->Num()) || RupturaCercana(*a, *b, *a) != kCruzada) continue;
+    Rehusados.erase(clave);
+    ParaVoltear.erase(clave);
+    SeParteSiempre.insert(clave);
+    ARevisar(a);
+    ARevisar(b);
+    alguno = true;
+  }
+  return alguno;
+}
+
+int CTriangulacion::RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const CCoor3D<int>& c) {
+  // The ring of a node clockwise, null for the hull's outside: the
+  // triangulation's own while it is made, else the node's.
+  std::vector<int> numeros;
+  std::vector<CPuntoMdt*> anillo;
+  auto leeAnillo = [&](const CPuntoMdt* v) {
+    anillo.clear();
+    if (!delaunay_.Vacia() && delaunay_.Contiene(v->Num())) {
+      delaunay_.Anillo(v->Num(), numeros);
+      for (int k : numeros) anillo.push_back(k == CDelaunay::kInfinito ? nullptr : Nodo(k));
+    } else {
+      for (CPuntoMdt* u : v->Vecinos) anillo.push_back(u != nullptr && u->Num() > 0 ? u : nullptr);
+    }
+  };
+  // Exact: 4 d^2 < |a-b|^2.
+  const DistanciaCuadrada limite{0, Distancia2(a, b), 4};
+  bool hay = false, cruza = false;
+  auto mira = [&](const CPuntoMdt* v) {
+    if (v == &a || v == &b) return;
+    for (unsigned int k = 0; k < v->CantidadRuptura() && !cruza; ++k) {
+      const CPuntoMdt* w = Nodo(v->PuntoRuptura(k));
+      if (w == nullptr || w == &a || w == &b) continue;
+      const int gv = Giro(a, b, *v), gw = Giro(a, b, *w);
+      if (gv * gw < 0 && Giro(*v, *w, a) * Giro(*v, *w, b) < 0) cruza = true;
+      if (!hay && Compara(DistanciaCuadradaASegmento(c, *v, *w), limite) < 0) hay = true;
+    }
+  };
+  // The neighbours of a and b as well as the nodes around the way: a
+  // segment crossing a-b near an end need not reach the way.
+  leeAnillo(&b);
+  for (CPuntoMdt* u : anillo)
+    if (u != nullptr) mira(u);
+  // The first edge a-b crosses: the ring's pair left and right of a -> b.
+  CPuntoMdt* L = nullptr;
+  CPuntoMdt* R = nullptr;
+  leeAnillo(&a);
+  for (CPuntoMdt* u : anillo)
+    if (u != nullptr) mira(u);
+  for (std::size_t i = 0; i < anillo.size() && L == nullptr; ++i) {
+    CPuntoMdt* u = anillo[i];
+    CPuntoMdt* w = anillo[(i + 1) % anillo.size()];
+    if (u != nullptr && w != nullptr && Giro(a, b, *u) > 0 && Giro(a, b, *w) < 0) {
+      L = u;
+      R = w;
+    }
+  }
+  // Across each crossed edge L-R the triangle's far corner, until b. Only a
+  // way read whole to b counts; a segment that crosses another (rounded
+  // crossings) is split, which routes it around: flips could not hold it.
+  if (L == nullptr || cruza) return cruza ? kCruzada : kLejana;
+  constexpr int kTope = 512;
+  for (int paso = 0; paso < kTope && !cruza; ++paso) {
+    mira(L);
+    mira(R);
+    leeAnillo(L);
+    const auto it = std::find(anillo.begin(), anillo.end(), R);
+    if (it == anillo.end()) return kLejana;
+    CPuntoMdt* lejos = it == anillo.begin() ? anillo.back() : *(it - 1);
+    if (lejos == &b) break;
+    if (lejos == nullptr || Giro(a, b, *lejos) == 0) return kLejana;
+    (Giro(a, b, *lejos) > 0 ? L : R) = lejos;
+    if (paso + 1 == kTope) return kLejana;
+  }
+  return cruza ? kCruzada : hay ? kCercana : kLejana;
+}
+
 CPuntoMdt* CTriangulacion::EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt& b) const {
   // A diagonal of a unit square is an edge unless both other corners are
   // nodes (its circle holds no other grid point): then two unit sides, edges
@@ -915,14 +1013,36 @@ void CTriangulacion::CruceADistintaAltura(const CCoor3D<int>& n, int z) const {
   Mensaje(texto);
 }
 
+void CTriangulacion::AnotaMitades(const CPuntoMdt& a, const CPuntoMdt& b, const CPuntoMdt& M) {
+  std::size_t k = PuntosMitad.size();
+  if (const std::size_t* r = RegistroPorMitad.Busca(ClavePar(a.Num(), b.Num())))
+    k = *r;
+  else
+    PuntosMitad.emplace_back(static_cast<unsigned int>(a.Num()), static_cast<unsigned int>(b.Num()), M.Num());
+  RegistroPorMitad[ClavePar(a.Num(), M.Num())] = k;
+  RegistroPorMitad[ClavePar(M.Num(), b.Num())] = k;
+}
+
 void CTriangulacion::RupturaSinLados(CPuntoMdt& a, CPuntoMdt& b) {
   a.BorraRuptura(b.Num());
   b.BorraRuptura(a.Num());
   ++RupturasSinLados;
+  // Named by the digitised segment the piece lies on, which the user finds
+  // in the drawing, not by the piece the crossings and splits cut from it.
+  const CPuntoMdt* u = &a;
+  const CPuntoMdt* v = &b;
+  if (const std::size_t* r = RegistroPorMitad.Busca(ClavePar(a.Num(), b.Num()))) {
+    const CPuntoMdt* p = Nodo(static_cast<int>(PuntosMitad[*r].Menor));
+    const CPuntoMdt* q = Nodo(static_cast<int>(PuntosMitad[*r].Mayor));
+    if (p != nullptr && q != nullptr) {
+      u = p;
+      v = q;
+    }
+  }
   const double p = Precision();
   char texto[160];
   std::snprintf(texto, sizeof texto, "Tramo de línea de ruptura que no se puede conservar en el MDT: (%.3f, %.3f) - (%.3f, %.3f)",
-                a.x / p, a.y / p, b.x / p, b.y / p);
+                u->x / p, u->y / p, v->x / p, v->y / p);
   tramosNoConservados_.push_back(texto);
   Mensaje(texto);
 }

@@ -143,8 +143,10 @@ bool CTriangulacion::InsertaPorVolteo(CPuntoMdt* a, CPuntoMdt* b, std::vector<Ar
   const Travesia t = Recorre(a, b, tope);
   if (!t.valida) return false;
   if (t.enMedio != nullptr) {
-    // A node on the segment splits it: each part is held on its own.
-      MueveRupturas(a, b, t.enMedio);
+    // A node on the segment splits it: each part is held on its own, as a
+    // part of the same digitised segment.
+    AnotaMitades(*a, *b, *t.enMedio);
+    MueveRupturas(a, b, t.enMedio);
     SostienePorVolteo(a, t.enMedio, nuevas);
     SostienePorVolteo(t.enMedio, b, nuevas);
     return true;
@@ -222,6 +224,8 @@ void CTriangulacion::ConservaPorVolteo() {
   }
   AristasVacias(std::move(nuevas));
   ParaVoltear.clear();
+  Rehusados.clear();
+  SeParteSiempre.clear();
 }
 
 }  // namespace Nodera

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dibujo.h"
@@ -197,9 +198,11 @@ namespace prueba {
 // the hull's), every point a vertex, every other node on a break line with
 // a height its lines give, spot heights unchanged, every break segment a
 // chain of break-coded edges within rounding of its line, and empty circles
-// across every edge that is no break edge.
+// across every edge that is no break edge. The segments in `sueltos` (the
+// build's report of those it could not hold) need no chain.
 inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<Pt>& puntos,
-                            const std::vector<std::vector<Pt>>& lineas, bool todasConservadas = true) {
+                            const std::vector<std::vector<Pt>>& lineas, bool todasConservadas = true,
+                            const std::vector<std::pair<Pt, Pt>>& sueltos = {}) {
   using I = __int128;
   using XY = std::pair<int, int>;
   const std::vector<Tri> tris = Triangulos(m);
@@ -381,6 +384,11 @@ inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<P
       if (!z.count({a.x, a.y}) || !z.count({b.x, b.y}))
         return "end of a break segment is no vertex";
       if (a.x == b.x && a.y == b.y) continue;
+      auto mismo = [](const Pt& u, const Pt& v) { return u.x == v.x && u.y == v.y; };
+      if (std::any_of(sueltos.begin(), sueltos.end(), [&](const std::pair<Pt, Pt>& s) {
+            return (mismo(s.first, a) && mismo(s.second, b)) || (mismo(s.first, b) && mismo(s.second, a));
+          }))
+        continue;
       const double dx = b.x - static_cast<double>(a.x), dy = b.y - static_cast<double>(a.y);
       const double largo = std::hypot(dx, dy);
       auto avance = [&](const XY& p) { return ((p.first - a.x) * dx + (p.second - a.y) * dy) / largo; };

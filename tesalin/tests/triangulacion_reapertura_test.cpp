@@ -22,6 +22,7 @@ struct Modelo : prueba::ModeloAbierto {
   int Regenera(bool rupturas) {
     int r = EnlazaLista(nullptr, 0, 0.1);
     if (r == kMdtOk && rupturas) r = EnlazaLista(nullptr, 0, 0.1);
+    if (r == kMdtOk && rupturas) ConservaPorVolteo();
     return r == kMdtOk ? GenerarMDT(0, nullptr) : r;
   }
   unsigned int Numero(int x, int y) const { return static_cast<unsigned int>(BuscaPunto(CPunto<int>(x, y, 0), 0) + 1); }
