@@ -44,18 +44,23 @@ bool CConexionBD::AbreTabla(const std::string& tabla, jet::Appender& rs) {
 bool CConexionBD::VuelcaEsquema(std::string& salida, const char* tabla, const char* columna) {
   salida.clear();
   std::vector<jet::ColumnInfo> columnas;
-  if (!conexion_.schema_columns(columnas)) {
-    std::printf("ERROR: No se pudo abrir el esquema de la Base de Datos\n");
-    return false;
-  }
-  if (tabla == nullptr || columna == nullptr) return true;
-  for (const jet::ColumnInfo& c : columnas) {
-    if (c.table == tabla && c.name == columna) {
-      salida = c.description;
-      break;
-    }
-  }
+  if (!LeeEsquema(columnas)) return false;
+  if (tabla != nullptr && columna != nullptr) salida = descripcion_columna(columnas, tabla, columna);
   return true;
+}
+
+bool CConexionBD::LeeEsquema(std::vector<jet::ColumnInfo>& columnas) {
+  if (conexion_.schema_columns(columnas)) return true;
+  std::printf("ERROR: No se pudo abrir el esquema de la Base de Datos\n");
+  return false;
+}
+
+std::string descripcion_columna(const std::vector<jet::ColumnInfo>& esquema, const std::string& tabla,
+                                const std::string& columna) {
+  for (const jet::ColumnInfo& c : esquema) {
+    if (c.table == tabla && c.name == columna) return c.description;
+  }
+  return {};
 }
 
 std::string texto_campo(const jet::Field& campo) {

@@ -38,12 +38,22 @@ class CConexionBD {
   // "ERROR: No se pudo abrir el esquema de la Base de Datos" on standard
   // output, when the schema cannot be read.
   bool VuelcaEsquema(std::string& salida, const char* tabla, const char* columna);
+  // The columns of every table, with their descriptions, read once for
+  // several look-ups (descripcion_columna); false, with VuelcaEsquema's
+  // message, when the schema cannot be read.
+  bool LeeEsquema(std::vector<jet::ColumnInfo>& columnas);
 
   jet::Connection& Conexion() { return conexion_; }
 
  private:
   jet::Connection conexion_;
 };
+
+// The description of one column in a schema LeeEsquema read (table and
+// column compared exactly, case included); empty when there is no such
+// column.
+std::string descripcion_columna(const std::vector<jet::ColumnInfo>& esquema, const std::string& tabla,
+                                const std::string& columna);
 
 // The text of a field by its column's declared type: integers (Short, Long,
 // Byte, Counter) "%d", reals (Single, Double, Decimal) "%f", texts as held;

@@ -40,7 +40,11 @@ std::optional<FilasPorMslink> lee_filas_por_mslink(jet::Connection& bd, const st
 }
 
 const FilasPorMslink* CFilasPorMslink::Filas(jet::Connection& bd, const std::string& tabla) {
-  const std::string clave = clave_de_base(bd) + "\n" + nombre_de_tabla(tabla);
+  if (bd.path() != ruta_ || base_.empty()) {
+    ruta_ = bd.path();
+    base_ = clave_de_base(bd);
+  }
+  const std::string clave = base_ + "\n" + nombre_de_tabla(tabla);
   auto hecha = tablas_.find(clave);
   if (hecha == tablas_.end()) {
     hecha = tablas_.emplace(clave, lee_filas_por_mslink(bd, tabla)).first;

@@ -43,5 +43,8 @@ class CFilasPorMslink {
 
   // By database file and table name (names compared ignoring case).
   std::map<std::string, std::optional<FilasPorMslink>> tablas_;
+  // The database file of the last look-up, found once for the look-ups
+  // that follow on the same path.
+  std::string ruta_, base_;
   int lecturas_ = 0;
 };

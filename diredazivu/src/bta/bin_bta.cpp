@@ -72,6 +72,10 @@ void CJuegosBTA::QuitaSinMapas() {
   std::erase_if(juegos, [](const std::unique_ptr<Juego>& j) { return j->mapas.empty(); });
 }
 
+void CJuegosBTA::Recupera(const std::string& carpeta) {
+  if (recuperadas_.insert(clave_de_carpeta(carpeta)).second) vfs::recover_sets(carpeta);
+}
+
 void CJuegosBTA::Confirma() {
   std::vector<Juego*> listos;
   for (const auto& j : juegos) {
@@ -197,7 +201,7 @@ int CBINBTA::Traduce(const char* control_ruta) {
   }
   control.cierra();
   carpeta_ = dame_directorio(ruta_dibujo_);
-  vfs::recover_sets(carpeta_);
+  juegos_.Recupera(carpeta_);
 
   // No output may be one of the files the run reads.
   std::vector<std::string> entradas = {control_ruta, ruta_dibujo_, ruta_atributos_, ruta_modelo_,

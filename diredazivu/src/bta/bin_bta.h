@@ -49,12 +49,18 @@ class CJuegosBTA {
                std::shared_ptr<CFicheroDBF> dbf);
   // Drops the sets no map writes into any more (their maps failed).
   void QuitaSinMapas();
+  // Settles what an interrupted run left in the folder (vfs::recover_sets),
+  // once a run: the run's own sets are renamed only at its end.
+  void Recupera(const std::string& carpeta);
   // Renames every set that holds records, once all of them are on disk. A
   // set that failed or cannot be flushed keeps its old files, and each of
   // its maps gets a log line and fails.
   void Confirma();
 
   std::vector<std::unique_ptr<Juego>> juegos;
+
+ private:
+  std::set<std::string> recuperadas_;  // folders by device and inode
 };
 
 // What the job holds before its tables: the two databases and the log.

@@ -157,16 +157,19 @@ bool CFicheroDBF::Columnas(const std::string& tabla, CConexionBD& bd, const jet:
                            std::vector<Columna>& columnas) {
   columnas.clear();
   if (rs.field_count() == 0) return false;
+  // The schema is read once for all the columns.
+  std::vector<jet::ColumnInfo> esquema;
+  bool leido = false;
   for (int i = 0; i < rs.field_count(); ++i) {
     const jet::Field& f = rs.field(i);
     if (es_columna_de_enlace(f.name)) continue;
     Columna col{i, campo_de_columna(f)};
-    std::string descripcion;
-    if (!bd.VuelcaEsquema(descripcion, tabla.c_str(), f.name.c_str())) {
+    if (!leido && !bd.LeeEsquema(esquema)) {
       esquema_ilegible_ = true;
       return false;
     }
-    aplica_descripcion(descripcion, col.campo);
+    leido = true;
+    aplica_descripcion(descripcion_columna(esquema, tabla, f.name), col.campo);
     if (col.campo.type == 'C' && col.campo.length > kLargoMaximoTexto) col.campo.length = kLargoMaximoTexto;
     columnas.push_back(std::move(col));
   }

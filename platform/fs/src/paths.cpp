@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <utility>
 
 namespace vfs {
@@ -236,8 +237,33 @@ bool output_is_input(const std::vector<std::string>& outputs, const std::vector<
     if (!input.empty() && ::stat(resolve(input).c_str(), &st) == 0) read.emplace_back(st.st_dev, st.st_ino);
   }
   if (read.empty()) return false;
+  // An output not there as written is looked for among its folder's names
+  // ignoring case, as resolve() does; each folder is listed once for the
+  // call, not once an output (an export checks many outputs of one folder,
+  // most of them not made yet).
+  std::map<std::string, std::map<std::string, std::string>> folders;  // folder -> folded name -> name
   for (const std::string& output : outputs) {
-    if (output.empty() || ::stat(resolve(output).c_str(), &st) != 0) continue;
+    if (output.empty()) continue;
+    std::string path = to_slashes(output);
+    const std::string_view name = file_name(path);
+    if (::stat(path.c_str(), &st) != 0 && (name.empty() || name == "." || name == "..")) {
+      if (::stat(resolve(path).c_str(), &st) != 0) continue;
+    } else if (::stat(path.c_str(), &st) != 0) {
+      const std::string dir = resolve(directory_of(path));
+      auto [names, fresh] = folders.try_emplace(dir);
+      if (fresh) {
+        if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
+          while (const dirent* e = ::readdir(d)) {
+            // Of names equal ignoring case, the first in byte order.
+            auto [name, added] = names->second.try_emplace(fold_case(e->d_name), e->d_name);
+            if (!added && name->second > e->d_name) name->second = e->d_name;
+          }
+          ::closedir(d);
+        }
+      }
+      const auto found = names->second.find(fold_case(name));
+      if (found == names->second.end() || ::stat((dir + found->second).c_str(), &st) != 0) continue;
+    }
     for (const auto& [dev, ino] : read) {
       if (st.st_dev == dev && st.st_ino == ino) return true;
     }

@@ -100,6 +100,26 @@ TEST_F(PathsTree, SameFileByDeviceAndInode) {
   EXPECT_FALSE(vfs::same_file_as_any(root("enlace.bin"), {}));
 }
 
+// An output is an input whatever the case it is written in, as the resolver
+// finds it: alone, or among many outputs of the same folders (each folder
+// listed once for the call); several case variants: the first in byte
+// order, as resolve() takes.
+TEST_F(PathsTree, AnOutputIsAnInputWhateverItsCase) {
+  std::vector<std::string> todas;
+  for (const auto& c : kResolveCases) {
+    SCOPED_TRACE(c.given);
+    todas.push_back(root(c.given));
+    const std::string leida = root(c.expected);
+    EXPECT_EQ(vfs::output_is_input({root(c.given)}, {leida}), ::access(leida.c_str(), F_OK) == 0);
+    EXPECT_EQ(vfs::output_is_input({root("datos/nueva.bin"), root("DUP/nada"), root(c.given)}, {leida}),
+              ::access(leida.c_str(), F_OK) == 0);
+  }
+  EXPECT_TRUE(vfs::output_is_input(todas, {root("Datos/Sub.Dir/MAPA.top")}));
+  EXPECT_FALSE(vfs::output_is_input({root("dup/a.TOP")}, {root("Dup/a.top")}));
+  EXPECT_TRUE(vfs::output_is_input({root("dup/a.TOP")}, {root("Dup/A.TOP")}));
+  EXPECT_FALSE(vfs::output_is_input(todas, {root("missing")}));
+}
+
 TEST_F(PathsTree, RemoveAndRenameGoThroughTheResolver) {
   EXPECT_TRUE(vfs::rename_file(root("datos/hoja.bin"), root("DATOS/Copia.Bin")));
   EXPECT_FALSE(fs::exists(root("Datos/Hoja.BIN")));

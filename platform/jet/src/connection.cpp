@@ -107,7 +107,10 @@ Connection::~Connection() { close(); }
 Connection::Connection(Connection&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
       path_(std::move(other.path_)),
-      error_(std::move(other.error_)) {}
+      error_(std::move(other.error_)),
+      prepared_(std::move(other.prepared_)) {
+  other.prepared_.clear();
+}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
@@ -115,8 +118,15 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     db_ = std::exchange(other.db_, nullptr);
     path_ = std::move(other.path_);
     error_ = std::move(other.error_);
+    prepared_ = std::move(other.prepared_);
+    other.prepared_.clear();
   }
   return *this;
+}
+
+void Connection::finalize_prepared() {
+  for (auto& [sql, stmt] : prepared_) sqlite3_finalize(stmt);
+  prepared_.clear();
 }
 
 bool Connection::fail(std::string message) {
@@ -134,6 +144,7 @@ bool Connection::fail_sqlite(std::string_view what) {
 }
 
 void Connection::close() {
+  finalize_prepared();
   if (db_ != nullptr) {
     // close_v2 waits for record sets still open to be finalized.
     sqlite3_close_v2(db_);
@@ -182,9 +193,8 @@ bool Connection::open_file(std::string_view path) {
 
 namespace {
 
-// Prepares sql and binds params; nullptr with the reason in error on failure.
-sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql, const std::vector<Value>& params,
-                            std::string& error) {
+// Prepares sql (one statement); nullptr with the reason in error on failure.
+sqlite3_stmt* prepare(sqlite3* db, std::string_view sql, std::string& error) {
   if (db == nullptr) {
     error = "no database open";
     return nullptr;
@@ -206,29 +216,70 @@ sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql, const std::vector
     sqlite3_finalize(stmt);
     return nullptr;
   }
+  return stmt;
+}
+
+// Binds params to the prepared statement; false with the reason in error.
+bool bind_all(sqlite3_stmt* stmt, const std::vector<Value>& params, std::string& error) {
   int expected = sqlite3_bind_parameter_count(stmt);
   if (expected != static_cast<int>(params.size())) {
     error = "the statement takes " + std::to_string(expected) + " parameters, " +
             std::to_string(params.size()) + " given";
+    return false;
+  }
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (bind_value(stmt, static_cast<int>(i) + 1, params[i]) != SQLITE_OK) {
+      error = sqlite3_errmsg(sqlite3_db_handle(stmt));
+      return false;
+    }
+  }
+  return true;
+}
+
+// Prepares sql and binds params; nullptr with the reason in error on failure.
+sqlite3_stmt* prepare_bound(sqlite3* db, std::string_view sql, const std::vector<Value>& params,
+                            std::string& error) {
+  sqlite3_stmt* stmt = prepare(db, sql, error);
+  if (stmt != nullptr && !bind_all(stmt, params, error)) {
     sqlite3_finalize(stmt);
     return nullptr;
   }
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    rc = bind_value(stmt, static_cast<int>(i) + 1, params[i]);
-    if (rc != SQLITE_OK) {
-      error = sqlite3_errmsg(db);
-      sqlite3_finalize(stmt);
-      return nullptr;
-    }
-  }
   return stmt;
 }
+
+// Prepared queries a connection keeps at most; past it they are all dropped.
+constexpr std::size_t kPreparedQueries = 64;
 
 }  // namespace
 
 Recordset Connection::query(std::string_view sql, const std::vector<Value>& params) {
   Recordset rs;
   std::string error;
+  // A query with parameters is kept prepared: it is run again with other
+  // values (a look-up per entity), and preparing costs more than running.
+  if (!params.empty() && db_ != nullptr) {
+    auto kept = prepared_.find(sql);
+    if (kept == prepared_.end()) {
+      sqlite3_stmt* stmt = prepare(db_, sql, error);
+      if (stmt == nullptr) {
+        rs.error_ = error;
+        fail(error);
+        return rs;
+      }
+      if (prepared_.size() >= kPreparedQueries) finalize_prepared();
+      kept = prepared_.emplace(std::string(sql), stmt).first;
+    }
+    sqlite3_stmt* stmt = kept->second;
+    if (!bind_all(stmt, params, error)) {
+      sqlite3_clear_bindings(stmt);
+      rs.error_ = error;
+      fail(error);
+      return rs;
+    }
+    if (!rs.start(stmt, false)) fail(rs.error());
+    sqlite3_clear_bindings(stmt);
+    return rs;
+  }
   sqlite3_stmt* stmt = prepare_bound(db_, sql, params, error);
   if (stmt == nullptr) {
     rs.error_ = error;

@@ -86,11 +86,18 @@ void Recordset::close() {
   eof_ = true;
 }
 
-bool Recordset::start(sqlite3_stmt* stmt) {
+bool Recordset::start(sqlite3_stmt* stmt, bool finalize) {
+  auto done = [&] {
+    if (finalize) sqlite3_finalize(stmt);
+    else sqlite3_reset(stmt);
+  };
   close();
   fields_.clear();
   typed_by_value_.clear();
   error_.clear();
+  // The columns are read after the first step: a statement kept prepared
+  // is prepared again there when the schema changed since.
+  int rc = sqlite3_step(stmt);
   const int count = sqlite3_column_count(stmt);
   fields_.resize(count);
   typed_by_value_.assign(count, false);
@@ -98,7 +105,7 @@ bool Recordset::start(sqlite3_stmt* stmt) {
     const char* name = sqlite3_column_name(stmt, i);
     if (name == nullptr) {
       error_ = "out of memory";
-      sqlite3_finalize(stmt);
+      done();
       return false;
     }
     fields_[i].name = name;
@@ -111,19 +118,18 @@ bool Recordset::start(sqlite3_stmt* stmt) {
       typed_by_value_[i] = true;
     }
   }
-  int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
     std::vector<Value> row(count);
     for (int i = 0; i < count; ++i) row[i] = column_value(stmt, i);
     rows_.push_back(std::move(row));
   }
   if (rc != SQLITE_DONE) {
     error_ = sqlite3_errmsg(sqlite3_db_handle(stmt));
-    sqlite3_finalize(stmt);
+    done();
     rows_.clear();
     return false;
   }
-  sqlite3_finalize(stmt);
+  done();
   open_ = true;
   position_ = 0;
   load_row();

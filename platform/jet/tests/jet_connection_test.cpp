@@ -239,6 +239,47 @@ TEST_F(JetDb, PreparedStatementRunsAgainWithNewParameters) {
   EXPECT_EQ(db_.query("SELECT count(*) FROM Otra").field(0).value.to_integer(), 5);
 }
 
+// A query with parameters is kept prepared between runs: each run binds its
+// own values and sees the table as it is then (rows, columns, a table made
+// anew), a failed run leaves the next right, more queries than are kept
+// still run, and a closed connection holds no lock on the file.
+TEST_F(JetDb, AQueryKeptPreparedRunsWithItsOwnValuesOnTheTableAsItIs) {
+  ASSERT_TRUE(db_.execute("INSERT INTO Otra (x) VALUES (1), (2), (3)"));
+  const std::string sql = "SELECT * FROM Otra WHERE x >= ?";
+  for (int desde = 1; desde <= 4; ++desde) {
+    jet::Recordset rs = db_.query(sql, {desde});
+    int filas = 0;
+    for (; !rs.eof(); rs.move_next()) ++filas;
+    EXPECT_EQ(filas, 4 - desde) << desde;
+  }
+  EXPECT_FALSE(db_.query(sql, {1, 2}).is_open());  // one parameter too many
+  ASSERT_TRUE(db_.execute("ALTER TABLE Otra ADD COLUMN y LONG"));
+  ASSERT_TRUE(db_.execute("UPDATE Otra SET y = x * 10"));
+  jet::Recordset nueva = db_.query(sql, {3});
+  ASSERT_EQ(nueva.field_count(), 2);
+  ASSERT_FALSE(nueva.eof());
+  EXPECT_EQ(nueva.field(1).value.to_integer(), 30);
+  ASSERT_TRUE(db_.execute("DROP TABLE Otra"));
+  ASSERT_TRUE(db_.execute("CREATE TABLE Otra (z TEXT(5), x SHORT)"));
+  ASSERT_TRUE(db_.execute("INSERT INTO Otra VALUES ('a', 7)"));
+  jet::Recordset otra = db_.query(sql, {7});
+  ASSERT_FALSE(otra.eof());
+  EXPECT_EQ(otra.field(0).name, "z");
+  EXPECT_EQ(otra.field(0).value.to_text(), "a");
+  // Past the number kept, every query still runs, the first again too.
+  for (int i = 0; i < 200; ++i) {
+    jet::Recordset rs = db_.query("SELECT ? + " + std::to_string(i), {1});
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.field(0).value.to_integer(), i + 1);
+  }
+  EXPECT_FALSE(db_.query(sql, {7}).eof());
+  db_.close();
+  jet::Connection other;
+  ASSERT_TRUE(other.open_file(path_));
+  EXPECT_TRUE(other.execute("PRAGMA locking_mode = EXCLUSIVE")) << other.error();
+  EXPECT_TRUE(other.execute("INSERT INTO Otra VALUES ('b', 8)")) << other.error();
+}
+
 TEST_F(JetDb, IdentifiersFromDataAreQuoted) {
   const char* names[] = {"it's", "a]b", "Tabla \"rara\"", "select"};
   for (const char* name : names) {

@@ -5,6 +5,8 @@
 // nothing throws.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <string_view>
@@ -132,10 +134,13 @@ class Connection {
   bool fail(std::string message);
   bool fail_sqlite(std::string_view what);
   bool has_description_table();
+  void finalize_prepared();
 
   sqlite3* db_ = nullptr;
   std::string path_;
   std::string error_;
+  // Queries with parameters, kept prepared by their text.
+  std::map<std::string, sqlite3_stmt*, std::less<>> prepared_;
 };
 
 // Creates a new database file with its tables. Refuses (false, nothing

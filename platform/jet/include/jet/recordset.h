@@ -54,7 +54,9 @@ class Recordset {
 
  private:
   friend class Connection;
-  bool start(sqlite3_stmt* stmt);  // runs and finalizes the prepared, bound statement
+  // Runs the prepared, bound statement and finalizes it (reset when
+  // `finalize` is false: the connection keeps it prepared).
+  bool start(sqlite3_stmt* stmt, bool finalize = true);
   void load_row();
 
   std::vector<Field> fields_;
