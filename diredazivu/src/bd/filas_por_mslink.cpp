@@ -25,17 +25,27 @@ std::string nombre_de_tabla(std::string tabla) {
 
 std::optional<FilasPorMslink> lee_filas_por_mslink(jet::Connection& bd, const std::string& tabla) {
   if (bd.has_index_on(tabla, "mslink")) return std::nullopt;
-  jet::Recordset rs = bd.query("SELECT _rowid_, mslink FROM " + jet::quote_identifier(tabla) + " ORDER BY _rowid_");
-  if (!rs.is_open()) return std::nullopt;
+  // Read in slices of rows in rowid order, so that the whole table is never
+  // held as one record set.
+  constexpr int kFilasPorVez = 4096;
+  const std::string consulta = "SELECT _rowid_, mslink FROM " + jet::quote_identifier(tabla);
+  const std::string orden = " ORDER BY _rowid_ LIMIT " + std::to_string(kFilasPorVez);
   FilasPorMslink filas;
-  for (; !rs.eof(); rs.move_next()) {
-    const jet::Value& v = rs.field(1).value;
-    if (v.is_null()) continue;
-    if (v.kind() != jet::Value::Kind::Integer || rs.field(0).value.kind() != jet::Value::Kind::Integer)
-      return std::nullopt;
-    filas.try_emplace(v.to_integer(), rs.field(0).value.to_integer());
+  std::optional<int64_t> ultima;  // rowid of the last row read
+  for (int leidas = kFilasPorVez; leidas == kFilasPorVez;) {
+    jet::Recordset rs = ultima ? bd.query(consulta + " WHERE _rowid_ > ?" + orden,
+                                          {jet::Value(static_cast<long long>(*ultima))})
+                               : bd.query(consulta + orden);
+    if (!rs.is_open()) return std::nullopt;
+    for (leidas = 0; !rs.eof(); rs.move_next(), ++leidas) {
+      const jet::Value& v = rs.field(1).value;
+      ultima = rs.field(0).value.to_integer();
+      if (v.is_null()) continue;
+      if (v.kind() != jet::Value::Kind::Integer) return std::nullopt;
+      filas.try_emplace(v.to_integer(), *ultima);
+    }
+    if (!rs.error().empty()) return std::nullopt;
   }
-  if (!rs.error().empty()) return std::nullopt;
   return filas;
 }
 
