@@ -233,22 +233,21 @@ TEST(GR2Cod, UnAvisoPorCasoEnOrden) {
   EXPECT_EQ(testsupport::run_command({"xmllint", "--noout", c.tareas}).status, 0);
 }
 
-// A link to the code's attribute table (the fifth field of the code table,
-// Tabla DBF) is the entity's own row, as the default-record tool leaves
-// it: no wrong link, and it stands in for the geographics link. Its row
-// must exist all the same; a table of four fields reads Tabla DBF 0.
-struct CasoDbf {
+// The geographics table is the one attribute table a code links to: a
+// link to any other table above 2 is wrong and does not stand in for it,
+// whatever follows the four fields on the code table's line.
+struct CasoEnlace {
   const char* nombre;
   const char* fila;     // the code table's line for code 500
   const char* enlaces;  // the links of a line of code 500
   std::vector<std::string> esperados;
 };
 
-void PrintTo(const CasoDbf& caso, std::ostream* os) { *os << caso.nombre; }
+void PrintTo(const CasoEnlace& caso, std::ostream* os) { *os << caso.nombre; }
 
-class GR2CodTablaDbf : public testing::TestWithParam<CasoDbf> {};
+class GR2CodEnlaces : public testing::TestWithParam<CasoEnlace> {};
 
-TEST_P(GR2CodTablaDbf, EnlaceAlRegistroPropio) {
+TEST_P(GR2CodEnlaces, SoloLaTablaGeographics) {
   Codificacion c;
   testsupport::write_file(c.tabla, GetParam().fila);
   vexotext::build_file(std::string("record code=\"500\"\n  point 0 0 0\n  point 1 1 0\n") + GetParam().enlaces + "end\n",
@@ -260,29 +259,22 @@ TEST_P(GR2CodTablaDbf, EnlaceAlRegistroPropio) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, GR2CodTablaDbf,
+    Casos, GR2CodEnlaces,
     testing::Values(
-        CasoDbf{"dbf_en_lugar_de_geo", " 500  4  10  0  12 \r\n", "  link 12 1 \"\"\n", {}},
-        CasoDbf{"dbf_sin_geo", " 500  4  0  0  12 \r\n", "  link 12 1 \"\"\n", {}},
-        CasoDbf{"dbf_y_geo", " 500  4  10  0  12 \r\n", "  link 10 1 \"\"\n  link 12 1 \"\"\n", {}},
-        CasoDbf{"sin_enlace", " 500  4  10  0  12 \r\n", "", {"Error: Sin enlace con la tabla Geo10"}},
-        CasoDbf{"dbf_sin_su_fila",
-                " 500  4  10  0  12 \r\n",
-                "  link 12 9 \"\"\n",
-                {"Error: No existe el registro 9 en la tabla=12 en la BD de Atributos"}},
-        CasoDbf{"tercera_tabla",
-                " 500  4  0  0  12 \r\n",
-                "  link 10 1 \"\"\n  link 12 1 \"\"\n",
-                {"Enlace erroneo con la tabla 10"}},
-        CasoDbf{"dbf_igual_a_geo",
-                " 500  4  10  0  10 \r\n",
-                "  link 12 1 \"\"\n",
-                {"Error: Sin enlace con la tabla Geo10", "Enlace erroneo con la tabla 12"}},
-        CasoDbf{"cuatro_campos",
-                " 500  4  10  0 \r\n",
-                "  link 12 1 \"\"\n",
-                {"Error: Sin enlace con la tabla Geo10", "Enlace erroneo con la tabla 12"}},
-        CasoDbf{"dbf_reservada", " 500  4  0  0  2 \r\n", "  link 2 1 \"\"\n", {"Enlace erroneo con la tabla 2"}}),
+        CasoEnlace{"geo", " 500  4  10  0 \r\n", "  link 10 1 \"\"\n", {}},
+        CasoEnlace{"otra_tabla",
+                   " 500  4  10  0 \r\n",
+                   "  link 12 1 \"\"\n",
+                   {"Error: Sin enlace con la tabla Geo10", "Enlace erroneo con la tabla 12"}},
+        CasoEnlace{"otra_tabla_con_quinto_campo",
+                   " 500  4  10  0  12 \r\n",
+                   "  link 12 1 \"\"\n",
+                   {"Error: Sin enlace con la tabla Geo10", "Enlace erroneo con la tabla 12"}},
+        CasoEnlace{"sin_geo_con_quinto_campo", " 500  4  0  0  12 \r\n", "  link 12 1 \"\"\n",
+                   {"Enlace erroneo con la tabla 12"}},
+        CasoEnlace{"geo_y_otra", " 500  4  10  0  12 \r\n", "  link 10 1 \"\"\n  link 12 1 \"\"\n",
+                   {"Enlace erroneo con la tabla 12"}},
+        CasoEnlace{"reservada", " 500  4  0  0  2 \r\n", "  link 2 1 \"\"\n", {"Enlace erroneo con la tabla 2"}}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 struct CasoFallo {

@@ -20,18 +20,17 @@ class Codificacion : public TrabajoGui {
  protected:
   void SetUp() override {
     TrabajoGui::SetUp();
-    // Values beyond 16 bits in the last fields are kept whole.
+    // Values beyond 16 bits in the last three fields are kept whole.
     Ejecutar(modelo,
-             "INSERT INTO Catalogo (MSLINK, [Tipo grafico], [Tabla Geographics], Justificacion, [Tabla DBF]) VALUES"
-             " (1011, '2', 0, '0', 3), (5, NULL, 70000, '', NULL), (-3, '2.5x', -40000, '  7', -2);");
+             "INSERT INTO Catalogo (MSLINK, [Tipo grafico], [Tabla Geographics], Justificacion) VALUES"
+             " (1011, '2', 0, '0'), (5, NULL, 70000, ''), (-3, '2.5x', -40000, '  7');");
   }
 };
 
 TEST_F(Codificacion, TheCodeTableAndOneTaskWindowPerMap) {
   auto* forma = Abrir<FrmCod>("mnuControlCodificación", "frmCod");
   ASSERT_NE(forma, nullptr);
-  // The fifth field is the code's attribute table (Tabla DBF).
-  EXPECT_EQ(read_file(Fichero("ErrCod.tab")), " 1011  2  0  0  3 \r\n 5  0  70000  0  0 \r\n-3  2 -40000  7 -2 \r\n");
+  EXPECT_EQ(read_file(Fichero("ErrCod.tab")), " 1011  2  0  0 \r\n 5  0  70000  0 \r\n-3  2 -40000  7 \r\n");
   EXPECT_TRUE(Registrado(Fichero("ErrCod.tab")));
   // The status bar does not keep the step once it is done.
   EXPECT_TRUE(w->TextoEstado().isEmpty()) << w->TextoEstado().toStdString();

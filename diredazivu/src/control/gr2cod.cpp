@@ -46,7 +46,7 @@ int justificacion_requerida(int32_t dgn) {
 bool CControlCodificacion::LeeTablaCodigos(const std::string& ruta) {
   return lee_entrada_texto(ruta, [this] {
     CFilaTablaCodigos fila{vfs::c_atoi(campos[0]), vfs::c_atoi(campos[1]), vfs::c_atoi(campos[2]),
-                           vfs::c_atoi(campos[3]), vfs::c_atoi(campos[4])};
+                           vfs::c_atoi(campos[3])};
     if (fila.codigo <= 0) return;
     por_codigo_.emplace(fila.codigo, filas_.size());
     filas_.push_back(fila);
@@ -103,13 +103,7 @@ void CControlCodificacion::Comprueba(int indice) {
   if (e.Tipo() != vexo::kKindHeaderOnly) CompruebaTipoGrafico(e, *fila);
   e.OrdenaEnlaces();
   const int32_t g = absoluto(fila->tabla_geographics);
-  // A link to the code's own attribute table (above the two reserved ones
-  // and not the geographics table) is the entity's own row: the
-  // default-record tool turns a geographics link into one.
-  const int32_t dbf = fila->tabla_dbf > 2 && fila->tabla_dbf != g ? fila->tabla_dbf : 0;
-  if (g > 0 && !e.TieneTabla(g) && (dbf == 0 || !e.TieneTabla(dbf))) {
-    Error(vfs::cformat("Error: Sin enlace con la tabla Geo%d", g));
-  }
+  if (g > 0 && !e.TieneTabla(g)) Error(vfs::cformat("Error: Sin enlace con la tabla Geo%d", g));
   const auto enlaces = e.Enlaces();
   for (std::size_t k = 0; k < enlaces.size(); ++k) {
     const CEnlace& l = enlaces[k];
@@ -126,7 +120,7 @@ void CControlCodificacion::Comprueba(int indice) {
         Error(vfs::cformat("Error: El cod secundario=%d es igual que el principal", secundario));
       }
       if (Busca(secundario) == nullptr) Error(vfs::cformat("Error: El cod secundario=%d no es valido", secundario));
-    } else if (l.table != g && (dbf == 0 || l.table != dbf)) {
+    } else if (l.table != g) {
       Error(vfs::cformat("Enlace erroneo con la tabla %d", l.table));
     }
   }

@@ -35,10 +35,6 @@ struct CFilaTablaCodigos {
   int32_t tipo_grafico = 0;
   int32_t tabla_geographics = 0;  // the attribute table an entity of this code links to
   int32_t justificacion = 0;      // DGN text justification
-  // The code's attribute table (Tabla DBF): a link to it is the entity's
-  // own row, as the default-record tool leaves it. 0 when none (and in a
-  // table of four fields).
-  int32_t tabla_dbf = 0;
 };
 
 class CControlCodificacion {

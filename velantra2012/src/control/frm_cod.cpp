@@ -65,15 +65,14 @@ void FrmCod::EscribirTablaDeCodigos() {
   Module1::RegistrarFicheroTemporal(tabla_);
   jet::Connection modelo = UtilBD::AbrirBaseDatos(ModuloDeMapas::LeerBaseDatosModelo());
   Module1::MostrarEstado("Creando la tabla de códigos");
-  // The code's attribute table last: a link to it is the entity's own row.
-  jet::Recordset filas = UtilBD::Consultar(
-      modelo, "SELECT  mslink,[Tipo grafico],[Tabla Geographics],Justificacion,[Tabla DBF] FROM Catalogo ");
+  jet::Recordset filas =
+      UtilBD::Consultar(modelo, "SELECT  mslink,[Tipo grafico],[Tabla Geographics],Justificacion FROM Catalogo ");
   vfs::CrlfWriter tabla;
   BucleDeMapas::Crear(tabla, tabla_);
   for (; !filas.eof(); filas.move_next()) {
     // Every field as a 32-bit number, so that no catalogue value overflows.
     QString linea;
-    for (int c = 0; c < 5; ++c) linea += Vb::NumeroPrint(Vb::CLng(Vb::Val(UtilBD::TextoCampo(filas.field(c)))));
+    for (int c = 0; c < 4; ++c) linea += Vb::NumeroPrint(Vb::CLng(Vb::Val(UtilBD::TextoCampo(filas.field(c)))));
     BucleDeMapas::Linea(tabla, linea);
   }
   BucleDeMapas::Cerrar(tabla, tabla_);
