@@ -211,17 +211,32 @@ int32_t code_number(std::string_view text) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-void note_code_form(CodeFormClues& clues, std::string_view code) {
-  const bool figures =
-      !code.empty() && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (!figures) return;
-  // "0" is plain: a six-figure job writes code 0 as "000000".
-  const bool unpadded = code.front() != '0' || code.size() == 1;
-  if (unpadded) {
-    clues.plain = clues.plain || code.size() < kMaxCodeLength;
-  } else {
-    clues.six_figures = clues.six_figures || code.size() == kMaxCodeLength;
+namespace {
+
+// The text of a code in a plain or six-figure form; whether a text is in a
+// form is read by the same rule, so that a sign is read as it is written.
+std::string code_text_in_form(int32_t code, CodeForm form) {
+  std::string text = std::to_string(code);
+  if (form == CodeForm::kSixFigures && text.size() < kMaxCodeLength) {
+    text.insert(code < 0 ? 1 : 0, kMaxCodeLength - text.size(), '0');
   }
+  return text;
+}
+
+bool written_in_form(std::string_view code, CodeForm form) {
+  return !code.empty() && code_text_in_form(code_number(code), form) == code;
+}
+
+}  // namespace
+
+void note_code_form(CodeFormClues& clues, std::string_view code) {
+  // A text both forms write ("120101", "-12345") shows neither; code 0 is
+  // "0" in one and "000000" in the other.
+  const bool plain = written_in_form(code, CodeForm::kPlain);
+  const bool six = written_in_form(code, CodeForm::kSixFigures);
+  if (plain == six) return;
+  clues.plain = clues.plain || plain;
+  clues.six_figures = clues.six_figures || six;
 }
 
 CodeForm code_form(const CodeFormClues& clues) {
@@ -231,14 +246,9 @@ CodeForm code_form(const CodeFormClues& clues) {
 
 std::string code_in_form(int32_t code, CodeForm form, std::string_view replaced) {
   if (form == CodeForm::kMixed) {
-    const bool six = replaced.size() == kMaxCodeLength &&
-                     std::all_of(replaced.begin(), replaced.end(), [](char c) { return c >= '0' && c <= '9'; });
-    form = six ? CodeForm::kSixFigures : CodeForm::kPlain;
+    form = written_in_form(replaced, CodeForm::kSixFigures) ? CodeForm::kSixFigures : CodeForm::kPlain;
   }
-  std::string text = std::to_string(code);
-  if (form == CodeForm::kSixFigures && text.size() < kMaxCodeLength) {
-    text.insert(code < 0 ? 1 : 0, kMaxCodeLength - text.size(), '0');
-  }
+  std::string text = code_text_in_form(code, form);
   if (text.size() > kMaxCodeLength) text.clear();
   return text;
 }

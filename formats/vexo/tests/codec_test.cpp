@@ -179,13 +179,56 @@ TEST(VexoCodec, NewCodesTakeTheJobsForm) {
       {-42, CodeForm::kMixed, "000000", "-00042"},
       {42, CodeForm::kMixed, "0", "42"},
       {42, CodeForm::kMixed, "5101", "42"},
-      {42, CodeForm::kMixed, "-00042", "42"},
+      // "-00042" is in six figures: a code replacing it keeps that form.
+      {42, CodeForm::kMixed, "-00042", "000042"},
+      {7, CodeForm::kMixed, "-00042", "000007"},
+      {-7, CodeForm::kMixed, "-00042", "-00007"},
+      {-7, CodeForm::kMixed, "-42", "-7"},
+      {7, CodeForm::kMixed, "-12345", "000007"},  // both forms write it, as "120101"
       {42, CodeForm::kMixed, "", "42"},
       {42, CodeForm::kMixed, "ERROR1", "42"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(vexo::code_in_form(c.code, c.form, c.replaced), c.text)
         << c.code << " form " << static_cast<int>(c.form) << " replacing " << c.replaced;
+  }
+}
+
+// Codes drawn at random, each written by the C library in either form
+// ("%d", "%06d"): a drawing of one form's texts is judged that form as soon
+// as one text differs between the forms, a drawing of both is mixed, and in
+// a mixed drawing a new code takes the form of the text it replaces.
+TEST(VexoCodec, TheFormReadIsTheFormWritten) {
+  using vexo::CodeForm;
+  std::mt19937 rng(20261215);
+  std::uniform_int_distribution<int32_t> codigo(-99999, 999999);
+  std::uniform_int_distribution<int32_t> corto(-999, 999);
+  auto texto = [](int32_t c, bool seis) {
+    char t[16];
+    std::snprintf(t, sizeof t, seis ? "%06d" : "%d", c);
+    return std::string(t);
+  };
+  for (int vuelta = 0; vuelta < 2000; ++vuelta) {
+    const int32_t a = vuelta % 2 ? codigo(rng) : corto(rng);
+    const int32_t b = codigo(rng);
+    for (const bool seis : {false, true}) {
+      vexo::CodeFormClues pistas;
+      vexo::note_code_form(pistas, texto(a, seis));
+      vexo::note_code_form(pistas, texto(b, seis));
+      const bool se_ve = texto(a, true) != texto(a, false) || texto(b, true) != texto(b, false);
+      const CodeForm esperada = se_ve && seis ? CodeForm::kSixFigures : CodeForm::kPlain;
+      EXPECT_EQ(vexo::code_form(pistas), esperada) << a << " " << b << " six " << seis;
+      // b replacing a's text in a mixed drawing.
+      const bool queda_seis = texto(a, true) == texto(a, seis);
+      EXPECT_EQ(vexo::code_in_form(b, CodeForm::kMixed, texto(a, seis)), texto(b, queda_seis))
+          << b << " replacing " << texto(a, seis);
+    }
+    vexo::CodeFormClues ambas;
+    vexo::note_code_form(ambas, texto(a, false));
+    vexo::note_code_form(ambas, texto(b, true));
+    if (texto(a, true) != texto(a, false) && texto(b, true) != texto(b, false)) {
+      EXPECT_EQ(vexo::code_form(ambas), CodeForm::kMixed) << a << " " << b;
+    }
   }
 }
 
@@ -210,7 +253,13 @@ TEST(VexoCodec, TheJobsCodeFormIsReadFromAllItsCodes) {
       {{"120101", "999999"}, CodeForm::kPlain},  // six figures in both forms: not known
       {{"120101", "30101"}, CodeForm::kPlain},
       {{"120101", "030101"}, CodeForm::kSixFigures},
-      {{"030101", "ERROR1", "12A", "-5", "-00005", ""}, CodeForm::kSixFigures},  // no clue in the others
+      {{"030101", "ERROR1", "12A", "-00005", "-12345", "+5", "-0", ""}, CodeForm::kSixFigures},  // no clue in the others
+      // A sign is read as it is written: "-00042" is six figures, "-7" plain.
+      {{"-00042", "-00007"}, CodeForm::kSixFigures},
+      {{"-7"}, CodeForm::kPlain},
+      {{"-00042", "-7"}, CodeForm::kMixed},
+      {{"030101", "-7"}, CodeForm::kMixed},
+      {{"-12345", "120101"}, CodeForm::kPlain},
       {{"030101", "000000"}, CodeForm::kSixFigures},
       {{"030101", "0"}, CodeForm::kMixed},  // code 0 in a six-figure job is "000000"
       {{"0300", "42"}, CodeForm::kPlain},
