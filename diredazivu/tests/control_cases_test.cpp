@@ -188,12 +188,11 @@ const std::string kIncompatibles = "Dos Recintos en case con c\xf3" "digos de di
 const std::string kAtributos = "Dos Recintos en case con atributos de diredazivu diferentes";
 
 // Continuity: 1010 / 5011 pair at (0,0) (1011 is excluded); 1010 / 5010
-// with other links at (0,1000) are both reported, once for each limit line
-// ending there; of three lines at (0,2000) the third is reported; 1010 /
-// 5010 pair at (0,3000); the limit line carrying 5932 is not checked.
+// with other links at (0,1000) are both reported, once although two limit
+// lines end there; of three lines at (0,2000) the third is reported once;
+// 1010 / 5010 pair at (0,3000); the limit line carrying 5932 is not checked.
 const std::vector<std::pair<std::string, std::vector<int>>> kContinuidad{
-    {kSinContinuidad, {11}}, {kSinContinuidad, {12}}, {kSinContinuidad, {11}},
-    {kSinContinuidad, {12}}, {kSinContinuidad, {15}}, {kSinContinuidad, {15}}};
+    {kSinContinuidad, {11}}, {kSinContinuidad, {12}}, {kSinContinuidad, {15}}};
 
 TEST(ControlDeCases, ContinuidadYCases) {
   Cases c;
@@ -215,7 +214,7 @@ TEST(ControlDeCases, ContinuidadYCases) {
   };
   esperado.insert(esperado.end(), cases.begin(), cases.end());
   EXPECT_EQ(c.leidos(), esperado);
-  EXPECT_EQ(c.items, 14);
+  EXPECT_EQ(c.items, 11);
   const std::string texto = testsupport::read_file(c.tareas);
   EXPECT_NE(texto.find("<GotoPoint severity=\"2\" file=\"" + c.h.ruta +
                        "\" module=\"Velantra Control de Cases\" title=\"Recinto sin case\" point=\"-1.000 25.000 "
@@ -247,7 +246,7 @@ TEST_P(ControlDeCasesReferenciaCero, NoEsCentroideNiPareja) {
   auto esperado = kContinuidad;
   esperado.push_back(GetParam().sin_case);
   EXPECT_EQ(c.leidos(), esperado);
-  EXPECT_EQ(c.items, 7);
+  EXPECT_EQ(c.items, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Topologias, ControlDeCasesReferenciaCero,
@@ -260,7 +259,7 @@ TEST(ControlDeCases, SinFilasDeRecintosSoloContinuidad) {
   c.parametros({});
   ASSERT_EQ(c.ejecuta(), 0);
   EXPECT_EQ(c.leidos(), kContinuidad);
-  EXPECT_EQ(c.items, 6);
+  EXPECT_EQ(c.items, 3);
 }
 
 struct CasoFallo {
@@ -299,7 +298,7 @@ TEST_P(ControlDeCasesFallos, ResultadoYTareas) {
   }
   // The continuity items stay; the file is closed.
   EXPECT_EQ(c.leidos(), kContinuidad);
-  EXPECT_EQ(c.items, 6);
+  EXPECT_EQ(c.items, 3);
   const std::string texto = testsupport::read_file(c.tareas);
   EXPECT_EQ(texto.substr(texto.size() - 11), "</tareas>\r\n");
 }

@@ -378,8 +378,8 @@ TEST_F(ControlesDemo, TheSheetWithPlantedErrorsShowsExactlyThem) {
 // planted errors, as the job is written: the 1:1000 zone's index contours
 // are continued across its limit by 1:5000 contours but for the planted one,
 // and nothing else touches the limit, so the network split that runs first
-// brings no other item. The planted contour is reported at its end on the
-// limit, once for each of the two limit lines that meet there once split.
+// brings no other item. The planted contour is reported once at its end on
+// the limit, although the two limit lines the split makes meet there.
 TEST_F(ControlesDemo, TheIntegrationControlFindsThePlantedContour) {
   ASSERT_TRUE(testsupport::have_program("xmllint"));
   const std::string m = Hoja("E1-43000-58060-31");
@@ -427,7 +427,7 @@ TEST_F(ControlesDemo, TheIntegrationControlFindsThePlantedContour) {
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   const std::string tareas = EnHojas("Integracion.task.xml");
   EXPECT_EQ(read_file(EnHojas("Integracion.txt")),
-            "Control De Cases: ret = 0 N\xc2\xba errores = 2\r\nFichero de errores: " + tareas + "\r\n");
+            "Control De Cases: ret = 0 N\xc2\xba errores = 1\r\nFichero de errores: " + tareas + "\r\n");
   const std::string texto = read_file(tareas);
   static const std::regex item("title=\"([^\"]*)\" point=\"([^\"]*)\">\r\n<DrawingFile[^>]*><Entity index=\"(\\d+)\"");
   const auto despues = Registros(m);
@@ -443,7 +443,7 @@ TEST_F(ControlesDemo, TheIntegrationControlFindsThePlantedContour) {
     EXPECT_EQ(vexo::code_text(r.header), "001010");
     EXPECT_TRUE(r.points.front() == sueltos[0] || r.points.back() == sueltos[0]);
   }
-  EXPECT_EQ(items, 2) << texto;
+  EXPECT_EQ(items, 1) << texto;
   const auto r = testsupport::run_command({"xmllint", "--noout", tareas});
   EXPECT_EQ(r.status, 0) << r.output;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "texto/texto_entrada.h"
 #include "utilidades/edicion_dibujo.h"
@@ -87,16 +89,19 @@ void CControlDeCases::Item(const char* titulo, const vexo::Point& punto, const s
 
 // The zone-limit lines (not carrying E2), in drawing order, at their first
 // and last points. The lines that may continue them are filed by their end
-// points once.
+// points once. A point where limit lines meet is examined once, so that
+// each line ending there is reported once.
 void CControlDeCases::Continuidad() {
   candidatas_.Construye(dibujo_, [this](const CEntidad& e) {
     if (!linea_con_puntos(e) || e.TieneCodigo(limite_)) return false;
     return std::none_of(std::begin(excluidos_), std::end(excluidos_), [&e](int32_t c) { return e.TieneCodigo(c); });
   });
+  std::set<std::pair<int32_t, int32_t>> examinados;
   for (const auto& e : dibujo_.entidades) {
     if (!linea_con_puntos(*e) || !e->TieneCodigo(limite_) || e->TieneCodigo(excluidos_[1])) continue;
-    ContinuidadEnPunto(e->puntos.front());
-    ContinuidadEnPunto(e->puntos.back());
+    for (const vexo::Point& p : {e->puntos.front(), e->puntos.back()}) {
+      if (examinados.insert({p.x, p.y}).second) ContinuidadEnPunto(p);
+    }
   }
 }
 
