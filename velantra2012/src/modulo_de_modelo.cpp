@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <set>
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include "vexo/codec.h"
 #include "vfs/codepage.h"
 #include "vfs/line_reader.h"
+#include "vfs/numbers.h"
 #include "vfs/paths.h"
 #include "vfs/text_writer.h"
 
@@ -532,14 +534,40 @@ void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe
   }
   informe->write_line("Triangulación terminó con ret=" + std::to_string(resultado));
   if (const char* texto = TextoResultadoMDT(resultado)) informe->write_line(texto);
-  for (const QString& mensaje : MensajesDelMDT(mdt)) informe->write_line(mensaje.toStdString());
+  for (const QString& mensaje : AvisosDelMDT(mdt)) informe->write_line(mensaje.toStdString());
 }
 
-QStringList MensajesDelMDT(const QString& mdt) {
+namespace {
+
+// A place "(x, y)" of a build's message, in the drawing's metres as the
+// library names it.
+const std::regex kLugarDelMDT(R"(\((-?\d+\.\d+), (-?\d+\.\d+)\))");
+
+}  // namespace
+
+QStringList AvisosDelMDT(const QString& mdt) {
   QStringList mensajes;
   vfs::LineReader log;
   if (!log.open((mdt + ".err").toStdString())) return mensajes;
-  for (std::string linea; log.next(linea);) mensajes << QString::fromStdString(linea);
+  // The library knows nothing of the job's northing offset: the places are
+  // given it here, so that they read as in the task files.
+  const double desplazamiento = ModuloDeMapas::LeerDesplazamientoDGN();
+  for (std::string linea; log.next(linea);) {
+    std::string texto;
+    auto desde = linea.cbegin();
+    for (std::sregex_iterator it(linea.begin(), linea.end(), kLugarDelMDT), fin; it != fin; ++it) {
+      texto.append(desde, (*it)[0].first);
+      const double y = vfs::c_atof((*it)[2].str().c_str()) + desplazamiento;
+      texto += "(" + (*it)[1].str() + ", " + vfs::cformat("%.3f", y) + ")";
+      desde = (*it)[0].second;
+    }
+    texto.append(desde, linea.cend());
+    mensajes << QString::fromStdString(texto);
+  }
+  // Apart from the error counts of the report they go into.
+  if (!mensajes.empty()) {
+    mensajes.prepend("Avisos del MDT " + mdt + " (no son errores): " + QString::number(mensajes.size()));
+  }
   return mensajes;
 }
 

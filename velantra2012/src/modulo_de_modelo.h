@@ -119,7 +119,9 @@ const char* TextoResultadoPtCurvas(int32_t resultado);
 const char* TextoResultadoPatronTalud(int32_t resultado);
 // What the last build of a terrain model told (a break segment not kept,
 // break lines crossing at other heights), from the log the library leaves
-// beside the model (its path with ".err"); empty when there is none.
-QStringList MensajesDelMDT(const QString& mdt);
+// beside the model (its path with ".err"), under a line that counts them as
+// warnings; empty when there is none. The places they name carry the job's
+// northing offset (DesplazamientoDGN), as in the task files.
+QStringList AvisosDelMDT(const QString& mdt);
 
 }  // namespace ModuloDeModelo

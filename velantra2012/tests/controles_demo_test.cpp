@@ -177,6 +177,10 @@ TEST_F(ControlesDemo, HeightChecksAreCleanAndFindAPlantedText) {
       EXPECT_TRUE(limpio(bloque, linea)) << linea << informe;
     }
   }
+  // The sheets' 3-D lines agree with their contours where they cross: the
+  // models built on them have nothing to warn of.
+  EXPECT_EQ(informe.find("Avisos del MDT"), std::string::npos) << informe;
+  EXPECT_EQ(informe.find("distinta altura"), std::string::npos) << informe;
   // Streets meet at shared vertices: no height step along an axis.
   for (const std::string& hoja : kActivas) {
     EXPECT_EQ(read_file(Hoja(hoja) + ".Ejes.task.xml").find("diferencia de Z"), std::string::npos) << hoja;
@@ -483,9 +487,10 @@ TEST_F(ControlesDemo, TerrainModelBuildsTellTheReports) {
                        so.y + static_cast<int32_t>(std::lround(y * kMetro)),
                        static_cast<int32_t>(std::lround(z * kMetro))};
   };
-  // The crossing, its place and both heights in metres.
+  // The crossing, its place as the task files give it (with the job's
+  // northing offset) and both heights in metres.
   const vexo::Point x = en(70, 214, 0);
-  const std::string lugar = vfs::cformat("(%.3f, %.3f)", double(x.x) / kMetro, double(x.y) / kMetro);
+  const std::string lugar = vfs::cformat("(%.3f, %.3f)", double(x.x) / kMetro, double(x.y) / kMetro + 4000000);
   auto dice_el_cruce = [&](const std::string& informe, const std::string& tras) {
     const std::size_t desde = informe.find(tras);
     if (desde == std::string::npos) return false;

@@ -47,25 +47,6 @@ class HerramientasDemo : public TrabajoDemoGui {
     for (const auto& e : anillos) n += Dentro(p, e);
     return n;
   }
-  // The report without the lines in which a model build names break lines
-  // crossing at other heights (the demonstration sheets' 3DT lines cross
-  // their contours a few centimetres off); `cruces` counts them.
-  static std::string SinCruces(const std::string& informe, int& cruces) {
-    const std::string cruce = "Líneas de ruptura que se cruzan a distinta altura en (";
-    std::string resto;
-    cruces = 0;
-    for (std::size_t inicio = 0; inicio < informe.size();) {
-      const std::size_t fin = std::min(informe.find("\r\n", inicio), informe.size() - 2) + 2;
-      const std::string linea = informe.substr(inicio, fin - inicio);
-      if (linea.rfind(cruce, 0) == 0) {
-        ++cruces;
-      } else {
-        resto += linea;
-      }
-      inicio = fin;
-    }
-    return resto;
-  }
   std::string h;
 };
 
@@ -402,9 +383,9 @@ TEST_F(HerramientasDemo, GenerateBuildsTheModelOfEveryMap) {
     EXPECT_EQ(read_file(mdt).substr(0, 8), "RELVO003") << hoja;
     EXPECT_GT(std::filesystem::file_size(mdt), 10000u) << hoja;
   }
-  int cruces = 0;
-  EXPECT_EQ(SinCruces(read_file(EnHojas("GenerarMDTs.txt")), cruces), informe);
-  EXPECT_GT(cruces, 0);
+  // The sheets' 3-D lines agree with their contours where they cross: the
+  // builds have nothing to warn of.
+  EXPECT_EQ(read_file(EnHojas("GenerarMDTs.txt")), informe);
   // Every terrain line of the catalogue, the contours of the 1:1000 zone and
   // of the 1:5000 cartography around it included.
   EXPECT_EQ(read_file(EnHojas("Relvo.tab")),
@@ -422,8 +403,7 @@ TEST_F(HerramientasDemo, ProjectionGivesTheAxesTheModelsHeights) {
   Pulsar(Abrir("mnuProyectarMDT", "frmProyectarSobreMDT"), "cmdProyectar_0");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   const std::string mdt = EnHojas("E1-43000-58000-11.MDT");
-  int cruces = 0;
-  EXPECT_EQ(SinCruces(read_file(EnHojas("ProyectarSobreMDT.txt")), cruces),
+  EXPECT_EQ(read_file(EnHojas("ProyectarSobreMDT.txt")),
             "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=0\r\nProyectando sobre el MDT: " + mdt +
                 "\r\nProyectar terminó con ret=0\r\n");
   // The projection's list: the 'MDT' codes.

@@ -410,8 +410,9 @@ TEST_F(Modelo, TerrainModelOutcome) {
   EXPECT_EQ(falsa.Registro(), esperado);
 
   // What the build told, from the log beside the model (LF or CR LF), follows
-  // its outcome in the report.
-  write_file(mdt + ".err", "Tramo de línea de ruptura (1.000, 2.000) - (3.000, 4.000)\r\nsegundo\n");
+  // its outcome in the report, counted as warnings apart from the outcome;
+  // its places carry the job's northing offset, as the task files do.
+  write_file(mdt + ".err", "Tramo de línea de ruptura (1.000, 2.000) - (3.000, -4.500)\r\nsegundo (7, 8)\n");
   falsa.Resultado("CrearMDT", 9);
   vfs::CrlfWriter informe;
   ASSERT_TRUE(informe.open(tmp.file("informe.txt")));
@@ -421,8 +422,9 @@ TEST_F(Modelo, TerrainModelOutcome) {
   EXPECT_EQ(read_file(tmp.file("informe.txt")),
             "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=9\r\n"
             "MDT generado sin algunos tramos de línea de ruptura\r\n"
-            "Tramo de línea de ruptura (1.000, 2.000) - (3.000, 4.000)\r\nsegundo\r\n");
-  EXPECT_EQ(MM::MensajesDelMDT(QString::fromStdString(tmp.file("otro.MDT"))), QStringList());
+            "Avisos del MDT " + mdt + " (no son errores): 2\r\n"
+            "Tramo de línea de ruptura (1.000, 4000002.000) - (3.000, 3999995.500)\r\nsegundo (7, 8)\r\n");
+  EXPECT_EQ(MM::AvisosDelMDT(QString::fromStdString(tmp.file("otro.MDT"))), QStringList());
 }
 
 TEST_F(Recintos, ADrawingThatDoesNotOpenIsReported) {

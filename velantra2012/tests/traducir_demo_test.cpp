@@ -89,13 +89,10 @@ TEST_F(TraducirDemo, DGNv7WritesEachMapsFilesAndStartsTheCadProgram) {
   EXPECT_EQ(read_file(registro), cadena);
   EXPECT_EQ(read_file(EnHojas("DGNs.BAT")), maestro);
   const std::string texto = read_file(EnHojas("BINaDGNv7.txt"));
-  // Each map's lines, and the crossings the build of its model names (the
-  // sheets' 3DT lines cross their contours a few centimetres off).
-  const std::string cruce = "\nLíneas de ruptura que se cruzan a distinta altura en (";
-  std::ptrdiff_t cruces = 0;
-  for (std::size_t k = texto.find(cruce); k != std::string::npos; k = texto.find(cruce, k + 1)) ++cruces;
-  EXPECT_GT(cruces, 0);
-  EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n') - cruces, 4 * (1 + 4 * 2)) << texto;
+  // Each map's lines; the builds of the models have nothing to warn of (the
+  // sheets' 3-D lines agree with their contours where they cross).
+  EXPECT_EQ(texto.find("Avisos del MDT"), std::string::npos) << texto;
+  EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 4 * (1 + 4 * 2)) << texto;
   EXPECT_EQ(texto.find("!!!ERROR"), std::string::npos) << texto;
   const std::regex resultado("ret=(\\d+)");
   for (std::sregex_iterator it(texto.begin(), texto.end(), resultado), fin; it != fin; ++it) {

@@ -300,7 +300,8 @@ TEST_F(DGNv8, OnlyTheTerrainModelTicked) {
 }
 
 // A terrain model built for the translation (none was there) puts what its
-// build told, from the log beside the model, into the report; a model built
+// build told, from the log beside the model, into the report, counted as
+// warnings and with the job's northing offset in its places; a model built
 // without some break segments is no failure (no message box).
 TEST_F(DGNv8, WhatTheModelsBuildToldIsInTheReport) {
   Falsa falsa(CARPETA_FALSA_MDT);
@@ -310,7 +311,10 @@ TEST_F(DGNv8, WhatTheModelsBuildToldIsInTheReport) {
   for (int b : {1, 2, 3, 4}) forma->chk(b)->setChecked(false);
   Pulsar(forma, "cmdTraducir_0");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
-  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), tramo + "\r\n" + h1 + ": traducido (ret=0)\r\n");
+  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")),
+            "Avisos del MDT " + Fichero("h1.MDT") + " (no son errores): 1\r\n"
+            "Tramo de línea de ruptura que no se puede conservar en el MDT: (1.000, 4000002.000) - (3.000, "
+            "4000004.000)\r\n" + h1 + ": traducido (ret=0)\r\n");
   EXPECT_NE(falsa.Registro().find("CrearMDT " + h1), std::string::npos);
 }
 

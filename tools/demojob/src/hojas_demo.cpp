@@ -473,6 +473,49 @@ std::vector<std::vector<P>> Curvas(double& primera) {
   return curvas;
 }
 
+// A 3-D line on the ground (a break line of the terrain model) that agrees
+// with the contours where it crosses them: a vertex at each crossing with
+// the contour's height, so that the model's break lines meet at one height.
+// A crossing within 2 cm of a vertex gives that vertex the contour's height.
+void LineaSobreCurvas(Dibujo& d, int codigo, const std::vector<P>& linea) {
+  static double primera = 0;
+  static const std::vector<std::vector<P>> curvas = Curvas(primera);
+  std::vector<P> puntos;
+  std::vector<double> alturas;
+  double proxima = NAN;  // the contour height the next vertex takes
+  for (std::size_t i = 0; i < linea.size(); ++i) {
+    puntos.push_back(linea[i]);
+    alturas.push_back(std::isnan(proxima) ? Terreno(linea[i].x, linea[i].y) : proxima);
+    proxima = NAN;
+    if (i + 1 == linea.size()) break;
+    const P a = linea[i], b = linea[i + 1];
+    const double largo = std::hypot(b.x - a.x, b.y - a.y);
+    std::vector<std::pair<double, double>> cruces;  // place along a-b, height
+    for (std::size_t k = 0; k < curvas.size(); ++k) {
+      for (std::size_t j = 0; j + 1 < curvas[k].size(); ++j) {
+        const P c = curvas[k][j], e = curvas[k][j + 1];
+        const double den = (b.x - a.x) * (e.y - c.y) - (b.y - a.y) * (e.x - c.x);
+        if (den == 0) continue;
+        const double t = ((c.x - a.x) * (e.y - c.y) - (c.y - a.y) * (e.x - c.x)) / den;
+        const double u = ((c.x - a.x) * (b.y - a.y) - (c.y - a.y) * (b.x - a.x)) / den;
+        if (t >= 0 && t <= 1 && u >= 0 && u <= 1) cruces.emplace_back(t, primera + static_cast<double>(k));
+      }
+    }
+    std::sort(cruces.begin(), cruces.end());
+    for (const auto& [t, h] : cruces) {
+      if (t * largo < 0.02) {
+        alturas.back() = h;
+      } else if ((1 - t) * largo < 0.02) {
+        proxima = h;
+      } else {
+        puntos.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+        alturas.push_back(h);
+      }
+    }
+  }
+  d.Linea(codigo, puntos, alturas);
+}
+
 // The 1:1000 zone fitted into 1:5000 cartography, for the sheet integration
 // control: the zone's limit, contours every metre inside it (an index
 // contour every 5 m) and every 5 m in the 1:5000 band around it (an index
@@ -562,7 +605,7 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
   for (const Rectangulo& m : Manzanas()) {
     ++manzana;
     if (!marco.Contiene({m.x0, m.y0}) || !marco.Contiene({m.x1, m.y1})) continue;
-    d.Linea(kBordeCalzada, Rectangulo4(m.x0, m.y0, m.x1, m.y1));
+    LineaSobreCurvas(d, kBordeCalzada, Rectangulo4(m.x0, m.y0, m.x1, m.y1));
     d.Centroide(kCentroideManzana, {(m.x0 + m.x1) / 2, (m.y0 + m.y1) / 2});
     // The parcels fill the block 1 m inside the road edge (the pavement).
     // Their boundaries are one network, each drawn once from node to node
@@ -621,19 +664,19 @@ void DibujarHoja(const Hoja& hoja, Dibujo& d, Atributos& atributos, int& siguien
 
   // River: centre line with heights falling downstream, both banks.
   for (const auto& pieza : rios) {
-    for (const auto& tramo : PartirEnNodos(pieza, nodos)) d.Linea(kEjeRio, tramo);
+    for (const auto& tramo : PartirEnNodos(pieza, nodos)) LineaSobreCurvas(d, kEjeRio, tramo);
     std::vector<P> norte, sur;
     for (const P& p : pieza) {
       norte.push_back({p.x, p.y + 7});
       sur.push_back({p.x, p.y - 7});
     }
-    d.Linea(kMargenRio, norte);
-    d.Linea(kMargenRio, sur);
+    LineaSobreCurvas(d, kMargenRio, norte);
+    LineaSobreCurvas(d, kMargenRio, sur);
     const P medio = pieza[pieza.size() / 2];
     if (pieza.size() > 10) d.Texto(kToponimo, {medio.x - 10, medio.y - 2}, "Río Verde", 4.0);
   }
   for (const auto& arroyo : arroyos) {
-    for (const auto& tramo : PartirEnNodos(arroyo, nodos)) d.Linea(kEjeRio, tramo);
+    for (const auto& tramo : PartirEnNodos(arroyo, nodos)) LineaSobreCurvas(d, kEjeRio, tramo);
   }
 
   // Contours. On the sheet with planted errors the first contour reaching

@@ -206,7 +206,7 @@ void CurvasConModelo(const Contexto& c, int s, int32_t mascara1, int32_t mascara
   ControlDeCurvas(c, s, &Dll::PtCurvas, mascara1, mascara2, sufijo, prefijo, false,
                   &ModuloDeModelo::TextoResultadoPtCurvas);
   const QString modelo = QString::fromStdString(vfs::change_extension(c.m.toStdString(), ".MDT2"));
-  for (const QString& mensaje : ModuloDeModelo::MensajesDelMDT(modelo)) c.Linea(mensaje);
+  for (const QString& mensaje : ModuloDeModelo::AvisosDelMDT(modelo)) c.Linea(mensaje);
 }
 
 void PuntoYTextoDeCota(const Contexto& c, int s) {

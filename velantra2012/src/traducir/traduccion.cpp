@@ -48,7 +48,7 @@ bool PrepararDGN(std::size_t i, QString& celulas, QString& semilla, Herramientas
   if (!Herramientas::Existe(mdt)) {
     QString corona = ModuloDeMapas::ListaMapas[i].Corona;
     ModuloDeModelo::ConstruirMDT(mapa, corona, nullptr);
-    for (const QString& mensaje : ModuloDeModelo::MensajesDelMDT(mdt)) informe.Linea(mensaje);
+    for (const QString& mensaje : ModuloDeModelo::AvisosDelMDT(mdt)) informe.Linea(mensaje);
   }
   if (!Herramientas::Existe(celulas)) {
     Dialogos::Mensaje("NO Existe el fichero de células <" + celulas + ">");
