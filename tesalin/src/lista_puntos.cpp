@@ -184,7 +184,6 @@ bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
       if (pos == PrimerNodo) PrimerNodo = nuevo;
     }
   }
-  NodoActual = nuevo;
   Nuevo(p);
   ++TotalNodos;
   if (cadenaValida_ && cadenaOrdenada_ && TotalNodos > 1)
@@ -202,7 +201,6 @@ CPuntoMdt* CListaPuntosX::Inserta(const CPunto<int>& p) {
   if (nuevo->Num() == 0) nuevo->Num(TotalNodos + 1);
   Nuevo(p);
   ++TotalNodos;
-  NodoActual = nuevo;
   EntraEnCadena(nuevo);
   return nuevo;
 }
@@ -286,7 +284,6 @@ bool CListaPuntosX::Apila(const CPunto<int>& p, CPuntoMdt*& n) {
     casillas_[i] = static_cast<std::uint32_t>(apilados_.size());
   }
   apilando_ = true;
-  NodoActual = n;
   Nuevo(p);
   ++TotalNodos;
   return true;
@@ -324,8 +321,7 @@ void CListaPuntosX::Elimina(CPuntoMdt* n) {
   if (n->Anterior) n->Anterior->Siguiente = n->Siguiente;
   if (n->Siguiente) n->Siguiente->Anterior = n->Anterior;
   if (PrimerNodo == n) PrimerNodo = n->Siguiente;
-  if (UltimoNodo == n) UltimoNodo = NodoActual = n->Anterior;
-  if (NodoActual == n) NodoActual = n->Siguiente;
+  if (UltimoNodo == n) UltimoNodo = n->Anterior;
   reserva_->Destruye(n);
   --TotalNodos;
   cadenaValida_ = false;
@@ -437,7 +433,7 @@ void CListaPuntosX::Clear() {
   casillas_.clear();
   apilando_ = false;
   apiladosEnOrden_ = true;
-  PrimerNodo = UltimoNodo = NodoActual = nullptr;
+  PrimerNodo = UltimoNodo = nullptr;
   TotalNodos = 0;
   enCadena_.clear();
   nodos_.clear();

@@ -157,7 +157,6 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   int TotalNodos = 0;
   CPuntoMdt* PrimerNodo = nullptr;
   CPuntoMdt* UltimoNodo = nullptr;
-  CPuntoMdt* NodoActual = nullptr;
 
  private:
   // The arrays, rebuilt from the chain when it has changed (the check is

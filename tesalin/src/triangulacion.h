@@ -334,6 +334,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // other such node, ties taken by the candidate test; a frame point when
   // none lies there. With saltaMarcados nodes at height -999999 are passed over.
   CPuntoMdt* HallarVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q, bool saltaMarcados);
+  // HallarVecino's search itself, over the node tree, neither kept nor taken
+  // from the answers kept.
+  CPuntoMdt* BuscaVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q, bool saltaMarcados);
   bool RellenaTercerPunto(CPuntoMdt* h, CPuntoMdt* L, CPuntoMdt* m);
   CPuntoMdt* PuntoCercano(const CCoor3D<int>& P, bool saltaMarcados);
   bool EnlazaPunto(CPuntoMdt* n, bool saltaMarcados, CPuntoMdt* primero);
@@ -497,8 +500,6 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   void RellenaAnillo(CPuntoMdt& n);
   // Heights of the nodes of point type 16 (generation, with InterpolaCotas).
   void EstimaCotas();
-  // HallarVecino's search itself, over the node tree.
-  CPuntoMdt* BuscaVecino(const CCoor3D<int>& P, const CCoor3D<int>& Q, bool saltaMarcados);
   void TomaFiltros();
   // The hull of the nodes, worked out when it is not up to date.
   void ContornoAlDia();

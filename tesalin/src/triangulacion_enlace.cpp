@@ -362,7 +362,6 @@ int CTriangulacion::EnlazaTodos(int& contador, double tolerancia) {
                                               static_cast<long long>(Maximas.Max.y) - Maximas.Min.y);
   Radio = static_cast<int>(std::clamp<double>(static_cast<double>(marco) * tolerancia, 1.0,
                                               std::max<double>(1.0, std::min<double>(INT_MAX / 4, RadioMaximo()))));
-  for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].NodoActual = Divisiones[i].PrimerNodo;
   if (!Triangula()) {
     delaunay_.Libera();
     return kMdtSinTriangulacion;

@@ -140,8 +140,8 @@ TEST(ArbolBinario, SearchFromTheLastEntryGivesTheFirstNodeNotBefore) {
 }
 
 // A band loaded by stacking and then chaining ends as a band entered node by
-// node: same answers to each point, same chain, current node, extents,
-// arrays and tree searches.
+// node: same answers to each point, same chain, extents, arrays and tree
+// searches.
 TEST(ListaPuntosX, StackingThenChainingLeavesTheBandOfNodeByNodeInsertion) {
   std::vector<std::string> ordenes = {"ascending", "descending", "line turning back", "two lines in turns",
                                       "scattered", "one place, several heights", "many, with repeats",
@@ -156,10 +156,8 @@ TEST(ListaPuntosX, StackingThenChainingLeavesTheBandOfNodeByNodeInsertion) {
       CPuntoMdt* b = nullptr;
       ASSERT_EQ(uno.InsertaX(p, a, false), apilada.Apila(p, b)) << p.Num();
       EXPECT_EQ(a->Num(), b->Num());
-      EXPECT_EQ(uno.NodoActual->Num(), apilada.NodoActual->Num());
     }
     apilada.Encadena();
-    EXPECT_EQ(uno.NodoActual->Num(), apilada.NodoActual->Num());
     EXPECT_EQ(uno.Cantidad(), apilada.Cantidad());
     EXPECT_EQ(static_cast<const CMaximas<int>&>(uno), static_cast<const CMaximas<int>&>(apilada));
     EXPECT_EQ(uno.PrimerNodo->Num(), apilada.PrimerNodo->Num());

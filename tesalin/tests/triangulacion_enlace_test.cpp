@@ -173,6 +173,21 @@ struct Sonda : prueba::ModeloAbierto {
     return "";
   }
 
+  // The answers to every search the linking asked, asked afresh (none kept)
+  // in the order of the nodes or in the reverse order.
+  std::vector<const CPuntoMdt*> Respuestas(bool alReves) {
+    std::vector<std::pair<CPuntoMdt*, CPuntoMdt*>> busquedas;
+    CadaBusqueda([&](CPuntoMdt* n, CPuntoMdt* q) { busquedas.emplace_back(n, q); });
+    std::vector<const CPuntoMdt*> r(busquedas.size());
+    for (std::size_t k = 0; k < busquedas.size(); ++k) {
+      const std::size_t i = alReves ? busquedas.size() - 1 - k : k;
+      const auto [n, q] = busquedas[i];
+      HallarFicticios(*n);
+      r[i] = BuscaVecino(*n, *q, false);
+    }
+    return r;
+  }
+
   // Every search the linking asked, asked again and checked; the first
   // fault found and the number of searches.
   std::pair<std::string, int> Comprueba(bool saltaMarcados) {
@@ -195,6 +210,20 @@ TEST(TriangulacionBusquedaVecino, EveryAnswerHasAnEmptyCircle) {
     const auto [falla, busquedas] = s.Comprueba(false);
     EXPECT_EQ(falla, "") << c.nombre;
     EXPECT_GT(busquedas, 2 * static_cast<int>(c.puntos.size())) << c.nombre;
+  }
+}
+
+// A search's answer depends on nothing a search before it left behind: every
+// search of the linking, asked without the answers kept, gives the same node
+// in the order of the nodes and in the reverse order, where candidates tie
+// too.
+TEST(TriangulacionBusquedaVecino, AnswersDoNotDependOnTheOrderOfTheSearches) {
+  for (const Caso& c : Casos()) {
+    Sonda s(!c.lineas.empty());
+    ASSERT_EQ(s.Enlaza(c), kMdtOk) << c.nombre;
+    const std::vector<const CPuntoMdt*> adelante = s.Respuestas(false), atras = s.Respuestas(true);
+    EXPECT_GT(adelante.size(), 2 * c.puntos.size()) << c.nombre;
+    EXPECT_TRUE(adelante == atras) << c.nombre;
   }
 }
 
