@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "mdt/lector_mdt.h"
 #include "mdt/mdt.h"
 #include "mdt_prueba.h"
+#include "precarga.h"
 #include "red_prueba.h"
 #include "test_support.h"
 #include "vexo/fichero_vexo.h"
@@ -174,28 +176,117 @@ long residente() {
   return residentes * sysconf(_SC_PAGESIZE);
 }
 
-// A build takes its arrays from the heap; once it ends, a large block is
-// mapped on its own again and the build's room is back with the system,
-// also after a build that failed.
-TEST(CrearMdt, TheProcessAllocatorIsLeftAsTheBuildFoundIt) {
-  std::string rejilla, recta;
-  // Enough points for the build to use some tens of megabytes.
-  for (int i = 0; i < 40000; ++i) {
-    rejilla += linea("100", {p3(1000 * (i % 200), 1000 * (i / 200) + 7 * (i % 3), i)});
-    recta += linea("100", {p3(1000 * i, 500 * i, i)});
+// Sheets big enough for a build of some tens of megabytes: one that builds
+// and one that fails (all its points on one line).
+struct HojasGrandes {
+  Dibujo rejilla, recta;
+  std::string codigos_rejilla, codigos_recta;
+  HojasGrandes() : rejilla(Puntos(false)), recta(Puntos(true)) {
+    codigos_rejilla = lista(rejilla, {100});
+    codigos_recta = lista(recta, {100});
   }
-  const int32_t unidades = 1000;
-  // A sheet that builds, and one that fails (all its points on one line).
-  for (const auto& [texto, estado] : {std::pair{rejilla, 0}, std::pair{recta, 5}}) {
-    SCOPED_TRACE(estado);
-    Dibujo d(texto);
-    const std::string codigos = lista(d, {100}), modelo = d.dir.file("hoja.mdt");
-    const long antes = residente();
-    ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), estado);
-    // What the build used is back with the system.
-    EXPECT_LT(residente() - antes, 2L << 20);
+  static std::string Puntos(bool en_linea) {
+    std::string t;
+    for (int i = 0; i < 40000; ++i)
+      t += en_linea ? linea("100", {p3(1000 * i, 500 * i, i)})
+                    : linea("100", {p3(1000 * (i % 200), 1000 * (i / 200) + 7 * (i % 3), i)});
+    return t;
+  }
+  // CrearMDT on one of them: its status.
+  int32_t Construye(bool en_linea) {
+    const Dibujo& d = en_linea ? recta : rejilla;
+    const std::string& codigos = en_linea ? codigos_recta : codigos_rejilla;
+    const int32_t unidades = 1000;
+    return CrearMDT(d.ruta.c_str(), codigos.c_str(), d.dir.file("hoja.mdt").c_str(), &unidades);
+  }
+};
+
+// The builds a host runs, in turn: one that builds, one that fails, two more
+// that build. The status of each is checked.
+constexpr struct {
+  bool en_linea;
+  int32_t estado;
+} kObras[] = {{false, 0}, {true, 5}, {false, 0}, {false, 0}};
+
+// What a host set for its allocator: to map no block (M_MMAP_MAX 0), or to
+// keep its free room up to 1 GiB (M_TRIM_THRESHOLD).
+enum class Ajuste { SinMapas, SinRecorte };
+
+// Whether a 256 MB block is mapped on its own (larger than any free room the
+// heap holds, so that the heap cannot serve it from that).
+bool MapeaBloqueGrande() {
+  const std::size_t kBloque = std::size_t{256} << 20;
+  const std::size_t mapeado = mallinfo2().hblkhd;
+  char* bloque = static_cast<char*>(std::malloc(kBloque));
+  if (bloque == nullptr) return true;
+  bloque[0] = bloque[kBloque - 1] = 1;
+  const bool mapea = mallinfo2().hblkhd > mapeado;
+  std::free(bloque);
+  return mapea;
+}
+
+// In a host with the setting made, before and after each build of kObras:
+// no large block is mapped (SinMapas), or the 256 MB the host freed stay
+// resident (SinRecorte). 0 when so; else 10 x (stage + 1) plus 1 for a
+// fault seen, plus 2 for a build's unexpected status.
+int AjustesDelAnfitrionQuedan(Ajuste ajuste) {
+  HojasGrandes hojas;
+  if (ajuste == Ajuste::SinRecorte) {
+    std::vector<char*> trozos;
+    for (int i = 0; i < 4096; ++i) {
+      trozos.push_back(static_cast<char*>(std::malloc(64 << 10)));
+      std::memset(trozos.back(), 1, 64 << 10);
+    }
+    for (char* t : trozos) std::free(t);
+  }
+  const long base = residente();
+  for (int etapa = 0; etapa <= static_cast<int>(std::size(kObras)); ++etapa) {
+    if (etapa > 0 && hojas.Construye(kObras[etapa - 1].en_linea) != kObras[etapa - 1].estado) return 10 * etapa + 12;
+    const bool falla = ajuste == Ajuste::SinMapas ? MapeaBloqueGrande() : residente() < base - (32L << 20);
+    if (falla) return 10 * etapa + 11;
+  }
+  return 0;
+}
+
+// A host's own allocator settings, made by mallopt, hold through builds
+// that succeed and fail: a build changes no process-wide setting.
+TEST(CrearMdt, AHostsAllocatorSettingsHoldThroughBuilds) {
+  EXPECT_EQ(testsupport::run_in_child(
+                [] { return mallopt(M_MMAP_MAX, 0) == 1 ? AjustesDelAnfitrionQuedan(Ajuste::SinMapas) : 1; }, false,
+                300),
+            0)
+      << "M_MMAP_MAX 0";
+  EXPECT_EQ(testsupport::run_in_child(
+                [] {
+                  return mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1 ? AjustesDelAnfitrionQuedan(Ajuste::SinRecorte) : 1;
+                },
+                false, 300),
+            0)
+      << "M_TRIM_THRESHOLD 1 GiB";
+}
+
+// The same settings given by the environment, which the allocator reads as
+// the process starts: the test runs again in a new process with them.
+TEST(CrearMdt, AllocatorSettingsFromTheEnvironmentHoldThroughBuilds) {
+  if (!testsupport::en_hijo_con_precarga("", {{"MALLOC_MMAP_MAX_", "0"}, {"MALLOC_TRIM_THRESHOLD_", "1073741824"}}))
+    return;
+  EXPECT_EQ(AjustesDelAnfitrionQuedan(Ajuste::SinMapas), 0);
+  EXPECT_EQ(AjustesDelAnfitrionQuedan(Ajuste::SinRecorte), 0);
+}
+
+// With the allocator's defaults, a large block is mapped on its own before
+// and after each build, and what a build leaves resident is a small part of
+// what it used: the build frees its arrays (what the heap keeps of the
+// freed room is the allocator's own choice).
+TEST(CrearMdt, WithDefaultSettingsLargeBlocksAreStillMapped) {
+  HojasGrandes hojas;
+  const long antes = residente();
+  const std::size_t kBloque = std::size_t{64} << 20;
+  for (const auto& obra : kObras) {
+    SCOPED_TRACE(obra.estado);
+    ASSERT_EQ(hojas.Construye(obra.en_linea), obra.estado);
+    EXPECT_LT(residente() - antes, 24L << 20);
     const std::size_t mapeado = mallinfo2().hblkhd;
-    const std::size_t kBloque = std::size_t{64} << 20;
     char* bloque = static_cast<char*>(std::malloc(kBloque));
     ASSERT_NE(bloque, nullptr);
     bloque[0] = bloque[kBloque - 1] = 1;

@@ -1,11 +1,9 @@
 // CrearMDT: a terrain model built from the lines and points of a drawing
 // through the triangulation of the geometry library; PtCurvas, the contour
 // check on a model built so.
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -200,37 +198,6 @@ int32_t construye(const char* ruta_dibujo, const char* ruta_lista, Nodera::CTria
   return r == Nodera::kMdtRupturaSinLados ? kModeloSinAlgunasRupturas : estado_de_construccion(r);
 }
 
-// A build makes and drops arrays of up to hundreds of megabytes one phase
-// after another. Taken from the heap rather than each mapped afresh, a later
-// phase's arrays reuse an earlier one's room, where fresh mappings have every
-// page faulted in and zeroed again (a third of a build without break lines).
-// Nor does the heap give its free top back while the build runs: each such
-// return costs a flush of the address translations, and the next phase
-// faults the same pages in again. The room goes back to the system when the
-// last build in the process ends.
-class MemoriaDeLaObra {
- public:
-  MemoriaDeLaObra() {
-    if (obras_.fetch_add(1) != 0) return;
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
-  }
-  ~MemoriaDeLaObra() {
-    if (obras_.fetch_sub(1) != 1) return;
-    mallopt(M_MMAP_MAX, kMapasPorDefecto);
-    mallopt(M_TRIM_THRESHOLD, kRecorteMinimoPorDefecto);
-    malloc_trim(0);
-  }
-  MemoriaDeLaObra(const MemoriaDeLaObra&) = delete;
-  MemoriaDeLaObra& operator=(const MemoriaDeLaObra&) = delete;
-
- private:
-  // The allocator's own defaults.
-  static constexpr int kMapasPorDefecto = 65536;
-  static constexpr int kRecorteMinimoPorDefecto = 128 * 1024;
-  static inline std::atomic<int> obras_{0};
-};
-
 int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_modelo, const int32_t* unidades) {
   if (unidades == nullptr) return kUnidadesInvalidas;
   if (ruta_modelo == nullptr || *ruta_modelo == '\0') return kModeloNoCreado;
@@ -239,8 +206,6 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
   if (vfs::output_is_input({ruta_modelo, log}, {texto_argumento(ruta_dibujo), texto_argumento(ruta_lista)}))
     return kModeloNoCreado;
   const Nodera::CDataSemilla semilla(decimales(*unidades));
-  // Outlives the model, which is made and freed under it.
-  const MemoriaDeLaObra memoria;
   // The messages of the triangulation during this build (a break segment
   // that could not be kept, break lines crossing at other heights), gathered
   // for the log beside the model; it outlives the model that reports to it.
@@ -284,7 +249,6 @@ int32_t PtCurvas(const char* dibujo, const char* lista_modelo, const char* lista
     return crea(dibujo, lista_modelo, modelo.c_str(), unidades);
   });
   if (r != kModeloEscrito && r != kModeloSinAlgunasRupturas) return r;
-  // The build has given its room back to the system (MemoriaDeLaObra): the
-  // check does not add to it.
+  // The build has freed its arrays: the check does not add to them.
   return comprueba_curvas(dibujo, modelo, lista, tareas, cuenta, unidades, desplazamiento, tolerancia);
 }
