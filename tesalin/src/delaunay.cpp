@@ -203,11 +203,11 @@ void CDelaunay::Libera() {
 
 inline int CDelaunay::Giro(int a, int b, int c) const {
   const int* p = xy_.data();
+  // Every difference below 2^30 (corto_, known once for all the points):
+  // the fast path without asking each time.
   if (corto_) {
-    // Differences below 2^30: each product below 2^60.
     const long long ax = p[2 * a], ay = p[2 * a + 1];
-    const long long g = (p[2 * b] - ax) * (p[2 * c + 1] - ay) - (p[2 * b + 1] - ay) * (p[2 * c] - ax);
-    return (g > 0) - (g < 0);
+    return predicados::Signo(predicados::GiroCorto(p[2 * b] - ax, p[2 * b + 1] - ay, p[2 * c] - ax, p[2 * c + 1] - ay));
   }
   return Nodera::Giro(p[2 * a], p[2 * a + 1], p[2 * b], p[2 * b + 1], p[2 * c], p[2 * c + 1]);
 }

@@ -10,8 +10,7 @@ namespace predicados {
 
 int EnCirculoExacto(long long adx, long long ady, long long bdx, long long bdy, long long cdx, long long cdy) {
   using I = __int128;
-  auto corta = [](long long v) { return v < kCorta && v > -kCorta; };
-  if (corta(adx) && corta(ady) && corta(bdx) && corta(bdy) && corta(cdx) && corta(cdy))
+  if (Corta(adx) && Corta(ady) && Corta(bdx) && Corta(bdy) && Corta(cdx) && Corta(cdy))
     return EnCirculoCorto(adx, ady, bdx, bdy, cdx, cdy);
   // Differences below 2^33: each minor and each lift stays below 2^68, and
   // their products below 2^136.
@@ -19,9 +18,7 @@ int EnCirculoExacto(long long adx, long long ady, long long bdx, long long bdy, 
   const I alift = static_cast<I>(adx) * adx + static_cast<I>(ady) * ady;
   const I blift = static_cast<I>(bdx) * bdx + static_cast<I>(bdy) * bdy;
   const I clift = static_cast<I>(cdx) * cdx + static_cast<I>(cdy) * cdy;
-  const I bc = static_cast<I>(bdx) * cdy - static_cast<I>(cdx) * bdy;
-  const I ca = static_cast<I>(cdx) * ady - static_cast<I>(adx) * cdy;
-  const I ab = static_cast<I>(adx) * bdy - static_cast<I>(bdx) * ady;
+  const I bc = GiroLargo(bdx, bdy, cdx, cdy), ca = GiroLargo(cdx, cdy, adx, ady), ab = GiroLargo(adx, ady, bdx, bdy);
   auto grande = [](I v) {
     const bool negativo = v < 0;
     const unsigned __int128 m = negativo ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);

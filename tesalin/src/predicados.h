@@ -10,15 +10,42 @@
 
 namespace Nodera {
 
+namespace predicados {
+
+// Differences below kCorta in magnitude (every difference of a sheet less
+// than 2^30 across, every tie of a grid): each lift and minor below 2^61 fits
+// a word, each product below 2^122, their sum 128 bits.
+constexpr long long kCorta = 1ll << 30;
+
+// The orientation u x v of two difference vectors: in one word when every
+// difference lies below kCorta (each product below 2^60), the fast path;
+// in 128 bits for any differences of 32-bit coordinates, the exact one.
+inline long long GiroCorto(long long ux, long long uy, long long vx, long long vy) { return ux * vy - uy * vx; }
+inline __int128 GiroLargo(long long ux, long long uy, long long vx, long long vy) {
+  return static_cast<__int128>(ux) * vy - static_cast<__int128>(uy) * vx;
+}
+inline bool Corta(long long d) { return d < kCorta && d > -kCorta; }
+template <class T>
+int Signo(T v) {
+  return (v > 0) - (v < 0);
+}
+
+}  // namespace predicados
+
 // (b - a) x (c - a), exact: positive when c lies left of a -> b, negative
 // when right, 0 on its line.
-inline __int128 Cruz(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c) {
-  return (static_cast<__int128>(b.x) - a.x) * (static_cast<__int128>(c.y) - a.y) -
-         (static_cast<__int128>(b.y) - a.y) * (static_cast<__int128>(c.x) - a.x);
+inline __int128 Cruz(long long ax, long long ay, long long bx, long long by, long long cx, long long cy) {
+  return predicados::GiroLargo(bx - ax, by - ay, cx - ax, cy - ay);
 }
+inline __int128 Cruz(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c) {
+  return Cruz(a.x, a.y, b.x, b.y, c.x, c.y);
+}
+// The sign of Cruz, in one word when the differences allow.
 inline int Giro(long long ax, long long ay, long long bx, long long by, long long cx, long long cy) {
-  const __int128 g = static_cast<__int128>(bx - ax) * (cy - ay) - static_cast<__int128>(by - ay) * (cx - ax);
-  return (g > 0) - (g < 0);
+  const long long ux = bx - ax, uy = by - ay, vx = cx - ax, vy = cy - ay;
+  using namespace predicados;
+  if (Corta(ux) && Corta(uy) && Corta(vx) && Corta(vy)) return Signo(GiroCorto(ux, uy, vx, vy));
+  return Signo(GiroLargo(ux, uy, vx, vy));
 }
 inline int Giro(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c) {
   return Giro(a.x, a.y, b.x, b.y, c.x, c.y);
@@ -29,14 +56,11 @@ namespace predicados {
 // The in-circle determinant in exact integers: the differences to d.
 int EnCirculoExacto(long long adx, long long ady, long long bdx, long long bdy, long long cdx, long long cdy);
 
-// Differences below kCorta in magnitude (every difference of a sheet less
-// than 2^30 across, every tie of a grid): each lift and minor below 2^61 fits
-// a word, each product below 2^122, their sum 128 bits.
-constexpr long long kCorta = 1ll << 30;
+// Differences below kCorta: in 128 bits.
 inline int EnCirculoCorto(long long adx, long long ady, long long bdx, long long bdy, long long cdx, long long cdy) {
   using I = __int128;
   const long long alift = adx * adx + ady * ady, blift = bdx * bdx + bdy * bdy, clift = cdx * cdx + cdy * cdy;
-  const long long bc = bdx * cdy - cdx * bdy, ca = cdx * ady - adx * cdy, ab = adx * bdy - bdx * ady;
+  const long long bc = GiroCorto(bdx, bdy, cdx, cdy), ca = GiroCorto(cdx, cdy, adx, ady), ab = GiroCorto(adx, ady, bdx, bdy);
   const I det = static_cast<I>(alift) * bc + static_cast<I>(blift) * ca + static_cast<I>(clift) * ab;
   return (det > 0) - (det < 0);
 }
@@ -81,7 +105,7 @@ inline int EnCirculo(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D
 // one line (no circle).
 inline int DentroDelCirculo(long long ax, long long ay, long long bx, long long by, long long cx, long long cy,
                             long long dx, long long dy) {
-  const __int128 g = static_cast<__int128>(bx - ax) * (cy - ay) - static_cast<__int128>(by - ay) * (cx - ax);
+  const int g = Giro(ax, ay, bx, by, cx, cy);
   if (g == 0) return -1;
   const int s = EnCirculo(ax, ay, bx, by, cx, cy, dx, dy);
   return g > 0 ? s : -s;
