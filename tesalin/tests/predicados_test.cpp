@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/multiprecision/cpp_int.hpp>
+#include <random>
+
 using namespace Nodera;
 
 namespace {
@@ -104,4 +107,67 @@ TEST(Predicados, DistancesToSegmentsCompareExactly) {
                     DistanciaCuadradaASegmento(P(0, 5), P(-10, 0), P(10, 0))),
             0);
   EXPECT_LT(Compara(DistanciaCuadradaARecta(P(0, 1), P(-7, 0), P(7, 1)), DistanciaCuadradaARecta(P(0, 1), P(-7, 0), P(7, 0))), 0);
+}
+
+// Orientation and the in-circle test give the sign of the exact
+// determinant, in one word or in 128 bits, for points a few units apart
+// (ties and collinear points), around the 2^30 differences where the word
+// gives way to 128 bits, and across the whole 32-bit range; and they give
+// it again with the points moved by a whole offset.
+TEST(Predicados, OrientationAndInCircleAreExactOnEveryScale) {
+  using G = boost::multiprecision::int256_t;
+  auto giro = [](const P& a, const P& b, const P& c) {
+    const G g = G(G(b.x) - a.x) * (G(c.y) - a.y) - G(G(b.y) - a.y) * (G(c.x) - a.x);
+    return g.sign();
+  };
+  auto circulo = [](const P& a, const P& b, const P& c, const P& d) {
+    auto fila = [&](const P& p, G& x, G& y, G& l) {
+      x = G(p.x) - d.x;
+      y = G(p.y) - d.y;
+      l = x * x + y * y;
+    };
+    G ax, ay, al, bx, by, bl, cx, cy, cl;
+    fila(a, ax, ay, al);
+    fila(b, bx, by, bl);
+    fila(c, cx, cy, cl);
+    return G(al * (bx * cy - cx * by) + bl * (cx * ay - ax * cy) + cl * (ax * by - bx * ay)).sign();
+  };
+  struct Escala {
+    const char* nombre;
+    long long centro, radio;
+  };
+  const Escala escalas[] = {
+      {"a few units", 0, 3},
+      {"around 2^30 differences", 0, (1ll << 29) + 2},
+      {"beyond 2^30 differences", 0, (1ll << 30) + 5},
+      {"the whole 32-bit range", 0, (1ll << 31) - 1},
+      {"far from the origin, a few units", 2000000000, 4},
+  };
+  std::mt19937_64 azar(76031);
+  for (const Escala& e : escalas) {
+    SCOPED_TRACE(e.nombre);
+    std::uniform_int_distribution<long long> d(std::max<long long>(INT32_MIN, e.centro - e.radio),
+                                               std::min<long long>(INT32_MAX, e.centro + e.radio));
+    int ceros = 0;
+    for (int i = 0; i < 20000; ++i) {
+      auto punto = [&] { return P(static_cast<int>(d(azar)), static_cast<int>(d(azar)), 0); };
+      const P a = punto(), b = punto(), c = punto(), q = punto();
+      const int g = giro(a, b, c);
+      ceros += g == 0;
+      ASSERT_EQ(Giro(a, b, c), g) << a.x << " " << a.y << " " << b.x << " " << b.y << " " << c.x << " " << c.y;
+      ASSERT_EQ(Cruz(a, b, c) > 0, g > 0);
+      ASSERT_EQ(Cruz(a, b, c) < 0, g < 0);
+      const int k = circulo(a, b, c, q);
+      ASSERT_EQ(EnCirculo(a, b, c, q), k);
+      ASSERT_EQ(DentroDelCirculo(a.x, a.y, b.x, b.y, c.x, c.y, q.x, q.y), g == 0 ? -1 : g * k);
+      // Moved by a whole offset, within the coordinates' range.
+      if (e.radio < 1000 && e.centro == 0) {
+        const int dx = -1000000000 + static_cast<int>(azar() % 7), dy = 999999937;
+        ASSERT_EQ(Giro(Mueve(a, dx, dy), Mueve(b, dx, dy), Mueve(c, dx, dy)), g);
+      }
+    }
+    if (e.radio < 1000) {
+      EXPECT_GT(ceros, 100);
+    }
+  }
 }
