@@ -12,14 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "set_journal/codec.h"
 #include "vfs/atomic_set.h"
 #include "vfs/output_file.h"
 #include "vfs/paths.h"
 
 namespace vfs {
 namespace {
-
-constexpr std::size_t kTempLetters = 12;
 
 // A fresh name beside the target: "<dir>.<name>.<12 random letters>".
 std::string temp_name_for(const std::string& target) {
@@ -29,7 +28,7 @@ std::string temp_name_for(const std::string& target) {
   name += '.';
   name += file_name(target);
   name += '.';
-  for (std::size_t i = 0; i < kTempLetters; ++i) name += kLetters[rng() % (sizeof kLetters - 1)];
+  for (std::size_t i = 0; i < set_journal::kTempLetters; ++i) name += kLetters[rng() % (sizeof kLetters - 1)];
   return name;
 }
 
@@ -91,12 +90,7 @@ void remove_stale_temps(const std::string& target) {
 }  // namespace
 
 bool is_temp_name(std::string_view entry, std::string_view target_name) {
-  if (entry.size() != target_name.size() + 2 + kTempLetters || entry[0] != '.') return false;
-  if (entry.substr(1, target_name.size()) != target_name || entry[target_name.size() + 1] != '.') return false;
-  for (char c : entry.substr(target_name.size() + 2)) {
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-  }
-  return true;
+  return set_journal::is_temp_name(entry, target_name);
 }
 
 int create_locked(const std::string& path, unsigned mode, std::string_view contents) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "set_journal/codec.h"
 #include "vfs/paths.h"
 
 namespace vfs {
@@ -24,92 +25,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kMagic = "file set 2\n";
-constexpr std::string_view kEnd = "end\n";
-constexpr std::string_view kSuffix = ".set";
 constexpr std::string_view kAside = ".old";
 constexpr std::size_t kLargestJournal = 1 << 16;
 // How long a commit waits for another one of the same set before it gives
 // in_use: a commit takes a few renames, one stopped or stuck is refused.
 constexpr auto kInUseWait = std::chrono::seconds(1);
 
-// One file of a set by its names in the set's folder: the target, the
-// temporary holding the new file, and whether the old file is kept under
-// its aside name until the set is in.
-struct Entry {
-  std::string target, temp;
-  bool old = false;
-  std::string aside() const { return temp + std::string(kAside); }
-};
+using set_journal::Entry;
 
-std::string hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out;
-}
+// The name the old file of `e` is kept under until the set is in.
+std::string aside_name(const Entry& e) { return e.temp + std::string(kAside); }
 
-bool unhex(std::string_view text, std::string& out) {
-  out.clear();
-  if (text.size() % 2 != 0) return false;
-  auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int h = digit(text[i]), l = digit(text[i + 1]);
-    if (h < 0 || l < 0) return false;
-    out += static_cast<char>(h * 16 + l);
-  }
-  return true;
-}
-
-std::string journal_name(const std::vector<Entry>& entries) {
-  return "." + entries.front().target + std::string(kSuffix);
-}
-
-bool is_journal_name(std::string_view name) {
-  return name.size() > kSuffix.size() + 1 && name[0] == '.' && name.ends_with(kSuffix);
-}
-
-// A name of a file in the folder itself: no folder part, no "." or "..".
-bool plain_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
-
-std::string journal_text(const std::vector<Entry>& entries) {
-  std::string text(kMagic);
-  for (const Entry& e : entries) text += hex(e.target) + ' ' + hex(e.temp) + ' ' + (e.old ? '1' : '0') + '\n';
-  return text += kEnd;
-}
-
-// The entries of a whole journal of the set named `name`: every target a
-// plain name, every temporary of the form of its target's, no target
-// twice. False for anything else, which is then no journal of a set.
-bool parse_journal(std::string_view text, std::string_view name, std::vector<Entry>& entries) {
-  if (!text.starts_with(kMagic) || text.size() < kMagic.size() + kEnd.size() || !text.ends_with(kEnd)) return false;
-  text = text.substr(kMagic.size(), text.size() - kMagic.size() - kEnd.size());
-  while (!text.empty()) {
-    const std::size_t eol = text.find('\n');
-    if (eol == std::string_view::npos) return false;
-    const std::string_view line = text.substr(0, eol);
-    text.remove_prefix(eol + 1);
-    const std::size_t a = line.find(' '), b = line.rfind(' ');
-    Entry e;
-    if (a == std::string_view::npos || b != line.size() - 2 || a >= b || !unhex(line.substr(0, a), e.target) ||
-        !unhex(line.substr(a + 1, b - a - 1), e.temp) || (line.back() != '0' && line.back() != '1')) {
-      return false;
-    }
-    e.old = line.back() == '1';
-    if (!plain_name(e.target) || !is_temp_name(e.temp, e.target)) return false;
-    for (const Entry& other : entries) {
-      if (other.target == e.target) return false;
-    }
-    entries.push_back(std::move(e));
-  }
-  return !entries.empty() && journal_name(entries) == name;
-}
+std::string journal_name(const std::vector<Entry>& entries) { return set_journal::journal_name(entries.front().target); }
 
 void settle_step(int& count) {
   ++count;
@@ -129,7 +56,7 @@ bool remove_name(int dir, const std::string& name) {
 // Gives the old file its aside name as well: a hard link, or a synced copy
 // where the file system has none. The target keeps its name throughout.
 bool keep_aside(int dir, const Entry& e) {
-  const std::string aside = e.aside();
+  const std::string aside = aside_name(e);
   if (::linkat(dir, e.target.c_str(), dir, aside.c_str(), 0) == 0) return true;
   if (errno == EEXIST) return false;  // not a name this set made: left alone
   const int from = ::openat(dir, e.target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -167,7 +94,7 @@ bool settle(int dir, const std::vector<Entry>& entries, int& count) {
   bool good = true;
   if (!all_in) {
     for (const Entry& e : entries) {
-      const std::string aside = e.aside();
+      const std::string aside = aside_name(e);
       if (e.old && present(dir, aside)) {
         // A target still holding the old file is another name of it: the
         // rename then does nothing, and the aside name goes.
@@ -185,7 +112,7 @@ bool settle(int dir, const std::vector<Entry>& entries, int& count) {
     }
   } else {
     for (const Entry& e : entries) {
-      good = (!e.old || remove_name(dir, e.aside())) && good;
+      good = (!e.old || remove_name(dir, aside_name(e))) && good;
       settle_step(count);
     }
   }
@@ -240,7 +167,7 @@ Found recover_journal(int dir, std::string_view folder, const std::string& name,
   }
   std::vector<Entry> entries;
   Found found = Found::foreign;
-  if (parse_journal(text, name, entries)) {
+  if (set_journal::decode(text, name, entries)) {
     if (unlocked) {
       std::printf("AVISO: No se puede bloquear el diario %s; se recupera sin bloqueo\n",
                   journal_path(folder, name).c_str());
@@ -262,7 +189,7 @@ SetStatus write_journal(int dir, std::string_view folder, const std::vector<Entr
   const std::string name = journal_name(entries), path = journal_path(folder, name);
   const Clock::time_point until = Clock::now() + kInUseWait;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    lock = create_locked(path, 0644, journal_text(entries));
+    lock = create_locked(path, 0644, set_journal::encode(entries));
     if (lock >= 0) {
       (void)::fsync(dir);
       return SetStatus::committed;
@@ -345,7 +272,7 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
     (void)::fsync(dir);
     for (const Entry& e : entries) {
       if (!e.old) continue;
-      settled = remove_name(dir, e.aside()) && settled;
+      settled = remove_name(dir, aside_name(e)) && settled;
       step(count);
     }
   } else {
@@ -381,7 +308,7 @@ void recover_sets(std::string_view folder) {
   std::vector<std::string> journals;
   if (DIR* d = ::opendir(dir_path.c_str())) {
     while (const dirent* e = ::readdir(d)) {
-      if (is_journal_name(e->d_name)) journals.push_back(e->d_name);
+      if (set_journal::is_journal_name(e->d_name)) journals.push_back(e->d_name);
     }
     ::closedir(d);
   }
