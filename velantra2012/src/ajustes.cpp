@@ -18,7 +18,8 @@ namespace {
 // The INI file is read and written as plain text: a value is the text after
 // the "=" of its line, as a person typing it means it (commas, backslashes
 // and quotes included). A line beginning with ";" or "#" is a comment, as in
-// Qt's own reader; a line without "=" that is no comment means nothing. Both
+// Qt's own reader; a line without "=", or with no key before it, that is no
+// comment means nothing. Both
 // are kept where they stand when the file is written again: each is held
 // under a key of its own that sorts right after the key it follows (see
 // kNota). A value holding a character Qt's INI syntax reads
@@ -170,12 +171,11 @@ bool LeerIni(QIODevice& dispositivo, QSettings::SettingsMap& mapa) {
       continue;
     }
     const qsizetype igual = linea.indexOf('=');
-    if (limpia.startsWith(';') || limpia.startsWith('#') || igual < 0) {
+    const QString clave = igual < 0 ? QString() : Nombre(linea.left(igual), plano);
+    if (limpia.startsWith(';') || limpia.startsWith('#') || clave.isEmpty()) {
       mapa.insert(ClaveDeNota(anterior, ++notas), linea);
       continue;
     }
-    const QString clave = Nombre(linea.left(igual), plano);
-    if (clave.isEmpty()) continue;
     anterior = seccion.isEmpty() ? clave : seccion + '/' + clave;
     mapa.insert(anterior, Valor(linea.mid(igual + 1), plano));
   }

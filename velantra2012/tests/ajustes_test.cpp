@@ -137,7 +137,7 @@ TEST_F(Ajustes_, AValueTypedInAFileTheProgramWroteReadsAsTypedAndIsSavedAsRead) 
 }
 
 // Notes a person keeps in the file: comments and stray lines without "="
-// are never part of a value, and stay where they were typed when the
+// or without a key before it are never part of a value, and stay where they were typed when the
 // program writes the file again, in a file the program wrote and in one of
 // an earlier version alike.
 TEST_F(Ajustes_, CommentsAndStrayLinesAreNoValueAndStayWhereTheyWere) {
@@ -149,12 +149,14 @@ TEST_F(Ajustes_, CommentsAndStrayLinesAreNoValueAndStayWhereTheyWere) {
         "----",
         "  # sangrado",
         "#[Settings]",
+        "=valor sin clave",
+        "  = 5",
     };
     write_file(fichero, std::string(cabecera) + notas[0] +
                             "\n[Settings]\n"
                             "BDMapas=/datos/demo/Mapas.mdb\n" +
-                            notas[1] + "\n" + notas[2] + "\n" +
-                            "FicheroVexo=/datos/demo/h1.bin\n" + notas[3] +
+                            notas[1] + "\n" + notas[2] + "\n" + notas[5] + "\n" +
+                            "FicheroVexo=/datos/demo/h1.bin\n" + notas[3] + "\n" + notas[6] +
                             "\n"
                             "[Control Geometrico]\n" +
                             notas[4] + "\ntxt3=7.5\n");
@@ -176,8 +178,8 @@ TEST_F(Ajustes_, CommentsAndStrayLinesAreNoValueAndStayWhereTheyWere) {
       const std::string texto = read_file(fichero);
       const std::string vecinos[] = {
           "; Velantra2012: valores en texto plano\n" + notas[0] + "\n",
-          "BDMapas=/datos/demo/Mapas.mdb\n" + notas[1] + "\n" + notas[2] + "\nFicheroVexo=",
-          "FicheroVexo=/datos/demo/h1.bin\n" + notas[3] + "\n",
+          "BDMapas=/datos/demo/Mapas.mdb\n" + notas[1] + "\n" + notas[2] + "\n" + notas[5] + "\nFicheroVexo=",
+          "FicheroVexo=/datos/demo/h1.bin\n" + notas[3] + "\n" + notas[6] + "\n",
           "[Control Geometrico]\n" + notas[4] + "\ntxt3=7.5\n",
       };
       for (const std::string& trozo : vecinos) EXPECT_NE(texto.find(trozo), std::string::npos) << trozo << " in\n" << texto;
