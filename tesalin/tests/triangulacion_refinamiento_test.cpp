@@ -214,8 +214,12 @@ constexpr int kDx = 430000000, kDy = 580000000;
 int Comprueba(const char* nombre, const Entrada& e, std::size_t tope, bool todas) {
   return testsupport::run_in_child(
       [&] {
+#ifndef CON_ASAN
+        // The address sanitizer reserves far more address space than this
+        // for its shadow memory; there the time limit alone guards.
         rlimit limite{1u << 30, 1u << 30};
         setrlimit(RLIMIT_AS, &limite);
+#endif
         const bool mueve = e.lineas.front().front().x < kDx;
         const Resultado r = Construye(e);
         const Resultado m = Construye(mueve ? Mueve(e, kDx, kDy) : Mueve(e, -kDx, -kDy));
