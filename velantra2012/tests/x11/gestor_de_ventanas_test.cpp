@@ -152,7 +152,9 @@ TEST_F(GestorDeVentanas, AWindowOfItsOwnOpensWithItsTitleBarOnTheScreen) {
       for (QWidget* v : QApplication::topLevelWidgets()) {
         if (v->objectName() == "frmCC" && v->isVisible()) cc = v;
       }
-      return cc && cc->windowHandle()->frameMargins().top() > 0;
+      // Framed and laid out: the window manager gives the margins before
+      // the window has its size.
+      return cc && cc->windowHandle()->frameMargins().top() > 0 && !cc->frameGeometry().isEmpty();
     })) << "Valores CC was not framed";
     const QRect pantalla = cc->screen()->availableGeometry();
     const QRect marco = cc->frameGeometry();
