@@ -52,20 +52,6 @@ class FicheroShp : public ::testing::Test {
     ASSERT_TRUE(testsupport::have_program("ogrinfo"));
   }
   std::string ruta(const char* ext) const { return dir_.file(std::string("tabla") + ext); }
-  // The temporary file the writer works in for "tabla<ext>": the one hidden
-  // file of the folder named after it.
-  std::string en_curso(const char* ext) const {
-    std::string encontrado;
-    for (const auto& f : std::filesystem::directory_iterator(dir_.path())) {
-      const std::string nombre = f.path().filename().string();
-      if (nombre.rfind(std::string(".tabla") + ext + ".", 0) == 0) {
-        EXPECT_TRUE(encontrado.empty()) << nombre;
-        encontrado = f.path().string();
-      }
-    }
-    EXPECT_FALSE(encontrado.empty()) << ext;
-    return encontrado;
-  }
   std::string herramienta(std::vector<std::string> argv) {
     const auto r = run_command(argv);
     EXPECT_EQ(r.status, 0) << r.output;
@@ -121,13 +107,14 @@ class FicheroShp : public ::testing::Test {
 };
 
 TEST_F(FicheroShp, PointZHeadersAndIndexAfterEachRecord) {
-  CFicheroSHP shp;
-  ASSERT_TRUE(shp.Abre(dir_.path(), "tabla", shp::kPointZ));
-  ASSERT_EQ(shp.EscribeElemento(elemento({{12.34, 4056.78, 9.0}})), R::escrito);
   {
-    // The pair in work is whole after each record.
-    const std::string b = testsupport::read_file(en_curso(".shp"));
-    const std::string x = testsupport::read_file(en_curso(".shx"));
+    // The pair of one record, as flushed.
+    CFicheroSHP uno;
+    ASSERT_TRUE(uno.Abre(dir_.path(), "tabla", shp::kPointZ));
+    ASSERT_EQ(uno.EscribeElemento(elemento({{12.34, 4056.78, 9.0}})), R::escrito);
+    ASSERT_TRUE(uno.Confirma());
+    const std::string b = testsupport::read_file(ruta(".shp"));
+    const std::string x = testsupport::read_file(ruta(".shx"));
     ASSERT_EQ(b.size(), 144u);
     ASSERT_EQ(x.size(), 108u);
     const auto hs = shp::decode_header(std::span<const unsigned char, 100>(reinterpret_cast<const unsigned char*>(b.data()), 100));
@@ -141,6 +128,9 @@ TEST_F(FicheroShp, PointZHeadersAndIndexAfterEachRecord) {
     const auto e = shp::decode_index_entry(std::span<const unsigned char, 8>(reinterpret_cast<const unsigned char*>(x.data()) + 100, 8));
     EXPECT_EQ(e, (shp::IndexEntry{50, 18}));
   }
+  CFicheroSHP shp;
+  ASSERT_TRUE(shp.Abre(dir_.path(), "tabla", shp::kPointZ));
+  ASSERT_EQ(shp.EscribeElemento(elemento({{12.34, 4056.78, 9.0}})), R::escrito);
   // A text contributes its insertion point only.
   auto texto = elemento<CTextoVexo>({{-1.5, 2.5, 3.0}});
   texto.texto = "Rio";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,13 +126,25 @@ class Bta : public ::testing::Test {
                                    bordes);
     return r;
   }
-  // runBINBTAMapas over the control files; the report's lines go to `lineas`.
-  int mapas(std::vector<std::string> controles, std::vector<std::string>* lineas = nullptr) {
+  // runBINBTAMapas over the control files; the report's lines go to
+  // `lineas`. With `porMapa`, each failed map comes through the report's own
+  // call, noted "mapa <drawing> <status>"; else the library words it as a line.
+  int mapas(std::vector<std::string> controles, std::vector<std::string>* lineas = nullptr, bool porMapa = false) {
     std::vector<char*> punteros;
     for (std::string& c : controles) punteros.push_back(c.data());
-    InformeBTA informe{lineas, [](void* c, const char* t) {
+    InformeBTA informe{lineas,
+                       [](void* c, const char* t) {
                          if (c != nullptr) static_cast<std::vector<std::string>*>(c)->push_back(t);
-                       }};
+                       },
+                       nullptr};
+    if (porMapa) {
+      informe.mapa = [](void* c, const char* dibujo, int32_t resultado) {
+        if (c != nullptr) {
+          static_cast<std::vector<std::string>*>(c)->push_back("mapa " + std::string(dibujo) + " " +
+                                                               std::to_string(resultado));
+        }
+      };
+    }
     return runBINBTAMapas(static_cast<int32_t>(punteros.size()), punteros.data(), &informe);
   }
   // runBINBTA of the control file in a child process killed after step
@@ -739,6 +752,44 @@ TEST_F(Bta, MapsSharingAFolderFillOneSetPerTable) {
   for (const std::string& f : ficheros()) EXPECT_NE(f[0], '.') << f;
 }
 
+// A run of more maps than the process may hold open files (a limit lowered
+// in a child process) translates every map: a map done holds no file open
+// until the end of the run. Each map writes one road of its own into the
+// shared set, and every map's log names the whole set.
+TEST_F(Bta, AJobOfMoreMapsThanOpenFilesTranslatesWhole) {
+  constexpr int kMapas = 48;
+  constexpr rlim_t kFicheros = 32;
+  std::vector<std::string> controles;
+  for (int m = 0; m < kMapas; ++m) {
+    const std::string hoja = "H3" + std::to_string(100 + m);
+    vexotext::build_file("record code=\"300\"\n  point " + std::to_string(1000 * m) + " 0 0\n  point " +
+                             std::to_string(1000 * m + 500) + " 500 0\n  link 30 1 \"\"\nend\n",
+                         ruta(hoja + ".bin"));
+    controles.push_back(control_de(hoja, ""));
+  }
+  const int r = testsupport::run_in_child(
+      [&] {
+        rlimit limite{};
+        ::getrlimit(RLIMIT_NOFILE, &limite);
+        limite.rlim_cur = kFicheros;
+        if (::setrlimit(RLIMIT_NOFILE, &limite) != 0) return 99;
+        return mapas(controles);
+      },
+      false, 60);
+  EXPECT_EQ(r, 0);
+  const std::string vias = herramienta({"ogrinfo", "-ro", "-al", ruta("Vias.shp")});
+  EXPECT_NE(vias.find("Feature Count: " + std::to_string(kMapas)), std::string::npos) << vias;
+  EXPECT_NE(vias.find("LINESTRING ZM (470 4000 0 0,475 4005 0 0)"), std::string::npos) << vias;
+  std::string juego = "Juego BTA " + ruta("Vias") + ".shp: ";
+  for (int m = 0; m < kMapas; ++m) juego += (m == 0 ? "" : ", ") + ruta("H3" + std::to_string(100 + m) + ".bin");
+  for (int m = 0; m < kMapas; ++m) {
+    const std::string hoja = ruta("H3" + std::to_string(100 + m));
+    EXPECT_NE(testsupport::read_file(hoja + ".BTA.err").find(juego + "\r\n"), std::string::npos) << hoja;
+    EXPECT_NE(testsupport::read_file(hoja + ".BTA.task.xml").find("</tareas>"), std::string::npos) << hoja;
+  }
+  for (const std::string& f : ficheros()) EXPECT_NE(f[0], '.') << f;
+}
+
 // A map whose attribute database writes the table's name in other letters
 // fills the same set: the files are found ignoring case, and an earlier
 // run's set is replaced by both maps' features.
@@ -778,7 +829,7 @@ TEST_F(Bta, ASetOnlyAFailedMapWroteIntoTakesTheNextMapsColumns) {
   const std::string h1003 =
       control_de("H1003", "1234 " + ruta("H1003.top") + " 0\n1234 " + ruta("nada.top") + " 0\n", atributos);
   std::vector<std::string> lineas;
-  EXPECT_EQ(mapas({h1003, control()}, &lineas), 103);
+  EXPECT_EQ(mapas({h1003, control()}, &lineas, true), 103);
 
   const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
   EXPECT_EQ(log.find("otras columnas"), std::string::npos) << log;
@@ -790,7 +841,7 @@ TEST_F(Bta, ASetOnlyAFailedMapWroteIntoTakesTheNextMapsColumns) {
   const std::vector<std::string> esperadas = {"Juego BTA " + ruta("Edificios") + ".shp: " + ruta("H1001.bin"),
                                               "Juego BTA " + ruta("Vias") + ".shp: " + ruta("H1001.bin"),
                                               "Juego BTA " + ruta("Rotulos") + ".shp: " + ruta("H1001.bin"),
-                                              ruta("H1003.bin") + " ret=103"};
+                                              "mapa " + ruta("H1003.bin") + " 103"};
   EXPECT_EQ(lineas, esperadas);
   for (const std::string& f : ficheros()) EXPECT_NE(f[0], '.') << f;
 }

@@ -23,6 +23,8 @@ namespace {
 
 constexpr int32_t kTipoPunto = 1, kTipoLinea = 2, kTipoRecinto = 3, kTipoTexto = 4;
 constexpr int32_t kClaseMdt = 1, kClaseCalculada = 2;
+// The result of a run whose outputs were not all written.
+constexpr int kSalidaNoEscrita = 13;
 
 int32_t tipo_fichero_shp(int32_t tipo_shp) {
   switch (tipo_shp) {
@@ -77,6 +79,10 @@ void CJuegosBTA::Recupera(const std::string& carpeta) {
 }
 
 void CJuegosBTA::Confirma() {
+  auto falla = [](Juego& j, const std::string& linea) {
+    j.fallido = true;
+    j.aviso = linea + vfs::cformat("ERROR: No se pudo escribir el fichero %s.dbf\n", j.base.c_str());
+  };
   std::vector<Juego*> listos;
   for (const auto& j : juegos) {
     if (j->shp->registros() == 0) continue;
@@ -84,23 +90,44 @@ void CJuegosBTA::Confirma() {
       listos.push_back(j.get());
       continue;
     }
-    j->fallido = true;
-    for (CBINBTA* mapa : j->mapas) mapa->FallaJuego(*j);
+    falla(*j, "");
   }
   for (Juego* j : listos) {
     // The four files of a set are renamed as one: a kill leaves the old set
     // or the new one, or a journal the next run settles first.
     std::vector<vfs::AtomicFile*> ficheros = j->shp->Ficheros();
     for (vfs::AtomicFile* f : j->dbf->Ficheros()) ficheros.push_back(f);
-    if (const vfs::SetCommit hecho = vfs::commit_set(ficheros); hecho.status != vfs::SetStatus::committed) {
-      j->fallido = true;
-      for (CBINBTA* mapa : j->mapas) {
-        mapa->Registra(vfs::commit_failure_line(hecho));
-        mapa->FallaJuego(*j);
-      }
-    }
+    if (const vfs::SetCommit hecho = vfs::commit_set(ficheros); hecho.status != vfs::SetStatus::committed)
+      falla(*j, vfs::commit_failure_line(hecho));
     if (bta_tras_renombrar_juego != nullptr) bta_tras_renombrar_juego();
   }
+}
+
+void CJuegosBTA::Informa(SalidaBTA& mapa) const {
+  for (const auto& j : juegos) {
+    if (j->aviso.empty() || std::find(j->mapas.begin(), j->mapas.end(), &mapa) == j->mapas.end()) continue;
+    mapa.log.write(j->aviso);
+    mapa.fallida = true;
+  }
+}
+
+void SalidaBTA::Aparca() {
+  log.park();
+  tareas.Aparca();
+}
+
+void SalidaBTA::Reanuda() {
+  log.resume();
+  tareas.Reanuda();
+}
+
+int SalidaBTA::Termina() {
+  // The log cannot report its own failure, nor the task file's after it.
+  const bool escritas = tareas.Cierra();
+  if (!escritas)
+    log.printf("ERROR: No se pudo escribir el fichero %s\n", cambia_extension(dibujo, ".BTA.task.xml").c_str());
+  const bool registro = log.close();
+  return fallida || !escritas || !registro ? kSalidaNoEscrita : 0;
 }
 
 CBINBTA::~CBINBTA() {
@@ -127,7 +154,7 @@ void CBINBTA::Deshaz() {
   for (const Marca& m : marcas_) {
     if (!m.juego->shp->VuelveA(m.shp) || !m.juego->dbf->VuelveA(m.dbf)) m.juego->fallido = true;
     auto& mapas = m.juego->mapas;
-    mapas.erase(std::remove(mapas.begin(), mapas.end(), this), mapas.end());
+    mapas.erase(std::remove(mapas.begin(), mapas.end(), &salida_), mapas.end());
   }
   marcas_.clear();
   // A set no other map writes into holds nothing: it goes, with its
@@ -138,14 +165,9 @@ void CBINBTA::Deshaz() {
   juegos_.QuitaSinMapas();
 }
 
-void CBINBTA::FallaJuego(const CJuegosBTA::Juego& juego) {
-  log.printf("ERROR: No se pudo escribir el fichero %s.dbf\n", juego.base.c_str());
-  salida_fallida_ = true;
-}
-
 void CBINBTA::FallaTabla(int32_t tabla) {
   tablas_fallidas_.insert(tabla);
-  salida_fallida_ = true;
+  salida_.fallida = true;
 }
 
 void CBINBTA::CierraTablas() {
@@ -156,12 +178,12 @@ void CBINBTA::CierraTablas() {
 }
 
 void CBINBTA::EscribeTarea(const CEntidad& entidad, int indice, const std::string& mensaje) {
-  if (tareas_.EstaAbierto()) {
+  if (salida_.tareas.EstaAbierto()) {
     const vexo::Point p = entidad.puntos.empty() ? vexo::Point{} : entidad.puntos.front();
     ItemTarea item;
     item.modulo = "BINBTA";
     item.titulo = mensaje;
-    tareas_.GotoPoint(item, punto_tarea_por_unidades(p.x, p.y, p.z, unidades_, desplazamiento_),
+    salida_.tareas.GotoPoint(item, punto_tarea_por_unidades(p.x, p.y, p.z, unidades_, desplazamiento_),
                       {DibujoTarea{ruta_dibujo_, {indice}}});
   }
   Log().write(mensaje);
@@ -170,7 +192,9 @@ void CBINBTA::EscribeTarea(const CEntidad& entidad, int indice, const std::strin
 int CBINBTA::Ejecuta(const char* control) {
   if (const int r = Traduce(control); r != 0) return r;
   juegos_.Confirma();
-  return Termina();
+  juegos_.Informa(salida_);
+  CierraTablas();
+  return salida_.Termina();
 }
 
 int CBINBTA::Traduce(const char* control_ruta) {
@@ -190,6 +214,7 @@ int CBINBTA::Traduce(const char* control_ruta) {
     return kSinDibujo;
   }
   ruta_dibujo_ = cambia_extension(std::string_view(campos[0]), ".bin");
+  salida_.dibujo = ruta_dibujo_;
   ruta_atributos_ = campos[1];
   ruta_modelo_ = campos[2];
   puntos_ = interruptor(campos[3]);
@@ -209,13 +234,13 @@ int CBINBTA::Traduce(const char* control_ruta) {
   entradas.insert(entradas.end(), bordes_.begin(), bordes_.end());
   const std::string ruta_log = cambia_extension(ruta_dibujo_, ".BTA.err");
   const std::string ruta_tareas = cambia_extension(ruta_dibujo_, ".BTA.task.xml");
-  if (vfs::output_is_input({ruta_log, ruta_tareas}, entradas)) return kSalidaEsEntrada;
-  if (!log.open(ruta_log, vfs::CrlfWriter::Mode::Replace)) {
+  if (vfs::output_is_input({ruta_log, ruta_tareas}, entradas, &juegos_.carpetas)) return kSalidaEsEntrada;
+  if (!log.open(ruta_log, vfs::CrlfWriter::Mode::Replace, &juegos_.carpetas)) {
     std::printf("ERROR: No se pudo crear el fichero %s\n", ruta_log.c_str());
     return kSalidaNoEscrita;
   }
   log.write("VERSION 03-05-2010\n");
-  if (!tareas_.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace)) {
+  if (!salida_.tareas.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace, &juegos_.carpetas)) {
     log.printf("ERROR: No se pudo crear el fichero %s\n", ruta_tareas.c_str());
     return kSalidaNoEscrita;
   }
@@ -250,7 +275,7 @@ int CBINBTA::Traduce(const char* control_ruta) {
     for (const char* extension : {".dbf", ".shp", ".shx", ".cpg"})
       tablas.push_back(carpeta_ + fila.tablename + extension);
   }
-  if (vfs::output_is_input(tablas, entradas)) {
+  if (vfs::output_is_input(tablas, entradas, &juegos_.carpetas)) {
     log.write("ERROR: Un fichero de salida es uno de los ficheros de entrada\n");
     return kSalidaEsEntrada;
   }
@@ -269,24 +294,12 @@ int CBINBTA::Traduce(const char* control_ruta) {
   return EscribeEntidades();
 }
 
-int CBINBTA::Termina() {
-  CierraTablas();
-  // The log cannot report its own failure, nor the task file's after it.
-  const bool tareas = tareas_.Cierra();
-  if (!tareas) {
-    log.printf("ERROR: No se pudo escribir el fichero %s\n",
-               cambia_extension(ruta_dibujo_, ".BTA.task.xml").c_str());
-  }
-  const bool registro = log.close();
-  return salida_fallida_ || !tareas || !registro ? kSalidaNoEscrita : 0;
-}
-
 void CBINBTA::CargaMdt() {
   libera_mdt();
   const bool pedido = std::any_of(catalogo.begin(), catalogo.end(),
                                   [](const CFilaCatalogo& c) { return c.tipo_3d == kClaseMdt; });
   const std::string ruta = cambia_extension(ruta_dibujo_, ".mdt");
-  if (!pedido || !vfs::exists(ruta)) return;
+  if (!pedido || !vfs::exists(ruta, &juegos_.carpetas)) return;
   if (!lee_mdt(ruta))
     log.printf("ERROR: No se pudo leer el modelo digital del terreno %s: se mantienen las cotas\n", ruta.c_str());
 }
@@ -467,7 +480,7 @@ bool CBINBTA::AbreTabla(CFilaMscatalog& fila, int32_t tipo_shp, const std::strin
   fila.shp = juego->shp;
   fila.dbf = juego->dbf;
   juego_de_tabla_[fila.entitynum] = juego;
-  juego->mapas.push_back(this);
+  juego->mapas.push_back(&salida_);
   marcas_.push_back({juego, juego->shp->DameMarca(), juego->dbf->DameMarca()});
   return true;
 }
@@ -476,7 +489,8 @@ int32_t runBINBTA(const char* control) {
   return protege(10, [&] {
     CJuegosBTA juegos;
     CFilasPorMslink filas;
-    CBINBTA trabajo(juegos, filas);
+    SalidaBTA salida;
+    CBINBTA trabajo(juegos, filas, salida);
     return trabajo.Ejecuta(control);
   });
 }
@@ -486,33 +500,50 @@ int32_t traduce_mapas_bta(int32_t n, char** controles, const InformeBTA* salida,
     if (salida != nullptr && salida->linea != nullptr) salida->linea(salida->contexto, texto.c_str());
   };
   CJuegosBTA juegos;
-  std::vector<std::unique_ptr<CBINBTA>> trabajos;
+  // A map's job goes once the map is translated; what the end of the run
+  // needs of it stays, its log and task file closed until then.
+  std::vector<std::unique_ptr<SalidaBTA>> mapas;
   std::vector<int> resultados;
   for (int32_t i = 0; i < n; ++i) {
-    trabajos.push_back(std::make_unique<CBINBTA>(juegos, filas));
-    CBINBTA& trabajo = *trabajos.back();
+    mapas.push_back(std::make_unique<SalidaBTA>());
+    CBINBTA trabajo(juegos, filas, *mapas.back());
     const int r = trabajo.Traduce(controles != nullptr ? controles[i] : nullptr);
     if (r != 0) trabajo.Deshaz();
-    // Only the log and the task file stay open until the sets are renamed.
     trabajo.Libera();
+    mapas.back()->Aparca();
     resultados.push_back(r);
   }
   juegos.Confirma();
+  std::vector<std::pair<const CJuegosBTA::Juego*, std::string>> escritos;
   for (const auto& j : juegos.juegos) {
     if (j->fallido || j->shp->registros() == 0) continue;
-    std::string mapas;
-    for (const CBINBTA* mapa : j->mapas) mapas += (mapas.empty() ? "" : ", ") + mapa->RutaDibujo();
-    const std::string texto = "Juego BTA " + j->base + ".shp: " + mapas;
-    linea(texto);
-    for (CBINBTA* mapa : j->mapas) mapa->Registra(texto + "\n");
+    std::string nombres;
+    for (const SalidaBTA* mapa : j->mapas) nombres += (nombres.empty() ? "" : ", ") + mapa->dibujo;
+    escritos.emplace_back(j.get(), "Juego BTA " + j->base + ".shp: " + nombres);
+    linea(escritos.back().second);
   }
   int32_t resultado = 0;
-  for (std::size_t i = 0; i < trabajos.size(); ++i) {
-    if (resultados[i] == 0) resultados[i] = trabajos[i]->Termina();
+  for (std::size_t i = 0; i < mapas.size(); ++i) {
+    SalidaBTA& mapa = *mapas[i];
+    mapa.Reanuda();
+    if (resultados[i] == 0) {
+      juegos.Informa(mapa);
+      for (const auto& [j, texto] : escritos) {
+        if (std::find(j->mapas.begin(), j->mapas.end(), &mapa) != j->mapas.end()) mapa.log.write(texto + "\n");
+      }
+      resultados[i] = mapa.Termina();
+    } else {
+      mapa.tareas.Cierra();
+      mapa.log.close();
+    }
     if (resultados[i] != 0) {
-      const std::string& dibujo = trabajos[i]->RutaDibujo();
-      linea((dibujo.empty() ? std::string(controles[i] != nullptr ? controles[i] : "") : dibujo) +
-            " ret=" + std::to_string(resultados[i]));
+      const std::string nombre =
+          mapa.dibujo.empty() ? std::string(controles[i] != nullptr ? controles[i] : "") : mapa.dibujo;
+      if (salida != nullptr && salida->mapa != nullptr) {
+        salida->mapa(salida->contexto, nombre.c_str(), resultados[i]);
+      } else {
+        linea(nombre + " ret=" + std::to_string(resultados[i]));
+      }
       if (resultado == 0) resultado = resultados[i];
     }
   }

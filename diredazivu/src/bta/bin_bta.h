@@ -20,9 +20,25 @@
 #include "task/fichero_tareas.h"
 #include "topologia/topologia.h"
 #include "vexo/fichero_vexo.h"
+#include "vfs/paths.h"
 #include "vfs/text_writer.h"
 
-class CBINBTA;
+// What the end of a run needs of one map: its log and task file (written
+// under temporary names, closed between the map's translation and the end
+// of the run, so that a run of many maps holds no descriptor and no buffer
+// for each), its drawing's path and whether an output of it failed.
+struct SalidaBTA {
+  std::string dibujo;
+  vfs::CrlfWriter log;
+  CFicheroTareas tareas;
+  bool fallida = false;
+
+  // Closes the log and the task file until Reanuda.
+  void Aparca();
+  void Reanuda();
+  // Closes the task file and the log; the map's result (0 or 13).
+  int Termina();
+};
 
 // Test hook: called after each set of a run has been renamed (null in use).
 extern void (*bta_tras_renombrar_juego)();
@@ -40,8 +56,9 @@ class CJuegosBTA {
     std::string base;   // folder and table name: the files' paths without extension
     std::shared_ptr<CFicheroSHP> shp;
     std::shared_ptr<CFicheroDBF> dbf;
-    std::vector<CBINBTA*> mapas;  // the runs whose features it holds, in order
-    bool fallido = false;         // a write failed: it is not renamed
+    std::vector<SalidaBTA*> mapas;  // the maps whose features it holds, in order
+    bool fallido = false;           // a write failed: it is not renamed
+    std::string aviso;  // the log lines of its maps when it holds records and was not renamed
   };
   // The set of the table in that folder; null when there is none yet.
   Juego* Busca(const std::string& carpeta, const std::string& tabla);
@@ -53,11 +70,18 @@ class CJuegosBTA {
   // once a run: the run's own sets are renamed only at its end.
   void Recupera(const std::string& carpeta);
   // Renames every set that holds records, once all of them are on disk. A
-  // set that failed or cannot be flushed keeps its old files, and each of
-  // its maps gets a log line and fails.
+  // set that failed or cannot be flushed keeps its old files and gets the
+  // log lines of its maps (Informa).
   void Confirma();
+  // Logs the sets of the map that could not be renamed (after Confirma);
+  // the map fails when there is any.
+  void Informa(SalidaBTA& mapa) const;
 
   std::vector<std::unique_ptr<Juego>> juegos;
+  // The run's folders, each listed once (after Recupera) for the maps'
+  // outputs: the checks that no output is an input and the log and task
+  // files' temporary names.
+  vfs::FolderNames carpetas;
 
  private:
   std::set<std::string> recuperadas_;  // folders by device and inode
@@ -65,24 +89,27 @@ class CJuegosBTA {
 
 // What the job holds before its tables: the two databases and the log.
 struct RecursosBTA {
+  explicit RecursosBTA(vfs::CrlfWriter& registro) : log(registro) {}
   CConexionBD atributos;
   CConexionBD modelo;
-  vfs::CrlfWriter log;
+  vfs::CrlfWriter& log;
 };
 
 class CBINBTA : private RecursosBTA, public CTablasBTA {
  public:
   // The map's features go into the run's sets; its attribute rows are
-  // looked up through the run's `filas`.
-  CBINBTA(CJuegosBTA& juegos, CFilasPorMslink& filas)
-      : CTablasBTA(atributos, modelo, log, filas), juegos_(juegos) {}
+  // looked up through the run's `filas`; its log and task file are
+  // `salida`'s, which outlives it.
+  CBINBTA(CJuegosBTA& juegos, CFilasPorMslink& filas, SalidaBTA& salida)
+      : RecursosBTA(salida.log), CTablasBTA(atributos, modelo, salida.log, filas), juegos_(juegos), salida_(salida) {}
   ~CBINBTA() override;
 
-  // The run of one map: Traduce, the sets renamed, Termina; its result is
-  // runBINBTA's.
+  // The run of one map: Traduce, the sets renamed, the outputs closed; its
+  // result is runBINBTA's.
   int Ejecuta(const char* control);
   // The map's features written into the run's sets; 0 or the run's failure
-  // (the sets are not renamed: the caller does it, then calls Termina).
+  // (the sets are not renamed: the caller does it, then closes the
+  // outputs, SalidaBTA::Termina).
   int Traduce(const char* control);
   // Takes the map's features out of the sets it shares (after a failed
   // Traduce) and releases the drawing, the topology and the databases.
@@ -91,12 +118,6 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   // the topology, the databases and the tables. The log and the task file
   // stay open.
   void Libera();
-  // Closes the task file and the log; the run's result.
-  int Termina();
-  // A set of the map that could not be written: a log line and a failed run.
-  void FallaJuego(const CJuegosBTA::Juego& juego);
-  const std::string& RutaDibujo() const { return ruta_dibujo_; }
-  void Registra(const std::string& linea) { log.write(linea); }
   // A task item for the entity at its first point, and the message in the log.
   void EscribeTarea(const CEntidad& entidad, int indice, const std::string& mensaje) override;
 
@@ -106,7 +127,6 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   static constexpr int kEsquemaIlegible = 8;
   static constexpr int kSalidaEsEntrada = 11;
   static constexpr int kUnidadesNoValidas = 12;
-  static constexpr int kSalidaNoEscrita = 13;
 
   // Loads the map's terrain model (the drawing's path with ".mdt") when a
   // catalogue row takes its heights from it and the file exists; without
@@ -136,9 +156,9 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   double desplazamiento_ = 0.0, unidades_ = 1.0;
   CFicheroVexo dibujo_;
   CTopologia topologia_;
-  CFicheroTareas tareas_;
   std::set<int32_t> tablas_fallidas_;
   CJuegosBTA& juegos_;
+  SalidaBTA& salida_;
   // Each set the map writes into, with where it stood before the map.
   struct Marca {
     CJuegosBTA::Juego* juego;
@@ -147,7 +167,6 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   };
   std::vector<Marca> marcas_;
   std::map<int32_t, CJuegosBTA::Juego*> juego_de_tabla_;
-  bool salida_fallida_ = false;
   bool esquema_ilegible_ = false;
   // The run reads the attribute database inside one transaction.
   std::optional<jet::Transaction> lectura_;

@@ -253,7 +253,7 @@ bool CFicheroDBF::Escribe(const std::string& fila) {
                     static_cast<off_t>(cabecera_.records) * cabecera_.record_length;
   if (!vfs::write_at(fichero_->fd(), bytes.data(), bytes.size(), fin)) return false;
   ++cabecera_.records;
-  return EscribeCabecera();
+  return true;
 }
 
 bool CFicheroDBF::EscribeRegistro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento) {
@@ -266,10 +266,10 @@ bool CFicheroDBF::EscribeCabecera() {
   return vfs::write_at(fichero_->fd(), bytes.data(), bytes.size(), 0);
 }
 
-bool CFicheroDBF::Asegura() { return fichero_ && cpg_ && fichero_->sync() && cpg_->sync(); }
+bool CFicheroDBF::Asegura() { return fichero_ && cpg_ && EscribeCabecera() && fichero_->sync() && cpg_->sync(); }
 
 bool CFicheroDBF::Confirma() {
-  return fichero_ && cpg_ && vfs::commit_set(Ficheros()).status == vfs::SetStatus::committed;
+  return Asegura() && vfs::commit_set(Ficheros()).status == vfs::SetStatus::committed;
 }
 
 bool CFicheroDBF::VuelveA(uint32_t filas) {

@@ -37,16 +37,17 @@ class CFicheroDBF {
   // written null (blank), and Nulos names each such value and field.
   std::string Registro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento);
   const std::vector<std::string>& Nulos() const { return nulos_; }
-  // Appends a row made by Registro and updates the row count. False when
-  // the file cannot be written.
+  // Appends a row made by Registro and counts it (the header takes the
+  // count when the table is flushed). False when the file cannot be
+  // written.
   bool Escribe(const std::string& fila);
   // Registro and Escribe.
   bool EscribeRegistro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento);
   // True when the record set of `tabla` gives the columns this table was
   // created with (another map's rows may join it).
   bool MismasColumnas(const std::string& tabla, CConexionBD& bd, const jet::Recordset& rs);
-  // Flushes the table and its code page to disk; nothing can be written
-  // after it. False when either fails.
+  // Writes the header and flushes the table and its code page to disk;
+  // nothing can be written after it. False when either fails.
   bool Asegura();
   // Renames the table and its code page over their names together (after
   // Asegura, unless done). False when either fails. Without it the

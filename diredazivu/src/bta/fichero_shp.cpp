@@ -121,7 +121,7 @@ CFicheroSHP::Resultado CFicheroSHP::EscribeElemento(const CElementoVexo& e) {
   ++registro_;
   fin_shp_ += static_cast<int64_t>(registro.size());
   fin_shx_ += static_cast<int64_t>(entrada.size());
-  return EscribeCabeceras() ? Resultado::escrito : Resultado::error_escritura;
+  return Resultado::escrito;
 }
 
 bool CFicheroSHP::EscribeCabeceras() {
@@ -134,10 +134,10 @@ bool CFicheroSHP::EscribeCabeceras() {
   return vfs::write_at(shx_->fd(), bytes.data(), bytes.size(), 0);
 }
 
-bool CFicheroSHP::Asegura() { return shp_ && shp_->sync() && shx_->sync(); }
+bool CFicheroSHP::Asegura() { return shp_ && EscribeCabeceras() && shp_->sync() && shx_->sync(); }
 
 bool CFicheroSHP::Confirma() {
-  return shp_ && shx_ && vfs::commit_set(Ficheros()).status == vfs::SetStatus::committed;
+  return Asegura() && vfs::commit_set(Ficheros()).status == vfs::SetStatus::committed;
 }
 
 bool CFicheroSHP::VuelveA(const Marca& marca) {

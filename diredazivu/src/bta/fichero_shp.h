@@ -1,8 +1,8 @@
 // CFicheroSHP: the shapefile pair (.shp and its index .shx) of one attribute
 // table of the BTA translation. The pair is written under temporary names
 // beside its targets and takes their names only when confirmed, so that a
-// run that stops leaves the old pair; both headers are rewritten after every
-// record.
+// run that stops leaves the old pair; both headers are written when the
+// pair is flushed (Asegura), the records as they come.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -31,8 +31,8 @@ class CFicheroSHP {
   // files holding only the header of `tipo` (shp::kPointZ, kPolyLineZ or
   // kPolygonZ). False when either cannot be created.
   bool Abre(const std::string& carpeta, const std::string& tabla, int32_t tipo);
-  // Flushes both temporary files to disk; nothing can be written after it.
-  // False when either fails.
+  // Writes both headers and flushes both temporary files to disk; nothing
+  // can be written after it. False when either fails.
   bool Asegura();
   // Renames the pair over the targets together (after Asegura, unless
   // done). False when either rename (or the flush before it) fails.

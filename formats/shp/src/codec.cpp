@@ -38,16 +38,19 @@ double le64(const unsigned char* p) {
   return std::bit_cast<double>(u);
 }
 
-// Appends little-endian values to a record content.
+// Writes little-endian values one after another into a content whose size
+// is known beforehand (sized once, not grown a value at a time).
 struct Writer {
+  explicit Writer(std::size_t size) : bytes(size) {}
   std::vector<unsigned char> bytes;
+  std::size_t at = 0;
   void i32(int32_t v) {
-    bytes.resize(bytes.size() + 4);
-    put_le32(bytes.data() + bytes.size() - 4, v);
+    put_le32(bytes.data() + at, v);
+    at += 4;
   }
   void f64(double v) {
-    bytes.resize(bytes.size() + 8);
-    put_le64(bytes.data() + bytes.size() - 8, v);
+    put_le64(bytes.data() + at, v);
+    at += 8;
   }
 };
 
@@ -124,17 +127,19 @@ IndexEntry decode_index_entry(std::span<const unsigned char, kIndexEntrySize> b)
 }
 
 std::vector<unsigned char> encode_content(const Shape& s) {
-  Writer w;
   if (s.points.empty()) return {};
   if (s.type == kPointZ) {
     const Point& p = s.points.front();
+    Writer w(4 + 4 * 8);
     w.i32(kPointZ);
     for (double v : {p.x, p.y, p.z, 0.0}) w.f64(v);
     return w.bytes;
   }
   if ((s.type != kPolyLineZ && s.type != kPolygonZ) || !parts_valid(s)) return {};
   const std::size_t n = s.points.size();
-  w.bytes.reserve(4 + 32 + 8 + 4 * s.parts.size() + 32 * n + 32);
+  // Type, box, part and point counts, part starts, x and y, z range and z,
+  // m range and m.
+  Writer w(4 + 32 + 8 + 4 * s.parts.size() + 16 * n + 16 + 8 * n + 16 + 8 * n);
   w.i32(s.type);
   for (double v : {s.xmin, s.ymin, s.xmax, s.ymax}) w.f64(v);
   w.i32(static_cast<int32_t>(s.parts.size()));

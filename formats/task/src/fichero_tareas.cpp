@@ -82,10 +82,10 @@ CFicheroTareas::~CFicheroTareas() {
   if (EstaAbierto()) Cierra();
 }
 
-bool CFicheroTareas::Abre(std::string_view ruta, vfs::CrlfWriter::Mode modo) {
+bool CFicheroTareas::Abre(std::string_view ruta, vfs::CrlfWriter::Mode modo, vfs::FolderNames* carpetas) {
   if (EstaAbierto()) Cierra();
   rechazado_ = false;
-  if (!salida_.open(ruta, modo)) return false;
+  if (!salida_.open(ruta, modo, carpetas)) return false;
   salida_.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
   salida_.write(std::string("<tareas xmlns=\"") + kEspacioNombresTareas + "\">\n");
   return true;

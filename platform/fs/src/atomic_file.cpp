@@ -58,19 +58,23 @@ bool write_all(int fd, std::string_view bytes) {
 // be locked has no rewrite behind it any more, whenever it was left. Where
 // the file system offers no locks, none can be told from a live one: they
 // are removed all the same, with a warning.
-void remove_stale_temps(const std::string& target) {
+void remove_stale_temps(const std::string& target, FolderNames* listed) {
   std::string dir(directory_of(target));
   const std::string_view name = file_name(target);
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return;
   std::vector<std::string> temps;
   bool journals = false;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string_view entry = e->d_name;
-    if (is_temp_name(entry, name)) temps.push_back(dir + e->d_name);
+  auto entry_of_folder = [&](std::string_view entry) {
+    if (is_temp_name(entry, name)) temps.push_back(dir + std::string(entry));
     journals = journals || (entry.size() > 5 && entry[0] == '.' && entry.ends_with(".set"));
+  };
+  if (listed != nullptr) {
+    for (const std::string& entry : listed->names(dir)) entry_of_folder(entry);
+  } else {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return;
+    while (const dirent* e = ::readdir(d)) entry_of_folder(e->d_name);
+    ::closedir(d);
   }
-  ::closedir(d);
   if (temps.empty()) return;
   if (journals) recover_sets(dir);
   for (const std::string& path : temps) {
@@ -127,7 +131,8 @@ int create_locked(const std::string& path, unsigned mode, std::string_view conte
   return fd;
 }
 
-AtomicFile::AtomicFile(std::string_view target) : target_(resolve_for_create(link_target(target))) {
+AtomicFile::AtomicFile(std::string_view target, FolderNames* listed)
+    : target_(resolve_for_create(link_target(target, listed), listed)) {
   struct stat st;
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   const bool replaces = exists && S_ISREG(st.st_mode);
@@ -145,7 +150,7 @@ AtomicFile::AtomicFile(std::string_view target) : target_(resolve_for_create(lin
     errno = EACCES;
     return;
   }
-  remove_stale_temps(target_);
+  remove_stale_temps(target_, listed);
   // Like mkstemp. A new file is created with mode 0666 so that the kernel
   // applies the umask (and any default ACL of the folder) itself; a
   // replacement starts private and then takes the target's mode and, where
@@ -220,6 +225,34 @@ bool AtomicFile::commit() {
     return false;
   }
   committed_after_rename();
+  return true;
+}
+
+bool AtomicFile::park() {
+  struct stat st;
+  if (fd_ < 0 || failed_ || ::fstat(fd_, &st) != 0) return false;
+  parked_dev_ = st.st_dev;
+  parked_ino_ = st.st_ino;
+  ::close(fd_);
+  fd_ = -1;
+  parked_ = true;
+  return true;
+}
+
+bool AtomicFile::resume() {
+  if (!parked_) return fd_ >= 0;
+  parked_ = false;
+  const int fd = ::open(temp_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_dev != parked_dev_ || st.st_ino != parked_ino_ ||
+      !lock_unless_in_use(fd) || ::lseek(fd, 0, SEEK_END) < 0) {
+    if (fd >= 0) ::close(fd);
+    // Another rewrite removed it: the name is no longer ours to remove.
+    temp_.clear();
+    failed_ = true;
+    return false;
+  }
+  fd_ = fd;
   return true;
 }
 

@@ -31,8 +31,8 @@ int open_output(std::string_view path, bool append) {
   return fd;
 }
 
-std::string link_target(std::string_view path) {
-  const std::string target = resolve_for_create(path);
+std::string link_target(std::string_view path, FolderNames* listed) {
+  const std::string target = resolve_for_create(path, listed);
   struct stat st;
   char real[PATH_MAX];
   if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || ::realpath(target.c_str(), real) == nullptr) {

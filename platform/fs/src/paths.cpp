@@ -53,7 +53,7 @@ std::string find_case_variant(const std::string& dir, std::string_view name) {
   return best;
 }
 
-std::string resolve_path(std::string_view path) {
+std::string resolve_path(std::string_view path, FolderNames* listed) {
   std::string given = to_slashes(path);
   if (given.empty() || entry_exists(given)) return given;
 
@@ -67,7 +67,7 @@ std::string resolve_path(std::string_view path) {
     if (matching && !part.empty() && part != "." && part != "..") {
       std::string exact = out + std::string(part);
       if (!entry_exists(exact)) {
-        std::string variant = find_case_variant(out, part);
+        std::string variant = listed != nullptr ? listed->find(out, part) : find_case_variant(out, part);
         if (variant.empty()) {
           matching = false;
         } else {
@@ -85,17 +85,41 @@ std::string resolve_path(std::string_view path) {
 
 }  // namespace
 
-std::string resolve(std::string_view path) { return resolve_path(path); }
+std::string resolve(std::string_view path, FolderNames* listed) { return resolve_path(path, listed); }
 
-std::string resolve_for_create(std::string_view path) { return resolve_path(path); }
+std::string resolve_for_create(std::string_view path, FolderNames* listed) { return resolve_path(path, listed); }
+
+FolderNames::Folder& FolderNames::listed(const std::string& dir) {
+  auto [at, fresh] = folders_.try_emplace(dir);
+  Folder& f = at->second;
+  if (!fresh) return f;
+  if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      f.names.emplace_back(e->d_name);
+      // Of names equal ignoring case, the first in byte order.
+      auto [name, added] = f.by_folded.try_emplace(fold_case(e->d_name), e->d_name);
+      if (!added && name->second > e->d_name) name->second = e->d_name;
+    }
+    ::closedir(d);
+  }
+  return f;
+}
+
+std::string FolderNames::find(const std::string& dir, std::string_view name) {
+  const Folder& f = listed(dir);
+  const auto at = f.by_folded.find(fold_case(name));
+  return at == f.by_folded.end() ? std::string() : at->second;
+}
+
+const std::vector<std::string>& FolderNames::names(const std::string& dir) { return listed(dir).names; }
 
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && fold_case(a) == fold_case(b);
 }
 
-bool exists(std::string_view path) {
+bool exists(std::string_view path, FolderNames* listed) {
   struct stat st;
-  return ::stat(resolve(path).c_str(), &st) == 0;
+  return ::stat(resolve(path, listed).c_str(), &st) == 0;
 }
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
@@ -228,41 +252,32 @@ bool same_file_as_any(std::string_view path, const std::vector<std::string>& oth
   return false;
 }
 
-bool output_is_input(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+bool output_is_input(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
+                     FolderNames* listed) {
   // Each path is resolved once, not once for every pair.
   std::vector<std::pair<dev_t, ino_t>> read;
   read.reserve(inputs.size());
   struct stat st;
   for (const std::string& input : inputs) {
-    if (!input.empty() && ::stat(resolve(input).c_str(), &st) == 0) read.emplace_back(st.st_dev, st.st_ino);
+    if (!input.empty() && ::stat(resolve(input, listed).c_str(), &st) == 0) read.emplace_back(st.st_dev, st.st_ino);
   }
   if (read.empty()) return false;
   // An output not there as written is looked for among its folder's names
   // ignoring case, as resolve() does; each folder is listed once for the
-  // call, not once an output (an export checks many outputs of one folder,
-  // most of them not made yet).
-  std::map<std::string, std::map<std::string, std::string>> folders;  // folder -> folded name -> name
+  // call (or the caller's listings), not once an output (an export checks
+  // many outputs of one folder, most of them not made yet).
+  FolderNames own;
+  FolderNames& names = listed != nullptr ? *listed : own;
   for (const std::string& output : outputs) {
     if (output.empty()) continue;
     std::string path = to_slashes(output);
     const std::string_view name = file_name(path);
     if (::stat(path.c_str(), &st) != 0 && (name.empty() || name == "." || name == "..")) {
-      if (::stat(resolve(path).c_str(), &st) != 0) continue;
+      if (::stat(resolve(path, listed).c_str(), &st) != 0) continue;
     } else if (::stat(path.c_str(), &st) != 0) {
-      const std::string dir = resolve(directory_of(path));
-      auto [names, fresh] = folders.try_emplace(dir);
-      if (fresh) {
-        if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
-          while (const dirent* e = ::readdir(d)) {
-            // Of names equal ignoring case, the first in byte order.
-            auto [name, added] = names->second.try_emplace(fold_case(e->d_name), e->d_name);
-            if (!added && name->second > e->d_name) name->second = e->d_name;
-          }
-          ::closedir(d);
-        }
-      }
-      const auto found = names->second.find(fold_case(name));
-      if (found == names->second.end() || ::stat((dir + found->second).c_str(), &st) != 0) continue;
+      const std::string dir = resolve(directory_of(path), listed);
+      const std::string found = names.find(dir, name);
+      if (found.empty() || ::stat((dir + found).c_str(), &st) != 0) continue;
     }
     for (const auto& [dev, ino] : read) {
       if (st.st_dev == dev && st.st_ino == ino) return true;

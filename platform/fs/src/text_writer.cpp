@@ -14,12 +14,14 @@ namespace vfs {
 
 CrlfWriter::~CrlfWriter() { close(); }
 
-bool CrlfWriter::open(std::string_view path, Mode mode) {
+bool CrlfWriter::open(std::string_view path, Mode mode, FolderNames* listed) {
   if (file_) close();
+  replace_.reset();
+  parked_ = false;
   failed_ = false;
   last_was_cr_ = false;
   if (mode == Mode::Replace) {
-    replace_ = std::make_unique<AtomicFile>(path);
+    replace_ = std::make_unique<AtomicFile>(path, listed);
     const int fd = replace_->ok() ? ::dup(replace_->fd()) : -1;
     if (fd >= 0 && (file_ = ::fdopen(fd, "wb")) == nullptr) ::close(fd);
     if (file_ == nullptr) replace_.reset();
@@ -73,8 +75,34 @@ bool CrlfWriter::sync() {
   return !failed_;
 }
 
+bool CrlfWriter::park() {
+  if (!file_ || !replace_) return false;
+  if (std::fflush(file_) != 0 || std::ferror(file_) != 0) failed_ = true;
+  if (std::fclose(file_) != 0) failed_ = true;
+  file_ = nullptr;
+  if (!replace_->park()) failed_ = true;
+  parked_ = true;
+  return !failed_;
+}
+
+bool CrlfWriter::resume() {
+  if (!parked_) return file_ != nullptr;
+  parked_ = false;
+  const int fd = replace_->resume() ? ::dup(replace_->fd()) : -1;
+  if (fd >= 0 && (file_ = ::fdopen(fd, "wb")) == nullptr) ::close(fd);
+  if (file_ == nullptr) {
+    failed_ = true;
+    replace_.reset();
+  }
+  return file_ != nullptr;
+}
+
 bool CrlfWriter::close() {
-  if (!file_) return false;
+  if (!file_) {
+    replace_.reset();  // a parked file is not kept
+    parked_ = false;
+    return false;
+  }
   bool good = !failed_ && std::ferror(file_) == 0;
   good = (std::fclose(file_) == 0) && good;
   file_ = nullptr;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -200,6 +201,25 @@ TEST(AtomicFile, StaleTemporariesOfTheTargetAreRemoved) {
     EXPECT_EQ(folder_entries(dir.path()), expected);
   }
   EXPECT_EQ(read_file(dir.file("hoja.bin")), "new");
+}
+
+// With the folder's listing kept by the caller (many rewrites in one
+// folder), a rewrite finds the case variant of its target and the stale
+// temporaries in the listing, as without it.
+TEST(AtomicFile, AListedFolderGivesTheCaseVariantAndTheStaleTemporaries) {
+  TempDir dir;
+  write_file(dir.file("Hoja.BIN"), "old");
+  write_file(dir.file(".Hoja.BIN.abcdefghij01"), "stale");
+  vfs::FolderNames listadas;
+  for (const char* contenido : {"new", "newer"}) {
+    vfs::AtomicFile file(dir.file("hoja.bin"), &listadas);
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(file.target(), dir.file("Hoja.BIN"));
+    EXPECT_TRUE(file.write(std::string_view(contenido)));
+    EXPECT_TRUE(file.commit());
+    EXPECT_EQ(read_file(dir.file("Hoja.BIN")), contenido);
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"Hoja.BIN"});
+  }
 }
 
 // A synced temporary waiting for its rename (the files of a set are all

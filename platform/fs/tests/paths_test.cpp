@@ -61,11 +61,15 @@ const ResolveCase kResolveCases[] = {
     {"datos/hoja.bi", "Datos/hoja.bi"},
 };
 
+// With the folders' listings kept for all the lookups, the same names.
 TEST_F(PathsTree, ResolvesAbsolutePathsFolderByFolder) {
+  vfs::FolderNames listadas;
   for (const auto& c : kResolveCases) {
     SCOPED_TRACE(c.given);
     EXPECT_EQ(vfs::resolve(root(c.given)), root(c.expected));
     EXPECT_EQ(vfs::resolve_for_create(root(c.given)), root(c.expected));
+    EXPECT_EQ(vfs::resolve(root(c.given), &listadas), root(c.expected));
+    EXPECT_EQ(vfs::resolve_for_create(root(c.given), &listadas), root(c.expected));
   }
 }
 
@@ -103,17 +107,21 @@ TEST_F(PathsTree, SameFileByDeviceAndInode) {
 // An output is an input whatever the case it is written in, as the resolver
 // finds it: alone, or among many outputs of the same folders (each folder
 // listed once for the call); several case variants: the first in byte
-// order, as resolve() takes.
+// order, as resolve() takes. The same with the folders' listings kept for
+// all the calls.
 TEST_F(PathsTree, AnOutputIsAnInputWhateverItsCase) {
   std::vector<std::string> todas;
+  vfs::FolderNames listadas;
   for (const auto& c : kResolveCases) {
     SCOPED_TRACE(c.given);
     todas.push_back(root(c.given));
     const std::string leida = root(c.expected);
-    EXPECT_EQ(vfs::output_is_input({root(c.given)}, {leida}), ::access(leida.c_str(), F_OK) == 0);
-    EXPECT_EQ(vfs::output_is_input({root("datos/nueva.bin"), root("DUP/nada"), root(c.given)}, {leida}),
-              ::access(leida.c_str(), F_OK) == 0);
+    const bool existe = ::access(leida.c_str(), F_OK) == 0;
+    EXPECT_EQ(vfs::output_is_input({root(c.given)}, {leida}), existe);
+    EXPECT_EQ(vfs::output_is_input({root("datos/nueva.bin"), root("DUP/nada"), root(c.given)}, {leida}), existe);
+    EXPECT_EQ(vfs::output_is_input({root(c.given)}, {leida}, &listadas), existe);
   }
+  EXPECT_TRUE(vfs::output_is_input(todas, {root("datos/sub.dir/mapa.TOP")}, &listadas));
   EXPECT_TRUE(vfs::output_is_input(todas, {root("Datos/Sub.Dir/MAPA.top")}));
   EXPECT_FALSE(vfs::output_is_input({root("dup/a.TOP")}, {root("Dup/a.top")}));
   EXPECT_TRUE(vfs::output_is_input({root("dup/a.TOP")}, {root("Dup/A.TOP")}));

@@ -97,6 +97,63 @@ TEST(CrlfWriter, CloseReportsFailures) {
   }
 }
 
+// A parked rewrite holds no descriptor and keeps what it wrote: resumed,
+// it writes on (a CR before the park still joins the LF after it) and
+// replaces its target on close. Parked, it holds no lock either: a rewrite
+// of the same target started meanwhile removes its temporary, and the
+// parked one can no longer be resumed nor replace anything. Destroyed
+// parked, it leaves the target as it was and no temporary.
+TEST(CrlfWriter, AParkedRewriteKeepsItsTextAndHoldsNoDescriptor) {
+  TempDir dir;
+  const std::string path = dir.file("mapa.err");
+  write_file(path, "viejo\r\n");
+  auto abiertos = [] {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  auto aparca = [&](vfs::CrlfWriter& w, const char* texto) {
+    ASSERT_TRUE(w.open(path, vfs::CrlfWriter::Mode::Replace));
+    w.write(texto);
+    ASSERT_TRUE(w.park());
+  };
+  const int antes = abiertos();
+  {
+    vfs::CrlfWriter w;
+    aparca(w, "uno\r");
+    EXPECT_EQ(abiertos(), antes);
+    EXPECT_FALSE(w.is_open());
+    EXPECT_EQ(read_file(path), "viejo\r\n");
+    ASSERT_TRUE(w.resume());
+    w.write("\ndos\n");
+    EXPECT_TRUE(w.close());
+  }
+  EXPECT_EQ(read_file(path), "uno\r\ndos\r\n");
+  {
+    vfs::CrlfWriter w;
+    aparca(w, "aparcado\n");
+    {
+      vfs::CrlfWriter otro;
+      ASSERT_TRUE(otro.open(path, vfs::CrlfWriter::Mode::Replace));
+      otro.write("otro\n");
+      EXPECT_TRUE(otro.close());
+    }
+    EXPECT_FALSE(w.resume());
+    w.write("tarde\n");
+    EXPECT_FALSE(w.close());
+  }
+  EXPECT_EQ(read_file(path), "otro\r\n");
+  {
+    vfs::CrlfWriter w;
+    aparca(w, "nunca\n");
+  }
+  EXPECT_EQ(read_file(path), "otro\r\n");
+  std::vector<std::string> nombres;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) nombres.push_back(e.path().filename());
+  EXPECT_EQ(nombres, std::vector<std::string>{"mapa.err"});
+  EXPECT_EQ(abiertos(), antes);
+}
+
 // Only a regular file is an output: a FIFO (which would keep the writer
 // waiting for a reader), a device or a folder, named or reached through a
 // link, is refused before anything is written, by the text writer and by

@@ -56,8 +56,10 @@ class CFicheroTareas {
 
   // Creates (or truncates) the file and writes the declaration and the root
   // start tag; false when it cannot be created. With Mode::Replace the file
-  // is written under a temporary name and takes its own at Cierra.
-  bool Abre(std::string_view ruta, vfs::CrlfWriter::Mode modo = vfs::CrlfWriter::Mode::Truncate);
+  // is written under a temporary name and takes its own at Cierra (its
+  // folder looked up in `carpetas` when given).
+  bool Abre(std::string_view ruta, vfs::CrlfWriter::Mode modo = vfs::CrlfWriter::Mode::Truncate,
+            vfs::FolderNames* carpetas = nullptr);
   bool EstaAbierto() const { return salida_.is_open(); }
 
   // A place to go to, with the entities involved (none, or one or more
@@ -83,6 +85,10 @@ class CFicheroTareas {
   // under its temporary name, so that Cierra has only the rename left;
   // false as Cierra. Nothing is written after it.
   bool Prepara();
+  // Mode::Replace: closes the file until Reanuda, holding no descriptor
+  // meanwhile (vfs::CrlfWriter::park); false as Cierra.
+  bool Aparca() { return salida_.park() && !rechazado_; }
+  bool Reanuda() { return salida_.resume(); }
   // Closes without keeping the file: with Mode::Replace the previous file
   // stays as it was.
   void Descarta() {

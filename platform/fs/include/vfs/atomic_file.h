@@ -8,6 +8,8 @@
 
 namespace vfs {
 
+class FolderNames;
+
 // Creates `path` (like O_CREAT | O_EXCL, with `mode` less umask) holding an
 // exclusive flock() from the moment it has its name where the file system
 // allows (on one without locks, unlocked). `contents`, when given, is
@@ -38,7 +40,10 @@ class AtomicFile {
   // temporaries of the same target left by a killed rewrite (no rewrite
   // holds their lock any more, whenever they were left; any, with a warning
   // on the console, where the file system offers no locks) are removed.
-  explicit AtomicFile(std::string_view target);
+  // With `listed`, the target's folder is looked up in its listing (case
+  // variants and stale temporaries as they were when it was listed), for a
+  // caller that makes many rewrites in one folder.
+  explicit AtomicFile(std::string_view target, FolderNames* listed = nullptr);
   ~AtomicFile();  // removes the temporary file unless commit() succeeded
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -60,6 +65,14 @@ class AtomicFile {
   // sync() unless done, rename over the target, then close. False (and the
   // target untouched) when any step or an earlier write failed.
   bool commit();
+  // Closes the descriptor and keeps the temporary for resume(), so that a
+  // caller holding many rewrites until a later commit holds no descriptor
+  // for each. While parked the temporary holds no lock: a rewrite of the
+  // same target started meanwhile removes it, and resume() then fails.
+  bool park();
+  // Opens the parked temporary again, locked, positioned at its end. False
+  // (and commit() refused) when it is gone or is another file now.
+  bool resume();
 
  private:
   friend SetCommit commit_set(std::span<AtomicFile* const> files);
@@ -71,6 +84,8 @@ class AtomicFile {
   std::string target_;
   std::string temp_;
   int fd_ = -1;
+  bool parked_ = false;
+  unsigned long long parked_dev_ = 0, parked_ino_ = 0;  // the parked temporary
   bool failed_ = false;
   bool synced_ = false;
   bool committed_ = false;

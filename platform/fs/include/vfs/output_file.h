@@ -6,6 +6,8 @@
 
 namespace vfs {
 
+class FolderNames;
+
 // Opens an output file for writing through resolve_for_create(), created
 // when missing, emptied unless `append`. An existing entry that is no
 // regular file after following links (a folder, a FIFO, a device) is
@@ -17,6 +19,7 @@ int open_output(std::string_view path, bool append = false);
 // The file a symlinked output path (as resolve_for_create() finds it) leads
 // to, so that a rewrite or a removal acts on that file and every link stays
 // a link; the path as given when it is no link or the link leads nowhere.
-std::string link_target(std::string_view path);
+// With `listed`, folders are looked up in its listings.
+std::string link_target(std::string_view path, FolderNames* listed = nullptr);
 
 }  // namespace vfs

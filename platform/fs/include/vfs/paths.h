@@ -12,28 +12,53 @@
 // is taken, so that the choice is reproducible.
 #pragma once
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vfs {
 
+// The names of folders, each listed once, when first asked about: for a
+// caller that looks up many names of a few folders (a run of many maps
+// whose outputs share one folder), which would otherwise list a folder for
+// every name it does not find as written. Names a folder gains or loses
+// after it was listed are not seen.
+class FolderNames {
+ public:
+  // The entry of `dir` ("" for the working folder, else ending in '/')
+  // whose name equals `name` ignoring case, first in byte order; empty
+  // when none.
+  std::string find(const std::string& dir, std::string_view name);
+  // Every entry of `dir` as listed.
+  const std::vector<std::string>& names(const std::string& dir);
+
+ private:
+  struct Folder {
+    std::vector<std::string> names;
+    std::map<std::string, std::string> by_folded;  // folded name -> first name in byte order
+  };
+  Folder& listed(const std::string& dir);
+  std::map<std::string, Folder> folders_;
+};
+
 // The name to open for an existing file: the exact path when it exists,
 // otherwise, folder by folder, the entry whose name matches ignoring case.
 // From the first component that matches nothing on, the path is kept as
-// given (with '/' separators). Relative paths stay relative.
-std::string resolve(std::string_view path);
+// given (with '/' separators). Relative paths stay relative. With
+// `listed`, folders are looked up in its listings.
+std::string resolve(std::string_view path, FolderNames* listed = nullptr);
 
 // The name to create a file under: an existing case variant of it when there
 // is one (see resolve), else the path as given (its folders resolved).
-std::string resolve_for_create(std::string_view path);
+std::string resolve_for_create(std::string_view path, FolderNames* listed = nullptr);
 
 // True when two names match as resolve() matches a name to an entry
 // (ignoring case as described above).
 bool same_name_ignoring_case(std::string_view a, std::string_view b);
 
 // True when the (resolved) path names an existing file or folder.
-bool exists(std::string_view path);
+bool exists(std::string_view path, FolderNames* listed = nullptr);
 
 // Opens an existing regular file through resolve(), read-only or for reading
 // and writing, never creating it. Anything else (a folder, a FIFO, a device)
@@ -93,8 +118,10 @@ bool same_file_as_any(std::string_view path, const std::vector<std::string>& oth
 // The check an export makes before it creates or truncates any file: true
 // when one of the outputs (derived names included) is the same file as one
 // of the inputs it will read, whatever the spelling (another case, "./x", a
-// symlink, a hard link). Empty paths never match.
-bool output_is_input(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs);
+// symlink, a hard link). Empty paths never match. With `listed`, folders
+// are looked up in its listings.
+bool output_is_input(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
+                     FolderNames* listed = nullptr);
 
 // Removes a file (not a folder) through the resolver. True on success.
 bool remove_file(std::string_view path);

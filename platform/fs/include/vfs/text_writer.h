@@ -21,7 +21,8 @@ class CrlfWriter {
   CrlfWriter& operator=(const CrlfWriter&) = delete;
 
   // Opens through resolve_for_create(); a new file gets mode 0666 less umask.
-  bool open(std::string_view path, Mode mode = Mode::Truncate);
+  // Replace takes `listed` to AtomicFile.
+  bool open(std::string_view path, Mode mode = Mode::Truncate, FolderNames* listed = nullptr);
   bool is_open() const { return file_ != nullptr; }
   // Writes text; every '\n' in it is written as CR LF (a '\r' already before
   // it, also one that ended the previous write, is kept single).
@@ -37,6 +38,15 @@ class CrlfWriter {
   // name, so that close() has only the rename left). False as close(); a
   // failure is remembered, so that close() then replaces nothing.
   bool sync();
+  // Replace: closes the file until resume(), keeping what was written
+  // under the temporary name (AtomicFile::park), so that a caller keeping
+  // many files to replace later holds no descriptor and no buffer for each.
+  // Writes in between fail the file. False when the file is not open in
+  // Replace mode or a write failed.
+  bool park();
+  // Opens a parked file again, to write on at its end; false when it
+  // cannot be (close() then replaces nothing).
+  bool resume();
   // The file is not to be kept: close() then replaces nothing (Replace)
   // and returns false.
   void abandon() { failed_ = true; }
@@ -45,6 +55,7 @@ class CrlfWriter {
   std::FILE* file_ = nullptr;
   std::unique_ptr<AtomicFile> replace_;
   bool failed_ = false;
+  bool parked_ = false;
   bool last_was_cr_ = false;
 };
 
