@@ -9,6 +9,7 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -41,19 +42,35 @@ inline void Construye(Restringida& t, const std::vector<Numerado>& todos, const 
     if (v[a] != v[b]) t.insert_constraint(v[a], v[b]);
 }
 
-// Keeps each run's time, by name without its iteration suffix.
+// Keeps each benchmark's time, by name without its iteration suffix: the
+// single run's, or with repetitions the median of the repetitions (the
+// median aggregate where only aggregates are reported).
 class Informe : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred) {
-        std::string nombre = r.benchmark_name();
-        nombre = nombre.substr(0, nombre.find("/iterations"));
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      std::string nombre = r.benchmark_name();
+      nombre = nombre.substr(0, nombre.find("/iterations"));
+      if (r.run_type == Run::RT_Iteration) {
+        std::vector<double>& v = repeticiones_[nombre];
+        v.push_back(r.GetAdjustedRealTime());
+        tiempos[nombre] = Mediana(v);
+      } else if (r.aggregate_name == "median" && repeticiones_.count(nombre) == 0) {
         tiempos[nombre] = r.GetAdjustedRealTime();
       }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> tiempos;
+
+ private:
+  static double Mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2;
+  }
+  std::map<std::string, std::vector<double>> repeticiones_;
 };
 
 }  // namespace cgal_mdt

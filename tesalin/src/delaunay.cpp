@@ -188,10 +188,10 @@ void CDelaunay::Vertice(int k, int x, int y) {
 }
 
 void CDelaunay::Libera() {
-  std::vector<int>().swap(xy_);
-  std::vector<Triangulo>().swap(t_);
+  decltype(xy_)().swap(xy_);
+  decltype(t_)().swap(t_);
   std::vector<int>().swap(libres_);
-  std::vector<int>().swap(deVertice_);
+  decltype(deVertice_)().swap(deVertice_);
   std::vector<int>().swap(cavidad_);
   std::vector<Lado>().swap(lados_);
   std::vector<Pendiente>().swap(pila_);
@@ -291,8 +291,8 @@ bool CDelaunay::Triangula(const std::vector<int>& orden) {
   ultimo_ = -1;
   // About two triangles a point, those on the point at infinity included:
   // room made once, so that the array is not moved and touched again as
-  // it fills, on huge pages, since the walks read it all over.
-  geored::reserva_en_paginas_grandes(t_, 2 * orden.size() + 16);
+  // it fills.
+  t_.reserve(2 * orden.size() + 16);
   std::fill(deVertice_.begin(), deVertice_.end(), -1);
   if (orden.size() < 3) return false;
   const int* p = xy_.data();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geored/paginas_grandes.h"
 #include "tesalin_api.h"
 
 namespace Nodera {
@@ -76,14 +77,16 @@ class TESALIN_API CDelaunay {
   int Nuevo();
   void Une(int t, int i, int u);
 
-  std::vector<int> xy_;  // x, y of vertex k at 2k, 2k+1
+  // The large arrays lie on huge pages of their own: the walks read them all
+  // over, and filling them takes a fraction of the page faults.
+  geored::VectorGrande<int> xy_;  // x, y of vertex k at 2k, 2k+1
   // The box of the vertices placed; below 2^30 across every in-circle test
   // is taken in integers at once.
   int xMin_ = 0, yMin_ = 0, xMax_ = -1, yMax_ = -1;
   bool corto_ = false;
-  std::vector<Triangulo> t_;
+  geored::VectorGrande<Triangulo> t_;
   std::vector<int> libres_;
-  std::vector<int> deVertice_;  // a triangle of each vertex entered, -1
+  geored::VectorGrande<int> deVertice_;  // a triangle of each vertex entered, -1
   int ultimo_ = -1;
   // Scratch of the cavity.
   std::vector<int> cavidad_;

@@ -3,6 +3,8 @@
 // the cutting forms insert each crossing as a vertex.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -804,12 +806,139 @@ struct CorteLineas {
     return Busca(ta, tb, base, Modo(CambiaEste(z)), Modo(CambiaOtro(z)));
   }
 
+  // Which lines have segments that meet, and which lines' own segments meet
+  // (as SeTocan and SeToca answer), read at once from every segment of the
+  // lines as they are: the segments go into the cells of a grid over the
+  // lines' box that their boxes reach, and each pair whose boxes meet is
+  // looked at in the one cell that holds the low corner of where they meet.
+  // Empty (`listo` false) for fewer than two lines, or where the grid would
+  // take more than a few entries or pairs a segment (long segments among
+  // short ones, crowded cells).
+  struct Contactos {
+    bool listo = false;
+    std::vector<char> propios;           // by line
+    std::vector<std::uint64_t> pares;    // i << 32 | j, i < j, sorted
+    bool Tocan(std::size_t i, std::size_t j) const {
+      return std::binary_search(pares.begin(), pares.end(), static_cast<std::uint64_t>(i) << 32 | j);
+    }
+  };
+
+  static Contactos LeeContactos(const std::vector<Linea*>& lineas) {
+    Contactos c;
+    if (lineas.size() < 2 || lineas.size() > 0xFFFFFFFFu) return c;
+    // Segment k of the whole count is segment k - primero[l] of line l; its
+    // box and line side by side.
+    struct Tramo {
+      Caja<T> caja;
+      std::uint32_t linea;
+    };
+    std::vector<std::size_t> primero(lineas.size() + 1, 0);
+    for (std::size_t l = 0; l < lineas.size(); ++l)
+      primero[l + 1] = primero[l] + (lineas[l]->puntos_.size() >= 2 ? lineas[l]->puntos_.size() - 1 : 0);
+    const std::size_t n = primero.back();
+    if (n < 2 || n > 0x10000000u) return c;
+    std::vector<Tramo> tramos(n);
+    std::vector<long long> largos(n);
+    for (std::size_t l = 0; l < lineas.size(); ++l)
+      for (std::size_t k = primero[l]; k < primero[l + 1]; ++k) {
+        const CPunto<T>* s = &lineas[l]->puntos_[k - primero[l]];
+        tramos[k].caja = Caja<T>::De(s[0]);
+        tramos[k].caja.Suma(s[1]);
+        tramos[k].linea = static_cast<std::uint32_t>(l);
+        largos[k] = std::max(static_cast<long long>(tramos[k].caja.x1) - tramos[k].caja.x0,
+                             static_cast<long long>(tramos[k].caja.y1) - tramos[k].caja.y0);
+      }
+    Caja<T> todo = tramos[0].caja;
+    for (const Tramo& t : tramos) todo.Suma(t.caja);
+    const long long x0 = todo.x0, y0 = todo.y0;
+    // Cells about as wide as a usual segment, no more of them than segments.
+    std::nth_element(largos.begin(), largos.begin() + static_cast<std::ptrdiff_t>(n / 2), largos.end());
+    long long lado = std::max(1ll, largos[n / 2]);
+    std::vector<long long>().swap(largos);
+    auto celdasEn = [&](long long d) { return d / lado + 1; };
+    while (static_cast<double>(celdasEn(todo.x1 - x0)) * static_cast<double>(celdasEn(todo.y1 - y0)) > static_cast<double>(n))
+      lado *= 2;
+    const long long nx = celdasEn(todo.x1 - x0), ny = celdasEn(todo.y1 - y0);
+    const auto segmento = [&](std::size_t k) { return &lineas[tramos[k].linea]->puntos_[k - primero[tramos[k].linea]]; };
+    // Entries by cell (counted, then placed).
+    std::vector<std::uint32_t> desde(static_cast<std::size_t>(nx * ny) + 1, 0);
+    std::size_t entradas = 0;
+    for (const Tramo& t : tramos) {
+      const long long cx0 = (t.caja.x0 - x0) / lado, cx1 = (t.caja.x1 - x0) / lado;
+      const long long cy0 = (t.caja.y0 - y0) / lado, cy1 = (t.caja.y1 - y0) / lado;
+      entradas += static_cast<std::size_t>((cx1 - cx0 + 1) * (cy1 - cy0 + 1));
+      if (entradas > 4 * n) return c;
+      for (long long cy = cy0; cy <= cy1; ++cy)
+        for (long long cx = cx0; cx <= cx1; ++cx) ++desde[static_cast<std::size_t>(cy * nx + cx) + 1];
+    }
+    // Crowded cells (many segments in a small part of a wide box) would be
+    // read pair by pair: the trees do better there.
+    std::size_t parejas = 0;
+    for (std::size_t g = 1; g < desde.size(); ++g) {
+      const std::size_t m = desde[g];
+      parejas += m * (m - 1) / 2;
+      if (parejas > 16 * n) return c;
+    }
+    for (std::size_t k = 1; k < desde.size(); ++k) desde[k] += desde[k - 1];
+    std::vector<std::uint32_t> en(entradas);
+    {
+      std::vector<std::uint32_t> hasta(desde.begin(), desde.end() - 1);
+      for (std::size_t k = 0; k < n; ++k) {
+        const Caja<T>& b = tramos[k].caja;
+        const long long cx0 = (b.x0 - x0) / lado, cx1 = (b.x1 - x0) / lado;
+        for (long long cy = (b.y0 - y0) / lado; cy <= (b.y1 - y0) / lado; ++cy)
+          for (long long cx = cx0; cx <= cx1; ++cx) en[hasta[static_cast<std::size_t>(cy * nx + cx)]++] = static_cast<std::uint32_t>(k);
+      }
+    }
+    c.propios.assign(lineas.size(), 0);
+    for (std::size_t k = 0; k < n; ++k)
+      if (Iguales(segmento(k)[0], segmento(k)[1])) c.propios[tramos[k].linea] = 1;
+    for (std::size_t g = 0; g + 1 < desde.size(); ++g) {
+      // The cell's low corner. Two boxes that meet and both reach the cell
+      // meet within it, so the low corner of where they meet lies in the
+      // cell unless it lies left of or below it.
+      const long long gx = x0 + (static_cast<long long>(g) % nx) * lado, gy = y0 + (static_cast<long long>(g) / nx) * lado;
+      for (std::size_t u = desde[g]; u < desde[g + 1]; ++u)
+        for (std::size_t w = u + 1; w < desde[g + 1]; ++w) {
+          const std::size_t ka = std::min(en[u], en[w]), kb = std::max(en[u], en[w]);
+          const Tramo& ta = tramos[ka];
+          const Tramo& tb = tramos[kb];
+          if (ta.caja.Separada(tb.caja)) continue;
+          const std::size_t la = ta.linea, lb = tb.linea;
+          if (la == lb && c.propios[la] != 0) continue;
+          if (std::max(ta.caja.x0, tb.caja.x0) < gx || std::max(ta.caja.y0, tb.caja.y0) < gy) continue;
+          const CPunto<T>* a = segmento(ka);
+          const CPunto<T>* b = segmento(kb);
+          if (la != lb) {
+            if (SegmentosSeTocan(a, b)) c.pares.push_back(static_cast<std::uint64_t>(la) << 32 | lb);
+            continue;
+          }
+          // Within a line, as SeToca: neighbours, and the ends of a ring,
+          // meet beyond their shared vertex only when one runs back along
+          // the other.
+          const Puntos& p = lineas[la]->puntos_;
+          const bool anillo = p.front().x == p.back().x && p.front().y == p.back().y && p.front().z == p.back().z;
+          const std::size_t ia = ka - primero[la], ib = kb - primero[la];
+          const bool tocan = ia + 1 == ib                           ? Vuelven(a[0], a[1], b[1])
+                             : anillo && ia == 0 && ib == p.size() - 2 ? Vuelven(a[1], a[0], b[0])
+                                                                         : SegmentosSeTocan(a, b);
+          if (tocan) c.propios[la] = 1;
+        }
+    }
+    std::sort(c.pares.begin(), c.pares.end());
+    c.pares.erase(std::unique(c.pares.begin(), c.pares.end()), c.pares.end());
+    c.listo = true;
+    return c;
+  }
+
   // Each line cut at its own crossings, then at its crossings with the
   // later ones until one begins to the right of its end; the boxes of a
   // line's halving tree serve every pair it is in until it changes.
   // The lines' boxes are also kept side by side, read again from a line
   // after each cut that may change it: a pair whose boxes are apart, which
   // the search would leave at once, is passed over without reading its lines.
+  // Which segments meet is read once for all lines (LeeContactos), and
+  // again by the trees for a line whose places the cuts have changed.
   static void EnOrden(const std::vector<Linea*>& lineas, ZCorteLineas z, short etiqueta) {
     std::vector<Fuente> cajas(lineas.size());
     std::vector<Caja<T>> limites(lineas.size());
@@ -818,17 +947,39 @@ struct CorteLineas {
       limites[k] = {l.Min.x, l.Min.y, l.Max.x, l.Max.y};
     };
     for (std::size_t k = 0; k < lineas.size(); ++k) lee(k);
+    Contactos contactos;
+    if constexpr (kEsEntero) contactos = LeeContactos(lineas);
+    // A line whose points moved or changed in number since the contacts
+    // were read; `antes` holds the places of the lines a cut works on.
+    std::vector<char> movida(lineas.size(), 0);
+    std::vector<std::pair<T, T>> antes;
+    const auto guarda = [&](std::size_t k) {
+      for (const CPunto<T>& q : lineas[k]->puntos_) antes.emplace_back(q.x, q.y);
+    };
+    // Compares line k with its `cuantos` places in `antes` from `desde`.
+    const auto compara = [&](std::size_t k, std::size_t desde, std::size_t cuantos) {
+      const Puntos& v = lineas[k]->puntos_;
+      bool igual = v.size() == cuantos;
+      for (std::size_t m = 0; igual && m < v.size(); ++m) igual = antes[desde + m] == std::pair<T, T>(v[m].x, v[m].y);
+      if (!igual) movida[k] = 1;
+    };
+    const auto sabida = [&](std::size_t k) { return contactos.listo && movida[k] == 0; };
     for (std::size_t i = 0; i < lineas.size(); ++i) {
       Linea& p = *lineas[i];
-      if (kEsEntero && p.puntos_.size() >= 3 && !SeToca(p, cajas[i])) {
+      const bool propios = !kEsEntero || p.puntos_.size() < 3 ||
+                           (sabida(i) ? contactos.propios[i] != 0 : SeToca(p, cajas[i]));
+      if (!propios) {
         // Where its segments meet only their neighbours at their shared
         // vertices, the search leaves the points as they are and works out
         // the line's box again.
         p.CalculaMaximas();
       } else {
+        antes.clear();
+        if (contactos.listo) guarda(i);
         Trozo t;
         t.Raiz(p, &p, &cajas[i]);
         Auto(t, z == ZMedia, etiqueta);
+        if (contactos.listo) compara(i, 0, antes.size());
       }
       lee(i);
       for (std::size_t j = i + 1; j < lineas.size(); ++j) {
@@ -836,9 +987,18 @@ struct CorteLineas {
         if (limites[i].Separada(limites[j])) continue;
         // Most pairs whose boxes meet have no segments that meet: a search
         // that only reads tells them apart.
-        if constexpr (kEsEntero)
-          if (!SeTocan(p, *lineas[j], cajas[i], cajas[j])) continue;
+        if constexpr (kEsEntero) {
+          if (sabida(i) && sabida(j)) {
+            if (!contactos.Tocan(i, j)) continue;
+          } else if (!SeTocan(p, *lineas[j], cajas[i], cajas[j])) {
+            continue;
+          }
+        }
+        antes.clear();
+        if (contactos.listo) guarda(i), guarda(j);
+        const std::size_t deI = p.puntos_.size(), deJ = lineas[j]->puntos_.size();
         Doble(p, *lineas[j], z, etiqueta, &cajas[i], &cajas[j]);
+        if (contactos.listo) compara(i, 0, deI), compara(j, deI, deJ);
         lee(i);
         lee(j);
       }

@@ -49,11 +49,10 @@ void CReservaNodos::Prepara(std::size_t n) { preparados_ = std::max(preparados_,
 void CReservaNodos::Bloque() {
   // Blocks grow with the nodes made: a few of them hold any build.
   const std::size_t cantidad = std::max<std::size_t>({preparados_, hechos_ / 2, 64});
-  CPuntoMdt* bloque = std::allocator<CPuntoMdt>().allocate(cantidad);
+  // A large block is filled from one end: on huge pages of its own it takes
+  // a fraction of the page faults.
+  CPuntoMdt* bloque = geored::AsignadorPaginasGrandes<CPuntoMdt>().allocate(cantidad);
   bloques_.emplace_back(bloque, cantidad);
-  // A large block is filled from one end: on huge pages it takes a fraction
-  // of the page faults.
-  geored::pide_paginas_grandes(bloque, cantidad * sizeof(CPuntoMdt));
   Cierra(bloque, cantidad * sizeof(CPuntoMdt));
   siguiente_ = bloque;
   libres_ = cantidad;
@@ -71,7 +70,7 @@ void CReservaNodos::Libera() {
 #ifdef NODERA_ASAN
     ASAN_UNPOISON_MEMORY_REGION(bloque, cantidad * sizeof(CPuntoMdt));
 #endif
-    std::allocator<CPuntoMdt>().deallocate(bloque, cantidad);
+    geored::AsignadorPaginasGrandes<CPuntoMdt>().deallocate(bloque, cantidad);
   }
   bloques_.clear();
   siguiente_ = nullptr;

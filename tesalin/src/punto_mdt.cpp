@@ -1,7 +1,6 @@
 #include "punto_mdt.h"
 
 #include <algorithm>
-#include <new>
 
 namespace Nodera {
 
@@ -12,48 +11,47 @@ bool real(const CPuntoMdt* p) { return p->Num() >= 0; }
 }  // namespace
 
 CRupturasNodo::CRupturasNodo(const CRupturasNodo& otra) {
-  if (otra.empty()) return;
-  Crece(otra.size());
-  std::copy(otra.begin(), otra.end(), Datos(bloque_));
-  bloque_->cantidad = static_cast<std::uint32_t>(otra.size());
+  if (otra.size() > capacidad_) Crece(otra.size());
+  std::copy(otra.begin(), otra.end(), data());
+  cantidad_ = otra.cantidad_;
 }
 
 CRupturasNodo& CRupturasNodo::operator=(const CRupturasNodo& otra) {
   if (this == &otra) return *this;
-  if (otra.size() > (bloque_ == nullptr ? 0 : bloque_->capacidad)) {
-    // The new block first: a failed allocation leaves the list as it was.
+  if (otra.size() > capacidad_) {
+    // The new room first: a failed allocation leaves the list as it was.
     CRupturasNodo copia(otra);
-    std::swap(bloque_, copia.bloque_);
+    *this = std::move(copia);
     return *this;
   }
-  if (bloque_ != nullptr) {
-    std::copy(otra.begin(), otra.end(), Datos(bloque_));
-    bloque_->cantidad = static_cast<std::uint32_t>(otra.size());
-  }
+  std::copy(otra.begin(), otra.end(), data());
+  cantidad_ = otra.cantidad_;
   return *this;
 }
 
-void CRupturasNodo::Crece(std::size_t n) {
-  void* memoria = ::operator new(sizeof(Bloque) + n * sizeof(CRuptura));
-  Bloque* nuevo = ::new (memoria) Bloque{0, static_cast<std::uint32_t>(n)};
-  if (bloque_ != nullptr) {
-    std::copy(begin(), end(), Datos(nuevo));
-    nuevo->cantidad = bloque_->cantidad;
-    ::operator delete(bloque_);
-  }
-  bloque_ = nuevo;
+void CRupturasNodo::Toma(CRupturasNodo& otra) noexcept {
+  cantidad_ = otra.cantidad_;
+  capacidad_ = otra.capacidad_;
+  if (otra.EnMonton())
+    u_.fuera = otra.u_.fuera;
+  else
+    std::copy(otra.u_.dentro, otra.u_.dentro + otra.cantidad_, u_.dentro);
+  otra.cantidad_ = 0;
+  otra.capacidad_ = kDentro;
 }
 
-void CRupturasNodo::push_back(const CRuptura& r) {
-  const std::size_t n = size();
-  if (bloque_ == nullptr || n == bloque_->capacidad) Crece(n < 2 ? 2 : 2 * n);
-  Datos(bloque_)[n] = r;
-  ++bloque_->cantidad;
+void CRupturasNodo::Crece(std::size_t n) {
+  CRuptura* nuevo = static_cast<CRuptura*>(::operator new(n * sizeof(CRuptura)));
+  std::copy(begin(), end(), nuevo);
+  if (EnMonton()) ::operator delete(u_.fuera);
+  u_.fuera = nuevo;
+  capacidad_ = static_cast<std::uint32_t>(n);
 }
 
 void CRupturasNodo::clear() {
-  ::operator delete(bloque_);
-  bloque_ = nullptr;
+  if (EnMonton()) ::operator delete(u_.fuera);
+  cantidad_ = 0;
+  capacidad_ = kDentro;
 }
 
 CPuntoMdt::CPuntoMdt(const CPunto<int>& p, CPuntoMdt* siguiente) : CPunto<int>(p) {

@@ -24,46 +24,57 @@ class TESALIN_API CRuptura {
   int CodigoLinea;   // numeric code of the break line
 };
 
-// The break-line segments ending at a node. Most nodes have none: an empty
-// list is one null pointer in the node; a node that has some keeps them in
-// one heap block, their count and room at its head.
+// The break-line segments ending at a node. Most nodes have none, a vertex
+// inside a line two: up to two are held in the list itself, more in one
+// heap block.
 class TESALIN_API CRupturasNodo {
  public:
-  CRupturasNodo() = default;
+  CRupturasNodo() {}
   CRupturasNodo(const CRupturasNodo& otra);
   CRupturasNodo& operator=(const CRupturasNodo& otra);
-  CRupturasNodo(CRupturasNodo&& otra) noexcept : bloque_(otra.bloque_) { otra.bloque_ = nullptr; }
+  CRupturasNodo(CRupturasNodo&& otra) noexcept { Toma(otra); }
   CRupturasNodo& operator=(CRupturasNodo&& otra) noexcept {
-    std::swap(bloque_, otra.bloque_);
+    if (this != &otra) {
+      clear();
+      Toma(otra);
+    }
     return *this;
   }
   ~CRupturasNodo() { clear(); }
 
-  bool empty() const { return bloque_ == nullptr || bloque_->cantidad == 0; }
-  std::size_t size() const { return bloque_ == nullptr ? 0 : bloque_->cantidad; }
-  const CRuptura* data() const { return bloque_ == nullptr ? nullptr : Datos(bloque_); }
+  bool empty() const { return cantidad_ == 0; }
+  std::size_t size() const { return cantidad_; }
+  const CRuptura* data() const { return EnMonton() ? u_.fuera : u_.dentro; }
+  CRuptura* data() { return EnMonton() ? u_.fuera : u_.dentro; }
   const CRuptura* begin() const { return data(); }
-  const CRuptura* end() const { return bloque_ == nullptr ? nullptr : Datos(bloque_) + bloque_->cantidad; }
-  CRuptura* begin() { return bloque_ == nullptr ? nullptr : Datos(bloque_); }
-  CRuptura* end() { return bloque_ == nullptr ? nullptr : Datos(bloque_) + bloque_->cantidad; }
+  const CRuptura* end() const { return data() + cantidad_; }
+  CRuptura* begin() { return data(); }
+  CRuptura* end() { return data() + cantidad_; }
   const CRuptura& operator[](std::size_t i) const { return data()[i]; }
-  void push_back(const CRuptura& r);
+  void push_back(const CRuptura& r) {
+    if (cantidad_ == capacidad_) Crece(2 * static_cast<std::size_t>(capacidad_));
+    data()[cantidad_++] = r;
+  }
   // Keeps the first n segments.
   void resize(std::size_t n) {
-    if (n < size()) bloque_->cantidad = static_cast<std::uint32_t>(n);
+    if (n < size()) cantidad_ = static_cast<std::uint32_t>(n);
   }
   // Empties the list and gives its room back.
   void clear();
 
  private:
-  struct Bloque {
-    std::uint32_t cantidad, capacidad;
-  };
-  static CRuptura* Datos(Bloque* b) { return reinterpret_cast<CRuptura*>(b + 1); }
-  static const CRuptura* Datos(const Bloque* b) { return reinterpret_cast<const CRuptura*>(b + 1); }
-  // A block with room for n segments holding the present ones.
+  static constexpr std::uint32_t kDentro = 2;
+  bool EnMonton() const { return capacidad_ > kDentro; }
+  // Room for n segments (more than there are), the present ones kept.
   void Crece(std::size_t n);
-  Bloque* bloque_ = nullptr;
+  // The other list's segments and room, the other left empty.
+  void Toma(CRupturasNodo& otra) noexcept;
+  std::uint32_t cantidad_ = 0, capacidad_ = kDentro;
+  union Segmentos {
+    Segmentos() {}
+    CRuptura dentro[kDentro];
+    CRuptura* fuera;
+  } u_;
 };
 
 class TESALIN_API CPuntoMdt : public CPunto<int> {

@@ -6,7 +6,6 @@
 
 #include <mdt/codec.h>
 
-#include "geored/paginas_grandes.h"
 #include "mensajes.h"
 
 namespace Nodera {
@@ -170,7 +169,7 @@ void CSetPuntosMdt::push_back(const CCoor3D<int>& p, bool alFinal) {
         if (p.x >= z.inferior) ++k;
         zonas_.insert(zonas_.begin() + k, std::move(alta));
       } else {
-        std::vector<CCoor3D<int>> baja;
+        decltype(z.puntos) baja;
         baja.reserve(kZona);
         for (const CCoor3D<int>& v : z.puntos) (v.x < medio ? baja : alta.puntos).push_back(v);
         alta.inferior = medio;
@@ -358,7 +357,7 @@ bool CSetTriangulos::Divide(unsigned int k) {
   const int medio = static_cast<int>(z.minimo + (static_cast<long long>(tope) - z.minimo) / 2);
   CZona alta;
   alta.triangulos.reserve(kZona);
-  std::vector<CTriangulo> baja;
+  decltype(z.triangulos) baja;
   baja.reserve(kZona);
   for (const CTriangulo& t : z.triangulos) (MinimoX(t) < medio ? baja : alta.triangulos).push_back(t);
   z.triangulos.swap(baja);
@@ -498,13 +497,9 @@ void CSetTriangulos::reserve(unsigned int n, int xMin, int xMax) {
   const bool vacio = size() == 0;
   const unsigned int zonas = n / kZonaReserva + 1;
   if (vacio) zonas_.clear();
-  // Room for a whole model, filled from one end: on huge pages it takes a
-  // fraction of the page faults.
-  for (unsigned int k = 0; k < zonas; ++k) {
-    ZonaNueva();
-    const std::vector<CTriangulo>& v = zonas_.back().triangulos;
-    geored::pide_paginas_grandes(v.data(), v.capacity() * sizeof(CTriangulo));
-  }
+  // Room for a whole model, filled from one end (each zone on huge pages of
+  // its own).
+  for (unsigned int k = 0; k < zonas; ++k) ZonaNueva();
   if (vacio) {
     const double ancho = (static_cast<double>(xMax) - xMin) / zonas;
     for (unsigned int k = 0; k < zonas; ++k) zonas_[k].minimo = static_cast<int>(xMin + ancho * k);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "coor.h"
+#include "geored/paginas_grandes.h"
 #include "triangulo.h"
 
 namespace Nodera {
@@ -56,7 +57,8 @@ class TESALIN_API CSetPuntosMdt {
   static constexpr unsigned int kZona = 100000;
 
   struct CZona {
-    std::vector<CCoor3D<int>> puntos;
+    // On huge pages of its own once large: a model fills its zones at once.
+    geored::VectorGrande<CCoor3D<int>> puntos;
     int superior = INT_MIN + 1;  // exclusive upper bound of its x band
     int inferior = INT_MAX;      // lower bound
   };
@@ -130,7 +132,7 @@ class TESALIN_API CSetTriangulos {
   static constexpr unsigned int kZonaReserva = 90000;
 
   struct CZona {
-    std::vector<CTriangulo> triangulos;
+    geored::VectorGrande<CTriangulo> triangulos;
     int minimo = INT_MAX;  // lowest minimum x of its triangles (its bound)
     // The one minimum x of all its triangles when it was found full and
     // could not split: it is not scanned again for triangles of that x.

@@ -89,8 +89,8 @@ class TESALIN_API CLineasCarga {
   // when there are none.
   void Linea(const std::string& codigo, std::size_t desde);
 
-  std::vector<CPuntoCarga> puntos;
-  std::vector<CLineaCarga> lineas;
+  geored::VectorGrande<CPuntoCarga> puntos;
+  geored::VectorGrande<CLineaCarga> lineas;
   std::vector<CTipoDat> tipos;
 
  private:
@@ -440,10 +440,12 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // Node pairs (keyed as above) whose segment the splits gave up on: the
   // linking leaves them to the flips.
   std::unordered_set<std::uint64_t> ParaVoltear;
-  // Of those, the ones left because another break segment passed near; and
-  // the pairs split whatever passes near, as such a segment came to cross
-  // them.
-  std::unordered_set<std::uint64_t> Rehusados;
+  // Of those, the ones left because another break segment passed near, each
+  // with the count of moves of break links when it was last found crossed
+  // by none (nothing can cross it anew until the links move again); and the
+  // pairs split whatever passes near, as such a segment came to cross them.
+  std::unordered_map<std::uint64_t, unsigned long long> Rehusados;
+  unsigned long long MudanzasRupturas = 0;
   std::unordered_set<std::uint64_t> SeParteSiempre;
   bool CotaFija(const CPuntoMdt& n) const {
     return n.Num() > 0 && static_cast<std::size_t>(n.Num()) < CotasFijas.size() && CotasFijas[n.Num()] != 0;
@@ -493,8 +495,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // The next pending node whose ring is to be closed; closed rings met on
   // the way are finished, their break segments checked.
   CPuntoMdt* SiguientePendiente(int& contador);
-  // Every node's ring from the Delaunay triangulation of all nodes; false
-  // when they do not span a triangle.
+  // The Delaunay triangulation of all nodes, and every node's ring from it
+  // unless the generation reads them there (anillosEnDelaunay_); false when
+  // they do not span a triangle.
   bool Triangula();
   // n's ring from the triangulation, the hull's outside as frame points.
   void RellenaAnillo(CPuntoMdt& n);
@@ -536,8 +539,17 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CContornoNodos contorno_;
   // The triangulation of the nodes while they are linked, and a ring's scratch.
   CDelaunay delaunay_;
+  // A build asks that the generation read the rings from delaunay_ (without
+  // a copy into every node and one out of them); the linking grants it when
+  // no node has break segments, whose handling reads and changes the rings
+  // of the nodes. delaunay_ then stays until the generation.
+  bool pideAnillosEnDelaunay_ = false;
+  bool anillosEnDelaunay_ = false;
   std::vector<int> anillo_;
   std::vector<int> tocados_;
+  // The rings RupturaCercana reads, by number and by node.
+  std::vector<int> numerosCercana_;
+  std::vector<CPuntoMdt*> anilloCercana_;
   // The nodes whose break segments are to be checked, leftmost first, each
   // node waiting once (marked by its number): those with break segments when
   // the checks begin in a list sorted once, those entered since in a heap

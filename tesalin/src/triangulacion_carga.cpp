@@ -196,8 +196,11 @@ int CTriangulacion::RunCon(const std::function<int()>& rellena, double toleranci
     r = CortaRupturas();
   }
   // One linking: it leaves every break segment an edge or to the flips (a
-  // second one would only triangulate the same nodes again).
+  // second one would only triangulate the same nodes again). Without break
+  // segments the generation reads the rings from its triangulation.
+  pideAnillosEnDelaunay_ = true;
   if (r == kMdtOk) r = EnlazaLista(nullptr, 0, tolerancia);
+  pideAnillosEnDelaunay_ = false;
   if (r == kMdtOk && conRupturas) {
     ConservaPorVolteo();
     PuntosMitad.clear();
@@ -209,6 +212,8 @@ int CTriangulacion::RunCon(const std::function<int()>& rellena, double toleranci
   // Every outcome releases the grid, the tree and the nodes not yet released.
   for (unsigned int i = 0; i < CantidadDivisiones && Divisiones != nullptr; ++i) Divisiones[i].Clear();
   LiberaDivisiones();
+  delaunay_.Libera();
+  anillosEnDelaunay_ = false;
   Rupturas.Clear();
   tablaProducida_ = Data_.CodigosRupturas;
   return r;

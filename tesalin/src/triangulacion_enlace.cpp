@@ -180,7 +180,9 @@ bool CTriangulacion::Triangula() {
     numeros.push_back(n->Num());
   }
   const bool hecha = delaunay_.Triangula(delaunay_.OrdenDeEntrada(numeros));
-  if (hecha)
+  anillosEnDelaunay_ = hecha && pideAnillosEnDelaunay_ && Data_.InterpolaCotas == 0 &&
+                       std::none_of(Nodos.begin(), Nodos.end(), [](const CPuntoMdt* n) { return n->HayRuptura(); });
+  if (hecha && !anillosEnDelaunay_)
     for (CPuntoMdt* n : Nodos) RellenaAnillo(*n);
   return hecha;
 }
@@ -387,7 +389,7 @@ int CTriangulacion::EnlazaTodos(int& contador, double tolerancia) {
     std::vector<PorRevisar>().swap(porRevisar_);
     std::vector<PorRevisar>().swap(revisarAlEmpezar_);
   }
-  delaunay_.Libera();
+  if (!anillosEnDelaunay_) delaunay_.Libera();
   Ficticios.Clear();
   return kMdtOk;
 }

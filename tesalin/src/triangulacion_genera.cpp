@@ -20,6 +20,9 @@ bool IgualesXYZ(const CCoor3D<int>& a, const CCoor3D<int>& b) {
 // A ring entry of the copy: a node's number (a vertex index once the
 // vertices are in order), a frame point's (negative) or a gap.
 constexpr int kHueco = INT_MIN;
+// The hull's outside in a ring read from the triangulation: where the frame
+// points would stand. Generation reads of them only that they are no node.
+constexpr int kMarco = -1;
 
 bool Real(int e) { return e >= 0; }
 
@@ -39,7 +42,7 @@ bool Menor(const Clave& a, const Clave& b) { return a.xy != b.xy ? a.xy < b.xy :
 // the whole key, which is the only order when no two keys are equal. When
 // two are equal in full, std::sort from the node-list order decides, as it
 // always has.
-void OrdenaClaves(std::vector<Clave>& claves) {
+void OrdenaClaves(geored::VectorGrande<Clave>& claves) {
   const std::size_t n = claves.size();
   if (n < 2) return;
   constexpr int kBits = 11;
@@ -48,7 +51,7 @@ void OrdenaClaves(std::vector<Clave>& claves) {
   std::vector<std::uint32_t> cuenta(kDigitos << kBits, 0);
   for (const Clave& c : claves)
     for (int d = 0; d < kDigitos; ++d) ++cuenta[(static_cast<std::size_t>(d) << kBits) + ((c.xy >> (d * kBits)) & kMascara)];
-  std::vector<Clave> otro(n);
+  geored::VectorGrande<Clave> otro(n);
   for (int d = 0; d < kDigitos; ++d) {
     std::uint32_t* desde = &cuenta[static_cast<std::size_t>(d) << kBits];
     // A digit every key shares moves nothing.
@@ -87,14 +90,15 @@ int YDe(std::uint64_t xy) { return static_cast<int>(static_cast<std::uint32_t>(x
 
 // What generation reads of the build's nodes, side by side in node-list
 // order: one pass over the nodes copies it, so that the nodes can go at once
-// and the generation walks compact arrays in place of the heap.
+// and the generation walks compact arrays in place of the heap (on huge
+// pages of their own, as they are large).
 struct CopiaNodos {
-  std::vector<Clave> claves;
-  std::vector<int> numero;
-  std::vector<std::uint32_t> desdeAnillo;  // ring of node k: [desdeAnillo[k], desdeAnillo[k + 1])
-  std::vector<int> anillos;
-  std::vector<std::uint32_t> desdeRupturas;
-  std::vector<CRuptura> rupturas;
+  geored::VectorGrande<Clave> claves;
+  geored::VectorGrande<int> numero;
+  geored::VectorGrande<std::uint32_t> desdeAnillo;  // ring of node k: [desdeAnillo[k], desdeAnillo[k + 1])
+  geored::VectorGrande<int> anillos;
+  geored::VectorGrande<std::uint32_t> desdeRupturas;
+  geored::VectorGrande<CRuptura> rupturas;
 };
 
 // How many nodes ahead a pass over the node list asks for the memory it
@@ -172,7 +176,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   LiberaDivisiones();
 
   // The vertices in node order.
-  std::vector<Clave>& claves = copia.claves;
+  geored::VectorGrande<Clave>& claves = copia.claves;
   OrdenaClaves(claves);
   const std::size_t cantidad = claves.size();
   Triangulos.clear();
@@ -188,19 +192,21 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
 
   // Node numbers become vertex indexes in the rings and break links (a
   // number that is no node's, -1).
-  {
-    int numeroMayor = 0;
-    for (int v : copia.numero) numeroMayor = std::max(numeroMayor, v);
-    std::vector<int> indiceDe(static_cast<std::size_t>(numeroMayor) + 1, -1);
-    for (std::size_t i = 0; i < cantidad; ++i)
-      if (const int v = copia.numero[claves[i].k]; v >= 0) indiceDe[static_cast<std::size_t>(v)] = static_cast<int>(i);
-    auto indice = [&](int numero) {
-      return numero >= 0 && numero <= numeroMayor ? indiceDe[static_cast<std::size_t>(numero)] : -1;
-    };
-    for (int& e : copia.anillos)
-      if (Real(e)) e = indice(e);
-    for (CRuptura& r : copia.rupturas) r.PuntoOpuesto = indice(r.PuntoOpuesto);
-    std::vector<int>().swap(copia.numero);
+  int numeroMayor = 0;
+  for (int v : copia.numero) numeroMayor = std::max(numeroMayor, v);
+  geored::VectorGrande<int> indiceDe(static_cast<std::size_t>(numeroMayor) + 1, -1);
+  for (std::size_t i = 0; i < cantidad; ++i)
+    if (const int v = copia.numero[claves[i].k]; v >= 0) indiceDe[static_cast<std::size_t>(v)] = static_cast<int>(i);
+  auto indice = [&](int numero) {
+    return numero >= 0 && numero <= numeroMayor ? indiceDe[static_cast<std::size_t>(numero)] : -1;
+  };
+  for (int& e : copia.anillos)
+    if (Real(e)) e = indice(e);
+  for (CRuptura& r : copia.rupturas) r.PuntoOpuesto = indice(r.PuntoOpuesto);
+  // Rings read from the triangulation are found by node number.
+  if (!anillosEnDelaunay_) {
+    decltype(copia.numero)().swap(copia.numero);
+    decltype(indiceDe)().swap(indiceDe);
   }
 
   MaxDistancia_ = 0;
@@ -253,7 +259,12 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
       if (conRupturas) __builtin_prefetch(&copia.desdeRupturas[j]);
     }
     const std::uint32_t k = claves[N].k;
-    anillo.assign(copia.anillos.begin() + copia.desdeAnillo[k], copia.anillos.begin() + copia.desdeAnillo[k + 1]);
+    if (anillosEnDelaunay_) {
+      delaunay_.Anillo(copia.numero[k], anillo);
+      for (int& e : anillo) e = e == CDelaunay::kInfinito ? kMarco : indice(e);
+    } else {
+      anillo.assign(copia.anillos.begin() + copia.desdeAnillo[k], copia.anillos.begin() + copia.desdeAnillo[k + 1]);
+    }
     Poda(anillo, [&](int e) { return Menor(claves[static_cast<std::size_t>(e)], claves[N]); });
     const std::size_t propios = lote.size();
     constexpr std::uint32_t kNinguno = UINT32_MAX;
@@ -317,6 +328,9 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   }
   Triangulos.push_back(lote);
   copia = CopiaNodos();
+  decltype(indiceDe)().swap(indiceDe);
+  delaunay_.Libera();
+  anillosEnDelaunay_ = false;
   CDibujo<int> limites(Semilla_);
   for (const auto& [a, b] : bordes) {
     const CCoor3D<int>& p = *vertices[a];

@@ -161,7 +161,7 @@ std::vector<int> TramoDeCadaVertice(const CLinea<int>& l, const std::vector<CPun
   std::vector<int> tramo(l.NPuntos(), 0);
   int o = 0;
   for (std::size_t k = 1; k < tramo.size(); ++k) {
-    if (o + 1 < static_cast<int>(digitalizada.size()) && MismoPlano(l.Punto(static_cast<int>(k)), digitalizada[o + 1])) ++o;
+    if (o + 1 < static_cast<int>(digitalizada.size()) && MismoPlano(l.Puntos()[k], digitalizada[o + 1])) ++o;
     tramo[k] = o;
   }
   // A line whose digitised vertices are not all found in order is not read.
@@ -420,6 +420,24 @@ bool AMenosDeUnaUnidad(const CCoor3D<int>& n, const CCoor3D<int>& p, const CCoor
   return m * m < Distancia2(p, q);
 }
 
+// 4 d^2 < l2, d the plan distance from c to the segment v-w (to its line
+// where c's foot falls between the ends, else to the nearer end), exactly:
+// against the line in doubles where their rounding, a few units of 2^-53 of
+// each side, cannot matter, else in integers.
+bool MasCercaQueLaMitad(const CCoor3D<int>& c, const CCoor3D<int>& v, const CCoor3D<int>& w, unsigned __int128 l2) {
+  using I = __int128;
+  const I dx = static_cast<I>(w.x) - v.x, dy = static_cast<I>(w.y) - v.y;
+  const I t = (static_cast<I>(c.x) - v.x) * dx + (static_cast<I>(c.y) - v.y) * dy;
+  const I vw2 = dx * dx + dy * dy;
+  if (t <= 0) return 4 * Distancia2(c, v) < l2;
+  if (t >= vw2) return 4 * Distancia2(c, w) < l2;
+  const double cruz = static_cast<double>(Cruz(v, w, c));
+  const double izquierda = 4.0 * cruz * cruz, derecha = static_cast<double>(l2) * static_cast<double>(vw2);
+  if (izquierda < derecha * (1 - 1e-12)) return true;
+  if (izquierda > derecha * (1 + 1e-12)) return false;
+  return Compara(DistanciaCuadradaASegmento(c, v, w), DistanciaCuadrada{0, l2, 4}) < 0;
+}
+
 // The nodes of a band other than a and b, inside the circle centred on c
 // through a, that lie between a and b (seeing them at more than 0.9 pi),
 // within 1 unit of the line of the digitised segment p-q and within reach
@@ -573,17 +591,19 @@ int CTriangulacion::CortaRupturas() {
 
   // Every vertex becomes a node; segments become break links. A vertical
   // segment has both ends on one node, which holds it: it gets no link.
-  for (CLinea<int>* l : lineas)
-    for (int j = 0; j < static_cast<int>(l->NPuntos()); ++j)
-      if (l->Punto(j).Num() == 0) entra(*l, j, true);
+  for (CLinea<int>* l : lineas) {
+    const std::vector<CPunto<int>>& v = l->Puntos();
+    for (std::size_t j = 0; j < v.size(); ++j)
+      if (v[j].Num() == 0) entra(*l, static_cast<int>(j), true);
+  }
   for (CLinea<int>* l : lineas) {
     const int codigo = std::atoi(l->GetCodigo().c_str());
-    for (int j = 0; j < static_cast<int>(l->NPuntos()); ++j) {
-      CPuntoMdt* n = Nodo(l->Punto(j).Num());
+    const std::vector<CPunto<int>>& v = l->Puntos();
+    for (std::size_t j = 0; j < v.size(); ++j) {
+      CPuntoMdt* n = Nodo(v[j].Num());
       if (n == nullptr) continue;
-      for (int k : {j + 1, j - 1})
-        if (k >= 0 && k < static_cast<int>(l->NPuntos()) && l->Punto(k).Num() != n->Num())
-          n->InsertaRuptura(l->Punto(k).Num(), codigo);
+      if (j + 1 < v.size() && v[j + 1].Num() != n->Num()) n->InsertaRuptura(v[j + 1].Num(), codigo);
+      if (j > 0 && v[j - 1].Num() != n->Num()) n->InsertaRuptura(v[j - 1].Num(), codigo);
     }
   }
 
@@ -592,8 +612,8 @@ int CTriangulacion::CortaRupturas() {
   // Overlapping collinear segments from one node become a chain.
   if (regla > 0)
     for (CLinea<int>* l : lineas)
-      for (int j = 0; j < static_cast<int>(l->NPuntos()); ++j) {
-        CPuntoMdt* N = Nodo(l->Punto(j).Num());
+      for (const CPunto<int>& v : l->Puntos()) {
+        CPuntoMdt* N = Nodo(v.Num());
         if (N == nullptr) continue;
         for (unsigned int k = 0; k < N->CantidadRuptura();) {
           CPuntoMdt* R = Nodo(N->PuntoRuptura(k));
@@ -636,9 +656,9 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
     // The node of each digitised vertex.
     std::vector<int> nodo(digitalizadas[i].size(), 0);
     for (std::size_t k = 0; k < tramo.size(); ++k)
-      if (k == 0 || tramo[k] != tramo[k - 1]) nodo[tramo[k]] = l.Punto(static_cast<int>(k)).Num();
+      if (k == 0 || tramo[k] != tramo[k - 1]) nodo[tramo[k]] = l.Puntos()[k].Num();
     for (std::size_t k = 0; k + 1 < tramo.size(); ++k) {
-      const int u = l.Punto(static_cast<int>(k)).Num(), v = l.Punto(static_cast<int>(k + 1)).Num();
+      const int u = l.Puntos()[k].Num(), v = l.Puntos()[k + 1].Num();
       const std::size_t o = static_cast<std::size_t>(tramo[k]);
       if (u == 0 || v == 0 || u == v || o + 1 >= nodo.size() || nodo[o] == 0 || nodo[o + 1] == 0 || nodo[o] == nodo[o + 1])
         continue;
@@ -649,15 +669,28 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   if (pares.empty()) return;
   // A piece whose ends are also a whole digitised segment of another line
   // lies on that segment as well.
+  // The pieces, and the nodes that end one (looked up first: few do).
   std::unordered_set<std::uint64_t> piezas;
-  for (const auto& par : pares) piezas.insert(par.first);
+  std::vector<char> extremo(static_cast<std::size_t>(CantidadNodos) + 1, 0);
+  auto marca = [&](int numero) {
+    if (numero > 0 && static_cast<std::size_t>(numero) < extremo.size()) extremo[static_cast<std::size_t>(numero)] = 1;
+  };
+  for (const auto& par : pares) {
+    piezas.insert(par.first);
+    marca(NumeroMenor(par.first));
+    marca(NumeroMayor(par.first));
+  }
+  auto esExtremo = [&](int numero) {
+    return numero <= 0 || static_cast<std::size_t>(numero) >= extremo.size() || extremo[static_cast<std::size_t>(numero)] != 0;
+  };
   for (std::size_t i = 0; i < lineas.size(); ++i) {
-    const CLinea<int>& l = *lineas[i];
-    for (unsigned int k = 0; k + 1 < l.NPuntos(); ++k) {
+    const std::vector<CPunto<int>>& puntos = lineas[i]->Puntos();
+    for (std::size_t k = 0; k + 1 < puntos.size(); ++k) {
+      const int u = puntos[k].Num(), v = puntos[k + 1].Num();
+      if (!esExtremo(u) || !esExtremo(v)) continue;
       const std::vector<int>& t = tramos[i];
-      const bool entera = t.empty() ? l.NPuntos() == digitalizadas[i].size()
+      const bool entera = t.empty() ? puntos.size() == digitalizadas[i].size()
                                     : t[k] != t[k + 1] && (k == 0 || t[k - 1] != t[k]);
-      const int u = l.Punto(static_cast<int>(k)).Num(), v = l.Punto(static_cast<int>(k + 1)).Num();
       if (entera && u != v && piezas.count(ClavePar(u, v)) != 0) pares.push_back({ClavePar(u, v), ClavePar(u, v)});
     }
   }
@@ -706,11 +739,11 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   } else {
     c = p != nullptr ? PuntoDeParticion(*a, *b, *p, *q) : PuntoDeParticion(*a, *b, *a, *b);
   }
-  CPunto<int> medio = PuntoDeParticion(*a, *b, *a, *b);
-  if (corte != nullptr) medio = *corte;
+  // a-b's own split point (the cut, when given): worked out where needed.
+  auto medio = [&] { return corte != nullptr ? *corte : PuntoDeParticion(*a, *b, *a, *b); };
   // A short half whose midpoint, moved onto the parent line, falls on one of
   // its ends is split at its own midpoint (within 2 units of that line).
-  if (corte == nullptr && (MismoPlano(c, *a) || MismoPlano(c, *b))) c = medio;
+  if (corte == nullptr && (MismoPlano(c, *a) || MismoPlano(c, *b))) c = medio();
   // A half on other lines too is split where it stays within reach of all
   // of them, or, where no point does, dropped and reported.
   const std::uint64_t lineaAB = p != nullptr ? ClavePar(p->Num(), q->Num()) : ClavePar(a->Num(), b->Num());
@@ -726,7 +759,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     std::vector<Tramo> todas = otras;
     todas.push_back({Nodo(NumeroMenor(lineaAB)), Nodo(NumeroMayor(lineaAB))});
     CCoor3D<int> punto;
-    if (!EntreLineas(medio, todas, AlcanceOtrasLineas, *a, *b, punto)) {
+    if (!EntreLineas(medio(), todas, AlcanceOtrasLineas, *a, *b, punto)) {
       ParaVoltear.insert(ClavePar(a->Num(), b->Num()));
       return 0;
     }
@@ -756,7 +789,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   if (M == nullptr && corte == nullptr && Distancia2(*a, *b) > kCorto2 && Busca(c) == nullptr &&
       SeParteSiempre.count(ClavePar(a->Num(), b->Num())) == 0 && RupturaCercana(*a, *b, c) == kCercana) {
     ParaVoltear.insert(ClavePar(a->Num(), b->Num()));
-    Rehusados.insert(ClavePar(a->Num(), b->Num()));
+    Rehusados[ClavePar(a->Num(), b->Num())] = MudanzasRupturas;
     return 0;
   }
   // 4. Otherwise the candidate becomes a node. A candidate on an end leaves
@@ -914,11 +947,17 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
 
 bool CTriangulacion::RevisaRehusados() {
   bool alguno = false;
-  const std::vector<std::uint64_t> rehusados(Rehusados.begin(), Rehusados.end());
+  std::vector<std::uint64_t> rehusados;
+  rehusados.reserve(Rehusados.size());
+  for (auto& [clave, mudanzas] : Rehusados)
+    if (mudanzas != MudanzasRupturas) rehusados.push_back(clave);
   for (const std::uint64_t clave : rehusados) {
     CPuntoMdt* a = Nodo(NumeroMenor(clave));
     CPuntoMdt* b = Nodo(NumeroMayor(clave));
-    if (a == nullptr || b == nullptr || !a->EsPuntoRuptura(b->Num()) || RupturaCercana(*a, *b, *a) != kCruzada) continue;
+    if (a == nullptr || b == nullptr || !a->EsPuntoRuptura(b->Num()) || RupturaCercana(*a, *b, *a) != kCruzada) {
+      Rehusados[clave] = MudanzasRupturas;
+      continue;
+    }
     Rehusados.erase(clave);
     ParaVoltear.erase(clave);
     SeParteSiempre.insert(clave);
@@ -932,8 +971,8 @@ bool CTriangulacion::RevisaRehusados() {
 int CTriangulacion::RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const CCoor3D<int>& c) {
   // The ring of a node clockwise, null for the hull's outside: the
   // triangulation's own while it is made, else the node's.
-  std::vector<int> numeros;
-  std::vector<CPuntoMdt*> anillo;
+  std::vector<int>& numeros = numerosCercana_;
+  std::vector<CPuntoMdt*>& anillo = anilloCercana_;
   auto leeAnillo = [&](const CPuntoMdt* v) {
     anillo.clear();
     if (!delaunay_.Vacia() && delaunay_.Contiene(v->Num())) {
@@ -943,17 +982,19 @@ int CTriangulacion::RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const
       for (CPuntoMdt* u : v->Vecinos) anillo.push_back(u != nullptr && u->Num() > 0 ? u : nullptr);
     }
   };
-  // Exact: 4 d^2 < |a-b|^2.
-  const DistanciaCuadrada limite{0, Distancia2(a, b), 4};
+  const unsigned __int128 l2 = Distancia2(a, b);
   bool hay = false, cruza = false;
+  // Looking at a node twice finds nothing new: each is looked at once, when
+  // it first comes up.
   auto mira = [&](const CPuntoMdt* v) {
-    if (v == &a || v == &b) return;
-    for (unsigned int k = 0; k < v->CantidadRuptura() && !cruza; ++k) {
-      const CPuntoMdt* w = Nodo(v->PuntoRuptura(k));
+    if (v == &a || v == &b || !v->HayRuptura()) return;
+    const int gv = Giro(a, b, *v);
+    for (const CRuptura& r : v->ListaRupturas) {
+      if (cruza) break;
+      const CPuntoMdt* w = Nodo(r.PuntoOpuesto);
       if (w == nullptr || w == &a || w == &b) continue;
-      const int gv = Giro(a, b, *v), gw = Giro(a, b, *w);
-      if (gv * gw < 0 && Giro(*v, *w, a) * Giro(*v, *w, b) < 0) cruza = true;
-      if (!hay && Compara(DistanciaCuadradaASegmento(c, *v, *w), limite) < 0) hay = true;
+      if (gv * Giro(a, b, *w) < 0 && Giro(*v, *w, a) * Giro(*v, *w, b) < 0) cruza = true;
+      if (!hay && MasCercaQueLaMitad(c, *v, *w, l2)) hay = true;
     }
   };
   // The neighbours of a and b as well as the nodes around the way: a
@@ -978,11 +1019,13 @@ int CTriangulacion::RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const
   // Across each crossed edge L-R the triangle's far corner, until b. Only a
   // way read whole to b counts; a segment that crosses another (rounded
   // crossings) is split, which routes it around: flips could not hold it.
+  // L and R, from a's ring, are looked at already; each step brings one
+  // new corner.
   if (L == nullptr || cruza) return cruza ? kCruzada : kLejana;
   constexpr int kTope = 512;
+  const CPuntoMdt* nuevo = nullptr;
   for (int paso = 0; paso < kTope && !cruza; ++paso) {
-    mira(L);
-    mira(R);
+    if (nuevo != nullptr) mira(nuevo);
     leeAnillo(L);
     const auto it = std::find(anillo.begin(), anillo.end(), R);
     if (it == anillo.end()) return kLejana;
@@ -990,6 +1033,7 @@ int CTriangulacion::RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const
     if (lejos == &b) break;
     if (lejos == nullptr || Giro(a, b, *lejos) == 0) return kLejana;
     (Giro(a, b, *lejos) > 0 ? L : R) = lejos;
+    nuevo = lejos;
     if (paso + 1 == kTope) return kLejana;
   }
   return cruza ? kCruzada : hay ? kCercana : kLejana;

@@ -128,6 +128,7 @@ Travesia Recorre(CPuntoMdt* a, CPuntoMdt* b, std::size_t tope) {
 }  // namespace
 
 void CTriangulacion::MueveRupturas(CPuntoMdt* a, CPuntoMdt* b, CPuntoMdt* M) {
+  ++MudanzasRupturas;
   std::vector<int> codigos;
   a->DameRupturas(b->Num(), codigos);
   for (int cod : codigos) {
@@ -140,7 +141,7 @@ void CTriangulacion::MueveRupturas(CPuntoMdt* a, CPuntoMdt* b, CPuntoMdt* M) {
 
 bool CTriangulacion::InsertaPorVolteo(CPuntoMdt* a, CPuntoMdt* b, std::vector<Arista>& nuevas) {
   const std::size_t tope = static_cast<std::size_t>(CantidadNodos) + 8;
-  const Travesia t = Recorre(a, b, tope);
+  Travesia t = Recorre(a, b, tope);
   if (!t.valida) return false;
   if (t.enMedio != nullptr) {
     // A node on the segment splits it: each part is held on its own, as a
@@ -154,18 +155,19 @@ bool CTriangulacion::InsertaPorVolteo(CPuntoMdt* a, CPuntoMdt* b, std::vector<Ar
   // A crossed break edge cannot be flipped away.
   for (const auto& [u, w] : t.cruzadas)
     if (EsRuptura(u, w)) return false;
-  std::deque<Arista> cola(t.cruzadas.begin(), t.cruzadas.end());
+  // A queue: the crossed edges from `frente` on, the ones taken before it.
+  std::vector<Arista> cola = std::move(t.cruzadas);
+  std::size_t frente = 0;
   // Every flip of a convex quadrilateral takes a crossing away; a
   // quadrilateral that is not convex waits for its neighbours' flips.
   std::size_t esperas = 0;
-  while (!cola.empty()) {
-    const auto [u, w] = cola.front();
-    cola.pop_front();
+  while (frente < cola.size()) {
+    const auto [u, w] = cola[frente++];
     CPuntoMdt* x = nullptr;
     CPuntoMdt* y = nullptr;
     if (!Opuestos(u, w, x, y)) return false;
     if (!Convexo(u, w, x, y)) {
-      if (++esperas > 2 * cola.size() + 2) return false;
+      if (++esperas > 2 * (cola.size() - frente) + 2) return false;
       cola.push_back({u, w});
       continue;
     }
@@ -206,21 +208,24 @@ void CTriangulacion::SostienePorVolteo(CPuntoMdt* a, CPuntoMdt* b, std::vector<A
 void CTriangulacion::ConservaPorVolteo() {
   std::vector<Arista> nuevas;
   // Every link that is no edge, in node order; a split moves links to the
-  // node it splits at, which an earlier sweep may have passed.
+  // node it splits at, which an earlier sweep may have passed. Without a
+  // split a sweep leaves every link an edge or dropped (a break edge is
+  // never flipped), and another would find nothing.
   bool cambio = true;
   std::vector<int> lejos;
   for (int pasada = 0; pasada < 4 && cambio; ++pasada) {
-    cambio = false;
+    const unsigned long long mudanzas = MudanzasRupturas;
     for (CPuntoMdt* n : Nodos) {
+      if (!n->HayRuptura()) continue;
       lejos.clear();
-      for (unsigned int i = 0; i < n->CantidadRuptura(); ++i) lejos.push_back(n->PuntoRuptura(i));
+      for (const CRuptura& r : n->ListaRupturas) lejos.push_back(r.PuntoOpuesto);
       for (int numero : lejos) {
         CPuntoMdt* T = Nodo(numero);
         if (T == nullptr || T == n || Lugar(n, T) >= 0 || !n->EsPuntoRuptura(numero)) continue;
         SostienePorVolteo(n, T, nuevas);
-        cambio = true;
       }
     }
+    cambio = MudanzasRupturas != mudanzas;
   }
   AristasVacias(std::move(nuevas));
   ParaVoltear.clear();

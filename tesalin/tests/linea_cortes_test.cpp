@@ -147,32 +147,70 @@ TEST(Cortes, DrawingCutAtCrossings) {
   }
 }
 
+// The lines cut by the search over all of them in order, and each pair cut
+// by a search of that pair alone, in the same order: the same points, boxes
+// and types, for every height rule, tagged or not.
+void CortaComoCadaParSolo(const std::vector<CLinea<int>>& lineas, const std::string& caso) {
+  for (const ZCorteLineas z : {ZPrimera, ZMedia, ZPropia, ZMayor})
+    for (const short etiqueta : {short{9}, short{-1}}) {
+      std::vector<CLinea<int>> juntas = lineas, solas = lineas;
+      std::vector<CLinea<int>*> punteros;
+      for (CLinea<int>& l : juntas) punteros.push_back(&l);
+      CLinea<int>::IntersectaEnOrden(punteros, z, etiqueta);
+      for (std::size_t i = 0; i < solas.size(); ++i) {
+        solas[i].AutoIntersecta(z == ZMedia, etiqueta);
+        for (std::size_t j = i + 1; j < solas.size(); ++j) solas[i].Intersecta(solas[j], z, etiqueta);
+      }
+      for (std::size_t i = 0; i < solas.size(); ++i) {
+        auto caja = [](const CLinea<int>& l) {
+          return " [" + std::to_string(l.Min.x) + " " + std::to_string(l.Min.y) + " " + std::to_string(l.Max.x) + " " +
+                 std::to_string(l.Max.y) + "]";
+        };
+        std::string a = Texto(juntas[i]) + caja(juntas[i]), b = Texto(solas[i]) + caja(solas[i]);
+        for (const CPunto<int>& p : juntas[i].Puntos()) a += " " + std::to_string(p.GetTipo());
+        for (const CPunto<int>& p : solas[i].Puntos()) b += " " + std::to_string(p.GetTipo());
+        ASSERT_EQ(a, b) << caso << ", rule " << z << ", tag " << etiqueta << ", line " << i;
+      }
+    }
+}
+
+// Random lines of 2 to 9 points from places within `lado` of (x0, y0), by
+// steps up to `paso` a side: now and then a point twice over or one higher,
+// some along one grid line, so that they overlap others.
+std::vector<CLinea<int>> LineasAlAzar(unsigned semilla, int cuantas, int x0, int y0, int lado, int paso) {
+  std::mt19937 rng(semilla);
+  std::uniform_int_distribution<int> lugar(0, lado), pasos(-paso, paso), largo(2, 9), eje(0, 3), poco(0, 24);
+  std::vector<CLinea<int>> lineas;
+  for (int l = 0; l < cuantas; ++l) {
+    CLinea<int> linea("L");
+    int x = x0 + lugar(rng), y = y0 + lugar(rng);
+    const int n = largo(rng), forma = eje(rng);
+    for (int i = 0; i < n; ++i) {
+      linea << CPunto<int>(x, y, 10 * l + i);
+      if (eje(rng) == 0 && poco(rng) < 6) linea << CPunto<int>(x, y, 10 * l + i + poco(rng) % 2);
+      const int dx = forma == 1 ? 0 : pasos(rng), dy = forma == 2 ? 0 : pasos(rng);
+      x += dx;
+      y += dy;
+    }
+    lineas.push_back(linea);
+  }
+  return lineas;
+}
+
+// Sorted as a drawing sorts them.
+void OrdenaComoUnDibujo(std::vector<CLinea<int>>& lineas) {
+  std::stable_sort(lineas.begin(), lineas.end(),
+                   [](const CLinea<int>& a, const CLinea<int>& b) { return a.Min.x < b.Min.x; });
+}
+
 // The crossing search over many lines cuts each pair exactly as a search of
 // that pair alone does, also where lines only touch: an end on another's
 // end or inside another's segment, collinear stretches, lines on one grid
 // line, boxes that meet with no segments that do, points given twice.
-// Short lines on a small
-// grid, sorted as a drawing sorts them; every height rule, tagged or not.
+// Short lines on a small grid, sorted as a drawing sorts them.
 TEST(Cortes, LinesInOrderCutAsEachPairAlone) {
   for (unsigned semilla : {21u, 22u, 23u, 24u}) {
-    std::mt19937 rng(semilla);
-    std::uniform_int_distribution<int> lugar(0, 24), paso(-3, 3), largo(2, 9), eje(0, 3);
-    std::vector<CLinea<int>> lineas;
-    for (int l = 0; l < 60; ++l) {
-      CLinea<int> linea("L");
-      int x = lugar(rng), y = lugar(rng);
-      const int n = largo(rng), forma = eje(rng);
-      for (int i = 0; i < n; ++i) {
-        linea << CPunto<int>(x, y, 10 * l + i);
-        // Now and then a point twice over, or at the same place one higher.
-        if (eje(rng) == 0 && lugar(rng) < 6) linea << CPunto<int>(x, y, 10 * l + i + lugar(rng) % 2);
-        // Some lines run along one grid line, so that they overlap others.
-        const int dx = forma == 1 ? 0 : paso(rng), dy = forma == 2 ? 0 : paso(rng);
-        x += dx;
-        y += dy;
-      }
-      lineas.push_back(linea);
-    }
+    std::vector<CLinea<int>> lineas = LineasAlAzar(semilla, 60, 0, 0, 24, 3);
     // Lines whose own segments only meet at their shared vertices but for
     // one thing: a point twice over at an end, a step up at an end, a
     // stretch running back, a ring closing on its first segment; and a
@@ -192,28 +230,32 @@ TEST(Cortes, LinesInOrderCutAsEachPairAlone) {
         L({{50, 24, 1}, {54, 24, 2}, {54, 28, 3}, {50, 28, 4}, {50, 24, 1}}),
     };
     for (const CLinea<int>& l : propias) lineas.push_back(l);
-    std::stable_sort(lineas.begin(), lineas.end(),
-                     [](const CLinea<int>& a, const CLinea<int>& b) { return a.Min.x < b.Min.x; });
-    for (const ZCorteLineas z : {ZPrimera, ZMedia, ZPropia, ZMayor})
-      for (const short etiqueta : {short{9}, short{-1}}) {
-        std::vector<CLinea<int>> juntas = lineas, solas = lineas;
-        std::vector<CLinea<int>*> punteros;
-        for (CLinea<int>& l : juntas) punteros.push_back(&l);
-        CLinea<int>::IntersectaEnOrden(punteros, z, etiqueta);
-        for (std::size_t i = 0; i < solas.size(); ++i) {
-          solas[i].AutoIntersecta(z == ZMedia, etiqueta);
-          for (std::size_t j = i + 1; j < solas.size(); ++j) solas[i].Intersecta(solas[j], z, etiqueta);
-        }
-        for (std::size_t i = 0; i < solas.size(); ++i) {
-          auto caja = [](const CLinea<int>& l) {
-            return " [" + std::to_string(l.Min.x) + " " + std::to_string(l.Min.y) + " " + std::to_string(l.Max.x) + " " +
-                   std::to_string(l.Max.y) + "]";
-          };
-          std::string a = Texto(juntas[i]) + caja(juntas[i]), b = Texto(solas[i]) + caja(solas[i]);
-          for (const CPunto<int>& p : juntas[i].Puntos()) a += " " + std::to_string(p.GetTipo());
-          for (const CPunto<int>& p : solas[i].Puntos()) b += " " + std::to_string(p.GetTipo());
-          ASSERT_EQ(a, b) << "seed " << semilla << ", rule " << z << ", tag " << etiqueta << ", line " << i;
-        }
-      }
+    OrdenaComoUnDibujo(lineas);
+    CortaComoCadaParSolo(lineas, "seed " + std::to_string(semilla));
   }
+}
+
+// The same over wider sheets, where which segments meet is read for all
+// lines at once and again for the lines the cuts move: lines spread thin
+// and crowded, a crowded cluster far from a few others, the same moved by a
+// whole offset near the end of the 32-bit range.
+TEST(Cortes, LinesInOrderOnWideSheetsCutAsEachPairAlone) {
+  struct Familia {
+    const char* nombre;
+    int cuantas, lado, paso;
+  };
+  const Familia familias[] = {{"thin", 300, 2000, 60}, {"crowded", 300, 200, 30}, {"long steps", 120, 3000, 900}};
+  for (const Familia& f : familias)
+    for (unsigned semilla : {101u, 102u, 103u})
+      for (const int desplazamiento : {0, 2147000000}) {
+        std::vector<CLinea<int>> lineas = LineasAlAzar(semilla, f.cuantas, desplazamiento, -desplazamiento, f.lado, f.paso);
+        if (f.paso == 30) {
+          // A few lines far off: the grid over all of them crowds the rest.
+          const std::vector<CLinea<int>> lejos = LineasAlAzar(semilla + 50, 4, desplazamiento + 400000, -desplazamiento, 100, 20);
+          lineas.insert(lineas.end(), lejos.begin(), lejos.end());
+        }
+        OrdenaComoUnDibujo(lineas);
+        CortaComoCadaParSolo(lineas, std::string(f.nombre) + ", seed " + std::to_string(semilla) + ", offset " +
+                                         std::to_string(desplazamiento));
+      }
 }

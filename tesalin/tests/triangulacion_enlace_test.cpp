@@ -281,6 +281,35 @@ TEST(TriangulacionBusquedaVecino, AnswerAfterANodeIsEntered) {
 // The frame point a search around p starts at, by the quarter of the
 // direction to q: right on and just beside east, south and west the
 // azimuth rounded to float decides.
+// A build of spot heights alone reads the rings from its triangulation; one
+// that interpolates heights (here none to interpolate) copies them into the
+// nodes and out again, as a build with break lines does. Both write the same
+// model, byte for byte, its triangles, their order and its boundary lines,
+// wherever the sheet lies.
+TEST(TriangulacionAnillos, RingsReadFromTheTriangulationWriteTheSameModel) {
+  std::vector<Caso> casos;
+  for (const Caso& c : Casos())
+    if (c.lineas.empty()) casos.push_back(c);
+  casos.push_back({"ties_3", Empatados(300, 23), {}});
+  casos.push_back({"ties_4", Empatados(60, 41), {}});
+  casos.push_back({"three_points", {{0, 0, 1}, {1000, 0, 2}, {0, 1000, 3}}, {}});
+  casos.push_back({"square_grid_5", Rejilla(5, 5, 100, 100), {}});
+  for (const Caso& c : casos)
+    for (const int desplazamiento : {0, 7, -1000003, 40000000}) {
+      auto modelo = [&](bool interpola) {
+        prueba::Modelo m;
+        m.mdt.Data().InterpolaCotas = interpola ? 1 : 0;
+        std::vector<Pt> puntos = c.puntos;
+        for (Pt& p : puntos) p.x += desplazamiento, p.y -= desplazamiento / 2;
+        EXPECT_EQ(m.Run(puntos), kMdtOk) << c.nombre;
+        return prueba::Bytes([&](CFile* f) { EXPECT_EQ(m.mdt.Write(f), kMdtOk); });
+      };
+      const std::string leidos = modelo(false);
+      EXPECT_GT(leidos.size(), 100u) << c.nombre;
+      EXPECT_EQ(leidos, modelo(true)) << c.nombre << " moved by " << desplazamiento;
+    }
+}
+
 TEST(TriangulacionMarco, FirstFramePointByDirection) {
   struct Caso {
     int dx, dy;

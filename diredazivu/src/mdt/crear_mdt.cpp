@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "geored/paginas_grandes.h"
 #include "mensajes.h"
 #include "mdt/controles_mdt.h"
 #include "mdt/mdt.h"
@@ -115,8 +114,8 @@ void lee_lineas(int fd, const std::vector<int32_t>& codigos, Nodera::CLineasCarg
   struct stat st;
   if (::fstat(fd, &st) == 0 && st.st_size > 0) {
     const auto bytes = static_cast<std::size_t>(st.st_size);
-    geored::reserva_en_paginas_grandes(lineas.puntos, bytes / vexo::kPointSize);
-    geored::reserva_en_paginas_grandes(lineas.lineas, bytes / (vexo::kHeaderSize + vexo::kPointSize));
+    lineas.puntos.reserve(bytes / vexo::kPointSize);
+    lineas.lineas.reserve(bytes / (vexo::kHeaderSize + vexo::kPointSize));
   }
   CEntidad entidad;
   CodigoListado listado(codigos);

@@ -4,9 +4,12 @@
 // misses. Only a hint: where the system gives no huge pages nothing changes.
 #pragma once
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace geored {
@@ -26,5 +29,70 @@ void reserva_en_paginas_grandes(std::vector<T>& v, std::size_t n) {
   v.reserve(n);
   pide_paginas_grandes(v.data(), v.capacity() * sizeof(T));
 }
+
+// A huge page, and the least array given room of its own on them.
+inline constexpr std::size_t kPaginaGrande = std::size_t{2} << 20;
+inline constexpr std::size_t kMinimoEnPaginasGrandes = std::size_t{1} << 20;
+
+// The length of the mapping for `bytes`: whole pages of the system's size.
+inline std::size_t largo_mapeado(std::size_t bytes) {
+  const auto pagina = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return (bytes + pagina - 1) / pagina * pagina;
+}
+
+// Room of its own for `bytes`: a mapping that starts on a huge page, asked
+// to lie on them, so that it is filled by one page fault per huge page
+// (where a small page takes one for each 512th of that) up to its last
+// whole huge page; the stretch after that takes small pages, so that no
+// memory is held beyond the room asked. Throws std::bad_alloc.
+inline void* mapea_en_paginas_grandes(std::size_t bytes) {
+  const std::size_t largo = largo_mapeado(bytes);
+  if (largo < bytes || largo > SIZE_MAX - kPaginaGrande) throw std::bad_alloc();
+  // Mapped one huge page longer, then cut to the stretch that starts on one.
+  void* m = ::mmap(nullptr, largo + kPaginaGrande, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  const auto inicio = reinterpret_cast<uintptr_t>(m);
+  const uintptr_t desde = (inicio + kPaginaGrande - 1) & ~(kPaginaGrande - 1);
+  const uintptr_t hasta = desde + largo, fin = inicio + largo + kPaginaGrande;
+  if (desde > inicio) ::munmap(m, desde - inicio);
+  if (fin > hasta) ::munmap(reinterpret_cast<void*>(hasta), fin - hasta);
+  ::madvise(reinterpret_cast<void*>(desde), largo, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(desde);
+}
+
+// Gives back the room mapea_en_paginas_grandes gave for `bytes`.
+inline void desmapea_en_paginas_grandes(void* p, std::size_t bytes) noexcept {
+  if (p != nullptr) ::munmap(p, largo_mapeado(bytes));
+}
+
+// The allocator of a build's large arrays: an array of a megabyte or more
+// gets room of its own on huge pages, a smaller one the heap's.
+template <typename T>
+struct AsignadorPaginasGrandes {
+  using value_type = T;
+  AsignadorPaginasGrandes() = default;
+  template <typename U>
+  AsignadorPaginasGrandes(const AsignadorPaginasGrandes<U>&) noexcept {}
+  static bool Grande(std::size_t n) { return n >= kMinimoEnPaginasGrandes / sizeof(T); }
+  T* allocate(std::size_t n) {
+    if (!Grande(n)) return std::allocator<T>().allocate(n);
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(mapea_en_paginas_grandes(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (Grande(n))
+      desmapea_en_paginas_grandes(p, n * sizeof(T));
+    else
+      std::allocator<T>().deallocate(p, n);
+  }
+  template <typename U>
+  bool operator==(const AsignadorPaginasGrandes<U>&) const noexcept {
+    return true;
+  }
+};
+
+// A vector of a build's large arrays.
+template <typename T>
+using VectorGrande = std::vector<T, AsignadorPaginasGrandes<T>>;
 
 }  // namespace geored
