@@ -19,3 +19,5 @@
 // 2.
 VELANTRA_EXPORT int32_t Nodalex2004(char* inBin, char* topPath, char* errBin, char* codeList,
                                     int32_t* halfSize, int32_t* noArea, int32_t* noCen, int32_t* errCen);
+// Every status Nodalex2004 returns.
+inline constexpr int32_t kResultadosNodalex2004[] = {0, 2, 3, 4, 5, 6, 7};

@@ -84,58 +84,6 @@ static_assert(std::char_traits<char>::length(kPalabraCabecera) == 21);
 
 }  // namespace
 
-const char* TextoResultadoMDT(int32_t resultado) {
-  switch (resultado) {
-    case 1: return "Error al escribir el mdt";
-    case 2: return "No se pudo guardar el mdt";
-    case 3: return "No se pudo crear el archivo .mdt";
-    case 4: return "Error al triangular";
-    case 5: return "Los puntos no forman triángulos: son menos de tres o están en una línea";
-    case 6: return "Los puntos ocupan demasiada extensión para el MDT";
-    case 8: return "Demasiados códigos de línea de ruptura para el MDT";
-    case 9: return "MDT generado sin algunos tramos de línea de ruptura";
-    case 96: return "Las unidades del trabajo no son válidas";
-    case 97: return "No se pudo abrir la tabla de códigos";
-    case 98: return "No se pudo abrir el fichero de Vexo";
-    default: return nullptr;
-  }
-}
-
-const char* TextoResultadoPtCurvas(int32_t resultado) {
-  switch (resultado) {
-    case 100: return "No se pudo abrir el fichero de Vexo";
-    case 101: return "No se pudo leer el MDT de las curvas";
-    case 102: return "No se pudo abrir la tabla de códigos a comprobar";
-    case 103: return "No se pudo crear el fichero de tareas";
-    default: return TextoResultadoMDT(resultado);
-  }
-}
-
-const char* TextoResultadoPatronTalud(int32_t resultado) {
-  switch (resultado) {
-    case 2: return "No se pudo abrir el fichero de Vexo";
-    case 3: return "No se pudo leer el MDT";
-    case 96: return "Las unidades del trabajo no son válidas";
-    case 97:
-    case 98: return "No se pudo abrir la tabla de códigos";
-    case 103: return "No se pudo crear el fichero de tareas";
-    default: return nullptr;
-  }
-}
-
-const char* TextoResultadoNodalex(int32_t resultado) {
-  switch (resultado) {
-    case 2: return "No se pudo crear el fichero de errores";
-    case 3: return "No se pudo abrir el fichero de Vexo";
-    case 4: return "No se pudo crear el fichero topológico";
-    case 5: return "Se encontraron puntos dobles";
-    case 6: return "Error hay una línea de un solo punto";
-    case 7: return "Error NO hay líneas para procesar, pero SI diredazivu";
-    case 8: return "Error NO hay diredazivu para procesar, pero SI líneas";
-    default: return nullptr;
-  }
-}
-
 QString CodigoDeCampo(const jet::Field& campo, int32_t nDigitos) {
   if (!Puesto(campo)) return {};
   return nDigitos == 6 ? FormaCodigo(std::llround(Numero(campo)), nDigitos) : Texto(campo);
@@ -379,7 +327,7 @@ void TopologiaDeRecintos(int16_t indiceMapa, vfs::CrlfWriter& informe, vfs::Crlf
     Module1::RegistrarFicheroTemporal(topologia);
 
     informe.write_line(("Nodalex " + topologia + " ret=" + QString::number(resultado)).toStdString());
-    if (const char* texto = TextoResultadoNodalex(resultado)) informe.write_line(texto);
+    if (const char* texto = Dll::PalabrasDeFallo(resultado, Dll::kEstadosNodalex2004)) informe.write_line(texto);
     // Without lines the library returns before counting: its switches come
     // back as they went and are no counts.
     const bool cuentas = resultado != 7;
@@ -525,15 +473,13 @@ void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe
   const int32_t resultado = SinCongelar(estado, [&] { return Dll::CrearMDT(corona, relvo, mdt, unidades); });
   if (!informe) {
     if (resultado >= 1 && resultado != kMDTSinAlgunasRupturas) {
-      const char* texto = TextoResultadoMDT(resultado);
-      Dialogos::Mensaje("Error al crear el RELVO: " + QString(texto ? texto : "error desconocido") +
-                            " (ret=" + QString::number(resultado) + ")",
+      Dialogos::Mensaje("Error al crear el RELVO: " + Dll::Resultado(resultado, Dll::kEstadosCrearMDT),
                         Dialogos::Icono::Critico, "RELVO");
     }
     return;
   }
   informe->write_line("Triangulación terminó con ret=" + std::to_string(resultado));
-  if (const char* texto = TextoResultadoMDT(resultado)) informe->write_line(texto);
+  if (const char* texto = Dll::PalabrasDeFallo(resultado, Dll::kEstadosCrearMDT)) informe->write_line(texto);
   for (const QString& mensaje : AvisosDelMDT(mdt)) informe->write_line(mensaje.toStdString());
 }
 

@@ -42,8 +42,6 @@ QString FormaCodigo(int64_t codigo, int32_t nDigitos);
 // A catalogue code read from a field: formatted as FormaCodigo when
 // nDigitos is 6, else as the database gives it; empty for Null.
 QString CodigoDeCampo(const jet::Field& campo, int32_t nDigitos);
-// The report line of a result 2 to 8 of Nodalex2004; null for the others.
-const char* TextoResultadoNodalex(int32_t resultado);
 
 void CargarBordes();
 void CargarDiredazivuDeBorde(const QString& borde);
@@ -94,8 +92,6 @@ bool LeerDibujo(const QString& mapa, vexo::FileBytes& datos);
 // informe, the map's Estado cleared on errors, one recinto line per border
 // in tren.
 void TopologiaDeRecintos(int16_t indiceMapa, vfs::CrlfWriter& informe, vfs::CrlfWriter& tren);
-// The report text of a Nodalex2004 result 2 to 8; null for any other.
-const char* TextoResultadoNodalex(int32_t resultado);
 
 // The 15 tab-separated fields of a catalogue code in Ulmeda.TAB.
 QString LineaTablaUlmeda(int32_t mslink);
@@ -110,13 +106,6 @@ QStringList EscribirTablaColores(const QString& mapa);
 // build's messages; without one a failure shows a message box naming the
 // result in words.
 void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe);
-// The report text of a result of CrearMDT other than 0; null for a value it
-// does not give.
-const char* TextoResultadoMDT(int32_t resultado);
-// The same for the contour check PtCurvas, whose results include those of
-// the build of its model, and for PatronTalud.
-const char* TextoResultadoPtCurvas(int32_t resultado);
-const char* TextoResultadoPatronTalud(int32_t resultado);
 // What the last build of a terrain model told (a break segment not kept,
 // break lines crossing at other heights), from the log the library leaves
 // beside the model (its path with ".err"), under a line that counts them as

@@ -254,11 +254,20 @@ QString Resultado(int32_t ret, std::initializer_list<Significado> significados) 
   return Resultado(ret, std::span<const Significado>(significados.begin(), significados.size()));
 }
 
-QString Palabras(int32_t ret, std::span<const Significado> significados) {
+const char* PalabrasDe(int32_t ret, std::span<const Significado> significados) {
   for (const auto& [valor, significado] : significados) {
     if (valor == ret) return significado;
   }
-  return "error desconocido";
+  return nullptr;
+}
+
+const char* PalabrasDeFallo(int32_t ret, std::span<const Significado> significados) {
+  return ret != 0 ? PalabrasDe(ret, significados) : nullptr;
+}
+
+QString Palabras(int32_t ret, std::span<const Significado> significados) {
+  const char* palabras = PalabrasDe(ret, significados);
+  return palabras != nullptr ? palabras : "error desconocido";
 }
 
 QString Resultado(int32_t ret, std::span<const Significado> significados) {

@@ -22,6 +22,7 @@
 
 #include "diredazivu/progreso_dgn.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -149,8 +150,25 @@ QString Resultado(int32_t ret, std::span<const Significado> significados);
 QString Resultado(int32_t ret, std::initializer_list<Significado> significados);
 // The meaning alone.
 QString Palabras(int32_t ret, std::span<const Significado> significados);
+// The meaning, or null for a value not in the list: for report lines that
+// follow only the statuses worded.
+const char* PalabrasDe(int32_t ret, std::span<const Significado> significados);
+// The same for a failure: null for 0 as well, for reports that give no line
+// to success.
+const char* PalabrasDeFallo(int32_t ret, std::span<const Significado> significados);
 
-// The statuses of the exports that several windows report, in words.
+// One list of meanings made of two, for exports that pass on the statuses
+// of another.
+template <std::size_t N, std::size_t M>
+constexpr std::array<Significado, N + M> Juntar(const Significado (&a)[N], const Significado (&b)[M]) {
+  std::array<Significado, N + M> juntos{};
+  for (std::size_t i = 0; i < N; ++i) juntos[i] = a[i];
+  for (std::size_t i = 0; i < M; ++i) juntos[N + i] = b[i];
+  return juntos;
+}
+
+// The statuses of the exports in words, one list per export, each status
+// the export returns worded once.
 inline constexpr Significado kEstadosPoneRegistroPorDefecto[] = {
     {0, "correcto"},
     {1, "no se pudo abrir el dibujo o está dañado"},
@@ -172,18 +190,120 @@ inline constexpr Significado kEstadosGR2Cod[] = {
     {96, "las unidades del trabajo no son válidas"},
     {99, "no se pudo abrir el dibujo o está dañado"},
 };
-inline constexpr Significado kEstadosRunBINBTA[] = {
-    {0, "traducido"},
-    {4, "no se pudo abrir el fichero de control"},
-    {5, "no se pudo abrir el dibujo"},
-    {6, "no se pudo abrir la base de datos de atributos"},
-    {7, "no se pudo abrir la base de datos del modelo"},
-    {8, "no se pudieron leer las tablas de la base de datos de atributos"},
-    {9, "no se pudo leer la tabla mscatalog de la base de datos de atributos"},
-    {10, "error interno en la traducción"},
-    {11, "una salida es uno de los ficheros que se leen; no se ha escrito nada"},
-    {12, "las unidades del trabajo no son válidas"},
-    {13, "no se pudo crear o escribir una salida (vea el fichero .BTA.err)"},
+
+// The failures of a terrain-model build, which PtCurvas passes on.
+inline constexpr Significado kFallosCrearMDT[] = {
+    {1, "Error al escribir el mdt"},
+    {2, "No se pudo guardar el mdt"},
+    {3, "No se pudo crear el archivo .mdt"},
+    {4, "Error al triangular"},
+    {5, "Los puntos no forman triángulos: son menos de tres o están en una línea"},
+    {6, "Los puntos ocupan demasiada extensión para el MDT"},
+    {8, "Demasiados códigos de línea de ruptura para el MDT"},
+    {96, "Las unidades del trabajo no son válidas"},
+    {97, "No se pudo abrir la tabla de códigos"},
+    {98, "No se pudo abrir el fichero de Vexo"},
 };
+inline constexpr auto kEstadosCrearMDT =
+    Juntar({{0, "MDT generado"}, {9, "MDT generado sin algunos tramos de línea de ruptura"}}, kFallosCrearMDT);
+inline constexpr auto kEstadosPtCurvas = Juntar({{0, "correcto"},
+                                                 {100, "No se pudo abrir el fichero de Vexo"},
+                                                 {101, "No se pudo leer el MDT de las curvas"},
+                                                 {102, "No se pudo abrir la tabla de códigos a comprobar"},
+                                                 {103, "No se pudo crear el fichero de tareas"}},
+                                                kFallosCrearMDT);
+inline constexpr Significado kEstadosPatronTalud[] = {
+    {0, "correcto"},
+    {2, "No se pudo abrir el fichero de Vexo"},
+    {3, "No se pudo leer el MDT"},
+    {96, "Las unidades del trabajo no son válidas"},
+    {97, "No se pudo abrir la tabla de códigos"},
+    {98, "No se pudo abrir la tabla de códigos"},
+    {103, "No se pudo crear el fichero de tareas"},
+};
+
+inline constexpr Significado kEstadosNodalex2004[] = {
+    {0, "correcto"},
+    {2, "No se pudo crear el fichero de errores"},
+    {3, "No se pudo abrir el fichero de Vexo"},
+    {4, "No se pudo crear el fichero topológico"},
+    {5, "Se encontraron puntos dobles"},
+    {6, "Error hay una línea de un solo punto"},
+    {7, "Error NO hay líneas para procesar, pero SI diredazivu"},
+};
+// The polygon edits through a topology: a topology that does not load (3 to
+// 8) is one failure to the report.
+inline constexpr const char* kErrorTopologico = "error en el fichero topológico";
+inline constexpr const char* kDibujoNoEscrito = "No se pudo escribir el fichero de Vexo";
+inline constexpr Significado kEdicionConTopologia[] = {
+    {0, "Trabajo terminado con éxito"},
+    {2, "No se pudo abrir el fichero de Vexo"},
+    {3, "No se puede abrir el fichero topológico"},
+    {4, kErrorTopologico},
+    {6, kErrorTopologico},
+    {7, kErrorTopologico},
+    {8, kErrorTopologico},
+    {90, kDibujoNoEscrito},
+};
+inline constexpr auto kEstadosPelmar2008 = Juntar(kEdicionConTopologia, {{5, kErrorTopologico}});
+// Quintara's 5 is also another mode than the four it has.
+inline constexpr auto kEstadosQuintara = Juntar(kEdicionConTopologia, {{5, "Parámetro incorrecto"}});
+inline constexpr const char* kErrorTopologicoConstrucciones = "Error en el fichero topologico";
+inline constexpr Significado kEstadosConstrucciones[] = {
+    {0, "Proceso de construcciones terminado"},
+    {2, "No se pudo abrir el fichero de Vexo"},
+    {3, "No se pudo abrir el fichero topológico"},
+    {4, kErrorTopologicoConstrucciones},
+    {5, kErrorTopologicoConstrucciones},
+    {6, kErrorTopologicoConstrucciones},
+    {7, kErrorTopologicoConstrucciones},
+    {8, kErrorTopologicoConstrucciones},
+    {11, "No se pudo abrir la tabla 1"},
+    {12, "No se pudo abrir la tabla 2"},
+    {90, kDibujoNoEscrito},
+};
+
+// The translations' 100 plus the failure of an enclosure's topology load.
+inline constexpr const char* kTopologiaAjena = "la topología de un recinto no corresponde al dibujo";
+inline constexpr Significado kFallosTopologiaDeRecinto[] = {
+    {103, "no se pudo abrir la topología de un recinto"},
+    {104, "la topología de un recinto está dañada"},
+    {105, kTopologiaAjena},
+    {106, kTopologiaAjena},
+    {107, kTopologiaAjena},
+    {108, kTopologiaAjena},
+};
+inline constexpr auto kEstadosRunBINBTA = Juntar(
+    {
+        {0, "traducido"},
+        {4, "no se pudo abrir el fichero de control"},
+        {5, "no se pudo abrir el dibujo"},
+        {6, "no se pudo abrir la base de datos de atributos"},
+        {7, "no se pudo abrir la base de datos del modelo"},
+        {8, "no se pudieron leer las tablas de la base de datos de atributos"},
+        {9, "no se pudo leer la tabla mscatalog de la base de datos de atributos"},
+        {10, "error interno en la traducción"},
+        {11, "una salida es uno de los ficheros que se leen; no se ha escrito nada"},
+        {12, "las unidades del trabajo no son válidas"},
+        {13, "no se pudo crear o escribir una salida (vea el fichero .BTA.err)"},
+    },
+    kFallosTopologiaDeRecinto);
+inline constexpr auto kEstadosRunBINDGN8 = Juntar(
+    {
+        {0, "traducido"},
+        {4, "no se pudo abrir la lista de recursos o el fichero de control"},
+        {5, "no se pudo abrir el dibujo"},
+        {6, "no se pudo abrir la base de datos de atributos"},
+        {7, "no se pudo abrir la base de datos del modelo"},
+        {8, "no se pudo leer el modelo del terreno"},
+        {9, "fallo al abrir o guardar un fichero DGN o la biblioteca de células (vea el fichero .err)"},
+        {10, "una entidad no se puede traducir (vea el fichero .err)"},
+        {11, "las unidades del trabajo no son válidas"},
+        {12, "una salida es uno de los ficheros que se leen; no se ha escrito nada"},
+        {13, "no se pudo crear o escribir el fichero .err o el dibujo de errores"},
+        {14, "no se pudo escribir ningún elemento en los ficheros DGN (vea el fichero .err)"},
+        {15, "un fichero DGN no recibió ninguno de sus elementos (vea el fichero .err)"},
+    },
+    kFallosTopologiaDeRecinto);
 
 }  // namespace Dll

@@ -12,7 +12,6 @@
 
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <set>
 
 #include "comando.h"
@@ -22,6 +21,15 @@
 #include "module1.h"
 #include "puntos_de_entrada.h"
 #include "util_bd.h"
+
+// The exports, each with the statuses it returns.
+#include "bd/registro_por_defecto.h"
+#include "bta/bta.h"
+#include "control/gr2cod.h"
+#include "dgn8/run_bindgn8.h"
+#include "mdt/mdt.h"
+#include "nodalex2004.h"
+#include "poligonos/poligonos.h"
 
 using testsupport::read_file;
 using testsupport::write_file;
@@ -149,44 +157,40 @@ class ComandosConLibreria : public ConLibreria {
   FrmMain* ventana_ = nullptr;
 };
 
-// Every status an export's documentation names has words in the program,
-// and the program words no status the export does not have. The
-// documentation is the library's own: the paragraph of results before the
-// export, or the enumeration of its results.
-TEST(Resultados, EveryDocumentedStatusHasWords) {
+// Every status an export is declared to return (the list beside the
+// export) has words in the program, and the program words no status the
+// export does not return.
+TEST(Resultados, EveryStatusAnExportReturnsHasWords) {
   const struct {
-    const char* cabecera;
-    const char* desde;  // where the statuses start
-    const char* hasta;  // and end
-    const char* numero;  // how a status stands there
+    const char* exportacion;
+    std::span<const int32_t> estados;
     std::span<const Dll::Significado> palabras;
   } exportaciones[] = {
-      {"diredazivu/src/bd/registro_por_defecto.h", "// Results:", "VELANTRA_EXPORT", R"((?:Results:|;) (\d+) )",
-       Dll::kEstadosPoneRegistroPorDefecto},
-      {"diredazivu/src/control/gr2cod.h", "enum ResultadoGR2Cod", "};", R"(= (\d+),)", Dll::kEstadosGR2Cod},
-      // The topology's "100 + n" has words of its own.
-      {"diredazivu/src/bta/bta.h", "// 0 translated", "VELANTRA_EXPORT", R"((?:// |; )(\d+) [a-z])",
-       Dll::kEstadosRunBINBTA},
+      {"PoneRegistroPorDefecto", kResultadosPoneRegistroPorDefecto, Dll::kEstadosPoneRegistroPorDefecto},
+      {"GR2Cod", kResultadosGR2Cod, Dll::kEstadosGR2Cod},
+      {"CrearMDT", kResultadosCrearMDT, Dll::kEstadosCrearMDT},
+      {"PtCurvas", kResultadosPtCurvas, Dll::kEstadosPtCurvas},
+      {"PatronTalud", kResultadosPatronTalud, Dll::kEstadosPatronTalud},
+      {"Nodalex2004", kResultadosNodalex2004, Dll::kEstadosNodalex2004},
+      {"Pelmar2008", kResultadosPelmar2008, Dll::kEstadosPelmar2008},
+      {"Quintara", kResultadosQuintara, Dll::kEstadosQuintara},
+      {"Construcciones", kResultadosConstrucciones, Dll::kEstadosConstrucciones},
+      {"runBINBTA", kResultadosRunBINBTA, Dll::kEstadosRunBINBTA},
+      {"runBINDGN8", kResultadosRunBINDGN8, Dll::kEstadosRunBINDGN8},
   };
   for (const auto& e : exportaciones) {
-    const std::string texto = testsupport::read_file(std::string(CARPETA_FUENTES) + "/" + e.cabecera);
-    const std::size_t desde = texto.find(e.desde);
-    ASSERT_NE(desde, std::string::npos) << e.cabecera;
-    const std::size_t hasta = texto.find(e.hasta, desde);
-    ASSERT_NE(hasta, std::string::npos) << e.cabecera;
-    // The comment's line breaks and slashes out of the way.
-    const std::string bloque = std::regex_replace(texto.substr(desde, hasta - desde), std::regex(R"(\s*\n\s*(//)?\s*)"), " ");
-    std::set<int32_t> documentados;
-    const std::regex numero(e.numero);
-    for (auto it = std::sregex_iterator(bloque.begin(), bloque.end(), numero); it != std::sregex_iterator(); ++it) {
-      documentados.insert(std::stoi((*it)[1]));
+    const std::set<int32_t> estados(e.estados.begin(), e.estados.end());
+    EXPECT_EQ(estados.size(), e.estados.size()) << e.exportacion << ": a status declared twice";
+    EXPECT_TRUE(estados.count(0)) << e.exportacion << ": no success declared";
+    for (int32_t estado : estados) {
+      const char* palabras = Dll::PalabrasDe(estado, e.palabras);
+      EXPECT_TRUE(palabras != nullptr && *palabras != '\0') << e.exportacion << " returns " << estado
+                                                             << ", which has no words";
     }
-    EXPECT_GE(documentados.size(), 5u) << e.cabecera << ": " << bloque;
     std::set<int32_t> con_palabras;
-    for (const auto& [estado, palabras] : e.palabras) con_palabras.insert(estado);
-    EXPECT_EQ(con_palabras, documentados) << e.cabecera;
-    for (int32_t estado : documentados) {
-      EXPECT_FALSE(Dll::Resultado(estado, e.palabras).startsWith("error desconocido")) << e.cabecera << " " << estado;
+    for (const auto& [estado, palabras] : e.palabras) {
+      EXPECT_TRUE(con_palabras.insert(estado).second) << e.exportacion << " " << estado << " worded twice";
+      EXPECT_TRUE(estados.count(estado)) << e.exportacion << " never returns " << estado << ", which has words";
     }
   }
 }

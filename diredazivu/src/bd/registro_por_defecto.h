@@ -72,3 +72,5 @@ class CRegistroPorDefecto {
 // mslink to that commit. The log is the drawing path with the extension ".err".
 VELANTRA_EXPORT int32_t PoneRegistroPorDefecto(const char* ruta_bin, const int32_t* codigo,
                                                const char* ruta_modelo, const char* ruta_atributos);
+// Every status PoneRegistroPorDefecto returns.
+inline constexpr int32_t kResultadosPoneRegistroPorDefecto[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 99};

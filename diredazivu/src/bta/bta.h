@@ -24,6 +24,8 @@
 // reached it; a table whose set failed keeps its old files, and one that
 // received nothing gets none.
 VELANTRA_EXPORT int32_t runBINBTA(const char* control);
+// Every status runBINBTA returns.
+inline constexpr int32_t kResultadosRunBINBTA[] = {0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 103, 104, 105, 106, 107, 108};
 
 // The maps of n control files (each as runBINBTA reads it) in one run: the
 // maps whose outputs meet in one folder append their features to one set per

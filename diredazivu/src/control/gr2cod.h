@@ -78,3 +78,10 @@ class CControlCodificacion {
 // file not opened.
 VELANTRA_EXPORT int32_t GR2Cod(char* bd_atributos, char* dibujo, char* tareas, char* tabla_codigos,
                                int32_t* unidades, int32_t* desplazamiento);
+// Every status GR2Cod returns.
+inline constexpr int32_t kResultadosGR2Cod[] = {kCodificacionHecha,
+                                                kTablaDeCodigosNoLeida,
+                                                kTareasDeCodificacionNoCreadas,
+                                                kBDAtributosNoAbierta,
+                                                kUnidadesDeCodificacionNoValidas,
+                                                kDibujoDeCodificacionNoAbierto};

@@ -15,6 +15,10 @@
 // of 0 or less; 12 an output (log, error drawing, a DGN file) is one of the
 // files the run reads, nothing written; 13 the log or the error drawing
 // cannot be created or written; 14 the kit refused every element there was
-// to write (each logged), so the DGN files hold none; 100 + n a topology
-// file did not load (n its load result).
+// to write (each logged), so the DGN files hold none; 15 a DGN file got
+// none of the elements it was offered; 100 + n a topology file did not load
+// (n its load result).
 VELANTRA_EXPORT int32_t runBINDGN8(char* control, char* lista, void* progreso);
+// Every status runBINDGN8 returns.
+inline constexpr int32_t kResultadosRunBINDGN8[] = {0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                                     103, 104, 105, 106, 107, 108};

@@ -28,6 +28,8 @@ VELANTRA_EXPORT int32_t DameMaxMinMdt(const char* modelo, int32_t* xmin, int32_t
 // units missing; 97 code list not read; 98 drawing not opened.
 VELANTRA_EXPORT int32_t CrearMDT(const char* dibujo, const char* lista, const char* modelo,
                                  const int32_t* unidades);
+// Every status CrearMDT returns.
+inline constexpr int32_t kResultadosCrearMDT[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 96, 97, 98};
 
 // The contour check: builds the model of the lines of the first list
 // beside the drawing (extension ".MDT2", left on disk) with CrearMDT, then
@@ -40,6 +42,9 @@ VELANTRA_EXPORT int32_t CrearMDT(const char* dibujo, const char* lista, const ch
 VELANTRA_EXPORT int32_t PtCurvas(const char* dibujo, const char* lista_modelo, const char* lista,
                                  const char* tareas, int32_t* cuenta, const int32_t* unidades,
                                  const int32_t* desplazamiento, const int32_t* tolerancia);
+// Every status PtCurvas returns: those of CrearMDT but 9 (a model without
+// some break segments is checked), and its own.
+inline constexpr int32_t kResultadosPtCurvas[] = {0, 1, 2, 3, 4, 5, 6, 8, 96, 97, 98, 100, 101, 102, 103};
 
 // The points of the live entities whose code is listed get the model's
 // height (texts only their insertion point); points outside the model keep
@@ -51,11 +56,14 @@ VELANTRA_EXPORT int32_t ProyectarSobreMDT(const char* dibujo, const char* lista,
 // segment: lines of the first list should have the ground falling to their
 // right, lines of the second rising. Task file of module "Talud"; the count
 // of items in *cuenta. 0 done; 2 drawing not opened; 3 model not read; 97
-// first list not read; 98 second list not read; 103 task file not created.
+// first list not read; 98 second list not read; 103 task file not created;
+// 96 units missing or of 0 or less.
 VELANTRA_EXPORT int32_t PatronTalud(const char* dibujo, const char* modelo, const char* lista_cae,
                                     const char* lista_sube, const char* tareas, int32_t* cuenta,
                                     const int32_t* unidades, const int32_t* desplazamiento,
                                     const int32_t* longitud_minima);
+// Every status PatronTalud returns.
+inline constexpr int32_t kResultadosPatronTalud[] = {0, 2, 3, 96, 97, 98, 103};
 
 // Appends to the drawing (extension ".bin", in the caller's buffer when it
 // fits) four closed rectangles of code "3000" that split the box (x1, y1) -

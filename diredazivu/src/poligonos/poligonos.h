@@ -39,20 +39,26 @@ VELANTRA_EXPORT int32_t PartirPoligonosDuplicarDiredazivu(const char* primero, c
 
 // Polygons bounded mostly by the building code get or update their
 // centroid. 0 done; 2 drawing not opened; 3-8 topology not loaded; 11 label
-// table, 12 code table not opened.
+// table, 12 code table not opened; 90 a write failed.
 VELANTRA_EXPORT int32_t Construcciones(const char* dibujo, char* topologia, int32_t codigo_edificio,
                                        const char* codigo_centroide, const char* tabla_etiquetas,
                                        const char* tabla_codigos, int32_t porcentaje, int32_t tamano,
                                        int32_t clave);
+// Every status Construcciones returns.
+inline constexpr int32_t kResultadosConstrucciones[] = {0, 2, 3, 4, 5, 6, 7, 8, 11, 12, 90};
 // Mode 0: border code onto the boundary lines of polygons with centroid;
 // 1: centroid heights onto labels; 2: centroid links onto entities; 3:
 // links chosen by label text onto centroids. 0 done; 2 drawing not opened;
-// 3-8 topology not loaded; 5 another mode.
+// 3-8 topology not loaded; 5 another mode; 90 a write failed.
 VELANTRA_EXPORT int32_t Quintara(const int32_t* modo, char* dibujo, char* topologia, const char* codigo,
                                  const char* tabla);
+// Every status Quintara returns.
+inline constexpr int32_t kResultadosQuintara[] = {0, 2, 3, 4, 5, 6, 7, 8, 90};
 // Land-use labels sharing their block's link take the land-use centroid
 // code; the boundary lines of urban blocks get the land-use border code.
-// 0 done; 2 drawing not opened; 3-8 topology not loaded.
+// 0 done; 2 drawing not opened; 3-8 topology not loaded; 90 a write failed.
 VELANTRA_EXPORT int32_t Pelmar2008(char* dibujo, char* topologia, const char* codigo_borde,
                                    const char* codigo_centroide, const int32_t* mslink_no_urbano,
                                    const char* lista_codigos);
+// Every status Pelmar2008 returns.
+inline constexpr int32_t kResultadosPelmar2008[] = {0, 2, 3, 4, 5, 6, 7, 8, 90};
