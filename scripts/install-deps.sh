@@ -12,7 +12,7 @@ PACKAGES=(
   gdal-bin gdal-data shapelib
   locales-all
   xxd
-  xvfb openbox xdotool wmctrl
+  xvfb openbox xdotool wmctrl x11-utils
   mdbtools poppler-utils
   libgeos-dev python3-shapely python3-gdal
   qhull-bin

@@ -4,6 +4,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "ajustes.h"
 #include "comando.h"
 #include "dialogos.h"
@@ -40,7 +42,27 @@ void FrmAbrirVexo::Cargar() {
   jet::Connection conexion = UtilBD::AbrirBaseDatos(Module1::RutaBDMapas);
   jet::Recordset datos = UtilBD::Consultar(conexion, "SELECT * FROM MAPAS order by FicheroVexo");
   UtilBD::LlenarRejilla(datos, MSFlexGrid1_);
+  MostrarRutasReubicadas();
   RepartirColumnas();
+}
+
+void FrmAbrirVexo::MostrarRutasReubicadas() {
+  const int fichero = Columna("FicheroVexo");
+  if (fichero < 0) return;
+  // A job without its settings row cannot be re-rooted: its rows show the
+  // paths as kept (picking one then says why it cannot be opened).
+  ModuloDeMapas::Prefijos prefijos;
+  try {
+    prefijos = ModuloDeMapas::LeerPrefijos();
+  } catch (const ComandoDetenido&) {
+    return;
+  }
+  for (int fila = 0; fila < MSFlexGrid1_->rowCount(); ++fila) {
+    QTableWidgetItem* celda = MSFlexGrid1_->item(fila, fichero);
+    if (!celda) continue;
+    celda->setData(kRutaGuardada, celda->text());
+    celda->setText(ModuloDeMapas::ReubicarRuta(celda->text(), prefijos.antiguo, prefijos.nuevo));
+  }
 }
 
 int FrmAbrirVexo::Columna(const QString& nombre) const {
@@ -56,8 +78,10 @@ void FrmAbrirVexo::RepartirColumnas() {
   const int estado = Columna("Estado");
   const int fichero = Columna("FicheroVexo");
   if (estado < 0 || fichero < 0) return;
-  // Estado needs little room; FicheroVexo gets what it gives up.
-  const int estrecha = Vb::TwipsAPixeles(500);
+  // Estado needs little room, no less than its heading and its values show
+  // whole in; FicheroVexo gets what it gives up.
+  const int estrecha = std::max({Vb::TwipsAPixeles(500), MSFlexGrid1_->horizontalHeader()->sectionSizeHint(estado),
+                                 static_cast<QAbstractItemView*>(MSFlexGrid1_)->sizeHintForColumn(estado)});
   const int perdido = MSFlexGrid1_->columnWidth(estado) - estrecha;
   MSFlexGrid1_->setColumnWidth(estado, estrecha);
   MSFlexGrid1_->setColumnWidth(fichero, MSFlexGrid1_->columnWidth(fichero) + perdido);
@@ -72,7 +96,9 @@ void FrmAbrirVexo::Activar(int fila) {
   }
   const int columnaFichero = Columna("FicheroVexo");
   const QTableWidgetItem* fichero = columnaFichero > 0 ? MSFlexGrid1_->item(fila, columnaFichero) : nullptr;
-  Module1::FicheroVexoActivo = ModuloDeMapas::ReubicarRuta(fichero ? fichero->text() : QString());
+  QString guardada;
+  if (fichero) guardada = fichero->data(kRutaGuardada).isValid() ? fichero->data(kRutaGuardada).toString() : fichero->text();
+  Module1::FicheroVexoActivo = ModuloDeMapas::ReubicarRuta(guardada);
   if (!vfs::exists(Module1::FicheroVexoActivo.toStdString())) {
     Dialogos::Mensaje("NO EXISTE el fichero <" + Module1::FicheroVexoActivo + ">", Dialogos::Icono::Critico,
                       "ERROR FATAL");

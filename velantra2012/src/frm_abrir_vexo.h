@@ -1,5 +1,6 @@
-// The map chooser: lists the maps of the map database; a double click on a
-// map whose Estado is true makes its drawing file the active one.
+// The map chooser: lists the maps of the map database, each drawing file at
+// the path the program opens (re-rooted to where the job lies now); a double
+// click on a map whose Estado is true makes its drawing file the active one.
 #pragma once
 #include <QWidget>
 
@@ -21,6 +22,10 @@ class FrmAbrirVexo : public QWidget {
 
  private:
   void RepartirColumnas();
+  // Shows each drawing file re-rooted; the path as kept stays in the cell
+  // under kRutaGuardada.
+  void MostrarRutasReubicadas();
+  static constexpr int kRutaGuardada = Qt::UserRole + 1;
   // The grid column of a field of Mapas, by its name; -1 when missing.
   int Columna(const QString& nombre) const;
 

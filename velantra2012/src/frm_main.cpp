@@ -142,9 +142,6 @@ QRect DentroDe(QRect r, const QRect& area) {
   return r;
 }
 
-// Places a window of its own with its frame at `posicion` (global
-// coordinates) around a content of `tamano`, the whole frame inside the
-// screen's available area (moved in, and shrunk when it is larger).
 // The margins of a window's frame. Until the window manager has framed a new
 // window they read as none: the frame of the window it belongs to, framed
 // already, stands in for its own.
@@ -157,20 +154,35 @@ QMargins MargenesDelMarco(QWidget* ventana) {
   return margenes;
 }
 
+// Places a window of its own with its frame at `posicion` (global
+// coordinates) around a content of `tamano`, the whole frame inside the
+// screen's available area (moved in, and shrunk when it is larger).
 void ColocarEnPantalla(QWidget* ventana, const QPoint& posicion, const QSize& tamano) {
+  const QScreen* pantalla = ventana->screen();
+  auto dentro = [pantalla](const QRect& marco) { return pantalla ? DentroDe(marco, pantalla->availableGeometry()) : marco; };
+  // A window placed before its native window is made has the position taken
+  // as its frame's, and the window system is told so when it is made: the
+  // window manager puts the frame there although it has not given its
+  // margins yet. Placed once made, with no margins known, the position would
+  // be taken as the content's and the frame would lie a title bar higher.
+  const bool nueva = !ventana->testAttribute(Qt::WA_WState_Created);
+  if (nueva) {
+    const QRect marco = dentro(QRect(posicion, tamano));
+    ventana->resize(marco.size());
+    ventana->move(marco.topLeft());
+  }
   const QMargins margenes = MargenesDelMarco(ventana);
-  QRect marco(posicion, tamano.grownBy(margenes));
-  if (const QScreen* pantalla = ventana->screen()) marco = DentroDe(marco, pantalla->availableGeometry());
+  const QRect marco = dentro(QRect(posicion, tamano.grownBy(margenes)));
   // With the frame's margins known, the content is placed inside the frame:
   // a position given for the frame is not honoured by every window manager
   // (taken for the content's, a window as high as the screen has its title
   // bar above it).
   if (!margenes.isNull()) {
     ventana->setGeometry(QRect(marco.topLeft() + QPoint(margenes.left(), margenes.top()), marco.size().shrunkBy(margenes)));
-    return;
+  } else if (!nueva) {
+    ventana->resize(marco.size());
+    ventana->move(marco.topLeft());
   }
-  ventana->resize(marco.size().shrunkBy(margenes));
-  ventana->move(marco.topLeft());
 }
 
 // The size a form was built with: the one it was given, else the one its
@@ -255,6 +267,7 @@ FrmMain::FrmMain(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)
   mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(mdi_);
+  mdi_->viewport()->installEventFilter(this);
   CrearMenus();
   CrearBarraHerramientas();
   CrearBarraEstado();
@@ -580,7 +593,7 @@ QString FrmMain::IconoBarra(const QString& clave) { return ":/iconos/" + clave +
 QMdiSubWindow* FrmMain::AnadirHija(QWidget* ventana) {
   // Every form is built at its designed size; the frame is fitted around it
   // (title bar and borders), so the content keeps that size.
-  const QSize disenado = TamanoDisenado(ventana);
+  ventana->setProperty(kTamanoDisenado, TamanoDisenado(ventana));
   // A form that chose its frame's buttons gets them on its child-window frame.
   const Qt::WindowFlags propias = ventana->windowFlags();
   QMdiSubWindow* marco = mdi_->addSubWindow(
@@ -588,11 +601,25 @@ QMdiSubWindow* FrmMain::AnadirHija(QWidget* ventana) {
   marco->setAttribute(Qt::WA_DeleteOnClose);
   ventana->show();
   marco->show();
+  Encajar(marco);
+  mdi_->setActiveSubWindow(marco);
+  return marco;
+}
+
+void FrmMain::Encajar(QMdiSubWindow* marco) {
+  QWidget* ventana = marco->widget();
+  const bool fija = ventana->property("tamanoFijo").toBool();
+  if (fija) {
+    marco->setMinimumSize(0, 0);
+    marco->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
   const QSize espacio = mdi_->viewport()->size();
   DesplazarSiNoCabe(ventana, espacio.shrunkBy(marco->contentsMargins()));
   // No larger than the workspace, down to what its layout needs, so that its
   // commands are in view (a form larger than that scrolls inside).
-  const QSize tamano = disenado.grownBy(marco->contentsMargins())
+  const QSize tamano = ventana->property(kTamanoDisenado)
+                           .toSize()
+                           .grownBy(marco->contentsMargins())
                            .boundedTo(espacio)
                            .expandedTo(marco->minimumSizeHint());
   marco->resize(tamano);
@@ -601,9 +628,22 @@ QMdiSubWindow* FrmMain::AnadirHija(QWidget* ventana) {
   // its top left and the scroll bars reach the rest.
   marco->move(std::clamp(marco->x(), 0, std::max(0, espacio.width() - marco->width())),
               std::clamp(marco->y(), 0, std::max(0, espacio.height() - marco->height())));
-  if (ventana->property("tamanoFijo").toBool()) marco->setFixedSize(marco->size());
-  mdi_->setActiveSubWindow(marco);
-  return marco;
+  if (fija) marco->setFixedSize(marco->size());
+}
+
+bool FrmMain::eventFilter(QObject* objeto, QEvent* event) {
+  // A fixed-size window cannot be resized by hand: it is fitted again when
+  // the workspace grows or shrinks (the main window maximised, restored or
+  // resized), up to its designed size.
+  if (objeto == mdi_->viewport() && event->type() == QEvent::Resize) {
+    for (QMdiSubWindow* marco : mdi_->subWindowList()) {
+      if (marco->widget() && marco->widget()->property("tamanoFijo").toBool() && !marco->isMinimized() &&
+          !marco->isMaximized()) {
+        Encajar(marco);
+      }
+    }
+  }
+  return QMainWindow::eventFilter(objeto, event);
 }
 
 FrmDocument* FrmMain::NuevoDocumento() {

@@ -82,6 +82,7 @@ class FrmMain : public QMainWindow {
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* objeto, QEvent* event) override;
 
  private:
   void CrearMenus();
@@ -95,6 +96,12 @@ class FrmMain : public QMainWindow {
                          bool reloj_de_arena = false);
   QAction* OpcionMensaje(QMenu* menu, const QString& texto, const QString& nombre);
   QWidget* CrearDialogo(const QString& formulario);
+  // Sizes and places a child window in the workspace: its designed size, no
+  // larger than the workspace, down to what its layout needs, its title bar
+  // inside. A fixed-size one keeps that size until the workspace changes.
+  void Encajar(QMdiSubWindow* marco);
+  // The property of a child's form that keeps its designed size.
+  static constexpr const char* kTamanoDisenado = "tamanoDisenado";
 
   QMdiArea* mdi_;
   QLabel* panelEstado_ = nullptr;

@@ -156,6 +156,12 @@ void ExigirFicheroVexoActivo() {
   if (FicheroVexoActivo.isEmpty()) throw ComandoDetenido("No hay fichero VEXO activo");
 }
 
+void BotonesDelMarco(QWidget* forma, Qt::WindowFlags sin) {
+  const Qt::WindowFlags botones = Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                                  Qt::WindowCloseButtonHint;
+  forma->setWindowFlags((forma->windowFlags() & Qt::WindowType_Mask) | Qt::CustomizeWindowHint | (botones & ~sin));
+}
+
 QString ProblemaDelDibujo(const QString& ruta) {
   // A folder, FIFO or device under the name is no drawing file (and is not
   // waited on).

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class FrmMain;
+class QWidget;
 class FrmBaseDeDatos;
 
 namespace Module1 {
@@ -61,6 +62,12 @@ QStringList SepararCampos(const QString& linea);
 // The stop of a command that needs the active drawing file when none is set:
 // throws ComandoDetenido("No hay fichero VEXO activo").
 void ExigirFicheroVexoActivo();
+
+// The buttons of a form's frame: title bar, system menu, minimise, maximise
+// and close, less those given. The form chooses them itself, so that the
+// window system (and its child-window frame, see FrmMain::AnadirHija) shows
+// no other.
+void BotonesDelMarco(QWidget* forma, Qt::WindowFlags sin);
 
 // What keeps a drawing file from being checked, in words: "no existe",
 // "está vacío" or "está dañado: ..." (where its records stop being

@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 
 #include <filesystem>
-#include <functional>
 #include <map>
 
 #include "trabajo_demo_gui.h"
@@ -24,6 +23,71 @@ class MapaActivoDemo : public TrabajoDemoGui {
     for (const auto& hoja : demo::Hojas()) dibujos[hoja.nombre] = read_file(Hoja(hoja.nombre));
     return dibujos;
   }
+
+  struct Ventana {
+    const char* opcion;
+    const char* formulario;
+    const char* boton;  // the two buttons are <boton>_0 and <boton>_1
+    bool conTabla;      // the dialog takes a change table first
+  };
+  static constexpr Ventana kVentanas[] = {
+      {"mnuControlCodificación", "frmCod", "Command1", false},
+      {"mnuControlTopologico", "frmNodalexs", "Command1", false},
+      {"mnuBuscarDup", "frmControlGeometrico", "Command1", false},
+      {"mnuOrdenarAtr", "frmOrdenarAtr", "Command1", false},
+      {"mnuInsertarVertices", "frmInsertarVertices", "Command1", false},
+      {"mnuCambCod", "frmCambCod", "cmdOK", true},
+      {"mnuAnadirCodBorde", "frmAnadirCodigoDeBorde", "cmdOK", true},
+      {"mnuBorrarCodigoSecundario", "frmBorrarCodigoSecundario", "cmdOK", true},
+      {"mnuCambCodxAtr", "frmCambCodxAtr", "cmdOK", true},
+      {"mnuCambMslinks", "frmCambMslinks", "cmdOK", true},
+      {"mnuCambTextos", "frmCambTextos", "cmdOK", true},
+      {"mnuCambTextoxmslink", "frmCambTextoxMSlink", "cmdOK", false},
+      {"mnuBorrarAtr", "frmBorrarAtr", "cmdOK", true},
+      {"mnuCambiarModeloDatosManzanas", "frmCambiarModeloDatosManzanas", "cmdOK", true},
+      {"mnuMDT", "frmGenerarMDTs", "cmdGenerarMdt", false},
+      {"mnuProyectarMDT", "frmProyectarSobreMDT", "cmdProyectar", false},
+      {"mnuEtiquetas", "frmPonerAtrAEtiquetas", "cmdOK", false},
+      {"mnuBinBCN", "frmBinBCN", "cmdTraducir", false},
+      {"mnuDGNv7", "frmBinDGNv7", "cmdTraducir", false},
+      {"mnuDGNv8", "frmBinDGNv8", "cmdTraducir", false},
+      {"mnuBINBTA", "frmBINBTA", "cmdTraducir", false},
+  };
+
+  // Presses button `Index` of every window with the two map buttons and
+  // requires the one message `aviso`, no report, no drawing changed and no
+  // output beside the sheets.
+  void CadaVentanaAvisaYNoHaceNada(int Index, const QString& aviso) {
+    // A change table for the dialogs that take one.
+    const testsupport::TempDir fuera;
+    const QString tabla = Q(fuera.file("tabla.txt"));
+    write_file(tabla.toStdString(), "100 200\r\n");
+    const auto antes = Dibujos();
+    for (const Ventana& v : kVentanas) {
+      SCOPED_TRACE(v.formulario);
+      QWidget* forma = Abrir(v.opcion, v.formulario);
+      ASSERT_NE(forma, nullptr);
+      if (v.conTabla) {
+        Responder({tabla});
+        Pulsar(forma, "cmbBuscar");
+      }
+      const QStringList documentos = Documentos();
+      mensajes.clear();
+      Pulsar(forma, (std::string(v.boton) + "_" + std::to_string(Index)).c_str());
+      ASSERT_EQ(mensajes.size(), 1u);
+      EXPECT_EQ(mensajes[0].texto, aviso);
+      EXPECT_EQ(Documentos(), documentos) << "a report was opened";
+      EXPECT_TRUE(w->TextoEstado().isEmpty());
+      forma->window() == forma ? forma->close() : w->mdiArea()->activeSubWindow()->close();
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(Dibujos(), antes);
+    // No map ran: no task file, topology or translation beside any sheet.
+    for (const auto& hoja : demo::Hojas())
+      for (const char* resto : {".COD.task.xml", ".TREN", ".MDT", ".BTA.err", ".DGN"}) {
+        EXPECT_FALSE(std::filesystem::exists(EnHojas(hoja.nombre + resto))) << hoja.nombre << resto;
+      }
+  }
 };
 
 // The user opened the inactive sheet after ticking its Estado, then cleared
@@ -37,63 +101,17 @@ TEST_F(MapaActivoDemo, TheActiveFileOutsideTheActiveMapsIsToldAndNothingRuns) {
   const QString aviso = "El fichero VEXO activo " + Q(Hoja(hoja)) +
                         " no está entre los mapas activos de la BD de Mapas: no se ha hecho nada.\n"
                         "Marque su Estado en la tabla Mapas o active otro fichero.";
-  // A change table for the dialogs that take one.
-  const testsupport::TempDir fuera;
-  const QString tabla = Q(fuera.file("tabla.txt"));
-  write_file(tabla.toStdString(), "100 200\r\n");
-  auto conTabla = [&](QWidget* forma) {
-    Responder({tabla});
-    Pulsar(forma, "cmbBuscar");
-  };
-  const struct {
-    const char* opcion;
-    const char* formulario;
-    const char* boton;
-    std::function<void(QWidget*)> preparar;
-  } ventanas[] = {
-      {"mnuControlCodificación", "frmCod", "Command1_0", {}},
-      {"mnuControlTopologico", "frmNodalexs", "Command1_0", {}},
-      {"mnuBuscarDup", "frmControlGeometrico", "Command1_0", {}},
-      {"mnuOrdenarAtr", "frmOrdenarAtr", "Command1_0", {}},
-      {"mnuInsertarVertices", "frmInsertarVertices", "Command1_0", {}},
-      {"mnuCambCod", "frmCambCod", "cmdOK_0", conTabla},
-      {"mnuAnadirCodBorde", "frmAnadirCodigoDeBorde", "cmdOK_0", conTabla},
-      {"mnuBorrarCodigoSecundario", "frmBorrarCodigoSecundario", "cmdOK_0", conTabla},
-      {"mnuCambCodxAtr", "frmCambCodxAtr", "cmdOK_0", conTabla},
-      {"mnuCambMslinks", "frmCambMslinks", "cmdOK_0", conTabla},
-      {"mnuCambTextos", "frmCambTextos", "cmdOK_0", conTabla},
-      {"mnuCambTextoxmslink", "frmCambTextoxMSlink", "cmdOK_0", {}},
-      {"mnuBorrarAtr", "frmBorrarAtr", "cmdOK_0", conTabla},
-      {"mnuCambiarModeloDatosManzanas", "frmCambiarModeloDatosManzanas", "cmdOK_0", conTabla},
-      {"mnuMDT", "frmGenerarMDTs", "cmdGenerarMdt_0", {}},
-      {"mnuProyectarMDT", "frmProyectarSobreMDT", "cmdProyectar_0", {}},
-      {"mnuEtiquetas", "frmPonerAtrAEtiquetas", "cmdOK_0", {}},
-      {"mnuBinBCN", "frmBinBCN", "cmdTraducir_0", {}},
-      {"mnuDGNv7", "frmBinDGNv7", "cmdTraducir_0", {}},
-      {"mnuDGNv8", "frmBinDGNv8", "cmdTraducir_0", {}},
-      {"mnuBINBTA", "frmBINBTA", "cmdTraducir_0", {}},
-  };
-  const auto antes = Dibujos();
-  for (const auto& v : ventanas) {
-    SCOPED_TRACE(v.formulario);
-    QWidget* forma = Abrir(v.opcion, v.formulario);
-    ASSERT_NE(forma, nullptr);
-    if (v.preparar) v.preparar(forma);
-    const QStringList documentos = Documentos();
-    mensajes.clear();
-    Pulsar(forma, v.boton);
-    ASSERT_EQ(mensajes.size(), 1u);
-    EXPECT_EQ(mensajes[0].texto, aviso);
-    EXPECT_EQ(Documentos(), documentos) << "a report was opened";
-    EXPECT_TRUE(w->TextoEstado().isEmpty());
-    forma->window() == forma ? forma->close() : w->mdiArea()->activeSubWindow()->close();
-    QApplication::processEvents();
-  }
-  EXPECT_EQ(Dibujos(), antes);
-  // No map ran: no task file, topology or translation beside the sheet.
-  for (const char* resto : {".COD.task.xml", ".TREN", ".MDT", ".BTA.err", ".DGN"}) {
-    EXPECT_FALSE(std::filesystem::exists(EnHojas(hoja + resto))) << resto;
-  }
+  CadaVentanaAvisaYNoHaceNada(0, aviso);
+}
+
+// The user cleared the Estado of every map: "Todos los Mapas" says there is
+// none and runs nothing.
+TEST_F(MapaActivoDemo, AJobWithNoActiveMapIsToldAndNothingRuns) {
+  for (const auto& hoja : demo::Hojas()) ASSERT_NO_FATAL_FAILURE(MarcarEstado(hoja.nombre, false));
+  w->mdiArea()->closeAllSubWindows();
+  QApplication::processEvents();
+  CadaVentanaAvisaYNoHaceNada(1, "No hay ningún mapa activo en la BD de Mapas " + Module1::RutaBDMapas +
+                                     ": no se ha hecho nada.\nMarque el Estado de los mapas en la tabla Mapas.");
 }
 
 }  // namespace

@@ -255,9 +255,12 @@ TEST_F(SelectorMapas, ListsTheMapsInPathOrder) {
   const QTableWidget* rejilla = selector->MSFlexGrid1();
   ASSERT_EQ(rejilla->rowCount(), 3);
   EXPECT_EQ(rejilla->horizontalHeaderItem(2)->text(), "FicheroVexo");
-  EXPECT_EQ(rejilla->item(0, 2)->text(), "C:\\J1\\h1.bin");
+  // The drawing file where the program opens it (the job re-rooted).
+  EXPECT_EQ(rejilla->item(0, 2)->text(), QString::fromStdString(tmp.path() + "/h1.bin"));
   EXPECT_EQ(rejilla->item(1, 1)->text(), "False");
-  EXPECT_EQ(rejilla->columnWidth(1), Vb::TwipsAPixeles(500));
+  // Estado narrow (its heading whole), FicheroVexo taking the rest.
+  EXPECT_GE(rejilla->columnWidth(1), Vb::TwipsAPixeles(500));
+  EXPECT_LT(rejilla->columnWidth(1), rejilla->columnWidth(2));
   EXPECT_EQ(rejilla->toolTip(), "Hacer dblclick sobre el fichero que se quiere activar");
 }
 
@@ -285,7 +288,7 @@ TEST_F(SelectorMapas, ColumnsAreFoundByName) {
   EXPECT_EQ(Module1::FicheroVexoActivo, QString::fromStdString(tmp.path() + "/h1.bin"));
   otro.Activar(1);
   EXPECT_EQ(UltimoMensaje(), "Fila no valida, el estado es False. Cambia el estado en la BD de Mapas");
-  EXPECT_EQ(otro.MSFlexGrid1()->columnWidth(2), Vb::TwipsAPixeles(500));
+  EXPECT_GE(otro.MSFlexGrid1()->columnWidth(2), Vb::TwipsAPixeles(500));
 }
 
 TEST_F(SelectorMapas, RefusedRows) {

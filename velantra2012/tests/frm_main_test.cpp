@@ -490,6 +490,40 @@ TEST_F(Principal, TheMapChooserFollowsTheMapDatabase) {
   EXPECT_EQ(selector->windowTitle(), "Abrir fichero VEXO de: " + QString::fromStdString(nueva));
 }
 
+// The map chooser shows each drawing file at the path the program opens: the
+// stored path re-rooted to where the job lies now (a path outside the old
+// root as stored); a double click opens the path shown.
+TEST_F(Principal, TheMapChooserShowsThePathsItOpens) {
+  const std::string mapas = tmp.file("mapas.mdb");
+  const QString trabajo = QString::fromStdString(tmp.file("trabajo"));
+  std::filesystem::create_directories(tmp.file("trabajo/hojas"));
+  write_file(tmp.file("trabajo/hojas/h1.bin"), "");
+  CrearBDMapas(mapas,
+               {{true, "C:\\Trabajos\\Demo\\hojas\\h1.bin", {}}, {false, "c:/trabajos/demo/hojas/h2.bin", {}},
+                {true, "D:\\Otro\\h3.bin", {}}},
+               true, "C:\\Trabajos\\Demo", trabajo);
+  FrmMain* w = Arrancar();
+  Module1::RutaBDMapas = QString::fromStdString(mapas);
+  Disparar(w, "mnuAbrirVexo");
+  auto* selector = w->findChild<FrmAbrirVexo*>("frmAbrirVexo");
+  ASSERT_NE(selector, nullptr);
+  QTableWidget* rejilla = selector->MSFlexGrid1();
+  int columna = 1;
+  while (columna < rejilla->columnCount() && rejilla->horizontalHeaderItem(columna)->text() != "FicheroVexo") ++columna;
+  ASSERT_LT(columna, rejilla->columnCount());
+  QStringList mostradas;
+  for (int f = 0; f < rejilla->rowCount(); ++f) mostradas << rejilla->item(f, columna)->text();
+  QStringList ordenadas = mostradas;
+  ordenadas.sort();
+  EXPECT_EQ(ordenadas.join('|').toStdString(),
+            (QStringList{trabajo + "/hojas/h1.bin", trabajo + "/hojas/h2.bin", "D:/Otro/h3.bin"}).join('|').toStdString());
+  const int fila = static_cast<int>(mostradas.indexOf(trabajo + "/hojas/h1.bin"));
+  ASSERT_GE(fila, 0);
+  selector->Activar(fila);
+  EXPECT_EQ(Module1::FicheroVexoActivo.toStdString(), mostradas[fila].toStdString());
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+}
+
 // File dialogs start in the active job's folder, then in the folder of the
 // last file chosen for that job; another job starts in its own folder.
 TEST_F(Principal, FileDialogsStartInTheJobsFolderThenInTheLastOneUsed) {

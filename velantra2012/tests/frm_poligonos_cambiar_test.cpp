@@ -59,6 +59,8 @@ TEST_F(Manzanas, EachOutcomeOfTheTwoStepsInTheReport) {
       {"damaged topology file", 0, 0, 6, true, "Nodalex ret=0\r\nPELMAR2008 ret=6\r\nerror en el fichero topológico\r\n"},
       {"topology file not opened", 0, 0, 3, true,
        "Nodalex ret=0\r\nPELMAR2008 ret=3\r\nNo se puede abrir el fichero topológico\r\n"},
+      {"the drawing not written", 0, 0, 90, true,
+       "Nodalex ret=0\r\nPELMAR2008 ret=90\r\nNo se pudo escribir el fichero de Vexo\r\n"},
       {"other results have no text", 0, 0, 98, true, "Nodalex ret=0\r\nPELMAR2008 ret=98\r\n"},
   };
   for (const auto& caso : casos) {

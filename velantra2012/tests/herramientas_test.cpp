@@ -188,6 +188,8 @@ TEST_F(Construcciones, ARunWritesTheKindsFilesAndReportsEachResult) {
       {7, 3, "Nodalex ret=7\r\nNo hay bordes\r\nNo se pudo abrir el fichero topológico\r\n"},
       {5, 12, "Nodalex ret=5\r\nSe encontraron puntos dobles\r\nNo se pudo abrir la tabla 2\r\n"},
       {4, 9, "Nodalex ret=4\r\nNo se pudo crear el fichero topológico\r\n"},
+      {0, 6, "Nodalex ret=0\r\nError en el fichero topologico\r\n"},
+      {0, 90, "Nodalex ret=0\r\nNo se pudo escribir el fichero de Vexo\r\n"},
   };
   for (const auto& caso : casos) {
     falsa.Resultado("Nodalex2004", caso.nodalex);
@@ -202,7 +204,9 @@ TEST_F(Construcciones, ARunWritesTheKindsFilesAndReportsEachResult) {
   const std::string llamadas = "TRAMIFICAR " + h1 + " " + lista + " -1\nNodalex2004 " + h1 + " " + lista + " " + lista +
                                " " + lista + " 10 0 0 0\nConstrucciones " + h1 + " " + Fichero("C1.top") + " 42 001042 " +
                                Fichero("Tab1.tab") + " " + Fichero("Tab2.tab") + " 50 1000 5\n";
-  EXPECT_EQ(falsa.Registro(), llamadas + llamadas + llamadas + llamadas);
+  std::string todas;
+  for (std::size_t i = 0; i < std::size(casos); ++i) todas += llamadas;
+  EXPECT_EQ(falsa.Registro(), todas);
   for (const char* nombre : {"Construcciones.txt", "C1.TAB", "C1.bin", "C1.top", "Tab1.tab", "Tab2.tab"}) {
     EXPECT_TRUE(Registrado(Fichero(nombre))) << nombre;
   }

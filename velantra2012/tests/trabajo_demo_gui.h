@@ -70,7 +70,6 @@ class TrabajoDemoGui : public EntornoGui {
   // picks it in the map chooser.
   void ActivarHoja(const std::string& nombre) {
     ASSERT_NO_FATAL_FAILURE(MarcarEstado(nombre, true));
-    const QString fichero = Q(nombre + ".bin");
     Disparar(w, "mnuAbrirVexo");
     QApplication::processEvents();
     const QMdiSubWindow* marco = w->mdiArea()->activeSubWindow();
@@ -81,7 +80,8 @@ class TrabajoDemoGui : public EntornoGui {
     while (columna < rejilla->columnCount() && rejilla->horizontalHeaderItem(columna)->text() != "FicheroVexo") ++columna;
     ASSERT_LT(columna, rejilla->columnCount());
     int fila = 0;
-    while (fila < rejilla->rowCount() && !rejilla->item(fila, columna)->text().endsWith("\\" + fichero)) ++fila;
+    // The chooser shows the path it opens, where the job lies now.
+    while (fila < rejilla->rowCount() && rejilla->item(fila, columna)->text() != Q(Hoja(nombre))) ++fila;
     ASSERT_LT(fila, rejilla->rowCount()) << nombre;
     selector->Activar(fila);
     ASSERT_EQ(Module1::FicheroVexoActivo, Q(Hoja(nombre))) << UltimoMensaje().toStdString();

@@ -483,6 +483,34 @@ TEST_F(Traducir, BtaOfAllMapsIsOneRun) {
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
+// A map of "Todos los Mapas" that did not translate, and a run that failed
+// with no map to blame, are in the report in words, as the active map's
+// result is.
+TEST_F(Traducir, BtaOfAllMapsReportsWhatFailedInWords) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  auto* forma = Abrir<FrmBINBTA>("mnuBINBTA", "frmBINBTA");
+  ASSERT_NE(forma, nullptr);
+  forma->chk(2)->setChecked(false);
+  const std::string llamada = "runBINBTAMapas " + Fichero("h1.TREN") + " " + Fichero("otra/h3.TREN") + "\r\n";
+  const struct {
+    int32_t mapa, run;
+    std::string informe;
+  } casos[] = {
+      {13, 13, llamada + Fichero("h1.TREN") + ": no se pudo crear o escribir una salida (vea el fichero .BTA.err) (ret=13)\r\n"},
+      {104, 104, llamada + Fichero("h1.TREN") + ": la topología de un recinto está dañada (ret=104)\r\n"},
+      {0, 10, llamada + "Todos los Mapas: error interno en la traducción (ret=10)\r\n"},
+      {0, 0, llamada},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.run);
+    falsa.Resultado("runBINBTAMapasMapa", caso.mapa);
+    falsa.Resultado("runBINBTAMapas", caso.run);
+    Pulsar(forma, "cmdTraducir_1");
+    EXPECT_EQ(read_file(Fichero("BinBTA.txt")), caso.informe);
+  }
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+}
+
 TEST_F(Traducir, CatastroMeetsTheMissingEntryPoint) {
   auto* forma = Abrir<FrmCatastro>("mnuCatasrtro", "frmCatastro");
   ASSERT_NE(forma, nullptr);

@@ -13,6 +13,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
+#include <QTableWidget>
+#include <QHeaderView>
 #include <QToolBar>
 
 #include <functional>
@@ -291,6 +294,33 @@ TEST_F(Ventanas, EveryFormFitsWhereItOpensAndItsButtonsCanBeReached) {
     }
     forma->window() == forma ? forma->close() : w->mdiArea()->activeSubWindow()->close();
     QApplication::processEvents();
+  }
+  for (const auto& m : mensajes) ADD_FAILURE() << m.texto.toStdString();
+}
+
+// The map chooser shows its "Estado" heading and every value under it whole
+// at any scale (also run with QT_SCALE_FACTOR=2).
+TEST_F(Ventanas, TheMapChooserShowsItsEstadoColumnWhole) {
+  w->showMaximized();
+  Disparar(w, "mnuAbrirVexo");
+  QApplication::processEvents();
+  QMdiSubWindow* marco = Marco(w, "frmAbrirVexo");
+  ASSERT_NE(marco, nullptr);
+  auto* rejilla = marco->widget()->findChild<QTableWidget*>("MSFlexGrid1");
+  ASSERT_NE(rejilla, nullptr);
+  int estado = 1;
+  while (estado < rejilla->columnCount() && rejilla->horizontalHeaderItem(estado)->text() != "Estado") ++estado;
+  ASSERT_LT(estado, rejilla->columnCount());
+  ASSERT_EQ(rejilla->rowCount(), 2);  // "True" and "False"
+  const int ancho = rejilla->columnWidth(estado);
+  EXPECT_GE(ancho, rejilla->horizontalHeader()->sectionSizeHint(estado)) << "heading clipped";
+  for (int fila = 0; fila < rejilla->rowCount(); ++fila) {
+    QStyleOptionViewItem opcion;
+    opcion.initFrom(rejilla);
+    opcion.font = rejilla->font();
+    const QModelIndex celda = rejilla->model()->index(fila, estado);
+    EXPECT_GE(ancho, rejilla->itemDelegateForIndex(celda)->sizeHint(opcion, celda).width())
+        << celda.data().toString().toStdString() << " clipped in a column " << ancho << " wide";
   }
   for (const auto& m : mensajes) ADD_FAILURE() << m.texto.toStdString();
 }

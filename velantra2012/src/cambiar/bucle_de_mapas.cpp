@@ -30,6 +30,11 @@ void Recorrer(int Index, const std::function<void(std::size_t i)>& trabajo) {
                           " no está entre los mapas activos de la BD de Mapas: no se ha hecho nada.\n"
                           "Marque su Estado en la tabla Mapas o active otro fichero.");
   }
+  // Nor would "Todos los Mapas" on a job with no active map.
+  if (Index == 1 && elegidos.empty()) {
+    throw ComandoDetenido("No hay ningún mapa activo en la BD de Mapas " + Module1::RutaBDMapas +
+                          ": no se ha hecho nada.\nMarque el Estado de los mapas en la tabla Mapas.");
+  }
   for (const std::size_t i : elegidos) trabajo(i);
 }
 

@@ -23,18 +23,6 @@
 
 namespace {
 
-// Pelmar2008's results as the report names them; topology failures (4 to 8)
-// share one text.
-const char* TextoResultadoPelmar(int32_t resultado) {
-  switch (resultado) {
-    case 0: return "Trabajo terminado con éxito";
-    case 2: return "No se pudo abrir el fichero de Vexo";
-    case 3: return "No se puede abrir el fichero topológico";
-    case 4: case 5: case 6: case 7: case 8: return "error en el fichero topológico";
-    default: return nullptr;
-  }
-}
-
 QString ConExtension(const QString& ruta, const char* extension) {
   return QString::fromStdString(vfs::change_extension(ruta.toStdString(), extension));
 }
@@ -132,7 +120,7 @@ void FrmCambiarModeloDatosManzanas::ProcesarMapaManzanas(std::size_t i, int32_t 
   Module1::RegistrarFicheroTemporal(ConExtension(tabla, ".bin"));
   Module1::RegistrarFicheroTemporal(topologia);
   BucleDeMapas::Linea(informe, "Nodalex ret=" + QString::number(ret));
-  if (const char* texto = ModuloDeModelo::TextoResultadoNodalex(ret)) BucleDeMapas::Linea(informe, texto);
+  if (const char* texto = Dll::PalabrasDeFallo(ret, Dll::kEstadosNodalex2004)) BucleDeMapas::Linea(informe, texto);
   // Without lines the tool returns before counting: the switch comes back
   // as it went and is no count.
   if (ret == 7) duplicados = 0;
@@ -145,5 +133,5 @@ void FrmCambiarModeloDatosManzanas::ProcesarMapaManzanas(std::size_t i, int32_t 
   const int32_t pelmar =
       SinCongelar([&] { return Dll::Pelmar2008(mapa, topologia, codigo, centroide, atributo, tablaEtiquetas_); });
   BucleDeMapas::Linea(informe, "PELMAR2008 ret=" + QString::number(pelmar));
-  if (const char* texto = TextoResultadoPelmar(pelmar)) BucleDeMapas::Linea(informe, texto);
+  if (const char* texto = Dll::PalabrasDe(pelmar, Dll::kEstadosPelmar2008)) BucleDeMapas::Linea(informe, texto);
 }

@@ -166,14 +166,14 @@ void CortesDeCurvas(const Contexto& c, int s) {
 
 // ---- Checks of the processing library ---------------------------------------
 
-using TextoDeResultado = const char* (*)(int32_t);
+using Palabras = std::span<const Dll::Significado>;
 
 // The report line of a check that counts into E: prefix, task file, count,
 // what it changed in the map when it edits it, and status, followed by its
-// words when the check has them for it.
+// words when it failed and the check has them for it.
 void LineaDeTareas(const Contexto& c, const QString& prefijo, const QString& tareas, int32_t errores, int32_t ret,
-                   const QString& cambios = {}, TextoDeResultado palabras = nullptr) {
-  const char* texto = palabras != nullptr && ret != 0 ? palabras(ret) : nullptr;
+                   const QString& cambios = {}, Palabras palabras = {}) {
+  const char* texto = Dll::PalabrasDeFallo(ret, palabras);
   c.Linea(prefijo + tareas + "  errores = " + N(errores) + cambios + "; ret = " + N(ret) +
           (texto != nullptr ? " (" + QString(texto) + ")" : QString()));
 }
@@ -185,7 +185,7 @@ using AlturasDeCurvas = int32_t (*)(Dll::Texto, Dll::Texto, Dll::Texto, Dll::Tex
 // Check 3 (`edita`) gives contour lines their height in place.
 void ControlDeCurvas(const Contexto& c, int s, AlturasDeCurvas llamada, int32_t mascara1, int32_t mascara2,
                      const QString& sufijo, const QString& prefijo, bool edita = false,
-                     TextoDeResultado palabras = nullptr) {
+                     Palabras palabras = {}) {
   const QString lista1 = EscribirListaCC(c.m, mascara1, kBitEscala[s]);
   const QString lista2 = EscribirListaCC(c.m, mascara2, kBitEscala[s]);
   const QString tareas = c.m + "." + sufijo + (s == 0 ? "1" : "5") + ".task.xml";
@@ -203,8 +203,7 @@ void ControlDeCurvas(const Contexto& c, int s, AlturasDeCurvas llamada, int32_t 
 // follows the check's line.
 void CurvasConModelo(const Contexto& c, int s, int32_t mascara1, int32_t mascara2, const QString& sufijo,
                      const QString& prefijo) {
-  ControlDeCurvas(c, s, &Dll::PtCurvas, mascara1, mascara2, sufijo, prefijo, false,
-                  &ModuloDeModelo::TextoResultadoPtCurvas);
+  ControlDeCurvas(c, s, &Dll::PtCurvas, mascara1, mascara2, sufijo, prefijo, false, Dll::kEstadosPtCurvas);
   const QString modelo = QString::fromStdString(vfs::change_extension(c.m.toStdString(), ".MDT2"));
   for (const QString& mensaje : ModuloDeModelo::AvisosDelMDT(modelo)) c.Linea(mensaje);
 }
@@ -248,7 +247,7 @@ void Taludes(Contexto& c) {
   int32_t errores = 0, unidades = c.v.unidades, desplazamiento = c.v.desplazamiento, distancia = c.v.distanciaTalud;
   const int32_t ret = SinCongelar(
       [&] { return Dll::PatronTalud(c.m, mdt, lista1, lista2, tareas, errores, unidades, desplazamiento, distancia); });
-  LineaDeTareas(c, "--->PatronTalud = ", tareas, errores, ret, {}, &ModuloDeModelo::TextoResultadoPatronTalud);
+  LineaDeTareas(c, "--->PatronTalud = ", tareas, errores, ret, {}, Dll::kEstadosPatronTalud);
 }
 
 void Ejes(const Contexto& c) {

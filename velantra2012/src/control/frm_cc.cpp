@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "comando.h"
+#include "module1.h"
 #include "puntos_de_entrada.h"
 #include "vb.h"
 
@@ -21,7 +22,8 @@ int Grupo(int Index) { return Index < 5 ? 0 : 1; }
 FrmCC::FrmCC(QWidget* parent) : QWidget(parent), txtResult_(new QLineEdit(this)), txtIN_(new QLineEdit(this)) {
   setObjectName("frmCC");
   setWindowTitle("CC");
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window);
+  Module1::BotonesDelMarco(this, Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
   setProperty("ventanaPropia", true);
   auto* layout = new QHBoxLayout(this);
 

@@ -75,7 +75,7 @@ QString PrepararMapa(int16_t i, vfs::CrlfWriter& informe) {
 FrmControlDeBordes::FrmControlDeBordes(QWidget* parent) : QWidget(parent) {
   setObjectName("frmControlDeBordes");
   setWindowTitle("Control de bordes");
-  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  Module1::BotonesDelMarco(this, Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
   auto* layout = new QVBoxLayout(this);
   // The error kinds scroll in a window too small for them; the tolerances
   // and the command stay in view below.

@@ -87,7 +87,7 @@ void GuardarCaja(const QCheckBox* caja, const QString& clave) {
 FrmControlGeometrico::FrmControlGeometrico(QWidget* parent) : QWidget(parent) {
   setObjectName("frmControlGeometrico");
   setWindowTitle("Control geométrico");
-  setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+  Module1::BotonesDelMarco(this, Qt::WindowMaximizeButtonHint);
   auto* layout = new QVBoxLayout(this);
   tbsOptions_ = new QTabWidget(this);
   tbsOptions_->setObjectName("tbsOptions");

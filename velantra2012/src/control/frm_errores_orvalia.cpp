@@ -52,7 +52,8 @@ FrmErroresOrvalia::FrmErroresOrvalia(QWidget* parent)
     : QWidget(parent), txtTabla_(new QLineEdit(this)), cmdOK_(new QPushButton("OK", this)) {
   setObjectName("frmErroresOrvalia");
   setWindowTitle("Errores Orvalia a Tareas VEXO");
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window);
+  Module1::BotonesDelMarco(this, Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
   setProperty("ventanaPropia", true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel("Base de datos de errores", this));

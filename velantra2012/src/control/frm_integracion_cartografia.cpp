@@ -38,7 +38,7 @@ FrmIntegracionCartografia::FrmIntegracionCartografia(QWidget* parent)
     : QWidget(parent), chkTopologicos_(new QCheckBox("Hacer topológicos", this)), cmdOK_(new QPushButton("OK", this)) {
   setObjectName("frmIntegracionCartografia1000_5000");
   setWindowTitle("Control borde 1.000 vs 5.000 Orvalia");
-  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  Module1::BotonesDelMarco(this, Qt::WindowMaximizeButtonHint);
   const struct {
     const char* inicial;
     const char* etiqueta;

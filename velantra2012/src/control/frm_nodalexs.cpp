@@ -70,7 +70,7 @@ void ControlarMapa(int16_t i, const QString& dir, int32_t unidades, int32_t desp
 FrmNodalexs::FrmNodalexs(QWidget* parent) : QWidget(parent) {
   setObjectName("frmNodalexs");
   setWindowTitle("Control topológico");
-  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  Module1::BotonesDelMarco(this, Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
   auto* layout = new QHBoxLayout(this);
   BucleDeMapas::BotonesDeMapas(this, layout, [this](int Index) { Command1_Click(Index); });
   resize(Vb::TwipsAPixeles(3945), Vb::TwipsAPixeles(1995));

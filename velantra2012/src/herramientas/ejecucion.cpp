@@ -35,8 +35,7 @@ void Informe::Mostrar() {
 }
 
 void VentanaFija(QWidget* ventana) {
-  ventana->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint);
+  Module1::BotonesDelMarco(ventana, Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
   ventana->setProperty("tamanoFijo", true);
 }
 

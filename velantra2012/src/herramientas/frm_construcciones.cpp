@@ -31,18 +31,6 @@ namespace R = Herramientas::Rejilla;
 
 constexpr const char* kAltura = "altura texto diredazivu";
 
-const char* TextoConstrucciones(int32_t ret) {
-  switch (ret) {
-    case 0: return "Proceso de construcciones terminado";
-    case 2: return "No se pudo abrir el fichero de Vexo";
-    case 3: return "No se pudo abrir el fichero topológico";
-    case 4: return "Error en el fichero topologico";
-    case 11: return "No se pudo abrir la tabla 1";
-    case 12: return "No se pudo abrir la tabla 2";
-    default: return nullptr;
-  }
-}
-
 // The kind's code list: its line codes with their descriptions, then its
 // centroid code.
 void EscribirListaDeTipo(const QString& ruta, int32_t id, const QString& centroide) {
@@ -196,7 +184,7 @@ void FrmConstrucciones::Command1_Click() {
     informe.Linea("Nodalex ret=" + QString::number(nodalex));
     if (nodalex == 7) {
       informe.Linea("No hay bordes");
-    } else if (const char* texto = ModuloDeModelo::TextoResultadoNodalex(nodalex)) {
+    } else if (const char* texto = Dll::PalabrasDeFallo(nodalex, Dll::kEstadosNodalex2004)) {
       informe.Linea(texto);
     }
 
@@ -215,7 +203,7 @@ void FrmConstrucciones::Command1_Click() {
     const int32_t pisos = Slider1_->value();
     const int32_t ret = SinCongelar(
         [&] { return Dll::Construcciones(activo, topologia, codigo, tipo, tab1, tab2, pisos, altura, tabla); });
-    if (const char* texto = TextoConstrucciones(ret)) informe.Linea(texto);
+    if (const char* texto = Dll::PalabrasDe(ret, Dll::kEstadosConstrucciones)) informe.Linea(texto);
   }
   Module1::MostrarEstado("");
   informe.Mostrar();

@@ -90,7 +90,7 @@ Dll::FilaClaveTexto FrmPonerAtrAEtiquetas::FilaEtiqueta(int32_t mslink, const QS
 FrmPonerAtrAEtiquetas::FrmPonerAtrAEtiquetas(QWidget* parent) : QWidget(parent) {
   setObjectName("frmPonerAtrAEtiquetas");
   setWindowTitle("Poner atributos a etiquetas");
-  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  Module1::BotonesDelMarco(this, Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
   auto* layout = new QGridLayout(this);
   layout->addWidget(new QLabel("entitynum", this), 0, 0);
   layout->addWidget(new QLabel("tablename", this), 0, 1);

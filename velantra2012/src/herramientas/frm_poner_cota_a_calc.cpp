@@ -20,7 +20,7 @@
 FrmPonerCotaACalc::FrmPonerCotaACalc(QWidget* parent) : QWidget(parent) {
   setObjectName("frmPonerCotaACalc");
   setWindowTitle("Poner cota a textos tipo3D=Calc");
-  setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+  Module1::BotonesDelMarco(this, Qt::WindowMaximizeButtonHint);
   auto* layout = new QGridLayout(this);
   const char* etiquetas[] = {"Textos 3D o 3DT", "Textos Calc."};
   for (int i = 0; i < 2; ++i) {

@@ -142,7 +142,7 @@ void InformarNodalex(Herramientas::Informe& informe, const Topologia& t, bool cu
     informe.Linea("Poligonos sin area=" + Vb::NumeroPrint(t.noarea));
     informe.Linea("Diredazivu duplicados=" + Vb::NumeroPrint(t.errcen));
   }
-  if (t.resultado >= 2 && t.resultado <= 6) informe.Linea(ModuloDeModelo::TextoResultadoNodalex(t.resultado));
+  if (t.resultado >= 2 && t.resultado <= 6) informe.Linea(Dll::Palabras(t.resultado, Dll::kEstadosNodalex2004));
 }
 
 // True when the topology can be used: built (result 0) and without repeated
@@ -151,17 +151,6 @@ bool TopologiaUtil(Herramientas::Informe& informe, const Topologia& t) {
   // Without lines the tool returns before counting: the switch is no count.
   if (t.resultado != 7 && t.errcen > 0) informe.Linea("!!!ERROR Diredazivu duplicados=" + QString::number(t.errcen));
   return t.resultado == 0 && t.errcen == 0;
-}
-
-const char* TextoQuintara(int32_t ret) {
-  switch (ret) {
-    case 0: return "Trabajo terminado con éxito";
-    case 2: return "No se pudo abrir el fichero de Vexo";
-    case 3: return "No se puede abrir el fichero topológico";
-    case 4: return "error en el fichero topológico";
-    case 5: return "Parámetro incorrecto";
-    default: return nullptr;
-  }
 }
 
 QPushButton* Boton(QWidget* padre, const QString& texto, const QString& nombre, const QString& ayuda,
@@ -178,7 +167,7 @@ QPushButton* Boton(QWidget* padre, const QString& texto, const QString& nombre, 
 FrmRecintos::FrmRecintos(QWidget* parent) : QWidget(parent) {
   setObjectName("frmRecintos");
   setWindowTitle("Recintos");
-  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  Module1::BotonesDelMarco(this, Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
   auto* layout = new QVBoxLayout(this);
 
   auto* orden = new QHBoxLayout;
@@ -306,7 +295,7 @@ void FrmRecintos::CmdSegmaru_Click(int Index) {
                              codigo);
       });
       informe.Linea("QUINTARA ret=" + QString::number(ret));
-      if (const char* texto = TextoQuintara(ret)) informe.Linea(texto);
+      if (const char* texto = Dll::PalabrasDe(ret, Dll::kEstadosQuintara)) informe.Linea(texto);
     });
     Module1::MostrarEstado("");
     informe.Mostrar();

@@ -42,7 +42,7 @@ const char* TextoBinBCN(int32_t ret) {
 FrmBinBCN::FrmBinBCN(QWidget* parent) : QWidget(parent) {
   setObjectName("frmBinBCN");
   setWindowTitle("Traducir de BIN a BCN");
-  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  Module1::BotonesDelMarco(this, Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
   auto* layout = new QHBoxLayout(this);
   Herramientas::BotonesMapas(this, layout, "cmdTraducir", [this](int Index) { cmdTraducir_Click(Index); });
   resize(Vb::TwipsAPixeles(4800), Vb::TwipsAPixeles(2835));

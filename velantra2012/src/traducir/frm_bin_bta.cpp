@@ -19,7 +19,7 @@
 FrmBINBTA::FrmBINBTA(QWidget* parent) : QWidget(parent) {
   setObjectName("frmBINBTA");
   setWindowTitle("Traducir de BIN a BTA");
-  setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+  Module1::BotonesDelMarco(this, Qt::WindowMaximizeButtonHint);
   auto* layout = new QVBoxLayout(this);
   const char* textos[] = {"puntos", "lineas", "recintos", "textos"};
   for (int Index = 0; Index < 4; ++Index) {
@@ -61,13 +61,28 @@ void FrmBINBTA::cmdTraducir_Click(int Index) {
   });
   if (!trenes.isEmpty()) {
     // The library reports on its own thread; the lines are written here.
-    QStringList lineas;
-    InformeBTA receptor{&lineas, [](void* contexto, const char* texto) {
-                          static_cast<QStringList*>(contexto)->push_back(QString::fromUtf8(texto));
+    // A map that did not translate is worded as the active map's result is.
+    struct Recibido {
+      QStringList lineas;
+      bool algunMapa = false;
+    } recibido;
+    InformeBTA receptor{&recibido,
+                        [](void* contexto, const char* texto) {
+                          static_cast<Recibido*>(contexto)->lineas.push_back(QString::fromUtf8(texto));
+                        },
+                        [](void* contexto, const char* dibujo, int32_t resultado) {
+                          auto* r = static_cast<Recibido*>(contexto);
+                          r->lineas.push_back(Traduccion::LineaResultado(QString::fromUtf8(dibujo), resultado,
+                                                                         Dll::kEstadosRunBINBTA));
+                          r->algunMapa = true;
                         }};
     Module1::MostrarEstado("Traduciendo a BTA");
-    SinCongelar([&] { return Dll::runBINBTAMapas(trenes, &receptor); });
-    for (const QString& linea : lineas) informe.Linea(linea);
+    const int32_t resultado = SinCongelar([&] { return Dll::runBINBTAMapas(trenes, &receptor); });
+    // A run that failed with no map to blame says so too.
+    if (resultado != 0 && !recibido.algunMapa) {
+      recibido.lineas.push_back(Traduccion::LineaResultado("Todos los Mapas", resultado, Dll::kEstadosRunBINBTA));
+    }
+    for (const QString& linea : recibido.lineas) informe.Linea(linea);
   }
   Module1::MostrarEstado("");
   informe.Mostrar();

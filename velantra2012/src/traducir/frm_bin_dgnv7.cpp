@@ -95,7 +95,7 @@ QString FrmBinDGNv7::ProgramaCAD(const QString& ruta) {
 FrmBinDGNv7::FrmBinDGNv7(QWidget* parent) : QWidget(parent) {
   setObjectName("frmBinDGNv7");
   setWindowTitle("Traducir BIN a DGN v7");
-  setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  Module1::BotonesDelMarco(this, Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
   auto* layout = new QVBoxLayout(this);
   chkRelleno_ = new QCheckBox("Rellenar con pattern aera", this);
   chkRelleno_->setObjectName("chkRelleno");

@@ -42,23 +42,6 @@ void PonerPosicion(void* contexto, int32_t posicion) {
   }
 }
 
-// What runBINDGN8 returns, in words.
-constexpr Dll::Significado kEstadosDGN8[] = {
-    {0, "traducido"},
-    {4, "no se pudo abrir la lista de recursos o el fichero de control"},
-    {5, "no se pudo abrir el dibujo"},
-    {6, "no se pudo abrir la base de datos de atributos"},
-    {7, "no se pudo abrir la base de datos del modelo"},
-    {8, "no se pudo leer el modelo del terreno"},
-    {9, "fallo al abrir o guardar un fichero DGN o la biblioteca de células (vea el fichero .err)"},
-    {10, "una entidad no se puede traducir (vea el fichero .err)"},
-    {11, "las unidades del trabajo no son válidas"},
-    {12, "una salida es uno de los ficheros que se leen; no se ha escrito nada"},
-    {13, "no se pudo crear o escribir el fichero .err o el dibujo de errores"},
-    {14, "no se pudo escribir ningún elemento en los ficheros DGN (vea el fichero .err)"},
-    {15, "un fichero DGN no recibió ninguno de sus elementos (vea el fichero .err)"},
-};
-
 }  // namespace
 
 bool FrmBinDGNv8::EsSemillaDGN3D(const QString& ruta) {
@@ -169,5 +152,5 @@ void FrmBinDGNv8::TraducirMapa(int16_t i, Herramientas::Informe& informe) {
   ProgresoDGN progreso{ProgressBar1_, &PonerPosicion};
   const int32_t ret = SinCongelar([&] { return Dll::runBINDGN8(tren, rscs, &progreso); });
   ProgressBar1_->setValue(0);
-  informe.Linea(Traduccion::LineaResultado(mapa, ret, kEstadosDGN8));
+  informe.Linea(Traduccion::LineaResultado(mapa, ret, Dll::kEstadosRunBINDGN8));
 }

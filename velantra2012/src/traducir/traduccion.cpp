@@ -1,6 +1,5 @@
 #include "traducir/traduccion.h"
 
-#include <algorithm>
 #include <filesystem>
 
 #include "cambiar/bucle_de_mapas.h"
@@ -26,16 +25,7 @@ QString EscribirTren(const QString& mapa, Herramientas::Informe& informe, int16_
 }
 
 QString LineaResultado(const QString& mapa, int32_t ret, std::span<const Dll::Significado> significados) {
-  constexpr const char* kTopologiaAjena = "la topología de un recinto no corresponde al dibujo";
-  static constexpr Dll::Significado kCargaTopologia[] = {{103, "no se pudo abrir la topología de un recinto"},
-                                                         {104, "la topología de un recinto está dañada"},
-                                                         {105, kTopologiaAjena},
-                                                         {106, kTopologiaAjena},
-                                                         {107, kTopologiaAjena},
-                                                         {108, kTopologiaAjena}};
-  const bool propio = std::any_of(significados.begin(), significados.end(),
-                                  [ret](const Dll::Significado& s) { return s.first == ret; });
-  return mapa + ": " + Dll::Resultado(ret, propio ? significados : std::span<const Dll::Significado>(kCargaTopologia));
+  return mapa + ": " + Dll::Resultado(ret, significados);
 }
 
 bool PrepararDGN(std::size_t i, QString& celulas, QString& semilla, Herramientas::Informe& informe) {

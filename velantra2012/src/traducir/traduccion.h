@@ -19,9 +19,7 @@ QString EscribirTren(const QString& mapa, Herramientas::Informe& informe, int16_
                      const std::function<void(vfs::CrlfWriter&)>& cabecera);
 
 // One map's translation in words for the run's report: "<map>: <result>
-// (ret=<n>)", the result's meaning taken from the translation's own list or,
-// for 100 plus a topology load's failure (an enclosure's topology file), from
-// those failures.
+// (ret=<n>)", the result's meaning taken from the translation's own list.
 QString LineaResultado(const QString& mapa, int32_t ret, std::span<const Dll::Significado> significados);
 
 // What both DGN translations check before a map: its terrain model is built

@@ -270,13 +270,18 @@ int32_t runBINBTA(char* control) {
 struct InformeBTA {
   void* contexto;
   void (*linea)(void*, const char*);
+  void (*mapa)(void*, const char*, int32_t);
 };
-// Hands the report one line naming its control files.
+// Hands the report one line naming its control files; with a result set for
+// "runBINBTAMapasMapa", the first map failed with it.
 int32_t runBINBTAMapas(int32_t n, char** controles, InformeBTA* informe) {
   std::string linea = "runBINBTAMapas";
   for (int32_t i = 0; i < n; ++i) linea += std::string(" ") + controles[i];
   Anotar(linea);
   if (informe != nullptr) informe->linea(informe->contexto, linea.c_str());
+  if (const int32_t fallo = Resultado("runBINBTAMapasMapa"); fallo != 0 && n > 0 && informe != nullptr && informe->mapa) {
+    informe->mapa(informe->contexto, controles[0], fallo);
+  }
   return Resultado("runBINBTAMapas");
 }
 struct Progreso {

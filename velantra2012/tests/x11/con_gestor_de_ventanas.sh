@@ -6,7 +6,7 @@
 # the command ends, whatever its outcome.
 set -euo pipefail
 
-for herramienta in Xvfb openbox xdotool wmctrl; do
+for herramienta in Xvfb openbox xdotool wmctrl xprop; do
   if ! command -v "$herramienta" >/dev/null; then
     echo "FALTA $herramienta (scripts/install-deps.sh lo instala)" >&2
     exit 1

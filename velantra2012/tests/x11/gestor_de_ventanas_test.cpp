@@ -13,6 +13,8 @@
 #include <QWindow>
 
 #include <atomic>
+#include <cstdio>
+#include <utility>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -25,6 +27,7 @@
 #include "entorno_prueba.h"
 #include "frm_main.h"
 #include "servidor_x.h"
+#include "vb.h"
 
 namespace {
 
@@ -32,6 +35,22 @@ using servidor_x::Esperar;
 using servidor_x::Herramienta;
 using servidor_x::Id;
 using servidor_x::Reloj;
+
+// The minimise and maximise buttons a window asks of the window manager,
+// from its Motif hints as xprop shows them ("_MOTIF_WM_HINTS(...) = flags,
+// functions, decorations, ..."): without decoration hints, every button.
+std::pair<bool, bool> BotonesPedidos(const std::string& xprop) {
+  unsigned banderas = 0, funciones = 0, adornos = 0;
+  const auto igual = xprop.find("= ");
+  if (igual == std::string::npos ||
+      std::sscanf(xprop.c_str() + igual + 2, "%x, %x, %x", &banderas, &funciones, &adornos) != 3 ||
+      !(banderas & 0x2)) {
+    return {true, true};
+  }
+  // With the "all" bit set, the bits listed are the decorations left out.
+  const bool todos = adornos & 0x1;
+  return {todos != static_cast<bool>(adornos & 0x20), todos != static_cast<bool>(adornos & 0x40)};
+}
 
 class GestorDeVentanas : public EntornoGui {
  protected:
@@ -120,6 +139,135 @@ TEST_F(GestorDeVentanas, AMaximisedWindowKeepsItsNormalPlacementSessionAfterSess
     ventana.reset();
   }
   EXPECT_EQ(primera, (QStringList{"900", "1200", "6000", "4500"}));
+}
+
+// A window closed in its normal state opens where it was: its frame at the
+// kept position, and the same placement kept again, session after session
+// (the window manager gives the frame's margins only once it has framed the
+// window, after the program has placed it).
+TEST_F(GestorDeVentanas, ANormalWindowKeepsItsPlacementSessionAfterSession) {
+  const QString colocacion[] = {"MainLeft", "MainTop", "MainWidth", "MainHeight"};
+  const QStringList inicial = {"990", "705", "6000", "4500"};
+  for (int i = 0; i < 4; ++i) Ajustes::Guardar(Ajustes::kSettings, colocacion[i], inicial[i]);
+  Ajustes::Guardar(Ajustes::kSettings, "MainWindowState", "0");
+  const QPoint donde(Vb::TwipsAPixeles(990), Vb::TwipsAPixeles(705));
+  for (int sesion = 0; sesion < 4; ++sesion) {
+    SCOPED_TRACE("session " + std::to_string(sesion));
+    FrmMain* w = Arrancar();
+    ASSERT_TRUE(Esperar([w] { return w->isVisible() && w->windowHandle()->frameMargins().top() > 0; }));
+    EXPECT_TRUE(Esperar([&] { return w->frameGeometry().topLeft() == donde; }))
+        << "frame at " << w->frameGeometry().x() << "," << w->frameGeometry().y() << ", kept " << donde.x() << ","
+        << donde.y();
+    w->close();
+    ASSERT_FALSE(w->isVisible());
+    QStringList guardada;
+    for (const QString& clave : colocacion) guardada << Ajustes::Leer(Ajustes::kSettings, clave);
+    EXPECT_EQ(guardada.join(' ').toStdString(), inicial.join(' ').toStdString());
+    EXPECT_EQ(Ajustes::Leer(Ajustes::kSettings, "MainWindowState"), "0");
+    ventana.reset();
+  }
+}
+
+// A fixed-size tool window opened in a small main window fits the small
+// workspace; once the window manager maximises the main window it has its
+// designed size wherever the workspace has room for it (its grid and its
+// commands in view), and it fits again when the main window is restored.
+TEST_F(GestorDeVentanas, AFixedSizeToolWindowFollowsTheWorkspace) {
+  for (const auto& [clave, valor] : {std::pair{"MainLeft", "600"}, {"MainTop", "600"}, {"MainWidth", "6495"},
+                                     {"MainHeight", "6495"}, {"MainWindowState", "0"}}) {
+    Ajustes::Guardar(Ajustes::kSettings, clave, valor);
+  }
+  FrmMain* w = Enmarcada();
+  QWidget* espacio = w->mdiArea()->viewport();
+  Disparar(w, "mnuConstrucciones");
+  QMdiSubWindow* marco = w->mdiArea()->activeSubWindow();
+  ASSERT_NE(marco, nullptr);
+  ASSERT_EQ(marco->widget()->objectName(), "frmConstrucciones");
+  const QSize disenado(Vb::TwipsAPixeles(10035), Vb::TwipsAPixeles(8475));
+  const QSize alrededor = marco->size() - marco->widget()->size();
+  auto medida = [](const QSize& s) { return std::to_string(s.width()) + "x" + std::to_string(s.height()); };
+  auto encaja = [&] { return QRect(QPoint(0, 0), espacio->size()).contains(marco->geometry()); };
+  ASSERT_TRUE(encaja());
+  ASSERT_LT(marco->height(), disenado.height()) << "the small workspace holds the whole window";
+
+  const QSize pequeno = espacio->size();
+  Herramienta("wmctrl -i -r " + Id(w) + " -b add,maximized_vert,maximized_horz");
+  ASSERT_TRUE(Esperar([&] { return w->isMaximized() && espacio->height() > pequeno.height(); }))
+      << "not maximised: workspace " << medida(espacio->size());
+  // Each side at its designed length, or the workspace's where it is shorter.
+  const QSize esperado = (disenado + alrededor).boundedTo(espacio->size());
+  EXPECT_TRUE(Esperar([&] { return marco->size() == esperado && encaja(); }))
+      << "window " << medida(marco->size()) << ", designed " << medida(disenado + alrededor) << ", workspace "
+      << medida(espacio->size());
+  if (esperado == disenado + alrededor) {
+    for (const char* boton : {"Command1", "cmdAyuda"}) {
+      const auto* control = marco->widget()->findChild<QWidget*>(boton);
+      ASSERT_NE(control, nullptr) << boton;
+      const QRect enVista(control->mapTo(espacio, QPoint(0, 0)), control->size());
+      EXPECT_TRUE(espacio->rect().contains(enVista)) << boton << " out of view";
+    }
+  }
+
+  Herramienta("wmctrl -i -r " + Id(w) + " -b remove,maximized_vert,maximized_horz");
+  ASSERT_TRUE(Esperar([&] { return !w->isMaximized() && espacio->size() == pequeno; }))
+      << "not restored: workspace " << medida(espacio->size());
+  EXPECT_TRUE(Esperar(encaja)) << "window " << medida(marco->size()) << " at " << marco->x() << "," << marco->y()
+                               << " in a workspace of " << medida(espacio->size());
+}
+
+// Each form shows the frame buttons it has and no other: a child window's
+// frame draws minimise and maximise only for a form that has them, and a
+// window of its own without them asks the window manager for neither.
+TEST_F(GestorDeVentanas, EachFormShowsOnlyItsOwnFrameButtons) {
+  FrmMain* w = Enmarcada();
+  const struct {
+    const char* opcion;
+    const char* forma;
+    bool minimizar;
+    bool maximizar;
+  } casos[] = {
+      {"mnuValoresCC", "frmCC", false, false},
+      {"mnuErroresOrvalia", "frmErroresOrvalia", false, false},
+      {"mnuControlTopologico", "frmNodalexs", false, false},
+      {"mnuControlDeBordes", "frmControlDeBordes", false, false},
+      {"mnuBuscarDup", "frmControlGeometrico", true, false},
+      {"mnuIntegracionCartografia", "frmIntegracionCartografia1000_5000", true, false},
+      {"mnuConstrucciones", "frmConstrucciones", false, false},
+      {"mnuRecintos", "frmRecintos", false, false},
+      {"mnuEtiquetas", "frmPonerAtrAEtiquetas", false, false},
+      {"mnuTipoCalc", "frmPonerCotaACalc", true, false},
+      {"mnuMDT", "frmGenerarMDTs", false, false},
+      {"mnuProyectarMDT", "frmProyectarSobreMDT", false, false},
+      {"mnuBinBCN", "frmBinBCN", false, false},
+      {"mnuDGNv7", "frmBinDGNv7", false, false},
+      {"mnuBINBTA", "frmBINBTA", true, false},
+      {"mnuFileNew", "frmDocument", true, true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.forma);
+    const QWidgetList antes = QApplication::topLevelWidgets();
+    Disparar(w, caso.opcion);
+    QWidget* propia = nullptr;
+    for (QWidget* v : QApplication::topLevelWidgets()) {
+      if (!antes.contains(v) && v->objectName() == caso.forma && v->isVisible()) propia = v;
+    }
+    if (propia) {
+      ASSERT_TRUE(Esperar([&] { return propia->windowHandle()->frameMargins().top() > 0; })) << "not framed";
+      const std::string pedidos = servidor_x::Salida("xprop -id " + Id(propia) + " _MOTIF_WM_HINTS");
+      EXPECT_EQ(BotonesPedidos(pedidos), std::make_pair(caso.minimizar, caso.maximizar)) << pedidos;
+      propia->close();
+    } else {
+      QMdiSubWindow* marco = w->mdiArea()->activeSubWindow();
+      ASSERT_NE(marco, nullptr);
+      ASSERT_EQ(marco->widget()->objectName(), caso.forma);
+      const Qt::WindowFlags botones = marco->windowFlags();
+      EXPECT_TRUE(botones.testFlag(Qt::WindowCloseButtonHint));
+      EXPECT_EQ(botones.testFlag(Qt::WindowMinimizeButtonHint), caso.minimizar);
+      EXPECT_EQ(botones.testFlag(Qt::WindowMaximizeButtonHint), caso.maximizar);
+      marco->close();
+    }
+    QApplication::processEvents();
+  }
 }
 
 // Ctrl+F4 closes the active child window, one at a time.

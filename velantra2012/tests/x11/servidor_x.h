@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -27,6 +28,20 @@ inline bool Esperar(const std::function<bool()>& listo) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return listo();
+}
+
+// What a program of the X tools writes; its failure fails the test.
+inline std::string Salida(const std::string& orden) {
+  std::string texto;
+  FILE* tubo = popen(orden.c_str(), "r");
+  if (!tubo) {
+    ADD_FAILURE() << orden;
+    return texto;
+  }
+  char trozo[4096];
+  for (size_t leidos; (leidos = fread(trozo, 1, sizeof trozo, tubo)) > 0;) texto.append(trozo, leidos);
+  EXPECT_EQ(pclose(tubo), 0) << orden;
+  return texto;
 }
 
 inline std::string Id(const QWidget* ventana) { return std::to_string(ventana->winId()); }
