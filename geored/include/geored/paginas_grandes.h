@@ -4,7 +4,6 @@
 // misses. Only a hint: where the system gives no huge pages nothing changes.
 #pragma once
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -34,20 +33,19 @@ void reserva_en_paginas_grandes(std::vector<T>& v, std::size_t n) {
 inline constexpr std::size_t kPaginaGrande = std::size_t{2} << 20;
 inline constexpr std::size_t kMinimoEnPaginasGrandes = std::size_t{1} << 20;
 
-// The length of the mapping for `bytes`: whole pages of the system's size.
-inline std::size_t largo_mapeado(std::size_t bytes) {
-  const auto pagina = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  return (bytes + pagina - 1) / pagina * pagina;
+// The length of the mapping for `bytes`: whole huge pages. The last one is
+// mostly used (the arrays are a megabyte or more) and costs one page fault
+// where its stretch in small pages would cost one for each 4 KiB of it.
+inline std::size_t largo_mapeado(std::size_t bytes) noexcept {
+  return (bytes + kPaginaGrande - 1) / kPaginaGrande * kPaginaGrande;
 }
 
-// Room of its own for `bytes`: a mapping that starts on a huge page, asked
-// to lie on them, so that it is filled by one page fault per huge page
-// (where a small page takes one for each 512th of that) up to its last
-// whole huge page; the stretch after that takes small pages, so that no
-// memory is held beyond the room asked. Throws std::bad_alloc.
+// Room of its own for `bytes`: a mapping of whole huge pages that starts on
+// one, asked to lie on them, so that it is filled by one page fault per huge
+// page (where small pages take 512). Throws std::bad_alloc.
 inline void* mapea_en_paginas_grandes(std::size_t bytes) {
+  if (bytes > SIZE_MAX - 2 * kPaginaGrande) throw std::bad_alloc();
   const std::size_t largo = largo_mapeado(bytes);
-  if (largo < bytes || largo > SIZE_MAX - kPaginaGrande) throw std::bad_alloc();
   // Mapped one huge page longer, then cut to the stretch that starts on one.
   void* m = ::mmap(nullptr, largo + kPaginaGrande, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (m == MAP_FAILED) throw std::bad_alloc();
