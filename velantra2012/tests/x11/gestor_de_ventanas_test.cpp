@@ -155,8 +155,9 @@ TEST_F(GestorDeVentanas, ANormalWindowKeepsItsPlacementSessionAfterSession) {
     SCOPED_TRACE("session " + std::to_string(sesion));
     FrmMain* w = Arrancar();
     ASSERT_TRUE(Esperar([w] { return w->isVisible() && w->windowHandle()->frameMargins().top() > 0; }));
-    EXPECT_TRUE(Esperar([&] { return w->frameGeometry().topLeft() == donde; }))
-        << "frame at " << w->frameGeometry().x() << "," << w->frameGeometry().y() << ", kept " << donde.x() << ","
+    const QWindow* nativa = w->windowHandle();
+    EXPECT_TRUE(Esperar([&] { return nativa->frameGeometry().topLeft() == donde; }))
+        << "frame at " << nativa->frameGeometry().x() << "," << nativa->frameGeometry().y() << ", kept " << donde.x() << ","
         << donde.y();
     w->close();
     ASSERT_FALSE(w->isVisible());
@@ -301,11 +302,13 @@ TEST_F(GestorDeVentanas, AWindowOfItsOwnOpensWithItsTitleBarOnTheScreen) {
         if (v->objectName() == "frmCC" && v->isVisible()) cc = v;
       }
       // Framed and laid out: the window manager gives the margins before
-      // the window has its size.
-      return cc && cc->windowHandle()->frameMargins().top() > 0 && !cc->frameGeometry().isEmpty();
+      // the window has its size. The frame is the native window's: the
+      // widget's own copy of the margins can stay unset for a while (seen
+      // empty for ten seconds at scale 2 while the window was framed).
+      return cc && cc->windowHandle()->frameMargins().top() > 0 && !cc->windowHandle()->frameGeometry().isEmpty();
     })) << "Valores CC was not framed";
     const QRect pantalla = cc->screen()->availableGeometry();
-    const QRect marco = cc->frameGeometry();
+    const QRect marco = cc->windowHandle()->frameGeometry();
     EXPECT_TRUE(pantalla.contains(marco)) << "frame (" << marco.x() << "," << marco.y() << " " << marco.width() << "x"
                                           << marco.height() << ") screen " << pantalla.width() << "x"
                                           << pantalla.height();
