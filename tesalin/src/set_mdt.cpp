@@ -137,16 +137,18 @@ const CCoor3D<int>* CSetPuntosMdt::at(unsigned int i) const {
   return Localiza(i, z, p) ? &zonas_[z].puntos[p] : nullptr;
 }
 
-void CSetPuntosMdt::ZonaNueva() {
+void CSetPuntosMdt::ZonaNueva(unsigned int esperados) {
   zonas_.emplace_back();
   zonas_.back().puntos.reserve(kZona);
+  geored::antes_de_llenar(zonas_.back().puntos, esperados);
 }
 
 void CSetPuntosMdt::push_back(const CCoor3D<int>& p, bool alFinal) {
   sello_ = SelloNuevo();
-  if (zonas_.empty()) ZonaNueva();
+  if (zonas_.empty()) ZonaNueva(0);
   if (alFinal) {
-    if (zonas_.back().puntos.size() >= kZona) ZonaNueva();
+    // A set that filled a zone one vertex at a time fills the next too.
+    if (zonas_.back().puntos.size() >= kZona) ZonaNueva(kZona);
     zonas_.back().puntos.push_back(p);
     Ensancha(zonas_.back(), p.x);
   } else {
@@ -162,6 +164,7 @@ void CSetPuntosMdt::push_back(const CCoor3D<int>& p, bool alFinal) {
                                        [&](const CCoor3D<int>& v) { return v.x < medio; });
       CZona alta;
       alta.puntos.reserve(kZona);
+      geored::antes_de_llenar(alta.puntos, kZona);
       if (bajos == 0 || bajos == static_cast<long>(z.puntos.size())) {
         // All on one side of the middle (all on one x): the band cannot
         // split, so the vertex opens a zone of its own, before this one when
@@ -171,6 +174,7 @@ void CSetPuntosMdt::push_back(const CCoor3D<int>& p, bool alFinal) {
       } else {
         decltype(z.puntos) baja;
         baja.reserve(kZona);
+        geored::antes_de_llenar(baja, kZona);
         for (const CCoor3D<int>& v : z.puntos) (v.x < medio ? baja : alta.puntos).push_back(v);
         alta.inferior = medio;
         alta.superior = z.superior;
@@ -240,11 +244,12 @@ void CSetPuntosMdt::resize(unsigned int n) {
   sello_ = SelloNuevo();
   unsigned int actual = size();
   if (n <= actual) return;
-  if (zonas_.empty()) ZonaNueva();
+  if (zonas_.empty()) ZonaNueva(0);
   while (actual < n) {
-    if (zonas_.back().puntos.size() >= kZona) ZonaNueva();
+    if (zonas_.back().puntos.size() >= kZona) ZonaNueva(0);
     CZona& z = zonas_.back();
     const unsigned int cabe = std::min<unsigned int>(kZona - static_cast<unsigned int>(z.puntos.size()), n - actual);
+    geored::antes_de_llenar(z.puntos, z.puntos.size() + cabe);
     z.puntos.resize(z.puntos.size() + cabe);
     actual += cabe;
   }
@@ -252,14 +257,16 @@ void CSetPuntosMdt::resize(unsigned int n) {
 
 void CSetPuntosMdt::reserve(unsigned int n, int xMin, int xMax) {
   const bool vacio = size() == 0;
-  if (zonas_.empty()) ZonaNueva();
+  if (zonas_.empty()) ZonaNueva(std::min(n, kZona));
   zonas_.back().puntos.reserve(kZona);
   const unsigned int libre = kZona - static_cast<unsigned int>(zonas_.back().puntos.size());
   if (n > libre)
-    for (unsigned int k = 0; k < n / kZona + 1; ++k) ZonaNueva();
+    for (unsigned int k = 0; k < n / kZona + 1; ++k) ZonaNueva(std::min(n - k * kZona, kZona));
   if (vacio && xMin < xMax) {
     const long long ancho = (static_cast<long long>(xMax) - xMin + 1) / static_cast<long long>(zonas_.size());
     for (unsigned int k = 0; k < zonas_.size(); ++k) {
+      // The zones share the x range, each to hold about as many vertices.
+      geored::antes_de_llenar(zonas_[k].puntos, n / zonas_.size() + 1);
       zonas_[k].inferior = static_cast<int>(xMin + ancho * k);
       zonas_[k].superior = k + 1 == zonas_.size() ? (xMax == INT_MAX ? INT_MAX : xMax + 1)
                                                   : static_cast<int>(xMin + ancho * (k + 1));
@@ -332,9 +339,10 @@ const CTriangulo* CSetTriangulos::at(unsigned int i) const {
   return Localiza(i, z, p) ? &zonas_[z].triangulos[p] : nullptr;
 }
 
-void CSetTriangulos::ZonaNueva() {
+void CSetTriangulos::ZonaNueva(unsigned int esperados) {
   zonas_.emplace_back();
   zonas_.back().triangulos.reserve(kZona);
+  geored::antes_de_llenar(zonas_.back().triangulos, esperados);
 }
 
 bool CSetTriangulos::Divide(unsigned int k) {
@@ -355,10 +363,13 @@ bool CSetTriangulos::Divide(unsigned int k) {
     for (const CTriangulo& t : z.triangulos) tope = std::max(tope, MinimoX(t));
   }
   const int medio = static_cast<int>(z.minimo + (static_cast<long long>(tope) - z.minimo) / 2);
+  // A zone found full is split: both halves are filled.
   CZona alta;
   alta.triangulos.reserve(kZona);
+  geored::antes_de_llenar(alta.triangulos, kZona);
   decltype(z.triangulos) baja;
   baja.reserve(kZona);
+  geored::antes_de_llenar(baja, kZona);
   for (const CTriangulo& t : z.triangulos) (MinimoX(t) < medio ? baja : alta.triangulos).push_back(t);
   z.triangulos.swap(baja);
   z.unaX.reset();
@@ -410,10 +421,11 @@ void CSetTriangulos::Coloca(const CTriangulo& t, bool alFinal, bool sinDuplicado
   const int mx = MinimoX(t);
   Anota(mx, c.vacio);
   c.vacio = false;
-  if (zonas_.empty()) ZonaNueva();
+  if (zonas_.empty()) ZonaNueva(0);
   unsigned int k;
   if (alFinal) {
-    if (zonas_.back().triangulos.size() >= kZona) ZonaNueva();
+    // A set that filled a zone one triangle at a time fills the next too.
+    if (zonas_.back().triangulos.size() >= kZona) ZonaNueva(kZona);
     k = static_cast<unsigned int>(zonas_.size() - 1);
   } else {
     const int zona = ZonaDe(mx, c.ordenadas);
@@ -467,12 +479,13 @@ int CSetTriangulos::resize(unsigned int n) {
   sello_ = SelloNuevo();
   // Empty triangles; each zone's bound is left for Modifica to set.
   unsigned int actual = size();
-  if (n > actual && zonas_.empty()) ZonaNueva();
+  if (n > actual && zonas_.empty()) ZonaNueva(0);
   while (actual < n) {
-    if (zonas_.back().triangulos.size() >= kZonaReserva) ZonaNueva();
+    if (zonas_.back().triangulos.size() >= kZonaReserva) ZonaNueva(0);
     CZona& z = zonas_.back();
     const unsigned int cabe =
         std::min<unsigned int>(kZonaReserva - static_cast<unsigned int>(z.triangulos.size()), n - actual);
+    geored::antes_de_llenar(z.triangulos, z.triangulos.size() + cabe);
     z.triangulos.resize(z.triangulos.size() + cabe);
     actual += cabe;
   }
@@ -497,9 +510,9 @@ void CSetTriangulos::reserve(unsigned int n, int xMin, int xMax) {
   const bool vacio = size() == 0;
   const unsigned int zonas = n / kZonaReserva + 1;
   if (vacio) zonas_.clear();
-  // Room for a whole model, filled from one end (each zone on huge pages of
-  // its own).
-  for (unsigned int k = 0; k < zonas; ++k) ZonaNueva();
+  // Room for a whole model; the zones share its x range evenly, each to
+  // hold about as many triangles as the others.
+  for (unsigned int k = 0; k < zonas; ++k) ZonaNueva(n / zonas + 1);
   if (vacio) {
     const double ancho = (static_cast<double>(xMax) - xMin) / zonas;
     for (unsigned int k = 0; k < zonas; ++k) zonas_[k].minimo = static_cast<int>(xMin + ancho * k);

@@ -57,8 +57,9 @@ class TESALIN_API CSetPuntosMdt {
   static constexpr unsigned int kZona = 100000;
 
   struct CZona {
-    // On huge pages of its own once large: a model fills its zones at once.
-    geored::VectorGrande<CCoor3D<int>> puntos;
+    // Room for kZona vertices, on huge pages of its own when it is to hold
+    // many: a model fills its zones at once.
+    geored::VectorReservado<CCoor3D<int>> puntos;
     int superior = INT_MIN + 1;  // exclusive upper bound of its x band
     int inferior = INT_MAX;      // lower bound
   };
@@ -112,7 +113,8 @@ class TESALIN_API CSetPuntosMdt {
   std::uint64_t Sello() const { return sello_; }
 
  protected:
-  void ZonaNueva();
+  // A zone with room for kZona vertices, expected to hold `esperados`.
+  void ZonaNueva(unsigned int esperados);
 
  private:
   // Zone and offset of a global index; false past the end.
@@ -132,7 +134,8 @@ class TESALIN_API CSetTriangulos {
   static constexpr unsigned int kZonaReserva = 90000;
 
   struct CZona {
-    geored::VectorGrande<CTriangulo> triangulos;
+    // Room for kZona triangles, on huge pages when it is to hold many.
+    geored::VectorReservado<CTriangulo> triangulos;
     int minimo = INT_MAX;  // lowest minimum x of its triangles (its bound)
     // The one minimum x of all its triangles when it was found full and
     // could not split: it is not scanned again for triangles of that x.
@@ -183,7 +186,8 @@ class TESALIN_API CSetTriangulos {
   int Write(CFile* file) const;
 
  protected:
-  void ZonaNueva();
+  // A zone with room for kZona triangles, expected to hold `esperados`.
+  void ZonaNueva(unsigned int esperados);
 
  private:
   bool Localiza(unsigned int i, unsigned int& zona, unsigned int& pos) const;

@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
 
 #include "set_mdt.h"
 #include "test_support.h"
@@ -202,4 +207,66 @@ TEST(SetIndices, AppendPastTheLimitOpensASecondZone) {
   EXPECT_EQ(set.at(0), primero);
   EXPECT_EQ(set.size(), CSetIndices::kZona + 1);
   EXPECT_NE(set.at(CSetIndices::kZona), set.at(CSetIndices::kZona - 1) + 1);
+}
+
+namespace {
+
+// What the system says of the mapping that holds `p`: whether huge pages
+// were asked for it ("hg" among its VmFlags) and the kilobytes of it on
+// huge pages.
+struct Mapeo {
+  bool pedidas = false;
+  long enPaginasGrandes = -1;
+};
+
+Mapeo MapeoDe(const void* p) {
+  const auto direccion = reinterpret_cast<std::uintptr_t>(p);
+  std::ifstream smaps("/proc/self/smaps");
+  std::string linea;
+  bool dentro = false;
+  Mapeo m;
+  while (std::getline(smaps, linea)) {
+    std::uintptr_t desde = 0, hasta = 0;
+    if (std::sscanf(linea.c_str(), "%" SCNxPTR "-%" SCNxPTR " ", &desde, &hasta) == 2 &&
+        linea.find(':') > linea.find(' ')) {
+      if (dentro) break;
+      dentro = desde <= direccion && direccion < hasta;
+    } else if (dentro && linea.rfind("AnonHugePages:", 0) == 0) {
+      m.enPaginasGrandes = std::stol(linea.substr(14));
+    } else if (dentro && linea.rfind("VmFlags:", 0) == 0) {
+      m.pedidas = (linea + " ").find(" hg ") != std::string::npos;
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+// A zone has room for a whole zone from the start, but only a zone that is
+// to hold many items asks for huge pages: a small model touches a few small
+// pages, not huge pages the system must clear whole.
+TEST(SetMdt, OnlyZonesToHoldManyItemsAskForHugePages) {
+  CCoor3D<int> a(0, 0, 0, 1), b(10, 0, 0, 2), c(0, 10, 0, 3);
+  CSetTriangulos pequeno;
+  pequeno.reserve(192, 0, 1000);
+  for (int k = 0; k < 150; ++k) pequeno.push_back(CTriangulo(&a, &b, &c), true, false);
+  ASSERT_EQ(pequeno.Zonas().size(), 1u);
+  EXPECT_FALSE(MapeoDe(pequeno.Zonas()[0].triangulos.data()).pedidas);
+  EXPECT_EQ(MapeoDe(pequeno.Zonas()[0].triangulos.data()).enPaginasGrandes, 0);
+
+  // A whole model's room: its zones share the x range, so the last holds
+  // as many triangles as the others.
+  CSetTriangulos modelo;
+  modelo.reserve(2 * CSetTriangulos::kZonaReserva + 1000, 0, 1000);
+  ASSERT_EQ(modelo.Zonas().size(), 3u);
+  for (const CSetTriangulos::CZona& z : modelo.Zonas()) EXPECT_TRUE(MapeoDe(z.triangulos.data()).pedidas);
+
+  CSetPuntosMdt pocos, muchos;
+  pocos.resize(96);
+  muchos.resize(CSetPuntosMdt::kZona + 96);
+  EXPECT_FALSE(MapeoDe(pocos.Zonas()[0].puntos.data()).pedidas);
+  EXPECT_EQ(MapeoDe(pocos.Zonas()[0].puntos.data()).enPaginasGrandes, 0);
+  ASSERT_EQ(muchos.Zonas().size(), 2u);
+  EXPECT_TRUE(MapeoDe(muchos.Zonas()[0].puntos.data()).pedidas);
+  EXPECT_FALSE(MapeoDe(muchos.Zonas()[1].puntos.data()).pedidas);
 }

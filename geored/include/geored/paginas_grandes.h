@@ -41,9 +41,11 @@ inline std::size_t largo_mapeado(std::size_t bytes) noexcept {
 }
 
 // Room of its own for `bytes`: a mapping of whole huge pages that starts on
-// one, asked to lie on them, so that it is filled by one page fault per huge
-// page (where small pages take 512). Throws std::bad_alloc.
-inline void* mapea_en_paginas_grandes(std::size_t bytes) {
+// one, on huge pages at once (`de_una_vez`: filled by one page fault per
+// huge page where small pages take 512) or on small pages until its holder
+// asks for huge pages (pide_paginas_grandes) where it is about to fill a
+// large part. Throws std::bad_alloc.
+inline void* mapea_en_paginas_grandes(std::size_t bytes, bool de_una_vez = true) {
   if (bytes > SIZE_MAX - 2 * kPaginaGrande) throw std::bad_alloc();
   const std::size_t largo = largo_mapeado(bytes);
   // Mapped one huge page longer, then cut to the stretch that starts on one.
@@ -54,7 +56,9 @@ inline void* mapea_en_paginas_grandes(std::size_t bytes) {
   const uintptr_t hasta = desde + largo, fin = inicio + largo + kPaginaGrande;
   if (desde > inicio) ::munmap(m, desde - inicio);
   if (fin > hasta) ::munmap(reinterpret_cast<void*>(hasta), fin - hasta);
-  ::madvise(reinterpret_cast<void*>(desde), largo, MADV_HUGEPAGE);
+  // Small pages are asked for too, where the system would give huge pages
+  // to every large mapping.
+  ::madvise(reinterpret_cast<void*>(desde), largo, de_una_vez ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
   return reinterpret_cast<void*>(desde);
 }
 
@@ -64,18 +68,26 @@ inline void desmapea_en_paginas_grandes(void* p, std::size_t bytes) noexcept {
 }
 
 // The allocator of a build's large arrays: an array of a megabyte or more
-// gets room of its own on huge pages, a smaller one the heap's.
-template <typename T>
+// gets room of its own, a smaller one the heap's. An array sized to what it
+// holds (`kDeUnaVez`) is on huge pages at once; room reserved ahead of its
+// filling (a zone of a model that may stay nearly empty) waits for its
+// holder's antes_de_llenar, so that a small model touches a few small pages,
+// not whole huge pages the system must clear.
+template <typename T, bool kDeUnaVez = true>
 struct AsignadorPaginasGrandes {
   using value_type = T;
+  template <typename U>
+  struct rebind {
+    using other = AsignadorPaginasGrandes<U, kDeUnaVez>;
+  };
   AsignadorPaginasGrandes() = default;
   template <typename U>
-  AsignadorPaginasGrandes(const AsignadorPaginasGrandes<U>&) noexcept {}
+  AsignadorPaginasGrandes(const AsignadorPaginasGrandes<U, kDeUnaVez>&) noexcept {}
   static bool Grande(std::size_t n) { return n >= kMinimoEnPaginasGrandes / sizeof(T); }
   T* allocate(std::size_t n) {
     if (!Grande(n)) return std::allocator<T>().allocate(n);
     if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
-    return static_cast<T*>(mapea_en_paginas_grandes(n * sizeof(T)));
+    return static_cast<T*>(mapea_en_paginas_grandes(n * sizeof(T), kDeUnaVez));
   }
   void deallocate(T* p, std::size_t n) noexcept {
     if (Grande(n))
@@ -84,7 +96,7 @@ struct AsignadorPaginasGrandes {
       std::allocator<T>().deallocate(p, n);
   }
   template <typename U>
-  bool operator==(const AsignadorPaginasGrandes<U>&) const noexcept {
+  bool operator==(const AsignadorPaginasGrandes<U, kDeUnaVez>&) const noexcept {
     return true;
   }
 };
@@ -92,5 +104,22 @@ struct AsignadorPaginasGrandes {
 // A vector of a build's large arrays.
 template <typename T>
 using VectorGrande = std::vector<T, AsignadorPaginasGrandes<T>>;
+
+// A vector whose room is reserved ahead of its filling.
+template <typename T>
+using VectorReservado = std::vector<T, AsignadorPaginasGrandes<T, false>>;
+
+// The least fill of reserved room that asks for huge pages: clearing a huge
+// page costs about what some dozens of small pages cost in page faults.
+inline constexpr std::size_t kLlenoEnPaginasGrandes = std::size_t{256} << 10;
+
+// Before a reserved vector grows to n items: its room of its own goes on
+// huge pages when n items fill kLlenoEnPaginasGrandes or more. (Huge pages
+// where small ones were touched already are left to the system.)
+template <typename T>
+void antes_de_llenar(VectorReservado<T>& v, std::size_t n) {
+  if (AsignadorPaginasGrandes<T, false>::Grande(v.capacity()) && n >= kLlenoEnPaginasGrandes / sizeof(T))
+    ::madvise(v.data(), largo_mapeado(v.capacity() * sizeof(T)), MADV_HUGEPAGE);
+}
 
 }  // namespace geored
