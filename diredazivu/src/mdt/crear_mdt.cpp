@@ -139,8 +139,8 @@ Nodera::CDataTriangulacion parametros() {
 
 // The model goes to a temporary file beside the target, which it replaces
 // only once complete: a failed build never leaves a partial model.
-int32_t escribe(const Nodera::CTriangulacion& mdt, const char* ruta) {
-  vfs::AtomicFile destino(ruta);
+int32_t escribe(const Nodera::CTriangulacion& mdt, const char* ruta, vfs::FolderNames& carpetas) {
+  vfs::AtomicFile destino(ruta, &carpetas);
   if (!destino.ok()) return kModeloNoCreado;
   try {
     Nodera::CFile fichero;
@@ -159,14 +159,14 @@ std::string log_de_modelo(std::string_view modelo) { return std::string(modelo) 
 
 // The log beside the model holds the messages of its last build, one a line;
 // a build without messages leaves none. False when it cannot be written.
-bool escribe_log(const std::string& ruta, const std::vector<std::string>& textos) noexcept {
+bool escribe_log(const std::string& ruta, const std::vector<std::string>& textos, vfs::FolderNames& carpetas) noexcept {
   try {
     if (textos.empty()) {
-      vfs::remove_file(ruta);
-      return !vfs::exists(ruta);
+      vfs::remove_file(ruta, &carpetas);
+      return !vfs::exists(ruta, &carpetas);
     }
     vfs::CrlfWriter log;
-    if (!log.open(ruta, vfs::CrlfWriter::Mode::Replace)) return false;
+    if (!log.open(ruta, vfs::CrlfWriter::Mode::Replace, &carpetas)) return false;
     for (const std::string& t : textos) log.write_line(t);
     return log.close();
   } catch (...) {
@@ -201,8 +201,13 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
   if (unidades == nullptr) return kUnidadesInvalidas;
   if (ruta_modelo == nullptr || *ruta_modelo == '\0') return kModeloNoCreado;
   const std::string log = log_de_modelo(ruta_modelo);
+  // The model's folder is listed once for the call: its checks, its log and
+  // its write look up the names the model and the log are spelt by there,
+  // which a small build would otherwise pay for in listings.
+  vfs::FolderNames carpetas;
   // Neither the model nor its log replaces the drawing or the list.
-  if (vfs::output_is_input({ruta_modelo, log}, {texto_argumento(ruta_dibujo), texto_argumento(ruta_lista)}))
+  if (vfs::output_is_input({ruta_modelo, log}, {texto_argumento(ruta_dibujo), texto_argumento(ruta_lista)},
+                           &carpetas))
     return kModeloNoCreado;
   const Nodera::CDataSemilla semilla(decimales(*unidades));
   // The messages of the triangulation during this build (a break segment
@@ -215,16 +220,16 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
     mdt->SetMensajes(&mensajes);
     return construye(ruta_dibujo, ruta_lista, *mdt);
   });
-  const bool con_log = escribe_log(log, mensajes.Textos());
+  const bool con_log = escribe_log(log, mensajes.Textos(), carpetas);
   if (r != kModeloEscrito && r != kModeloSinAlgunasRupturas) {
     // A model this build could not make is no longer the drawing's: it goes,
     // so that no later step takes it for the current one. (A failure to
     // write a built model leaves the old file whole, as every rewrite does.)
-    vfs::remove_file(ruta_modelo);
+    vfs::remove_file(ruta_modelo, &carpetas);
     return r;
   }
   if (!con_log) return kModeloNoEscrito;
-  const int32_t escrito = escribe(*mdt, ruta_modelo);
+  const int32_t escrito = escribe(*mdt, ruta_modelo, carpetas);
   return escrito == kModeloEscrito ? r : escrito;
 }
 

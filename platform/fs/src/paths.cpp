@@ -286,7 +286,7 @@ bool output_is_input(const std::vector<std::string>& outputs, const std::vector<
   return false;
 }
 
-bool remove_file(std::string_view path) { return ::unlink(resolve(path).c_str()) == 0; }
+bool remove_file(std::string_view path, FolderNames* listed) { return ::unlink(resolve(path, listed).c_str()) == 0; }
 
 bool remove_regular_file(std::string_view path) {
   const std::string target = resolve(path);

@@ -124,7 +124,8 @@ bool output_is_input(const std::vector<std::string>& outputs, const std::vector<
                      FolderNames* listed = nullptr);
 
 // Removes a file (not a folder) through the resolver. True on success.
-bool remove_file(std::string_view path);
+// With `listed`, folders are looked up in its listings.
+bool remove_file(std::string_view path, FolderNames* listed = nullptr);
 // Removes the entry at the (resolved) path only when it is a regular file or
 // a link, links not followed: the caller resolves a link first (link_target),
 // so a link still there leads nowhere and only the link goes. True when
