@@ -2,7 +2,8 @@
 // 10 km sheet (units 100) with break lines between the clusters that cross
 // nothing, against CGAL's conforming Delaunay triangulation of the same
 // points and segments in the same run. Prints the vertex counts of both
-// models and the time ratios after the table.
+// models and the ratios of the medians of their times (wall clock, and
+// processor time, which leaves out the wait for the disk) after the table.
 //
 //   bench_mdt_agrupados [benchmark flags]
 #include <benchmark/benchmark.h>
@@ -189,20 +190,23 @@ void BM_CgalConforme(benchmark::State& state) {
 // Spot heights and break lines, from a small sheet up to the counts at
 // which a build once took minutes.
 #define TALLAS Args({60, 8})->Args({120, 8})->Args({240, 16})->Args({343, 32})
-BENCHMARK(BM_CrearMDT)->TALLAS->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CgalConforme)->TALLAS->Unit(benchmark::kMillisecond)->Iterations(1);
+// Each size built many times: a build's time moves with its write to disk.
+BENCHMARK(BM_CrearMDT)->TALLAS->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
+BENCHMARK(BM_CgalConforme)->TALLAS->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   cgal_mdt::Informe informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
   auto& t = informe.tiempos;
-  std::printf("\n%-12s %12s %12s %10s\n", "points/lines", "vertices", "CGAL conf.", "time ratio");
+  auto& cpu = informe.tiemposCpu;
+  std::printf("\n%-12s %12s %12s %10s %10s\n", "points/lines", "vertices", "CGAL conf.", "time ratio", "CPU ratio");
   for (const auto& [talla, v] : g_vertices) {
     const std::string n = std::to_string(talla.first) + "/" + std::to_string(talla.second);
     std::printf("%-12s %12zu %12zu", n.c_str(), v.first, v.second);
     const std::string nuestro = "BM_CrearMDT/" + n, cgal = "BM_CgalConforme/" + n;
-    if (t.count(nuestro) != 0 && t.count(cgal) != 0) std::printf(" %10.2f", t[nuestro] / t[cgal]);
+    if (t.count(nuestro) != 0 && t.count(cgal) != 0)
+      std::printf(" %10.2f %10.2f", t[nuestro] / t[cgal], cpu[nuestro] / cpu[cgal]);
     std::printf("\n");
   }
   benchmark::Shutdown();

@@ -2,20 +2,29 @@
 // break lines, against a dedicated triangulator on the same input in the
 // same run: CGAL's Delaunay triangulation for the grid points, its
 // constrained Delaunay triangulation for the points and contour segments.
-// Two sizes: a 402 x 343 grid and four times its points (804 x 686).
-// Prints the time ratios after the table.
+// Two sizes: a 402 x 343 grid and four times its points (804 x 686), each
+// built several times (medians). The points and contours are also built by
+// CGAL's conforming Delaunay triangulation, which holds every segment as
+// edges of a Delaunay triangulation as CrearMDT does. Prints the time
+// ratios after the table, then the memory each build adds at its peak,
+// measured in a process of its own for each build.
 //
-//   bench_mdt_rupturas [--modelos=DIR] [benchmark flags]
-// --modelos keeps the model files built, to compare outputs across changes.
+//   bench_mdt_rupturas [--modelos=DIR] [--sin-memoria] [benchmark flags]
+// --modelos keeps the model files built, to compare outputs across changes;
+// --sin-memoria leaves the memory table out.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Triangulation_conformer_2.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +32,7 @@
 
 #include "cgal_mdt.h"
 #include "linea_vexo.h"
+#include "proceso_nuevo.h"
 #include "mdt/mdt.h"
 #include "test_support.h"
 #include "vexo/codec.h"
@@ -222,39 +232,110 @@ void Crea(benchmark::State& state, bool con_curvas) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(h.puntos.size() + (con_curvas ? h.vertices : 0)));
 }
 
-void Cgal(benchmark::State& state, bool con_curvas) {
-  const Hoja& h = LaHoja(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  for (auto _ : state) {
-    if (con_curvas) {
-      Restringida t;
-      cgal_mdt::Construye(t, h.todos, h.segmentos);
-      benchmark::DoNotOptimize(t.number_of_faces());
-    } else {
-      Delaunay t;
-      t.insert(h.puntos.begin(), h.puntos.end());
-      benchmark::DoNotOptimize(t.number_of_faces());
-    }
+// CGAL's triangulation of the sheet: Delaunay of the grid points, or the
+// constrained one of the points and contours, made conforming when asked.
+enum class Triangulador { kDelaunay, kRestringida, kConforme };
+
+std::size_t TriangulaCgal(const Hoja& h, Triangulador que) {
+  if (que == Triangulador::kDelaunay) {
+    Delaunay t;
+    t.insert(h.puntos.begin(), h.puntos.end());
+    return t.number_of_faces();
   }
+  Restringida t;
+  cgal_mdt::Construye(t, h.todos, h.segmentos);
+  if (que == Triangulador::kConforme) CGAL::make_conforming_Delaunay_2(t);
+  return t.number_of_faces();
+}
+
+void Cgal(benchmark::State& state, Triangulador que) {
+  const Hoja& h = LaHoja(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) benchmark::DoNotOptimize(TriangulaCgal(h, que));
+  const bool con_curvas = que != Triangulador::kDelaunay;
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(h.puntos.size() + (con_curvas ? h.vertices : 0)));
 }
 
 void BM_CrearMDTRejilla(benchmark::State& s) { Crea(s, false); }
 void BM_CrearMDTCurvas(benchmark::State& s) { Crea(s, true); }
-void BM_CgalDelaunay(benchmark::State& s) { Cgal(s, false); }
-void BM_CgalRestringida(benchmark::State& s) { Cgal(s, true); }
+void BM_CgalDelaunay(benchmark::State& s) { Cgal(s, Triangulador::kDelaunay); }
+void BM_CgalRestringida(benchmark::State& s) { Cgal(s, Triangulador::kRestringida); }
+void BM_CgalConforme(benchmark::State& s) { Cgal(s, Triangulador::kConforme); }
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when missing.
+long EstadoKb(const std::string& campo) {
+  std::ifstream estado("/proc/self/status");
+  std::string linea;
+  while (std::getline(estado, linea))
+    if (linea.rfind(campo + ":", 0) == 0) return std::stol(linea.substr(campo.size() + 1));
+  return -1;
+}
+
+// In a process of its own: the sheet made, then one build of it; prints the
+// kilobytes the build added to the process's resident memory at its peak
+// (the peak is reset to the resident memory once the sheet is made).
+int MemoriaHija(const std::string& que, int nx, int ny) {
+  const Hoja& h = LaHoja(nx, ny);
+  // What making the sheet freed goes back to the system, so that the build
+  // cannot reuse it unseen.
+  malloc_trim(0);
+  { std::ofstream("/proc/self/clear_refs") << "5"; }
+  const long base = EstadoKb("VmRSS");
+  if (que == "rejilla" || que == "curvas") {
+    const std::string modelo = h.dir.file("memoria.mdt");
+    if (CrearMDT((que == "curvas" ? h.curvas : h.rejilla).c_str(), h.lista.c_str(), modelo.c_str(), &kUnidades) != 0)
+      return 1;
+  } else {
+    const Triangulador t = que == "delaunay" ? Triangulador::kDelaunay
+                           : que == "restringida" ? Triangulador::kRestringida
+                                                  : Triangulador::kConforme;
+    benchmark::DoNotOptimize(TriangulaCgal(h, t));
+  }
+  const long pico = EstadoKb("VmHWM");
+  if (base < 0 || pico < 0) return 1;
+  std::printf("%ld\n", pico - base);
+  return 0;
+}
+
+// The memory table: each build in a child, both sizes, and the ratios.
+void TablaDeMemoria() {
+  const char* tallas[][2] = {{"402", "343"}, {"804", "686"}};
+  const char* builds[] = {"rejilla", "delaunay", "curvas", "restringida", "conforme"};
+  std::printf("\nmemory added at the peak, MB\n%-10s", "grid");
+  for (const char* b : builds) std::printf(" %12s", b);
+  std::printf(" %14s %14s\n", "grid/Delaunay", "curvas/conf.");
+  for (const auto& t : tallas) {
+    std::map<std::string, double> mb;
+    std::printf("%-10s", (std::string(t[0]) + "/" + t[1]).c_str());
+    for (const char* b : builds) {
+      // The child's last line (the sheet's description comes before it).
+      const std::string salida = bench::run_child({b, t[0], t[1]});
+      const std::size_t fin = salida.find_last_not_of('\n');
+      const std::size_t linea = fin == std::string::npos ? 0 : salida.find_last_of('\n', fin);
+      mb[b] = fin == std::string::npos ? -1 : std::atof(salida.c_str() + (linea == std::string::npos ? 0 : linea + 1)) / 1024.0;
+      std::printf(" %12.1f", mb[b]);
+    }
+    std::printf(" %14.2f %14.2f\n", mb["rejilla"] / mb["delaunay"], mb["curvas"] / mb["conforme"]);
+  }
+}
 
 }  // namespace
 
-BENCHMARK(BM_CrearMDTRejilla)->Args({402, 343})->Args({804, 686})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CgalDelaunay)->Args({402, 343})->Args({804, 686})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CrearMDTCurvas)->Args({402, 343})->Args({804, 686})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CgalRestringida)->Args({402, 343})->Args({804, 686})->Unit(benchmark::kMillisecond)->Iterations(1);
+#define TALLAS Args({402, 343})->Args({804, 686})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+BENCHMARK(BM_CrearMDTRejilla)->TALLAS;
+BENCHMARK(BM_CgalDelaunay)->TALLAS;
+BENCHMARK(BM_CrearMDTCurvas)->TALLAS;
+BENCHMARK(BM_CgalRestringida)->TALLAS;
+BENCHMARK(BM_CgalConforme)->TALLAS;
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--hijo") == 0) return MemoriaHija(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   std::vector<char*> args;
+  bool memoria = true;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--modelos=", 10) == 0)
       g_modelos = argv[i] + 10;
+    else if (std::strcmp(argv[i], "--sin-memoria") == 0)
+      memoria = false;
     else
       args.push_back(argv[i]);
   }
@@ -263,17 +344,20 @@ int main(int argc, char** argv) {
   cgal_mdt::Informe informe;
   benchmark::RunSpecifiedBenchmarks(&informe);
   auto& t = informe.tiempos;
+  auto& cpu = informe.tiemposCpu;
   auto razon = [&](const char* que, const std::string& a, const std::string& b) {
-    if (t.count(a) != 0 && t.count(b) != 0) std::printf("%-40s %6.2f\n", que, t[a] / t[b]);
+    if (t.count(a) != 0 && t.count(b) != 0) std::printf("%-44s %6.2f %6.2f\n", que, t[a] / t[b], cpu[a] / cpu[b]);
   };
-  std::printf("\nratios\n");
+  std::printf("\nratios of medians%*s %6s %6s\n", 27, "", "time", "CPU");
   for (const char* g : {"402/343", "804/686"}) {
     const std::string s = g;
     razon(("grid alone / CGAL Delaunay, " + s).c_str(), "BM_CrearMDTRejilla/" + s, "BM_CgalDelaunay/" + s);
+    razon(("with contours / CGAL conforming, " + s).c_str(), "BM_CrearMDTCurvas/" + s, "BM_CgalConforme/" + s);
     razon(("with contours / CGAL constrained, " + s).c_str(), "BM_CrearMDTCurvas/" + s, "BM_CgalRestringida/" + s);
   }
   razon("growth x4, grid alone", "BM_CrearMDTRejilla/804/686", "BM_CrearMDTRejilla/402/343");
   razon("growth x4, with contours", "BM_CrearMDTCurvas/804/686", "BM_CrearMDTCurvas/402/343");
+  if (memoria) TablaDeMemoria();
   benchmark::Shutdown();
   return 0;
 }

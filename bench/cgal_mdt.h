@@ -54,15 +54,21 @@ class Informe : public benchmark::ConsoleReporter {
       nombre = nombre.substr(0, nombre.find("/iterations"));
       if (r.run_type == Run::RT_Iteration) {
         std::vector<double>& v = repeticiones_[nombre];
+        std::vector<double>& c = repeticionesCpu_[nombre];
         v.push_back(r.GetAdjustedRealTime());
+        c.push_back(r.GetAdjustedCPUTime());
         tiempos[nombre] = Mediana(v);
+        tiemposCpu[nombre] = Mediana(c);
       } else if (r.aggregate_name == "median" && repeticiones_.count(nombre) == 0) {
         tiempos[nombre] = r.GetAdjustedRealTime();
+        tiemposCpu[nombre] = r.GetAdjustedCPUTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> tiempos;
+  // Medians of the repetitions by benchmark name: wall-clock time, and the
+  // processor time of the benchmark's thread (no waiting for the disk).
+  std::map<std::string, double> tiempos, tiemposCpu;
 
  private:
   static double Mediana(std::vector<double> v) {
@@ -70,7 +76,7 @@ class Informe : public benchmark::ConsoleReporter {
     const std::size_t m = v.size() / 2;
     return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2;
   }
-  std::map<std::string, std::vector<double>> repeticiones_;
+  std::map<std::string, std::vector<double>> repeticiones_, repeticionesCpu_;
 };
 
 }  // namespace cgal_mdt
