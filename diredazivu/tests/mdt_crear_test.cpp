@@ -491,6 +491,15 @@ TEST(CrearMdt, TheBuildsMessagesGoToTheLogBesideTheModel) {
   testsupport::write_file(d.ruta, Dibujo(esquinas).bytes());
   ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 0);
   EXPECT_FALSE(std::filesystem::exists(log));
+
+  // The model and a log spelt in another case are the ones replaced and
+  // removed, as one listing of the folder finds them.
+  std::filesystem::rename(modelo, d.dir.file("M.mdt"));
+  testsupport::write_file(d.dir.file("M.MDT.ERR"), "viejo\r\n");
+  ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 0);
+  EXPECT_FALSE(std::filesystem::exists(d.dir.file("M.MDT.ERR")));
+  EXPECT_FALSE(std::filesystem::exists(modelo));
+  es_triangulacion(lee_fichero(d.dir.file("M.mdt")));
 }
 
 // A sheet of spot heights under `n` x `n` break lines crossing at other
