@@ -36,26 +36,12 @@ std::string fold_case(std::string_view name) {
   return out;
 }
 
-// The entry of folder dir ("" for the working folder) whose name equals name
-// ignoring case, first in byte order; empty when none.
-std::string find_case_variant(const std::string& dir, std::string_view name) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
-  const std::string key = fold_case(name);
-  std::string best;
-  while (const dirent* e = ::readdir(d)) {
-    std::string_view entry(e->d_name);
-    if (entry.size() != name.size()) continue;  // folding keeps the length
-    if (fold_case(entry) != key) continue;
-    if (best.empty() || entry < best) best = entry;
-  }
-  ::closedir(d);
-  return best;
-}
-
 std::string resolve_path(std::string_view path, FolderNames* listed) {
   std::string given = to_slashes(path);
   if (given.empty() || entry_exists(given)) return given;
+  // Folders are listed once for the call unless the caller keeps listings.
+  FolderNames own;
+  FolderNames& names = listed != nullptr ? *listed : own;
 
   std::string out;
   std::size_t pos = 0;
@@ -67,7 +53,7 @@ std::string resolve_path(std::string_view path, FolderNames* listed) {
     if (matching && !part.empty() && part != "." && part != "..") {
       std::string exact = out + std::string(part);
       if (!entry_exists(exact)) {
-        std::string variant = listed != nullptr ? listed->find(out, part) : find_case_variant(out, part);
+        std::string variant = names.find(out, part);
         if (variant.empty()) {
           matching = false;
         } else {
@@ -254,28 +240,29 @@ bool same_file_as_any(std::string_view path, const std::vector<std::string>& oth
 
 bool output_is_input(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
                      FolderNames* listed) {
-  // Each path is resolved once, not once for every pair.
+  // Each folder is listed once for the call (or the caller's listings), not
+  // once a path (an export checks many outputs of one folder, most of them
+  // not made yet); each path is resolved once, not once for every pair.
+  FolderNames own;
+  FolderNames& names = listed != nullptr ? *listed : own;
   std::vector<std::pair<dev_t, ino_t>> read;
   read.reserve(inputs.size());
   struct stat st;
   for (const std::string& input : inputs) {
-    if (!input.empty() && ::stat(resolve(input, listed).c_str(), &st) == 0) read.emplace_back(st.st_dev, st.st_ino);
+    if (!input.empty() && ::stat(resolve(input, &names).c_str(), &st) == 0) read.emplace_back(st.st_dev, st.st_ino);
   }
   if (read.empty()) return false;
   // An output not there as written is looked for among its folder's names
-  // ignoring case, as resolve() does; each folder is listed once for the
-  // call (or the caller's listings), not once an output (an export checks
-  // many outputs of one folder, most of them not made yet).
-  FolderNames own;
-  FolderNames& names = listed != nullptr ? *listed : own;
+  // ignoring case, as resolve() does.
   for (const std::string& output : outputs) {
     if (output.empty()) continue;
     std::string path = to_slashes(output);
     const std::string_view name = file_name(path);
-    if (::stat(path.c_str(), &st) != 0 && (name.empty() || name == "." || name == "..")) {
-      if (::stat(resolve(path, listed).c_str(), &st) != 0) continue;
-    } else if (::stat(path.c_str(), &st) != 0) {
-      const std::string dir = resolve(directory_of(path), listed);
+    const bool as_written = ::stat(path.c_str(), &st) == 0;
+    if (!as_written && (name.empty() || name == "." || name == "..")) {
+      if (::stat(resolve(path, &names).c_str(), &st) != 0) continue;
+    } else if (!as_written) {
+      const std::string dir = resolve(directory_of(path), &names);
       const std::string found = names.find(dir, name);
       if (found.empty() || ::stat((dir + found).c_str(), &st) != 0) continue;
     }
