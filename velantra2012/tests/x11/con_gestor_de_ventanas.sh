@@ -35,13 +35,31 @@ if ! read -r -t 20 numero <"$carpeta/pantalla"; then
 fi
 export DISPLAY=":$numero"
 
-HOME="$carpeta" XDG_CONFIG_HOME="$carpeta" openbox --sm-disable >"$carpeta/openbox.log" 2>&1 &
-gestor=$!
-# The window manager is running once it answers for the screen.
+# The server takes connections once a client can read its root window (it
+# has been seen to write its number a moment before).
 for _ in $(seq 200); do
-  wmctrl -m >/dev/null 2>&1 && break
-  kill -0 "$gestor" 2>/dev/null || break
+  xprop -root >/dev/null 2>&1 && break
   sleep 0.05
+done
+if ! xprop -root >/dev/null 2>&1; then
+  echo "Xvfb no acepta conexiones:" >&2
+  cat "$carpeta/xvfb.log" >&2
+  exit 1
+fi
+
+# The window manager is running once it answers for the screen; one that
+# ended at its start is started again, three times at most.
+for _ in 1 2 3; do
+  HOME="$carpeta" XDG_CONFIG_HOME="$carpeta" openbox --sm-disable >"$carpeta/openbox.log" 2>&1 &
+  gestor=$!
+  for _ in $(seq 200); do
+    wmctrl -m >/dev/null 2>&1 && break
+    kill -0 "$gestor" 2>/dev/null || break
+    sleep 0.05
+  done
+  wmctrl -m >/dev/null 2>&1 && break
+  { kill "$gestor" 2>/dev/null && wait "$gestor" 2>/dev/null; } || true
+  gestor=""
 done
 if ! wmctrl -m >/dev/null 2>&1; then
   echo "el gestor de ventanas no arrancó:" >&2
