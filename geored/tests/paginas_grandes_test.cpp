@@ -31,6 +31,43 @@ TEST(PaginasGrandes, LargeArraysStartOnAHugePageAndKeepTheirItems) {
   EXPECT_EQ(std::accumulate(pequeno.begin(), pequeno.end(), 0), 1000 * 'a');
 }
 
+// Reserved room is the heap's for a vector that is to hold little, however
+// much it reserves, and of its own for one that is to hold much. The choice
+// travels with the room through swaps, moves and copies, so that each block
+// goes back where it came from (a mapping given to free() aborts).
+TEST(PaginasGrandes, ReservedRoomComesFromWhereItsFillNeedsAndGoesBackThere) {
+  using Vector = geored::VectorReservado<std::uint64_t>;
+  constexpr std::size_t kMucho = geored::kLlenoEnPaginasGrandes / sizeof(std::uint64_t);
+  constexpr std::size_t kReserva = 4 * geored::kMinimoEnPaginasGrandes / sizeof(std::uint64_t);
+  const auto llena = [](Vector& v, std::uint64_t desde) {
+    for (std::uint64_t i = 0; i < 1000; ++i) v.push_back(desde + i);
+  };
+  Vector poco = geored::reservado_para<std::uint64_t>(100), mucho = geored::reservado_para<std::uint64_t>(kMucho);
+  poco.reserve(kReserva);
+  mucho.reserve(kReserva);
+  EXPECT_FALSE(poco.get_allocator().Propia());
+  EXPECT_FALSE(EnPaginaGrande(poco.data()));
+  EXPECT_TRUE(mucho.get_allocator().Propia());
+  EXPECT_TRUE(EnPaginaGrande(mucho.data()));
+  llena(poco, 0);
+  llena(mucho, 5000);
+
+  poco.swap(mucho);
+  EXPECT_TRUE(poco.get_allocator().Propia());
+  EXPECT_EQ(poco.front(), 5000u);
+  Vector movido = std::move(mucho);
+  EXPECT_FALSE(movido.get_allocator().Propia());
+  EXPECT_EQ(movido.back(), 999u);
+  Vector copia = poco;
+  EXPECT_TRUE(copia.get_allocator().Propia());
+  copia = movido;
+  EXPECT_FALSE(copia.get_allocator().Propia());
+  EXPECT_EQ(copia, movido);
+  movido = std::move(poco);
+  EXPECT_TRUE(movido.get_allocator().Propia());
+  EXPECT_EQ(movido.front(), 5000u);
+}
+
 TEST(PaginasGrandes, AnImpossibleSizeThrows) {
   geored::AsignadorPaginasGrandes<std::uint64_t> a;
   EXPECT_THROW(static_cast<void>(a.allocate(SIZE_MAX / 4)), std::bad_array_new_length);

@@ -139,6 +139,7 @@ const CCoor3D<int>* CSetPuntosMdt::at(unsigned int i) const {
 
 void CSetPuntosMdt::ZonaNueva(unsigned int esperados) {
   zonas_.emplace_back();
+  zonas_.back().puntos = geored::reservado_para<CCoor3D<int>>(esperados);
   zonas_.back().puntos.reserve(kZona);
   geored::antes_de_llenar(zonas_.back().puntos, esperados);
 }
@@ -244,9 +245,9 @@ void CSetPuntosMdt::resize(unsigned int n) {
   sello_ = SelloNuevo();
   unsigned int actual = size();
   if (n <= actual) return;
-  if (zonas_.empty()) ZonaNueva(0);
+  if (zonas_.empty()) ZonaNueva(std::min(n - actual, kZona));
   while (actual < n) {
-    if (zonas_.back().puntos.size() >= kZona) ZonaNueva(0);
+    if (zonas_.back().puntos.size() >= kZona) ZonaNueva(std::min(n - actual, kZona));
     CZona& z = zonas_.back();
     const unsigned int cabe = std::min<unsigned int>(kZona - static_cast<unsigned int>(z.puntos.size()), n - actual);
     geored::antes_de_llenar(z.puntos, z.puntos.size() + cabe);
@@ -257,12 +258,17 @@ void CSetPuntosMdt::resize(unsigned int n) {
 
 void CSetPuntosMdt::reserve(unsigned int n, int xMin, int xMax) {
   const bool vacio = size() == 0;
-  if (zonas_.empty()) ZonaNueva(std::min(n, kZona));
+  const bool reparte = vacio && xMin < xMax;  // the zones share the x range
+  const unsigned int libre =
+      zonas_.empty() ? kZona : kZona - static_cast<unsigned int>(zonas_.back().puntos.size());
+  const unsigned int mas = n > libre ? n / kZona + 1 : 0;
+  const unsigned int zonas = std::max<unsigned int>(1, static_cast<unsigned int>(zonas_.size())) + mas;
+  // A new zone is to hold its share of the range, or else what is left.
+  const auto esperados = [&](unsigned int resto) { return reparte ? n / zonas + 1 : std::min(resto, kZona); };
+  if (zonas_.empty()) ZonaNueva(esperados(n));
   zonas_.back().puntos.reserve(kZona);
-  const unsigned int libre = kZona - static_cast<unsigned int>(zonas_.back().puntos.size());
-  if (n > libre)
-    for (unsigned int k = 0; k < n / kZona + 1; ++k) ZonaNueva(std::min(n - k * kZona, kZona));
-  if (vacio && xMin < xMax) {
+  for (unsigned int k = 0; k < mas; ++k) ZonaNueva(esperados(n - k * kZona));
+  if (reparte) {
     const long long ancho = (static_cast<long long>(xMax) - xMin + 1) / static_cast<long long>(zonas_.size());
     for (unsigned int k = 0; k < zonas_.size(); ++k) {
       // The zones share the x range, each to hold about as many vertices.
@@ -341,6 +347,7 @@ const CTriangulo* CSetTriangulos::at(unsigned int i) const {
 
 void CSetTriangulos::ZonaNueva(unsigned int esperados) {
   zonas_.emplace_back();
+  zonas_.back().triangulos = geored::reservado_para<CTriangulo>(esperados);
   zonas_.back().triangulos.reserve(kZona);
   geored::antes_de_llenar(zonas_.back().triangulos, esperados);
 }
@@ -479,9 +486,9 @@ int CSetTriangulos::resize(unsigned int n) {
   sello_ = SelloNuevo();
   // Empty triangles; each zone's bound is left for Modifica to set.
   unsigned int actual = size();
-  if (n > actual && zonas_.empty()) ZonaNueva(0);
+  if (n > actual && zonas_.empty()) ZonaNueva(std::min(n - actual, kZonaReserva));
   while (actual < n) {
-    if (zonas_.back().triangulos.size() >= kZonaReserva) ZonaNueva(0);
+    if (zonas_.back().triangulos.size() >= kZonaReserva) ZonaNueva(std::min(n - actual, kZonaReserva));
     CZona& z = zonas_.back();
     const unsigned int cabe =
         std::min<unsigned int>(kZonaReserva - static_cast<unsigned int>(z.triangulos.size()), n - actual);

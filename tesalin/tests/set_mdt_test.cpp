@@ -212,11 +212,15 @@ TEST(SetIndices, AppendPastTheLimitOpensASecondZone) {
 namespace {
 
 // What the system says of the mapping that holds `p`: whether huge pages
-// were asked for it ("hg" among its VmFlags) and the kilobytes of it on
-// huge pages.
+// were asked for it ("hg" among its VmFlags) or refused ("nh": the room of
+// its own of an array that is to stay on small pages) and the kilobytes of
+// it on huge pages.
 struct Mapeo {
   bool pedidas = false;
+  bool rehusadas = false;
   long enPaginasGrandes = -1;
+  // Neither asked nor refused: the heap's room, not a mapping of its own.
+  bool DelMonton() const { return !pedidas && !rehusadas; }
 };
 
 Mapeo MapeoDe(const void* p) {
@@ -235,6 +239,7 @@ Mapeo MapeoDe(const void* p) {
       m.enPaginasGrandes = std::stol(linea.substr(14));
     } else if (dentro && linea.rfind("VmFlags:", 0) == 0) {
       m.pedidas = (linea + " ").find(" hg ") != std::string::npos;
+      m.rehusadas = (linea + " ").find(" nh ") != std::string::npos;
     }
   }
   return m;
@@ -244,7 +249,9 @@ Mapeo MapeoDe(const void* p) {
 
 // A zone has room for a whole zone from the start, but only a zone that is
 // to hold many items asks for huge pages: a small model touches a few small
-// pages, not huge pages the system must clear whole.
+// pages, not huge pages the system must clear whole. A zone that is to hold
+// few takes the heap's room, which the next model reuses, not a mapping of
+// its own.
 TEST(SetMdt, OnlyZonesToHoldManyItemsAskForHugePages) {
   CCoor3D<int> a(0, 0, 0, 1), b(10, 0, 0, 2), c(0, 10, 0, 3);
   CSetTriangulos pequeno;
@@ -253,6 +260,7 @@ TEST(SetMdt, OnlyZonesToHoldManyItemsAskForHugePages) {
   ASSERT_EQ(pequeno.Zonas().size(), 1u);
   EXPECT_FALSE(MapeoDe(pequeno.Zonas()[0].triangulos.data()).pedidas);
   EXPECT_EQ(MapeoDe(pequeno.Zonas()[0].triangulos.data()).enPaginasGrandes, 0);
+  EXPECT_TRUE(MapeoDe(pequeno.Zonas()[0].triangulos.data()).DelMonton());
 
   // A whole model's room: its zones share the x range, so the last holds
   // as many triangles as the others.
@@ -266,7 +274,9 @@ TEST(SetMdt, OnlyZonesToHoldManyItemsAskForHugePages) {
   muchos.resize(CSetPuntosMdt::kZona + 96);
   EXPECT_FALSE(MapeoDe(pocos.Zonas()[0].puntos.data()).pedidas);
   EXPECT_EQ(MapeoDe(pocos.Zonas()[0].puntos.data()).enPaginasGrandes, 0);
+  EXPECT_TRUE(MapeoDe(pocos.Zonas()[0].puntos.data()).DelMonton());
   ASSERT_EQ(muchos.Zonas().size(), 2u);
   EXPECT_TRUE(MapeoDe(muchos.Zonas()[0].puntos.data()).pedidas);
   EXPECT_FALSE(MapeoDe(muchos.Zonas()[1].puntos.data()).pedidas);
+  EXPECT_TRUE(MapeoDe(muchos.Zonas()[1].puntos.data()).DelMonton());
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace geored {
@@ -105,20 +106,71 @@ struct AsignadorPaginasGrandes {
 template <typename T>
 using VectorGrande = std::vector<T, AsignadorPaginasGrandes<T>>;
 
-// A vector whose room is reserved ahead of its filling.
-template <typename T>
-using VectorReservado = std::vector<T, AsignadorPaginasGrandes<T, false>>;
-
 // The least fill of reserved room that asks for huge pages: clearing a huge
 // page costs about what some dozens of small pages cost in page faults.
 inline constexpr std::size_t kLlenoEnPaginasGrandes = std::size_t{256} << 10;
+
+// The allocator of room reserved ahead of its filling (a zone of a model
+// that may stay nearly empty). Room that is to hold kLlenoEnPaginasGrandes
+// or more (`propia`) is AsignadorPaginasGrandes<T, false>'s: of its own, on
+// small pages until its holder's antes_de_llenar asks for huge pages. Room
+// that is to hold less is the heap's, however large: a small model then
+// reuses the heap's pages build after build, where a mapping of its own was
+// mapped, faulted in page by page and unmapped (with a flush of every
+// processor's address translations) each time. The choice travels with the
+// room: the allocator is moved, swapped and copied along with it.
+template <typename T>
+class AsignadorReservado {
+ public:
+  using value_type = T;
+  using propagate_on_container_copy_assignment = std::true_type;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  using is_always_equal = std::false_type;
+  template <typename U>
+  struct rebind {
+    using other = AsignadorReservado<U>;
+  };
+  explicit AsignadorReservado(bool propia = true) noexcept : propia_(propia) {}
+  template <typename U>
+  AsignadorReservado(const AsignadorReservado<U>& otro) noexcept : propia_(otro.Propia()) {}
+  bool Propia() const noexcept { return propia_; }
+  T* allocate(std::size_t n) {
+    return propia_ ? AsignadorPaginasGrandes<T, false>().allocate(n) : std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (propia_)
+      AsignadorPaginasGrandes<T, false>().deallocate(p, n);
+    else
+      std::allocator<T>().deallocate(p, n);
+  }
+  template <typename U>
+  bool operator==(const AsignadorReservado<U>& otro) const noexcept {
+    return propia_ == otro.Propia();
+  }
+
+ private:
+  bool propia_;
+};
+
+// A vector whose room is reserved ahead of its filling.
+template <typename T>
+using VectorReservado = std::vector<T, AsignadorReservado<T>>;
+
+// An empty reserved vector that is to hold about `esperados` items: its
+// room its own when they fill kLlenoEnPaginasGrandes or more, else the heap's.
+template <typename T>
+VectorReservado<T> reservado_para(std::size_t esperados) {
+  return VectorReservado<T>(AsignadorReservado<T>(esperados >= kLlenoEnPaginasGrandes / sizeof(T)));
+}
 
 // Before a reserved vector grows to n items: its room of its own goes on
 // huge pages when n items fill kLlenoEnPaginasGrandes or more. (Huge pages
 // where small ones were touched already are left to the system.)
 template <typename T>
 void antes_de_llenar(VectorReservado<T>& v, std::size_t n) {
-  if (AsignadorPaginasGrandes<T, false>::Grande(v.capacity()) && n >= kLlenoEnPaginasGrandes / sizeof(T))
+  if (v.get_allocator().Propia() && AsignadorPaginasGrandes<T, false>::Grande(v.capacity()) &&
+      n >= kLlenoEnPaginasGrandes / sizeof(T))
     ::madvise(v.data(), largo_mapeado(v.capacity() * sizeof(T)), MADV_HUGEPAGE);
 }
 
