@@ -10,50 +10,6 @@ bool real(const CPuntoMdt* p) { return p->Num() >= 0; }
 
 }  // namespace
 
-CRupturasNodo::CRupturasNodo(const CRupturasNodo& otra) {
-  if (otra.size() > capacidad_) Crece(otra.size());
-  std::copy(otra.begin(), otra.end(), data());
-  cantidad_ = otra.cantidad_;
-}
-
-CRupturasNodo& CRupturasNodo::operator=(const CRupturasNodo& otra) {
-  if (this == &otra) return *this;
-  if (otra.size() > capacidad_) {
-    // The new room first: a failed allocation leaves the list as it was.
-    CRupturasNodo copia(otra);
-    *this = std::move(copia);
-    return *this;
-  }
-  std::copy(otra.begin(), otra.end(), data());
-  cantidad_ = otra.cantidad_;
-  return *this;
-}
-
-void CRupturasNodo::Toma(CRupturasNodo& otra) noexcept {
-  cantidad_ = otra.cantidad_;
-  capacidad_ = otra.capacidad_;
-  if (otra.EnMonton())
-    u_.fuera = otra.u_.fuera;
-  else
-    std::copy(otra.u_.dentro, otra.u_.dentro + otra.cantidad_, u_.dentro);
-  otra.cantidad_ = 0;
-  otra.capacidad_ = kDentro;
-}
-
-void CRupturasNodo::Crece(std::size_t n) {
-  CRuptura* nuevo = static_cast<CRuptura*>(::operator new(n * sizeof(CRuptura)));
-  std::copy(begin(), end(), nuevo);
-  if (EnMonton()) ::operator delete(u_.fuera);
-  u_.fuera = nuevo;
-  capacidad_ = static_cast<std::uint32_t>(n);
-}
-
-void CRupturasNodo::clear() {
-  if (EnMonton()) ::operator delete(u_.fuera);
-  cantidad_ = 0;
-  capacidad_ = kDentro;
-}
-
 CPuntoMdt::CPuntoMdt(const CPunto<int>& p, CPuntoMdt* siguiente) : CPunto<int>(p) {
   ConLista(false);
   if (siguiente != nullptr) {

@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include <boost/container/small_vector.hpp>
-
+#include "lista_corta.h"
 #include "punto.h"
 #include "tesalin_api.h"
 
@@ -25,63 +24,14 @@ class TESALIN_API CRuptura {
 };
 
 // The break-line segments ending at a node. Most nodes have none, a vertex
-// inside a line two: up to two are held in the list itself, more in one
-// heap block.
-class TESALIN_API CRupturasNodo {
- public:
-  CRupturasNodo() {}
-  CRupturasNodo(const CRupturasNodo& otra);
-  CRupturasNodo& operator=(const CRupturasNodo& otra);
-  CRupturasNodo(CRupturasNodo&& otra) noexcept { Toma(otra); }
-  CRupturasNodo& operator=(CRupturasNodo&& otra) noexcept {
-    if (this != &otra) {
-      clear();
-      Toma(otra);
-    }
-    return *this;
-  }
-  ~CRupturasNodo() { clear(); }
-
-  bool empty() const { return cantidad_ == 0; }
-  std::size_t size() const { return cantidad_; }
-  const CRuptura* data() const { return EnMonton() ? u_.fuera : u_.dentro; }
-  CRuptura* data() { return EnMonton() ? u_.fuera : u_.dentro; }
-  const CRuptura* begin() const { return data(); }
-  const CRuptura* end() const { return data() + cantidad_; }
-  CRuptura* begin() { return data(); }
-  CRuptura* end() { return data() + cantidad_; }
-  const CRuptura& operator[](std::size_t i) const { return data()[i]; }
-  void push_back(const CRuptura& r) {
-    if (cantidad_ == capacidad_) Crece(2 * static_cast<std::size_t>(capacidad_));
-    data()[cantidad_++] = r;
-  }
-  // Keeps the first n segments.
-  void resize(std::size_t n) {
-    if (n < size()) cantidad_ = static_cast<std::uint32_t>(n);
-  }
-  // Empties the list and gives its room back.
-  void clear();
-
- private:
-  static constexpr std::uint32_t kDentro = 2;
-  bool EnMonton() const { return capacidad_ > kDentro; }
-  // Room for n segments (more than there are), the present ones kept.
-  void Crece(std::size_t n);
-  // The other list's segments and room, the other left empty.
-  void Toma(CRupturasNodo& otra) noexcept;
-  std::uint32_t cantidad_ = 0, capacidad_ = kDentro;
-  union Segmentos {
-    Segmentos() {}
-    CRuptura dentro[kDentro];
-    CRuptura* fuera;
-  } u_;
-};
+// inside a line two: up to two are held in the list itself.
+using CRupturasNodo = CListaCorta<CRuptura, 2>;
 
 class TESALIN_API CPuntoMdt : public CPunto<int> {
  public:
   // A ring in the node itself: most nodes have six neighbours, a border node
   // a few frame points besides; only a longer ring takes heap room.
-  using CAnillo = boost::container::small_vector<CPuntoMdt*, 8>;
+  using CAnillo = CListaCorta<CPuntoMdt*, 8>;
   // 0 the first end of the ring, anything else the last end.
   enum CExtremo : int { Primero = 0, Ultimo = 1 };
 

@@ -210,8 +210,7 @@ void CTriangulacion::RellenaAnillo(CPuntoMdt& n) {
   // no heap room.
   const std::size_t reales = anillo.size() - (enBorde ? 1 : 0);
   n.Vecinos.clear();
-  n.Vecinos.reserve(reales + enMarco);
-  n.Vecinos.resize(reales + enMarco, boost::container::default_init);
+  n.Vecinos.resize(reales + enMarco);
   CPuntoMdt** vecinos = n.Vecinos.data();
   for (std::size_t i = 0; i < reales; ++i) vecinos[i] = Nodo(anillo[i]);
   std::copy(marco, marco + enMarco, vecinos + reales);

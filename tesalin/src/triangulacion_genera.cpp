@@ -140,7 +140,7 @@ CopiaNodos Copiados(const std::vector<CPuntoMdt*>& nodos) {
     c.rupturas.insert(c.rupturas.end(), nodo->ListaRupturas.begin(), nodo->ListaRupturas.end());
     // Of the nodes, only their numbers are read after this: the ring and the
     // break links go now, while at hand.
-    CPuntoMdt::CAnillo().swap(nodo->Vecinos);
+    nodo->Vecinos.clear();
     nodo->ListaRupturas.clear();
   }
   c.desdeAnillo.push_back(static_cast<std::uint32_t>(c.anillos.size()));

@@ -7,6 +7,7 @@
 #include <deque>
 #include <new>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ayuda_memoria.h"
@@ -248,6 +249,112 @@ TEST(PuntoMdt, TheBreakListAnswersAsAPlainListThroughAnyChanges) {
     EXPECT_EQ(Segmentos(corta), era);
   }
   EXPECT_EQ(prueba::BytesVivos(), antes);
+}
+
+namespace ring {
+
+using Anillo = CPuntoMdt::CAnillo;
+
+std::vector<CPuntoMdt*> Items(const Anillo& a) { return {a.begin(), a.end()}; }
+
+// n distinct addresses from `desde` (never read).
+Anillo Lleno(std::vector<CPuntoMdt>& nodos, std::size_t desde, std::size_t n) {
+  Anillo a;
+  for (std::size_t i = 0; i < n; ++i) a.push_back(&nodos[desde + i]);
+  return a;
+}
+
+}  // namespace ring
+
+// The ring answers as a plain list from every length around its room (8
+// entries held in the node): copied, assigned and moved between rings that
+// hold their entries in the node or on the heap, entries entered and taken
+// at both ends and inside, past the room and back. Nothing is left held
+// after, and a failed allocation leaves a ring as it was.
+TEST(PuntoMdt, TheRingAnswersAsAPlainListAcrossItsRoom) {
+  using ring::Anillo;
+  using ring::Items;
+  using ring::Lleno;
+  const std::int64_t antes = prueba::BytesVivos();
+  {
+    std::vector<CPuntoMdt> nodos(40, CPuntoMdt(punto(1)));
+    const std::size_t largos[] = {0, 1, 7, 8, 9, 16, 17};
+    for (std::size_t largo : largos)
+      for (std::size_t otro : largos) {
+        const std::string caso = "length " + std::to_string(largo) + ", other " + std::to_string(otro);
+        const Anillo a = Lleno(nodos, 0, largo);
+        const std::vector<CPuntoMdt*> esperado = Items(a);
+        ASSERT_EQ(esperado.size(), largo) << caso;
+
+        Anillo copia(a);
+        EXPECT_EQ(Items(copia), esperado) << caso;
+        copia.push_back(&nodos[39]);  // the copy holds entries of its own
+        EXPECT_EQ(Items(a), esperado) << caso;
+
+        Anillo asignado = Lleno(nodos, 20, otro);
+        asignado = a;
+        EXPECT_EQ(Items(asignado), esperado) << caso;
+        asignado = asignado;
+        EXPECT_EQ(Items(asignado), esperado) << caso;
+
+        Anillo movido(std::move(asignado));
+        EXPECT_EQ(Items(movido), esperado) << caso;
+        EXPECT_TRUE(asignado.empty()) << caso;
+        Anillo destino = Lleno(nodos, 20, otro);
+        destino = std::move(movido);
+        EXPECT_EQ(Items(destino), esperado) << caso;
+        EXPECT_TRUE(movido.empty()) << caso;
+        movido.push_back(&nodos[38]);  // a ring moved from is usable
+        EXPECT_EQ(Items(movido), std::vector<CPuntoMdt*>{&nodos[38]}) << caso;
+
+        // Entries entered at both ends and inside, then taken at both ends
+        // and inside, as a node's ring takes them.
+        CPuntoMdt n(punto(2));
+        n.Vecinos = a;
+        std::vector<CPuntoMdt*> modelo = esperado;
+        n.VecinoNuevo(&nodos[30], CPuntoMdt::Primero);
+        modelo.insert(modelo.begin(), &nodos[30]);
+        n.VecinoNuevo(&nodos[31], CPuntoMdt::Ultimo);
+        modelo.push_back(&nodos[31]);
+        n.Vecinos.insert(n.Vecinos.begin() + modelo.size() / 2, &nodos[32]);
+        modelo.insert(modelo.begin() + static_cast<std::ptrdiff_t>(modelo.size() / 2), &nodos[32]);
+        ASSERT_EQ(Items(n.Vecinos), modelo) << caso;
+        for (int paso = 0; !modelo.empty(); ++paso) {
+          if (paso % 3 == 0) {
+            n.BorraVecino(CPuntoMdt::Primero);
+            modelo.erase(modelo.begin());
+          } else if (paso % 3 == 1) {
+            n.BorraVecino(CPuntoMdt::Ultimo);
+            modelo.pop_back();
+          } else {
+            n.BorraVecino(static_cast<unsigned int>(modelo.size() / 2));
+            modelo.erase(modelo.begin() + static_cast<std::ptrdiff_t>(modelo.size() / 2));
+          }
+          ASSERT_EQ(Items(n.Vecinos), modelo) << caso << ", step " << paso;
+          EXPECT_EQ(n.PrimerVec(), modelo.empty() ? nullptr : modelo.front()) << caso;
+          EXPECT_EQ(n.UltimoVec(), modelo.empty() ? nullptr : modelo.back()) << caso;
+        }
+        n.BorraVecino(CPuntoMdt::Ultimo);  // an empty ring stays empty
+        EXPECT_EQ(n.Cantidad(), 0u) << caso;
+      }
+
+    // Growing past the room, and taking a longer ring, fail as a whole.
+    Anillo lleno = Lleno(nodos, 0, 8), largo = Lleno(nodos, 10, 12);
+    const std::vector<CPuntoMdt*> era = Items(lleno);
+    prueba::FallaReserva(1);
+    EXPECT_THROW(lleno.push_back(&nodos[30]), std::bad_alloc);
+    EXPECT_EQ(Items(lleno), era);
+    prueba::FallaReserva(1);
+    EXPECT_THROW(lleno.insert(lleno.begin(), &nodos[30]), std::bad_alloc);
+    EXPECT_EQ(Items(lleno), era);
+    prueba::FallaReserva(1);
+    EXPECT_THROW(lleno = largo, std::bad_alloc);
+    prueba::FallaReserva(0);
+    EXPECT_EQ(Items(lleno), era);
+  }
+  EXPECT_EQ(prueba::BytesVivos(), antes);
+  // A node pays for its ring the room of its eight entries and one word.
+  EXPECT_EQ(sizeof(CPuntoMdt::CAnillo), 8 * sizeof(CPuntoMdt*) + 8);
 }
 
 }  // namespace

@@ -261,7 +261,8 @@ TEST(TriangulacionBusquedaVecino, AnswerAfterANodeIsEntered) {
   int probadas = 0;
   for (int i : {20, 47, 80}) {
     CPuntoMdt* n = s.NodoDe(i);
-    CPuntoMdt* q = n->Vecinos.at(0);
+    ASSERT_FALSE(n->Vecinos.empty());
+    CPuntoMdt* q = n->Vecinos.front();
     ASSERT_GE(q->Num(), 0);
     s.Ficticios(*n);
     CPuntoMdt* antes = s.Vecino(*n, *q);
