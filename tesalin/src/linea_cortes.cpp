@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometria_interna.h"
+#include "geored/paginas_grandes.h"
 #include "linea.h"
 
 namespace Nodera {
@@ -827,7 +828,8 @@ struct CorteLineas {
     Contactos c;
     if (lineas.size() < 2 || lineas.size() > 0xFFFFFFFFu) return c;
     // Segment k of the whole count is segment k - primero[l] of line l; its
-    // box and line side by side.
+    // box and line side by side. The large arrays have room of their own,
+    // given back whole once the contacts are read.
     struct Tramo {
       Caja<T> caja;
       std::uint32_t linea;
@@ -837,8 +839,8 @@ struct CorteLineas {
       primero[l + 1] = primero[l] + (lineas[l]->puntos_.size() >= 2 ? lineas[l]->puntos_.size() - 1 : 0);
     const std::size_t n = primero.back();
     if (n < 2 || n > 0x10000000u) return c;
-    std::vector<Tramo> tramos(n);
-    std::vector<long long> largos(n);
+    geored::VectorGrande<Tramo> tramos(n);
+    geored::VectorGrande<long long> largos(n);
     for (std::size_t l = 0; l < lineas.size(); ++l)
       for (std::size_t k = primero[l]; k < primero[l + 1]; ++k) {
         const CPunto<T>* s = &lineas[l]->puntos_[k - primero[l]];
@@ -854,14 +856,14 @@ struct CorteLineas {
     // Cells about as wide as a usual segment, no more of them than segments.
     std::nth_element(largos.begin(), largos.begin() + static_cast<std::ptrdiff_t>(n / 2), largos.end());
     long long lado = std::max(1ll, largos[n / 2]);
-    std::vector<long long>().swap(largos);
+    decltype(largos)().swap(largos);
     auto celdasEn = [&](long long d) { return d / lado + 1; };
     while (static_cast<double>(celdasEn(todo.x1 - x0)) * static_cast<double>(celdasEn(todo.y1 - y0)) > static_cast<double>(n))
       lado *= 2;
     const long long nx = celdasEn(todo.x1 - x0), ny = celdasEn(todo.y1 - y0);
     const auto segmento = [&](std::size_t k) { return &lineas[tramos[k].linea]->puntos_[k - primero[tramos[k].linea]]; };
     // Entries by cell (counted, then placed).
-    std::vector<std::uint32_t> desde(static_cast<std::size_t>(nx * ny) + 1, 0);
+    geored::VectorGrande<std::uint32_t> desde(static_cast<std::size_t>(nx * ny) + 1, 0);
     std::size_t entradas = 0;
     for (const Tramo& t : tramos) {
       const long long cx0 = (t.caja.x0 - x0) / lado, cx1 = (t.caja.x1 - x0) / lado;
@@ -880,9 +882,9 @@ struct CorteLineas {
       if (parejas > 16 * n) return c;
     }
     for (std::size_t k = 1; k < desde.size(); ++k) desde[k] += desde[k - 1];
-    std::vector<std::uint32_t> en(entradas);
+    geored::VectorGrande<std::uint32_t> en(entradas);
     {
-      std::vector<std::uint32_t> hasta(desde.begin(), desde.end() - 1);
+      geored::VectorGrande<std::uint32_t> hasta(desde.begin(), desde.end() - 1);
       for (std::size_t k = 0; k < n; ++k) {
         const Caja<T>& b = tramos[k].caja;
         const long long cx0 = (b.x0 - x0) / lado, cx1 = (b.x1 - x0) / lado;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,6 +29,22 @@
 #include "vecinos_recientes.h"
 
 namespace Nodera {
+
+// The points of break lines as they were digitised, before the crossings cut
+// them: all of them in one array with room of its own, given back whole when
+// the cutting is done; each line's points a stretch of it.
+class TESALIN_API CDigitalizadas {
+ public:
+  explicit CDigitalizadas(const std::vector<CLinea<int>*>& lineas);
+  std::size_t size() const { return desde_.size() - 1; }
+  std::span<const CPunto<int>> operator[](std::size_t i) const {
+    return {puntos_.data() + desde_[i], desde_[i + 1] - desde_[i]};
+  }
+
+ private:
+  geored::VectorGrande<CPunto<int>> puntos_;
+  std::vector<std::size_t> desde_;  // line i: [desde_[i], desde_[i + 1])
+};
 
 // An edge: lower and higher point index, and a code.
 class TESALIN_API CLado {
@@ -352,7 +369,7 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // lying on that segment, so that it is split against the segment and not
   // against its own rounded ends.
   void AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas,
-                           const std::vector<std::vector<CPunto<int>>>& digitalizadas);
+                           const CDigitalizadas& digitalizadas);
   // Splits each break segment of n that is no edge. While all nodes are
   // triangulated (EnlazaTodos) the split nodes enter the triangulation and
   // null is returned; otherwise the rings around them are emptied and the

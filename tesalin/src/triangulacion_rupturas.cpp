@@ -157,7 +157,7 @@ std::uint64_t Lugar(const CCoor3D<int>& p) {
 // For each vertex of a line cut at its crossings, the index of the digitised
 // vertex at or before it: the vertex is that digitised vertex, or lies inside
 // the digitised segment from it to the next.
-std::vector<int> TramoDeCadaVertice(const CLinea<int>& l, const std::vector<CPunto<int>>& digitalizada) {
+std::vector<int> TramoDeCadaVertice(const CLinea<int>& l, std::span<const CPunto<int>> digitalizada) {
   std::vector<int> tramo(l.NPuntos(), 0);
   int o = 0;
   for (std::size_t k = 1; k < tramo.size(); ++k) {
@@ -172,7 +172,7 @@ std::vector<int> TramoDeCadaVertice(const CLinea<int>& l, const std::vector<CPun
 
 // TramoDeCadaVertice of every line the crossings cut; empty for the others.
 std::vector<std::vector<int>> TramosDeLasLineas(const std::vector<CLinea<int>*>& lineas,
-                                                const std::vector<std::vector<CPunto<int>>>& digitalizadas) {
+                                                const CDigitalizadas& digitalizadas) {
   std::vector<std::vector<int>> tramos(lineas.size());
   for (std::size_t i = 0; i < lineas.size(); ++i)
     if (lineas[i]->NPuntos() != digitalizadas[i].size()) tramos[i] = TramoDeCadaVertice(*lineas[i], digitalizadas[i]);
@@ -259,7 +259,7 @@ bool LugarDeCruce(const CCoor3D<int>& actual, const std::vector<std::pair<const 
 // segments cross, rounded, with each line's own height there, and the
 // vertices inside each digitised segment are put back in their order along it.
 // A crossing at a digitised vertex stays.
-void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const std::vector<std::vector<CPunto<int>>>& digitalizadas) {
+void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const CDigitalizadas& digitalizadas) {
   std::vector<PasoDeCruce> pasos;
   const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
   for (std::size_t i = 0; i < lineas.size(); ++i) {
@@ -279,8 +279,8 @@ void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const std::vect
   for (const PasoDeCruce& s : pasos) enVertice.insert(s.lugar);
   {
     std::unordered_set<std::uint64_t> digitalizados;
-    for (const auto& d : digitalizadas)
-      for (const CPunto<int>& p : d)
+    for (std::size_t i = 0; i < digitalizadas.size(); ++i)
+      for (const CPunto<int>& p : digitalizadas[i])
         if (enVertice.count(Lugar(p)) != 0) digitalizados.insert(Lugar(p));
     enVertice.swap(digitalizados);
   }
@@ -501,6 +501,14 @@ CPuntoMdt* PuntoMitadEnDivision(CListaPuntosX& banda, const CCoor3D<int>& c, con
 
 }  // namespace
 
+CDigitalizadas::CDigitalizadas(const std::vector<CLinea<int>*>& lineas) {
+  desde_.reserve(lineas.size() + 1);
+  desde_.push_back(0);
+  for (const CLinea<int>* l : lineas) desde_.push_back(desde_.back() + l->NPuntos());
+  puntos_.reserve(desde_.back());
+  for (const CLinea<int>* l : lineas) puntos_.insert(puntos_.end(), l->Puntos().begin(), l->Puntos().end());
+}
+
 int CTriangulacion::CortaRupturas() {
   if (Rupturas.CantidadTotal() == 0) return kMdtOk;
   Rupturas.BorraPuntosDobles();
@@ -511,9 +519,7 @@ int CTriangulacion::CortaRupturas() {
   std::vector<CLinea<int>*> lineas;
   for (unsigned int i = 0; i < Rupturas.CantidadTotal(); ++i)
     if (auto* l = dynamic_cast<CLinea<int>*>(Rupturas[i])) lineas.push_back(l);
-  std::vector<std::vector<CPunto<int>>> digitalizadas;
-  digitalizadas.reserve(lineas.size());
-  for (const CLinea<int>* l : lineas) digitalizadas.push_back(l->Puntos());
+  const CDigitalizadas digitalizadas(lineas);
   r = Rupturas.BuscaCortes(static_cast<ZCorteLineas>(3), false, 0, kTipoCruce);
   if (r != 1) return r;
   CruzaDondeSeCortan(lineas, digitalizadas);
@@ -645,7 +651,7 @@ int CTriangulacion::CortaRupturas() {
 }
 
 void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas,
-                                         const std::vector<std::vector<CPunto<int>>>& digitalizadas) {
+                                         const CDigitalizadas& digitalizadas) {
   // (piece, digitised segment), each as the key of its end nodes.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pares;
   const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
