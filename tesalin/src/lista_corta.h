@@ -102,7 +102,9 @@ class CListaCorta {
  private:
   bool EnMonton() const { return capacidad_ > N; }
   // Room for n items (more than there is room for), the present ones kept.
-  void Crece(std::size_t n) {
+  // Out of line: the rare path, and inlined where a list is known empty GCC
+  // 12 took its inline room for an array of no items and warned of the copy.
+  [[gnu::noinline]] void Crece(std::size_t n) {
     T* nuevo = static_cast<T*>(::operator new(n * sizeof(T)));
     std::copy(begin(), end(), nuevo);
     if (EnMonton()) ::operator delete(u_.fuera);
