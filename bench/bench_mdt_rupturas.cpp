@@ -320,7 +320,10 @@ void TablaDeMemoria() {
 
 }  // namespace
 
-#define TALLAS Args({402, 343})->Args({804, 686})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+// Processor time of the whole process: a build makes some of its parts on
+// several threads.
+#define TALLAS \
+  Args({402, 343})->Args({804, 686})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->MeasureProcessCPUTime()
 BENCHMARK(BM_CrearMDTRejilla)->TALLAS;
 BENCHMARK(BM_CgalDelaunay)->TALLAS;
 BENCHMARK(BM_CrearMDTCurvas)->TALLAS;

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "triangulacion.h"
 
@@ -165,6 +170,62 @@ void Poda(std::vector<int>& anillo, Menor menor) {
   if (anillo.size() >= 2 && anillo.front() == kHueco && anillo.back() == kHueco) anillo.erase(anillo.begin());
 }
 
+// A stretch of the vertices whose triangles one thread makes: its
+// triangles in order, its hull edges, and its extents.
+struct CTramo {
+  std::uint32_t desde = 0, hasta = 0;
+  std::vector<CTriangulo> triangulos;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> bordes;
+  int maxDistancia = 0, zMax = INT_MIN, zMin = INT_MAX, rupturaMayor = -1;
+  std::exception_ptr error;
+};
+
+// Vertices a stretch holds, and the least model made by more than one
+// thread: below it starting threads costs more than they save.
+constexpr std::uint32_t kVerticesTramo = 16384;
+constexpr std::size_t kVerticesEnHilos = 65536;
+constexpr unsigned int kHilosMaximos = 4;
+
+// genera(t) on the vertices [0, cantidad) a stretch at a time, some threads
+// side by side, then recoge(t) on each stretch in vertex order. The threads
+// end before each round's stretches are taken; an error in one is thrown
+// here once they have.
+template <class Genera, class Recoge>
+void EnTramos(std::uint32_t cantidad, Genera& genera, Recoge& recoge) {
+  const unsigned int hilos =
+      cantidad >= kVerticesEnHilos ? std::clamp(std::thread::hardware_concurrency(), 1u, kHilosMaximos) : 1u;
+  std::vector<CTramo> tramos(hilos);
+  auto corre = [&](CTramo& t) {
+    try {
+      genera(t);
+    } catch (...) {
+      t.error = std::current_exception();
+    }
+  };
+  for (std::uint32_t desde = 0; desde < cantidad;) {
+    for (CTramo& t : tramos) {
+      t.desde = desde;
+      t.hasta = desde = desde + std::min(kVerticesTramo, cantidad - desde);
+    }
+    {
+      std::vector<std::jthread> otros;
+      for (std::size_t h = 1; h < tramos.size(); ++h) {
+        if (tramos[h].desde == tramos[h].hasta) break;
+        try {
+          otros.emplace_back([&, h] { corre(tramos[h]); });
+        } catch (const std::system_error&) {
+          corre(tramos[h]);  // no thread to be had: made here
+        }
+      }
+      corre(tramos[0]);
+    }
+    for (CTramo& t : tramos) {
+      if (t.error) std::rethrow_exception(t.error);
+      recoge(t);
+    }
+  }
+}
+
 }  // namespace
 
 int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
@@ -239,94 +300,100 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // The hull edges, in the order found; their boundary lines are made once
   // the copy is gone, in its room.
   std::deque<std::pair<std::uint32_t, std::uint32_t>> bordes;
-  auto limite = [&](std::uint32_t a, std::uint32_t b) {
-    if (conLimites) bordes.emplace_back(a, b);
-  };
 
-  // Each node's triangles, made from its pruned ring, go into the set in
-  // node order.
-  std::vector<int> anillo;
-  // The set takes the triangles some thousands at a time; each node's are
-  // made at the end of the batch and sorted there.
-  std::vector<CTriangulo> lote;
-  lote.reserve(8192);
-  for (std::uint32_t N = 0; N < cantidad; ++N) {
-    // The rings are in node-list order: each is asked for some vertices ahead.
-    if (N + 2 * kAdelanto < cantidad) __builtin_prefetch(&copia.desdeAnillo[claves[N + 2 * kAdelanto].k]);
-    if (N + kAdelanto < cantidad) {
-      const std::uint32_t j = claves[N + kAdelanto].k;
-      __builtin_prefetch(copia.anillos.data() + copia.desdeAnillo[j]);  // may be the end
-      if (conRupturas) __builtin_prefetch(&copia.desdeRupturas[j]);
-    }
-    const std::uint32_t k = claves[N].k;
-    if (anillosEnDelaunay_) {
-      delaunay_.Anillo(copia.numero[k], anillo);
-      for (int& e : anillo) e = e == CDelaunay::kInfinito ? kMarco : indice(e);
-    } else {
-      anillo.assign(copia.anillos.begin() + copia.desdeAnillo[k], copia.anillos.begin() + copia.desdeAnillo[k + 1]);
-    }
-    Poda(anillo, [&](int e) { return Menor(claves[static_cast<std::size_t>(e)], claves[N]); });
-    const std::size_t propios = lote.size();
-    constexpr std::uint32_t kNinguno = UINT32_MAX;
-    std::uint32_t o = kNinguno;
-    bool trasMarco = false;
-    if (!anillo.empty()) {
-      if (Real(anillo.back())) o = static_cast<std::uint32_t>(anillo.back());
-      trasMarco = anillo.back() != kHueco && anillo.back() < 0;
-    }
-    for (const int e : anillo) {
-      if (e == kHueco) {
-        o = kNinguno;
-        trasMarco = false;
-      } else if (e < 0) {
-        if (o != kNinguno) limite(N, o);
-        o = kNinguno;
-        trasMarco = true;
-      } else {
-        const std::uint32_t b = static_cast<std::uint32_t>(e);
-        if (trasMarco) limite(N, b);
-        trasMarco = false;
-        if (o == kNinguno) {
-          o = b;
-          continue;
-        }
-        int r1 = -1, r2 = -1, r3 = -1;
-        if (conRupturas) {
-          r1 = codigo(N, o);
-          r2 = codigo(o, b);
-          r3 = codigo(b, N);
-          rupturaMayor = std::max({rupturaMayor, r1, r2, r3});
-        }
-        const CCoor3D<int>& p = *vertices[N];
-        const CCoor3D<int>& q = *vertices[o];
-        const CCoor3D<int>& r = *vertices[b];
-        if (IgualesXYZ(p, q) || IgualesXYZ(q, r) || IgualesXYZ(r, p)) {
-          o = b;
-          continue;
-        }
-        CTriangulo& t = lote.emplace_back(vertices[N], vertices[o], vertices[b]);
-        t.SetRuptura(0, r1);
-        t.SetRuptura(1, r2);
-        t.SetRuptura(2, r3);
-        if (lado > 0 && (t.Distancia2_12(false) > lado2 || t.Distancia2_23(false) > lado2 ||
-                         t.Distancia2_31(false) > lado2)) {
-          lote.pop_back();
-          continue;
-        }
-        // The triangle is valid: its extents are its vertices'.
-        MaxDistancia_ = std::max(MaxDistancia_, std::max({p.x, q.x, r.x}) - std::min({p.x, q.x, r.x}));
-        zMax = std::max({zMax, p.z, q.z, r.z});
-        zMin = std::min({zMin, p.z, q.z, r.z});
-        o = b;
+  // The triangles of the vertices [t.desde, t.hasta), each made from its
+  // node's pruned ring, in node order; reads only what no stretch writes.
+  auto genera = [&](CTramo& t) {
+    std::vector<int> anillo;
+    for (std::uint32_t N = t.desde; N < t.hasta; ++N) {
+      // The rings are in node-list order: each is asked for some vertices ahead.
+      if (N + 2 * kAdelanto < cantidad) __builtin_prefetch(&copia.desdeAnillo[claves[N + 2 * kAdelanto].k]);
+      if (N + kAdelanto < cantidad) {
+        const std::uint32_t j = claves[N + kAdelanto].k;
+        __builtin_prefetch(copia.anillos.data() + copia.desdeAnillo[j]);  // may be the end
+        if (conRupturas) __builtin_prefetch(&copia.desdeRupturas[j]);
       }
+      const std::uint32_t k = claves[N].k;
+      if (anillosEnDelaunay_) {
+        delaunay_.Anillo(copia.numero[k], anillo);
+        for (int& e : anillo) e = e == CDelaunay::kInfinito ? kMarco : indice(e);
+      } else {
+        anillo.assign(copia.anillos.begin() + copia.desdeAnillo[k], copia.anillos.begin() + copia.desdeAnillo[k + 1]);
+      }
+      Poda(anillo, [&](int e) { return Menor(claves[static_cast<std::size_t>(e)], claves[N]); });
+      auto limite = [&](std::uint32_t a, std::uint32_t b) {
+        if (conLimites) t.bordes.emplace_back(a, b);
+      };
+      const std::size_t propios = t.triangulos.size();
+      constexpr std::uint32_t kNinguno = UINT32_MAX;
+      std::uint32_t o = kNinguno;
+      bool trasMarco = false;
+      if (!anillo.empty()) {
+        if (Real(anillo.back())) o = static_cast<std::uint32_t>(anillo.back());
+        trasMarco = anillo.back() != kHueco && anillo.back() < 0;
+      }
+      for (const int e : anillo) {
+        if (e == kHueco) {
+          o = kNinguno;
+          trasMarco = false;
+        } else if (e < 0) {
+          if (o != kNinguno) limite(N, o);
+          o = kNinguno;
+          trasMarco = true;
+        } else {
+          const std::uint32_t b = static_cast<std::uint32_t>(e);
+          if (trasMarco) limite(N, b);
+          trasMarco = false;
+          if (o == kNinguno) {
+            o = b;
+            continue;
+          }
+          int r1 = -1, r2 = -1, r3 = -1;
+          if (conRupturas) {
+            r1 = codigo(N, o);
+            r2 = codigo(o, b);
+            r3 = codigo(b, N);
+            t.rupturaMayor = std::max({t.rupturaMayor, r1, r2, r3});
+          }
+          const CCoor3D<int>& p = *vertices[N];
+          const CCoor3D<int>& q = *vertices[o];
+          const CCoor3D<int>& r = *vertices[b];
+          if (IgualesXYZ(p, q) || IgualesXYZ(q, r) || IgualesXYZ(r, p)) {
+            o = b;
+            continue;
+          }
+          CTriangulo& nuevo = t.triangulos.emplace_back(vertices[N], vertices[o], vertices[b]);
+          nuevo.SetRuptura(0, r1);
+          nuevo.SetRuptura(1, r2);
+          nuevo.SetRuptura(2, r3);
+          if (lado > 0 && (nuevo.Distancia2_12(false) > lado2 || nuevo.Distancia2_23(false) > lado2 ||
+                           nuevo.Distancia2_31(false) > lado2)) {
+            t.triangulos.pop_back();
+            continue;
+          }
+          // The triangle is valid: its extents are its vertices'.
+          t.maxDistancia = std::max(t.maxDistancia, std::max({p.x, q.x, r.x}) - std::min({p.x, q.x, r.x}));
+          t.zMax = std::max({t.zMax, p.z, q.z, r.z});
+          t.zMin = std::min({t.zMin, p.z, q.z, r.z});
+          o = b;
+        }
+      }
+      std::sort(t.triangulos.begin() + static_cast<std::ptrdiff_t>(propios), t.triangulos.end());
     }
-    std::sort(lote.begin() + static_cast<std::ptrdiff_t>(propios), lote.end());
-    if (lote.size() >= 4096) {
-      Triangulos.push_back(lote);
-      lote.clear();
-    }
-  }
-  Triangulos.push_back(lote);
+  };
+  // The set takes each stretch's triangles in vertex order, as one pass over
+  // the vertices would give them.
+  auto recoge = [&](CTramo& t) {
+    Triangulos.push_back(t.triangulos);
+    bordes.insert(bordes.end(), t.bordes.begin(), t.bordes.end());
+    MaxDistancia_ = std::max(MaxDistancia_, t.maxDistancia);
+    zMax = std::max(zMax, t.zMax);
+    zMin = std::min(zMin, t.zMin);
+    rupturaMayor = std::max(rupturaMayor, t.rupturaMayor);
+    t.triangulos.clear();
+    t.bordes.clear();
+  };
+  EnTramos(static_cast<std::uint32_t>(cantidad), genera, recoge);
   copia = CopiaNodos();
   decltype(indiceDe)().swap(indiceDe);
   delaunay_.Libera();

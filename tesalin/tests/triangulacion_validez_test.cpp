@@ -1045,3 +1045,30 @@ TEST(TriangulacionValidez, GeneratedCasesThatOnceFailed) {
     EXPECT_EQ(CasoDeFamilia(c.familia, g, esperado), esperado) << c.familia.nombre << ", seed " << c.semilla;
   }
 }
+
+// A model of more vertices than one thread makes is made in stretches side
+// by side: whole (the exact checks), its triangles in vertex order, each
+// stored from its lowest vertex, and its boundary one line; with and without
+// break lines (rings read from the nodes and from the triangulation).
+TEST(TriangulacionValidez, AModelMadeInStretchesIsWholeAndInVertexOrder) {
+  for (const bool conLineas : {false, true}) {
+    const int r = testsupport::run_in_child([&] {
+      std::mt19937 g(conLineas ? 4242 : 4243);
+      const std::vector<Pt> puntos = SinRepetidos(Dispersos(g, 90000, 4000000));
+      const Lineas lineas = conLineas ? TresEnLaCaja(g, puntos) : Lineas{};
+      prueba::Modelo m(conLineas);
+      if (m.Run(puntos, lineas) != kMdtOk) return 1;
+      if (const std::string d = prueba::Defectos(m.mdt, puntos, lineas); !d.empty()) {
+        std::fprintf(stderr, "%s\n", d.c_str());
+        return 2;
+      }
+      Pt antes{INT_MIN, INT_MIN, INT_MIN};
+      for (const prueba::Tri& t : prueba::Triangulos(m.mdt)) {
+        if (t[0] != *std::min_element(t.begin(), t.end()) || t[0] < antes) return 3;
+        antes = t[0];
+      }
+      return m.mdt.Limites().CantidadTotal() == 1 ? 0 : 4;
+    });
+    EXPECT_EQ(r, 0) << (conLineas ? "with break lines" : "spot heights only");
+  }
+}
