@@ -16,7 +16,7 @@ class TESALIN_API CCentro : public CCoor3D<double> {
   CCentro() = default;
   CCentro(const CCentro&) = default;
   CCentro& operator=(const CCentro&) = default;
-  ~CCentro() override;
+  ~CCentro();
 
   double Radio() const { return radio_; }
   double Radio2() const { return radio2_; }  // the mean squared distance, as computed

@@ -24,7 +24,7 @@ class TESALIN_API CCoor2D {
   CCoor2D(T x = 0, T y = 0, int num = 0);
   CCoor2D(const CCoor2D&) = default;
   CCoor2D(const CCoor2D<Otro>& otro);
-  virtual ~CCoor2D();
+  ~CCoor2D();
   CCoor2D& operator=(const CCoor2D&) = default;
   CCoor2D& operator=(const CCoor2D<Otro>& otro);
 
@@ -124,7 +124,7 @@ class TESALIN_API CCoor3D : public CCoor2D<T> {
   CCoor3D(const CCoor3D<Otro>& otro);
   CCoor3D(const CCoor2D<T>& plano);
   CCoor3D(const CCoor2D<Otro>& plano);
-  ~CCoor3D() override;
+  ~CCoor3D();
   CCoor3D& operator=(const CCoor3D&) = default;
   CCoor3D& operator=(const CCoor3D<Otro>& otro);
   // From a 2-D coordinate: x, y and point number; z is kept.

@@ -18,7 +18,7 @@ class TESALIN_API CPunto : public CCoor3D<T> {
   CPunto(const CCoor3D<Otro>& c);
   CPunto(const CPunto&) = default;
   CPunto(const CPunto<Otro>& p);
-  ~CPunto() override;
+  ~CPunto();
   CPunto& operator=(const CPunto&) = default;
   CPunto& operator=(const CPunto<Otro>& p);
   // From a coordinate: the packed word is kept.

@@ -43,7 +43,7 @@ class TESALIN_API CPuntoMdt : public CPunto<int> {
   // Copies coordinates, number, word, links, ring and break list.
   CPuntoMdt(const CPuntoMdt& otro);
   CPuntoMdt& operator=(const CPuntoMdt& otro);
-  ~CPuntoMdt() override;
+  ~CPuntoMdt();
 
   // ---- ring -----------------------------------------------------------
   unsigned int Cantidad() const { return static_cast<unsigned int>(Vecinos.size()); }

@@ -22,7 +22,7 @@ TEST(Exportaciones, OnlyNoderaClassesAreVisible) {
   }
   EXPECT_GT(nodera, 0);
   for (const char* nombre :
-       {"vtable for Nodera::CPunto<int>", "typeinfo for Nodera::CEntidadVexo<double>",
+       {"vtable for Nodera::CEntidadVexo<int>", "typeinfo for Nodera::CEntidadVexo<double>",
         "Nodera::CCoor3D<double>::Write(", "Nodera::CVexoTab::CargaCodigosPorDefecto()",
         "Nodera::CDataSemilla::Precision() const", "Nodera::CoincideCodigo(",
         "Nodera::CMaximas<int>::Centro() const", "Nodera::COrdenaPunto<double>::operator()",

@@ -107,12 +107,16 @@ TEST(LineaMemoria, AFailedAppendLeavesTheLineAsItWas) {
 
 namespace {
 
+// Points of each line: a line's room stays below the size that fails, the
+// union's lies above it.
+constexpr int kLargo = 150000;
+
 Nodera::CDibujo<int> DosLargas() {
   Nodera::CDibujo<int> d;
   for (int l = 0; l < 2; ++l) {
     Nodera::CLinea<int> linea("L");
-    for (int i = 0; i < 100000; ++i) linea << Nodera::CPunto<int>(l * 100000 + i, 0, 0);
-    if (l == 1) linea.PunteroAPunto(0)->x = 99999;
+    for (int i = 0; i < kLargo; ++i) linea << Nodera::CPunto<int>(l * kLargo + i, 0, 0);
+    if (l == 1) linea.PunteroAPunto(0)->x = kLargo - 1;
     d.Inserta(linea);
   }
   return d;
@@ -127,9 +131,9 @@ TEST(LineaMemoria, JuntaRetriesOnceAfterAFailedUnion) {
   EXPECT_EQ(d.Junta(0, 0, false, false, true, 0, 0, &mensajes), 1);
   falla_grande = -1;
   ASSERT_EQ(mensajes.Textos().size(), 1u);
-  EXPECT_EQ(mensajes.Textos()[0], "std::bad_alloc. Uniendo 100000 + 100000");
+  EXPECT_EQ(mensajes.Textos()[0], "std::bad_alloc. Uniendo 150000 + 150000");
   EXPECT_EQ(d.CantidadTotal(), 1u);
-  EXPECT_EQ(d[0]->NPuntos(), 199999u);
+  EXPECT_EQ(d[0]->NPuntos(), 2u * kLargo - 1);
 
   Nodera::CMensajes otros;
   Nodera::CDibujo<int> e = DosLargas();
