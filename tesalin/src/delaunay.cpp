@@ -170,8 +170,10 @@ void CDelaunay::Reserva(int n) {
 
 void CDelaunay::Vertice(int k, int x, int y) {
   const std::size_t i = static_cast<std::size_t>(k);
-  // Vertices come numbered one after another: room grows by doubling.
-  if (i >= deVertice_.size()) Reserva(static_cast<int>(std::max(i, 2 * deVertice_.size())));
+  // Vertices come numbered one after another, a few at a time once the
+  // rest are in: room grows by an eighth, so that an array moved holds
+  // little more room than it held.
+  if (i >= deVertice_.size()) Reserva(static_cast<int>(std::max(i, deVertice_.size() + deVertice_.size() / 8)));
   xy_[2 * i] = x;
   xy_[2 * i + 1] = y;
   if (xMin_ > xMax_) {
@@ -289,10 +291,10 @@ bool CDelaunay::Triangula(const std::vector<int>& orden) {
   t_.clear();
   libres_.clear();
   ultimo_ = -1;
-  // About two triangles a point, those on the point at infinity included:
-  // room made once, so that the array is not moved and touched again as
-  // it fills.
-  t_.reserve(2 * orden.size() + 16);
+  // About two triangles a point, those on the point at infinity included,
+  // for the points reserved (the points to enter later too): room made
+  // once, so that the array is not moved and touched again as it fills.
+  t_.reserve(2 * std::max(orden.size(), deVertice_.size()) + 16);
   std::fill(deVertice_.begin(), deVertice_.end(), -1);
   if (orden.size() < 3) return false;
   const int* p = xy_.data();

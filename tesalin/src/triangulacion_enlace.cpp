@@ -173,7 +173,10 @@ CPuntoMdt* CTriangulacion::SiguientePendiente(int& contador) {
 bool CTriangulacion::Triangula() {
   std::vector<int> numeros;
   numeros.reserve(Nodos.size());
-  delaunay_.Reserva(static_cast<int>(Nodos.size()));
+  // Room for the nodes split from break segments too, which enter later:
+  // a build splits few, and the arrays need not move for them.
+  const std::size_t partidos = Data_.ConRupturas ? Nodos.size() / 64 + 16 : 0;
+  delaunay_.Reserva(static_cast<int>(Nodos.size() + partidos));
   for (CPuntoMdt* n : Nodos) {
     n->Flush();
     delaunay_.Vertice(n->Num(), n->x, n->y);
