@@ -182,7 +182,7 @@ struct CTramo {
 
 // Vertices a stretch holds, and the least model made by more than one
 // thread: below it starting threads costs more than they save.
-constexpr std::uint32_t kVerticesTramo = 16384;
+constexpr std::uint32_t kVerticesTramo = 8192;
 constexpr std::size_t kVerticesEnHilos = 65536;
 constexpr unsigned int kHilosMaximos = 4;
 
@@ -206,6 +206,9 @@ void EnTramos(std::uint32_t cantidad, Genera& genera, Recoge& recoge) {
     for (CTramo& t : tramos) {
       t.desde = desde;
       t.hasta = desde = desde + std::min(kVerticesTramo, cantidad - desde);
+      // About two triangles a vertex: room for a few more, so that the
+      // stretches seldom grow by doubling.
+      t.triangulos.reserve(2 * (t.hasta - t.desde) + (t.hasta - t.desde) / 8 + 16);
     }
     {
       std::vector<std::jthread> otros;
