@@ -186,15 +186,15 @@ constexpr std::uint32_t kVerticesTramo = 8192;
 constexpr std::size_t kVerticesEnHilos = 65536;
 constexpr unsigned int kHilosMaximos = 4;
 
-// genera(t) on the vertices [0, cantidad) a stretch at a time, some threads
-// side by side, then recoge(t) on each stretch in vertex order. The threads
-// end before each round's stretches are taken; an error in one is thrown
-// here once they have.
+// genera(t) on the vertices [0, cantidad) a stretch at a time, then
+// recoge(t) on each stretch in vertex order. A large model's stretches go
+// in rounds, one a thread, while this thread takes the round before; an
+// error in a stretch is thrown here when its round is taken.
 template <class Genera, class Recoge>
 void EnTramos(std::uint32_t cantidad, Genera& genera, Recoge& recoge) {
   const unsigned int hilos =
       cantidad >= kVerticesEnHilos ? std::clamp(std::thread::hardware_concurrency(), 1u, kHilosMaximos) : 1u;
-  std::vector<CTramo> tramos(hilos);
+  std::vector<CTramo> rondas[2] = {std::vector<CTramo>(hilos), std::vector<CTramo>(hilos)};
   auto corre = [&](CTramo& t) {
     try {
       genera(t);
@@ -202,31 +202,42 @@ void EnTramos(std::uint32_t cantidad, Genera& genera, Recoge& recoge) {
       t.error = std::current_exception();
     }
   };
-  for (std::uint32_t desde = 0; desde < cantidad;) {
-    for (CTramo& t : tramos) {
+  auto toma = [&](std::vector<CTramo>& ronda) {
+    for (CTramo& t : ronda) {
+      if (t.error) std::rethrow_exception(t.error);
+      recoge(t);
+      t.desde = t.hasta = 0;
+    }
+  };
+  std::size_t r = 0;
+  for (std::uint32_t desde = 0; desde < cantidad; ++r) {
+    std::vector<CTramo>& ronda = rondas[r % 2];
+    for (CTramo& t : ronda) {
       t.desde = desde;
       t.hasta = desde = desde + std::min(kVerticesTramo, cantidad - desde);
       // About two triangles a vertex: room for a few more, so that the
       // stretches seldom grow by doubling.
       t.triangulos.reserve(2 * (t.hasta - t.desde) + (t.hasta - t.desde) / 8 + 16);
     }
-    {
-      std::vector<std::jthread> otros;
-      for (std::size_t h = 1; h < tramos.size(); ++h) {
-        if (tramos[h].desde == tramos[h].hasta) break;
-        try {
-          otros.emplace_back([&, h] { corre(tramos[h]); });
-        } catch (const std::system_error&) {
-          corre(tramos[h]);  // no thread to be had: made here
-        }
+    if (hilos == 1) {
+      corre(ronda[0]);
+      toma(ronda);
+      continue;
+    }
+    // The threads end (are joined) with the round, also when taking the
+    // round before throws.
+    std::vector<std::jthread> otros;
+    for (CTramo& t : ronda) {
+      if (t.desde == t.hasta) break;
+      try {
+        otros.emplace_back([&corre, &t] { corre(t); });
+      } catch (const std::system_error&) {
+        corre(t);  // no thread to be had: made here
       }
-      corre(tramos[0]);
     }
-    for (CTramo& t : tramos) {
-      if (t.error) std::rethrow_exception(t.error);
-      recoge(t);
-    }
+    toma(rondas[(r + 1) % 2]);
   }
+  toma(rondas[(r + 1) % 2]);
 }
 
 }  // namespace
