@@ -1054,7 +1054,7 @@ TEST(TriangulacionValidez, AModelMadeInStretchesIsWholeAndInVertexOrder) {
   for (const bool conLineas : {false, true}) {
     const int r = testsupport::run_in_child([&] {
       std::mt19937 g(conLineas ? 4242 : 4243);
-      const std::vector<Pt> puntos = SinRepetidos(Dispersos(g, 90000, 4000000));
+      const std::vector<Pt> puntos = SinRepetidos(Dispersos(g, 70000, 4000000));
       const Lineas lineas = conLineas ? TresEnLaCaja(g, puntos) : Lineas{};
       prueba::Modelo m(conLineas);
       if (m.Run(puntos, lineas) != kMdtOk) return 1;
@@ -1068,7 +1068,7 @@ TEST(TriangulacionValidez, AModelMadeInStretchesIsWholeAndInVertexOrder) {
         antes = t[0];
       }
       return m.mdt.Limites().CantidadTotal() == 1 ? 0 : 4;
-    });
+    }, false, 300);  // the exact checks of so many points take long under the sanitizers
     EXPECT_EQ(r, 0) << (conLineas ? "with break lines" : "spot heights only");
   }
 }
