@@ -255,8 +255,27 @@ inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<P
   }
   if (static_cast<long>(z.size()) - static_cast<long>(lados.size()) + static_cast<long>(tris.size()) != 1)
     return "Euler's count is not a disc's";
+  // The vertices' convex hull, its corners only (a run along one line
+  // keeps its ends).
+  std::vector<XY> vertices;
+  for (const auto& [p, altura] : z) vertices.push_back(p);  // in x, then y order
+  auto cruz = [](const XY& a, const XY& b, const XY& c) {
+    return (static_cast<I>(b.first) - a.first) * (static_cast<I>(c.second) - a.second) -
+           (static_cast<I>(b.second) - a.second) * (static_cast<I>(c.first) - a.first);
+  };
+  std::vector<XY> casco;
+  for (int pasada = 0; pasada < 2; ++pasada) {
+    const std::size_t base = casco.size();
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+      const XY& p = pasada == 0 ? vertices[i] : vertices[vertices.size() - 1 - i];
+      while (casco.size() >= base + 2 && cruz(casco[casco.size() - 2], casco.back(), p) <= 0) casco.pop_back();
+      casco.push_back(p);
+    }
+    casco.pop_back();
+  }
   // A disc covers the convex hull of its vertices when no vertex lies
-  // outside the line of any of its border edges.
+  // outside the line of any of its border edges: when no corner of the hull
+  // does, as the farthest vertex from a line is one.
   for (unsigned int i = 0; i < tris.size(); ++i)
     for (int k = 0; k < 3; ++k) {
       const Pt& p = tris[i][k];
@@ -264,30 +283,14 @@ inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<P
       XY a{p.x, p.y}, b{q.x, q.y};
       if (b < a) std::swap(a, b);
       if (lados[{a, b}].veces != 1) continue;
-      for (const auto& [v, altura] : z)
-        if (giro(p, q, Pt{v.first, v.second, altura}) == -sentido)
-          return "the triangles do not cover the hull: (" + std::to_string(v.first) + "," +
-                 std::to_string(v.second) + ") lies outside border edge (" + std::to_string(p.x) + "," +
+      for (const XY& esquina : casco)
+        if (giro(p, q, Pt{esquina.first, esquina.second, 0}) == -sentido)
+          return "the triangles do not cover the hull: (" + std::to_string(esquina.first) + "," +
+                 std::to_string(esquina.second) + ") lies outside border edge (" + std::to_string(p.x) + "," +
                  std::to_string(p.y) + ")-(" + std::to_string(q.x) + "," + std::to_string(q.y) + ")";
     }
   // Covered exactly once: the triangles' area is the hull's.
   {
-    std::vector<XY> v;
-    for (const auto& [p, altura] : z) v.push_back(p);  // in x, then y order
-    auto cruz = [](const XY& a, const XY& b, const XY& c) {
-      return (static_cast<I>(b.first) - a.first) * (static_cast<I>(c.second) - a.second) -
-             (static_cast<I>(b.second) - a.second) * (static_cast<I>(c.first) - a.first);
-    };
-    std::vector<XY> casco;
-    for (int pasada = 0; pasada < 2; ++pasada) {
-      const std::size_t base = casco.size();
-      for (std::size_t i = 0; i < v.size(); ++i) {
-        const XY& p = pasada == 0 ? v[i] : v[v.size() - 1 - i];
-        while (casco.size() >= base + 2 && cruz(casco[casco.size() - 2], casco.back(), p) <= 0) casco.pop_back();
-        casco.push_back(p);
-      }
-      casco.pop_back();
-    }
     I areaCasco = 0, areaTriangulos = 0;
     for (std::size_t i = 1; i + 1 < casco.size(); ++i) areaCasco += cruz(casco[0], casco[i], casco[i + 1]);
     for (const Tri& t : tris) {

@@ -1048,27 +1048,52 @@ TEST(TriangulacionValidez, GeneratedCasesThatOnceFailed) {
 
 // A model of more vertices than one thread makes is made in stretches side
 // by side: whole (the exact checks), its triangles in vertex order, each
-// stored from its lowest vertex, and its boundary one line; with and without
-// break lines (rings read from the nodes and from the triangulation).
+// stored from its lowest vertex, and its boundary one line; the same model
+// when the sheet moves to a job's coordinates. Scattered points with and
+// without break lines (rings read from the nodes and from the
+// triangulation), and a grid, where every four points share a circle.
 TEST(TriangulacionValidez, AModelMadeInStretchesIsWholeAndInVertexOrder) {
-  for (const bool conLineas : {false, true}) {
+  struct Caso {
+    const char* nombre;
+    unsigned semilla;
+    bool rejilla, conLineas;
+  };
+  for (const Caso& c : {Caso{"scattered spot heights", 4243, false, false},
+                        Caso{"scattered, break lines", 4242, false, true},
+                        Caso{"a grid", 4241, true, false}}) {
     const int r = testsupport::run_in_child([&] {
-      std::mt19937 g(conLineas ? 4242 : 4243);
-      const std::vector<Pt> puntos = SinRepetidos(Dispersos(g, 70000, 4000000));
-      const Lineas lineas = conLineas ? TresEnLaCaja(g, puntos) : Lineas{};
-      prueba::Modelo m(conLineas);
-      if (m.Run(puntos, lineas) != kMdtOk) return 1;
-      if (const std::string d = prueba::Defectos(m.mdt, puntos, lineas); !d.empty()) {
-        std::fprintf(stderr, "%s\n", d.c_str());
-        return 2;
+      std::mt19937 g(c.semilla);
+      std::vector<Pt> puntos;
+      if (c.rejilla) {
+        std::uniform_int_distribution<int> z(50000, 150000);
+        for (int i = 0; i < 270; ++i)
+          for (int j = 0; j < 270; ++j) puntos.push_back({i * 1500, j * 1500, z(g)});
+      } else {
+        puntos = SinRepetidos(Dispersos(g, 70000, 4000000));
       }
-      Pt antes{INT_MIN, INT_MIN, INT_MIN};
-      for (const prueba::Tri& t : prueba::Triangulos(m.mdt)) {
-        if (t[0] != *std::min_element(t.begin(), t.end()) || t[0] < antes) return 3;
-        antes = t[0];
+      const Lineas lineas = c.conLineas ? TresEnLaCaja(g, puntos) : Lineas{};
+      std::set<prueba::Tri> modelos[2];
+      for (int k = 0; k < 2; ++k) {
+        const int dx = k == 0 ? 0 : 430000000, dy = k == 0 ? 0 : 580000000;
+        const std::vector<Pt> p = Mueve(puntos, dx, dy);
+        const Lineas l = Mueve(lineas, dx, dy);
+        prueba::Modelo m(c.conLineas);
+        if (m.Run(p, l) != kMdtOk) return 1;
+        if (const std::string d = prueba::Defectos(m.mdt, p, l); !d.empty()) {
+          std::fprintf(stderr, "%s\n", d.c_str());
+          return 2;
+        }
+        Pt antes{INT_MIN, INT_MIN, INT_MIN};
+        for (prueba::Tri t : prueba::Triangulos(m.mdt)) {
+          if (t[0] != *std::min_element(t.begin(), t.end()) || t[0] < antes) return 3;
+          antes = t[0];
+          for (Pt& v : t) v = {v.x - dx, v.y - dy, v.z};
+          modelos[k].insert(prueba::Normal(t));
+        }
+        if (m.mdt.Limites().CantidadTotal() != 1) return 4;
       }
-      return m.mdt.Limites().CantidadTotal() == 1 ? 0 : 4;
+      return modelos[0] == modelos[1] ? 0 : 5;
     }, false, 300);  // the exact checks of so many points take long under the sanitizers
-    EXPECT_EQ(r, 0) << (conLineas ? "with break lines" : "spot heights only");
+    EXPECT_EQ(r, 0) << c.nombre;
   }
 }
