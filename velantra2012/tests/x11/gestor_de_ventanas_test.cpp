@@ -308,7 +308,7 @@ TEST_F(GestorDeVentanas, AWindowOfItsOwnOpensWithItsTitleBarOnTheScreen) {
       return cc && cc->windowHandle()->frameMargins().top() > 0 && !cc->windowHandle()->frameGeometry().isEmpty();
     })) << "Valores CC was not framed";
     const QRect pantalla = cc->screen()->availableGeometry();
-    const QRect marco = cc->windowHandle()->frameGeometry();
+    const QRect marco = servidor_x::Asentado([cc] { return cc->windowHandle()->frameGeometry(); });
     EXPECT_TRUE(pantalla.contains(marco)) << "frame (" << marco.x() << "," << marco.y() << " " << marco.width() << "x"
                                           << marco.height() << ") screen " << pantalla.width() << "x"
                                           << pantalla.height();

@@ -30,6 +30,26 @@ inline bool Esperar(const std::function<bool()>& listo) {
   return listo();
 }
 
+// Handles events until `medida` has kept one value for half a second (ten
+// seconds at most); that value. The window manager frames a new window in
+// steps: for a moment its frame's margins are known while its position is
+// still the one it had before the manager placed it.
+template <class Medida>
+auto Asentado(Medida medida) {
+  auto valor = medida();
+  auto desde = Reloj::now();
+  const auto fin = desde + std::chrono::seconds(10);
+  while (Reloj::now() - desde < std::chrono::milliseconds(500) && Reloj::now() < fin) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (auto nuevo = medida(); nuevo != valor) {
+      valor = nuevo;
+      desde = Reloj::now();
+    }
+  }
+  return valor;
+}
+
 // What a program of the X tools writes; its failure fails the test.
 inline std::string Salida(const std::string& orden) {
   std::string texto;
