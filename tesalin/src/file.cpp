@@ -1,5 +1,7 @@
 #include "file.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -44,6 +46,7 @@ bool CFile::Open(const std::string& path, unsigned flags) {
   file_ = std::fopen(name.c_str(), fopen_mode(flags));
   if (!file_) return false;
   path_ = std::move(name);
+  sinVolcar_ = (flags & modeSequential) ? 0 : -1;
   return true;
 }
 
@@ -52,6 +55,13 @@ void CFile::Write(const void* data, std::size_t size) {
   if (size == 0) return;
   if (std::fwrite(data, 1, size, file_) != size)
     throw CFileException(std::string("write failed (") + std::strerror(errno) + ")", path_);
+  // Only a hint: the sync that follows reports what could not be written.
+  constexpr std::int64_t kVolcado = std::int64_t{4} << 20;
+  if (sinVolcar_ < 0) return;
+  const std::int64_t hasta = ftello(file_);
+  if (hasta - sinVolcar_ < kVolcado || std::fflush(file_) != 0) return;
+  (void)::sync_file_range(fileno(file_), sinVolcar_, hasta - sinVolcar_, SYNC_FILE_RANGE_WRITE);
+  sinVolcar_ = hasta;
 }
 
 std::size_t CFile::Read(void* data, std::size_t size) {

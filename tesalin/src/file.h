@@ -31,6 +31,10 @@ class TESALIN_API CFile {
     modeReadWrite = 0x0002,
     modeCreate = 0x1000,      // create, truncating an existing file
     modeNoTruncate = 0x2000,  // with modeCreate: keep an existing file's contents
+    // Written once from start to end and then synced: the system is asked
+    // to start writing each few megabytes out as they come, so that the
+    // sync waits for little more than the last of them.
+    modeSequential = 0x4000,
   };
   enum SeekPosition { begin = SEEK_SET, current = SEEK_CUR, end = SEEK_END };
 
@@ -59,6 +63,11 @@ class TESALIN_API CFile {
  protected:
   std::FILE* file_ = nullptr;
   std::string path_;
+
+ private:
+  // With modeSequential: where the bytes not yet handed to the system for
+  // writing start (-1 without it).
+  std::int64_t sinVolcar_ = -1;
 };
 
 class TESALIN_API CStdioFile : public CFile {

@@ -144,7 +144,8 @@ int32_t escribe(const Nodera::CTriangulacion& mdt, const char* ruta, vfs::Folder
   if (!destino.ok()) return kModeloNoCreado;
   try {
     Nodera::CFile fichero;
-    if (!fichero.Open(destino.temp_path(), Nodera::CFile::modeCreate | Nodera::CFile::modeWrite))
+    if (!fichero.Open(destino.temp_path(),
+                      Nodera::CFile::modeCreate | Nodera::CFile::modeWrite | Nodera::CFile::modeSequential))
       return kModeloNoCreado;
     if (mdt.Write(&fichero) != Nodera::kMdtOk) return kModeloNoEscrito;
     fichero.Close();
