@@ -514,8 +514,14 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CPuntoMdt* SiguientePendiente(int& contador);
   // The Delaunay triangulation of all nodes, and every node's ring from it
   // unless the generation reads them there (anillosEnDelaunay_); false when
-  // they do not span a triangle.
+  // they do not span a triangle. When the generation reads the rings there
+  // and the nodes are many, its vertices are made beside it, on a thread of
+  // their own, and the nodes go once copied.
   bool Triangula();
+  // What generation reads of the nodes, copied from them, and the model's
+  // vertices in node order (copiados_); the nodes go after the copy when
+  // asked (they take room the model's sets are to take).
+  void PreparaVertices(bool liberaNodos);
   // n's ring from the triangulation, the hull's outside as frame points.
   void RellenaAnillo(CPuntoMdt& n);
   // Heights of the nodes of point type 16 (generation, with InterpolaCotas).
@@ -562,6 +568,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // of the nodes. delaunay_ then stays until the generation.
   bool pideAnillosEnDelaunay_ = false;
   bool anillosEnDelaunay_ = false;
+  // Made by PreparaVertices, taken by the generation.
+  struct CVerticesCopiados;
+  std::shared_ptr<CVerticesCopiados> copiados_;
   std::vector<int> anillo_;
   std::vector<int> tocados_;
   // The rings RupturaCercana reads, by number and by node.

@@ -214,6 +214,7 @@ int CTriangulacion::RunCon(const std::function<int()>& rellena, double toleranci
   LiberaDivisiones();
   delaunay_.Libera();
   anillosEnDelaunay_ = false;
+  copiados_.reset();
   Rupturas.Clear();
   tablaProducida_ = Data_.CodigosRupturas;
   return r;

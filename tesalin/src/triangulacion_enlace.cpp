@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "a_la_par.h"
 #include "triangulacion.h"
 
 namespace Nodera {
@@ -177,14 +178,31 @@ bool CTriangulacion::Triangula() {
   // a build splits few, and the arrays need not move for them.
   const std::size_t partidos = Data_.ConRupturas ? Nodos.size() / 64 + 16 : 0;
   delaunay_.Reserva(static_cast<int>(Nodos.size() + partidos));
+  bool conRupturas = false;
   for (CPuntoMdt* n : Nodos) {
     n->Flush();
     delaunay_.Vertice(n->Num(), n->x, n->y);
     numeros.push_back(n->Num());
+    conRupturas = conRupturas || n->HayRuptura();
   }
-  const bool hecha = delaunay_.Triangula(delaunay_.OrdenDeEntrada(numeros));
-  anillosEnDelaunay_ = hecha && pideAnillosEnDelaunay_ && Data_.InterpolaCotas == 0 &&
-                       std::none_of(Nodos.begin(), Nodos.end(), [](const CPuntoMdt* n) { return n->HayRuptura(); });
+  const bool leeAnillos = pideAnillosEnDelaunay_ && Data_.InterpolaCotas == 0 && !conRupturas;
+  const std::vector<int> orden = delaunay_.OrdenDeEntrada(numeros);
+  bool hecha = false;
+  // Without break segments nothing reads the nodes after this but the
+  // generation, and its vertices need only the nodes: they are made
+  // meanwhile, and the nodes go once copied.
+  copiados_.reset();
+  if (leeAnillos && Nodos.size() >= kVerticesEnHilos)
+    ALaPar([&] { PreparaVertices(true); }, [&] { hecha = delaunay_.Triangula(orden); });
+  else
+    hecha = delaunay_.Triangula(orden);
+  if (!hecha && copiados_ != nullptr) {
+    // No model: the vertices made meanwhile go.
+    copiados_.reset();
+    Puntos.clear();
+    Triangulos.clear();
+  }
+  anillosEnDelaunay_ = hecha && leeAnillos;
   if (hecha && !anillosEnDelaunay_)
     for (CPuntoMdt* n : Nodos) RellenaAnillo(*n);
   return hecha;
@@ -370,7 +388,8 @@ int CTriangulacion::EnlazaTodos(int& contador, double tolerancia) {
     delaunay_.Libera();
     return kMdtSinTriangulacion;
   }
-  if (Data_.ConRupturas) {
+  // Rings read from the triangulation: no node has break segments to check.
+  if (Data_.ConRupturas && !anillosEnDelaunay_) {
     enRevision_.assign(Nodos.size() + 1, 0);
     for (CPuntoMdt* n : Nodos)
       if (n->HayRuptura()) {

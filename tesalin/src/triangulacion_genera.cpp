@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "a_la_par.h"
 #include "triangulacion.h"
 
 namespace Nodera {
@@ -183,7 +184,6 @@ struct CTramo {
 // Vertices a stretch holds, and the least model made by more than one
 // thread: below it starting threads costs more than they save.
 constexpr std::uint32_t kVerticesTramo = 8192;
-constexpr std::size_t kVerticesEnHilos = 65536;
 constexpr unsigned int kHilosMaximos = 4;
 
 // genera(t) on the vertices [0, cantidad) a stretch at a time, then
@@ -242,16 +242,23 @@ void EnTramos(std::uint32_t cantidad, Genera& genera, Recoge& recoge) {
 
 }  // namespace
 
-int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
-  if (Data_.InterpolaCotas != 0) EstimaCotas();
+// What generation reads of the nodes, and the vertices in node order.
+struct CTriangulacion::CVerticesCopiados {
+  CopiaNodos copia;
+  // The vertex index of each node number (-1: no node's).
+  geored::VectorGrande<int> indiceDe;
+  int numeroMayor = 0;
+};
 
-  CopiaNodos copia = Copiados(Nodos);
-  // What generation reads of the nodes is copied: the nodes go before the
-  // model's sets are made, which take their room.
-  LiberaDivisiones();
+void CTriangulacion::PreparaVertices(bool liberaNodos) {
+  auto v = std::make_shared<CVerticesCopiados>();
+  v->copia = Copiados(Nodos);
+  // What generation reads of the nodes is copied: the nodes can go before
+  // the model's sets are made, which take their room.
+  if (liberaNodos) LiberaDivisiones();
 
   // The vertices in node order.
-  geored::VectorGrande<Clave>& claves = copia.claves;
+  geored::VectorGrande<Clave>& claves = v->copia.claves;
   OrdenaClaves(claves);
   const std::size_t cantidad = claves.size();
   Triangulos.clear();
@@ -262,16 +269,29 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     return CCoor3D<int>(XDe(c.xy), YDe(c.xy), c.z, static_cast<int>(i + 1));
   });
   Puntos.reserve(kVerticesLibres, 0, 0);
-  // Vertex pointers by index; the zones never move once filled.
-  const std::vector<CCoor3D<int>*> vertices = Puntos.Punteros();
 
   // Node numbers become vertex indexes in the rings and break links (a
   // number that is no node's, -1).
-  int numeroMayor = 0;
-  for (int v : copia.numero) numeroMayor = std::max(numeroMayor, v);
-  geored::VectorGrande<int> indiceDe(static_cast<std::size_t>(numeroMayor) + 1, -1);
+  for (int n : v->copia.numero) v->numeroMayor = std::max(v->numeroMayor, n);
+  v->indiceDe.assign(static_cast<std::size_t>(v->numeroMayor) + 1, -1);
   for (std::size_t i = 0; i < cantidad; ++i)
-    if (const int v = copia.numero[claves[i].k]; v >= 0) indiceDe[static_cast<std::size_t>(v)] = static_cast<int>(i);
+    if (const int n = v->copia.numero[claves[i].k]; n >= 0) v->indiceDe[static_cast<std::size_t>(n)] = static_cast<int>(i);
+  copiados_ = std::move(v);
+}
+
+int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
+  if (Data_.InterpolaCotas != 0) EstimaCotas();
+  // Made beside the triangulation when the rings are read from it.
+  if (copiados_ == nullptr) PreparaVertices(true);
+  LiberaDivisiones();
+  const std::shared_ptr<CVerticesCopiados> copiados = std::move(copiados_);
+  CopiaNodos& copia = copiados->copia;
+  geored::VectorGrande<Clave>& claves = copia.claves;
+  geored::VectorGrande<int>& indiceDe = copiados->indiceDe;
+  const int numeroMayor = copiados->numeroMayor;
+  const std::size_t cantidad = claves.size();
+  // Vertex pointers by index; the zones never move once filled.
+  const std::vector<CCoor3D<int>*> vertices = Puntos.Punteros();
   auto indice = [&](int numero) {
     return numero >= 0 && numero <= numeroMayor ? indiceDe[static_cast<std::size_t>(numero)] : -1;
   };
@@ -281,7 +301,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // Rings read from the triangulation are found by node number.
   if (!anillosEnDelaunay_) {
     decltype(copia.numero)().swap(copia.numero);
-    decltype(indiceDe)().swap(indiceDe);
+    decltype(copiados->indiceDe)().swap(copiados->indiceDe);
   }
 
   MaxDistancia_ = 0;
@@ -409,7 +429,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   };
   EnTramos(static_cast<std::uint32_t>(cantidad), genera, recoge);
   copia = CopiaNodos();
-  decltype(indiceDe)().swap(indiceDe);
+  decltype(copiados->indiceDe)().swap(copiados->indiceDe);
   delaunay_.Libera();
   anillosEnDelaunay_ = false;
   CDibujo<int> limites(Semilla_);

@@ -1046,6 +1046,18 @@ TEST(TriangulacionValidez, GeneratedCasesThatOnceFailed) {
   }
 }
 
+// Many points all on one slanting line make no triangle: the build says so
+// and keeps no vertex of the model it could not make, also where the
+// vertices were made beside the triangulation.
+TEST(TriangulacionValidez, ManyPointsOnOneLineLeaveNoModel) {
+  std::vector<Pt> puntos;
+  for (int i = 0; i < 70000; ++i) puntos.push_back({430000000 + 3 * i, 580000000 + 2 * i, 1000 + i % 97});
+  prueba::Modelo m;
+  EXPECT_EQ(m.Run(puntos), kMdtSinTriangulacion);
+  EXPECT_EQ(m.mdt.CantidadPuntos(), 0u);
+  EXPECT_TRUE(prueba::Triangulos(m.mdt).empty());
+}
+
 // A model of more vertices than one thread makes is made in stretches side
 // by side: whole (the exact checks), its triangles in vertex order, each
 // stored from its lowest vertex, and its boundary one line; the same model
