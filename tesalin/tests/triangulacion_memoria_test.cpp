@@ -34,6 +34,9 @@ Huella Construye(const std::vector<prueba::Pt>& puntos, bool conLimites) {
 TEST(TriangulacionMemoria, NodesAreReleasedBeforeTheModelsSetsAreMade) {
   std::vector<prueba::Pt> curva;
   for (int i = 0; i < 3000; ++i) curva.push_back({i * 10, i * i / 50, i % 7});
+  // A first build grows the scratch the library keeps from call to call, so
+  // that what the tests run before left behind does not change the figures.
+  Construye(curva, true);
   const Huella sin = Construye(curva, false);
   const Huella con = Construye(curva, true);
   const std::int64_t limites = con.queda - sin.queda;  // the boundary lines kept
