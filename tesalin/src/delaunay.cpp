@@ -366,7 +366,10 @@ bool CDelaunay::InsertaDesde(int k, int desde, std::vector<int>* tocados) {
   // first; each meets the next around the new vertex.
   std::vector<int>& nuevos = cavidad_;
   for (std::size_t i = nuevos.size(); i < lados_.size(); ++i) nuevos.push_back(Nuevo());
-  for (std::size_t i = lados_.size(); i < nuevos.size(); ++i) libres_.push_back(nuevos[i]);
+  for (std::size_t i = lados_.size(); i < nuevos.size(); ++i) {
+    libres_.push_back(nuevos[i]);
+    t_[static_cast<std::size_t>(nuevos[i])].v[0] = kLibre;
+  }
   nuevos.resize(lados_.size());
   const std::size_t m = lados_.size();
   for (std::size_t i = 0; i < m; ++i) {

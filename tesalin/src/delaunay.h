@@ -37,6 +37,18 @@ class TESALIN_API CDelaunay {
   // Vertex k's neighbours clockwise; kInfinito stands for the stretch of
   // the hull's outside. A hull vertex's ring begins just after it.
   void Anillo(int k, std::vector<int>& anillo) const;
+  // The triangles made lie in the slots [0, Sitios()). The vertices of the
+  // triangle in slot t, counter-clockwise, kInfinito (when there) last;
+  // false for a slot not in use.
+  std::size_t Sitios() const { return t_.size(); }
+  bool VerticesDe(std::size_t t, int v[3]) const {
+    const Triangulo& T = t_[t];
+    if (T.v[0] == kLibre) return false;
+    v[0] = T.v[0];
+    v[1] = T.v[1];
+    v[2] = T.v[2];
+    return true;
+  }
   // Vertex k has been entered.
   bool Contiene(int k) const {
     return k > 0 && static_cast<std::size_t>(k) < deVertice_.size() && deVertice_[static_cast<std::size_t>(k)] >= 0;
@@ -53,6 +65,8 @@ class TESALIN_API CDelaunay {
   std::vector<int> OrdenDeEntrada(const std::vector<int>& vertices) const;
 
  private:
+  // The first vertex of a slot not in use.
+  static constexpr int kLibre = -1;
   struct Triangulo {
     int v[3];  // counter-clockwise; kInfinito, when there, is v[2]
     int n[3];  // n[i] lies across the side opposite v[i]

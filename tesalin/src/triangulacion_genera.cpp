@@ -171,6 +171,63 @@ void Poda(std::vector<int>& anillo, Menor menor) {
   if (anillo.size() >= 2 && anillo.front() == kHueco && anillo.back() == kHueco) anillo.erase(anillo.begin());
 }
 
+// The triangles of a triangulation filed at their lowest vertex (by index),
+// each as the pair of its other vertices in the order the vertex's
+// clockwise ring meets them, the pairs of a vertex in order; and, when
+// asked, which vertices lie on the hull. What the generation reads of the
+// rings, without a walk around each vertex but those on the hull.
+struct TriangulosPorVertice {
+  geored::VectorGrande<std::uint32_t> desde;  // vertex N's pairs: [desde[N], desde[N + 1])
+  geored::VectorGrande<std::pair<std::uint32_t, std::uint32_t>> pares;
+  std::vector<bool> enCasco;
+};
+
+template <class Indice>
+TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint32_t cantidad, bool conCasco) {
+  TriangulosPorVertice a;
+  if (conCasco) a.enCasco.assign(cantidad, false);
+  // The lowest vertex L of a triangle counter-clockwise and its others o, b:
+  // counter-clockwise from L they are b, o, so that the ring, clockwise,
+  // meets o first.
+  auto enOrden = [&](const int v[3], std::uint32_t& L, std::uint32_t& o, std::uint32_t& b) {
+    const int i0 = indice(v[0]), i1 = indice(v[1]), i2 = indice(v[2]);
+    if (i0 < 0 || i1 < 0 || i2 < 0) return false;
+    const auto u0 = static_cast<std::uint32_t>(i0), u1 = static_cast<std::uint32_t>(i1),
+               u2 = static_cast<std::uint32_t>(i2);
+    if (u0 < u1 && u0 < u2) {
+      L = u0, o = u2, b = u1;
+    } else if (u1 < u2) {
+      L = u1, o = u0, b = u2;
+    } else {
+      L = u2, o = u1, b = u0;
+    }
+    return true;
+  };
+  a.desde.assign(static_cast<std::size_t>(cantidad) + 1, 0);
+  int v[3];
+  std::uint32_t L, o, b;
+  for (std::size_t t = 0; t < d.Sitios(); ++t) {
+    if (!d.VerticesDe(t, v)) continue;
+    if (v[2] == CDelaunay::kInfinito) {
+      if (conCasco)
+        for (int k = 0; k < 2; ++k)
+          if (const int i = indice(v[k]); i >= 0) a.enCasco[static_cast<std::size_t>(i)] = true;
+      continue;
+    }
+    if (enOrden(v, L, o, b)) ++a.desde[L + 1];
+  }
+  for (std::size_t N = 0; N < cantidad; ++N) a.desde[N + 1] += a.desde[N];
+  a.pares.resize(a.desde[cantidad]);
+  {
+    geored::VectorGrande<std::uint32_t> siguiente(a.desde.begin(), a.desde.end() - 1);
+    for (std::size_t t = 0; t < d.Sitios(); ++t)
+      if (d.VerticesDe(t, v) && v[2] != CDelaunay::kInfinito && enOrden(v, L, o, b)) a.pares[siguiente[L]++] = {o, b};
+  }
+  for (std::size_t N = 0; N < cantidad; ++N)
+    std::sort(a.pares.begin() + a.desde[N], a.pares.begin() + a.desde[N + 1]);
+  return a;
+}
+
 // A stretch of the vertices whose triangles one thread makes: its
 // triangles in order, its hull edges, and its extents.
 struct CTramo {
@@ -337,6 +394,39 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
 
   // The triangles of the vertices [t.desde, t.hasta), each made from its
   // node's pruned ring, in node order; reads only what no stretch writes.
+  // The triangle N, o, b (clockwise) unless two of its vertices coincide or
+  // a side is longer than the longest allowed.
+  auto triangulo = [&](CTramo& t, std::uint32_t N, std::uint32_t o, std::uint32_t b) {
+    int r1 = -1, r2 = -1, r3 = -1;
+    if (conRupturas) {
+      r1 = codigo(N, o);
+      r2 = codigo(o, b);
+      r3 = codigo(b, N);
+      t.rupturaMayor = std::max({t.rupturaMayor, r1, r2, r3});
+    }
+    const CCoor3D<int>& p = *vertices[N];
+    const CCoor3D<int>& q = *vertices[o];
+    const CCoor3D<int>& r = *vertices[b];
+    if (IgualesXYZ(p, q) || IgualesXYZ(q, r) || IgualesXYZ(r, p)) return;
+    CTriangulo& nuevo = t.triangulos.emplace_back(vertices[N], vertices[o], vertices[b]);
+    nuevo.SetRuptura(0, r1);
+    nuevo.SetRuptura(1, r2);
+    nuevo.SetRuptura(2, r3);
+    if (lado > 0 && (nuevo.Distancia2_12(false) > lado2 || nuevo.Distancia2_23(false) > lado2 ||
+                     nuevo.Distancia2_31(false) > lado2)) {
+      t.triangulos.pop_back();
+      return;
+    }
+    // The triangle is valid: its extents are its vertices'.
+    t.maxDistancia = std::max(t.maxDistancia, std::max({p.x, q.x, r.x}) - std::min({p.x, q.x, r.x}));
+    t.zMax = std::max({t.zMax, p.z, q.z, r.z});
+    t.zMin = std::min({t.zMin, p.z, q.z, r.z});
+  };
+  auto limite = [&](CTramo& t, std::uint32_t a, std::uint32_t b) {
+    if (conLimites) t.bordes.emplace_back(a, b);
+  };
+  // The triangles of the vertices [t.desde, t.hasta), each made from its
+  // node's pruned ring, in node order; reads only what no stretch writes.
   auto genera = [&](CTramo& t) {
     std::vector<int> anillo;
     for (std::uint32_t N = t.desde; N < t.hasta; ++N) {
@@ -355,9 +445,6 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
         anillo.assign(copia.anillos.begin() + copia.desdeAnillo[k], copia.anillos.begin() + copia.desdeAnillo[k + 1]);
       }
       Poda(anillo, [&](int e) { return Menor(claves[static_cast<std::size_t>(e)], claves[N]); });
-      auto limite = [&](std::uint32_t a, std::uint32_t b) {
-        if (conLimites) t.bordes.emplace_back(a, b);
-      };
       const std::size_t propios = t.triangulos.size();
       constexpr std::uint32_t kNinguno = UINT32_MAX;
       std::uint32_t o = kNinguno;
@@ -371,47 +458,47 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
           o = kNinguno;
           trasMarco = false;
         } else if (e < 0) {
-          if (o != kNinguno) limite(N, o);
+          if (o != kNinguno) limite(t, N, o);
           o = kNinguno;
           trasMarco = true;
         } else {
           const std::uint32_t b = static_cast<std::uint32_t>(e);
-          if (trasMarco) limite(N, b);
+          if (trasMarco) limite(t, N, b);
           trasMarco = false;
-          if (o == kNinguno) {
-            o = b;
-            continue;
-          }
-          int r1 = -1, r2 = -1, r3 = -1;
-          if (conRupturas) {
-            r1 = codigo(N, o);
-            r2 = codigo(o, b);
-            r3 = codigo(b, N);
-            t.rupturaMayor = std::max({t.rupturaMayor, r1, r2, r3});
-          }
-          const CCoor3D<int>& p = *vertices[N];
-          const CCoor3D<int>& q = *vertices[o];
-          const CCoor3D<int>& r = *vertices[b];
-          if (IgualesXYZ(p, q) || IgualesXYZ(q, r) || IgualesXYZ(r, p)) {
-            o = b;
-            continue;
-          }
-          CTriangulo& nuevo = t.triangulos.emplace_back(vertices[N], vertices[o], vertices[b]);
-          nuevo.SetRuptura(0, r1);
-          nuevo.SetRuptura(1, r2);
-          nuevo.SetRuptura(2, r3);
-          if (lado > 0 && (nuevo.Distancia2_12(false) > lado2 || nuevo.Distancia2_23(false) > lado2 ||
-                           nuevo.Distancia2_31(false) > lado2)) {
-            t.triangulos.pop_back();
-            continue;
-          }
-          // The triangle is valid: its extents are its vertices'.
-          t.maxDistancia = std::max(t.maxDistancia, std::max({p.x, q.x, r.x}) - std::min({p.x, q.x, r.x}));
-          t.zMax = std::max({t.zMax, p.z, q.z, r.z});
-          t.zMin = std::min({t.zMin, p.z, q.z, r.z});
+          if (o != kNinguno) triangulo(t, N, o, b);
           o = b;
         }
       }
+      std::sort(t.triangulos.begin() + static_cast<std::ptrdiff_t>(propios), t.triangulos.end());
+    }
+  };
+  // The same from the triangulation's triangles filed by vertex: what the
+  // rings read from it would give. In a large model the walks around each
+  // vertex go all over the triangulation's arrays, while filing reads them
+  // in order.
+  const bool archiva = anillosEnDelaunay_ && cantidad >= kVerticesEnHilos;
+  TriangulosPorVertice archivo =
+      archiva ? Archiva(delaunay_, indice, static_cast<std::uint32_t>(cantidad), conLimites) : TriangulosPorVertice();
+  if (archiva) {
+    decltype(copia.desdeAnillo)().swap(copia.desdeAnillo);
+    decltype(copia.desdeRupturas)().swap(copia.desdeRupturas);
+  }
+  auto generaArchivados = [&](CTramo& t) {
+    std::vector<int> anillo;
+    for (std::uint32_t N = t.desde; N < t.hasta; ++N) {
+      const std::size_t propios = t.triangulos.size();
+      if (conLimites && archivo.enCasco[N]) {
+        // The hull sides at N: the neighbours just after and just before the
+        // hull's outside in its ring, each from the lower of its ends.
+        delaunay_.Anillo(copia.numero[claves[N].k], anillo);
+        if (anillo.size() >= 3 && anillo.back() == CDelaunay::kInfinito) {
+          const int despues = indice(anillo.front()), antes = indice(anillo[anillo.size() - 2]);
+          if (despues > static_cast<int>(N)) limite(t, N, static_cast<std::uint32_t>(despues));
+          if (antes > static_cast<int>(N)) limite(t, N, static_cast<std::uint32_t>(antes));
+        }
+      }
+      for (std::uint32_t i = archivo.desde[N]; i < archivo.desde[N + 1]; ++i)
+        triangulo(t, N, archivo.pares[i].first, archivo.pares[i].second);
       std::sort(t.triangulos.begin() + static_cast<std::ptrdiff_t>(propios), t.triangulos.end());
     }
   };
@@ -427,7 +514,11 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     t.triangulos.clear();
     t.bordes.clear();
   };
-  EnTramos(static_cast<std::uint32_t>(cantidad), genera, recoge);
+  if (archiva)
+    EnTramos(static_cast<std::uint32_t>(cantidad), generaArchivados, recoge);
+  else
+    EnTramos(static_cast<std::uint32_t>(cantidad), genera, recoge);
+  archivo = TriangulosPorVertice();
   copia = CopiaNodos();
   decltype(copiados->indiceDe)().swap(copiados->indiceDe);
   delaunay_.Libera();

@@ -1046,6 +1046,50 @@ TEST(TriangulacionValidez, GeneratedCasesThatOnceFailed) {
   }
 }
 
+// A large model without break lines takes its triangles from the
+// triangulation filed by vertex; asked to estimate heights, the build reads
+// every node's ring instead. Where no height is to be estimated both give
+// the same model: triangles in order, each from the same vertex, and the
+// same boundary.
+TEST(TriangulacionValidez, ALargeModelIsTheSameFromFiledTrianglesAsFromRings) {
+  struct Caso {
+    const char* nombre;
+    unsigned semilla;
+    bool rejilla;
+  };
+  for (const Caso& c : {Caso{"scattered spot heights", 4247, false}, Caso{"a grid", 4248, true}}) {
+    std::mt19937 g(c.semilla);
+    std::vector<Pt> puntos;
+    if (c.rejilla) {
+      std::uniform_int_distribution<int> z(50000, 150000);
+      for (int i = 0; i < 300; ++i)
+        for (int j = 0; j < 250; ++j) puntos.push_back({430000000 + i * 1500, 580000000 + j * 1500, z(g)});
+    } else {
+      puntos = SinRepetidos(Dispersos(g, 70000, 4000000));
+    }
+    std::vector<prueba::Tri> triangulos[2];
+    std::vector<std::vector<Pt>> limites[2];
+    for (int k = 0; k < 2; ++k) {
+      prueba::Modelo m;
+      m.mdt.Data().InterpolaCotas = k;
+      ASSERT_EQ(m.Run(puntos), kMdtOk) << c.nombre;
+      triangulos[k] = prueba::Triangulos(m.mdt);
+      for (unsigned int i = 0; i < m.mdt.Limites().CantidadTotal(); ++i) {
+        const auto* l = dynamic_cast<const Nodera::CLinea<int>*>(m.mdt.Limites()[i]);
+        ASSERT_NE(l, nullptr);
+        limites[k].emplace_back();
+        for (unsigned int j = 0; j < l->NPuntos(); ++j)
+          limites[k].back().push_back({l->Punto(static_cast<int>(j)).x, l->Punto(static_cast<int>(j)).y,
+                                       l->Punto(static_cast<int>(j)).z});
+      }
+    }
+    EXPECT_GT(triangulos[0].size(), 130000u) << c.nombre;
+    EXPECT_TRUE(triangulos[0] == triangulos[1]) << c.nombre;
+    ASSERT_EQ(limites[0].size(), 1u) << c.nombre;
+    EXPECT_TRUE(limites[0] == limites[1]) << c.nombre;
+  }
+}
+
 // Many points all on one slanting line make no triangle: the build says so
 // and keeps no vertex of the model it could not make, also where the
 // vertices were made beside the triangulation.
