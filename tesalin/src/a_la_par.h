@@ -4,6 +4,7 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace Nodera {
 
@@ -33,6 +34,36 @@ void ALaPar(Otro&& otro, Aqui&& aqui) {
     aqui();
   }
   if (error) std::rethrow_exception(error);
+}
+
+// Runs f(parte, desde, hasta) on [0, cantidad) cut into `partes`
+// consecutive parts (numbered from 0), each on a thread of its own but the first, which runs here; returns
+// once all have ended, an exception of a part thrown here then. A part
+// without a thread to be had runs here.
+template <class F>
+void EnPartes(std::size_t cantidad, unsigned partes, F&& f) {
+  if (partes < 1) partes = 1;
+  std::vector<std::exception_ptr> errores(partes);
+  {
+    std::vector<std::jthread> hilos;
+    auto parte = [&](unsigned i) {
+      try {
+        f(i, cantidad * i / partes, cantidad * (i + 1) / partes);
+      } catch (...) {
+        errores[i] = std::current_exception();
+      }
+    };
+    for (unsigned i = 1; i < partes; ++i) {
+      try {
+        hilos.emplace_back(parte, i);
+      } catch (const std::system_error&) {
+        parte(i);
+      }
+    }
+    parte(0);
+  }
+  for (const std::exception_ptr& e : errores)
+    if (e) std::rethrow_exception(e);
 }
 
 }  // namespace Nodera

@@ -2,6 +2,7 @@
 // set (each triangle made at its lowest vertex, in node order) and the
 // boundary lines.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -171,6 +172,9 @@ void Poda(std::vector<int>& anillo, Menor menor) {
   if (anillo.size() >= 2 && anillo.front() == kHueco && anillo.back() == kHueco) anillo.erase(anillo.begin());
 }
 
+// The most threads a model's generation takes.
+constexpr unsigned int kHilosMaximos = 4;
+
 // The triangles of a triangulation filed at their lowest vertex (by index),
 // each as the pair of its other vertices in the order the vertex's
 // clockwise ring meets them, the pairs of a vertex in order; and, when
@@ -203,28 +207,44 @@ TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint
     }
     return true;
   };
+  // The array is read in parts side by side: each triangle is counted at
+  // its lowest vertex, then put in the room counted there; the pairs of a
+  // vertex come in any order and are then put in theirs.
+  const unsigned partes = std::clamp(std::thread::hardware_concurrency(), 1u, kHilosMaximos);
+  auto suma = [](std::uint32_t& c) { return std::atomic_ref<std::uint32_t>(c).fetch_add(1, std::memory_order_relaxed); };
   a.desde.assign(static_cast<std::size_t>(cantidad) + 1, 0);
-  int v[3];
-  std::uint32_t L, o, b;
-  for (std::size_t t = 0; t < d.Sitios(); ++t) {
-    if (!d.VerticesDe(t, v)) continue;
-    if (v[2] == CDelaunay::kInfinito) {
-      if (conCasco)
-        for (int k = 0; k < 2; ++k)
-          if (const int i = indice(v[k]); i >= 0) a.enCasco[static_cast<std::size_t>(i)] = true;
-      continue;
+  std::vector<std::vector<std::uint32_t>> cascos(partes);
+  EnPartes(d.Sitios(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
+    std::vector<std::uint32_t>& casco = cascos[parte];
+    int v[3];
+    std::uint32_t L, o, b;
+    for (std::size_t t = desde; t < hasta; ++t) {
+      if (!d.VerticesDe(t, v)) continue;
+      if (v[2] == CDelaunay::kInfinito) {
+        if (conCasco)
+          for (int k = 0; k < 2; ++k)
+            if (const int i = indice(v[k]); i >= 0) casco.push_back(static_cast<std::uint32_t>(i));
+      } else if (enOrden(v, L, o, b)) {
+        suma(a.desde[L + 1]);
+      }
     }
-    if (enOrden(v, L, o, b)) ++a.desde[L + 1];
-  }
+  });
+  for (const std::vector<std::uint32_t>& casco : cascos)
+    for (std::uint32_t i : casco) a.enCasco[i] = true;
   for (std::size_t N = 0; N < cantidad; ++N) a.desde[N + 1] += a.desde[N];
   a.pares.resize(a.desde[cantidad]);
   {
     geored::VectorGrande<std::uint32_t> siguiente(a.desde.begin(), a.desde.end() - 1);
-    for (std::size_t t = 0; t < d.Sitios(); ++t)
-      if (d.VerticesDe(t, v) && v[2] != CDelaunay::kInfinito && enOrden(v, L, o, b)) a.pares[siguiente[L]++] = {o, b};
+    EnPartes(d.Sitios(), partes, [&](unsigned, std::size_t desde, std::size_t hasta) {
+      int v[3];
+      std::uint32_t L, o, b;
+      for (std::size_t t = desde; t < hasta; ++t)
+        if (d.VerticesDe(t, v) && v[2] != CDelaunay::kInfinito && enOrden(v, L, o, b)) a.pares[suma(siguiente[L])] = {o, b};
+    });
   }
-  for (std::size_t N = 0; N < cantidad; ++N)
-    std::sort(a.pares.begin() + a.desde[N], a.pares.begin() + a.desde[N + 1]);
+  EnPartes(cantidad, partes, [&](unsigned, std::size_t desde, std::size_t hasta) {
+    for (std::size_t N = desde; N < hasta; ++N) std::sort(a.pares.begin() + a.desde[N], a.pares.begin() + a.desde[N + 1]);
+  });
   return a;
 }
 
@@ -241,7 +261,6 @@ struct CTramo {
 // Vertices a stretch holds, and the least model made by more than one
 // thread: below it starting threads costs more than they save.
 constexpr std::uint32_t kVerticesTramo = 8192;
-constexpr unsigned int kHilosMaximos = 4;
 
 // genera(t) on the vertices [0, cantidad) a stretch at a time, then
 // recoge(t) on each stretch in vertex order. A large model's stretches go
