@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,9 +20,10 @@
 
 namespace {
 
-int64_t vivos = 0;     // bytes allocated by operator new and not freed
-int64_t limite = -1;   // -1: no cap
-int64_t falla_tras = 0;  // allocations still to pass before one fails (0: none)
+// The library allocates from threads of its own too: every count is atomic.
+std::atomic<int64_t> vivos = 0;       // bytes allocated by operator new and not freed
+std::atomic<int64_t> limite = -1;     // -1: no cap
+std::atomic<int64_t> falla_tras = 0;  // allocations still to pass before one fails (0: none)
 
 void* reserva(std::size_t n) {
   if (limite >= 0 && vivos + static_cast<int64_t>(n) > limite) return nullptr;

@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -12,21 +13,24 @@
 #include "linea.h"
 
 namespace {
-bool falla_reserva = false;
+// The library allocates from threads of its own too: every count is atomic.
+std::atomic<bool> falla_reserva = false;
 // How many allocations of 4 MB or more still fail (-1: none).
-int falla_grande = -1;
+std::atomic<int> falla_grande = -1;
 
-std::int64_t vivos = 0;
-std::int64_t pico = 0;
-std::int64_t reservas = 0;
+std::atomic<std::int64_t> vivos = 0;
+std::atomic<std::int64_t> pico = 0;
+std::atomic<std::int64_t> reservas = 0;
 // Allocations still to pass before one fails (0: none fails).
-std::int64_t falla_tras = 0;
+std::atomic<std::int64_t> falla_tras = 0;
 
 void* Reserva(std::size_t n) {
   void* p = std::malloc(n == 0 ? 1 : n);
   if (p != nullptr) {
-    vivos += static_cast<std::int64_t>(malloc_usable_size(p));
-    pico = std::max(pico, vivos);
+    const std::int64_t ahora = vivos += static_cast<std::int64_t>(malloc_usable_size(p));
+    std::int64_t visto = pico.load();
+    while (visto < ahora && !pico.compare_exchange_weak(visto, ahora)) {
+    }
   }
   return p;
 }
@@ -40,7 +44,7 @@ void Libera(void* p) {
 
 std::int64_t prueba::BytesVivos() { return vivos; }
 std::int64_t prueba::PicoDeBytes() { return pico; }
-void prueba::ReiniciaPico() { pico = vivos; }
+void prueba::ReiniciaPico() { pico = vivos.load(); }
 std::int64_t prueba::Reservas() { return reservas; }
 void prueba::FallaReserva(std::int64_t n) { falla_tras = n; }
 
@@ -52,10 +56,7 @@ REEMPLAZO void* operator new(std::size_t n) {
   ++reservas;
   if (falla_reserva) throw std::bad_alloc();
   if (falla_tras > 0 && --falla_tras == 0) throw std::bad_alloc();
-  if (n >= (std::size_t{4} << 20) && falla_grande > 0) {
-    --falla_grande;
-    throw std::bad_alloc();
-  }
+  if (n >= (std::size_t{4} << 20) && falla_grande > 0 && falla_grande-- > 0) throw std::bad_alloc();
   if (void* p = Reserva(n)) return p;
   throw std::bad_alloc();
 }
