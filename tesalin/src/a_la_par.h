@@ -1,5 +1,6 @@
 // Work of a build run on two threads at once.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <system_error>
@@ -11,6 +12,13 @@ namespace Nodera {
 // The least number of vertices whose work is shared out among threads:
 // below it starting a thread costs more than it saves.
 constexpr std::size_t kVerticesEnHilos = 65536;
+// The most threads a build's work is shared out among.
+constexpr unsigned int kHilosMaximos = 4;
+
+// The threads for work on so many vertices: one below kVerticesEnHilos.
+inline unsigned HilosPara(std::size_t vertices) {
+  return vertices >= kVerticesEnHilos ? std::clamp(std::thread::hardware_concurrency(), 1u, kHilosMaximos) : 1u;
+}
 
 // Runs `otro` on a thread of its own while `aqui` runs on this one, and
 // returns once both have ended; an exception of `otro` is thrown here then

@@ -275,7 +275,7 @@ int CDelaunay::Localiza(int k, int desde) {
   }
   for (std::size_t u = 0; u < t_.size(); ++u) {
     const Triangulo& T = t_[u];
-    if (std::find(libres_.begin(), libres_.end(), static_cast<int>(u)) != libres_.end()) continue;
+    if (T.v[0] == kLibre) continue;
     if (T.v[2] == kInfinito) {
       if (Conflicto(static_cast<int>(u), k)) return static_cast<int>(u);
     } else if (Giro(T.v[0], T.v[1], k) >= 0 && Giro(T.v[1], T.v[2], k) >= 0 && Giro(T.v[2], T.v[0], k) >= 0) {

@@ -519,9 +519,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // their own, and the nodes go once copied.
   bool Triangula();
   // What generation reads of the nodes, copied from them, and the model's
-  // vertices in node order (copiados_); the nodes go after the copy when
-  // asked (they take room the model's sets are to take).
-  void PreparaVertices(bool liberaNodos);
+  // vertices in node order (copiados_); the nodes go after the copy, before
+  // the model's sets take their room.
+  void PreparaVertices();
   // n's ring from the triangulation, the hull's outside as frame points.
   void RellenaAnillo(CPuntoMdt& n);
   // Heights of the nodes of point type 16 (generation, with InterpolaCotas).

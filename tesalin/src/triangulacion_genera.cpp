@@ -172,9 +172,6 @@ void Poda(std::vector<int>& anillo, Menor menor) {
   if (anillo.size() >= 2 && anillo.front() == kHueco && anillo.back() == kHueco) anillo.erase(anillo.begin());
 }
 
-// The most threads a model's generation takes.
-constexpr unsigned int kHilosMaximos = 4;
-
 // The triangles of a triangulation filed at their lowest vertex (by index),
 // each as the pair of its other vertices in the order the vertex's
 // clockwise ring meets them, the pairs of a vertex in order; and, when
@@ -210,7 +207,7 @@ TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint
   // The array is read in parts side by side: each triangle is counted at
   // its lowest vertex, then put in the room counted there; the pairs of a
   // vertex come in any order and are then put in theirs.
-  const unsigned partes = std::clamp(std::thread::hardware_concurrency(), 1u, kHilosMaximos);
+  const unsigned partes = HilosPara(cantidad);
   auto suma = [](std::uint32_t& c) { return std::atomic_ref<std::uint32_t>(c).fetch_add(1, std::memory_order_relaxed); };
   a.desde.assign(static_cast<std::size_t>(cantidad) + 1, 0);
   std::vector<std::vector<std::uint32_t>> cascos(partes);
@@ -268,8 +265,7 @@ constexpr std::uint32_t kVerticesTramo = 8192;
 // error in a stretch is thrown here when its round is taken.
 template <class Genera, class Recoge>
 void EnTramos(std::uint32_t cantidad, Genera& genera, Recoge& recoge) {
-  const unsigned int hilos =
-      cantidad >= kVerticesEnHilos ? std::clamp(std::thread::hardware_concurrency(), 1u, kHilosMaximos) : 1u;
+  const unsigned int hilos = HilosPara(cantidad);
   std::vector<CTramo> rondas[2] = {std::vector<CTramo>(hilos), std::vector<CTramo>(hilos)};
   auto corre = [&](CTramo& t) {
     try {
@@ -326,12 +322,12 @@ struct CTriangulacion::CVerticesCopiados {
   int numeroMayor = 0;
 };
 
-void CTriangulacion::PreparaVertices(bool liberaNodos) {
+void CTriangulacion::PreparaVertices() {
   auto v = std::make_shared<CVerticesCopiados>();
   v->copia = Copiados(Nodos);
-  // What generation reads of the nodes is copied: the nodes can go before
-  // the model's sets are made, which take their room.
-  if (liberaNodos) LiberaDivisiones();
+  // What generation reads of the nodes is copied: the nodes go before the
+  // model's sets are made, which take their room.
+  LiberaDivisiones();
 
   // The vertices in node order.
   geored::VectorGrande<Clave>& claves = v->copia.claves;
@@ -358,8 +354,7 @@ void CTriangulacion::PreparaVertices(bool liberaNodos) {
 int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   if (Data_.InterpolaCotas != 0) EstimaCotas();
   // Made beside the triangulation when the rings are read from it.
-  if (copiados_ == nullptr) PreparaVertices(true);
-  LiberaDivisiones();
+  if (copiados_ == nullptr) PreparaVertices();
   const std::shared_ptr<CVerticesCopiados> copiados = std::move(copiados_);
   CopiaNodos& copia = copiados->copia;
   geored::VectorGrande<Clave>& claves = copia.claves;
@@ -411,8 +406,6 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // the copy is gone, in its room.
   std::deque<std::pair<std::uint32_t, std::uint32_t>> bordes;
 
-  // The triangles of the vertices [t.desde, t.hasta), each made from its
-  // node's pruned ring, in node order; reads only what no stretch writes.
   // The triangle N, o, b (clockwise) unless two of its vertices coincide or
   // a side is longer than the longest allowed.
   auto triangulo = [&](CTramo& t, std::uint32_t N, std::uint32_t o, std::uint32_t b) {
