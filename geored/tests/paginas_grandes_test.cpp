@@ -3,9 +3,12 @@
 #include "geored/paginas_grandes.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -66,6 +69,43 @@ TEST(PaginasGrandes, ReservedRoomComesFromWhereItsFillNeedsAndGoesBackThere) {
   movido = std::move(poco);
   EXPECT_TRUE(movido.get_allocator().Propia());
   EXPECT_EQ(movido.front(), 5000u);
+}
+
+// Pages of [p, p + bytes) the system holds in memory.
+std::size_t Residentes(const void* p, std::size_t bytes) {
+  const long pagina = ::sysconf(_SC_PAGESIZE);
+  const auto desde = reinterpret_cast<std::uintptr_t>(p) / pagina * pagina;
+  const std::size_t paginas = (reinterpret_cast<std::uintptr_t>(p) + bytes - desde + pagina - 1) / pagina;
+  std::vector<unsigned char> en(paginas);
+  if (::mincore(reinterpret_cast<void*>(desde), paginas * pagina, en.data()) != 0) return SIZE_MAX;
+  std::size_t n = 0;
+  for (unsigned char c : en) n += c & 1;
+  return n;
+}
+
+// Room of its own is faulted in up to the item asked for, and no further;
+// the items already there keep their values. The heap's room is left alone.
+TEST(PaginasGrandes, PopulatedRoomIsInMemoryBeforeItIsFilled) {
+  using Vector = geored::VectorReservado<std::uint64_t>;
+  constexpr std::size_t kReserva = 4 * geored::kPaginaGrande / sizeof(std::uint64_t);
+  Vector v = geored::reservado_para<std::uint64_t>(kReserva);
+  v.reserve(kReserva);
+  ASSERT_TRUE(v.get_allocator().Propia());
+  for (std::uint64_t i = 0; i < 1000; ++i) v.push_back(i * 7);
+  const std::size_t pedidos = kReserva / 2;
+  const std::size_t antes = Residentes(v.data() + v.size(), (pedidos - v.size()) * sizeof(std::uint64_t));
+  geored::puebla(v, pedidos);
+  const std::size_t paginas = ((pedidos - v.size()) * sizeof(std::uint64_t) + 4095) / 4096;
+  EXPECT_LT(antes, paginas / 2);
+  EXPECT_EQ(Residentes(v.data() + v.size(), (pedidos - v.size()) * sizeof(std::uint64_t)), paginas);
+  EXPECT_EQ(Residentes(v.data() + pedidos + 1024, (kReserva - pedidos - 1024) * sizeof(std::uint64_t)), 0u);
+  ASSERT_EQ(v.size(), 1000u);
+  for (std::uint64_t i = 0; i < 1000; ++i) ASSERT_EQ(v[i], i * 7);
+
+  Vector poco = geored::reservado_para<std::uint64_t>(100);
+  poco.reserve(kReserva);
+  geored::puebla(poco, kReserva);  // the heap's: nothing to do, nothing broken
+  EXPECT_TRUE(poco.empty());
 }
 
 TEST(PaginasGrandes, AnImpossibleSizeThrows) {

@@ -421,7 +421,42 @@ void CSetTriangulos::push_back(const CTriangulo& t, bool alFinal, bool sinDuplic
 void CSetTriangulos::push_back(const std::vector<CTriangulo>& triangulos) {
   sello_ = SelloNuevo();
   CColocacion c = Colocacion();
-  for (const CTriangulo& t : triangulos) Coloca(t, false, false, c);
+  if (zonas_.empty()) ZonaNueva(0);
+  // A run of triangles whose minimum x lies in one zone's band goes there
+  // at once while the zone has room for it, as one at a time would put
+  // them; the rest go one at a time.
+  const std::size_t n = triangulos.size();
+  for (std::size_t i = 0; i < n;) {
+    const int mx = MinimoX(triangulos[i]);
+    const int zona = c.ordenadas ? ZonaDe(mx, true) : -1;
+    const auto k = static_cast<unsigned int>(zona >= 0 ? zona : static_cast<int>(zonas_.size()) - 1);
+    CZona& z = zonas_[k];
+    if (zona < 0 && !(c.ordenadas && mx >= z.minimo)) {
+      Coloca(triangulos[i++], false, false, c);
+      continue;
+    }
+    const bool ultima = k + 1 == zonas_.size();
+    const int tope = ultima ? INT_MAX : zonas_[k + 1].minimo;
+    int menor = mx, mayor = mx;
+    std::size_t j = i + 1;
+    for (const std::size_t hasta = std::min(n, i + (kZona - std::min<std::size_t>(kZona, z.triangulos.size())));
+         j < hasta; ++j) {
+      const int m = MinimoX(triangulos[j]);
+      if (m < z.minimo || m >= tope) break;
+      menor = std::min(menor, m);
+      mayor = std::max(mayor, m);
+    }
+    if (z.triangulos.size() + (j - i) > kZona) {
+      Coloca(triangulos[i++], false, false, c);
+      continue;
+    }
+    Anota(menor, c.vacio);
+    Anota(mayor, false);
+    c.vacio = false;
+    z.triangulos.insert(z.triangulos.end(), triangulos.begin() + static_cast<std::ptrdiff_t>(i),
+                        triangulos.begin() + static_cast<std::ptrdiff_t>(j));
+    i = j;
+  }
 }
 
 void CSetTriangulos::Coloca(const CTriangulo& t, bool alFinal, bool sinDuplicados, CColocacion& c) {
@@ -512,14 +547,17 @@ void CSetTriangulos::clear() {
   Ultimo = 0;
 }
 
-void CSetTriangulos::reserve(unsigned int n, int xMin, int xMax) {
+void CSetTriangulos::reserve(unsigned int n, int xMin, int xMax, bool poblada) {
   if (xMin >= xMax || n < size()) return;
   const bool vacio = size() == 0;
   const unsigned int zonas = n / kZonaReserva + 1;
   if (vacio) zonas_.clear();
   // Room for a whole model; the zones share its x range evenly, each to
   // hold about as many triangles as the others.
-  for (unsigned int k = 0; k < zonas; ++k) ZonaNueva(n / zonas + 1);
+  for (unsigned int k = 0; k < zonas; ++k) {
+    ZonaNueva(n / zonas + 1);
+    if (poblada) geored::puebla(zonas_.back().triangulos, n / zonas + 1);
+  }
   if (vacio) {
     const double ancho = (static_cast<double>(xMax) - xMin) / zonas;
     for (unsigned int k = 0; k < zonas; ++k) zonas_[k].minimo = static_cast<int>(xMin + ancho * k);

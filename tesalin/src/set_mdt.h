@@ -161,7 +161,9 @@ class TESALIN_API CSetTriangulos {
   int resize(unsigned int n);
   void erase(unsigned int i);
   void clear();
-  void reserve(unsigned int n, int xMin, int xMax);
+  // Room for n triangles in zones sharing [xMin, xMax]; `poblada`: the room
+  // each zone is to fill is faulted in now (see geored::puebla).
+  void reserve(unsigned int n, int xMin, int xMax, bool poblada = false);
   // First triangle not less than t (vertex by vertex, (x, y, z)) in the zone
   // of t's minimum x; 0 when that minimum lies below every triangle's, -1
   // without zones. Stored in Ultimo.

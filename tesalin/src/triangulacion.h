@@ -520,8 +520,10 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   bool Triangula();
   // What generation reads of the nodes, copied from them, and the model's
   // vertices in node order (copiados_); the nodes go after the copy, before
-  // the model's sets take their room.
-  void PreparaVertices();
+  // the model's sets take their room. `aparte`: on a thread beside the
+  // triangulation, which also faults in the room for the triangles, so that
+  // the generation fills it without page faults.
+  void PreparaVertices(bool aparte = false);
   // n's ring from the triangulation, the hull's outside as frame points.
   void RellenaAnillo(CPuntoMdt& n);
   // Heights of the nodes of point type 16 (generation, with InterpolaCotas).

@@ -193,7 +193,7 @@ bool CTriangulacion::Triangula() {
   // meanwhile, and the nodes go once copied.
   copiados_.reset();
   if (leeAnillos && Nodos.size() >= kVerticesEnHilos)
-    ALaPar([&] { PreparaVertices(); }, [&] { hecha = delaunay_.Triangula(orden); });
+    ALaPar([&] { PreparaVertices(true); }, [&] { hecha = delaunay_.Triangula(orden); });
   else
     hecha = delaunay_.Triangula(orden);
   if (!hecha && copiados_ != nullptr) {

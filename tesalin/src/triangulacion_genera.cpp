@@ -246,8 +246,11 @@ TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint
 }
 
 // A stretch of the vertices whose triangles one thread makes: its
-// triangles in order, its hull edges, and its extents.
-struct CTramo {
+// triangles in order, its hull edges, and its extents. Each on cache lines
+// of its own: the threads update their stretches' ends and extents at every
+// triangle, and stretches side by side in one array would make the cores
+// pass those lines back and forth.
+struct alignas(64) CTramo {
   std::uint32_t desde = 0, hasta = 0;
   std::vector<CTriangulo> triangulos;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> bordes;
@@ -322,7 +325,7 @@ struct CTriangulacion::CVerticesCopiados {
   int numeroMayor = 0;
 };
 
-void CTriangulacion::PreparaVertices() {
+void CTriangulacion::PreparaVertices(bool aparte) {
   auto v = std::make_shared<CVerticesCopiados>();
   v->copia = Copiados(Nodos);
   // What generation reads of the nodes is copied: the nodes go before the
@@ -334,7 +337,7 @@ void CTriangulacion::PreparaVertices() {
   OrdenaClaves(claves);
   const std::size_t cantidad = claves.size();
   Triangulos.clear();
-  Triangulos.reserve(2 * static_cast<unsigned int>(cantidad), Maximas.Min.x, Maximas.Max.x);
+  Triangulos.reserve(2 * static_cast<unsigned int>(cantidad), Maximas.Min.x, Maximas.Max.x, aparte);
   // Stored in place, so that the fresh model counts no added vertex.
   Puntos.Asigna(static_cast<unsigned int>(cantidad), [&](unsigned int i) {
     const Clave& c = claves[i];

@@ -144,6 +144,70 @@ TEST(SetTriangulos, ABatchPlacesAsSinglePushesDo) {
   }
 }
 
+// What a set holds and how: each triangle's minimum x in order, then each
+// zone's size and bound, then the set's extent in x.
+std::vector<int> Disposicion(const CSetTriangulos& set) {
+  std::vector<int> d = MinimosX(set);
+  for (const CSetTriangulos::CZona& z : set.Zonas()) {
+    d.push_back(static_cast<int>(z.triangulos.size()));
+    d.push_back(z.minimo);
+  }
+  d.push_back(set.GetXMin());
+  d.push_back(set.GetXMax());
+  return d;
+}
+
+// Long batches, in several pieces as a model's generation gives them, land
+// as the same triangles pushed one by one: the same order, the same zones
+// split where they fill, the same bounds. Minimum x ascends within each
+// family's pieces (runs of one x, steps across several bands, a set with
+// no reserved bands) or jumps back now and then.
+TEST(SetTriangulos, LongBatchesSplitAndFillZonesAsSinglePushesDo) {
+  struct Familia {
+    const char* nombre;
+    bool reservado;
+    int repetidas;     // triangles of one x in a row
+    int salto;         // x step between runs
+    int atrasCada;     // a triangle far back every so many (0: never)
+  };
+  const Familia familias[] = {
+      {"rows of one x, reserved", true, 700, 3, 0},
+      {"single triangles, reserved", true, 1, 1, 0},
+      {"rows, no reserved bands", false, 300, 2, 0},
+      {"rows, now and then far back", true, 200, 5, 40000},
+  };
+  for (const Familia& f : familias)
+    for (const std::uint32_t semilla : {7u, 1234567u}) {
+      SCOPED_TRACE(std::string(f.nombre) + ", seed " + std::to_string(semilla));
+      std::uint32_t estado = semilla;
+      auto azar = [&] { return estado = estado * 1664525u + 1013904223u; };
+      constexpr int kTriangulos = 260000;
+      Vertices v(2 * kTriangulos);
+      std::vector<CTriangulo> todos;
+      int x = 1000;
+      for (int k = 0; k < kTriangulos; ++k) {
+        if (k % f.repetidas == 0) x += static_cast<int>(azar() % f.salto) + 1;
+        const bool atras = f.atrasCada > 0 && azar() % f.atrasCada == 0;
+        todos.push_back(v.Triangulo(atras ? x - 500 - static_cast<int>(azar() % 5000) : x));
+      }
+      CSetTriangulos uno, lote;
+      if (f.reservado) {
+        uno.reserve(2 * kTriangulos / 3, 1000, x);
+        lote.reserve(2 * kTriangulos / 3, 1000, x);
+      }
+      for (const CTriangulo& t : todos) uno.push_back(t, false, false);
+      // In pieces of varying length, as stretches of a model come.
+      for (std::size_t desde = 0; desde < todos.size();) {
+        const std::size_t hasta = std::min(todos.size(), desde + 1 + azar() % 30000);
+        lote.push_back(std::vector<CTriangulo>(todos.begin() + static_cast<std::ptrdiff_t>(desde),
+                                               todos.begin() + static_cast<std::ptrdiff_t>(hasta)));
+        desde = hasta;
+      }
+      ASSERT_GT(uno.Zonas().size(), 2u);
+      EXPECT_EQ(Disposicion(lote), Disposicion(uno));
+    }
+}
+
 // A full zone whose triangles share one least x has no middle to split at:
 // it stays over its size instead of opening a zone per triangle, whether the
 // triangles are appended or re-filed by a sort.

@@ -5,6 +5,7 @@
 #pragma once
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -172,6 +173,27 @@ void antes_de_llenar(VectorReservado<T>& v, std::size_t n) {
   if (v.get_allocator().Propia() && AsignadorPaginasGrandes<T, false>::Grande(v.capacity()) &&
       n >= kLlenoEnPaginasGrandes / sizeof(T))
     ::madvise(v.data(), largo_mapeado(v.capacity() * sizeof(T)), MADV_HUGEPAGE);
+}
+
+// Faults in now the room for a reserved vector's items up to the n-th
+// (room of its own only: the heap's is left to fill as it comes), so that
+// whoever fills it later takes no page fault there: for a thread that has
+// time while another waits to fill the vector. Only a hint: the items are
+// untouched, and a system without it faults the room in as it fills.
+template <typename T>
+void puebla(VectorReservado<T>& v, std::size_t n) {
+#ifdef MADV_POPULATE_WRITE
+  if (!v.get_allocator().Propia() || v.data() == nullptr) return;
+  n = std::min(n, v.capacity());
+  if (n <= v.size()) return;
+  constexpr uintptr_t kPagina = 4096;
+  const uintptr_t desde = reinterpret_cast<uintptr_t>(v.data() + v.size()) & ~(kPagina - 1);
+  const uintptr_t hasta = reinterpret_cast<uintptr_t>(v.data() + n);
+  ::madvise(reinterpret_cast<void*>(desde), hasta - desde, MADV_POPULATE_WRITE);
+#else
+  static_cast<void>(v);
+  static_cast<void>(n);
+#endif
 }
 
 }  // namespace geored
