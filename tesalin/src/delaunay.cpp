@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "a_la_par.h"
 #include "geored/paginas_grandes.h"
 #include "predicados.h"
 
@@ -100,12 +101,29 @@ std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices) con
   const int* p = xy_.data();
   auto xs = [&](std::size_t i) { return p[2 * static_cast<std::size_t>(vertices[i])]; };
   auto ys = [&](std::size_t i) { return p[2 * static_cast<std::size_t>(vertices[i]) + 1]; };
-  int xMin = xs(0), yMin = ys(0), xMax = xMin, yMax = yMin;
-  for (std::size_t i = 1; i < vertices.size(); ++i) {
-    xMin = std::min(xMin, xs(i));
-    yMin = std::min(yMin, ys(i));
-    xMax = std::max(xMax, xs(i));
-    yMax = std::max(yMax, ys(i));
+  // The box and the keys are made in parts side by side.
+  const std::size_t n = vertices.size();
+  const unsigned partes = HilosPara(n);
+  struct Caja {
+    int xMin, yMin, xMax, yMax;
+  };
+  std::vector<Caja> cajas(partes, Caja{xs(0), ys(0), xs(0), ys(0)});
+  EnPartes(n, partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
+    Caja c = cajas[parte];
+    for (std::size_t i = desde; i < hasta; ++i) {
+      c.xMin = std::min(c.xMin, xs(i));
+      c.yMin = std::min(c.yMin, ys(i));
+      c.xMax = std::max(c.xMax, xs(i));
+      c.yMax = std::max(c.yMax, ys(i));
+    }
+    cajas[parte] = c;
+  });
+  int xMin = cajas[0].xMin, yMin = cajas[0].yMin, xMax = cajas[0].xMax, yMax = cajas[0].yMax;
+  for (const Caja& c : cajas) {
+    xMin = std::min(xMin, c.xMin);
+    yMin = std::min(yMin, c.yMin);
+    xMax = std::max(xMax, c.xMax);
+    yMax = std::max(yMax, c.yMax);
   }
   // The curve's side: the power of two that holds the box's spans.
   std::uint32_t alcance = 1;
@@ -135,12 +153,13 @@ std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices) con
   };
   // Sorted as one word a point: the vertex's place in the list in the low
   // bits, above it the key's leading bits, as many as the word holds.
-  const std::size_t n = vertices.size();
   const int bitsIndice = n > 1 ? 64 - __builtin_clzll(n - 1) : 1;
   const int recorte = std::max(0, bitsCurva + 5 + bitsIndice - 64);
   const std::uint64_t indice = (std::uint64_t{1} << bitsIndice) - 1;
   std::unique_ptr<std::uint64_t[]> palabras(new std::uint64_t[n]);
-  for (std::size_t i = 0; i < n; ++i) palabras[i] = (clave(i) >> recorte) << bitsIndice | i;
+  EnPartes(n, partes, [&](unsigned, std::size_t desde, std::size_t hasta) {
+    for (std::size_t i = desde; i < hasta; ++i) palabras[i] = (clave(i) >> recorte) << bitsIndice | i;
+  });
   OrdenaPorClave(palabras, n, bitsIndice, bitsIndice + bitsCurva + 5 - recorte);
   // Points whose keys differ only in the bits dropped (a few units apart,
   // in one round) come together: their run is put in the order of the
