@@ -106,6 +106,19 @@ TEST(PaginasGrandes, PopulatedRoomIsInMemoryBeforeItIsFilled) {
   poco.reserve(kReserva);
   geored::puebla(poco, kReserva);  // the heap's: nothing to do, nothing broken
   EXPECT_TRUE(poco.empty());
+
+  // A large array on huge pages: faulted in whole huge pages, up to the
+  // one that holds the item asked for.
+  geored::VectorGrande<std::uint64_t> grande;
+  grande.reserve(kReserva);
+  grande.push_back(3);
+  geored::puebla(grande, kReserva / 2);
+  EXPECT_EQ(Residentes(grande.data(), kReserva / 2 * sizeof(std::uint64_t)), kReserva / 2 * sizeof(std::uint64_t) / 4096);
+  EXPECT_EQ(Residentes(grande.data() + kReserva / 2 + geored::kPaginaGrande / sizeof(std::uint64_t),
+                       geored::kPaginaGrande),
+            0u);
+  EXPECT_EQ(grande.size(), 1u);
+  EXPECT_EQ(grande[0], 3u);
 }
 
 TEST(PaginasGrandes, AnImpossibleSizeThrows) {

@@ -306,14 +306,27 @@ int CDelaunay::Localiza(int k, int desde) {
 
 void CDelaunay::Une(int t, int i, int u) { t_[static_cast<std::size_t>(t)].n[i] = u; }
 
+namespace {
+
+// About two triangles a point, those on the point at infinity included:
+// room made once, so that the array is not moved and touched again as it
+// fills.
+std::size_t TriangulosPara(std::size_t puntos) { return 2 * puntos + 16; }
+
+}  // namespace
+
+void CDelaunay::ReservaTriangulos() {
+  t_.clear();
+  t_.reserve(TriangulosPara(deVertice_.size()));
+  geored::puebla(t_, TriangulosPara(deVertice_.size()));
+}
+
 bool CDelaunay::Triangula(const std::vector<int>& orden) {
   t_.clear();
   libres_.clear();
   ultimo_ = -1;
-  // About two triangles a point, those on the point at infinity included,
-  // for the points reserved (the points to enter later too): room made
-  // once, so that the array is not moved and touched again as it fills.
-  t_.reserve(2 * std::max(orden.size(), deVertice_.size()) + 16);
+  // Room for the points reserved, the points to enter later too.
+  t_.reserve(TriangulosPara(std::max(orden.size(), deVertice_.size())));
   std::fill(deVertice_.begin(), deVertice_.end(), -1);
   if (orden.size() < 3) return false;
   const int* p = xy_.data();

@@ -24,6 +24,10 @@ class TESALIN_API CDelaunay {
   void Reserva(int n);
   // Vertex k (1 or more) stands at x, y; it is entered by Triangula or Inserta.
   void Vertice(int k, int x, int y);
+  // Room for the triangles of the vertices reserved, faulted in now: from a
+  // thread that has time before Triangula, so that it fills the room without
+  // page faults.
+  void ReservaTriangulos();
   // Triangulates the vertices in the order given (each once). False when
   // they do not span a triangle: fewer than three, or all on one line.
   bool Triangula(const std::vector<int>& orden);

@@ -46,6 +46,11 @@ void CReservaNodos::Abre([[maybe_unused]] CPuntoMdt* n) {
 
 void CReservaNodos::Prepara(std::size_t n) { preparados_ = std::max(preparados_, n); }
 
+std::span<const std::byte> CReservaNodos::SitioLibre() {
+  if (libres_ == 0) Bloque();
+  return {reinterpret_cast<const std::byte*>(siguiente_), libres_ * sizeof(CPuntoMdt)};
+}
+
 void CReservaNodos::Bloque() {
   // Blocks grow with the nodes made: a few of them hold any build.
   const std::size_t cantidad = std::max<std::size_t>({preparados_, hechos_ / 2, 64});

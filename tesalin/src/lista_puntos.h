@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -68,6 +69,9 @@ class TESALIN_API CReservaNodos {
 
   // The next block holds at least n nodes.
   void Prepara(std::size_t n);
+  // The room the next nodes are made in, the block prepared made now if
+  // none has room: for a thread to fault it in while the nodes are made.
+  std::span<const std::byte> SitioLibre();
   template <class... Argumentos>
   CPuntoMdt* Nuevo(Argumentos&&... a) {
     if (libres_ == 0) Bloque();

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <span>
 
 #include <mdt/codec.h>
 
+#include "a_la_par.h"
 #include "mensajes.h"
 
 namespace Nodera {
@@ -680,22 +682,55 @@ int CSetTriangulos::Write(CFile* file) const {
   const std::int64_t inicio = file->GetPosition();
   unsigned char cuenta[mdt::kCountSize] = {};
   file->Write(cuenta, sizeof cuenta);
-  std::uint32_t n = 0;
-  // In blocks, so that a large model is not written 24 bytes at a time.
-  constexpr std::size_t kPorBloque = 4096;
-  std::vector<unsigned char> bloque(kPorBloque * mdt::kTriangleSize);
-  std::size_t enBloque = 0;
+  // The triangles in pieces within one zone, written a piece at a time so
+  // that a large model is not written 24 bytes at a time. The pieces are
+  // encoded in rounds, one a thread, while this thread writes the round
+  // before.
+  constexpr std::size_t kPorPieza = std::size_t{1} << 15;
+  std::vector<std::span<const CTriangulo>> piezas;
   for (const CZona& z : zonas_)
-    for (const CTriangulo& t : z.triangulos) {
-      if (t.Borrado() || !t.EsValido()) continue;
-      t.Codifica(bloque.data() + enBloque * mdt::kTriangleSize);
-      ++n;
-      if (++enBloque == kPorBloque) {
-        file->Write(bloque.data(), bloque.size());
-        enBloque = 0;
+    for (std::size_t i = 0; i < z.triangulos.size(); i += kPorPieza)
+      piezas.emplace_back(z.triangulos.data() + i, std::min(kPorPieza, z.triangulos.size() - i));
+  const unsigned hilos = HilosPara(size());
+  std::vector<std::vector<unsigned char>> rondas[2] = {std::vector<std::vector<unsigned char>>(hilos),
+                                                       std::vector<std::vector<unsigned char>>(hilos)};
+  // The triangles kept (none deleted or without a vertex) of the pieces
+  // from `desde`, one a buffer.
+  auto codifica = [&](std::size_t desde, std::vector<std::vector<unsigned char>>& ronda) {
+    EnPartes(hilos, hilos, [&](unsigned h, std::size_t, std::size_t) {
+      std::vector<unsigned char>& bytes = ronda[h];
+      bytes.clear();
+      if (desde + h >= piezas.size()) return;
+      bytes.resize(piezas[desde + h].size() * mdt::kTriangleSize);
+      std::size_t k = 0;
+      for (const CTriangulo& t : piezas[desde + h]) {
+        if (t.Borrado() || !t.EsValido()) continue;
+        t.Codifica(bytes.data() + k);
+        k += mdt::kTriangleSize;
       }
+      bytes.resize(k);
+    });
+  };
+  std::uint32_t n = 0;
+  auto escribe = [&](const std::vector<std::vector<unsigned char>>& ronda) {
+    for (const std::vector<unsigned char>& bytes : ronda) {
+      file->Write(bytes.data(), bytes.size());
+      n += static_cast<std::uint32_t>(bytes.size() / mdt::kTriangleSize);
     }
-  file->Write(bloque.data(), enBloque * mdt::kTriangleSize);
+  };
+  if (!piezas.empty()) codifica(0, rondas[0]);
+  for (std::size_t desde = 0, r = 0; desde < piezas.size(); desde += hilos, ++r) {
+    const bool otra = desde + hilos < piezas.size();
+    auto siguiente = [&] {
+      if (otra) codifica(desde + hilos, rondas[(r + 1) % 2]);
+    };
+    if (hilos > 1 && otra) {
+      ALaPar(siguiente, [&] { escribe(rondas[r % 2]); });
+    } else {
+      escribe(rondas[r % 2]);
+      siguiente();
+    }
+  }
   file->Seek(inicio, CFile::begin);
   mdt::encode_count(n, cuenta);
   file->Write(cuenta, sizeof cuenta);

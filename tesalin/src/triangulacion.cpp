@@ -295,19 +295,20 @@ int CTriangulacion::Write(CFile* file) const {
   file->Write(buf, mdt::kHeaderSize);
 
   // Vertices in blocks, so that a large model is not written 12 bytes at a time.
-  std::vector<unsigned char> bloque;
-  bloque.resize(mdt::kCountSize);
+  constexpr std::size_t kBloque = std::size_t{1} << 16;
+  std::vector<unsigned char> bloque(kBloque + mdt::kVertexSize);
   mdt::encode_count(Puntos.size(), bloque.data());
+  std::size_t usado = mdt::kCountSize;
   for (const auto& zona : Puntos.Zonas())
     for (const CCoor3D<int>& p : zona.puntos) {
-      const std::size_t at = bloque.size();
-      bloque.resize(at + mdt::kVertexSize);
-      mdt::encode_vertex(mdt::Vertex{p.x, p.y, p.z}, bloque.data() + at);
-      if (bloque.size() >= (1u << 16)) {
-        file->Write(bloque.data(), bloque.size());
-        bloque.clear();
+      mdt::encode_vertex(mdt::Vertex{p.x, p.y, p.z}, bloque.data() + usado);
+      usado += mdt::kVertexSize;
+      if (usado >= kBloque) {
+        file->Write(bloque.data(), usado);
+        usado = 0;
       }
     }
+  bloque.resize(usado);
   const CVexoTab& codigos = Data_.CodigosRupturas;
   const std::size_t at = bloque.size();
   bloque.resize(at + mdt::kCountSize);

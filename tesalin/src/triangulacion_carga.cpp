@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <memory>
 #include <span>
+#include <system_error>
+#include <thread>
 
+#include "a_la_par.h"
 #include "geored/paginas_grandes.h"
 #include "triangulacion.h"
 
@@ -245,6 +248,17 @@ int CTriangulacion::RellenaCon(Pasada&& pasada) {
   ReservaNodos.Prepara(vertices);
   Nodos.reserve(vertices);
   geored::pide_paginas_grandes(Nodos.data(), Nodos.capacity() * sizeof(CPuntoMdt*));
+  // Many nodes: their room is faulted in on a thread of its own while they
+  // are counted by band and made (it ends, joined, with this call).
+  std::jthread poblador;
+  if (vertices >= kVerticesEnHilos) {
+    const std::span<const std::byte> sitio = ReservaNodos.SitioLibre();
+    try {
+      poblador = std::jthread([sitio] { geored::puebla_tramo(sitio.data(), sitio.data() + sitio.size()); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the room is faulted in as the nodes fill it.
+    }
+  }
   // A second count gives each band room for its vertices at once.
   porBanda_.assign(CantidadDivisiones, 0);
   {

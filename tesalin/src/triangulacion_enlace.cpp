@@ -186,7 +186,12 @@ bool CTriangulacion::Triangula() {
     conRupturas = conRupturas || n->HayRuptura();
   }
   const bool leeAnillos = pideAnillosEnDelaunay_ && Data_.InterpolaCotas == 0 && !conRupturas;
-  const std::vector<int> orden = delaunay_.OrdenDeEntrada(numeros);
+  // The triangulation's room is made while the order is drawn.
+  std::vector<int> orden;
+  if (Nodos.size() >= kVerticesEnHilos)
+    ALaPar([&] { delaunay_.ReservaTriangulos(); }, [&] { orden = delaunay_.OrdenDeEntrada(numeros); });
+  else
+    orden = delaunay_.OrdenDeEntrada(numeros);
   bool hecha = false;
   // Without break segments nothing reads the nodes after this but the
   // generation, and its vertices need only the nodes: they are made

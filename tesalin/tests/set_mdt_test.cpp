@@ -8,6 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include <mdt/codec.h>
+
+#include "ayuda_ficheros.h"
 #include "set_mdt.h"
 #include "test_support.h"
 
@@ -229,6 +232,42 @@ TEST(SetTriangulos, ZoneOfOneLeastXStaysOverItsSize) {
     return std::count(m.begin(), m.end(), 5) == 100000 ? 0 : 5;
   }, false, 120);  // 2-3 s alone under the sanitizers, far more on a loaded machine
   EXPECT_EQ(r, 0);
+}
+
+// The triangle section holds every live triangle in the set's order, each
+// as it encodes alone, and their count: for a set written by one thread and
+// for one written in many pieces and rounds, with deleted triangles and
+// triangles without vertices among them.
+TEST(SetTriangulos, TheSectionHoldsEveryLiveTriangleInOrder) {
+  struct Caso {
+    int triangulos, borradoCada, vacios;
+  };
+  const Caso casos[] = {{0, 1, 0}, {1000, 7, 3}, {300001, 11, 1000}, {270000, 1, 0}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.triangulos);
+    std::vector<CCoor3D<int>> v;
+    v.reserve(static_cast<std::size_t>(c.triangulos) + 2);
+    for (int k = 0; k < c.triangulos + 2; ++k) v.emplace_back(k, k % 5, 0, k + 1);
+    CSetTriangulos set;
+    for (int k = 0; k < c.triangulos; ++k)
+      set.push_back(CTriangulo(&v[k], &v[k + 1], &v[k + 2], static_cast<short>(k % 3 - 1)), false, false);
+    for (int k = 0; k < c.triangulos; k += c.borradoCada) set.at(static_cast<unsigned int>(k))->SetBorrado(true);
+    if (c.vacios > 0) set.resize(set.size() + static_cast<unsigned int>(c.vacios));
+    std::string esperado(mdt::kCountSize, '\0');
+    std::uint32_t vivos = 0;
+    for (unsigned int i = 0; i < set.size(); ++i) {
+      const CTriangulo& t = *set.at(i);
+      if (t.Borrado() || !t.EsValido()) continue;
+      unsigned char r[mdt::kTriangleSize];
+      t.Codifica(r);
+      esperado.append(reinterpret_cast<const char*>(r), sizeof r);
+      ++vivos;
+    }
+    mdt::encode_count(vivos, reinterpret_cast<unsigned char*>(esperado.data()));
+    const std::string escrito = prueba::Bytes([&](CFile* f) { set.Write(f); });
+    EXPECT_EQ(escrito.size(), esperado.size());
+    EXPECT_TRUE(escrito == esperado);
+  }
 }
 
 TEST(SetTriangulos, DuplicatesAndCompression) {

@@ -175,25 +175,33 @@ void antes_de_llenar(VectorReservado<T>& v, std::size_t n) {
     ::madvise(v.data(), largo_mapeado(v.capacity() * sizeof(T)), MADV_HUGEPAGE);
 }
 
-// Faults in now the room for a reserved vector's items up to the n-th
-// (room of its own only: the heap's is left to fill as it comes), so that
-// whoever fills it later takes no page fault there: for a thread that has
-// time while another waits to fill the vector. Only a hint: the items are
-// untouched, and a system without it faults the room in as it fills.
+// Faults in now the pages of [desde, hasta), room of its own mapping, so
+// that whoever fills it later takes no page fault there. Only a hint: the
+// contents are untouched, and a system without it faults them in as they fill.
+inline void puebla_tramo(const void* desde, const void* hasta) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr uintptr_t kPagina = 4096;
+  const uintptr_t a = reinterpret_cast<uintptr_t>(desde) & ~(kPagina - 1);
+  const uintptr_t b = reinterpret_cast<uintptr_t>(hasta);
+  if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+#else
+  static_cast<void>(desde);
+  static_cast<void>(hasta);
+#endif
+}
+
+// The room for a vector's items past its end up to the n-th, faulted in now
+// where it is room of its own (the heap's is left to fill as it comes): for
+// a thread that has time while another is to fill the vector.
 template <typename T>
 void puebla(VectorReservado<T>& v, std::size_t n) {
-#ifdef MADV_POPULATE_WRITE
-  if (!v.get_allocator().Propia() || v.data() == nullptr) return;
-  n = std::min(n, v.capacity());
-  if (n <= v.size()) return;
-  constexpr uintptr_t kPagina = 4096;
-  const uintptr_t desde = reinterpret_cast<uintptr_t>(v.data() + v.size()) & ~(kPagina - 1);
-  const uintptr_t hasta = reinterpret_cast<uintptr_t>(v.data() + n);
-  ::madvise(reinterpret_cast<void*>(desde), hasta - desde, MADV_POPULATE_WRITE);
-#else
-  static_cast<void>(v);
-  static_cast<void>(n);
-#endif
+  if (v.get_allocator().Propia() && AsignadorPaginasGrandes<T, false>::Grande(v.capacity()) && n > v.size())
+    puebla_tramo(v.data() + v.size(), v.data() + std::min(n, v.capacity()));
+}
+template <typename T>
+void puebla(VectorGrande<T>& v, std::size_t n) {
+  if (AsignadorPaginasGrandes<T>::Grande(v.capacity()) && n > v.size())
+    puebla_tramo(v.data() + v.size(), v.data() + std::min(n, v.capacity()));
 }
 
 }  // namespace geored
