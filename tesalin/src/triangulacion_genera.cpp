@@ -2,7 +2,6 @@
 // set (each triangle made at its lowest vertex, in node order) and the
 // boundary lines.
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -204,14 +203,16 @@ TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint
     }
     return true;
   };
-  // The array is read in parts side by side: each triangle is counted at
-  // its lowest vertex, then put in the room counted there; the pairs of a
-  // vertex come in any order and are then put in theirs.
+  // The array is read in parts side by side, each with counts of its own:
+  // each triangle is counted at its lowest vertex, then put in the room its
+  // part counted there; the pairs of a vertex come in any order and are
+  // then put in theirs.
   const unsigned partes = HilosPara(cantidad);
-  auto suma = [](std::uint32_t& c) { return std::atomic_ref<std::uint32_t>(c).fetch_add(1, std::memory_order_relaxed); };
-  a.desde.assign(static_cast<std::size_t>(cantidad) + 1, 0);
+  std::vector<geored::VectorGrande<std::uint32_t>> cuentas(partes);
   std::vector<std::vector<std::uint32_t>> cascos(partes);
   EnPartes(d.Sitios(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
+    geored::VectorGrande<std::uint32_t>& cuenta = cuentas[parte];
+    cuenta.assign(cantidad, 0);
     std::vector<std::uint32_t>& casco = cascos[parte];
     int v[3];
     std::uint32_t L, o, b;
@@ -222,23 +223,41 @@ TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint
           for (int k = 0; k < 2; ++k)
             if (const int i = indice(v[k]); i >= 0) casco.push_back(static_cast<std::uint32_t>(i));
       } else if (enOrden(v, L, o, b)) {
-        suma(a.desde[L + 1]);
+        ++cuenta[L];
       }
     }
   });
   for (const std::vector<std::uint32_t>& casco : cascos)
     for (std::uint32_t i : casco) a.enCasco[i] = true;
-  for (std::size_t N = 0; N < cantidad; ++N) a.desde[N + 1] += a.desde[N];
-  a.pares.resize(a.desde[cantidad]);
-  {
-    geored::VectorGrande<std::uint32_t> siguiente(a.desde.begin(), a.desde.end() - 1);
-    EnPartes(d.Sitios(), partes, [&](unsigned, std::size_t desde, std::size_t hasta) {
-      int v[3];
-      std::uint32_t L, o, b;
-      for (std::size_t t = desde; t < hasta; ++t)
-        if (d.VerticesDe(t, v) && v[2] != CDelaunay::kInfinito && enOrden(v, L, o, b)) a.pares[suma(siguiente[L])] = {o, b};
-    });
-  }
+  // Where each vertex's pairs begin, and within them each part's: the
+  // vertices in stretches side by side, each stretch from the sum of the
+  // stretches before it. The counts become the places their parts fill.
+  a.desde.resize(static_cast<std::size_t>(cantidad) + 1);
+  std::vector<std::uint32_t> base(partes + 1, 0);
+  EnPartes(cantidad, partes, [&](unsigned tramo, std::size_t desde, std::size_t hasta) {
+    std::uint32_t s = 0;
+    for (std::size_t N = desde; N < hasta; ++N)
+      for (const geored::VectorGrande<std::uint32_t>& cuenta : cuentas) s += cuenta[N];
+    base[tramo + 1] = s;
+  });
+  for (unsigned k = 0; k < partes; ++k) base[k + 1] += base[k];
+  EnPartes(cantidad, partes, [&](unsigned tramo, std::size_t desde, std::size_t hasta) {
+    std::uint32_t s = base[tramo];
+    for (std::size_t N = desde; N < hasta; ++N) {
+      a.desde[N] = s;
+      for (geored::VectorGrande<std::uint32_t>& cuenta : cuentas) s += std::exchange(cuenta[N], s);
+    }
+  });
+  a.desde[cantidad] = base[partes];
+  a.pares.resize(base[partes]);
+  EnPartes(d.Sitios(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
+    geored::VectorGrande<std::uint32_t>& siguiente = cuentas[parte];
+    int v[3];
+    std::uint32_t L, o, b;
+    for (std::size_t t = desde; t < hasta; ++t)
+      if (d.VerticesDe(t, v) && v[2] != CDelaunay::kInfinito && enOrden(v, L, o, b)) a.pares[siguiente[L]++] = {o, b};
+  });
+  cuentas.clear();
   EnPartes(cantidad, partes, [&](unsigned, std::size_t desde, std::size_t hasta) {
     for (std::size_t N = desde; N < hasta; ++N) std::sort(a.pares.begin() + a.desde[N], a.pares.begin() + a.desde[N + 1]);
   });
