@@ -73,13 +73,24 @@ std::uint64_t Hilbert(std::uint32_t x, std::uint32_t y, int bits) {
   return d;
 }
 
+// n words left unwritten, on huge pages of their own when large: in small
+// pages a large array costs a page fault every 4 KiB as it is first written.
+struct BorraPalabras {
+  std::size_t n;
+  void operator()(std::uint64_t* p) const noexcept { geored::AsignadorPaginasGrandes<std::uint64_t>().deallocate(p, n); }
+};
+using Palabras = std::unique_ptr<std::uint64_t[], BorraPalabras>;
+Palabras NuevasPalabras(std::size_t n) {
+  return Palabras(geored::AsignadorPaginasGrandes<std::uint64_t>().allocate(n), BorraPalabras{n});
+}
+
 // Sorts the n words by their bits from `desde` to `hasta` (the rest are
 // 0), words equal there kept in their order: passes of 11 bits from the
 // lowest, skipping those where every word has the same digit. The second
 // array is left unwritten until each pass fills it.
-void OrdenaPorClave(std::unique_ptr<std::uint64_t[]>& v, std::size_t n, int desde, int hasta) {
+void OrdenaPorClave(Palabras& v, std::size_t n, int desde, int hasta) {
   constexpr int kDigito = 11;
-  std::unique_ptr<std::uint64_t[]> otro(new std::uint64_t[n]);
+  Palabras otro = NuevasPalabras(n);
   std::vector<std::size_t> cuenta(std::size_t{1} << kDigito);
   const std::uint64_t mascara = (std::uint64_t{1} << kDigito) - 1;
   for (int bit = desde; bit < hasta; bit += kDigito) {
@@ -95,8 +106,8 @@ void OrdenaPorClave(std::unique_ptr<std::uint64_t[]>& v, std::size_t n, int desd
 
 }  // namespace
 
-std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices) const {
-  std::vector<int> orden;
+geored::VectorGrande<int> CDelaunay::OrdenDeEntrada(std::span<const int> vertices) const {
+  geored::VectorGrande<int> orden;
   if (vertices.empty()) return orden;
   const int* p = xy_.data();
   auto xs = [&](std::size_t i) { return p[2 * static_cast<std::size_t>(vertices[i])]; };
@@ -156,7 +167,7 @@ std::vector<int> CDelaunay::OrdenDeEntrada(const std::vector<int>& vertices) con
   const int bitsIndice = n > 1 ? 64 - __builtin_clzll(n - 1) : 1;
   const int recorte = std::max(0, bitsCurva + 5 + bitsIndice - 64);
   const std::uint64_t indice = (std::uint64_t{1} << bitsIndice) - 1;
-  std::unique_ptr<std::uint64_t[]> palabras(new std::uint64_t[n]);
+  Palabras palabras = NuevasPalabras(n);
   EnPartes(n, partes, [&](unsigned, std::size_t desde, std::size_t hasta) {
     for (std::size_t i = desde; i < hasta; ++i) palabras[i] = (clave(i) >> recorte) << bitsIndice | i;
   });
@@ -321,7 +332,7 @@ void CDelaunay::ReservaTriangulos() {
   geored::puebla(t_, TriangulosPara(deVertice_.size()));
 }
 
-bool CDelaunay::Triangula(const std::vector<int>& orden) {
+bool CDelaunay::Triangula(std::span<const int> orden) {
   t_.clear();
   libres_.clear();
   ultimo_ = -1;

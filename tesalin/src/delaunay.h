@@ -7,6 +7,7 @@
 // the order of entry alone, never on where the points lie.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "geored/paginas_grandes.h"
@@ -30,7 +31,7 @@ class TESALIN_API CDelaunay {
   void ReservaTriangulos();
   // Triangulates the vertices in the order given (each once). False when
   // they do not span a triangle: fewer than three, or all on one line.
-  bool Triangula(const std::vector<int>& orden);
+  bool Triangula(std::span<const int> orden);
   // Enters vertex k into the triangulation made. The vertices whose rings
   // change, k included, are appended to `tocados`. False when a vertex
   // already stands at its place (nothing changes).
@@ -66,7 +67,7 @@ class TESALIN_API CDelaunay {
   // and the cavities small: rounds of growing size, each along a Hilbert
   // curve, both drawn from the coordinates taken from the box's minimum, so
   // that a whole offset of every point leaves the order unchanged.
-  std::vector<int> OrdenDeEntrada(const std::vector<int>& vertices) const;
+  geored::VectorGrande<int> OrdenDeEntrada(std::span<const int> vertices) const;
 
  private:
   // The first vertex of a slot not in use.

@@ -172,7 +172,7 @@ CPuntoMdt* CTriangulacion::SiguientePendiente(int& contador) {
 }
 
 bool CTriangulacion::Triangula() {
-  std::vector<int> numeros;
+  geored::VectorGrande<int> numeros;
   numeros.reserve(Nodos.size());
   // Room for the nodes split from break segments too, which enter later:
   // a build splits few, and the arrays need not move for them.
@@ -187,7 +187,7 @@ bool CTriangulacion::Triangula() {
   }
   const bool leeAnillos = pideAnillosEnDelaunay_ && Data_.InterpolaCotas == 0 && !conRupturas;
   // The triangulation's room is made while the order is drawn.
-  std::vector<int> orden;
+  geored::VectorGrande<int> orden;
   if (Nodos.size() >= kVerticesEnHilos)
     ALaPar([&] { delaunay_.ReservaTriangulos(); }, [&] { orden = delaunay_.OrdenDeEntrada(numeros); });
   else

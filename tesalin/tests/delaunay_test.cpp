@@ -290,8 +290,8 @@ TEST(Delaunay, TheOrderOfEntryDependsOnRelativePlacesAlone) {
       return d.OrdenDeEntrada(vs);
     };
     auto lugar = [&](int v) { return std::pair{xs[static_cast<std::size_t>(v / 3 - 1)], ys[static_cast<std::size_t>(v / 3 - 1)]}; };
-    const std::vector<int> orden = ordenDe(vertices, xs, ys);
-    std::vector<int> ordenados = orden;
+    const auto orden = ordenDe(vertices, xs, ys);
+    std::vector<int> ordenados(orden.begin(), orden.end());
     std::sort(ordenados.begin(), ordenados.end());
     EXPECT_EQ(ordenados, vertices) << lado;
     std::map<std::pair<int, int>, int> ultimoEn;
