@@ -520,7 +520,6 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   auto generaArchivados = [&](CTramo& t) {
     std::vector<int> anillo;
     for (std::uint32_t N = t.desde; N < t.hasta; ++N) {
-      const std::size_t propios = t.triangulos.size();
       if (conLimites && archivo.enCasco[N]) {
         // The hull sides at N: the neighbours just after and just before the
         // hull's outside in its ring, each from the lower of its ends.
@@ -531,9 +530,11 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
           if (antes > static_cast<int>(N)) limite(t, N, static_cast<std::uint32_t>(antes));
         }
       }
+      // The pairs are in order, and the vertex indexes in the order of the
+      // vertices' (x, y, z), each (x, y) a node's alone: the triangles come
+      // in their order.
       for (std::uint32_t i = archivo.desde[N]; i < archivo.desde[N + 1]; ++i)
         triangulo(t, N, archivo.pares[i].first, archivo.pares[i].second);
-      std::sort(t.triangulos.begin() + static_cast<std::ptrdiff_t>(propios), t.triangulos.end());
     }
   };
   // The set takes each stretch's triangles in vertex order, as one pass over
