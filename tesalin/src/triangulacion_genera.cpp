@@ -173,7 +173,7 @@ void Poda(std::vector<int>& anillo, Menor menor) {
 
 // The triangles of a triangulation filed at their lowest vertex (by index),
 // each as the pair of its other vertices in the order the vertex's
-// clockwise ring meets them, the pairs of a vertex in order; and, when
+// clockwise ring meets them, the pairs of a vertex in any order; and, when
 // asked, which vertices lie on the hull. What the generation reads of the
 // rings, without a walk around each vertex but those on the hull.
 struct TriangulosPorVertice {
@@ -205,8 +205,7 @@ TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint
   };
   // The array is read in parts side by side, each with counts of its own:
   // each triangle is counted at its lowest vertex, then put in the room its
-  // part counted there; the pairs of a vertex come in any order and are
-  // then put in theirs.
+  // part counted there; the pairs of a vertex come in any order.
   const unsigned partes = HilosPara(cantidad);
   std::vector<geored::VectorGrande<std::uint32_t>> cuentas(partes);
   std::vector<std::vector<std::uint32_t>> cascos(partes);
@@ -258,9 +257,6 @@ TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint
       if (d.VerticesDe(t, v) && v[2] != CDelaunay::kInfinito && enOrden(v, L, o, b)) a.pares[siguiente[L]++] = {o, b};
   });
   cuentas.clear();
-  EnPartes(cantidad, partes, [&](unsigned, std::size_t desde, std::size_t hasta) {
-    for (std::size_t N = desde; N < hasta; ++N) std::sort(a.pares.begin() + a.desde[N], a.pares.begin() + a.desde[N + 1]);
-  });
   return a;
 }
 
@@ -530,9 +526,11 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
           if (antes > static_cast<int>(N)) limite(t, N, static_cast<std::uint32_t>(antes));
         }
       }
-      // The pairs are in order, and the vertex indexes in the order of the
-      // vertices' (x, y, z), each (x, y) a node's alone: the triangles come
-      // in their order.
+      // The pairs in order make the triangles in theirs: the vertex indexes
+      // are in the order of the vertices' (x, y, z), each (x, y) a node's
+      // alone.
+      const auto pares = archivo.pares.begin();
+      std::sort(pares + archivo.desde[N], pares + archivo.desde[N + 1]);
       for (std::uint32_t i = archivo.desde[N]; i < archivo.desde[N + 1]; ++i)
         triangulo(t, N, archivo.pares[i].first, archivo.pares[i].second);
     }
