@@ -2,6 +2,7 @@
 // set (each triangle made at its lowest vertex, in node order) and the
 // boundary lines.
 #include <algorithm>
+#include <barrier>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -279,13 +280,16 @@ constexpr std::uint32_t kVerticesTramo = 8192;
 
 // genera(t) on the vertices [0, cantidad) a stretch at a time, then
 // recoge(t) on each stretch in vertex order. A large model's stretches go
-// in rounds, one a thread, while this thread takes the round before; an
-// error in a stretch is thrown here when its round is taken.
+// in rounds, one to each of a few threads made once, while this thread
+// takes the round before; the round's end is a barrier all of them meet
+// at. An error in a stretch, or in taking it, is thrown here once the
+// threads have ended; the rounds after it are neither made nor taken.
 template <class Genera, class Recoge>
 void EnTramos(std::uint32_t cantidad, Genera& genera, Recoge& recoge) {
   const unsigned int hilos = HilosPara(cantidad);
   std::vector<CTramo> rondas[2] = {std::vector<CTramo>(hilos), std::vector<CTramo>(hilos)};
   auto corre = [&](CTramo& t) {
+    if (t.desde == t.hasta) return;
     try {
       genera(t);
     } catch (...) {
@@ -299,35 +303,70 @@ void EnTramos(std::uint32_t cantidad, Genera& genera, Recoge& recoge) {
       t.desde = t.hasta = 0;
     }
   };
-  std::size_t r = 0;
-  for (std::uint32_t desde = 0; desde < cantidad; ++r) {
-    std::vector<CTramo>& ronda = rondas[r % 2];
+  // The next round's stretches: empty once the vertices are all given out.
+  std::uint32_t siguiente = 0;
+  auto prepara = [&](std::vector<CTramo>& ronda) {
     for (CTramo& t : ronda) {
-      t.desde = desde;
-      t.hasta = desde = desde + std::min(kVerticesTramo, cantidad - desde);
+      t.desde = siguiente;
+      t.hasta = siguiente = siguiente + std::min(kVerticesTramo, cantidad - siguiente);
       // About two triangles a vertex: room for a few more, so that the
       // stretches seldom grow by doubling.
       t.triangulos.reserve(2 * (t.hasta - t.desde) + (t.hasta - t.desde) / 8 + 16);
     }
-    if (hilos == 1) {
-      corre(ronda[0]);
-      toma(ronda);
-      continue;
+  };
+  const std::size_t tramos = (static_cast<std::size_t>(cantidad) + kVerticesTramo - 1) / kVerticesTramo;
+  const std::size_t cuantas = (tramos + hilos - 1) / hilos;
+  if (hilos == 1) {
+    for (std::size_t r = 0; r < cuantas; ++r) {
+      prepara(rondas[0]);
+      corre(rondas[0][0]);
+      toma(rondas[0]);
     }
-    // The threads end (are joined) with the round, also when taking the
-    // round before throws.
+    return;
+  }
+  std::exception_ptr error;
+  prepara(rondas[0]);
+  {
+    std::barrier<> fin(hilos + 1);
+    // Stretch h of each round is made by thread h, or here where no thread
+    // could be had for it.
+    std::vector<char> aqui(hilos, 0);
     std::vector<std::jthread> otros;
-    for (CTramo& t : ronda) {
-      if (t.desde == t.hasta) break;
+    otros.reserve(hilos);
+    for (unsigned int h = 0; h < hilos; ++h) {
       try {
-        otros.emplace_back([&corre, &t] { corre(t); });
-      } catch (const std::system_error&) {
-        corre(t);  // no thread to be had: made here
+        otros.emplace_back([&, h] {
+          for (std::size_t r = 0; r < cuantas; ++r) {
+            corre(rondas[r % 2][h]);
+            fin.arrive_and_wait();
+          }
+        });
+      } catch (...) {
+        aqui[h] = 1;
+        fin.arrive_and_drop();
       }
     }
-    toma(rondas[(r + 1) % 2]);
+    // This thread meets every round's end whatever fails: the others wait
+    // there for it.
+    for (std::size_t r = 0; r <= cuantas; ++r) {
+      if (r < cuantas)
+        for (unsigned int h = 0; h < hilos; ++h)
+          if (aqui[h] != 0) corre(rondas[r % 2][h]);
+      try {
+        if (r > 0 && !error) toma(rondas[(r + 1) % 2]);
+        if (r + 1 < cuantas) {
+          // After an error the rounds left are empty: nothing more is made.
+          if (error) siguiente = cantidad;
+          prepara(rondas[(r + 1) % 2]);
+        }
+      } catch (...) {
+        if (!error) error = std::current_exception();
+        for (CTramo& t : rondas[(r + 1) % 2]) t.desde = t.hasta = 0;
+      }
+      if (r < cuantas) fin.arrive_and_wait();
+    }
   }
-  toma(rondas[(r + 1) % 2]);
+  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace
