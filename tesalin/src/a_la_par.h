@@ -19,6 +19,8 @@ constexpr unsigned int kHilosMaximos = 4;
 inline unsigned HilosPara(std::size_t vertices) {
   return vertices >= kVerticesEnHilos ? std::clamp(std::thread::hardware_concurrency(), 1u, kHilosMaximos) : 1u;
 }
+// Whether work on so many vertices is worth a thread beside this one.
+inline bool EnHilos(std::size_t vertices) { return HilosPara(vertices) > 1; }
 
 // Runs `otro` on a thread of its own while `aqui` runs on this one, and
 // returns once both have ended; an exception of `otro` is thrown here then

@@ -251,7 +251,7 @@ int CTriangulacion::RellenaCon(Pasada&& pasada) {
   // Many nodes: their room is faulted in on a thread of its own while they
   // are counted by band and made (it ends, joined, with this call).
   std::jthread poblador;
-  if (vertices >= kVerticesEnHilos) {
+  if (EnHilos(vertices)) {
     const std::span<const std::byte> sitio = ReservaNodos.SitioLibre();
     try {
       poblador = std::jthread([sitio] { geored::puebla_tramo(sitio.data(), sitio.data() + sitio.size()); });

@@ -188,7 +188,7 @@ bool CTriangulacion::Triangula() {
   const bool leeAnillos = pideAnillosEnDelaunay_ && Data_.InterpolaCotas == 0 && !conRupturas;
   // The triangulation's room is made while the order is drawn.
   geored::VectorGrande<int> orden;
-  if (Nodos.size() >= kVerticesEnHilos)
+  if (EnHilos(Nodos.size()))
     ALaPar([&] { delaunay_.ReservaTriangulos(); }, [&] { orden = delaunay_.OrdenDeEntrada(numeros); });
   else
     orden = delaunay_.OrdenDeEntrada(numeros);
@@ -197,7 +197,7 @@ bool CTriangulacion::Triangula() {
   // generation, and its vertices need only the nodes: they are made
   // meanwhile, and the nodes go once copied.
   copiados_.reset();
-  if (leeAnillos && Nodos.size() >= kVerticesEnHilos)
+  if (leeAnillos && EnHilos(Nodos.size()))
     ALaPar([&] { PreparaVertices(true); }, [&] { hecha = delaunay_.Triangula(orden); });
   else
     hecha = delaunay_.Triangula(orden);

@@ -274,8 +274,7 @@ struct alignas(64) CTramo {
   std::exception_ptr error;
 };
 
-// Vertices a stretch holds, and the least model made by more than one
-// thread: below it starting threads costs more than they save.
+// Vertices a stretch holds.
 constexpr std::uint32_t kVerticesTramo = 8192;
 
 // genera(t) on the vertices [0, cantidad) a stretch at a time, then
