@@ -1,8 +1,12 @@
-// Work of a build run on two threads at once.
+// Work of a build run on several threads at once.
 #pragma once
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -21,6 +25,39 @@ inline unsigned HilosPara(std::size_t vertices) {
 }
 // Whether work on so many vertices is worth a thread beside this one.
 inline bool EnHilos(std::size_t vertices) { return HilosPara(vertices) > 1; }
+
+// A build's threads, started once and given its work round by round: a
+// round costs the threads a wake-up where threads started for it cost each
+// a start and a join. Owned by the build that uses it, ended with it.
+class CHilos {
+ public:
+  // `cantidad` threads in all, the caller's one of them: the others are
+  // started now, fewer where the system gives fewer.
+  explicit CHilos(unsigned cantidad);
+  ~CHilos();
+  CHilos(const CHilos&) = delete;
+  CHilos& operator=(const CHilos&) = delete;
+  // The threads a round may use, the caller's included.
+  unsigned Cantidad() const { return static_cast<unsigned>(hilos_.size()) + 1; }
+  // Runs tarea(i) for every i in [0, partes): 0 on the calling thread, the
+  // others on the threads started; returns once all have ended. `tarea`
+  // throws nothing. False, with nothing run, when more parts are asked for
+  // than there are threads or a round is running (a round's parts give out
+  // no round of their own): the caller then shares the work out itself.
+  bool Ronda(unsigned partes, const std::function<void(unsigned)>& tarea);
+
+ private:
+  void Espera(unsigned hilo);
+
+  std::mutex m_;
+  std::condition_variable aviso_, hecho_;
+  const std::function<void(unsigned)>* tarea_ = nullptr;
+  unsigned partes_ = 0;
+  std::uint64_t ronda_ = 0;
+  unsigned pendientes_ = 0;
+  bool ocupado_ = false, cierra_ = false;
+  std::vector<std::thread> hilos_;
+};
 
 // Runs `otro` on a thread of its own while `aqui` runs on this one, and
 // returns once both have ended; an exception of `otro` is thrown here then
@@ -47,25 +84,27 @@ void ALaPar(Otro&& otro, Aqui&& aqui) {
 }
 
 // Runs f(parte, desde, hasta) on [0, cantidad) cut into `partes`
-// consecutive parts (numbered from 0), each on a thread of its own but the first, which runs here; returns
-// once all have ended, an exception of a part thrown here then. A part
-// without a thread to be had runs here.
+// consecutive parts (numbered from 0), each on a thread of its own but the
+// first, which runs here: the threads of `hilos` where it has them free,
+// else threads started for the parts. Returns once all have ended, an
+// exception of a part thrown here then. A part without a thread to be had
+// runs here.
 template <class F>
-void EnPartes(std::size_t cantidad, unsigned partes, F&& f) {
+void EnPartes(CHilos* hilos, std::size_t cantidad, unsigned partes, F&& f) {
   if (partes < 1) partes = 1;
   std::vector<std::exception_ptr> errores(partes);
-  {
-    std::vector<std::jthread> hilos;
-    auto parte = [&](unsigned i) {
-      try {
-        f(i, cantidad * i / partes, cantidad * (i + 1) / partes);
-      } catch (...) {
-        errores[i] = std::current_exception();
-      }
-    };
+  auto parte = [&](unsigned i) {
+    try {
+      f(i, cantidad * i / partes, cantidad * (i + 1) / partes);
+    } catch (...) {
+      errores[i] = std::current_exception();
+    }
+  };
+  if (partes == 1 || hilos == nullptr || !hilos->Ronda(partes, parte)) {
+    std::vector<std::jthread> iniciados;
     for (unsigned i = 1; i < partes; ++i) {
       try {
-        hilos.emplace_back(parte, i);
+        iniciados.emplace_back(parte, i);
       } catch (const std::system_error&) {
         parte(i);
       }
@@ -74,6 +113,23 @@ void EnPartes(std::size_t cantidad, unsigned partes, F&& f) {
   }
   for (const std::exception_ptr& e : errores)
     if (e) std::rethrow_exception(e);
+}
+
+// The same on threads started for the parts.
+template <class F>
+void EnPartes(std::size_t cantidad, unsigned partes, F&& f) {
+  EnPartes(nullptr, cantidad, partes, f);
+}
+
+// ALaPar on a thread of `hilos` where it has one free.
+template <class Otro, class Aqui>
+void ALaPar(CHilos* hilos, Otro&& otro, Aqui&& aqui) {
+  EnPartes(hilos, 2, 2, [&](unsigned parte, std::size_t, std::size_t) {
+    if (parte == 0)
+      aqui();
+    else
+      otro();
+  });
 }
 
 }  // namespace Nodera

@@ -106,7 +106,7 @@ void OrdenaPorClave(Palabras& v, std::size_t n, int desde, int hasta) {
 
 }  // namespace
 
-geored::VectorGrande<int> CDelaunay::OrdenDeEntrada(std::span<const int> vertices) const {
+geored::VectorGrande<int> CDelaunay::OrdenDeEntrada(std::span<const int> vertices, CHilos* hilos) const {
   geored::VectorGrande<int> orden;
   if (vertices.empty()) return orden;
   const int* p = xy_.data();
@@ -119,7 +119,7 @@ geored::VectorGrande<int> CDelaunay::OrdenDeEntrada(std::span<const int> vertice
     int xMin, yMin, xMax, yMax;
   };
   std::vector<Caja> cajas(partes, Caja{xs(0), ys(0), xs(0), ys(0)});
-  EnPartes(n, partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
+  EnPartes(hilos, n, partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
     Caja c = cajas[parte];
     for (std::size_t i = desde; i < hasta; ++i) {
       c.xMin = std::min(c.xMin, xs(i));
@@ -168,7 +168,7 @@ geored::VectorGrande<int> CDelaunay::OrdenDeEntrada(std::span<const int> vertice
   const int recorte = std::max(0, bitsCurva + 5 + bitsIndice - 64);
   const std::uint64_t indice = (std::uint64_t{1} << bitsIndice) - 1;
   Palabras palabras = NuevasPalabras(n);
-  EnPartes(n, partes, [&](unsigned, std::size_t desde, std::size_t hasta) {
+  EnPartes(hilos, n, partes, [&](unsigned, std::size_t desde, std::size_t hasta) {
     for (std::size_t i = desde; i < hasta; ++i) palabras[i] = (clave(i) >> recorte) << bitsIndice | i;
   });
   OrdenaPorClave(palabras, n, bitsIndice, bitsIndice + bitsCurva + 5 - recorte);

@@ -15,6 +15,8 @@
 
 namespace Nodera {
 
+class CHilos;
+
 class TESALIN_API CDelaunay {
  public:
   // The vertex at infinity. Real vertices are numbered from 1.
@@ -66,8 +68,9 @@ class TESALIN_API CDelaunay {
   // The order of entry of the vertices given (placed) that keeps the walks
   // and the cavities small: rounds of growing size, each along a Hilbert
   // curve, both drawn from the coordinates taken from the box's minimum, so
-  // that a whole offset of every point leaves the order unchanged.
-  geored::VectorGrande<int> OrdenDeEntrada(std::span<const int> vertices) const;
+  // that a whole offset of every point leaves the order unchanged. Its
+  // parts run on the threads of `hilos` where given.
+  geored::VectorGrande<int> OrdenDeEntrada(std::span<const int> vertices, CHilos* hilos = nullptr) const;
 
  private:
   // The first vertex of a slot not in use.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <new>
 #include <span>
 
@@ -684,32 +685,32 @@ int CSetTriangulos::Write(CFile* file) const {
   file->Write(cuenta, sizeof cuenta);
   // The triangles in pieces within one zone, written a piece at a time so
   // that a large model is not written 24 bytes at a time. The pieces are
-  // encoded in rounds, one a thread, while this thread writes the round
-  // before.
+  // encoded in rounds, one a thread beside this one, while this thread
+  // writes the round before; the threads are started once for the section.
   constexpr std::size_t kPorPieza = std::size_t{1} << 15;
   std::vector<std::span<const CTriangulo>> piezas;
   for (const CZona& z : zonas_)
     for (std::size_t i = 0; i < z.triangulos.size(); i += kPorPieza)
       piezas.emplace_back(z.triangulos.data() + i, std::min(kPorPieza, z.triangulos.size() - i));
-  const unsigned hilos = HilosPara(size());
-  std::vector<std::vector<unsigned char>> rondas[2] = {std::vector<std::vector<unsigned char>>(hilos),
-                                                       std::vector<std::vector<unsigned char>>(hilos)};
-  // The triangles kept (none deleted or without a vertex) of the pieces
-  // from `desde`, one a buffer.
-  auto codifica = [&](std::size_t desde, std::vector<std::vector<unsigned char>>& ronda) {
-    EnPartes(hilos, hilos, [&](unsigned h, std::size_t, std::size_t) {
-      std::vector<unsigned char>& bytes = ronda[h];
-      bytes.clear();
-      if (desde + h >= piezas.size()) return;
-      bytes.resize(piezas[desde + h].size() * mdt::kTriangleSize);
-      std::size_t k = 0;
-      for (const CTriangulo& t : piezas[desde + h]) {
-        if (t.Borrado() || !t.EsValido()) continue;
-        t.Codifica(bytes.data() + k);
-        k += mdt::kTriangleSize;
-      }
-      bytes.resize(k);
-    });
+  const unsigned partes = HilosPara(size());
+  std::unique_ptr<CHilos> hilos;
+  if (partes > 1) hilos = std::make_unique<CHilos>(partes);
+  const std::size_t porRonda = partes > 1 ? partes - 1 : 1;
+  std::vector<std::vector<unsigned char>> rondas[2] = {std::vector<std::vector<unsigned char>>(porRonda),
+                                                       std::vector<std::vector<unsigned char>>(porRonda)};
+  // The triangles kept (none deleted or without a vertex) of piece k, or
+  // nothing past the last piece.
+  auto codifica = [&](std::size_t k, std::vector<unsigned char>& bytes) {
+    bytes.clear();
+    if (k >= piezas.size()) return;
+    bytes.resize(piezas[k].size() * mdt::kTriangleSize);
+    std::size_t usado = 0;
+    for (const CTriangulo& t : piezas[k]) {
+      if (t.Borrado() || !t.EsValido()) continue;
+      t.Codifica(bytes.data() + usado);
+      usado += mdt::kTriangleSize;
+    }
+    bytes.resize(usado);
   };
   std::uint32_t n = 0;
   auto escribe = [&](const std::vector<std::vector<unsigned char>>& ronda) {
@@ -718,19 +719,24 @@ int CSetTriangulos::Write(CFile* file) const {
       n += static_cast<std::uint32_t>(bytes.size() / mdt::kTriangleSize);
     }
   };
-  if (!piezas.empty()) codifica(0, rondas[0]);
-  for (std::size_t desde = 0, r = 0; desde < piezas.size(); desde += hilos, ++r) {
-    const bool otra = desde + hilos < piezas.size();
-    auto siguiente = [&] {
-      if (otra) codifica(desde + hilos, rondas[(r + 1) % 2]);
-    };
-    if (hilos > 1 && otra) {
-      ALaPar(siguiente, [&] { escribe(rondas[r % 2]); });
-    } else {
-      escribe(rondas[r % 2]);
-      siguiente();
+  const std::size_t cuantas = (piezas.size() + porRonda - 1) / porRonda;
+  for (std::size_t r = 0; r < cuantas; ++r) {
+    std::vector<std::vector<unsigned char>>& nueva = rondas[r % 2];
+    const std::vector<std::vector<unsigned char>>& previa = rondas[(r + 1) % 2];
+    if (partes == 1) {
+      codifica(r, nueva[0]);
+      escribe(nueva);
+      continue;
     }
+    EnPartes(hilos.get(), partes, partes, [&](unsigned h, std::size_t, std::size_t) {
+      if (h == 0) {
+        if (r > 0) escribe(previa);
+      } else {
+        codifica(r * porRonda + h - 1, nueva[h - 1]);
+      }
+    });
   }
+  if (partes > 1 && cuantas > 0) escribe(rondas[(cuantas - 1) % 2]);
   file->Seek(inicio, CFile::begin);
   mdt::encode_count(n, cuenta);
   file->Write(cuenta, sizeof cuenta);

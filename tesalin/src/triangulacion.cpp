@@ -6,6 +6,7 @@
 
 #include <mdt/codec.h>
 
+#include "a_la_par.h"
 #include "geometria_interna.h"
 
 namespace Nodera {

@@ -116,6 +116,8 @@ class TESALIN_API CLineasCarga {
   std::uint32_t ultimoTipo_ = 0;                           // and its place in `tipos`
 };
 
+class CHilos;
+
 class TESALIN_API CTriangulacion : public CObjetoFichero {
  public:
   // The four frame points: north (-3), south (-1), east (-4), west (-2).
@@ -564,6 +566,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CContornoNodos contorno_;
   // The triangulation of the nodes while they are linked, and a ring's scratch.
   CDelaunay delaunay_;
+  // The threads of a build that shares its work out, from the linking to
+  // the end of the generation; never copied with the model.
+  std::unique_ptr<CHilos> hilos_;
   // A build asks that the generation read the rings from delaunay_ (without
   // a copy into every node and one out of them); the linking grants it when
   // no node has break segments, whose handling reads and changes the rings

@@ -182,6 +182,11 @@ int CTriangulacion::Run(CLineasCarga& lineas, double tolerancia) {
 }
 
 int CTriangulacion::RunCon(const std::function<int()>& rellena, double tolerancia) {
+  // The threads the build starts end with it, whatever its outcome.
+  const struct SueltaHilos {
+    std::unique_ptr<CHilos>& hilos;
+    ~SueltaHilos() { hilos.reset(); }
+  } suelta{hilos_};
   TomaFiltros();
   PuntosMitad.clear();
   RegistroPorMitad.clear();

@@ -186,10 +186,13 @@ bool CTriangulacion::Triangula() {
     conRupturas = conRupturas || n->HayRuptura();
   }
   const bool leeAnillos = pideAnillosEnDelaunay_ && Data_.InterpolaCotas == 0 && !conRupturas;
-  // The triangulation's room is made while the order is drawn.
+  // The build's work from here to the generation's end is shared out among
+  // threads started once. The triangulation's room is made while the order
+  // is drawn.
+  if (EnHilos(Nodos.size()) && hilos_ == nullptr) hilos_ = std::make_unique<CHilos>(HilosPara(Nodos.size()));
   geored::VectorGrande<int> orden;
   if (EnHilos(Nodos.size()))
-    ALaPar([&] { delaunay_.ReservaTriangulos(); }, [&] { orden = delaunay_.OrdenDeEntrada(numeros); });
+    ALaPar([&] { delaunay_.ReservaTriangulos(); }, [&] { orden = delaunay_.OrdenDeEntrada(numeros, hilos_.get()); });
   else
     orden = delaunay_.OrdenDeEntrada(numeros);
   bool hecha = false;
@@ -198,7 +201,7 @@ bool CTriangulacion::Triangula() {
   // meanwhile, and the nodes go once copied.
   copiados_.reset();
   if (leeAnillos && EnHilos(Nodos.size()))
-    ALaPar([&] { PreparaVertices(true); }, [&] { hecha = delaunay_.Triangula(orden); });
+    ALaPar(hilos_.get(), [&] { PreparaVertices(true); }, [&] { hecha = delaunay_.Triangula(orden); });
   else
     hecha = delaunay_.Triangula(orden);
   if (!hecha && copiados_ != nullptr) {

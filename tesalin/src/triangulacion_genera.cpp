@@ -184,7 +184,8 @@ struct TriangulosPorVertice {
 };
 
 template <class Indice>
-TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint32_t cantidad, bool conCasco) {
+TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint32_t cantidad, bool conCasco,
+                             CHilos* hilos) {
   TriangulosPorVertice a;
   if (conCasco) a.enCasco.assign(cantidad, false);
   // The lowest vertex L of a triangle counter-clockwise and its others o, b:
@@ -210,7 +211,7 @@ TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint
   const unsigned partes = HilosPara(cantidad);
   std::vector<geored::VectorGrande<std::uint32_t>> cuentas(partes);
   std::vector<std::vector<std::uint32_t>> cascos(partes);
-  EnPartes(d.Sitios(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
+  EnPartes(hilos, d.Sitios(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
     geored::VectorGrande<std::uint32_t>& cuenta = cuentas[parte];
     cuenta.assign(cantidad, 0);
     std::vector<std::uint32_t>& casco = cascos[parte];
@@ -234,14 +235,14 @@ TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint
   // stretches before it. The counts become the places their parts fill.
   a.desde.resize(static_cast<std::size_t>(cantidad) + 1);
   std::vector<std::uint32_t> base(partes + 1, 0);
-  EnPartes(cantidad, partes, [&](unsigned tramo, std::size_t desde, std::size_t hasta) {
+  EnPartes(hilos, cantidad, partes, [&](unsigned tramo, std::size_t desde, std::size_t hasta) {
     std::uint32_t s = 0;
     for (std::size_t N = desde; N < hasta; ++N)
       for (const geored::VectorGrande<std::uint32_t>& cuenta : cuentas) s += cuenta[N];
     base[tramo + 1] = s;
   });
   for (unsigned k = 0; k < partes; ++k) base[k + 1] += base[k];
-  EnPartes(cantidad, partes, [&](unsigned tramo, std::size_t desde, std::size_t hasta) {
+  EnPartes(hilos, cantidad, partes, [&](unsigned tramo, std::size_t desde, std::size_t hasta) {
     std::uint32_t s = base[tramo];
     for (std::size_t N = desde; N < hasta; ++N) {
       a.desde[N] = s;
@@ -250,7 +251,7 @@ TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint
   });
   a.desde[cantidad] = base[partes];
   a.pares.resize(base[partes]);
-  EnPartes(d.Sitios(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
+  EnPartes(hilos, d.Sitios(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
     geored::VectorGrande<std::uint32_t>& siguiente = cuentas[parte];
     int v[3];
     std::uint32_t L, o, b;
@@ -546,7 +547,8 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // in order.
   const bool archiva = anillosEnDelaunay_ && cantidad >= kVerticesEnHilos;
   TriangulosPorVertice archivo =
-      archiva ? Archiva(delaunay_, indice, static_cast<std::uint32_t>(cantidad), conLimites) : TriangulosPorVertice();
+      archiva ? Archiva(delaunay_, indice, static_cast<std::uint32_t>(cantidad), conLimites, hilos_.get())
+              : TriangulosPorVertice();
   if (archiva) {
     decltype(copia.desdeAnillo)().swap(copia.desdeAnillo);
     decltype(copia.desdeRupturas)().swap(copia.desdeRupturas);

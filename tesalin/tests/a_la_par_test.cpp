@@ -1,0 +1,91 @@
+#include "a_la_par.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using Nodera::CHilos;
+using Nodera::EnPartes;
+
+namespace {
+
+// Every part of every round runs once, each on a thread of its own, the
+// first on the caller's; a part's range is its share of the whole.
+TEST(Hilos, EachRoundRunsEveryPartOnceOnThreadsOfItsOwn) {
+  CHilos hilos(4);
+  ASSERT_EQ(hilos.Cantidad(), 4u);
+  for (unsigned partes : {1u, 2u, 3u, 4u, 4u, 2u}) {
+    std::vector<std::atomic<int>> vistas(partes);
+    std::vector<std::thread::id> quien(partes);
+    std::vector<std::size_t> tamano(partes);
+    EnPartes(&hilos, 1000, partes, [&](unsigned p, std::size_t desde, std::size_t hasta) {
+      ++vistas[p];
+      quien[p] = std::this_thread::get_id();
+      tamano[p] = hasta - desde;
+    });
+    std::size_t total = 0;
+    for (unsigned p = 0; p < partes; ++p) {
+      EXPECT_EQ(vistas[p].load(), 1) << partes << " parts, part " << p;
+      total += tamano[p];
+    }
+    EXPECT_EQ(total, 1000u);
+    EXPECT_EQ(quien[0], std::this_thread::get_id());
+    EXPECT_EQ(std::set<std::thread::id>(quien.begin(), quien.end()).size(), partes);
+  }
+}
+
+// A part's exception reaches the caller once the round has ended, and the
+// threads take the next round as before.
+TEST(Hilos, APartsErrorReachesTheCallerAndTheThreadsGoOn) {
+  CHilos hilos(3);
+  std::atomic<int> corridas{0};
+  for (unsigned falla : {0u, 1u, 2u}) {
+    EXPECT_THROW(EnPartes(&hilos, 3, 3,
+                          [&](unsigned p, std::size_t, std::size_t) {
+                            ++corridas;
+                            if (p == falla) throw std::runtime_error("part");
+                          }),
+                 std::runtime_error);
+  }
+  EXPECT_EQ(corridas.load(), 9);
+  std::atomic<int> despues{0};
+  EnPartes(&hilos, 3, 3, [&](unsigned, std::size_t, std::size_t) { ++despues; });
+  EXPECT_EQ(despues.load(), 3);
+}
+
+// Work the threads cannot take as a round of theirs (a round given out by
+// a part of another, more parts than threads) runs all the same, on
+// threads started for it.
+TEST(Hilos, WorkBeyondTheRoundsThreadsRunsOnThreadsOfItsOwn) {
+  CHilos hilos(2);
+  std::atomic<int> internas{0}, externas{0};
+  EnPartes(&hilos, 2, 2, [&](unsigned, std::size_t, std::size_t) {
+    ++externas;
+    EnPartes(&hilos, 3, 3, [&](unsigned, std::size_t, std::size_t) { ++internas; });
+  });
+  EXPECT_EQ(externas.load(), 2);
+  EXPECT_EQ(internas.load(), 6);
+  std::atomic<int> muchas{0};
+  EnPartes(&hilos, 5, 5, [&](unsigned, std::size_t, std::size_t) { ++muchas; });
+  EXPECT_EQ(muchas.load(), 5);
+}
+
+// Both sides of ALaPar run; the caller's exception goes first.
+TEST(Hilos, BothSidesRunAndTheCallersErrorGoesFirst) {
+  CHilos hilos(2);
+  int otro = 0, aqui = 0;
+  Nodera::ALaPar(&hilos, [&] { ++otro; }, [&] { ++aqui; });
+  EXPECT_EQ(otro + aqui, 2);
+  try {
+    Nodera::ALaPar(
+        &hilos, [] { throw std::logic_error("otro"); }, [] { throw std::runtime_error("aqui"); });
+    FAIL() << "no error";
+  } catch (const std::runtime_error&) {
+  }
+}
+
+}  // namespace
