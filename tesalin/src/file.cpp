@@ -1,6 +1,7 @@
 #include "file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -82,6 +83,19 @@ std::int64_t CFile::Seek(std::int64_t offset, SeekPosition from) {
 std::int64_t CFile::GetPosition() const {
   if (!file_) throw CFileException("position of a file that is not open", path_);
   return static_cast<std::int64_t>(ftello(file_));
+}
+
+void CFile::Sync() {
+  if (!file_) throw CFileException("sync of a file that is not open", path_);
+  if (std::fflush(file_) != 0 || ::fdatasync(fileno(file_)) != 0)
+    throw CFileException(std::string("sync failed (") + std::strerror(errno) + ")", path_);
+  if (sinVolcar_ >= 0) sinVolcar_ = ftello(file_);
+}
+
+void CFile::SetLength(std::int64_t length) {
+  if (!file_) throw CFileException("resize of a file that is not open", path_);
+  if (std::fflush(file_) != 0 || ::ftruncate(fileno(file_), static_cast<off_t>(length)) != 0)
+    throw CFileException(std::string("resize failed (") + std::strerror(errno) + ")", path_);
 }
 
 void CFile::Close() {

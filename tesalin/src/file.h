@@ -57,6 +57,11 @@ class TESALIN_API CFile {
   // Moves the position; returns the new position. Throws on failure.
   std::int64_t Seek(std::int64_t offset, SeekPosition from);
   std::int64_t GetPosition() const;
+  // Waits until the bytes written so far are on disk; throws when they
+  // could not be written.
+  void Sync();
+  // Ends the file at `length` bytes; throws when it cannot.
+  void SetLength(std::int64_t length);
   // Flushes and closes; throws when the data could not be written.
   void Close();
 

@@ -737,10 +737,12 @@ int CSetTriangulos::Write(CFile* file) const {
     });
   }
   if (partes > 1 && cuantas > 0) escribe(rondas[(cuantas - 1) % 2]);
+  // Back to where the section ends, which need not be the file's end.
+  const std::int64_t fin = file->GetPosition();
   file->Seek(inicio, CFile::begin);
   mdt::encode_count(n, cuenta);
   file->Write(cuenta, sizeof cuenta);
-  file->Seek(0, CFile::end);
+  file->Seek(fin, CFile::begin);
   return 1;
 }
 

@@ -278,8 +278,7 @@ CTipoDat CTriangulacion::GetCodigo(int i) const {
 
 // ---- file ----------------------------------------------------------------------------
 
-int CTriangulacion::Write(CFile* file) const {
-  if (Puntos.size() == 0) return kMdtSinPuntos;
+void CTriangulacion::EscribeCabecera(CFile* file) const {
   mdt::Header h;
   h.min_x = Maximas.Min.x;
   h.min_y = Maximas.Min.y;
@@ -294,7 +293,9 @@ int CTriangulacion::Write(CFile* file) const {
   unsigned char buf[mdt::kHeaderSize];
   mdt::encode_header(h, buf);
   file->Write(buf, mdt::kHeaderSize);
+}
 
+void CTriangulacion::EscribeVertices(CFile* file) const {
   // Vertices in blocks, so that a large model is not written 12 bytes at a time.
   constexpr std::size_t kBloque = std::size_t{1} << 16;
   std::vector<unsigned char> bloque(kBloque + mdt::kVertexSize);
@@ -309,20 +310,53 @@ int CTriangulacion::Write(CFile* file) const {
         usado = 0;
       }
     }
-  bloque.resize(usado);
+  file->Write(bloque.data(), usado);
+}
+
+void CTriangulacion::AdelantaVertices() {
+  adelantado_.fin = -1;
+  adelantado_.error = nullptr;
+  if (destino_ == nullptr || Puntos.size() == 0) return;
+  try {
+    if (adelantado_.inicio < 0)
+      adelantado_.inicio = destino_->GetPosition();
+    else
+      destino_->Seek(adelantado_.inicio, CFile::begin);
+    // The header is written once the model is whole: its room for now.
+    const unsigned char hueco[mdt::kHeaderSize] = {};
+    destino_->Write(hueco, sizeof hueco);
+    EscribeVertices(destino_);
+    destino_->Sync();
+    adelantado_.fin = destino_->GetPosition();
+  } catch (...) {
+    adelantado_.error = std::current_exception();
+  }
+}
+
+int CTriangulacion::Write(CFile* file) const {
+  if (Puntos.size() == 0) return kMdtSinPuntos;
+  // To the build's file: after the vertices it wrote, while they are still
+  // the model's; else the whole model anew where it began.
+  const bool enDestino = file == destino_ && adelantado_.inicio >= 0;
+  if (enDestino && adelantado_.error) std::rethrow_exception(adelantado_.error);
+  const bool adelantado = enDestino && adelantado_.fin >= 0 && Puntos.Sello() == adelantado_.sello;
+  if (adelantado) {
+    file->Seek(adelantado_.fin, CFile::begin);
+  } else {
+    if (enDestino) file->Seek(adelantado_.inicio, CFile::begin);
+    EscribeCabecera(file);
+    EscribeVertices(file);
+  }
   const CVexoTab& codigos = Data_.CodigosRupturas;
-  const std::size_t at = bloque.size();
-  bloque.resize(at + mdt::kCountSize);
-  mdt::encode_count(codigos.Cantidad(), bloque.data() + at);
+  std::vector<unsigned char> bloque(mdt::kCountSize + codigos.Cantidad() * mdt::kCodeRecordSize);
+  mdt::encode_count(codigos.Cantidad(), bloque.data());
   for (unsigned int i = 0; i < codigos.Cantidad(); ++i) {
     const CElementoVexoTab e = codigos[i];
     mdt::CodeRecord c;
     c.kind = e.GetCaracterTipo();
     c.status = e.GetEstado();
     mdt::set_code(c.code, e.GetCodigo());
-    const std::size_t k = bloque.size();
-    bloque.resize(k + mdt::kCodeRecordSize);
-    mdt::encode_code_record(c, bloque.data() + k);
+    mdt::encode_code_record(c, bloque.data() + mdt::kCountSize + i * mdt::kCodeRecordSize);
   }
   file->Write(bloque.data(), bloque.size());
 
@@ -331,6 +365,14 @@ int CTriangulacion::Write(CFile* file) const {
   for (unsigned int i = 0; i < Limites_.CantidadTotal(); ++i)
     Limites_[i]->Write(file, Limites_.Precision(), 0, static_cast<CTipoFichero>(0), 1, nullptr,
                        nullptr, nullptr, nullptr);
+  if (adelantado) {
+    const std::int64_t fin = file->GetPosition();
+    file->Seek(adelantado_.inicio, CFile::begin);
+    EscribeCabecera(file);
+    file->Seek(fin, CFile::begin);
+  }
+  // Nothing of an earlier model written there is left beyond this one.
+  if (enDestino) file->SetLength(file->GetPosition());
   return kMdtOk;
 }
 

@@ -3,6 +3,7 @@
 // lines, and written as a terrain-model file (Write).
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -173,6 +174,16 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // The terrain-model file: header, vertices, codes, triangles, boundary
   // lines. 1, or 15055 when the model has no vertex.
   int Write(CFile* file) const;
+  // The file the model of the builds that follow goes to (null: none),
+  // from where it stands now: a large build without break lines writes its
+  // vertices there, and waits until they are on disk, while it
+  // triangulates; Write to that file right after the build adds the rest
+  // and writes the header last. Write to it otherwise writes the whole
+  // model there anew. The caller keeps the file open while it is set.
+  void EscribeEn(CFile* file) {
+    destino_ = file;
+    adelantado_ = CAdelantado();
+  }
   // Where the messages of the builds and edits that follow go (a break
   // segment left out, break lines crossing at other heights); the caller
   // keeps it alive while it is set. Null, as made and as copied: standard
@@ -569,6 +580,22 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // The threads of a build that shares its work out, from the linking to
   // the end of the generation; never copied with the model.
   std::unique_ptr<CHilos> hilos_;
+  // The file EscribeEn gave; where the model goes in it, once a build has
+  // written there (-1: none has); the end of the vertices the last build
+  // wrote (-1: none), and the stamp they had when it ended, or its error.
+  // Never copied with the model.
+  CFile* destino_ = nullptr;
+  struct CAdelantado {
+    std::int64_t inicio = -1, fin = -1;
+    std::uint64_t sello = 0;
+    std::exception_ptr error;
+  } adelantado_;
+  // Writes the header's room and the vertices to destino_ and waits until
+  // they are on disk, when it is set; an error is kept for Write.
+  void AdelantaVertices();
+  // The header of the model file, and its vertex section.
+  void EscribeCabecera(CFile* file) const;
+  void EscribeVertices(CFile* file) const;
   // A build asks that the generation read the rings from delaunay_ (without
   // a copy into every node and one out of them); the linking grants it when
   // no node has break segments, whose handling reads and changes the rings

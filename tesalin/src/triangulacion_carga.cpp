@@ -187,6 +187,8 @@ int CTriangulacion::RunCon(const std::function<int()>& rellena, double toleranci
     std::unique_ptr<CHilos>& hilos;
     ~SueltaHilos() { hilos.reset(); }
   } suelta{hilos_};
+  adelantado_.fin = -1;
+  adelantado_.error = nullptr;
   TomaFiltros();
   PuntosMitad.clear();
   RegistroPorMitad.clear();
@@ -217,6 +219,8 @@ int CTriangulacion::RunCon(const std::function<int()>& rellena, double toleranci
   }
   if (r == kMdtOk) r = GenerarMDT(0, nullptr);
   if (r == kMdtOk && RupturasSinLados > 0) r = kMdtRupturaSinLados;
+  // The vertices written ahead stand for the model's as they are now.
+  adelantado_.sello = Puntos.Sello();
   // Every outcome releases the grid, the tree and the nodes not yet released.
   for (unsigned int i = 0; i < CantidadDivisiones && Divisiones != nullptr; ++i) Divisiones[i].Clear();
   LiberaDivisiones();

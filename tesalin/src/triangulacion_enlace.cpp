@@ -198,17 +198,25 @@ bool CTriangulacion::Triangula() {
   bool hecha = false;
   // Without break segments nothing reads the nodes after this but the
   // generation, and its vertices need only the nodes: they are made
-  // meanwhile, and the nodes go once copied.
+  // meanwhile, and the nodes go once copied; the vertices are final then,
+  // and go to the model's file, if given, while the triangulation goes on.
   copiados_.reset();
   if (leeAnillos && EnHilos(Nodos.size()))
-    ALaPar(hilos_.get(), [&] { PreparaVertices(true); }, [&] { hecha = delaunay_.Triangula(orden); });
+    ALaPar(
+        hilos_.get(),
+        [&] {
+          PreparaVertices(true);
+          AdelantaVertices();
+        },
+        [&] { hecha = delaunay_.Triangula(orden); });
   else
     hecha = delaunay_.Triangula(orden);
   if (!hecha && copiados_ != nullptr) {
-    // No model: the vertices made meanwhile go.
+    // No model: the vertices made meanwhile go, and what was written of them.
     copiados_.reset();
     Puntos.clear();
     Triangulos.clear();
+    adelantado_.fin = -1;
   }
   anillosEnDelaunay_ = hecha && leeAnillos;
   if (hecha && !anillosEnDelaunay_)

@@ -360,6 +360,56 @@ TEST(TriangulacionWrite, OneTriangleFileByteForByte) {
   EXPECT_EQ(limite.substr(2, 7), std::string("LIMITE\0", 7));
 }
 
+// A large model without break lines goes to the file its build was given
+// as it is built: its vertices while it is triangulated, the rest when it
+// is written. The file then holds what a model written at once would; so
+// does it when written again after another build, larger or smaller, and
+// a failure to write the vertices reaches the Write that follows.
+TEST(TriangulacionWrite, AModelWrittenAsItIsBuiltIsTheModelWrittenAtOnce) {
+  auto rejilla = [](int columnas, int filas, unsigned semilla) {
+    std::mt19937 g(semilla);
+    std::uniform_int_distribution<int> z(50000, 150000);
+    std::vector<Pt> puntos;
+    for (int i = 0; i < columnas; ++i)
+      for (int j = 0; j < filas; ++j) puntos.push_back({430000000 + i * 1500, 580000000 + j * 1500, z(g)});
+    return puntos;
+  };
+  const std::vector<Pt> grande = rejilla(300, 250, 91), otra = rejilla(280, 260, 92), pequena = rejilla(20, 20, 93);
+  testsupport::TempDir dir;
+  const std::string ruta = dir.file("modelo.mdt");
+  Modelo m;
+  CFile f(ruta, CFile::modeCreate | CFile::modeWrite);
+  m.mdt.EscribeEn(&f);
+  // Each build in turn, each written to the same file and compared with the
+  // same model written at once to a file of its own.
+  struct Paso {
+    const char* que;
+    const std::vector<Pt>* puntos;
+    bool adelanta;
+  };
+  for (const Paso& p : {Paso{"a large grid", &grande, true}, Paso{"another large grid", &otra, true},
+                        Paso{"a small grid", &pequena, false}, Paso{"the large grid again", &grande, true}}) {
+    ASSERT_EQ(m.Run(*p.puntos), kMdtOk) << p.que;
+    // Its vertices are on disk before the model is written, from the start.
+    const std::string antes = testsupport::read_file(ruta);
+    if (p.adelanta) {
+      ASSERT_GE(antes.size(), mdt::kHeaderSize + 4 + 12 * p.puntos->size()) << p.que;
+      EXPECT_EQ(antes.substr(mdt::kHeaderSize, 4), prueba::I32({static_cast<std::int32_t>(p.puntos->size())}))
+          << p.que;
+    }
+    ASSERT_EQ(m.mdt.Write(&f), kMdtOk) << p.que;
+    f.Sync();
+    const std::string aparte = prueba::Bytes([&](CFile* g) { EXPECT_EQ(m.mdt.Write(g), kMdtOk); });
+    EXPECT_TRUE(testsupport::read_file(ruta) == aparte) << p.que;
+  }
+  // A file the vertices cannot be written to: the build stands, its Write fails.
+  CFile solo(ruta, CFile::modeRead);
+  m.mdt.EscribeEn(&solo);
+  ASSERT_EQ(m.Run(grande), kMdtOk);
+  EXPECT_THROW(m.mdt.Write(&solo), CFileException);
+  m.mdt.EscribeEn(nullptr);
+}
+
 TEST(TriangulacionWrite, ModelWithoutVerticesWritesNothing) {
   CDataSemilla semilla(2);
   CTriangulacion mdt(&semilla);

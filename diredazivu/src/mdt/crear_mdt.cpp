@@ -138,21 +138,28 @@ Nodera::CDataTriangulacion parametros() {
 }
 
 // The model goes to a temporary file beside the target, which it replaces
-// only once complete: a failed build never leaves a partial model.
-int32_t escribe(const Nodera::CTriangulacion& mdt, const char* ruta, vfs::FolderNames& carpetas) {
-  vfs::AtomicFile destino(ruta, &carpetas);
-  if (!destino.ok()) return kModeloNoCreado;
+// only once complete: a failed build never leaves a partial model. The file
+// is open from before the build, which writes there what it can as it goes.
+struct FicheroModelo {
+  FicheroModelo(const char* ruta, vfs::FolderNames& carpetas) : destino(ruta, &carpetas) {
+    abierto = destino.ok() &&
+              fichero.Open(destino.temp_path(), Nodera::CFile::modeCreate | Nodera::CFile::modeWrite |
+                                                    Nodera::CFile::modeSequential);
+  }
+  vfs::AtomicFile destino;
+  Nodera::CFile fichero;  // closed before the temporary goes, when it goes
+  bool abierto = false;
+};
+
+int32_t escribe(const Nodera::CTriangulacion& mdt, FicheroModelo& modelo) {
+  if (!modelo.abierto) return kModeloNoCreado;
   try {
-    Nodera::CFile fichero;
-    if (!fichero.Open(destino.temp_path(),
-                      Nodera::CFile::modeCreate | Nodera::CFile::modeWrite | Nodera::CFile::modeSequential))
-      return kModeloNoCreado;
-    if (mdt.Write(&fichero) != Nodera::kMdtOk) return kModeloNoEscrito;
-    fichero.Close();
+    if (mdt.Write(&modelo.fichero) != Nodera::kMdtOk) return kModeloNoEscrito;
+    modelo.fichero.Close();
   } catch (...) {
     return kExcepcionAlEscribir;
   }
-  return destino.commit() ? kModeloEscrito : kModeloNoEscrito;
+  return modelo.destino.commit() ? kModeloEscrito : kModeloNoEscrito;
 }
 
 // The log of a model: its path with ".err" appended.
@@ -215,10 +222,12 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
   // that could not be kept, break lines crossing at other heights), gathered
   // for the log beside the model; it outlives the model that reports to it.
   Nodera::CMensajes mensajes;
+  FicheroModelo modelo(ruta_modelo, carpetas);
   std::unique_ptr<Nodera::CTriangulacion> mdt;
   const int32_t r = protege(kSinTriangulacion, [&] {
     mdt = std::make_unique<Nodera::CTriangulacion>(&semilla, parametros(), true);
     mdt->SetMensajes(&mensajes);
+    mdt->EscribeEn(modelo.abierto ? &modelo.fichero : nullptr);
     return construye(ruta_dibujo, ruta_lista, *mdt);
   });
   const bool con_log = escribe_log(log, mensajes.Textos(), carpetas);
@@ -230,7 +239,7 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
     return r;
   }
   if (!con_log) return kModeloNoEscrito;
-  const int32_t escrito = escribe(*mdt, ruta_modelo, carpetas);
+  const int32_t escrito = escribe(*mdt, modelo);
   return escrito == kModeloEscrito ? r : escrito;
 }
 
