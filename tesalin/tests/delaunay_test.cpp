@@ -12,6 +12,7 @@
 
 #include <boost/multiprecision/cpp_int.hpp>
 
+#include "a_la_par.h"
 #include "ayuda_mdt.h"
 
 using Nodera::CDelaunay;
@@ -269,14 +270,19 @@ TEST(Delaunay, EnteringFromAGivenVertexGivesTheSameTriangles) {
 // from a few units to the whole 32-bit range; up to 2^29 across, where
 // every place has a place of its own on the curve, it is also the same in
 // whatever order the points are given, tight clusters far apart included.
+// Many points draw it in parts side by side, on the build's threads or on
+// threads of their own: the same order.
 TEST(Delaunay, TheOrderOfEntryDependsOnRelativePlacesAlone) {
   std::mt19937 g(913);
   constexpr int kRacimos = (1 << 29) - 1;  // eight clusters 40 units across
-  for (const int lado : {3, 1000, 1 << 20, INT_MAX, kRacimos}) {
+  struct Caso {
+    int lado, cuantos;
+  };
+  for (const auto [lado, cuantos] : {Caso{3, 500}, Caso{1000, 500}, Caso{1 << 20, 500}, Caso{INT_MAX, 500},
+                                     Caso{kRacimos, 2000}, Caso{300, 70000}, Caso{1 << 20, 70000}}) {
     std::uniform_int_distribution<int> c(0, lado == kRacimos ? lado - 40 : lado), cerca(0, 40);
     std::vector<int> vertices, xs, ys, centrosX, centrosY;
     for (int k = 0; k < 8; ++k) centrosX.push_back(c(g)), centrosY.push_back(c(g));
-    const int cuantos = lado == kRacimos ? 2000 : 500;
     for (int k = 1; k <= cuantos; ++k) {
       vertices.push_back(3 * k);  // numbers not dense
       const bool repetido = k > 1 && k % 7 == 0;
@@ -284,10 +290,13 @@ TEST(Delaunay, TheOrderOfEntryDependsOnRelativePlacesAlone) {
       xs.push_back(repetido ? xs[static_cast<std::size_t>(k) / 2] : lado == kRacimos ? centrosX[r] + cerca(g) : c(g));
       ys.push_back(repetido ? ys[static_cast<std::size_t>(k) / 2] : lado == kRacimos ? centrosY[r] + cerca(g) : c(g));
     }
+    Nodera::CHilos hilos(4);
     auto ordenDe = [&](const std::vector<int>& vs, const std::vector<int>& xs_, const std::vector<int>& ys_) {
       CDelaunay d;
       for (std::size_t i = 0; i < vs.size(); ++i) d.Vertice(vs[i], xs_[i], ys_[i]);
-      return d.OrdenDeEntrada(vs);
+      const auto orden = d.OrdenDeEntrada(vs);
+      EXPECT_TRUE(d.OrdenDeEntrada(vs, &hilos) == orden) << lado << ", " << cuantos << " points";
+      return orden;
     };
     auto lugar = [&](int v) { return std::pair{xs[static_cast<std::size_t>(v / 3 - 1)], ys[static_cast<std::size_t>(v / 3 - 1)]}; };
     const auto orden = ordenDe(vertices, xs, ys);
