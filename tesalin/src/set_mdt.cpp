@@ -679,7 +679,7 @@ void CSetTriangulos::swap(CSetTriangulos& otro) {
   std::swap(XMinima, otro.XMinima);
 }
 
-int CSetTriangulos::Write(CFile* file) const {
+int CSetTriangulos::Write(CFile* file, CHilos* hilos) const {
   const std::int64_t inicio = file->GetPosition();
   unsigned char cuenta[mdt::kCountSize] = {};
   file->Write(cuenta, sizeof cuenta);
@@ -693,8 +693,11 @@ int CSetTriangulos::Write(CFile* file) const {
     for (std::size_t i = 0; i < z.triangulos.size(); i += kPorPieza)
       piezas.emplace_back(z.triangulos.data() + i, std::min(kPorPieza, z.triangulos.size() - i));
   const unsigned partes = HilosPara(size());
-  std::unique_ptr<CHilos> hilos;
-  if (partes > 1) hilos = std::make_unique<CHilos>(partes);
+  std::unique_ptr<CHilos> propios;
+  if (partes > 1 && (hilos == nullptr || hilos->Cantidad() < partes)) {
+    propios = std::make_unique<CHilos>(partes);
+    hilos = propios.get();
+  }
   const std::size_t porRonda = partes > 1 ? partes - 1 : 1;
   std::vector<std::vector<unsigned char>> rondas[2] = {std::vector<std::vector<unsigned char>>(porRonda),
                                                        std::vector<std::vector<unsigned char>>(porRonda)};
@@ -728,7 +731,7 @@ int CSetTriangulos::Write(CFile* file) const {
       escribe(nueva);
       continue;
     }
-    EnPartes(hilos.get(), partes, partes, [&](unsigned h, std::size_t, std::size_t) {
+    EnPartes(hilos, partes, partes, [&](unsigned h, std::size_t, std::size_t) {
       if (h == 0) {
         if (r > 0) escribe(previa);
       } else {

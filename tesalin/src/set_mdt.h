@@ -128,6 +128,8 @@ class TESALIN_API CSetPuntosMdt {
   bool Modificado = true;
 };
 
+class CHilos;
+
 class TESALIN_API CSetTriangulos {
  public:
   static constexpr unsigned int kZona = 100000;
@@ -185,7 +187,9 @@ class TESALIN_API CSetTriangulos {
   // Changes whenever the triangles may have changed.
   std::uint64_t Sello() const { return sello_; }
   // The triangle section of the terrain-model file: count patched in place.
-  int Write(CFile* file) const;
+  // Encoded on the threads of `hilos` where given, else on threads started
+  // for it.
+  int Write(CFile* file, CHilos* hilos = nullptr) const;
 
  protected:
   // A zone with room for kZona triangles, expected to hold `esperados`.

@@ -313,6 +313,12 @@ void CTriangulacion::EscribeVertices(CFile* file) const {
   file->Write(bloque.data(), usado);
 }
 
+void CTriangulacion::EscribeEn(CFile* file) {
+  destino_ = file;
+  adelantado_ = CAdelantado();
+  hilos_.reset();
+}
+
 void CTriangulacion::AdelantaVertices() {
   adelantado_.fin = -1;
   adelantado_.error = nullptr;
@@ -360,7 +366,7 @@ int CTriangulacion::Write(CFile* file) const {
   }
   file->Write(bloque.data(), bloque.size());
 
-  const int r = Triangulos.Write(file);
+  const int r = Triangulos.Write(file, hilos_.get());
   if (r != 1) return r;
   for (unsigned int i = 0; i < Limites_.CantidadTotal(); ++i)
     Limites_[i]->Write(file, Limites_.Precision(), 0, static_cast<CTipoFichero>(0), 1, nullptr,

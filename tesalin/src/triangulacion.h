@@ -178,12 +178,11 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // from where it stands now: a large build without break lines writes its
   // vertices there, and waits until they are on disk, while it
   // triangulates; Write to that file right after the build adds the rest
-  // and writes the header last. Write to it otherwise writes the whole
-  // model there anew. The caller keeps the file open while it is set.
-  void EscribeEn(CFile* file) {
-    destino_ = file;
-    adelantado_ = CAdelantado();
-  }
+  // and writes the header last, on the build's threads, which stay for it
+  // until EscribeEn is called again or the model goes. Write to it
+  // otherwise writes the whole model there anew. The caller keeps the file
+  // open while it is set.
+  void EscribeEn(CFile* file);
   // Where the messages of the builds and edits that follow go (a break
   // segment left out, break lines crossing at other heights); the caller
   // keeps it alive while it is set. Null, as made and as copied: standard

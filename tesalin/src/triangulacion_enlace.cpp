@@ -187,9 +187,10 @@ bool CTriangulacion::Triangula() {
   }
   const bool leeAnillos = pideAnillosEnDelaunay_ && Data_.InterpolaCotas == 0 && !conRupturas;
   // The build's work from here to the generation's end is shared out among
-  // threads started once. The triangulation's room is made while the order
-  // is drawn.
-  if (EnHilos(Nodos.size()) && hilos_ == nullptr) hilos_ = std::make_unique<CHilos>(HilosPara(Nodos.size()));
+  // threads started once: as many as its parts, and one more, so that the
+  // generation's stretches are made by as many while this one takes them.
+  // The triangulation's room is made while the order is drawn.
+  if (EnHilos(Nodos.size()) && hilos_ == nullptr) hilos_ = std::make_unique<CHilos>(HilosPara(Nodos.size()) + 1);
   geored::VectorGrande<int> orden;
   if (EnHilos(Nodos.size()))
     ALaPar([&] { delaunay_.ReservaTriangulos(); }, [&] { orden = delaunay_.OrdenDeEntrada(numeros, hilos_.get()); });

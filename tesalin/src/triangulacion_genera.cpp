@@ -2,12 +2,13 @@
 // set (each triangle made at its lowest vertex, in node order) and the
 // boundary lines.
 #include <algorithm>
-#include <barrier>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -279,92 +280,113 @@ struct alignas(64) CTramo {
 constexpr std::uint32_t kVerticesTramo = 8192;
 
 // genera(t) on the vertices [0, cantidad) a stretch at a time, then
-// recoge(t) on each stretch in vertex order. A large model's stretches go
-// in rounds, one to each of a few threads made once, while this thread
-// takes the round before; the round's end is a barrier all of them meet
-// at. An error in a stretch, or in taking it, is thrown here once the
-// threads have ended; the rounds after it are neither made nor taken.
+// recoge(t) on each stretch in vertex order. A large model's stretches are
+// made by the threads of `hilos` (or, where it has none free, by threads
+// started for them), each taking the next stretch as it ends one, while
+// this thread takes them in order as they are made; a stretch is begun only
+// once the stretch that had its room has been taken, so that no more than
+// two a thread are held at once. An error in a stretch, or in taking it, is
+// thrown here once the threads have ended; no stretch is begun or taken
+// after it.
 template <class Genera, class Recoge>
-void EnTramos(std::uint32_t cantidad, Genera& genera, Recoge& recoge) {
-  const unsigned int hilos = HilosPara(cantidad);
-  std::vector<CTramo> rondas[2] = {std::vector<CTramo>(hilos), std::vector<CTramo>(hilos)};
-  auto corre = [&](CTramo& t) {
-    if (t.desde == t.hasta) return;
+void EnTramos(std::uint32_t cantidad, Genera& genera, Recoge& recoge, CHilos* hilos) {
+  const std::size_t tramos = (static_cast<std::size_t>(cantidad) + kVerticesTramo - 1) / kVerticesTramo;
+  // Stretch k, in t, with its error kept in it.
+  auto haz = [&](CTramo& t, std::size_t k) {
+    t.desde = static_cast<std::uint32_t>(k * kVerticesTramo);
+    t.hasta = static_cast<std::uint32_t>(std::min<std::size_t>(cantidad, (k + 1) * kVerticesTramo));
     try {
+      // About two triangles a vertex: room for a few more, so that the
+      // stretches seldom grow by doubling.
+      t.triangulos.reserve(2 * (t.hasta - t.desde) + (t.hasta - t.desde) / 8 + 16);
       genera(t);
     } catch (...) {
       t.error = std::current_exception();
     }
   };
-  auto toma = [&](std::vector<CTramo>& ronda) {
-    for (CTramo& t : ronda) {
-      if (t.error) std::rethrow_exception(t.error);
-      recoge(t);
-      t.desde = t.hasta = 0;
-    }
+  auto toma = [&](CTramo& t) {
+    if (t.error) std::rethrow_exception(t.error);
+    recoge(t);
   };
-  // The next round's stretches: empty once the vertices are all given out.
-  std::uint32_t siguiente = 0;
-  auto prepara = [&](std::vector<CTramo>& ronda) {
-    for (CTramo& t : ronda) {
-      t.desde = siguiente;
-      t.hasta = siguiente = siguiente + std::min(kVerticesTramo, cantidad - siguiente);
-      // About two triangles a vertex: room for a few more, so that the
-      // stretches seldom grow by doubling.
-      t.triangulos.reserve(2 * (t.hasta - t.desde) + (t.hasta - t.desde) / 8 + 16);
-    }
-  };
-  const std::size_t tramos = (static_cast<std::size_t>(cantidad) + kVerticesTramo - 1) / kVerticesTramo;
-  const std::size_t cuantas = (tramos + hilos - 1) / hilos;
-  if (hilos == 1) {
-    for (std::size_t r = 0; r < cuantas; ++r) {
-      prepara(rondas[0]);
-      corre(rondas[0][0]);
-      toma(rondas[0]);
+  const unsigned int partes = HilosPara(cantidad);
+  if (partes == 1) {
+    CTramo t;
+    for (std::size_t k = 0; k < tramos; ++k) {
+      haz(t, k);
+      toma(t);
     }
     return;
   }
+  // Stretch k is made in room k % sitios, free once stretch k - sitios is taken.
+  const std::size_t sitios = 2 * static_cast<std::size_t>(partes);
+  std::vector<CTramo> tramo(sitios);
+  std::vector<char> hecho(sitios, 0);
+  std::mutex m;
+  std::condition_variable avisoHecho, avisoLibre;
+  std::size_t siguiente = 0, tomados = 0;
+  bool parar = false;
+  auto trabaja = [&] {
+    for (;;) {
+      std::size_t k;
+      {
+        std::unique_lock<std::mutex> l(m);
+        avisoLibre.wait(l, [&] { return parar || siguiente >= tramos || siguiente < tomados + sitios; });
+        if (parar || siguiente >= tramos) return;
+        k = siguiente++;
+      }
+      haz(tramo[k % sitios], k);
+      {
+        std::lock_guard<std::mutex> l(m);
+        hecho[k % sitios] = 1;
+      }
+      avisoHecho.notify_one();
+    }
+  };
+  // Takes every stretch in order; makes each itself when no thread does.
   std::exception_ptr error;
-  prepara(rondas[0]);
-  {
-    std::barrier<> fin(hilos + 1);
-    // Stretch h of each round is made by thread h, or here where no thread
-    // could be had for it.
-    std::vector<char> aqui(hilos, 0);
+  auto tomaTodos = [&](bool solo) {
+    for (std::size_t k = 0; k < tramos && !error; ++k) {
+      CTramo& t = tramo[k % sitios];
+      if (solo) {
+        haz(t, k);
+      } else {
+        std::unique_lock<std::mutex> l(m);
+        avisoHecho.wait(l, [&] { return hecho[k % sitios] != 0; });
+      }
+      try {
+        toma(t);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      t.triangulos.clear();
+      t.bordes.clear();
+      t.error = nullptr;
+      {
+        std::lock_guard<std::mutex> l(m);
+        hecho[k % sitios] = 0;
+        ++tomados;
+        parar = parar || error != nullptr;
+      }
+      avisoLibre.notify_all();
+    }
+  };
+  const unsigned int enRonda = hilos != nullptr ? std::min(hilos->Cantidad(), partes + 1) : 1;
+  if (enRonda < 2 || !hilos->Ronda(enRonda, [&](unsigned parte) {
+        if (parte == 0)
+          tomaTodos(false);
+        else
+          trabaja();
+      })) {
     std::vector<std::jthread> otros;
-    otros.reserve(hilos);
-    for (unsigned int h = 0; h < hilos; ++h) {
+    otros.reserve(partes);
+    for (unsigned int h = 0; h < partes; ++h) {
       try {
-        otros.emplace_back([&, h] {
-          for (std::size_t r = 0; r < cuantas; ++r) {
-            corre(rondas[r % 2][h]);
-            fin.arrive_and_wait();
-          }
-        });
+        otros.emplace_back(trabaja);
       } catch (...) {
-        aqui[h] = 1;
-        fin.arrive_and_drop();
+        break;  // the threads started make every stretch
       }
     }
-    // This thread meets every round's end whatever fails: the others wait
-    // there for it.
-    for (std::size_t r = 0; r <= cuantas; ++r) {
-      if (r < cuantas)
-        for (unsigned int h = 0; h < hilos; ++h)
-          if (aqui[h] != 0) corre(rondas[r % 2][h]);
-      try {
-        if (r > 0 && !error) toma(rondas[(r + 1) % 2]);
-        if (r + 1 < cuantas) {
-          // After an error the rounds left are empty: nothing more is made.
-          if (error) siguiente = cantidad;
-          prepara(rondas[(r + 1) % 2]);
-        }
-      } catch (...) {
-        if (!error) error = std::current_exception();
-        for (CTramo& t : rondas[(r + 1) % 2]) t.desde = t.hasta = 0;
-      }
-      if (r < cuantas) fin.arrive_and_wait();
-    }
+    tomaTodos(otros.empty());
   }
   if (error) std::rethrow_exception(error);
 }
@@ -588,9 +610,9 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     t.bordes.clear();
   };
   if (archiva)
-    EnTramos(static_cast<std::uint32_t>(cantidad), generaArchivados, recoge);
+    EnTramos(static_cast<std::uint32_t>(cantidad), generaArchivados, recoge, hilos_.get());
   else
-    EnTramos(static_cast<std::uint32_t>(cantidad), genera, recoge);
+    EnTramos(static_cast<std::uint32_t>(cantidad), genera, recoge, hilos_.get());
   archivo = TriangulosPorVertice();
   copia = CopiaNodos();
   decltype(copiados->indiceDe)().swap(copiados->indiceDe);

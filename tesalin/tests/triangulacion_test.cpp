@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <tuple>
 
+#include "a_la_par.h"
 #include "ayuda_ficheros.h"
 #include "ayuda_mdt.h"
 #include "test_support.h"
@@ -408,6 +410,37 @@ TEST(TriangulacionWrite, AModelWrittenAsItIsBuiltIsTheModelWrittenAtOnce) {
   ASSERT_EQ(m.Run(grande), kMdtOk);
   EXPECT_THROW(m.mdt.Write(&solo), CFileException);
   m.mdt.EscribeEn(nullptr);
+}
+
+// The threads a large build starts end with it; given the model's file,
+// they stay for the Write that follows, until the file is taken back or
+// the model goes.
+TEST(TriangulacionWrite, TheBuildsThreadsEndWithItOrWithTheModelsFile) {
+  auto hilos = [] {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+  };
+  std::vector<Pt> puntos;
+  for (int i = 0; i < 300; ++i)
+    for (int j = 0; j < 250; ++j) puntos.push_back({430000000 + i * 1500, 580000000 + j * 1500, 1000 + (i * j) % 97});
+  const std::size_t antes = hilos();
+  testsupport::TempDir dir;
+  CFile f(dir.file("modelo.mdt"), CFile::modeCreate | CFile::modeWrite);
+  {
+    Modelo m;
+    ASSERT_EQ(m.Run(puntos), kMdtOk);
+    EXPECT_EQ(hilos(), antes) << "without a file";
+    m.mdt.EscribeEn(&f);
+    ASSERT_EQ(m.Run(puntos), kMdtOk);
+    EXPECT_EQ(hilos() > antes, Nodera::EnHilos(puntos.size())) << "with a file, before its Write";
+    ASSERT_EQ(m.mdt.Write(&f), kMdtOk);
+    m.mdt.EscribeEn(nullptr);
+    EXPECT_EQ(hilos(), antes) << "file taken back";
+    m.mdt.EscribeEn(&f);
+    ASSERT_EQ(m.Run(puntos), kMdtOk);
+  }
+  EXPECT_EQ(hilos(), antes) << "model gone";
 }
 
 TEST(TriangulacionWrite, ModelWithoutVerticesWritesNothing) {
