@@ -204,16 +204,21 @@ void CDelaunay::Vertice(int k, int x, int y) {
   // rest are in: room grows by an eighth, so that an array moved holds
   // little more room than it held.
   if (i >= deVertice_.size()) Reserva(static_cast<int>(std::max(i, deVertice_.size() + deVertice_.size() / 8)));
-  xy_[2 * i] = x;
-  xy_[2 * i + 1] = y;
+  Coloca(k, x, y);
+  Abarca(x, y, x, y);
+}
+
+void CDelaunay::Abarca(int xMin, int yMin, int xMax, int yMax) {
   if (xMin_ > xMax_) {
-    xMin_ = xMax_ = x;
-    yMin_ = yMax_ = y;
+    xMin_ = xMin;
+    xMax_ = xMax;
+    yMin_ = yMin;
+    yMax_ = yMax;
   } else {
-    xMin_ = std::min(xMin_, x);
-    xMax_ = std::max(xMax_, x);
-    yMin_ = std::min(yMin_, y);
-    yMax_ = std::max(yMax_, y);
+    xMin_ = std::min(xMin_, xMin);
+    xMax_ = std::max(xMax_, xMax);
+    yMin_ = std::min(yMin_, yMin);
+    yMax_ = std::max(yMax_, yMax);
   }
   corto_ = static_cast<long long>(xMax_) - xMin_ < predicados::kCorta &&
            static_cast<long long>(yMax_) - yMin_ < predicados::kCorta;

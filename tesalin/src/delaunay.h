@@ -27,6 +27,15 @@ class TESALIN_API CDelaunay {
   void Reserva(int n);
   // Vertex k (1 or more) stands at x, y; it is entered by Triangula or Inserta.
   void Vertice(int k, int x, int y);
+  // The same for a vertex within the room reserved, without widening the
+  // box the vertices span, so that many may be placed from several threads
+  // at once: Abarca then widens it by the box they span.
+  bool Cabe(int k) const { return k > 0 && static_cast<std::size_t>(k) < deVertice_.size(); }
+  void Coloca(int k, int x, int y) {
+    xy_[2 * static_cast<std::size_t>(k)] = x;
+    xy_[2 * static_cast<std::size_t>(k) + 1] = y;
+  }
+  void Abarca(int xMin, int yMin, int xMax, int yMax);
   // Room for the triangles of the vertices reserved, faulted in now: from a
   // thread that has time before Triangula, so that it fills the room without
   // page faults.

@@ -178,19 +178,47 @@ bool CTriangulacion::Triangula() {
   // a build splits few, and the arrays need not move for them.
   const std::size_t partidos = Data_.ConRupturas ? Nodos.size() / 64 + 16 : 0;
   delaunay_.Reserva(static_cast<int>(Nodos.size() + partidos));
-  bool conRupturas = false;
-  for (CPuntoMdt* n : Nodos) {
-    n->Flush();
-    delaunay_.Vertice(n->Num(), n->x, n->y);
-    numeros.push_back(n->Num());
-    conRupturas = conRupturas || n->HayRuptura();
-  }
-  const bool leeAnillos = pideAnillosEnDelaunay_ && Data_.InterpolaCotas == 0 && !conRupturas;
   // The build's work from here to the generation's end is shared out among
   // threads started once: as many as its parts, and one more, so that the
   // generation's stretches are made by as many while this one takes them.
-  // The triangulation's room is made while the order is drawn.
   if (EnHilos(Nodos.size()) && hilos_ == nullptr) hilos_ = std::make_unique<CHilos>(HilosPara(Nodos.size()) + 1);
+  // The nodes become the triangulation's vertices in parts side by side,
+  // each part with the box of its own; a vertex numbered beyond the room
+  // reserved is placed afterwards, the room grown for it.
+  const unsigned partes = HilosPara(Nodos.size());
+  struct Parte {
+    int xMin = INT_MAX, yMin = INT_MAX, xMax = INT_MIN, yMax = INT_MIN;
+    bool rupturas = false;
+    std::vector<CPuntoMdt*> fuera;
+  };
+  std::vector<Parte> porParte(partes);
+  numeros.resize(Nodos.size());
+  EnPartes(hilos_.get(), Nodos.size(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
+    Parte& p = porParte[parte];
+    for (std::size_t i = desde; i < hasta; ++i) {
+      CPuntoMdt* n = Nodos[i];
+      n->Flush();
+      numeros[i] = n->Num();
+      p.rupturas = p.rupturas || n->HayRuptura();
+      if (!delaunay_.Cabe(n->Num())) {
+        p.fuera.push_back(n);
+        continue;
+      }
+      delaunay_.Coloca(n->Num(), n->x, n->y);
+      p.xMin = std::min(p.xMin, n->x);
+      p.yMin = std::min(p.yMin, n->y);
+      p.xMax = std::max(p.xMax, n->x);
+      p.yMax = std::max(p.yMax, n->y);
+    }
+  });
+  bool conRupturas = false;
+  for (const Parte& p : porParte) {
+    if (p.xMin <= p.xMax) delaunay_.Abarca(p.xMin, p.yMin, p.xMax, p.yMax);
+    for (CPuntoMdt* n : p.fuera) delaunay_.Vertice(n->Num(), n->x, n->y);
+    conRupturas = conRupturas || p.rupturas;
+  }
+  const bool leeAnillos = pideAnillosEnDelaunay_ && Data_.InterpolaCotas == 0 && !conRupturas;
+  // The triangulation's room is made while the order is drawn.
   geored::VectorGrande<int> orden;
   if (EnHilos(Nodos.size()))
     ALaPar([&] { delaunay_.ReservaTriangulos(); }, [&] { orden = delaunay_.OrdenDeEntrada(numeros, hilos_.get()); });
