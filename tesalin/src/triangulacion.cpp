@@ -313,6 +313,10 @@ void CTriangulacion::EscribeVertices(CFile* file) const {
   file->Write(bloque.data(), usado);
 }
 
+CTriangulacion::CFinHilos::~CFinHilos() {
+  if (!quedan) t.hilos_.reset();
+}
+
 void CTriangulacion::EscribeEn(CFile* file) {
   destino_ = file;
   adelantado_ = CAdelantado();

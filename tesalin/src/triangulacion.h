@@ -577,8 +577,15 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // The triangulation of the nodes while they are linked, and a ring's scratch.
   CDelaunay delaunay_;
   // The threads of a build that shares its work out, from the linking to
-  // the end of the generation; never copied with the model.
+  // the end of the generation; never copied with the model. CFinHilos ends
+  // them as the call that made them ends, unless they stay for the Write to
+  // the model's file that is to follow.
   std::unique_ptr<CHilos> hilos_;
+  struct CFinHilos {
+    CTriangulacion& t;
+    bool quedan;
+    ~CFinHilos();
+  };
   // The file EscribeEn gave; where the model goes in it, once a build has
   // written there (-1: none has); the end of the vertices the last build
   // wrote (-1: none), and the stamp they had when it ended, or its error.

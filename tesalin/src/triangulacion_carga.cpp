@@ -182,15 +182,7 @@ int CTriangulacion::Run(CLineasCarga& lineas, double tolerancia) {
 }
 
 int CTriangulacion::RunCon(const std::function<int()>& rellena, double tolerancia) {
-  // The threads the build starts end with it, whatever its outcome, but
-  // for the Write to its file that is to follow.
-  const struct SueltaHilos {
-    std::unique_ptr<CHilos>& hilos;
-    bool quedan;
-    ~SueltaHilos() {
-      if (!quedan) hilos.reset();
-    }
-  } suelta{hilos_, destino_ != nullptr};
+  const CFinHilos finHilos{*this, destino_ != nullptr};
   adelantado_.fin = -1;
   adelantado_.error = nullptr;
   TomaFiltros();

@@ -151,6 +151,7 @@ void CTriangulacion::SacaRupturasVueltasHorizonte(CDibujo<int>& dibujo) const {
 
 int CTriangulacion::Inserta(const CPunto<int>& p) {
   if (Divisiones == nullptr) return kMdtSinRejilla;
+  const CFinHilos finHilos{*this, false};
   CCoor3D<int> c(p.x, p.y, p.z);
   CPuntoMdt* n = nullptr;
   Inserta(c, n);

@@ -414,7 +414,7 @@ TEST(TriangulacionWrite, AModelWrittenAsItIsBuiltIsTheModelWrittenAtOnce) {
 
 // The threads a large build starts end with it; given the model's file,
 // they stay for the Write that follows, until the file is taken back or
-// the model goes.
+// the model goes. So do those of an insertion into a reopened model.
 TEST(TriangulacionWrite, TheBuildsThreadsEndWithItOrWithTheModelsFile) {
   auto hilos = [] {
     std::size_t n = 0;
@@ -441,6 +441,14 @@ TEST(TriangulacionWrite, TheBuildsThreadsEndWithItOrWithTheModelsFile) {
     ASSERT_EQ(m.Run(puntos), kMdtOk);
   }
   EXPECT_EQ(hilos(), antes) << "model gone";
+  // A point added to a large reopened model links it all again, on threads
+  // that end with the insertion.
+  Modelo m;
+  ASSERT_EQ(m.Run(puntos), kMdtOk);
+  bool rupturas = false;
+  ASSERT_EQ(m.mdt.GenerarVueltasHorizonte(rupturas), kMdtOk);
+  ASSERT_EQ(m.mdt.Inserta(CPunto<int>(430000750, 580000750, 1000)), kMdtOk);
+  EXPECT_EQ(hilos(), antes) << "after an insertion";
 }
 
 TEST(TriangulacionWrite, ModelWithoutVerticesWritesNothing) {
