@@ -278,8 +278,9 @@ TEST(Delaunay, TheOrderOfEntryDependsOnRelativePlacesAlone) {
   struct Caso {
     int lado, cuantos;
   };
-  for (const auto [lado, cuantos] : {Caso{3, 500}, Caso{1000, 500}, Caso{1 << 20, 500}, Caso{INT_MAX, 500},
-                                     Caso{kRacimos, 2000}, Caso{300, 70000}, Caso{1 << 20, 70000}}) {
+  for (const Caso& caso : {Caso{3, 500}, Caso{1000, 500}, Caso{1 << 20, 500}, Caso{INT_MAX, 500},
+                           Caso{kRacimos, 2000}, Caso{300, 70000}, Caso{1 << 20, 70000}}) {
+    const int lado = caso.lado, cuantos = caso.cuantos;
     std::uniform_int_distribution<int> c(0, lado == kRacimos ? lado - 40 : lado), cerca(0, 40);
     std::vector<int> vertices, xs, ys, centrosX, centrosY;
     for (int k = 0; k < 8; ++k) centrosX.push_back(c(g)), centrosY.push_back(c(g));
