@@ -59,30 +59,6 @@ class CHilos {
   std::vector<std::thread> hilos_;
 };
 
-// Runs `otro` on a thread of its own while `aqui` runs on this one, and
-// returns once both have ended; an exception of `otro` is thrown here then
-// (one of `aqui` goes first). Without a thread to be had both run here.
-template <class Otro, class Aqui>
-void ALaPar(Otro&& otro, Aqui&& aqui) {
-  std::exception_ptr error;
-  {
-    std::jthread hilo;
-    try {
-      hilo = std::jthread([&] {
-        try {
-          otro();
-        } catch (...) {
-          error = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      otro();
-    }
-    aqui();
-  }
-  if (error) std::rethrow_exception(error);
-}
-
 // Runs f(parte, desde, hasta) on [0, cantidad) cut into `partes`
 // consecutive parts (numbered from 0), each on a thread of its own but the
 // first, which runs here: the threads of `hilos` where it has them free,
@@ -121,7 +97,10 @@ void EnPartes(std::size_t cantidad, unsigned partes, F&& f) {
   EnPartes(nullptr, cantidad, partes, f);
 }
 
-// ALaPar on a thread of `hilos` where it has one free.
+// Runs `otro` on another thread (one of `hilos` where it has one free)
+// while `aqui` runs on this one, and returns once both have ended; an
+// exception of `otro` is thrown here then (one of `aqui` goes first).
+// Without a thread to be had both run here.
 template <class Otro, class Aqui>
 void ALaPar(CHilos* hilos, Otro&& otro, Aqui&& aqui) {
   EnPartes(hilos, 2, 2, [&](unsigned parte, std::size_t, std::size_t) {
@@ -130,6 +109,12 @@ void ALaPar(CHilos* hilos, Otro&& otro, Aqui&& aqui) {
     else
       otro();
   });
+}
+
+// The same on a thread started for `otro`.
+template <class Otro, class Aqui>
+void ALaPar(Otro&& otro, Aqui&& aqui) {
+  ALaPar(nullptr, otro, aqui);
 }
 
 }  // namespace Nodera

@@ -324,8 +324,6 @@ void CTriangulacion::EscribeEn(CFile* file) {
 }
 
 void CTriangulacion::AdelantaVertices() {
-  adelantado_.fin = -1;
-  adelantado_.error = nullptr;
   if (destino_ == nullptr || Puntos.size() == 0) return;
   try {
     if (adelantado_.inicio < 0)

@@ -183,6 +183,7 @@ int CTriangulacion::Run(CLineasCarga& lineas, double tolerancia) {
 
 int CTriangulacion::RunCon(const std::function<int()>& rellena, double tolerancia) {
   const CFinHilos finHilos{*this, destino_ != nullptr};
+  // Nothing is written ahead for this build yet.
   adelantado_.fin = -1;
   adelantado_.error = nullptr;
   TomaFiltros();
