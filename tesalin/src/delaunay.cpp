@@ -227,11 +227,9 @@ void CDelaunay::Abarca(int xMin, int yMin, int xMax, int yMax) {
 void CDelaunay::Libera() {
   decltype(xy_)().swap(xy_);
   decltype(t_)().swap(t_);
-  std::vector<int>().swap(libres_);
   decltype(deVertice_)().swap(deVertice_);
-  std::vector<int>().swap(cavidad_);
-  std::vector<Lado>().swap(lados_);
-  std::vector<Pendiente>().swap(pila_);
+  obra_ = Obra{};
+  std::vector<signed char>().swap(dueno_);
   xMin_ = yMin_ = 0;
   xMax_ = yMax_ = -1;
   corto_ = false;
@@ -273,17 +271,19 @@ inline bool CDelaunay::Conflicto(int t, int k) const {
   return EnCirculo(a[0], a[1], b[0], b[1], c[0], c[1], x, y) > 0;
 }
 
-int CDelaunay::Nuevo() {
-  if (!libres_.empty()) {
-    const int t = libres_.back();
-    libres_.pop_back();
+int CDelaunay::Nuevo(Obra& obra) {
+  if (!obra.libres.empty()) {
+    const int t = obra.libres.back();
+    obra.libres.pop_back();
     return t;
   }
+  if (obra.zona >= 0) return static_cast<int>(obra.sitio++);
   t_.push_back(Triangulo{});
+  if (!dueno_.empty()) dueno_.push_back(kNadie);
   return static_cast<int>(t_.size()) - 1;
 }
 
-int CDelaunay::Localiza(int k, int desde) {
+int CDelaunay::Localiza(int k, int desde, const Obra& obra) const {
   const int* p = xy_.data();
   auto enVertice = [&](const Triangulo& T) {
     for (int v : T.v)
@@ -292,8 +292,12 @@ int CDelaunay::Localiza(int k, int desde) {
   };
   // A visibility walk over a Delaunay triangulation always ends; the bound
   // only guards against a broken structure, answered by a full scan.
+  const bool enZona = obra.zona >= 0;
   int t = desde, previo = -1;
   for (std::size_t pasos = 0; pasos <= t_.size(); ++pasos) {
+    // A zone reads none but its own triangles: another zone's may be
+    // changing, and those of none (the hull's among them) are left as they are.
+    if (enZona && dueno_[static_cast<std::size_t>(t)] != obra.zona) return kAjeno;
     const Triangulo& T = t_[static_cast<std::size_t>(t)];
     if (T.v[2] == kInfinito) {
       if (Conflicto(t, k)) return t;
@@ -308,6 +312,7 @@ int CDelaunay::Localiza(int k, int desde) {
     previo = t;
     t = siguiente;
   }
+  if (enZona) return kAjeno;
   for (std::size_t u = 0; u < t_.size(); ++u) {
     const Triangulo& T = t_[u];
     if (T.v[0] == kLibre) continue;
@@ -324,10 +329,10 @@ void CDelaunay::Une(int t, int i, int u) { t_[static_cast<std::size_t>(t)].n[i] 
 
 namespace {
 
-// About two triangles a point, those on the point at infinity included:
-// room made once, so that the array is not moved and touched again as it
-// fills.
-std::size_t TriangulosPara(std::size_t puntos) { return 2 * puntos + 16; }
+// About two triangles a point, those on the point at infinity included,
+// and a few that each zone leaves in each batch: room made once, so that
+// the array is not moved and touched again as it fills.
+std::size_t TriangulosPara(std::size_t puntos) { return 2 * puntos + 16 + 64 * CDelaunay::kZonas; }
 
 }  // namespace
 
@@ -337,9 +342,9 @@ void CDelaunay::ReservaTriangulos() {
   geored::puebla(t_, TriangulosPara(deVertice_.size()));
 }
 
-bool CDelaunay::Triangula(std::span<const int> orden) {
+bool CDelaunay::Triangula(std::span<const int> orden, CHilos* hilos) {
   t_.clear();
-  libres_.clear();
+  obra_.libres.clear();
   ultimo_ = -1;
   // Room for the points reserved, the points to enter later too.
   t_.reserve(TriangulosPara(std::max(orden.size(), deVertice_.size())));
@@ -370,8 +375,14 @@ bool CDelaunay::Triangula(std::span<const int> orden) {
     for (int v : t_[static_cast<std::size_t>(x)].v)
       if (v != kInfinito) deVertice_[static_cast<std::size_t>(v)] = x;
   ultimo_ = 0;
-  for (std::size_t i = 0; i < orden.size(); ++i)
+  // A large triangulation: its first sixteenth one by one (the first rounds
+  // of the order, spread over the whole sheet), so that the zones start from
+  // triangles small beside their strips; the rest in zones (where the first
+  // three are among them, they are found in their places).
+  const std::size_t primeros = orden.size() >= kVerticesEnZonas ? orden.size() / 16 : orden.size();
+  for (std::size_t i = 0; i < primeros; ++i)
     if (i != 0 && i != ib && i != ic) InsertaDesde(orden[i], ultimo_, nullptr);
+  if (primeros < orden.size()) EntraEnZonas(orden.subspan(primeros), primeros, hilos);
   return true;
 }
 
@@ -383,45 +394,63 @@ bool CDelaunay::Inserta(int k, int cerca, std::vector<int>& tocados) {
 
 bool CDelaunay::InsertaDesde(int k, int desde, std::vector<int>* tocados) {
   if (ultimo_ < 0) return false;
-  const int t0 = Localiza(k, desde);
-  if (t0 < 0) return false;
+  if (Entra(k, desde, tocados, obra_) != Entrada::kEntrado) return false;
+  ultimo_ = obra_.ultimo;
+  return true;
+}
+
+CDelaunay::Entrada CDelaunay::Entra(int k, int desde, std::vector<int>* tocados, Obra& obra) {
+  const int t0 = Localiza(k, desde, obra);
+  if (t0 == kAjeno) return Entrada::kAplazado;
+  if (t0 < 0) return Entrada::kEnSuSitio;
+  const bool enZona = obra.zona >= 0, conDuenos = !dueno_.empty();
   // The cavity's triangles, depth first, each side taken in counter-clockwise
   // order: the cavity is a disc with every vertex on its border, so its
   // triangles form a tree across their sides, each is reached once, from
   // the side it shares with its parent, and the border comes out in order,
   // each side once. A triangle outside met across two sides is tested twice.
-  cavidad_.clear();
-  lados_.clear();
-  pila_.clear();
-  cavidad_.push_back(t0);
-  for (int i = 2; i >= 0; --i) pila_.push_back({t0, i});
-  while (!pila_.empty()) {
-    const Pendiente e = pila_.back();
-    pila_.pop_back();
+  // A zone leaves the vertex for after where it would read or link a
+  // triangle it does not own; nothing is changed until the cavity is known.
+  std::vector<int>& cavidad = obra.cavidad;
+  std::vector<Lado>& lados = obra.lados;
+  std::vector<Pendiente>& pila = obra.pila;
+  cavidad.clear();
+  lados.clear();
+  pila.clear();
+  cavidad.push_back(t0);
+  for (int i = 2; i >= 0; --i) pila.push_back({t0, i});
+  while (!pila.empty()) {
+    const Pendiente e = pila.back();
+    pila.pop_back();
     const Triangulo& T = t_[static_cast<std::size_t>(e.t)];
     const int u = T.n[e.i];
+    if (enZona && dueno_[static_cast<std::size_t>(u)] != obra.zona) return Entrada::kAplazado;
     Triangulo& U = t_[static_cast<std::size_t>(u)];
     const int j = U.n[0] == e.t ? 0 : U.n[1] == e.t ? 1 : 2;
     if (Conflicto(u, k)) {
-      cavidad_.push_back(u);
-      pila_.push_back({u, Mas2(j)});
-      pila_.push_back({u, Mas1(j)});
+      cavidad.push_back(u);
+      pila.push_back({u, Mas2(j)});
+      pila.push_back({u, Mas1(j)});
       continue;
     }
-    lados_.push_back({T.v[Mas1(e.i)], T.v[Mas2(e.i)], u, j});
+    lados.push_back({T.v[Mas1(e.i)], T.v[Mas2(e.i)], u, j});
   }
+  // A zone fills the slots it was given; short of them, the vertex waits.
+  if (enZona && lados.size() > cavidad.size() + obra.libres.size() + (obra.finSitios - obra.sitio))
+    return Entrada::kAplazado;
   // One new triangle on each side of the cavity, in the cavity's slots
   // first; each meets the next around the new vertex.
-  std::vector<int>& nuevos = cavidad_;
-  for (std::size_t i = nuevos.size(); i < lados_.size(); ++i) nuevos.push_back(Nuevo());
-  for (std::size_t i = lados_.size(); i < nuevos.size(); ++i) {
-    libres_.push_back(nuevos[i]);
+  std::vector<int>& nuevos = cavidad;
+  for (std::size_t i = nuevos.size(); i < lados.size(); ++i) nuevos.push_back(Nuevo(obra));
+  for (std::size_t i = lados.size(); i < nuevos.size(); ++i) {
+    obra.libres.push_back(nuevos[i]);
     t_[static_cast<std::size_t>(nuevos[i])].v[0] = kLibre;
+    if (conDuenos) dueno_[static_cast<std::size_t>(nuevos[i])] = kNadie;
   }
-  nuevos.resize(lados_.size());
-  const std::size_t m = lados_.size();
+  nuevos.resize(lados.size());
+  const std::size_t m = lados.size();
   for (std::size_t i = 0; i < m; ++i) {
-    const Lado& l = lados_[i];
+    const Lado& l = lados[i];
     const int u = nuevos[i];
     const int siguiente = nuevos[i + 1 == m ? 0 : i + 1], anterior = nuevos[i == 0 ? m - 1 : i - 1];
     t_[static_cast<std::size_t>(l.fuera)].n[l.enFuera] = u;
@@ -429,18 +458,25 @@ bool CDelaunay::InsertaDesde(int k, int desde, std::vector<int>* tocados) {
     // The point at infinity goes last.
     if (l.a == kInfinito) {
       T = Triangulo{{l.b, k, kInfinito}, {anterior, l.fuera, siguiente}};
-      continue;
+    } else {
+      T = l.b == kInfinito ? Triangulo{{k, l.a, kInfinito}, {l.fuera, siguiente, anterior}}
+                           : Triangulo{{l.a, l.b, k}, {siguiente, anterior, l.fuera}};
+      // Every vertex of the border starts one side of it.
+      deVertice_[static_cast<std::size_t>(l.a)] = u;
+      if (tocados != nullptr) tocados->push_back(l.a);
     }
-    T = l.b == kInfinito ? Triangulo{{k, l.a, kInfinito}, {l.fuera, siguiente, anterior}}
-                         : Triangulo{{l.a, l.b, k}, {siguiente, anterior, l.fuera}};
-    // Every vertex of the border starts one side of it.
-    deVertice_[static_cast<std::size_t>(l.a)] = u;
-    if (tocados != nullptr) tocados->push_back(l.a);
+    // Owners are kept while zones take turns with the vertices they left;
+    // a zone's slots mostly keep theirs, and are written only where it
+    // changes, so that the zones do not write the same cache lines.
+    if (conDuenos) {
+      const signed char d = Dueno(T);
+      if (dueno_[static_cast<std::size_t>(u)] != d) dueno_[static_cast<std::size_t>(u)] = d;
+    }
   }
   deVertice_[static_cast<std::size_t>(k)] = nuevos.front();
   if (tocados != nullptr) tocados->push_back(k);
-  ultimo_ = nuevos.front();
-  return true;
+  obra.ultimo = nuevos.front();
+  return Entrada::kEntrado;
 }
 
 void CDelaunay::Anillo(int k, std::vector<int>& anillo) const {

@@ -4,7 +4,10 @@
 // triangle made and the Bowyer-Watson cavity of the triangles whose circles
 // hold them strictly; every decision is taken by the exact predicates.
 // Cocircular points keep the triangles already made: the result depends on
-// the order of entry alone, never on where the points lie.
+// the order of entry alone, never on where the points lie. A large
+// triangulation enters most of its points in zones side by side (see
+// Triangula); which zone enters a point is decided by the points alone,
+// never by the threads there are.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -42,7 +45,17 @@ class TESALIN_API CDelaunay {
   void ReservaTriangulos();
   // Triangulates the vertices in the order given (each once). False when
   // they do not span a triangle: fewer than three, or all on one line.
-  bool Triangula(std::span<const int> orden);
+  // From kVerticesEnZonas vertices on, the first of them are entered one by
+  // one, the rest in kZonas zones at once, strips across x holding as many
+  // of them each: a zone enters its vertices in their order, each whose
+  // walk or cavity would reach a triangle it does not own (one whose circle
+  // does not lie inside its strip) left for after the zones, when those
+  // left are entered in their order. The zones run on the threads of
+  // `hilos` where given, else on threads started for them; the result is
+  // the same on any number of threads.
+  bool Triangula(std::span<const int> orden, CHilos* hilos = nullptr);
+  static constexpr std::size_t kVerticesEnZonas = 65536;
+  static constexpr int kZonas = 4;
   // Enters vertex k into the triangulation made. The vertices whose rings
   // change, k included, are appended to `tocados`. False when a vertex
   // already stands at its place (nothing changes).
@@ -97,16 +110,45 @@ class TESALIN_API CDelaunay {
     int t, i;  // side i of cavity triangle t, still to look across
   };
 
+  // What entering vertices needs of its own, one for the whole
+  // triangulation and one for each zone: the cavity's scratch, the slots
+  // freed, and for a zone the slots it may fill and the triangle it made last.
+  // Each on cache lines of its own: a zone's is written at every vertex.
+  struct alignas(64) Obra {
+    int zona = -1;  // -1: the whole triangulation
+    int ultimo = -1;
+    std::vector<int> libres;
+    std::size_t sitio = 0, finSitios = 0;  // a zone's slots not yet filled
+    std::vector<int> cavidad;
+    std::vector<Lado> lados;
+    std::vector<Pendiente> pila;
+  };
+  // How an entry ended.
+  enum class Entrada { kEntrado, kEnSuSitio, kAplazado };
+  static constexpr int kAjeno = -3;  // Localiza in a zone: a triangle it does not own reached
+
   // The triangle whose circle holds vertex k strictly (or whose open hull
   // side it lies beyond or on); -1 when a vertex stands at its place.
-  int Localiza(int k, int desde);
+  int Localiza(int k, int desde, const Obra& obra) const;
   // `tocados` null: the touched vertices are not wanted.
   bool InsertaDesde(int k, int desde, std::vector<int>* tocados);
+  Entrada Entra(int k, int desde, std::vector<int>* tocados, Obra& obra);
   bool Conflicto(int t, int k) const;
   bool ConflictoEnBorde(const Triangulo& T, int k) const;
   int Giro(int a, int b, int c) const;
-  int Nuevo();
+  int Nuevo(Obra& obra);
   void Une(int t, int i, int u);
+  // The zones' part of Triangula: `resto`, in order, entered in zones, after
+  // `primeros` vertices entered one by one.
+  void EntraEnZonas(std::span<const int> resto, std::size_t primeros, CHilos* hilos);
+  // The zone whose strip holds the triangle's circle, closed, inside it
+  // with room to spare; kNadie for none (a hull triangle's included). Taken
+  // in floating point with a margin beyond its rounding: a triangle near a
+  // strip's edge may be owned by none, never by a zone it does not lie in.
+  static constexpr signed char kNadie = -1;
+  signed char Dueno(const Triangulo& T) const;
+  class Memoria;
+  int ZonaDe(int k) const;
 
   // The large arrays lie on huge pages of their own: the walks read them all
   // over, and filling them takes a fraction of the page faults.
@@ -116,13 +158,14 @@ class TESALIN_API CDelaunay {
   int xMin_ = 0, yMin_ = 0, xMax_ = -1, yMax_ = -1;
   bool corto_ = false;
   geored::VectorGrande<Triangulo> t_;
-  std::vector<int> libres_;
   geored::VectorGrande<int> deVertice_;  // a triangle of each vertex entered, -1
   int ultimo_ = -1;
-  // Scratch of the cavity.
-  std::vector<int> cavidad_;
-  std::vector<Lado> lados_;
-  std::vector<Pendiente> pila_;
+  Obra obra_;
+  // While zones enter vertices: the zone owning each slot's triangle, and
+  // the strips' edges in x from xMin_ (kZonas + 1, the first and last
+  // infinite).
+  std::vector<signed char> dueno_;
+  double limites_[kZonas + 1] = {};
 };
 
 }  // namespace Nodera

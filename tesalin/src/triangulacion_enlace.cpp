@@ -228,18 +228,18 @@ bool CTriangulacion::Triangula() {
   // Without break segments nothing reads the nodes after this but the
   // generation, and its vertices need only the nodes: they are made
   // meanwhile, and the nodes go once copied; the vertices are final then,
-  // and go to the model's file, if given, while the triangulation goes on.
+  // and go to the model's file, if given, while the triangulation goes on,
+  // on a thread of their own: the triangulation's zones take the build's.
   copiados_.reset();
   if (leeAnillos && EnHilos(Nodos.size()))
     ALaPar(
-        hilos_.get(),
         [&] {
           PreparaVertices(true);
           AdelantaVertices();
         },
-        [&] { hecha = delaunay_.Triangula(orden); });
+        [&] { hecha = delaunay_.Triangula(orden, hilos_.get()); });
   else
-    hecha = delaunay_.Triangula(orden);
+    hecha = delaunay_.Triangula(orden, hilos_.get());
   if (!hecha && copiados_ != nullptr) {
     // No model: the vertices made meanwhile go, and what was written of them.
     copiados_.reset();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <map>
 #include <random>
 #include <set>
@@ -74,6 +75,19 @@ struct Nube {
 // turn (positive inside), for any 32-bit coordinates: differences below
 // 2^33, products below 2^134.
 int EnCirculoAncho(const Pt& a, const Pt& b, const Pt& c, const Pt& d) {
+  // In doubles first, where the rounding (below 1e-14 of the sum of the
+  // terms' sizes) cannot change the sign.
+  {
+    const double adx = static_cast<double>(a.x) - d.x, ady = static_cast<double>(a.y) - d.y;
+    const double bdx = static_cast<double>(b.x) - d.x, bdy = static_cast<double>(b.y) - d.y;
+    const double cdx = static_cast<double>(c.x) - d.x, cdy = static_cast<double>(c.y) - d.y;
+    const double al = adx * adx + ady * ady, bl = bdx * bdx + bdy * bdy, cl = cdx * cdx + cdy * cdy;
+    const double det = al * (bdx * cdy - cdx * bdy) + bl * (cdx * ady - adx * cdy) + cl * (adx * bdy - bdx * ady);
+    const double tamano = al * (std::fabs(bdx * cdy) + std::fabs(cdx * bdy)) +
+                          bl * (std::fabs(cdx * ady) + std::fabs(adx * cdy)) +
+                          cl * (std::fabs(adx * bdy) + std::fabs(bdx * ady));
+    if (std::fabs(det) > 1e-14 * tamano) return (det > 0 ? 1 : -1) * Nube::Giro(a, b, c);
+  }
   using G = boost::multiprecision::int256_t;
   const G adx = G(a.x) - d.x, ady = G(a.y) - d.y, bdx = G(b.x) - d.x, bdy = G(b.y) - d.y;
   const G cdx = G(c.x) - d.x, cdy = G(c.y) - d.y;
@@ -98,6 +112,59 @@ std::string Defectos(const Nube& nube, std::size_t cuantos) {
   }
   if (tris.size() != 2 * cuantos - 2 - casco) return "not a triangulated disc";
   return "";
+}
+
+// The same for many points, each circle against the vertices across its
+// triangle's sides: a triangulation of the hull whose every side is
+// locally Delaunay is a Delaunay triangulation. Each triangle is read from
+// the rings of its three vertices, which must agree.
+std::string DefectosLocales(const Nube& nube, std::size_t cuantos) {
+  // Each side a -> b of a triangle counter-clockwise, and the vertex across
+  // it, sorted by side.
+  std::vector<std::pair<long long, int>> enfrente;
+  auto lado = [](int a, int b) { return static_cast<long long>(a) << 32 | static_cast<unsigned>(b); };
+  auto punto = [&](int v) { return nube.puntos[static_cast<std::size_t>(v - 1)]; };
+  std::size_t casco = 0;
+  for (int k = 1; k <= static_cast<int>(cuantos); ++k) {
+    const std::vector<int> a = nube.Anillo(k);
+    if (a.size() < 2) return "a vertex of no triangle";
+    casco += a.back() == CDelaunay::kInfinito ? 1 : 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const int u = a[i], w = a[(i + 1) % a.size()];
+      if (u == CDelaunay::kInfinito || w == CDelaunay::kInfinito) continue;
+      if (Nube::Giro(punto(k), punto(w), punto(u)) <= 0) return "a triangle clockwise or flat";
+      enfrente.push_back({lado(k, w), u});  // k, w, u
+    }
+  }
+  std::sort(enfrente.begin(), enfrente.end());
+  auto busca = [&](int a, int b) {
+    const auto e = std::lower_bound(enfrente.begin(), enfrente.end(), std::pair{lado(a, b), INT_MIN});
+    return e != enfrente.end() && e->first == lado(a, b) ? e->second : -1;
+  };
+  for (std::size_t i = 0; i < enfrente.size(); ++i) {
+    const auto& [l, u] = enfrente[i];
+    const int a = static_cast<int>(l >> 32), b = static_cast<int>(l & 0xffffffff);
+    if (i + 1 < enfrente.size() && enfrente[i + 1].first == l) return "a side in two triangles";
+    if (busca(b, u) != a || busca(u, a) != b) return "a triangle its vertices' rings disagree on";
+    const int otro = busca(b, a);
+    if (otro > 0 && EnCirculoAncho(punto(a), punto(b), punto(u), punto(otro)) > 0) return "a side not locally Delaunay";
+  }
+  if (enfrente.size() != 3 * (2 * cuantos - 2 - casco)) return "not a triangulated disc";
+  return "";
+}
+
+// The triangles made, each as its vertices' numbers in order, sorted.
+std::vector<std::array<int, 3>> PorNumeros(const CDelaunay& d) {
+  std::vector<std::array<int, 3>> v;
+  int t[3];
+  for (std::size_t s = 0; s < d.Sitios(); ++s)
+    if (d.VerticesDe(s, t)) {
+      std::array<int, 3> a{t[0], t[1], t[2]};
+      std::sort(a.begin(), a.end());
+      v.push_back(a);
+    }
+  std::sort(v.begin(), v.end());
+  return v;
 }
 
 std::vector<Pt> Aleatorios(std::mt19937& g, int n, int lado) {
@@ -327,5 +394,72 @@ TEST(Delaunay, TheOrderOfEntryDependsOnRelativePlacesAlone) {
     for (int v : orden) lugares.push_back(lugar(v));
     for (int v : ordenDe(vs2, xs2, ys2)) lugares2.push_back(lugar(v));
     EXPECT_EQ(lugares2, lugares) << lado << " shuffled";
+  }
+}
+
+// A large triangulation is made in zones side by side. Points of a grid
+// (every cell cocircular), scattered points, tight clusters across the
+// whole 32-bit range, points on a few vertical lines and a grid with points
+// repeated: a Delaunay triangulation, the same on the build's threads and
+// on threads of its own, the same moved by a whole offset, and one that
+// takes further points one by one.
+TEST(Delaunay, ALargeTriangulationIsMadeInZonesAlikeOnAnyThreads) {
+  std::mt19937 g(5309);
+  std::vector<std::pair<const char*, std::vector<Pt>>> familias;
+  std::vector<Pt> rejilla, racimos, verticales, repetidos;
+  for (int i = 0; i < 290; ++i)
+    for (int j = 0; j < 240; ++j) rejilla.push_back({i * 7, j * 9, 0});
+  std::shuffle(rejilla.begin(), rejilla.end(), g);
+  std::uniform_int_distribution<int> centro(INT_MIN + 100, INT_MAX - 100), cerca(-50, 50);
+  std::set<std::pair<int, int>> vistos;
+  for (int r = 0; r < 8; ++r) {
+    const int cx = centro(g), cy = centro(g);
+    for (int k = 0; k < 9000;) {
+      const Pt p{cx + cerca(g), cy + cerca(g), 0};
+      if (vistos.insert({p.x, p.y}).second) racimos.push_back(p), ++k;
+    }
+  }
+  std::uniform_int_distribution<int> alto(0, 1 << 24);
+  vistos.clear();
+  while (verticales.size() < 70000) {
+    const Pt p{10 * static_cast<int>(verticales.size() % 7), alto(g), 0};
+    if (vistos.insert({p.x, p.y}).second) verticales.push_back(p);
+  }
+  // The repeated places come last, so that the first ones are the distinct.
+  repetidos = rejilla;
+  for (std::size_t i = 0; i < rejilla.size(); i += 5) repetidos.push_back(rejilla[i]);
+  familias = {{"grid", rejilla},
+              {"scattered", Aleatorios(g, 70000, 4000000)},
+              {"clusters", racimos},
+              {"vertical lines", verticales},
+              {"repeated", repetidos}};
+  Nodera::CHilos hilos(4);
+  for (const auto& [nombre, puntos] : familias) {
+    const std::size_t distintos = std::string(nombre) == "repeated" ? rejilla.size() : puntos.size();
+    ASSERT_GE(puntos.size(), CDelaunay::kVerticesEnZonas) << nombre;
+    Nube enHilos(puntos), enPropios(puntos);
+    const auto orden = enHilos.d.OrdenDeEntrada(enHilos.Numeros(0, puntos.size()));
+    ASSERT_TRUE(enHilos.d.Triangula(orden, &hilos)) << nombre;
+    ASSERT_TRUE(enPropios.d.Triangula(orden)) << nombre;
+    EXPECT_EQ(DefectosLocales(enHilos, distintos), "") << nombre;
+    const std::vector<std::array<int, 3>> esperado = PorNumeros(enHilos.d);
+    EXPECT_TRUE(PorNumeros(enPropios.d) == esperado) << nombre;
+    // Moved as far as the points allow.
+    long long xMax = INT_MIN, yMin = INT_MAX;
+    for (const Pt& p : puntos) xMax = std::max<long long>(xMax, p.x), yMin = std::min<long long>(yMin, p.y);
+    const int dx = static_cast<int>(INT_MAX - xMax), dy = static_cast<int>(INT_MIN - yMin);
+    std::vector<Pt> movidos = puntos;
+    for (Pt& p : movidos) p = {p.x + dx, p.y + dy, 0};
+    Nube movida(movidos);
+    ASSERT_TRUE(movida.Triangula(movidos.size())) << nombre;
+    EXPECT_TRUE(PorNumeros(movida.d) == esperado) << nombre << " moved";
+    // The last 300 distinct points entered afterwards, one by one.
+    Nube creciendo(puntos);
+    ASSERT_TRUE(creciendo.d.Triangula(creciendo.d.OrdenDeEntrada(creciendo.Numeros(0, distintos - 300)), &hilos));
+    for (std::size_t i = distintos - 300; i < distintos; ++i) {
+      std::vector<int> tocados;
+      ASSERT_TRUE(creciendo.d.Inserta(static_cast<int>(i + 1), tocados)) << nombre;
+    }
+    EXPECT_EQ(DefectosLocales(creciendo, distintos), "") << nombre << " growing";
   }
 }

@@ -1,0 +1,197 @@
+// The zones of a large triangulation: strips across x that enter their
+// vertices side by side, each in triangles no other zone reads or changes.
+// A zone owns the triangles whose circles lie inside its strip: only its
+// own vertices can fall in them, and their vertices lie in the strip, so
+// the triangles of two zones never meet, nor share a vertex. A zone reads
+// and links no triangle but its own, and leaves for after the zones every
+// vertex whose walk or cavity would; what it does depends on its triangles
+// alone, so the result is that of the zones run one after another.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "a_la_par.h"
+#include "delaunay.h"
+
+namespace Nodera {
+
+namespace {
+
+double DesdeElMinimo(int x, int xMin) { return static_cast<double>(static_cast<long long>(x) - xMin); }
+
+}  // namespace
+
+int CDelaunay::ZonaDe(int k) const {
+  const double x = DesdeElMinimo(xy_[2 * static_cast<std::size_t>(k)], xMin_);
+  int z = 0;
+  while (z + 1 < kZonas && x >= limites_[z + 1]) ++z;
+  return z;
+}
+
+signed char CDelaunay::Dueno(const Triangulo& T) const {
+  if (T.v[0] == kLibre || T.v[2] == kInfinito) return kNadie;
+  const int* p = xy_.data();
+  const int* a = p + 2 * static_cast<std::size_t>(T.v[0]);
+  const int* b = p + 2 * static_cast<std::size_t>(T.v[1]);
+  const int* c = p + 2 * static_cast<std::size_t>(T.v[2]);
+  // The circle's centre from a, and its radius squared: the differences are
+  // exact in doubles, the rest carries a relative rounding of some 1e-15 of
+  // the products' size, where the denominator is not a small difference of
+  // large products (a thin triangle's circle is owned by none).
+  const double ux = static_cast<double>(static_cast<long long>(b[0]) - a[0]);
+  const double uy = static_cast<double>(static_cast<long long>(b[1]) - a[1]);
+  const double vx = static_cast<double>(static_cast<long long>(c[0]) - a[0]);
+  const double vy = static_cast<double>(static_cast<long long>(c[1]) - a[1]);
+  const double d = ux * vy - uy * vx;
+  if (!(d > 1e-6 * (std::fabs(ux * vy) + std::fabs(uy * vx)))) return kNadie;
+  const double medio = 0.5 / d;
+  const double u2 = ux * ux + uy * uy, v2 = vx * vx + vy * vy;
+  const double ox = (vy * u2 - uy * v2) * medio, oy = (ux * v2 - vx * u2) * medio;
+  const double r2 = ox * ox + oy * oy;
+  const double x = DesdeElMinimo(a[0], xMin_) + ox;
+  const double tamano = (std::fabs(vy) * u2 + std::fabs(uy) * v2 + std::fabs(ux) * v2 + std::fabs(vx) * u2) * medio;
+  const double margen = 2 + 1e-8 * (tamano + std::fabs(ox) + std::fabs(oy) + std::fabs(x));
+  int z = 0;
+  while (z + 1 < kZonas && x >= limites_[z + 1]) ++z;
+  // Inside with the margin to spare on both sides: x - r - margen beyond the
+  // strip's left edge, x + r + margen short of its right one.
+  const double izquierda = x - limites_[z] - margen, derecha = limites_[z + 1] - x - margen;
+  return izquierda > 0 && derecha > 0 && izquierda * izquierda > r2 && derecha * derecha > r2
+             ? static_cast<signed char>(z)
+             : kNadie;
+}
+
+// Where a zone walks from: a triangle it made last in each cell of a grid
+// over its strip, good for the batch it is made in (a zone's slot may go to
+// another zone after it).
+class CDelaunay::Memoria {
+ public:
+  Memoria(const CDelaunay& d, int zona) : d_(d) {
+    x0_ = std::max(0.0, d.limites_[zona]);
+    const double x1 = std::min(static_cast<double>(static_cast<long long>(d.xMax_) - d.xMin_) + 1, d.limites_[zona + 1]);
+    const double y1 = static_cast<double>(static_cast<long long>(d.yMax_) - d.yMin_) + 1;
+    porX_ = kLado / std::max(1.0, x1 - x0_);
+    porY_ = kLado / y1;
+  }
+  int& De(int k) {
+    const int* p = d_.xy_.data() + 2 * static_cast<std::size_t>(k);
+    auto indice = [](double v) { return static_cast<std::size_t>(std::clamp(v, 0.0, kLado - 1.0)); };
+    return celdas_[indice((DesdeElMinimo(p[0], d_.xMin_) - x0_) * porX_) * kLado +
+                   indice(DesdeElMinimo(p[1], d_.yMin_) * porY_)];
+  }
+
+ private:
+  static constexpr std::size_t kLado = 64;
+  const CDelaunay& d_;
+  double x0_ = 0, porX_ = 0, porY_ = 0;
+  std::vector<int> celdas_ = std::vector<int>(kLado * kLado, -1);
+};
+
+void CDelaunay::EntraEnZonas(std::span<const int> resto, std::size_t primeros, CHilos* hilos) {
+  // The strips' edges: the vertices counted in cells of x from the box's
+  // minimum, each edge where a cell ends with as many vertices before it as
+  // its strips should hold.
+  constexpr long long kCeldas = 4096;
+  const long long ancho = static_cast<long long>(xMax_) - xMin_ + 1;
+  auto celda = [&](int k) {
+    return static_cast<std::size_t>((static_cast<long long>(xy_[2 * static_cast<std::size_t>(k)]) - xMin_) * kCeldas /
+                                    ancho);
+  };
+  std::vector<std::size_t> cuenta(kCeldas, 0);
+  for (int k : resto) ++cuenta[celda(k)];
+  limites_[0] = -HUGE_VAL;
+  limites_[kZonas] = HUGE_VAL;
+  std::size_t suma = 0;
+  int z = 1;
+  for (long long c = 0; c < kCeldas && z < kZonas; ++c) {
+    suma += cuenta[static_cast<std::size_t>(c)];
+    // The least x of cell c + 1.
+    for (; z < kZonas && suma * kZonas >= resto.size() * static_cast<std::size_t>(z); ++z)
+      limites_[z] = static_cast<double>(((c + 1) * ancho + kCeldas - 1) / kCeldas);
+  }
+  for (; z < kZonas; ++z) limites_[z] = HUGE_VAL;
+  dueno_.assign(t_.size(), kNadie);
+  for (std::size_t t = 0; t < t_.size(); ++t) dueno_[t] = Dueno(t_[t]);
+  // The vertices in batches of growing size, each twice the one before
+  // (the order's rounds, each over the whole sheet): the zones enter a
+  // batch side by side, then the vertices they left are entered one by one,
+  // so that the triangles no zone owns, which the zones could not touch,
+  // are made small again before the next batch.
+  std::vector<Obra> obras(kZonas);
+  for (int zona = 0; zona < kZonas; ++zona) obras[static_cast<std::size_t>(zona)].zona = zona;
+  std::vector<int> ultimaDe(kZonas, -1);  // the vertex each zone entered last
+  std::vector<signed char> zonaDe(resto.size());
+  for (std::size_t i = 0; i < resto.size(); ++i) zonaDe[i] = static_cast<signed char>(ZonaDe(resto[i]));
+  std::vector<std::vector<std::uint32_t>> aplazados(kZonas);
+  std::vector<std::uint32_t> todos;
+  const unsigned partes = std::min<unsigned>(HilosPara(kVerticesEnZonas), kZonas);
+  static_assert(kVerticesEnZonas >= kVerticesEnHilos);
+  for (std::size_t desde = 0, hasta = 0, tanda = std::max<std::size_t>(primeros, 1); desde < resto.size();
+       desde = hasta, tanda *= 2) {
+    // A last batch too small to be worth the zones' start joins the one before.
+    hasta = resto.size() - desde < 3 * tanda / 2 ? resto.size() : desde + tanda;
+    std::size_t cuantos[kZonas] = {};
+    for (std::size_t i = desde; i < hasta; ++i) ++cuantos[static_cast<std::size_t>(zonaDe[i])];
+    // Room of its own for each zone, two triangles a vertex, after the slots
+    // filled so far; each starts from a triangle of its own near the vertex
+    // it entered last, else from its first.
+    std::size_t total = t_.size();
+    for (Obra& o : obras) {
+      o.sitio = total;
+      total += 2 * cuantos[o.zona] + 4;
+      o.finSitios = total;
+      o.libres.clear();
+    }
+    t_.resize(total, Triangulo{{kLibre, kLibre, kLibre}, {-1, -1, -1}});
+    dueno_.resize(total, kNadie);
+    for (Obra& o : obras) {
+      const int v = ultimaDe[static_cast<std::size_t>(o.zona)];
+      o.ultimo = v > 0 ? deVertice_[static_cast<std::size_t>(v)] : -1;
+      if (o.ultimo >= 0 && dueno_[static_cast<std::size_t>(o.ultimo)] != o.zona) o.ultimo = -1;
+    }
+    for (std::size_t t = 0; t < t_.size(); ++t)
+      if (dueno_[t] != kNadie && obras[static_cast<std::size_t>(dueno_[t])].ultimo < 0)
+        obras[static_cast<std::size_t>(dueno_[t])].ultimo = static_cast<int>(t);
+    EnPartes(hilos, kZonas, partes, [&](unsigned, std::size_t primera, std::size_t hastaZona) {
+      for (std::size_t zona = primera; zona < hastaZona; ++zona) {
+        Obra& o = obras[zona];
+        Memoria memoria(*this, static_cast<int>(zona));
+        std::vector<std::uint32_t> dejados;
+        int entrada = ultimaDe[zona];
+        for (std::size_t i = desde; i < hasta; ++i) {
+          if (zonaDe[i] != o.zona) continue;
+          const int k = resto[i];
+          int& cerca = memoria.De(k);
+          const int inicio = cerca >= 0 && dueno_[static_cast<std::size_t>(cerca)] == o.zona ? cerca : o.ultimo;
+          const Entrada e = inicio < 0 ? Entrada::kAplazado : Entra(k, inicio, nullptr, o);
+          if (e == Entrada::kAplazado) dejados.push_back(static_cast<std::uint32_t>(i));
+          if (e != Entrada::kEntrado) continue;
+          entrada = k;
+          cerca = o.ultimo;
+        }
+        ultimaDe[zona] = entrada;
+        aplazados[zona] = std::move(dejados);
+      }
+    });
+    // The slots the zones left free go to the triangulation's; the vertices
+    // left are entered in their order, each from a triangle of the vertex
+    // before it in the order, where entered.
+    for (const Obra& o : obras) {
+      obra_.libres.insert(obra_.libres.end(), o.libres.begin(), o.libres.end());
+      for (std::size_t t = o.finSitios; t-- > o.sitio;) obra_.libres.push_back(static_cast<int>(t));
+      if (o.ultimo >= 0) ultimo_ = o.ultimo;
+    }
+    todos.clear();
+    for (const std::vector<std::uint32_t>& a : aplazados) todos.insert(todos.end(), a.begin(), a.end());
+    std::sort(todos.begin(), todos.end());
+    for (std::uint32_t i : todos) {
+      const int antes = i > 0 ? resto[i - 1] : -1;
+      const bool cerca = antes > 0 && deVertice_[static_cast<std::size_t>(antes)] >= 0;
+      InsertaDesde(resto[i], cerca ? deVertice_[static_cast<std::size_t>(antes)] : ultimo_, nullptr);
+    }
+  }
+  std::vector<signed char>().swap(dueno_);
+}
+
+}  // namespace Nodera
