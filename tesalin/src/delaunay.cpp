@@ -433,7 +433,16 @@ CDelaunay::Entrada CDelaunay::Entra(int k, int desde, std::vector<int>* tocados,
       pila.push_back({u, Mas1(j)});
       continue;
     }
-    lados.push_back({T.v[Mas1(e.i)], T.v[Mas2(e.i)], u, j});
+    // The new triangle on this side has its circle within those of the
+    // cavity's triangle on the side and of the triangle across it (circles
+    // through the side's ends, one holding the vertex, one not): where both
+    // are one zone's, so is the new one, unmeasured. In a zone both are its own.
+    signed char dueno = kNadie;
+    if (enZona)
+      dueno = static_cast<signed char>(obra.zona);
+    else if (conDuenos && dueno_[static_cast<std::size_t>(u)] == dueno_[static_cast<std::size_t>(e.t)])
+      dueno = dueno_[static_cast<std::size_t>(u)];
+    lados.push_back({T.v[Mas1(e.i)], T.v[Mas2(e.i)], u, j, dueno});
   }
   // A zone fills the slots it was given; short of them, the vertex waits.
   if (enZona && lados.size() > cavidad.size() + obra.libres.size() + (obra.finSitios - obra.sitio))
@@ -469,7 +478,7 @@ CDelaunay::Entrada CDelaunay::Entra(int k, int desde, std::vector<int>* tocados,
     // a zone's slots mostly keep theirs, and are written only where it
     // changes, so that the zones do not write the same cache lines.
     if (conDuenos) {
-      const signed char d = Dueno(T);
+      const signed char d = l.dueno != kNadie ? l.dueno : Dueno(T);
       if (dueno_[static_cast<std::size_t>(u)] != d) dueno_[static_cast<std::size_t>(u)] = d;
     }
   }

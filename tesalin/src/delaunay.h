@@ -105,6 +105,7 @@ class TESALIN_API CDelaunay {
     int a, b;     // the side a -> b of the cavity, the cavity on its left
     int fuera;    // the triangle across it
     int enFuera;  // the side's index in that triangle
+    signed char dueno;  // while zones run: the new triangle's on it (see Entra)
   };
   struct Pendiente {
     int t, i;  // side i of cavity triangle t, still to look across
