@@ -176,12 +176,14 @@ void CDelaunay::EntraEnZonas(std::span<const int> resto, std::size_t primeros, C
     });
     // The slots the zones left free go to the triangulation's; the vertices
     // left are entered in their order, each from a triangle of the vertex
-    // before it in the order, where entered.
+    // before it in the order, where entered. After the last batch no owner
+    // is wanted any more.
     for (const Obra& o : obras) {
       obra_.libres.insert(obra_.libres.end(), o.libres.begin(), o.libres.end());
       for (std::size_t t = o.finSitios; t-- > o.sitio;) obra_.libres.push_back(static_cast<int>(t));
       if (o.ultimo >= 0) ultimo_ = o.ultimo;
     }
+    if (hasta == resto.size()) std::vector<signed char>().swap(dueno_);
     todos.clear();
     for (const std::vector<std::uint32_t>& a : aplazados) todos.insert(todos.end(), a.begin(), a.end());
     std::sort(todos.begin(), todos.end());
