@@ -444,10 +444,12 @@ TEST(Delaunay, ALargeTriangulationIsMadeInZonesAlikeOnAnyThreads) {
     EXPECT_EQ(DefectosLocales(enHilos, distintos), "") << nombre;
     const std::vector<std::array<int, 3>> esperado = PorNumeros(enHilos.d);
     EXPECT_TRUE(PorNumeros(enPropios.d) == esperado) << nombre;
-    // Moved as far as the points allow.
+    // Moved as far as the points allow towards the 32-bit range's corner
+    // (right, down).
     long long xMax = INT_MIN, yMin = INT_MAX;
     for (const Pt& p : puntos) xMax = std::max<long long>(xMax, p.x), yMin = std::min<long long>(yMin, p.y);
-    const int dx = static_cast<int>(INT_MAX - xMax), dy = static_cast<int>(INT_MIN - yMin);
+    const int dx = static_cast<int>(std::min<long long>(INT_MAX - xMax, INT_MAX));
+    const int dy = static_cast<int>(std::max<long long>(static_cast<long long>(INT_MIN) - yMin, INT_MIN));
     std::vector<Pt> movidos = puntos;
     for (Pt& p : movidos) p = {p.x + dx, p.y + dy, 0};
     Nube movida(movidos);
