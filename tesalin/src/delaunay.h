@@ -45,14 +45,15 @@ class TESALIN_API CDelaunay {
   void ReservaTriangulos();
   // Triangulates the vertices in the order given (each once). False when
   // they do not span a triangle: fewer than three, or all on one line.
-  // From kVerticesEnZonas vertices on, the first of them are entered one by
-  // one, the rest in kZonas zones at once, strips across x holding as many
-  // of them each: a zone enters its vertices in their order, each whose
-  // walk or cavity would reach a triangle it does not own (one whose circle
-  // does not lie inside its strip) left for after the zones, when those
-  // left are entered in their order. The zones run on the threads of
-  // `hilos` where given, else on threads started for them; the result is
-  // the same on any number of threads.
+  // From kVerticesEnZonas vertices on, the first sixteenth of them are
+  // entered one by one, the rest in batches of growing size, each by kZonas
+  // zones at once, strips across x holding as many of them each: a zone
+  // enters its vertices in their order, each whose walk or cavity would
+  // reach a triangle it does not own (one whose circle does not lie inside
+  // its strip) left for after the zones, when the batch's vertices left are
+  // entered in their order. The zones run on the threads of `hilos` where
+  // given, else on threads started for them; the result is the same on any
+  // number of threads.
   bool Triangula(std::span<const int> orden, CHilos* hilos = nullptr);
   static constexpr std::size_t kVerticesEnZonas = 65536;
   static constexpr int kZonas = 4;
