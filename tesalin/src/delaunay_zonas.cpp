@@ -38,7 +38,10 @@ signed char CDelaunay::Dueno(const Triangulo& T) const {
   // The circle's centre from a, and its radius squared: the differences are
   // exact in doubles, the rest carries a relative rounding of some 1e-15 of
   // the products' size, where the denominator is not a small difference of
-  // large products (a thin triangle's circle is owned by none).
+  // large products (a thin triangle's circle is owned by none). Not
+  // CCentro's circle: that one places its centre in the sheet's own
+  // coordinates, whose rounding would change with a whole offset; this one
+  // stays in differences to the box's minimum.
   const double ux = static_cast<double>(static_cast<long long>(b[0]) - a[0]);
   const double uy = static_cast<double>(static_cast<long long>(b[1]) - a[1]);
   const double vx = static_cast<double>(static_cast<long long>(c[0]) - a[0]);
