@@ -36,8 +36,10 @@ run_target() {
   mkdir -p "$work" "$out"
   local inputs=("$work" "fuzz/corpus/$n")
   [ -d "fuzz/regresiones/$n" ] && inputs+=("fuzz/regresiones/$n")
+  local dict=()
+  [ -f "fuzz/$n.dict" ] && dict=(-dict="fuzz/$n.dict")
   local rc=0
-  "$BUILD_DIR/fuzz/fuzz_$n" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+  "$BUILD_DIR/fuzz/fuzz_$n" "${dict[@]}" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$out/" "${inputs[@]}" \
     > "$BUILD_DIR/fuzz_$n.log" 2>&1 || rc=$?
   echo "$rc" > "$BUILD_DIR/fuzz_$n.rc"

@@ -1,6 +1,8 @@
 // Preloaded (LD_PRELOAD) into a test's own child process, in place of the C
-// library's flock. FLOCK_PRUEBA=sin_servicio: every call fails with ENOLCK,
-// as on a file system that offers no locks. FLOCK_PRUEBA=una: each path is
+// library's flock. FLOCK_PRUEBA=sin_servicio: every call fails with
+// EOPNOTSUPP, as on a file system that offers no locks.
+// FLOCK_PRUEBA=averia: every call fails with ENOLCK, as on a network file
+// system whose lock service does not answer. FLOCK_PRUEBA=una: each path is
 // locked as usual the first time and refused with EWOULDBLOCK every later
 // time, as if another editor took the file as soon as its first holder let
 // it go.
@@ -16,7 +18,7 @@
 extern "C" __attribute__((visibility("default"))) int flock(int fd, int operation) {
   const char* modo = std::getenv("FLOCK_PRUEBA");
   if (modo == nullptr || std::strcmp(modo, "una") != 0) {
-    errno = ENOLCK;
+    errno = modo != nullptr && std::strcmp(modo, "averia") == 0 ? ENOLCK : EOPNOTSUPP;
     return -1;
   }
   static std::set<std::string> bloqueados;

@@ -3,9 +3,11 @@
 namespace set_journal {
 namespace {
 
-constexpr std::string_view kMagic = "file set 2\n";
+constexpr std::string_view kMagic[] = {"file set 1\n", "file set 2\n", "file set 3\n"};
+constexpr std::string_view kFolder = "folder ";
 constexpr std::string_view kEnd = "end\n";
 constexpr std::string_view kSuffix = ".set";
+constexpr std::string_view kAside = ".old";
 
 std::string hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -29,7 +31,78 @@ bool unhex(std::string_view text, std::string& out) {
   return true;
 }
 
+// A number as std::to_string writes it: digits, no leading zero, in range.
+bool number(std::string_view text, std::uint64_t& out) {
+  if (text.empty() || text.size() > 20 || (text.size() > 1 && text[0] == '0')) return false;
+  out = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const std::uint64_t next = out * 10 + static_cast<std::uint64_t>(c - '0');
+    if (next / 10 != out) return false;
+    out = next;
+  }
+  return true;
+}
+
+// The fields of a line split at single spaces.
+std::vector<std::string_view> fields(std::string_view line) {
+  std::vector<std::string_view> out;
+  for (std::size_t start = 0;;) {
+    const std::size_t space = line.find(' ', start);
+    out.push_back(line.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start));
+    if (space == std::string_view::npos) return out;
+    start = space + 1;
+  }
+}
+
+bool identity(std::string_view dev, std::string_view ino, Identity& out) {
+  return number(dev, out.dev) && number(ino, out.ino);
+}
+
+// Version 1 names files by absolute paths: each must lie in the folder of
+// the first, whose path (with its closing '/') goes to `folder`.
+bool name_in_folder(std::string_view path, std::string& folder, std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  if (path.empty() || path[0] != '/' || slash == std::string_view::npos) return false;
+  const std::string_view dir = path.substr(0, slash + 1);
+  if (folder.empty()) folder = std::string(dir);
+  if (dir != folder) return false;
+  name = std::string(path.substr(slash + 1));
+  return true;
+}
+
+bool entry_of_line(int version, std::string_view line, Journal& journal, Entry& e) {
+  const std::vector<std::string_view> f = fields(line);
+  if (version == 1) {
+    std::string target, temp, aside;
+    if (f.size() != 5 || !unhex(f[0], target) || !unhex(f[1], temp) || (f[2] != "-" && !unhex(f[2], aside)) ||
+        !identity(f[3], f[4], e.file)) {
+      return false;
+    }
+    e.known = true;
+    e.old = f[2] != "-";
+    std::string aside_file;
+    if (!name_in_folder(target, journal.folder_path, e.target) || !name_in_folder(temp, journal.folder_path, e.temp) ||
+        (e.old && (!name_in_folder(aside, journal.folder_path, aside_file) || aside_file != aside_name(e)))) {
+      return false;
+    }
+    return true;
+  }
+  const std::size_t count = version == 2 ? 3 : 6;
+  if (f.size() != count || !unhex(f[0], e.target) || !unhex(f[1], e.temp) || (f[2] != "0" && f[2] != "1")) {
+    return false;
+  }
+  e.old = f[2] == "1";
+  if (version == 3) {
+    e.known = e.sized = true;
+    if (!identity(f[3], f[4], e.file) || !number(f[5], e.size)) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string aside_name(const Entry& e) { return e.temp + std::string(kAside); }
 
 std::string journal_name(std::string_view first_target) {
   return "." + std::string(first_target) + std::string(kSuffix);
@@ -53,34 +126,57 @@ bool is_temp_name(std::string_view entry, std::string_view target_name) {
   return true;
 }
 
-std::string encode(const std::vector<Entry>& entries) {
-  std::string text(kMagic);
-  for (const Entry& e : entries) text += hex(e.target) + ' ' + hex(e.temp) + ' ' + (e.old ? '1' : '0') + '\n';
+std::string encode(const Journal& journal) {
+  std::string text(kMagic[kVersion - 1]);
+  text += std::string(kFolder) + std::to_string(journal.folder.dev) + ' ' + std::to_string(journal.folder.ino) + '\n';
+  for (const Entry& e : journal.entries) {
+    text += hex(e.target) + ' ' + hex(e.temp) + ' ' + (e.old ? '1' : '0') + ' ' + std::to_string(e.file.dev) + ' ' +
+            std::to_string(e.file.ino) + ' ' + std::to_string(e.size) + '\n';
+  }
   return text += kEnd;
 }
 
-bool decode(std::string_view text, std::string_view name, std::vector<Entry>& entries) {
-  if (!text.starts_with(kMagic) || text.size() < kMagic.size() + kEnd.size() || !text.ends_with(kEnd)) return false;
-  text = text.substr(kMagic.size(), text.size() - kMagic.size() - kEnd.size());
+int version_of(std::string_view text) {
+  for (int v = 1; v <= 3; ++v) {
+    if (text.starts_with(kMagic[v - 1])) return v;
+  }
+  return 0;
+}
+
+bool unfinished(std::string_view text) {
+  for (std::string_view magic : kMagic) {
+    if (magic.starts_with(text)) return true;
+  }
+  return version_of(text) != 0 && !text.ends_with(kEnd);
+}
+
+bool decode(std::string_view text, std::string_view name, Journal& journal) {
+  journal = Journal{};
+  journal.version = version_of(text);
+  if (journal.version == 0 || !text.ends_with(kEnd)) return false;
+  text = text.substr(kMagic[0].size(), text.size() - kMagic[0].size() - kEnd.size());
+  if (journal.version == 3) {
+    const std::size_t eol = text.find('\n');
+    if (eol == std::string_view::npos || !text.starts_with(kFolder)) return false;
+    const std::vector<std::string_view> f = fields(text.substr(kFolder.size(), eol - kFolder.size()));
+    if (f.size() != 2 || !identity(f[0], f[1], journal.folder)) return false;
+    journal.folder_known = true;
+    text.remove_prefix(eol + 1);
+  }
+  journal.moves_aside = journal.version == 1;
   while (!text.empty()) {
     const std::size_t eol = text.find('\n');
     if (eol == std::string_view::npos) return false;
-    const std::string_view line = text.substr(0, eol);
-    text.remove_prefix(eol + 1);
-    const std::size_t a = line.find(' '), b = line.rfind(' ');
     Entry e;
-    if (a == std::string_view::npos || b != line.size() - 2 || a >= b || !unhex(line.substr(0, a), e.target) ||
-        !unhex(line.substr(a + 1, b - a - 1), e.temp) || (line.back() != '0' && line.back() != '1')) {
-      return false;
-    }
-    e.old = line.back() == '1';
+    if (!entry_of_line(journal.version, text.substr(0, eol), journal, e)) return false;
+    text.remove_prefix(eol + 1);
     if (!plain_name(e.target) || !is_temp_name(e.temp, e.target)) return false;
-    for (const Entry& other : entries) {
+    for (const Entry& other : journal.entries) {
       if (other.target == e.target) return false;
     }
-    entries.push_back(std::move(e));
+    journal.entries.push_back(std::move(e));
   }
-  return !entries.empty() && journal_name(entries.front().target) == name;
+  return !journal.entries.empty() && journal_name(journal.entries.front().target) == name;
 }
 
 }  // namespace set_journal

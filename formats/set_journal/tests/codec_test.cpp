@@ -10,8 +10,39 @@
 namespace {
 
 using set_journal::Entry;
+using set_journal::Journal;
 
 std::string temp_of(const std::string& target) { return "." + target + ".a1b2c3d4e5f6"; }
+
+std::string hex(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += "0123456789abcdef"[c >> 4];
+    out += "0123456789abcdef"[c & 15];
+  }
+  return out;
+}
+
+// A journal as this version writes it: identities and sizes of any value.
+Journal journal_of(std::vector<Entry> entries) {
+  Journal j;
+  j.folder_known = true;
+  j.folder = {18446744073709551615ull, 0};
+  std::uint64_t n = 7;
+  for (Entry& e : entries) {
+    e.known = e.sized = true;
+    e.file = {n, n * 1000003};
+    e.size = n * n * n;
+    n = n * 977 + 1;
+  }
+  j.entries = std::move(entries);
+  return j;
+}
+
+bool decodes(const std::string& text, const std::string& name) {
+  Journal j;
+  return set_journal::decode(text, name, j);
+}
 
 TEST(SetJournalCodec, OddNamesReadBackAsWritten) {
   const std::vector<std::string> targets = {"hoja 01.bin", "linea\nnueva", std::string("\xff\xfe\x80 c\xe1mara", 10),
@@ -19,24 +50,87 @@ TEST(SetJournalCodec, OddNamesReadBackAsWritten) {
   std::vector<Entry> entries;
   bool old = false;
   for (const std::string& t : targets) entries.push_back({t, temp_of(t), old = !old});
+  const Journal journal = journal_of(entries);
   const std::string name = set_journal::journal_name(targets.front());
   EXPECT_EQ(name, ".hoja 01.bin.set");
   EXPECT_TRUE(set_journal::is_journal_name(name));
-  const std::string text = set_journal::encode(entries);
-  EXPECT_EQ(text.substr(0, 11), "file set 2\n");
+  const std::string text = set_journal::encode(journal);
+  EXPECT_EQ(text.substr(0, 41), "file set 3\nfolder 18446744073709551615 0\n");
   EXPECT_EQ(text.substr(text.size() - 4), "end\n");
-  std::vector<Entry> back;
+  EXPECT_FALSE(set_journal::unfinished(text));
+  Journal back;
   ASSERT_TRUE(set_journal::decode(text, name, back));
-  EXPECT_EQ(back, entries);
+  EXPECT_EQ(back, journal);
+  // Every text cut short is unfinished and no journal.
+  for (std::size_t cut = 0; cut < text.size(); ++cut) {
+    EXPECT_TRUE(set_journal::unfinished(text.substr(0, cut))) << cut;
+    EXPECT_FALSE(decodes(text.substr(0, cut), name)) << cut;
+  }
+}
+
+// What the versions before wrote is read: the names, the old flags and
+// (version 1) the new files' identities and the folder's path.
+TEST(SetJournalCodec, ReadsTheVersionsBefore) {
+  Journal two;
+  ASSERT_TRUE(set_journal::decode("file set 2\n" + hex("a.bin") + " " + hex(temp_of("a.bin")) + " 1\n" + hex("b b") +
+                                      " " + hex(temp_of("b b")) + " 0\nend\n",
+                                  ".a.bin.set", two));
+  EXPECT_EQ(two.version, 2);
+  EXPECT_FALSE(two.folder_known);
+  EXPECT_EQ(two.entries, (std::vector<Entry>{{"a.bin", temp_of("a.bin"), true}, {"b b", temp_of("b b"), false}}));
+  const std::string dir = "/trabajo/hoja 7/";
+  const std::string one = "file set 1\n" + hex(dir + "C.shp") + " " + hex(dir + temp_of("C.shp")) + " " +
+                          hex(dir + temp_of("C.shp") + ".old") + " 2049 131\n" + hex(dir + "C.dbf") + " " +
+                          hex(dir + temp_of("C.dbf")) + " - 2049 132\nend\n";
+  Journal j;
+  ASSERT_TRUE(set_journal::decode(one, ".C.shp.set", j));
+  EXPECT_EQ(j.version, 1);
+  EXPECT_TRUE(j.moves_aside);
+  EXPECT_EQ(j.folder_path, dir);
+  ASSERT_EQ(j.entries.size(), 2u);
+  EXPECT_EQ(j.entries[0].target, "C.shp");
+  EXPECT_EQ(j.entries[0].temp, temp_of("C.shp"));
+  EXPECT_TRUE(j.entries[0].old && j.entries[0].known && !j.entries[0].sized);
+  EXPECT_EQ(j.entries[0].file, (set_journal::Identity{2049, 131}));
+  EXPECT_FALSE(j.entries[1].old);
+  EXPECT_EQ(j.entries[1].file, (set_journal::Identity{2049, 132}));
+  const auto line = [&](const std::string& target, const std::string& temp, const std::string& aside) {
+    return "file set 1\n" + hex(target) + " " + hex(temp) + " " + aside + " 1 2\nend\n";
+  };
+  const struct {
+    const char* que;
+    std::string text;
+  } refused[] = {
+      {"relative paths", line("C.shp", temp_of("C.shp"), "-")},
+      {"temporary in another folder", line(dir + "C.shp", "/tmp/" + temp_of("C.shp"), "-")},
+      {"aside in another folder", line(dir + "C.shp", dir + temp_of("C.shp"), hex("/tmp/" + temp_of("C.shp") + ".old"))},
+      {"aside of another name", line(dir + "C.shp", dir + temp_of("C.shp"), hex(dir + "informe.txt"))},
+      {"target ..", line(dir + "..", dir + temp_of(".."), "-")},
+      {"no identity", "file set 1\n" + hex(dir + "C.shp") + " " + hex(dir + temp_of("C.shp")) + " -\nend\n"},
+      {"identity with a sign", "file set 1\n" + hex(dir + "C.shp") + " " + hex(dir + temp_of("C.shp")) + " - +1 2\nend\n"},
+  };
+  for (const auto& r : refused) EXPECT_FALSE(decodes(r.text, ".C.shp.set")) << r.que;
+  EXPECT_TRUE(decodes(line(dir + "C.shp", dir + temp_of("C.shp"), "-"), ".C.shp.set"));
+}
+
+// What a writer stopped while filling a journal leaves, and what it never
+// leaves.
+TEST(SetJournalCodec, UnfinishedIsWhatAWriterLeavesBeforeItsEnd) {
+  for (const char* text : {"", "f", "file set", "file set 2\n", "file set 1\n2f61", "file set 3\nfolder 1 2\n"}) {
+    EXPECT_TRUE(set_journal::unfinished(text)) << text;
+  }
+  for (const char* text : {"x", "file set 4\n", "file set 2\nend\n", "otro programa\n"}) {
+    EXPECT_FALSE(set_journal::unfinished(text)) << text;
+  }
 }
 
 TEST(SetJournalCodec, RefusesAnythingButAWholeJournalOfItsSet) {
-  const std::string good = set_journal::encode({{"a.bin", temp_of("a.bin"), true}, {"b.dbf", temp_of("b.dbf"), false}});
+  const std::string good = "file set 2\n" + hex("a.bin") + " " + hex(temp_of("a.bin")) + " 1\n" + hex("b.dbf") + " " +
+                           hex(temp_of("b.dbf")) + " 0\nend\n";
   const std::string name = ".a.bin.set";
-  ASSERT_TRUE([&] {
-    std::vector<Entry> e;
-    return set_journal::decode(good, name, e);
-  }());
+  ASSERT_TRUE(decodes(good, name));
+  const std::string three = set_journal::encode(journal_of({{"a.bin", temp_of("a.bin"), true}}));
+  ASSERT_TRUE(decodes(three, name));
   // One line of the form: target, temporary and old flag.
   const auto line = [](const std::string& target_hex, const std::string& temp, const char* old) {
     std::string hex_temp;
@@ -73,11 +167,13 @@ TEST(SetJournalCodec, RefusesAnythingButAWholeJournalOfItsSet) {
       {"temporary too short", head + line("612e62696e", ".a.bin.a1b2c3d4e5f", "1") + "end\n", name},
       {"temporary uppercase letters", head + line("612e62696e", ".a.bin.A1B2C3D4E5F6", "1") + "end\n", name},
       {"temporary without dot", head + line("612e62696e", "_a.bin.a1b2c3d4e5f6", "1") + "end\n", name},
+      {"version 3 without folder", "file set 3\n" + three.substr(three.find('\n', 11) + 1), name},
+      {"version 3 without identity", "file set 3\nfolder 1 2\n" + a + "end\n", name},
+      {"version 3 inode beyond 64 bits", "file set 3\nfolder 1 18446744073709551616\n" + three.substr(three.find('\n', 11) + 1), name},
+      {"version 3 number with leading zero", "file set 3\nfolder 01 2\n" + three.substr(three.find('\n', 11) + 1), name},
+      {"version 2 line in version 3", "file set 3\nfolder 1 2\n" + a + "end\n", name},
   };
-  for (const Caso& c : casos) {
-    std::vector<Entry> e;
-    EXPECT_FALSE(set_journal::decode(c.text, c.name, e)) << c.que;
-  }
+  for (const Caso& c : casos) EXPECT_FALSE(decodes(c.text, c.name)) << c.que;
 }
 
 TEST(SetJournalCodec, NameForms) {

@@ -32,13 +32,13 @@ std::string temp_name_for(const std::string& target) {
   return name;
 }
 
-// True when the file is locked, or when the file system offers no locks;
-// false only when another open file holds a lock on it.
+// True when the file is locked, or when the file system offers no locks
+// (then *unlocked); false when another open file holds a lock on it or the
+// lock failed.
 bool lock_unless_in_use(int fd, bool* unlocked = nullptr) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-  if (errno == EWOULDBLOCK) return false;
-  if (unlocked != nullptr) *unlocked = true;
-  return true;
+  const LockResult r = try_lock(fd);
+  if (r == LockResult::unsupported && unlocked != nullptr) *unlocked = true;
+  return r == LockResult::held || r == LockResult::unsupported;
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -64,8 +64,8 @@ void remove_stale_temps(const std::string& target, FolderNames* listed) {
   std::vector<std::string> temps;
   bool journals = false;
   auto entry_of_folder = [&](std::string_view entry) {
-    if (is_temp_name(entry, name)) temps.push_back(dir + std::string(entry));
-    journals = journals || (entry.size() > 5 && entry[0] == '.' && entry.ends_with(".set"));
+    if (is_temp_name(entry, name)) temps.push_back(std::string(entry));
+    journals = journals || set_journal::is_journal_name(entry);
   };
   if (listed != nullptr) {
     for (const std::string& entry : listed->names(dir)) entry_of_folder(entry);
@@ -75,9 +75,15 @@ void remove_stale_temps(const std::string& target, FolderNames* listed) {
     while (const dirent* e = ::readdir(d)) entry_of_folder(e->d_name);
     ::closedir(d);
   }
-  if (temps.empty()) return;
+  // Any set a killed run left is settled before the target is rewritten,
+  // whether or not a temporary of this target is left: a set settled after
+  // the rewrite could put an old file back over it.
   if (journals) recover_sets(dir);
-  for (const std::string& path : temps) {
+  for (const std::string& entry : temps) {
+    // A journal still left (a live commit's, or one that could not be
+    // settled) may need it: maybe the only copy of a new file.
+    if (journals && named_by_journal(dir, entry)) continue;
+    const std::string path = dir + entry;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st;
@@ -91,10 +97,37 @@ void remove_stale_temps(const std::string& target, FolderNames* listed) {
   }
 }
 
+// Locks a file this call just created, filled with `contents` and synced;
+// false (errno set) when a step failed.
+bool lock_and_fill(int fd, std::string_view contents) {
+  const LockResult r = try_lock(fd);
+  if (r == LockResult::in_use) errno = EWOULDBLOCK;
+  return (r == LockResult::held || r == LockResult::unsupported) && write_all(fd, contents) &&
+         (contents.empty() || ::fsync(fd) == 0);
+}
+
+// Closes a descriptor keeping errno.
+int fail_closing(int fd, const char* remove = nullptr) {
+  const int e = errno;
+  if (remove != nullptr) ::unlink(remove);
+  ::close(fd);
+  errno = e;
+  return -1;
+}
+
 }  // namespace
 
 bool is_temp_name(std::string_view entry, std::string_view target_name) {
   return set_journal::is_temp_name(entry, target_name);
+}
+
+LockResult try_lock(int fd) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockResult::held;
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return LockResult::in_use;
+    return errno == EOPNOTSUPP || errno == ENOTSUP || errno == ENOSYS ? LockResult::unsupported : LockResult::failed;
+  }
 }
 
 int create_locked(const std::string& path, unsigned mode, std::string_view contents) {
@@ -105,29 +138,37 @@ int create_locked(const std::string& path, unsigned mode, std::string_view conte
   int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
   if (fd >= 0) {
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    if (lock_unless_in_use(fd) && write_all(fd, contents) && (contents.empty() || ::fsync(fd) == 0) &&
-        ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      return fd;
-    }
-    const int e = errno;
-    ::close(fd);
-    if (e == EEXIST) {
-      errno = e;
-      return -1;
+    if (!lock_and_fill(fd, contents)) return fail_closing(fd);
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+    fail_closing(fd);
+    if (errno == EEXIST) return -1;
+  }
+  // Without unnamed files (some file systems, no /proc): contents go under
+  // a scratch name, locked, which then gets the name without replacing
+  // anything (a hard link, else renameat2 RENAME_NOREPLACE).
+  if (!contents.empty()) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string scratch = temp_name_for(path);
+      fd = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) return -1;
+      if (!lock_and_fill(fd, contents)) return fail_closing(fd, scratch.c_str());
+      if (::link(scratch.c_str(), path.c_str()) == 0) {
+        ::unlink(scratch.c_str());
+        return fd;
+      }
+      if (errno == EEXIST) return fail_closing(fd, scratch.c_str());
+      if (::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return fd;
+      if (errno == EEXIST) return fail_closing(fd, scratch.c_str());
+      fail_closing(fd, scratch.c_str());
+      break;
     }
   }
-  // Without unnamed files (some file systems, no /proc): created, then
-  // locked and filled at once.
+  // Last: created, then locked and filled at once. A writer stopped in
+  // between leaves its contents cut short (see set_journal::unfinished).
   fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return -1;
-  lock_unless_in_use(fd);
-  if (!contents.empty() && (!write_all(fd, contents) || ::fsync(fd) != 0)) {
-    const int e = errno;
-    ::unlink(path.c_str());
-    ::close(fd);
-    errno = e;
-    return -1;
-  }
+  if (!lock_and_fill(fd, contents)) return fail_closing(fd, path.c_str());
   return fd;
 }
 

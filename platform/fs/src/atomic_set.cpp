@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,22 +22,54 @@ namespace vfs {
 void (*commit_set_step)(int step) = nullptr;
 void (*settle_set_step)(int step) = nullptr;
 
+// What a kill after each write of a commit leaves, and how the next run
+// (recover_sets, or the next commit of the set) settles it. "Temporaries
+// left" decides: while any is, the set is put back; with none, it is in.
+//
+//  write                              left by a kill          next run
+//  ---------------------------------  ----------------------  --------------------------------
+//  journal under a scratch name       ".<journal>.<letters>"  removed when no live run locks it
+//  journal given its name             journal, all temps      asides (none yet) and temps go
+//  (no unnamed files, no links, no    a journal cut short     the next commit of the set removes
+//   renameat2: created, then filled)                          it when no live run locks it
+//  aside copied under its copy name   a partial copy          removed; targets untouched
+//  copy synced, given the aside name  a whole aside           removed; target still the old one
+//  aside as a hard link               a second name of old    removed; target still the old one
+//  rename of temp over a target       the new file in         back from its aside (or removed
+//                                     (its temp gone)         when it had none), only while it
+//                                                             is the file the set renamed in
+//  every temp renamed in              no temp left            asides go: the new set stays
+//  asides removed                     some asides             the rest go
+//  journal removed                    nothing                 nothing
+//
+// A settling step is made again by the next run when killed: the put-back
+// targets are old files now (no longer the set's), asides go only after
+// every target is back, temporaries last. A target that is not the file
+// the set renamed in (a later rewrite, a file of the user) is never
+// touched. "The set's file": the device and inode the journal recorded;
+// in a folder copied since (another folder identity) a file of the
+// recorded size, since a copy keeps no identity; a journal of the version
+// before, which recorded none, trusts a target with an aside and leaves
+// one without. Journals of the version before that (absolute paths, the
+// old file renamed aside) are settled in the folder they are found in by
+// the same rules: a target missing with its aside present is put back.
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using set_journal::aside_name;
+using set_journal::Entry;
+using set_journal::Journal;
 
-constexpr std::string_view kAside = ".old";
 constexpr std::size_t kLargestJournal = 1 << 16;
 // How long a commit waits for another one of the same set before it gives
 // in_use: a commit takes a few renames, one stopped or stuck is refused.
 constexpr auto kInUseWait = std::chrono::seconds(1);
 
-using set_journal::Entry;
+// The name an aside is copied under until it is whole and synced.
+std::string copy_name(const Entry& e) { return aside_name(e) + ".copy"; }
 
-// The name the old file of `e` is kept under until the set is in.
-std::string aside_name(const Entry& e) { return e.temp + std::string(kAside); }
-
-std::string journal_name(const std::vector<Entry>& entries) { return set_journal::journal_name(entries.front().target); }
+std::string journal_name(const Journal& j) { return set_journal::journal_name(j.entries.front().target); }
 
 void settle_step(int& count) {
   ++count;
@@ -53,66 +86,109 @@ bool remove_name(int dir, const std::string& name) {
   return ::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT;
 }
 
-// Gives the old file its aside name as well: a hard link, or a synced copy
-// where the file system has none. The target keeps its name throughout.
-bool keep_aside(int dir, const Entry& e) {
-  const std::string aside = aside_name(e);
-  if (::linkat(dir, e.target.c_str(), dir, aside.c_str(), 0) == 0) return true;
-  if (errno == EEXIST) return false;  // not a name this set made: left alone
-  const int from = ::openat(dir, e.target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+set_journal::Identity identity_of(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Copies the old file to `to` (a new name) and syncs it; false (the copy
+// removed) on any failure.
+bool copy_synced(int dir, const std::string& from_name, const std::string& to_name) {
+  const int from = ::openat(dir, from_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   struct stat st;
   if (from < 0 || ::fstat(from, &st) != 0) {
     if (from >= 0) ::close(from);
     return false;
   }
-  const int to = ::openat(dir, aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int to = ::openat(dir, to_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   bool good = to >= 0;
   char buffer[65536];
   ssize_t n = 0;
   while (good && (n = ::read(from, buffer, sizeof buffer)) != 0) {
     if (n < 0 && errno == EINTR) continue;
-    good = n > 0 && ::write(to, buffer, static_cast<std::size_t>(n)) == n;
+    good = n > 0 && write_all(to, buffer, static_cast<std::size_t>(n));
   }
   good = good && ::fchmod(to, st.st_mode & 07777) == 0 && ::fsync(to) == 0;
   ::close(from);
   if (to >= 0) ::close(to);
-  if (!good && to >= 0) ::unlinkat(dir, aside.c_str(), 0);
+  if (!good && to >= 0) ::unlinkat(dir, to_name.c_str(), 0);
   return good;
 }
 
-// Puts the set of a journal back whole from the names in its folder alone.
-// A temporary is renamed over its target in one step, so while any is left
-// the set was not all renamed in: each target is put back as it was (its
-// old file from the aside name, or removed when it had none and was
-// renamed in), and only then do the temporaries go. With none left, every
-// new file is in and the asides go. No step undoes an earlier one and each
-// can be made again, so a kill in here leaves a journal that still does
-// it. False (and the temporaries kept) when a target could not be put back.
-bool settle(int dir, const std::vector<Entry>& entries, int& count) {
+// Gives the old file its aside name as well: a hard link, or, where the
+// file system has none, a copy made under its copy name, synced, and only
+// then given the aside name, so that an aside is always whole. The target
+// keeps its name throughout.
+bool keep_aside(int dir, const Entry& e) {
+  const std::string aside = aside_name(e);
+  if (::linkat(dir, e.target.c_str(), dir, aside.c_str(), 0) == 0) return true;
+  if (errno == EEXIST) return false;  // not a name this set made: left alone
+  const std::string copy = copy_name(e);
+  if (!copy_synced(dir, e.target, copy)) return false;
+  if (::renameat(dir, copy.c_str(), dir, aside.c_str()) == 0) return true;
+  ::unlinkat(dir, copy.c_str(), 0);
+  return false;
+}
+
+// True when the folder `dir` is the one the journal was written in (moved
+// or not), so that its files' identities are the recorded ones.
+bool in_place(int dir, const Journal& j) {
+  struct stat st;
+  if (::fstat(dir, &st) != 0) return false;
+  if (j.folder_known) return identity_of(st) == j.folder;
+  struct stat there;
+  return !j.folder_path.empty() && ::stat(j.folder_path.c_str(), &there) == 0 && identity_of(there) == identity_of(st);
+}
+
+// True when the target of `e` is the new file the set renamed in.
+bool set_file(int dir, const Entry& e, bool same_folder) {
+  struct stat st;
+  if (::fstatat(dir, e.target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (e.known && identity_of(st) == e.file) return true;
+  if (e.sized) return !same_folder && static_cast<std::uint64_t>(st.st_size) == e.size;
+  return !e.known && e.old;  // the version before recorded nothing
+}
+
+// Puts the set of a journal back whole from the names in its folder (see
+// the table above). False (and the temporaries kept) when a target could
+// not be put back.
+bool settle(int dir, const Journal& j, int& count) {
   bool all_in = true;
-  for (const Entry& e : entries) all_in = all_in && !present(dir, e.temp);
+  for (const Entry& e : j.entries) all_in = all_in && !present(dir, e.temp);
+  const bool same_folder = in_place(dir, j);
   bool good = true;
   if (!all_in) {
-    for (const Entry& e : entries) {
+    for (const Entry& e : j.entries) {
       const std::string aside = aside_name(e);
-      if (e.old && present(dir, aside)) {
-        // A target still holding the old file is another name of it: the
-        // rename then does nothing, and the aside name goes.
-        good = ::renameat(dir, aside.c_str(), dir, e.target.c_str()) == 0 && remove_name(dir, aside) && good;
-      } else if (!e.old && !present(dir, e.temp)) {
+      const bool renamed_in = !present(dir, e.temp);
+      if (e.old && present(dir, aside) && (!present(dir, e.target) || (renamed_in && set_file(dir, e, same_folder)))) {
+        good = ::renameat(dir, aside.c_str(), dir, e.target.c_str()) == 0 && good;
+      } else if (!e.old && renamed_in && set_file(dir, e, same_folder)) {
         good = remove_name(dir, e.target) && good;
       }
       settle_step(count);
     }
     if (!good) return false;
     (void)::fsync(dir);
-    for (const Entry& e : entries) {
+  }
+  for (const Entry& e : j.entries) {
+    good = remove_name(dir, aside_name(e)) && remove_name(dir, copy_name(e)) && good;
+    settle_step(count);
+  }
+  if (!all_in) {
+    (void)::fsync(dir);
+    for (const Entry& e : j.entries) {
       good = remove_name(dir, e.temp) && good;
-      settle_step(count);
-    }
-  } else {
-    for (const Entry& e : entries) {
-      good = (!e.old || remove_name(dir, aside_name(e))) && good;
       settle_step(count);
     }
   }
@@ -126,37 +202,14 @@ std::string journal_path(std::string_view folder, const std::string& name) {
   return path + name;
 }
 
-enum class Found { gone, in_use, foreign, settled, unsettled };
+enum class Found { gone, in_use, foreign, previous, unfinished, lock_failed, settled, unsettled };
 
-// Settles the set of the journal `name` in the folder unless a live commit
-// holds it (waited for until `until`). Anything that is no whole, valid
-// journal of a set is left as it is.
-Found recover_journal(int dir, std::string_view folder, const std::string& name, Clock::time_point until) {
-  const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? Found::gone : Found::foreign;
-  struct stat st;
-  bool unlocked = false;
-  for (;;) {
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kLargestJournal)) {
-      ::close(fd);
-      return Found::foreign;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-    if (errno != EWOULDBLOCK) {
-      unlocked = true;  // no locks on this file system
-      break;
-    }
-    if (Clock::now() >= until) {
-      ::close(fd);
-      return Found::in_use;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  // Removed by its commit (or another recovery) the moment before.
-  if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
-    ::close(fd);
-    return Found::gone;
-  }
+struct Recovery {
+  Found found = Found::foreign;
+  int error = 0;  // of a failed lock
+};
+
+std::string read_whole(int fd) {
   std::string text;
   char buffer[4096];
   ssize_t n;
@@ -165,42 +218,116 @@ Found recover_journal(int dir, std::string_view folder, const std::string& name,
     if (n < 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
   }
-  std::vector<Entry> entries;
-  Found found = Found::foreign;
-  if (set_journal::decode(text, name, entries)) {
-    if (unlocked) {
+  return text;
+}
+
+// Settles the set of the journal `name` in the folder unless a live commit
+// holds it (waited for until `until`). Anything that is no whole, valid
+// journal of a set is left as it is; but a journal its writer did not
+// finish, which nothing was done under, is removed for the commit of its
+// own set (`own`) when no live run can hold it.
+Recovery recover_journal(int dir, std::string_view folder, const std::string& name, Clock::time_point until,
+                         bool own) {
+  const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {errno == ENOENT ? Found::gone : Found::foreign};
+  struct stat st;
+  LockResult lock;
+  for (;;) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kLargestJournal)) {
+      ::close(fd);
+      return {Found::foreign};
+    }
+    lock = try_lock(fd);
+    if (lock == LockResult::failed) {
+      const int e = errno;
+      ::close(fd);
+      return {Found::lock_failed, e};
+    }
+    if (lock != LockResult::in_use) break;
+    if (Clock::now() >= until) {
+      ::close(fd);
+      return {Found::in_use};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // Removed by its commit (or another recovery) the moment before.
+  if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+    ::close(fd);
+    return {Found::gone};
+  }
+  const std::string text = read_whole(fd);
+  Journal journal;
+  Recovery r;
+  if (set_journal::decode(text, name, journal)) {
+    if (lock == LockResult::unsupported) {
       std::printf("AVISO: No se puede bloquear el diario %s; se recupera sin bloqueo\n",
                   journal_path(folder, name).c_str());
       std::fflush(stdout);
     }
     int count = 0;
-    found = settle(dir, entries, count) && remove_name(dir, name) ? Found::settled : Found::unsettled;
+    r.found = settle(dir, journal, count) && remove_name(dir, name) ? Found::settled : Found::unsettled;
     (void)::fsync(dir);
     settle_step(count);
+  } else if (set_journal::unfinished(text)) {
+    // Its writer syncs it whole before any aside or rename: cut short, it
+    // was left before any target was touched.
+    r.found = !own                                 ? Found::foreign
+              : lock == LockResult::unsupported    ? Found::unfinished
+              : remove_name(dir, name)             ? Found::gone
+                                                   : Found::unsettled;
+    (void)::fsync(dir);
+  } else if (set_journal::version_of(text) != 0) {
+    r.found = Found::previous;
   }
   ::close(fd);
-  return found;
+  return r;
+}
+
+// The words of a failed commit after its journal's name: the cause and
+// the way out.
+std::string cause_of(const Recovery& r) {
+  switch (r.found) {
+    case Found::foreign:
+      return "el fichero no es un diario de juego de este programa (sera de otro programa, o esta danado); si "
+             "ningun programa lo usa, borrelo y repita";
+    case Found::previous:
+      return "es un diario de otra version que no se puede leer entero (sus nombres no son de esta carpeta); "
+             "compruebe los ficheros del juego, borrelo y repita";
+    case Found::unfinished:
+      return "esta a medio escribir y la carpeta no ofrece bloqueos; si ningun otro proceso escribe en ella, "
+             "borrelo y repita";
+    case Found::lock_failed:
+      return std::string("no se pudo bloquear (") + std::strerror(r.error) +
+             "); la carpeta ofrece bloqueos pero fallan: repita cuando respondan";
+    case Found::unsettled:
+      return "el juego que dejo una ejecucion interrumpida no se pudo devolver a su estado; compruebe los "
+             "permisos de la carpeta y repita";
+    default: return {};
+  }
 }
 
 // Writes the journal whole, synced and locked under its name; the commit
 // holds the descriptor (its lock) until the journal is removed. A journal a
 // killed run left is settled first; one a live commit holds gives in_use.
-SetStatus write_journal(int dir, std::string_view folder, const std::vector<Entry>& entries, int& lock) {
-  const std::string name = journal_name(entries), path = journal_path(folder, name);
+SetStatus write_journal(int dir, std::string_view folder, const Journal& journal, int& lock, std::string& why) {
+  const std::string name = journal_name(journal), path = journal_path(folder, name);
   const Clock::time_point until = Clock::now() + kInUseWait;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    lock = create_locked(path, 0644, set_journal::encode(entries));
+    lock = create_locked(path, 0644, set_journal::encode(journal));
     if (lock >= 0) {
       (void)::fsync(dir);
       return SetStatus::committed;
     }
-    if (errno != EEXIST) return SetStatus::failed;
-    switch (recover_journal(dir, folder, name, until)) {
+    if (errno != EEXIST) {
+      why = std::string("no se pudo crear (") + std::strerror(errno) + ")";
+      return SetStatus::failed;
+    }
+    const Recovery r = recover_journal(dir, folder, name, until, true);
+    switch (r.found) {
       case Found::gone:
       case Found::settled: continue;
       case Found::in_use: return SetStatus::in_use;
-      case Found::foreign:
-      case Found::unsettled: return SetStatus::failed;
+      default: why = cause_of(r); return SetStatus::failed;
     }
   }
   return SetStatus::failed;
@@ -219,6 +346,34 @@ void step(int& count) {
   if (commit_set_step != nullptr) commit_set_step(count);
 }
 
+// Sets each entry's "old file exists" flag; true when one changed.
+bool take_old_flags(int dir, Journal& j) {
+  bool changed = false;
+  for (Entry& e : j.entries) {
+    const bool old = present(dir, e.target);
+    changed = changed || old != e.old;
+    e.old = old;
+  }
+  return changed;
+}
+
+// Writes the set's journal holding its lock. The "old file exists" flags
+// are taken again under the lock: a commit of the set that another run
+// ended while this one waited changes them, and the journal (nothing done
+// under it yet) is then removed and written again.
+SetStatus lock_set(int dir, std::string_view folder, Journal& j, int& lock, std::string& why) {
+  take_old_flags(dir, j);
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const SetStatus status = write_journal(dir, folder, j, lock, why);
+    if (lock < 0) return status;
+    if (!take_old_flags(dir, j)) return status;
+    ::unlinkat(dir, journal_name(j).c_str(), 0);
+    ::close(lock);
+    lock = -1;
+  }
+  return SetStatus::failed;
+}
+
 }  // namespace
 
 SetCommit commit_set(std::span<AtomicFile* const> files) {
@@ -228,9 +383,10 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
     return result;
   }
   const std::string folder(directory_of(files.front()->target()));
-  std::vector<Entry> entries;
+  Journal journal;
   for (AtomicFile* f : files) {
-    if (!f->sync()) return result;
+    struct stat st;
+    if (!f->sync() || ::fstat(f->fd(), &st) != 0) return result;
     if (!same_folder(directory_of(f->target()), folder)) {
       errno = EXDEV;
       return result;
@@ -238,15 +394,23 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
     Entry e;
     e.target = std::string(file_name(f->target()));
     e.temp = std::string(file_name(f->temp_path()));
-    struct stat st;
-    e.old = ::lstat(f->target().c_str(), &st) == 0;
-    entries.push_back(std::move(e));
+    e.known = e.sized = true;
+    e.file = identity_of(st);
+    e.size = static_cast<std::uint64_t>(st.st_size);
+    journal.entries.push_back(std::move(e));
   }
-  result.journal = journal_path(folder, journal_name(entries));
+  result.journal = journal_path(folder, journal_name(journal));
   const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st;
   if (dir < 0) return result;
+  if (::fstat(dir, &st) != 0) {
+    ::close(dir);
+    return result;
+  }
+  journal.folder_known = true;
+  journal.folder = identity_of(st);
   int lock = -1;
-  result.status = write_journal(dir, folder, entries, lock);
+  result.status = lock_set(dir, folder, journal, lock, result.why);
   if (lock < 0) {
     ::close(dir);
     return result;
@@ -254,13 +418,13 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
   int count = 0;
   step(count);
   bool good = true;
-  for (const Entry& e : entries) {
+  for (const Entry& e : journal.entries) {
     if (!good || !e.old) continue;
     good = keep_aside(dir, e);
     if (good) step(count);
   }
   (void)::fsync(dir);
-  for (const Entry& e : entries) {
+  for (const Entry& e : journal.entries) {
     if (!good) break;
     good = ::renameat(dir, e.temp.c_str(), dir, e.target.c_str()) == 0;
     if (good) step(count);
@@ -270,17 +434,17 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
   bool settled = true;
   if (good) {
     (void)::fsync(dir);
-    for (const Entry& e : entries) {
+    for (const Entry& e : journal.entries) {
       if (!e.old) continue;
       settled = remove_name(dir, aside_name(e)) && settled;
       step(count);
     }
   } else {
     int settling = 0;
-    settled = settle(dir, entries, settling);
+    settled = settle(dir, journal, settling);
   }
   if (settled) {
-    ::unlinkat(dir, journal_name(entries).c_str(), 0);
+    ::unlinkat(dir, journal_name(journal).c_str(), 0);
     (void)::fsync(dir);
     step(count);
   }
@@ -296,24 +460,82 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
 }
 
 std::string commit_failure_line(const SetCommit& commit) {
-  return (commit.status == SetStatus::in_use ? "ERROR: El juego del diario " + commit.journal + " esta en uso\n"
-                                             : "ERROR: No se pudo confirmar el juego del diario " + commit.journal +
-                                                   "\n");
+  if (commit.status == SetStatus::in_use) return "ERROR: El juego del diario " + commit.journal + " esta en uso\n";
+  return "ERROR: No se pudo confirmar el juego del diario " + commit.journal +
+         (commit.why.empty() ? std::string() : ": " + commit.why) + "\n";
 }
 
-void recover_sets(std::string_view folder) {
-  const std::string dir_path = folder.empty() ? std::string(".") : std::string(folder);
-  const int dir = ::open(dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  std::vector<std::string> journals;
-  if (DIR* d = ::opendir(dir_path.c_str())) {
-    while (const dirent* e = ::readdir(d)) {
-      if (set_journal::is_journal_name(e->d_name)) journals.push_back(e->d_name);
-    }
-    ::closedir(d);
+namespace {
+
+// The journals in the folder by name, and the scratch names their writers
+// left (".<journal>.<letters>").
+void list_journals(int dir, std::vector<std::string>& journals, std::vector<std::string>* scratch) {
+  const int again = ::dup(dir);
+  DIR* d = again >= 0 ? ::fdopendir(again) : nullptr;
+  if (d == nullptr) {
+    if (again >= 0) ::close(again);
+    return;
   }
-  for (const std::string& j : journals) recover_journal(dir, folder, j, Clock::now());
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (set_journal::is_journal_name(name)) journals.push_back(e->d_name);
+    const std::size_t tail = set_journal::kTempLetters + 1;
+    if (scratch != nullptr && name.size() > tail + 1 &&
+        set_journal::is_journal_name(name.substr(1, name.size() - 1 - tail)) &&
+        set_journal::is_temp_name(name, name.substr(1, name.size() - 1 - tail))) {
+      scratch->push_back(e->d_name);
+    }
+  }
+  ::closedir(d);
+}
+
+int open_folder(std::string_view folder) {
+  const std::string path = folder.empty() ? std::string(".") : std::string(folder);
+  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
+void recover_sets(std::string_view folder) {
+  const int dir = open_folder(folder);
+  if (dir < 0) return;
+  std::vector<std::string> journals, scratch;
+  list_journals(dir, journals, &scratch);
+  for (const std::string& j : journals) recover_journal(dir, folder, j, Clock::now(), false);
+  // A journal's writer holds the lock of its scratch name until it has the
+  // journal's name: one that can be locked was left by a killed run.
+  for (const std::string& s : scratch) {
+    const int fd = ::openat(dir, s.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    const LockResult lock = try_lock(fd);
+    if (lock == LockResult::held || lock == LockResult::unsupported) ::unlinkat(dir, s.c_str(), 0);
+    ::close(fd);
+  }
   ::close(dir);
+}
+
+bool named_by_journal(std::string_view folder, std::string_view entry) {
+  const int dir = open_folder(folder);
+  if (dir < 0) return false;
+  std::vector<std::string> journals;
+  list_journals(dir, journals, nullptr);
+  bool named = false;
+  for (const std::string& name : journals) {
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    const std::string text = read_whole(fd);
+    ::close(fd);
+    Journal j;
+    if (set_journal::decode(text, name, j)) {
+      for (const Entry& e : j.entries) named = named || e.temp == entry;
+    } else if (!set_journal::unfinished(text)) {
+      // One that does not read (not one cut short, under which nothing
+      // was done) still names its first target.
+      named = named || set_journal::is_temp_name(entry, std::string_view(name).substr(1, name.size() - 5));
+    }
+  }
+  ::close(dir);
+  return named;
 }
 
 }  // namespace vfs

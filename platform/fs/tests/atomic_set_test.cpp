@@ -10,12 +10,14 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ficheros_prueba.h"
 #include "precarga.h"
 #include "test_support.h"
 
@@ -48,11 +50,13 @@ int stop_at;
 void (*at_stop)();
 unsigned pause_us;  // how long each step lasts
 
-// Commits the new set into `dir`; at step `stop` (0: none) at_stop runs.
-int commit_new(const std::string& dir, int stop = 0, void (*action)() = nullptr) {
+// Commits `contents` into `dir`; at step `stop` (0: none) at_stop runs, and
+// `before` right before the commit.
+int commit_set_of(const std::string& dir, const Folder& contents, int stop = 0, void (*action)() = nullptr,
+                  const std::function<void()>& before = {}) {
   std::vector<std::unique_ptr<vfs::AtomicFile>> files;
   std::vector<vfs::AtomicFile*> set;
-  for (const auto& [name, bytes] : kNew) {
+  for (const auto& [name, bytes] : contents) {
     files.push_back(std::make_unique<vfs::AtomicFile>(dir + "/" + name));
     if (!files.back()->write(bytes)) return 1;
     set.push_back(files.back().get());
@@ -63,9 +67,15 @@ int commit_new(const std::string& dir, int stop = 0, void (*action)() = nullptr)
     if (pause_us > 0) ::usleep(pause_us);
     if (step == stop_at) at_stop();
   };
+  if (before) before();
   const vfs::SetCommit done = vfs::commit_set(set);
   vfs::commit_set_step = nullptr;
   return done.status == vfs::SetStatus::committed ? 0 : done.status == vfs::SetStatus::in_use ? 3 : 2;
+}
+
+// Commits the new set into `dir`; at step `stop` (0: none) at_stop runs.
+int commit_new(const std::string& dir, int stop = 0, void (*action)() = nullptr) {
+  return commit_set_of(dir, kNew, stop, action);
 }
 
 void die() { ::kill(::getpid(), SIGKILL); }
@@ -177,23 +187,31 @@ TEST(FileSet, RecoveryTouchesNothingButItsOwnSetsFiles) {
   struct Case {
     const char* name;
     std::string journal, text;
-    bool blocks_vias;  // holds the Vias set's journal name
+    const char* why;  // when it holds the Vias set's journal name, the cause logged
   };
   const std::string informe = elsewhere + "/informe.txt";
+  const char* kOtherVersion =
+      ": es un diario de otra version que no se puede leer entero (sus nombres no son de esta carpeta); compruebe "
+      "los ficheros del juego, borrelo y repita";
+  const char* kForeign =
+      ": el fichero no es un diario de juego de este programa (sera de otro programa, o esta danado); si ningun "
+      "programa lo usa, borrelo y repita";
   const Case cases[] = {
-      {"empty", ".sync.set", "", false},
-      {"a word", ".sync.set", "fi", false},
-      {"journal head only", ".sync.set", "file set 2\n", false},
+      {"empty", ".sync.set", "", nullptr},
+      {"a word", ".sync.set", "fi", nullptr},
+      {"journal head only", ".sync.set", "file set 2\n", nullptr},
       {"absolute paths of the old form", ".Vias.shp.set",
        "file set 1\n" + hex(dir + "/Vias.prj") + " " + hex(dir + "/.Vias.shp.abcdefghijkl") + " " + hex(informe) +
            " 1 1\nend\n",
-       true},
+       kOtherVersion},
       {"a target in another folder", ".Vias.shp.set",
-       "file set 2\n" + hex("../elsewhere/informe.txt") + " " + hex(".informe.txt.abcdefghijkl") + " 1\nend\n", true},
+       "file set 2\n" + hex("../elsewhere/informe.txt") + " " + hex(".informe.txt.abcdefghijkl") + " 1\nend\n",
+       kOtherVersion},
       {"a temporary that is no temporary name", ".Vias.shp.set",
-       "file set 2\n" + hex("Vias.shp") + " " + hex("Vias.shx") + " 1\nend\n", true},
+       "file set 2\n" + hex("Vias.shp") + " " + hex("Vias.shx") + " 1\nend\n", kOtherVersion},
+      {"a file of another program", ".Vias.shp.set", "[sync]\nremote=archivo\n", kForeign},
       {"a journal named for another set", ".sync.set",
-       "file set 2\n" + hex("Vias.shp") + " " + hex(".Vias.shp.abcdefghijkl") + " 1\nend\n", false},
+       "file set 2\n" + hex("Vias.shp") + " " + hex(".Vias.shp.abcdefghijkl") + " 1\nend\n", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,15 +237,122 @@ TEST(FileSet, RecoveryTouchesNothingButItsOwnSetsFiles) {
     const vfs::SetCommit done = vfs::commit_set(set);
     files.clear();
     EXPECT_EQ(folder(elsewhere), other);
-    if (c.blocks_vias) {
+    if (c.why != nullptr) {
       EXPECT_EQ(done.status, vfs::SetStatus::failed);
       EXPECT_EQ(vfs::commit_failure_line(done),
-                "ERROR: No se pudo confirmar el juego del diario " + dir + "/.Vias.shp.set\n");
+                "ERROR: No se pudo confirmar el juego del diario " + dir + "/.Vias.shp.set" + c.why + "\n");
     } else {
       EXPECT_EQ(done.status, vfs::SetStatus::committed);
       expected["Vias.shp"] = expected["Vias.dbf"] = "new";
     }
     EXPECT_EQ(folder(dir), expected);
+  }
+}
+
+// The files of `f` without the names a set's journal, temporaries or asides
+// have (they start with a dot).
+Folder visible(const Folder& f) {
+  Folder out;
+  for (const auto& [name, bytes] : f) {
+    if (name[0] != '.') out[name] = bytes;
+  }
+  return out;
+}
+
+// The names and sizes of a folder's files, for a failure's message.
+std::string names(const Folder& f) {
+  std::string out;
+  for (const auto& [name, bytes] : f) out += name + " (" + std::to_string(bytes.size()) + ") ";
+  return out;
+}
+
+// An old set whose ".shp" takes several writes to copy.
+Folder big_old() {
+  Folder f = kOld;
+  std::string shp(150000, '\0');
+  for (std::size_t i = 0; i < shp.size(); ++i) shp[i] = static_cast<char>('a' + i * 7 % 26);
+  f["Vias.shp"] = shp;
+  return f;
+}
+
+// The interposer numbers every call of a commit that changes a file (each
+// create, write, sync, link, rename and removal, the writes of a copy
+// aside one by one) and kills the process right before any of them, on
+// folders with and without hard links, unnamed files, renameat2 and locks;
+// the folder is then left, renamed, copied with cp -a or copied file by
+// file (in turn) before the next run. Its recovery leaves the old set or
+// the new one, whole (never a file cut short), with nothing else left; once
+// a kill leaves the new set every later one does; the next commit goes
+// through. A journal cut short while it was made with none of those means
+// nothing was done: the next commit removes it, or, without locks, is
+// refused saying so.
+TEST(FileSet, AKillBeforeAnyFileCallOfACommitIsSettledOnAnyFolder) {
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
+  using namespace testsupport;
+  const struct {
+    const char* name;
+    int lacks;
+  } folders[] = {
+      {"every feature", kConTodo},
+      {"no hard links", kSinEnlaces},
+      {"no unnamed files", kSinTmpfile},
+      {"no locks", kSinBloqueos},
+      {"no links, unnamed files or renameat2", kSinEnlaces | kSinTmpfile | kSinRenameat2},
+      {"none of them", kSinEnlaces | kSinTmpfile | kSinRenameat2 | kSinBloqueos},
+  };
+  TempDir root;
+  const std::string job = root.file("job"), moved = root.file("moved");
+  const Folder old = big_old();
+  for (const auto& f : folders) {
+    ficheros_prueba_arma(f.lacks, 0);
+    put(job, old);
+    const int calls = run_in_child([&] {
+      const int status = commit_set_of(job, kNew, 0, nullptr, [&] { ficheros_prueba_arma(f.lacks, 0); });
+      return status == 0 ? static_cast<int>(ficheros_prueba_cuenta()) : 0;
+    });
+    ASSERT_EQ(folder(job), kNew) << f.name;
+    ASSERT_GT(calls, 10) << f.name;
+    bool was_new = false;
+    for (int kill = 1; kill <= calls; ++kill) {
+      SCOPED_TRACE(std::string(f.name) + ", killed before call " + std::to_string(kill));
+      put(job, old);
+      fs::remove_all(moved);
+      ASSERT_EQ(run_in_child([&] { return commit_set_of(job, kNew, 0, nullptr, [&] { ficheros_prueba_arma(f.lacks, kill); }); }), -1);
+      std::string where = job;
+      switch (kill % 4) {
+        case 1: fs::rename(job, where = moved); break;
+        case 2: ASSERT_EQ(std::system(("cp -a " + job + " " + (where = moved)).c_str()), 0); break;
+        case 3: fs::copy(job, where = moved, fs::copy_options::recursive); break;
+      }
+      testing::internal::CaptureStdout();
+      vfs::recover_sets(where);
+      testing::internal::GetCapturedStdout();
+      const Folder after = folder(where);
+      const std::string journal = where + "/.Vias.cpg.set";
+      const bool cut_short = after.count(".Vias.cpg.set") != 0;
+      if (cut_short) {
+        EXPECT_EQ(f.lacks & kSinRenameat2, kSinRenameat2);
+        EXPECT_FALSE(after.at(".Vias.cpg.set").ends_with("end\n"));
+      }
+      // Temporaries a kill left before the journal had its name are the
+      // next rewrites' to sweep.
+      const bool is_new = visible(after) == kNew;
+      EXPECT_TRUE(visible(after) == old || is_new) << names(after);
+      EXPECT_TRUE(is_new || !was_new);
+      was_new = was_new || is_new;
+      testing::internal::CaptureStdout();
+      const int next = run_in_child([&] { return commit_new(where); });
+      testing::internal::GetCapturedStdout();
+      if (cut_short && (f.lacks & kSinBloqueos) != 0) {
+        EXPECT_EQ(next, 2);
+        fs::remove(journal);
+        EXPECT_EQ(run_in_child([&] { return commit_new(where); }), 0);
+      } else {
+        EXPECT_EQ(next, 0);
+      }
+      EXPECT_EQ(folder(where), kNew) << names(folder(where));
+    }
+    EXPECT_TRUE(was_new) << f.name;
   }
 }
 
@@ -321,6 +446,154 @@ TEST(FileSet, AReaderNeverFindsATargetMissing) {
   reader.join();
   EXPECT_EQ(misses, 0) << "of " << reads << " reads";
   EXPECT_EQ(folder(dir.path()), kNew);
+}
+
+
+// Two runs commit the same set into one folder, the first holding its
+// journal a little at its first step: the second waits, and is killed
+// after any step of its own. The next run's recovery leaves the first
+// run's set or the second's, whole: never the first's taken apart (its
+// files were there when the second wrote its journal, so they are kept
+// aside).
+TEST(FileSet, TwoRunsAtOnceOneKilledNeverTakeTheOthersSetApart) {
+  TempDir root;
+  const std::string dir = root.file("job");
+  const Folder first = {{"Vias.cpg", "1252"}, {"Vias.dbf", "first dbf"}, {"Vias.shp", "first shp"}, {"Vias.shx", "first shx"}};
+  // The second's steps: its journal, four asides, four renames, four asides
+  // removed, its journal removed.
+  constexpr int kSecondSteps = 1 + 4 + 4 + 4 + 1;
+  for (int stop = 1; stop <= kSecondSteps + 1; ++stop) {
+    SCOPED_TRACE("the second killed after its step " + std::to_string(stop));
+    put(dir, {});
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+      ::alarm(20);
+      ::_exit(commit_set_of(dir, first, 1, [] { ::usleep(150000); }));
+    }
+    while (!fs::exists(dir + "/.Vias.cpg.set")) ::usleep(500);
+    const int second = testsupport::run_in_child([&] { return commit_new(dir, stop, die); });
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(second, stop <= kSecondSteps ? -1 : 0);
+    vfs::recover_sets(dir);
+    const Folder after = folder(dir);
+    EXPECT_TRUE(after == first || after == kNew) << testing::PrintToString(after);
+  }
+}
+
+// A commit killed after any step, then a single whole-file rewrite of one
+// target (by an AtomicFile, which settles the folder's sets first, or by
+// another program's rename, which does not), then the next recovery: the
+// rewritten file stays, and the rest of the set is whole.
+TEST(FileSet, ARecoveryNeverPutsAnOldFileBackOverALaterRewrite) {
+  TempDir root;
+  const std::string dir = root.file("job");
+  for (const bool by_atomic_file : {true, false}) {
+    for (int stop = 1; stop < kSteps; ++stop) {
+      SCOPED_TRACE(std::string(by_atomic_file ? "AtomicFile" : "rename") + ", killed after step " + std::to_string(stop));
+      put(dir, kOld);
+      EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir, stop, die); }), -1);
+      if (by_atomic_file) {
+        vfs::AtomicFile newest(dir + "/Vias.shp");
+        ASSERT_TRUE(newest.write("NEWEST") && newest.commit());
+      } else {
+        write_file(dir + "/otro.tmp", "NEWEST");
+        fs::rename(dir + "/otro.tmp", dir + "/Vias.shp");
+      }
+      vfs::recover_sets(dir);
+      Folder after = folder(dir);
+      EXPECT_EQ(after["Vias.shp"], "NEWEST");
+      Folder whole = by_atomic_file && stop < kAllIn ? kOld : kNew;
+      whole["Vias.shp"] = "NEWEST";
+      // A rename behind the set's back while it was half in: the rest of
+      // the set goes back, the rewrite stays.
+      if (!by_atomic_file && stop < kAllIn) whole = {{"Vias.dbf", "old dbf"}, {"Vias.shp", "NEWEST"}, {"Vias.shx", "old shx"}};
+      EXPECT_EQ(after, whole);
+    }
+  }
+}
+
+// A journal naming a file with no old file, beside another entry's
+// temporary (so the set is put back): a file the set did not rename in
+// (another identity, or a journal of the version before, which recorded
+// none) is never removed.
+TEST(FileSet, RecoveryRemovesOnlyFilesTheSetRenamedIn) {
+  TempDir root;
+  const std::string dir = root.file("job");
+  const std::string temp_a = ".Vias.shp.abcdefghijkl", temp_b = ".informe.txt.abcdefghijkl";
+  put(dir, {{"Vias.shp", "old shp"}, {"informe.txt", "del usuario"}, {temp_a, "new shp"}});
+  struct stat folder_st, informe;
+  ASSERT_EQ(::stat(dir.c_str(), &folder_st), 0);
+  ASSERT_EQ(::stat((dir + "/informe.txt").c_str(), &informe), 0);
+  const std::string entries2 = hex("Vias.shp") + " " + hex(temp_a) + " 0\n" + hex("informe.txt") + " " +
+                               hex(temp_b) + " 0\n";
+  const std::string folder_line =
+      "folder " + std::to_string(folder_st.st_dev) + " " + std::to_string(folder_st.st_ino) + "\n";
+  const std::string entries3 = hex("Vias.shp") + " " + hex(temp_a) + " 0 1 2 7\n" + hex("informe.txt") + " " +
+                               hex(temp_b) + " 0 " + std::to_string(informe.st_dev) + " " +
+                               std::to_string(informe.st_ino + 1) + " 11\n";
+  for (const std::string& text : {"file set 2\n" + entries2 + "end\n", "file set 3\n" + folder_line + entries3 + "end\n"}) {
+    SCOPED_TRACE(text);
+    put(dir, {{"Vias.shp", "old shp"}, {"informe.txt", "del usuario"}, {temp_a, "new shp"}, {".Vias.shp.set", text}});
+    vfs::recover_sets(dir);
+    EXPECT_EQ(folder(dir), (Folder{{"Vias.shp", "old shp"}, {"informe.txt", "del usuario"}}));
+  }
+}
+
+// What the version before last left when killed after each step of its
+// commit (journal "file set 1" of absolute paths; each old file renamed to
+// its aside, its target missing meanwhile; each new file renamed in; the
+// asides removed; the journal removed), found in place or in the folder
+// renamed: the next run settles it to the old set or the new one, whole;
+// and a rewrite of a target before that never sweeps away a temporary the
+// journal names, maybe the only copy of a new file.
+TEST(FileSet, AJournalOfThePreviousFormIsSettled) {
+  TempDir root;
+  const std::string job = root.file("job"), moved = root.file("moved");
+  const Folder old = {{"C.dbf", "old dbf"}, {"C.shp", "old shp"}};
+  const Folder made = {{"C.dbf", "new dbf"}, {"C.prj", "new prj"}, {"C.shp", "new shp"}};
+  const std::vector<std::string> targets = {"C.shp", "C.dbf", "C.prj"};
+  constexpr int kOldSteps = 1 + 2 + 3 + 2 + 1;
+  for (const bool rename_folder : {false, true}) {
+    for (int stop = 1; stop <= kOldSteps; ++stop) {
+      SCOPED_TRACE("killed after step " + std::to_string(stop) + (rename_folder ? ", folder renamed" : ""));
+      put(job, old);
+      fs::remove_all(moved);
+      std::string text = "file set 1\n";
+      std::vector<std::string> temps, asides;
+      for (const std::string& t : targets) {
+        temps.push_back("." + t + ".abcdefghijk" + t[2]);
+        write_file(job + "/" + temps.back(), made.at(t));
+        struct stat st;
+        ASSERT_EQ(::stat((job + "/" + temps.back()).c_str(), &st), 0);
+        asides.push_back(old.count(t) != 0 ? temps.back() + ".old" : "");
+        text += hex(job + "/" + t) + " " + hex(job + "/" + temps.back()) + " " +
+                (asides.back().empty() ? "-" : hex(job + "/" + asides.back())) + " " + std::to_string(st.st_dev) +
+                " " + std::to_string(st.st_ino) + "\n";
+      }
+      text += "end\n";
+      std::vector<std::function<void()>> steps = {[&] { write_file(job + "/.C.shp.set", text); }};
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!asides[i].empty()) steps.push_back([&, i] { fs::rename(job + "/" + targets[i], job + "/" + asides[i]); });
+      }
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        steps.push_back([&, i] { fs::rename(job + "/" + temps[i], job + "/" + targets[i]); });
+      }
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!asides[i].empty()) steps.push_back([&, i] { fs::remove(job + "/" + asides[i]); });
+      }
+      steps.push_back([&] { fs::remove(job + "/.C.shp.set"); });
+      ASSERT_EQ(steps.size(), static_cast<std::size_t>(kOldSteps));
+      for (int i = 0; i < stop; ++i) steps[i]();
+      std::string where = job;
+      if (rename_folder) fs::rename(job, where = moved);
+      { vfs::AtomicFile unrelated(where + "/C.shp"); }  // its sweep comes first
+      vfs::recover_sets(where);
+      const Folder after = folder(where);
+      EXPECT_EQ(after, stop < 1 + 2 + 3 ? old : made);
+    }
+  }
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 // Journals of multi-file set commits: a text file named ".<first target>.set"
-// in the set's folder, "file set 2", then one line per file of the set
-// (target and temporary names in lowercase hex, then 1 when the old file is
-// kept aside, 0 otherwise, separated by single spaces), then "end". Names
-// are bytes as the folder holds them.
+// in the set's folder. Names are bytes as the folder holds them, written in
+// lowercase hex; numbers in decimal; fields separated by single spaces.
+//   "file set 3", then "folder <device> <inode>" (the set's folder), then
+//   one line per file of the set: target, temporary, 1 when the old file is
+//   kept aside (0 otherwise), and the device, inode and size of the new
+//   file; then "end".
+// Read as well, as the versions before wrote them:
+//   "file set 2": target, temporary, old flag; no identities.
+//   "file set 1": absolute paths of target, temporary and aside ("-" for
+//   none), then the new file's device and inode; the old file was renamed
+//   to its aside (its target name missing meanwhile).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,14 +21,42 @@ namespace set_journal {
 
 // Random letters closing a temporary name: ".<target>.<12 letters>".
 inline constexpr std::size_t kTempLetters = 12;
+// The version this codec writes.
+inline constexpr int kVersion = 3;
+
+// A file's identity where the journal knows it.
+struct Identity {
+  std::uint64_t dev = 0, ino = 0;
+  friend bool operator==(const Identity&, const Identity&) = default;
+};
 
 // One file of a set by its names in the set's folder: the target, the
-// temporary holding the new file, and whether the old file is kept aside.
+// temporary holding the new file, and whether the old file is kept aside
+// (under the temporary's name with ".old"); from version 3 on (and the
+// device and inode in version 1) what the new file is.
 struct Entry {
   std::string target, temp;
   bool old = false;
+  bool known = false;      // `file` is the new file's identity
+  Identity file;
+  bool sized = false;      // `size` is the new file's size
+  std::uint64_t size = 0;
   friend bool operator==(const Entry&, const Entry&) = default;
 };
+
+struct Journal {
+  int version = kVersion;
+  // The set's folder: its identity (version 3), or its path (version 1).
+  bool folder_known = false;
+  Identity folder;
+  std::string folder_path;
+  bool moves_aside = false;  // version 1: the old file was renamed aside
+  std::vector<Entry> entries;
+  friend bool operator==(const Journal&, const Journal&) = default;
+};
+
+// The name the old file of `e` is kept under until the set is in.
+std::string aside_name(const Entry& e);
 
 // The journal's name for a set whose first target is `first_target`.
 std::string journal_name(std::string_view first_target);
@@ -32,12 +68,20 @@ bool plain_name(std::string_view name);
 // `target_name` in the same folder: ".<name>.<12 of a-z 0-9>".
 bool is_temp_name(std::string_view entry, std::string_view target_name);
 
-// The journal's text of a set (at least one entry).
-std::string encode(const std::vector<Entry>& entries);
-// The entries of a whole journal of the set named `name`: every target a
-// plain name, every temporary of the form of its target's, no target twice,
-// `name` the journal's name of the first target. False for anything else,
-// which is then no journal of a set.
-bool decode(std::string_view text, std::string_view name, std::vector<Entry>& entries);
+// The journal's text of a set (at least one entry), in version 3: the
+// folder identity and every entry's identity and size are written.
+std::string encode(const Journal& journal);
+// The journal of a whole text of any version under the name `name`: every
+// target a plain name, every temporary of the form of its target's, no
+// target twice, `name` the journal's name of the first target (version 1:
+// every path in one folder, each aside its temporary's name with ".old").
+// False for anything else, which is then no journal of a set.
+bool decode(std::string_view text, std::string_view name, Journal& journal);
+
+// The version whose first line `text` starts with (1 to 3), 0 for none.
+int version_of(std::string_view text);
+// True for what a writer of a journal leaves when stopped while filling
+// it: nothing, part of a first line, or a known first line and no end.
+bool unfinished(std::string_view text);
 
 }  // namespace set_journal

@@ -10,12 +10,23 @@ namespace vfs {
 
 class FolderNames;
 
+// The outcome of an exclusive flock() that does not wait. Only EOPNOTSUPP
+// (ENOTSUP) and ENOSYS mean a file system that offers no locks at all
+// (unsupported); any other error (ENOLCK: a lock service that does not
+// answer or has no room, as on a network file system in trouble) is a
+// failed lock, which must stop whatever the lock guards: another run may
+// hold it. EINTR is retried.
+enum class LockResult { held, in_use, unsupported, failed };
+LockResult try_lock(int fd);
+
 // Creates `path` (like O_CREAT | O_EXCL, with `mode` less umask) holding an
-// exclusive flock() from the moment it has its name where the file system
-// allows (on one without locks, unlocked). `contents`, when given, is
-// written and synced before the file gets its name where the file system
-// allows, so that the name never shows part of it. The read/write
-// descriptor, or -1 with errno.
+// exclusive flock() from the moment it has its name (on a file system
+// without locks, unlocked; a lock that fails is a failure). `contents`,
+// when given, is written and synced before the file gets its name (an
+// unnamed file linked in, else a scratch name beside it linked or renamed
+// without replacing), so that the name never shows part of it; only where
+// the file system allows neither is it created and then filled. The
+// read/write descriptor, or -1 with errno.
 int create_locked(const std::string& path, unsigned mode, std::string_view contents = {});
 
 // True when the folder entry `entry` has the form of a temporary name of

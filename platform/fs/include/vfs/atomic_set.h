@@ -21,6 +21,7 @@ enum class SetStatus {
 struct SetCommit {
   SetStatus status = SetStatus::failed;
   std::string journal;  // the set's journal, to name in a log
+  std::string why;      // failed: the cause and the way out, when known
 };
 
 // Syncs every file, then gives them their targets' names, which must all
@@ -28,16 +29,23 @@ struct SetCommit {
 // the files by their names in the folder is written whole and synced
 // (".<first target>.set", locked while the commit runs); each existing
 // target gets a second name, its aside (the temporary's name with ".old",
-// a hard link, or a copy where the file system has no links); each new file
-// is renamed over its target; the asides are removed; the journal last.
+// a hard link, or, where the file system has no links, a copy made under
+// another name and synced first); each new file is renamed over its target;
+// the asides are removed; the journal last. The journal records each new
+// file's identity and size: a recovery only ever removes or replaces the
+// file the set renamed in. Which targets have an old file is decided under
+// the journal's lock, after any other commit of the set ended.
 // An existing journal of the same set is settled first when a killed run
-// left it; when a live commit holds it, the call waits a little and then
+// left it (one cut short while it was written is removed: nothing was done
+// under it); when a live commit holds it, the call waits a little and then
 // gives in_use without touching anything.
 SetCommit commit_set(std::span<AtomicFile* const> files);
 
 // The log line of a commit that did not go through, naming its journal:
 // "ERROR: El juego del diario <journal> esta en uso\n" or "ERROR: No se pudo
-// confirmar el juego del diario <journal>\n".
+// confirmar el juego del diario <journal>[: <why>]\n", where `why` says what
+// holds the journal's name (a file of another program, a journal of another
+// version, a lock that fails) and the way out.
 std::string commit_failure_line(const SetCommit& commit);
 
 // Settles every set whose commit a killed process left in `folder` (its
@@ -51,8 +59,16 @@ std::string commit_failure_line(const SetCommit& commit);
 // the file system offers no locks, journals are settled without them, with
 // a warning on the console. A run writing into the folder calls it before
 // anything else; every AtomicFile calls it for its folder before removing
-// stale temporaries.
+// stale temporaries. Journals of the versions before are read and settled
+// too. A journal's lock that fails other than for want of locks leaves it.
 void recover_sets(std::string_view folder);
+
+// True when a journal left in `folder` names `entry` as a temporary of its
+// set (or, when it does not read and is not one cut short, as a temporary
+// of its first target): a
+// sweep of stale temporaries keeps such a file, maybe the only copy of a
+// new file.
+bool named_by_journal(std::string_view folder, std::string_view entry);
 
 // Called with 1, 2, ... after each step of commit_set() that changes the
 // folder: the journal written, each aside made, each rename, each aside
