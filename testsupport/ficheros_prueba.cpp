@@ -9,7 +9,7 @@
 //  - numbering: once armed, every call above that changes a file (flock
 //    aside) counts, and the process kills itself (SIGKILL) right before the
 //    call numbered `mata_antes`, so that a copy killed between two of its
-//    writes is one of the cases.
+//    writes is one of the cases; syncs are counted but not made.
 // Disarmed (the default) every call is the C library's.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -113,8 +113,13 @@ __attribute__((visibility("default"))) ssize_t write(int fd, const void* datos, 
   return real<ssize_t (*)(int, const void*, size_t)>("write")(fd, datos, n);
 }
 
+// Once armed a sync is counted and not made: the cases are kills, not
+// power losses, and the disk's syncs would make the table slow.
 __attribute__((visibility("default"))) int fsync(int fd) {
-  cuenta_una();
+  if (armado) {
+    cuenta_una();
+    return 0;
+  }
   return real<int (*)(int)>("fsync")(fd);
 }
 

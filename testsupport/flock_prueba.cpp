@@ -2,7 +2,9 @@
 // library's flock. FLOCK_PRUEBA=sin_servicio: every call fails with
 // EOPNOTSUPP, as on a file system that offers no locks.
 // FLOCK_PRUEBA=averia: every call fails with ENOLCK, as on a network file
-// system whose lock service does not answer. FLOCK_PRUEBA=una: each path is
+// system whose lock service does not answer. FLOCK_PRUEBA=real: the C
+// library's (the variable is read at every call, so a test can change it
+// as it goes). FLOCK_PRUEBA=una: each path is
 // locked as usual the first time and refused with EWOULDBLOCK every later
 // time, as if another editor took the file as soon as its first holder let
 // it go.
@@ -17,6 +19,9 @@
 
 extern "C" __attribute__((visibility("default"))) int flock(int fd, int operation) {
   const char* modo = std::getenv("FLOCK_PRUEBA");
+  using Flock = int (*)(int, int);
+  const auto real = reinterpret_cast<Flock>(dlsym(RTLD_NEXT, "flock"));
+  if (modo != nullptr && std::strcmp(modo, "real") == 0) return real(fd, operation);
   if (modo == nullptr || std::strcmp(modo, "una") != 0) {
     errno = modo != nullptr && std::strcmp(modo, "averia") == 0 ? ENOLCK : EOPNOTSUPP;
     return -1;
@@ -29,7 +34,5 @@ extern "C" __attribute__((visibility("default"))) int flock(int fd, int operatio
     errno = EWOULDBLOCK;
     return -1;
   }
-  using Flock = int (*)(int, int);
-  const auto real = reinterpret_cast<Flock>(dlsym(RTLD_NEXT, "flock"));
   return real(fd, operation);
 }

@@ -319,7 +319,9 @@ SetStatus write_journal(int dir, std::string_view folder, const Journal& journal
       return SetStatus::committed;
     }
     if (errno != EEXIST) {
-      why = std::string("no se pudo crear (") + std::strerror(errno) + ")";
+      // create_locked gives a lock's own error when the lock failed.
+      why = errno == ENOLCK ? cause_of({Found::lock_failed, errno})
+                            : std::string("no se pudo crear (") + std::strerror(errno) + ")";
       return SetStatus::failed;
     }
     const Recovery r = recover_journal(dir, folder, name, until, true);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -49,6 +51,7 @@ constexpr int kSteps = kAllIn + 3 + 1;
 int stop_at;
 void (*at_stop)();
 unsigned pause_us;  // how long each step lasts
+std::string failure_line;  // of the last commit_set_of that failed
 
 // Commits `contents` into `dir`; at step `stop` (0: none) at_stop runs, and
 // `before` right before the commit.
@@ -70,6 +73,7 @@ int commit_set_of(const std::string& dir, const Folder& contents, int stop = 0, 
   if (before) before();
   const vfs::SetCommit done = vfs::commit_set(set);
   vfs::commit_set_step = nullptr;
+  failure_line = done.status == vfs::SetStatus::committed ? "" : vfs::commit_failure_line(done);
   return done.status == vfs::SetStatus::committed ? 0 : done.status == vfs::SetStatus::in_use ? 3 : 2;
 }
 
@@ -295,8 +299,7 @@ TEST(FileSet, AKillBeforeAnyFileCallOfACommitIsSettledOnAnyFolder) {
   } folders[] = {
       {"every feature", kConTodo},
       {"no hard links", kSinEnlaces},
-      {"no unnamed files", kSinTmpfile},
-      {"no locks", kSinBloqueos},
+      {"no unnamed files or locks", kSinTmpfile | kSinBloqueos},
       {"no links, unnamed files or renameat2", kSinEnlaces | kSinTmpfile | kSinRenameat2},
       {"none of them", kSinEnlaces | kSinTmpfile | kSinRenameat2 | kSinBloqueos},
   };
@@ -341,12 +344,12 @@ TEST(FileSet, AKillBeforeAnyFileCallOfACommitIsSettledOnAnyFolder) {
       EXPECT_TRUE(is_new || !was_new);
       was_new = was_new || is_new;
       testing::internal::CaptureStdout();
-      const int next = run_in_child([&] { return commit_new(where); });
+      const int next = commit_new(where);
       testing::internal::GetCapturedStdout();
       if (cut_short && (f.lacks & kSinBloqueos) != 0) {
         EXPECT_EQ(next, 2);
         fs::remove(journal);
-        EXPECT_EQ(run_in_child([&] { return commit_new(where); }), 0);
+        EXPECT_EQ(commit_new(where), 0);
       } else {
         EXPECT_EQ(next, 0);
       }
@@ -378,6 +381,13 @@ TEST(FileSet, WithoutALockServiceAKilledCommitIsRecoveredWithAWarning) {
     EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir); }), 0);
     EXPECT_EQ(folder(dir), kNew);
   }
+  // A journal cut short: no live run can be told from a killed one.
+  write_file(dir + "/.Vias.cpg.set", "file set 3\n");
+  EXPECT_EQ(commit_new(dir), 2);
+  EXPECT_EQ(failure_line, "ERROR: No se pudo confirmar el juego del diario " + dir +
+                              "/.Vias.cpg.set: esta a medio escribir y la carpeta no ofrece bloqueos; si ningun otro "
+                              "proceso escribe en ella, borrelo y repita\n");
+  fs::remove(dir + "/.Vias.cpg.set");
   write_file(dir + "/.Vias.shp.abcdefghijkl", "left by a killed rewrite");
   testing::internal::CaptureStdout();
   { vfs::AtomicFile next(dir + "/Vias.shp"); }
@@ -468,7 +478,7 @@ TEST(FileSet, TwoRunsAtOnceOneKilledNeverTakeTheOthersSetApart) {
     const pid_t holder = ::fork();
     if (holder == 0) {
       ::alarm(20);
-      ::_exit(commit_set_of(dir, first, 1, [] { ::usleep(150000); }));
+      ::_exit(commit_set_of(dir, first, 1, [] { ::usleep(100000); }));
     }
     while (!fs::exists(dir + "/.Vias.cpg.set")) ::usleep(500);
     const int second = testsupport::run_in_child([&] { return commit_new(dir, stop, die); });
@@ -593,6 +603,73 @@ TEST(FileSet, AJournalOfThePreviousFormIsSettled) {
       const Folder after = folder(where);
       EXPECT_EQ(after, stop < 1 + 2 + 3 ? old : made);
     }
+  }
+}
+
+
+// A lock service that fails (flock preloaded to give ENOLCK, as a network
+// file system in trouble) is no folder without locks: a recovery leaves a
+// killed commit's journal and files as they are (a live commit may hold
+// them), a rewrite is refused and keeps the stale temporaries, and a
+// commit fails naming the cause and the way out.
+TEST(FileSet, AFailingLockIsNoFolderWithoutLocks) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "real"}})) return;
+  TempDir root;
+  const std::string dir = root.file("job");
+  put(dir, kOld);
+  std::vector<std::unique_ptr<vfs::AtomicFile>> files;
+  std::vector<vfs::AtomicFile*> set;
+  for (const char* name : {"Otro.shp", "Otro.dbf"}) {
+    files.push_back(std::make_unique<vfs::AtomicFile>(dir + "/" + name));
+    ASSERT_TRUE(files.back()->write("nuevo"));
+    set.push_back(files.back().get());
+  }
+  EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir, 3, die); }), -1);
+  write_file(dir + "/.Vias.prj.abcdefghijkl", "left by a killed rewrite");
+  Folder before = folder(dir);
+  ::setenv("FLOCK_PRUEBA", "averia", 1);
+  vfs::recover_sets(dir);
+  EXPECT_EQ(folder(dir), before);
+  {
+    vfs::AtomicFile rewrite(dir + "/Vias.prj");
+    EXPECT_FALSE(rewrite.ok());
+    EXPECT_EQ(errno, ENOLCK);
+  }
+  EXPECT_EQ(folder(dir), before);
+  const vfs::SetCommit done = vfs::commit_set(set);
+  EXPECT_EQ(done.status, vfs::SetStatus::failed);
+  EXPECT_EQ(vfs::commit_failure_line(done), "ERROR: No se pudo confirmar el juego del diario " + dir +
+                                                "/.Otro.shp.set: no se pudo bloquear (" + std::strerror(ENOLCK) +
+                                                "); la carpeta ofrece bloqueos pero fallan: repita cuando respondan\n");
+  files.clear();  // their temporaries go
+  std::erase_if(before, [](const auto& entry) { return entry.first.starts_with(".Otro"); });
+  EXPECT_EQ(folder(dir), before);
+  ::setenv("FLOCK_PRUEBA", "real", 1);
+  vfs::recover_sets(dir);
+  EXPECT_EQ(visible(folder(dir)), kOld);
+}
+
+// A journal cut short while it was written (where the folder has neither
+// unnamed files nor a way to link a scratch name in, it is created, then
+// filled): it is synced whole before any aside or rename, so nothing was
+// done under it. A recovery leaves it (it could be another program's
+// file); the next commit of its set, which holds its name, removes it and
+// goes through.
+TEST(FileSet, AJournalCutShortIsRemovedByTheNextCommitOfItsSet) {
+  TempDir dir;
+  const std::string line = hex("Vias.cpg") + " " + hex(".Vias.cpg.abcdefghijkl") + " 0 1 2 5\n";
+  for (const std::string& text : {std::string(), std::string("file se"), std::string("file set 2\n"),
+                                  "file set 3\nfolder 1 2\n" + line.substr(0, 20), "file set 2\n" + line,
+                                  "file set 3\nfolder 1 2\n" + line + "en"}) {
+    SCOPED_TRACE(text);
+    put(dir.path(), kOld);
+    write_file(dir.file(".Vias.cpg.set"), text);
+    vfs::recover_sets(dir.path());
+    Folder expected = kOld;
+    expected[".Vias.cpg.set"] = text;
+    EXPECT_EQ(folder(dir.path()), expected);
+    EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir.path()); }), 0);
+    EXPECT_EQ(folder(dir.path()), kNew);
   }
 }
 
