@@ -728,7 +728,7 @@ TEST_F(Bcn, FilesAnotherRunIsCommittingRefuseTheRunAtOnce) {
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
 }
 
-// On a file system without locks (flock preloaded to fail with ENOLCK), a
+// On a file system without locks (flock preloaded to fail with EOPNOTSUPP), a
 // run killed after any step of the commit leaves nothing the next run
 // cannot settle: it ends with 0 and writes the four files, with no journal
 // and no aside left.

@@ -135,7 +135,7 @@ TEST(BloqueoDelDibujo, UnLectorNoLeeUnaEdicionAMedias) {
 }
 
 // Only "in use" means another editor. On a file system without locks
-// (flock fails with ENOLCK) every export opens the drawing all the same
+// (flock fails with EOPNOTSUPP) every export opens the drawing all the same
 // and says once on its console that it could not lock it.
 TEST(BloqueoDelDibujo, SinServicioDeBloqueosSeTrabajaConUnAviso) {
   if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "sin_servicio"}})) return;

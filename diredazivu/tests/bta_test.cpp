@@ -676,7 +676,29 @@ TEST_F(Bta, ASetAnotherRunIsCommittingIsRefusedAtOnce) {
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
 }
 
-// On a file system without locks (flock preloaded to fail with ENOLCK), a
+// A file of another program under the name of the Vias set's journal
+// blocks that set: the run ends with 13, its log says what holds the name
+// and the way out, with no line claiming a file could not be written, and
+// the file and the earlier Vias set stay as they were.
+TEST_F(Bta, AForeignFileUnderASetsJournalNameIsLoggedWithItsWayOut) {
+  ASSERT_EQ(runBINBTA(control().c_str()), 0);
+  const auto antes = juego("Vias");
+  const std::string ajeno = "[sync]\nremote=archivo\n";
+  testsupport::write_file(ruta(".Vias.shp.set"), ajeno);
+  EXPECT_EQ(testsupport::run_in_child([&] { return runBINBTA(control("1 1 1 1", "", "H1001.top", "50").c_str()); }),
+            13);
+  const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+  EXPECT_NE(log.find("ERROR: No se pudo confirmar el juego del diario " + ruta(".Vias.shp.set") +
+                     ": el fichero no es un diario de juego de este programa (sera de otro programa, o esta danado); "
+                     "si ningun programa lo usa, borrelo y repita\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("No se pudo escribir el fichero"), std::string::npos) << log;
+  EXPECT_EQ(juego("Vias"), antes);
+  EXPECT_EQ(testsupport::read_file(ruta(".Vias.shp.set")), ajeno);
+}
+
+// On a file system without locks (flock preloaded to fail with EOPNOTSUPP), a
 // run killed after any step of the commit of Vias leaves nothing the next
 // run cannot settle: it ends with 0 and writes the sets whole, with no
 // journal and no aside left.

@@ -79,9 +79,11 @@ void CJuegosBTA::Recupera(const std::string& carpeta) {
 }
 
 void CJuegosBTA::Confirma() {
+  // A set that could not be committed is named by its journal's line, which
+  // says the cause and the way out; its files were written whole.
   auto falla = [](Juego& j, const std::string& linea) {
     j.fallido = true;
-    j.aviso = linea + vfs::cformat("ERROR: No se pudo escribir el fichero %s.dbf\n", j.base.c_str());
+    j.aviso = !linea.empty() ? linea : vfs::cformat("ERROR: No se pudo escribir el fichero %s.dbf\n", j.base.c_str());
   };
   std::vector<Juego*> listos;
   for (const auto& j : juegos) {

@@ -32,6 +32,8 @@ void (*settle_set_step)(int step) = nullptr;
 //  journal given its name             journal, all temps      asides (none yet) and temps go
 //  (no unnamed files, no links, no    a journal cut short     the next commit of the set removes
 //   renameat2: created, then filled)                          it when no live run locks it
+//  journal removed again (the old     temps, no journal       temps swept by the next rewrite of
+//   flags changed under its lock)                             each target (no run locks them)
 //  aside copied under its copy name   a partial copy          removed; targets untouched
 //  copy synced, given the aside name  a whole aside           removed; target still the old one
 //  aside as a hard link               a second name of old    removed; target still the old one

@@ -82,6 +82,20 @@ int commit_new(const std::string& dir, int stop = 0, void (*action)() = nullptr)
   return commit_set_of(dir, kNew, stop, action);
 }
 
+// Whole-file rewrites of files of one folder, each written, for one commit.
+struct Rewrites {
+  std::vector<std::unique_ptr<vfs::AtomicFile>> files;
+  std::vector<vfs::AtomicFile*> set;
+  bool start(const std::string& dir, std::initializer_list<const char*> names, std::string_view bytes) {
+    for (const char* name : names) {
+      files.push_back(std::make_unique<vfs::AtomicFile>(dir + "/" + name));
+      if (!files.back()->write(bytes)) return false;
+      set.push_back(files.back().get());
+    }
+    return true;
+  }
+};
+
 void die() { ::kill(::getpid(), SIGKILL); }
 
 void put(const std::string& dir, const Folder& contents) {
@@ -231,15 +245,10 @@ TEST(FileSet, RecoveryTouchesNothingButItsOwnSetsFiles) {
     EXPECT_EQ(folder(dir), expected);
     EXPECT_EQ(folder(elsewhere), other);
     // A commit of the set: its files' sweeps go through recovery too.
-    std::vector<std::unique_ptr<vfs::AtomicFile>> files;
-    std::vector<vfs::AtomicFile*> set;
-    for (const char* name : {"Vias.shp", "Vias.dbf"}) {
-      files.push_back(std::make_unique<vfs::AtomicFile>(dir + "/" + name));
-      ASSERT_TRUE(files.back()->write("new"));
-      set.push_back(files.back().get());
-    }
-    const vfs::SetCommit done = vfs::commit_set(set);
-    files.clear();
+    Rewrites rewrites;
+    ASSERT_TRUE(rewrites.start(dir, {"Vias.shp", "Vias.dbf"}, "new"));
+    const vfs::SetCommit done = vfs::commit_set(rewrites.set);
+    rewrites = {};
     EXPECT_EQ(folder(elsewhere), other);
     if (c.why != nullptr) {
       EXPECT_EQ(done.status, vfs::SetStatus::failed);
@@ -359,7 +368,7 @@ TEST(FileSet, AKillBeforeAnyFileCallOfACommitIsSettledOnAnyFolder) {
   }
 }
 
-// A file system without locks (flock preloaded to fail with ENOLCK): a
+// A file system without locks (flock preloaded to fail with EOPNOTSUPP): a
 // commit killed after any step is recovered all the same by the next run,
 // which says so on the console, and a temporary a killed rewrite left is
 // removed by the next rewrite of its target, with a warning.
@@ -617,13 +626,8 @@ TEST(FileSet, AFailingLockIsNoFolderWithoutLocks) {
   TempDir root;
   const std::string dir = root.file("job");
   put(dir, kOld);
-  std::vector<std::unique_ptr<vfs::AtomicFile>> files;
-  std::vector<vfs::AtomicFile*> set;
-  for (const char* name : {"Otro.shp", "Otro.dbf"}) {
-    files.push_back(std::make_unique<vfs::AtomicFile>(dir + "/" + name));
-    ASSERT_TRUE(files.back()->write("nuevo"));
-    set.push_back(files.back().get());
-  }
+  Rewrites rewrites;
+  ASSERT_TRUE(rewrites.start(dir, {"Otro.shp", "Otro.dbf"}, "nuevo"));
   EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir, 3, die); }), -1);
   write_file(dir + "/.Vias.prj.abcdefghijkl", "left by a killed rewrite");
   Folder before = folder(dir);
@@ -636,12 +640,12 @@ TEST(FileSet, AFailingLockIsNoFolderWithoutLocks) {
     EXPECT_EQ(errno, ENOLCK);
   }
   EXPECT_EQ(folder(dir), before);
-  const vfs::SetCommit done = vfs::commit_set(set);
+  const vfs::SetCommit done = vfs::commit_set(rewrites.set);
   EXPECT_EQ(done.status, vfs::SetStatus::failed);
   EXPECT_EQ(vfs::commit_failure_line(done), "ERROR: No se pudo confirmar el juego del diario " + dir +
                                                 "/.Otro.shp.set: no se pudo bloquear (" + std::strerror(ENOLCK) +
                                                 "); la carpeta ofrece bloqueos pero fallan: repita cuando respondan\n");
-  files.clear();  // their temporaries go
+  rewrites = {};  // their temporaries go
   std::erase_if(before, [](const auto& entry) { return entry.first.starts_with(".Otro"); });
   EXPECT_EQ(folder(dir), before);
   ::setenv("FLOCK_PRUEBA", "real", 1);

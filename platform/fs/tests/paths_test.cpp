@@ -234,7 +234,7 @@ TEST(DrawingLocks, SharedAndExclusiveLocksOfTwoOpens) {
   }
 }
 
-// A file system without locks (flock preloaded to fail with ENOLCK): the
+// A file system without locks (flock preloaded to fail with EOPNOTSUPP): the
 // drawing opens unlocked, and open_drawing says so once on the console.
 TEST(DrawingLocks, WithoutALockServiceTheFileOpensUnlocked) {
   if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "sin_servicio"}})) return;
