@@ -160,8 +160,9 @@ int create_locked(const std::string& path, unsigned mode, std::string_view conte
       if (errno == EEXIST) return fail_closing(fd, scratch.c_str());
       if (::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return fd;
       if (errno == EEXIST) return fail_closing(fd, scratch.c_str());
+      const bool swept = errno == ENOENT;  // by a sweep before it was locked
       fail_closing(fd, scratch.c_str());
-      break;
+      if (!swept) break;
     }
   }
   // Last: created, then locked and filled at once. A writer stopped in
@@ -169,6 +170,14 @@ int create_locked(const std::string& path, unsigned mode, std::string_view conte
   fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return -1;
   if (!lock_and_fill(fd, contents)) return fail_closing(fd, path.c_str());
+  // Another run may have found it empty and unlocked, and removed it: the
+  // name is then no longer this file's (EEXIST: the caller looks again).
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+    ::close(fd);
+    errno = EEXIST;
+    return -1;
+  }
   return fd;
 }
 
