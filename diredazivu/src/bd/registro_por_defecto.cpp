@@ -278,8 +278,10 @@ int32_t anade_filas(CRegistroPorDefecto& job, CFicheroVexo& fichero, int32_t cod
 // - while the rows and their mark are added, and at their commit: SQLite
 //   rolls both back (the drawing has not changed);
 // - after that commit, while the drawing is written (records appended, old
-//   ones marked deleted, then synced): every entity links its row or none,
-//   every row of the run is in the table, and the mark names them;
+//   ones marked deleted, then synced): every entity links its row or none
+//   (between the append and the marks an entity is there twice, the
+//   drawing's own rule), every row of the run is in the table, and the mark
+//   names them;
 // - after the drawing's write, until the mark is cleared: the same.
 // The next run on that drawing (its edit lock keeps any other run off it)
 // settles the mark before it reads the largest mslink: the marked rows that
@@ -287,8 +289,10 @@ int32_t anade_filas(CRegistroPorDefecto& job, CFicheroVexo& fichero, int32_t cod
 // whose drawing write fails does the same at once; when even that cannot be
 // written (a full disk) the mark waits for the next run. So no link ever
 // names a row that is not there, and no row the run added stays unlinked
-// once a run has settled it. A moved or copied drawing is another file: its
-// marks are left (their rows unlinked by it), never settled by a stranger.
+// once a run has settled it. A drawing moved within its file system is the
+// same file; a copy, or a move to another file system, is another file:
+// the marks are left (their rows unlinked by it), never settled by a drawing
+// that may not be the one that links them.
 constexpr const char* kPendientes = "_registros_pendientes";
 
 struct Pendiente {
