@@ -1,8 +1,10 @@
 // Shapefiles (.shp): the codec on any main file, walked record by record as
 // a reader would. Oracles: a decoded header, record header or shape encodes
-// back to bytes that decode to the same bytes again; a shape holds no more
-// points or parts than its content has room for; the walk never leaves the
-// data. The same bytes also drive the BTA shapefile writer: elements built
+// back to bytes that decode to the same bytes again; a decoded shape is
+// what the target reads in its bytes (stated type and counts, part starts
+// from 0 each after the one before and the last before the point count, so
+// no part is empty, the content as long as its counts, every coordinate as
+// stored); the walk never leaves the data. The same bytes also drive the BTA shapefile writer: elements built
 // from them are written, and the file read back by the codec holds one
 // record per element written, each the element's points (PointZ its first,
 // PolyLineZ all in order, PolygonZ each ring closed, the outer one clockwise
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +23,8 @@
 #include "bta/fichero_shp.h"
 #include "fuzz_comun.h"
 #include "shp/codec.h"
+
+using fuzz::comprueba;
 
 namespace {
 
@@ -187,9 +192,46 @@ void escritor(std::span<const unsigned char> bytes) {
   fuzz::comprueba(de_todos.vacia || de_todos.es(h->box), "the header box is not the records' points'");
 }
 
+// What a decoded shape must be, read from its bytes by the target: the
+// stated type, part count and point count; every part start as stored, the
+// first 0, each after the one before it and the last before the point
+// count (no part is empty); the content exactly as long as those counts
+// make it (the measures optional); every point's x, y and z as stored.
+void invariantes(std::span<const unsigned char> c, const shp::Shape& s) {
+  auto entero = [&](std::size_t at) {
+    return static_cast<int32_t>(uint32_t{c[at]} | uint32_t{c[at + 1]} << 8 | uint32_t{c[at + 2]} << 16 |
+                                uint32_t{c[at + 3]} << 24);
+  };
+  auto mismo_real = [&](double v, std::size_t at) { return std::memcmp(&v, &c[at], 8) == 0; };
+  comprueba(c.size() >= 4 && entero(0) == s.type, "a shape keeps its stated type");
+  if (s.type == shp::kPointZ) {
+    comprueba((c.size() == 28 || c.size() == 36) && s.parts.empty() && s.points.size() == 1 &&
+                  mismo_real(s.points[0].x, 4) && mismo_real(s.points[0].y, 12) && mismo_real(s.points[0].z, 20),
+              "a point is its stored x, y and z");
+    return;
+  }
+  comprueba((s.type == shp::kPolyLineZ || s.type == shp::kPolygonZ) && c.size() >= 44, "a shape type");
+  const int32_t partes = entero(36), puntos = entero(40);
+  comprueba(partes >= 1 && puntos >= 1 && s.parts.size() == static_cast<std::size_t>(partes) &&
+                s.points.size() == static_cast<std::size_t>(puntos),
+            "as many parts and points as stated");
+  const std::size_t np = s.parts.size(), n = s.points.size();
+  const std::size_t xy = 44 + 4 * np, z = xy + 16 * n + 16, sin_m = z + 8 * n;
+  comprueba(c.size() == sin_m || c.size() == sin_m + 16 + 8 * n, "the content is as long as its counts");
+  for (std::size_t i = 0; i < np; ++i) comprueba(s.parts[i] == entero(44 + 4 * i), "a part start as stored");
+  comprueba(s.parts[0] == 0, "the first part starts at the first point");
+  for (std::size_t i = 1; i < np; ++i) comprueba(s.parts[i] > s.parts[i - 1], "an empty or backward part");
+  comprueba(s.parts.back() < puntos, "the last part is empty or past the points");
+  for (std::size_t i = 0; i < n; ++i)
+    comprueba(mismo_real(s.points[i].x, xy + 16 * i) && mismo_real(s.points[i].y, xy + 16 * i + 8) &&
+                  mismo_real(s.points[i].z, z + 8 * i),
+              "a point is its stored x, y and z");
+}
+
 void forma(std::span<const unsigned char> contenido) {
   const auto s = shp::decode_content(contenido);
   if (!s) return;
+  invariantes(contenido, *s);
   fuzz::comprueba(s->points.size() <= contenido.size() / 24, "more points than bytes");
   fuzz::comprueba(s->parts.size() <= contenido.size() / 4, "more parts than bytes");
   const auto bytes = shp::encode_content(*s);

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "ruta_de_descriptor.h"
+
 namespace {
 
 bool lleno = false;
@@ -25,13 +27,9 @@ Funcion real(const char* nombre) {
 }
 
 bool es_el_fichero(int fd, const char* nombre) {
-  char ruta[4096];
-  const std::string enlace = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t n = ::readlink(enlace.c_str(), ruta, sizeof ruta - 1);
-  if (n <= 0) return false;
-  ruta[n] = '\0';
-  const char* ultimo = std::strrchr(ruta, '/');
-  return std::strcmp(ultimo != nullptr ? ultimo + 1 : ruta, nombre) == 0;
+  const std::string ruta = testsupport::ruta_de_descriptor(fd);
+  const std::size_t barra = ruta.rfind('/');
+  return !ruta.empty() && ruta.compare(barra == std::string::npos ? 0 : barra + 1, std::string::npos, nombre) == 0;
 }
 
 // True when a write of n bytes at `posicion` (-1: the descriptor's own)

@@ -279,23 +279,31 @@ std::string sin_enlaces(int n) {
 }
 
 // Every live entity's link to the attribute table has its row there, and
-// no mslink is given twice.
-void enlaces_con_filas(const Trabajo& t, const std::string& contexto) {
+// no mslink is given twice. The mslinks the live entities link.
+std::set<std::string> enlaces_con_filas(const std::string& dibujo, const std::string& atributos,
+                                        const std::string& contexto) {
   CFicheroVexo f;
-  ASSERT_TRUE(f.AbreParaLeer(t.dibujo)) << contexto;
+  std::set<std::string> enlazadas;
+  EXPECT_TRUE(f.AbreParaLeer(dibujo)) << contexto;
   EXPECT_FALSE(f.Danado()) << contexto;
   std::set<std::string> filas;
-  std::istringstream lista(sqlite(t.atributos, "SELECT mslink FROM Edificios"));
+  std::istringstream lista(sqlite(atributos, "SELECT mslink FROM Edificios"));
   for (std::string m; std::getline(lista, m);) filas.insert(m);
   for (const auto& e : f.entidades) {
     if (!e->Viva()) continue;
     for (const CEnlace& l : e->Enlaces()) {
       if (l.table == 10) {
         EXPECT_TRUE(filas.count(std::to_string(l.mslink))) << contexto << " mslink " << l.mslink;
+        enlazadas.insert(std::to_string(l.mslink));
       }
     }
   }
-  EXPECT_EQ(sqlite(t.atributos, "SELECT count(*) - count(DISTINCT mslink) FROM Edificios"), "0\n") << contexto;
+  EXPECT_EQ(sqlite(atributos, "SELECT count(*) - count(DISTINCT mslink) FROM Edificios"), "0\n") << contexto;
+  return enlazadas;
+}
+
+std::set<std::string> enlaces_con_filas(const Trabajo& t, const std::string& contexto) {
+  return enlaces_con_filas(t.dibujo, t.atributos, contexto);
 }
 
 TEST_F(PoneRegistro, TwoRunsAtOnceNeverGiveAnEntityOrAnMslinkTwice) {
@@ -397,10 +405,9 @@ TEST_F(PoneRegistro, AFullDiskLeavesNoLinkWithoutItsRowAndNoCutRecord) {
   }
 }
 
-// A disk that the drawing fills and that stays full: the run's rows must go
-// without one more write, since nothing more can be written. They are
-// committed only with the drawing, so the database is as it was, and a run
-// with room then adds each row once.
+// A disk that the drawing fills and that stays full: nothing links the
+// run's rows, and the next run, with room, removes them before it adds each
+// row once.
 TEST_F(PoneRegistro, ADiskThatStaysFullKeepsNoRowOfTheFailedRun) {
   if (!testsupport::en_hijo_con_precarga(DISCO_LLENO_PRUEBA_SO, {})) return;
   Trabajo t;
@@ -412,10 +419,143 @@ TEST_F(PoneRegistro, ADiskThatStaysFullKeepsNoRowOfTheFailedRun) {
   ::unsetenv("DISCO_LLENO");
   EXPECT_EQ(r, 8);
   EXPECT_EQ(testsupport::read_file(t.dibujo), bytes);
-  EXPECT_EQ(sqlite(t.atributos, "SELECT count(*), max(mslink) FROM Edificios"), filas);
+  // The rows were committed before the drawing was written and cannot be
+  // deleted now: they stay marked pending for the next run.
+  EXPECT_EQ(sqlite(t.atributos, "SELECT count(*), max(mslink) FROM Edificios"), "603|603\n");
+  EXPECT_EQ(sqlite(t.atributos, "SELECT dibujo, tabla, entitynum, desde, hasta FROM _registros_pendientes"),
+            "H1001|Edificios|10|4|603\n");
   EXPECT_EQ(pon(t, 1234), 0);
-  EXPECT_EQ(sqlite(t.atributos, "SELECT count(*), count(DISTINCT mslink) FROM Edificios"), "603|603\n");
-  enlaces_con_filas(t, "con sitio");
+  EXPECT_EQ(sqlite(t.atributos, "SELECT count(*), count(DISTINCT mslink), max(mslink) FROM Edificios"),
+            "603|603|603\n");
+  EXPECT_EQ(sqlite(t.atributos, "SELECT count(*) FROM sqlite_master WHERE name = '_registros_pendientes'"), "0\n");
+  EXPECT_EQ(enlaces_con_filas(t.dibujo, t.atributos, "con sitio").size(), 600u);
+}
+
+// The state of a folder's drawing and attribute table after a run: every
+// link to the table names a row that the table holds (as the sqlite3
+// program finds it), no mslink twice, and with `todas_enlazadas` every live
+// entity has a link. The rows after the fixture's that no live entity
+// links, and whether marks of pending rows are left.
+struct Estado {
+  std::set<std::string> sueltas;
+  bool marcas = false;
+};
+
+Estado comprueba_carpeta(const std::string& carpeta, const std::string& contexto, bool todas_enlazadas = true) {
+  Estado e;
+  std::set<std::string> filas;
+  std::istringstream lista(sqlite(carpeta + "/H1001.mdb",
+                                  "SELECT mslink FROM Edificios UNION ALL "
+                                  "SELECT 'marcas' FROM sqlite_master WHERE name = '_registros_pendientes'"));
+  for (std::string m; std::getline(lista, m);) {
+    if (m == "marcas") e.marcas = true;
+    else EXPECT_TRUE(filas.insert(m).second) << contexto << ": mslink " << m << " twice";
+  }
+  for (const std::string& m : filas) {
+    if (std::stol(m) > 3) e.sueltas.insert(m);  // the fixture's rows are not the runs'
+  }
+  CFicheroVexo f;
+  EXPECT_TRUE(f.AbreParaLeer(carpeta + "/H1001.bin")) << contexto;
+  EXPECT_FALSE(f.Danado()) << contexto;
+  for (const auto& ent : f.entidades) {
+    if (!ent->Viva()) continue;
+    bool enlazada = false;
+    for (const CEnlace& l : ent->Enlaces()) {
+      if (l.table != 10) continue;
+      enlazada = true;
+      EXPECT_TRUE(filas.count(std::to_string(l.mslink))) << contexto << ": mslink " << l.mslink << " has no row";
+      e.sueltas.erase(std::to_string(l.mslink));
+    }
+    EXPECT_TRUE(enlazada || !todas_enlazadas) << contexto << ": an entity without its row";
+  }
+  return e;
+}
+
+// A run killed before any write of a file of its folder (the databases
+// and their journals, the drawing, the log; after one write is before the
+// next, and after the last is the whole run): every link the drawing holds
+// has its row. The next run, in the same folder (moved on every other
+// kill) and in a copy of it, links every entity to a row of its own; in the
+// folder the killed run's rows that the drawing does not link are gone, with
+// their marks; the copy is another drawing file, whose rows are left
+// unlinked but never linked twice. A kill between the drawing's append and
+// its marks leaves an entity twice (the drawing's own rule: never lost);
+// each copy gets its row.
+TEST_F(PoneRegistro, AKillAtAnyWriteLeavesNoLinkWithoutItsRow) {
+  if (!testsupport::en_hijo_con_precarga(CORTE_PRUEBA_SO, {})) return;
+  Trabajo base;
+  base.dibuja(sin_enlaces(3) + "record code=\"1234\"\n point 9 9 9\n link 10 2 \"\"\nend\n");
+  const char* const ficheros[] = {"H1001.bin", "H1001.mdb", "Modelo.mdb"};
+  auto en = [](const std::string& carpeta) {
+    const int32_t codigo = 1234;
+    return PoneRegistroPorDefecto((carpeta + "/H1001.bin").c_str(), &codigo, (carpeta + "/Modelo.mdb").c_str(),
+                                  (carpeta + "/H1001.mdb").c_str());
+  };
+  for (int operacion = 1;; ++operacion) {
+    const std::string contexto = "muerta antes de la operacion " + std::to_string(operacion);
+    testsupport::TempDir dir, copia;
+    for (const char* f : ficheros) testsupport::write_file(dir.file(f), base.lee(f));
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+      ::setenv("CORTE_RUTA", dir.path().c_str(), 1);
+      ::setenv("CORTE_OPERACION", std::to_string(operacion).c_str(), 1);
+      ::_exit(en(dir.path()));
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    if (WIFEXITED(estado)) {
+      // Every write was passed: the run is whole.
+      ASSERT_EQ(WEXITSTATUS(estado), 0) << contexto;
+      EXPECT_GT(operacion, 10) << contexto;
+      const Estado e = comprueba_carpeta(dir.path(), contexto);
+      EXPECT_TRUE(e.sueltas.empty() && !e.marcas) << contexto;
+      RecordProperty("operaciones", operacion - 1);
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << contexto;
+    comprueba_carpeta(dir.path(), contexto, false);
+    ASSERT_EQ(testsupport::run_command({"cp", "-a", dir.path() + "/.", copia.path()}).status, 0);
+    std::string carpeta = dir.path();
+    if (operacion % 2 == 0) {
+      carpeta += ".movida";
+      ASSERT_EQ(::rename(dir.path().c_str(), carpeta.c_str()), 0);
+    }
+    EXPECT_EQ(en(carpeta), 0) << contexto;
+    const Estado e = comprueba_carpeta(carpeta, contexto + ", siguiente ejecucion en " + carpeta);
+    EXPECT_TRUE(e.sueltas.empty()) << contexto << ": " << e.sueltas.size() << " rows unlinked";
+    EXPECT_FALSE(e.marcas) << contexto;
+    if (carpeta != dir.path()) ::rename(carpeta.c_str(), dir.path().c_str());
+    EXPECT_EQ(en(copia.path()), 0) << contexto;
+    comprueba_carpeta(copia.path(), contexto + ", siguiente ejecucion en la copia");
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// While the drawing is written the database is not locked: a reader (the
+// sqlite3 program, waiting at most a second) finds the run's rows.
+TEST_F(PoneRegistro, AReaderIsNotKeptWaitingWhileTheDrawingIsWritten) {
+  if (!testsupport::en_hijo_con_precarga(CORTE_PRUEBA_SO, {})) return;
+  Trabajo t;
+  t.dibuja(sin_enlaces(3));
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    ::setenv("CORTE_RUTA", "H1001.bin", 1);
+    ::setenv("CORTE_OPERACION", "1", 1);
+    ::setenv("CORTE_MODO", "parar", 1);
+    ::alarm(20);
+    ::_exit(pon(t, 1234));
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, WUNTRACED), hijo);
+  ASSERT_TRUE(WIFSTOPPED(estado));
+  const auto lectura = testsupport::run_command(
+      {"sqlite3", "-cmd", ".timeout 1000", t.atributos, "SELECT count(*) FROM Edificios"});
+  ::kill(hijo, SIGCONT);
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  EXPECT_EQ(lectura.status, 0) << lectura.output;
+  EXPECT_EQ(lectura.output, "6\n");
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  enlaces_con_filas(t, "acabada");
 }
 
 TEST_F(PoneRegistro, TextMarkersAndAnMslinkColumnInCapitals) {

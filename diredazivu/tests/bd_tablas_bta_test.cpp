@@ -249,6 +249,35 @@ TEST_F(TablasBTA, ATableWithoutAnIndexOnMslinkIsReadOnce) {
   EXPECT_NE(log().find("ERROR: No existe el registro 55 en la tabla=10"), std::string::npos);
 }
 
+// Rows another program changes after the table was read (here the sqlite3
+// program): a row added, one deleted and added again (a new rowid) and one
+// given another mslink are found as a look-up by mslink finds them.
+TEST_F(TablasBTA, RowsChangedByAnotherProgramDuringTheRunAreFound) {
+  ASSERT_TRUE(carga());
+  auto entidad = linea("1234", 0);
+  ASSERT_EQ(tablas_->CompruebaAtributos(*entidad, 0, {"1234", 10, 2}), 0);
+  ASSERT_EQ(filas_.Lecturas(), 1);
+  ASSERT_EQ(bd_prueba::sqlite(t_.atributos,
+                              "INSERT INTO Edificios (mslink, Uso) VALUES (77, 'nueva');"
+                              "DELETE FROM Edificios WHERE mslink = 3;"
+                              "INSERT INTO Edificios (mslink, Uso) VALUES (3, 'otra vez');"
+                              "UPDATE Edificios SET mslink = 88 WHERE mslink = 2;"
+                              "SELECT mslink, Uso FROM Edificios WHERE mslink IN (2, 3, 77, 88) ORDER BY mslink"),
+            "3|otra vez\n77|nueva\n88|vivienda\n");
+  const struct {
+    int32_t mslink;
+    int resultado;
+    const char* uso;
+  } casos[] = {{77, 0, "nueva"}, {3, 0, "otra vez"}, {88, 0, "vivienda"}, {2, -1, nullptr}};
+  for (const auto& c : casos) {
+    EXPECT_EQ(tablas_->CompruebaAtributos(*entidad, 0, {"1234", 10, c.mslink}), c.resultado) << c.mslink;
+    if (c.uso != nullptr) {
+      EXPECT_EQ(tablas_->registro_actual.find("Uso")->value.to_text(), c.uso) << c.mslink;
+    }
+  }
+  EXPECT_EQ(filas_.Lecturas(), 1);
+}
+
 TEST_F(TablasBTA, TextMarkersApplyToTextsOnly) {
   ASSERT_TRUE(carga());
   auto rotulo = texto("700", 250, 4500, "Calle d'Amunt \xE9");

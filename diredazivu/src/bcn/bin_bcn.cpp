@@ -16,6 +16,7 @@
 #include "dgn/arranque_kit.h"
 #include "texto/texto_entrada.h"
 #include "topologia/topologia.h"
+#include "ulmeda/codec.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vexo/fichero_vexo.h"
 #include "vfs/atomic_file.h"
@@ -31,48 +32,6 @@ constexpr int32_t kCodigoTramoTipo2 = 100104;
 constexpr int32_t kCodigoTextoRecinto = 110503;
 constexpr int kTramoNoEncontrado = 10;
 constexpr int kValorFueraDeColumna = 11;
-
-// The translation table Ulmeda.TAB: Tipo grafico by code number (the first row
-// of a code wins). Fields are separated by single tabs, so a blank inside a
-// field or an empty field keeps the columns in place.
-class TablaTraduccion {
- public:
-  bool Carga(const std::string& ruta) {
-    vfs::LineReader lector;
-    if (!lector.open(ruta)) return false;
-    std::string linea;
-    for (bool cabecera = true; lector.next(linea); cabecera = false) {
-      if (cabecera) continue;
-      std::vector<std::string> campos;
-      std::size_t inicio = 0;
-      for (std::size_t tab; (tab = linea.find('\t', inicio)) != std::string::npos; inicio = tab + 1) {
-        campos.push_back(linea.substr(inicio, tab - inicio));
-      }
-      campos.push_back(linea.substr(inicio));
-      quita_blancos(campos[0]);
-      if (campos[0].empty()) continue;
-      const int32_t codigo = vexo::code_number(campos[0]);
-      // A row without its Tipo grafico leaves its code missing.
-      std::optional<int32_t> tipo;
-      if (campos.size() > 11) tipo = static_cast<int32_t>(std::atol(campos[11].c_str()));
-      else malformadas_.push_back(linea);
-      tipo_grafico_.emplace(codigo, tipo);
-    }
-    return true;
-  }
-  // Codes are numbers: "020102" finds 20102.
-  std::optional<int32_t> TipoGrafico(const std::string& codigo) const {
-    const auto it = tipo_grafico_.find(vexo::code_number(codigo));
-    if (it == tipo_grafico_.end()) return std::nullopt;
-    return it->second;
-  }
-  // Rows with fewer than 12 fields, as read.
-  const std::vector<std::string>& Malformadas() const { return malformadas_; }
-
- private:
-  std::unordered_map<int32_t, std::optional<int32_t>> tipo_grafico_;
-  std::vector<std::string> malformadas_;
-};
 
 enum class FormaHoja { mil_antiguo, mil_nuevo, cinco_mil };
 
@@ -226,7 +185,7 @@ class TraduccionBCN {
 
   std::string ruta_dibujo_, ruta_bd_, ruta_cabecera_, ruta_tabla_;
   std::string nombre_hoja_;
-  TablaTraduccion tabla_;
+  ulmeda::Tabla tabla_;  // the translation table Ulmeda.TAB
   CFicheroVexo dibujo_;
   Salida sup_, lin_, pun_, txt_;
   std::unordered_map<int32_t, EntradaIndice> indice_lineas_;  // offset + 1
@@ -289,8 +248,8 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   if (!conexion_global.Abre(ruta_bd_.c_str(), "Admin", "")) return 6;
 
   if (!log_errores.open(cambia_extension(ruta_dibujo_, ".BCN.err"))) return 1;
-  if (!tabla_.Carga(ruta_tabla_)) return 1001;
-  for (const std::string& fila : tabla_.Malformadas()) {
+  if (!tabla_.carga(ruta_tabla_)) return 1001;
+  for (const std::string& fila : tabla_.malformadas()) {
     log_errores.printf("Fila mal formada en la tabla (menos de 12 campos): %s\n", vfs::text_to_utf8(fila).c_str());
   }
 
@@ -346,7 +305,7 @@ int TraduccionBCN::Confirma() {
 
 bool TraduccionBCN::EsMarco(const CEntidad& e) const {
   if (!e.Viva() || e.Tipo() != vexo::kKindLine) return false;
-  const auto tipo = tabla_.TipoGrafico(e.Codigo());
+  const auto tipo = tabla_.tipo_grafico(e.Codigo());
   return tipo && *tipo == 0;
 }
 
@@ -448,7 +407,7 @@ void TraduccionBCN::EscribeEntidades() {
     const CEntidad& e = *puntero;
     if (!e.Viva()) continue;
     const std::string codigo = e.Codigo();
-    const auto tipo = tabla_.TipoGrafico(codigo);
+    const auto tipo = tabla_.tipo_grafico(codigo);
     if (!tipo) {
       log_errores.printf("Falta codigo %s en tabla\n", codigo.c_str());
       continue;

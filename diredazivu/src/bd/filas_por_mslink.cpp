@@ -72,8 +72,13 @@ bool CFilasPorMslink::AbreFila(CConexionBD& bd, const std::string& tabla, const 
   const auto fila = filas->find(mslink);
   // The row's mslink is asked again: a row changed since the table was
   // read is not taken for another.
-  return bd.AbreConsulta(consulta + " WHERE _rowid_=? AND mslink=?",
-                         {jet::Value(static_cast<long long>(fila == filas->end() ? -1 : fila->second)),
-                          jet::Value(static_cast<long long>(mslink))}, rs,
-                         mostrada);
+  if (fila != filas->end() &&
+      !bd.AbreConsulta(consulta + " WHERE _rowid_=? AND mslink=?",
+                       {jet::Value(static_cast<long long>(fila->second)), jet::Value(static_cast<long long>(mslink))},
+                       rs, mostrada))
+    return false;
+  if (fila != filas->end() && !rs.eof()) return true;
+  // A row another program added, or deleted and added again, since the table
+  // was read is not in the map or has another rowid: asked by mslink.
+  return bd.AbreConsulta(consulta + " WHERE mslink=?", {jet::Value(static_cast<long long>(mslink))}, rs, mostrada);
 }

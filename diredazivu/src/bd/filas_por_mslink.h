@@ -1,7 +1,8 @@
 // Attribute tables looked up by mslink that no index on mslink serves:
 // without one every look-up by mslink reads the whole table. Such a table
 // is read once (the mslink and rowid of each row) and each look-up then
-// reads its one row by rowid.
+// reads its one row by rowid; a row not found so (changed by another program
+// since) is asked by mslink.
 #pragma once
 #include <cstdint>
 #include <map>

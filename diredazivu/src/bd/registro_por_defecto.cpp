@@ -2,12 +2,13 @@
 #include "bd/registro_por_defecto.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "bd/marcadores.h"
@@ -222,8 +223,7 @@ struct Enlace {
 
 // Adds a row for every live entity of the code without an attribute link,
 // inside the open transaction; `enlaces` gets the entities to relink once
-// the rows are in the database file. A status ends the run with the rows
-// added so far.
+// the rows are committed. A status ends the run with the rows added so far.
 int32_t anade_filas(CRegistroPorDefecto& job, CFicheroVexo& fichero, int32_t codigo, int32_t maximo,
                     jet::Appender& tabla, std::vector<Enlace>& enlaces) {
   jet::Connection& bd = job.atributos.Conexion();
@@ -269,53 +269,153 @@ int32_t anade_filas(CRegistroPorDefecto& job, CFicheroVexo& fichero, int32_t cod
   return kHecho;
 }
 
-// Relinks the entities whose rows are committed. A refused or failed
-// write leaves that entity's record as it was (its row then links nothing;
-// an append cut by a full disk is cut back off the file).
+// The rows a run adds and commits before it writes the drawing, until the
+// drawing's write is known (a row of the database's own table
+// kPendientes): the drawing by its name and file (device and inode), the
+// attribute table by name and number, and the rows' mslinks.
+//
+// What a kill after each write of a run leaves, and how it is settled:
+// - while the rows and their mark are added, and at their commit: SQLite
+//   rolls both back (the drawing has not changed);
+// - after that commit, while the drawing is written (records appended, old
+//   ones marked deleted, then synced): every entity links its row or none
+//   (between the append and the marks an entity is there twice, the
+//   drawing's own rule), every row of the run is in the table, and the mark
+//   names them;
+// - after the drawing's write, until the mark is cleared: the same.
+// The next run on that drawing (its edit lock keeps any other run off it)
+// settles the mark before it reads the largest mslink: the marked rows that
+// no live record of the drawing links are deleted, with the mark. A run
+// whose drawing write fails does the same at once; when even that cannot be
+// written (a full disk) the mark waits for the next run. So no link ever
+// names a row that is not there, and no row the run added stays unlinked
+// once a run has settled it. A drawing moved within its file system is the
+// same file; a copy, or a move to another file system, is another file:
+// the marks are left (their rows unlinked by it), never settled by a drawing
+// that may not be the one that links them.
+constexpr const char* kPendientes = "_registros_pendientes";
+
+struct Pendiente {
+  std::string tabla;
+  int32_t entitynum = 0;
+  int32_t desde = 0, hasta = 0;  // mslinks, both included
+};
+
+// The drawing as the marks name it.
+struct IdentidadDibujo {
+  std::string nombre;
+  long long dispositivo = -1, nodo = -1;
+};
+
+IdentidadDibujo identidad_de(const CRegistroPorDefecto& job, const CFicheroVexo& fichero) {
+  IdentidadDibujo id{job.nombre_dibujo};
+  struct stat st;
+  if (::fstat(fichero.descriptor, &st) == 0) {
+    id.dispositivo = static_cast<long long>(st.st_dev);
+    id.nodo = static_cast<long long>(st.st_ino);
+  }
+  return id;
+}
+
+std::vector<jet::Value> clave(const IdentidadDibujo& id) {
+  return {jet::Value(id.nombre), jet::Value(id.dispositivo), jet::Value(id.nodo)};
+}
+
+// Marks the run's rows pending, inside the rows' transaction.
+bool marca_pendientes(jet::Connection& bd, const IdentidadDibujo& id, const Pendiente& p) {
+  std::vector<jet::Value> valores = clave(id);
+  valores.insert(valores.end(), {jet::Value(p.tabla), jet::Value(p.entitynum), jet::Value(p.desde), jet::Value(p.hasta)});
+  return bd.execute("CREATE TABLE IF NOT EXISTS " + jet::quote_identifier(kPendientes) +
+                    " (dibujo TEXT, dispositivo INTEGER, nodo INTEGER, tabla TEXT, entitynum INTEGER,"
+                    " desde INTEGER, hasta INTEGER)") &&
+         bd.execute("INSERT INTO " + jet::quote_identifier(kPendientes) + " VALUES (?, ?, ?, ?, ?, ?, ?)", valores);
+}
+
+// Which of the pending rows a live record of the drawing on the disk links;
+// nothing when the drawing cannot be read.
+std::optional<std::vector<bool>> filas_enlazadas(const std::string& ruta, const Pendiente& p) {
+  std::vector<bool> enlazada(static_cast<std::size_t>(p.hasta - p.desde + 1), false);
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  for (const vexo::Record& r : vexo::read_records(fd)) {
+    if (r.header.status != vexo::kStatusLive) continue;
+    for (const vexo::Link& l : r.links) {
+      if (l.table == p.entitynum && l.mslink >= p.desde && l.mslink <= p.hasta)
+        enlazada[static_cast<std::size_t>(l.mslink - p.desde)] = true;
+    }
+  }
+  ::close(fd);
+  return enlazada;
+}
+
+// Settles one mark: the rows the drawing on the disk does not link (none
+// when `todas` says it links them all) are deleted, then the mark, and the
+// marks' table when it is left empty; one transaction. False with the
+// database's error when that could not be written.
+bool asienta(jet::Connection& bd, const std::string& ruta, const IdentidadDibujo& id, const Pendiente& p, bool todas,
+             std::string& error) {
+  std::vector<bool> enlazada(static_cast<std::size_t>(p.hasta - p.desde + 1), true);
+  if (!todas) {
+    auto leidas = filas_enlazadas(ruta, p);
+    if (!leidas) {
+      error = "no se pudo leer el dibujo " + ruta;
+      return false;
+    }
+    enlazada = std::move(*leidas);
+  }
+  const std::string marcas = jet::quote_identifier(kPendientes);
+  jet::Transaction borrado(bd);
+  bool hecho = borrado.active();
+  // A table that is gone took its rows with it.
+  jet::Recordset tabla = bd.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                                  {jet::Value(p.tabla)});
+  hecho = hecho && tabla.is_open();
+  const bool hay_tabla = hecho && !tabla.eof();
+  const std::string sql = "DELETE FROM " + jet::quote_identifier(p.tabla) + " WHERE mslink = ?";
+  for (std::size_t i = 0; i < enlazada.size() && hecho && hay_tabla; ++i) {
+    if (!enlazada[i]) hecho = bd.execute(sql, {jet::Value(static_cast<int32_t>(p.desde + static_cast<int32_t>(i)))});
+  }
+  std::vector<jet::Value> valores = clave(id);
+  valores.insert(valores.end(), {jet::Value(p.tabla), jet::Value(p.desde)});
+  hecho = hecho && bd.execute("DELETE FROM " + marcas +
+                                  " WHERE dibujo = ? AND dispositivo = ? AND nodo = ? AND tabla = ? AND desde = ?",
+                              valores);
+  if (hecho && bd.query("SELECT 1 FROM " + marcas + " LIMIT 1").eof()) hecho = bd.execute("DROP TABLE " + marcas);
+  if (hecho && borrado.commit()) return true;
+  error = !borrado.error().empty() ? borrado.error() : bd.error();
+  return false;
+}
+
+// The marks of runs on this drawing that ended before settling them.
+bool pendientes_de(jet::Connection& bd, const IdentidadDibujo& id, std::vector<Pendiente>& salida) {
+  salida.clear();
+  jet::Recordset hay = bd.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {jet::Value(kPendientes)});
+  if (!hay.is_open()) return false;
+  if (hay.eof()) return true;
+  jet::Recordset rs = bd.query("SELECT tabla, entitynum, desde, hasta FROM " + jet::quote_identifier(kPendientes) +
+                                   " WHERE dibujo = ? AND dispositivo = ? AND nodo = ?",
+                               clave(id));
+  if (!rs.is_open()) return false;
+  for (; !rs.eof(); rs.move_next()) {
+    salida.push_back({rs.field(0).value.to_text(), static_cast<int32_t>(rs.field(1).value.to_integer()),
+                      static_cast<int32_t>(rs.field(2).value.to_integer()),
+                      static_cast<int32_t>(rs.field(3).value.to_integer())});
+  }
+  return rs.error().empty();
+}
+
+// Relinks the entities whose rows are committed and syncs the drawing. A
+// refused or failed write leaves that entity's record as it was (its row
+// then links nothing; an append cut by a full disk is cut back off the
+// file).
 int32_t enlaza(CRegistroPorDefecto& job, CFicheroVexo& fichero, std::vector<Enlace>& enlaces) {
   bool escrito = true;
   for (Enlace& e : enlaces) escrito = guarda_con_codigos(*e.entidad, fichero, e.filas) == Guardado::kHecho && escrito;
   escrito = fichero.Vuelca() && escrito;
+  escrito = escrito && (enlaces.empty() || ::fdatasync(fichero.descriptor) == 0);
   if (escrito) return kHecho;
   job.log.printf("ERROR: No se pudo grabar el dibujo %s\n", fichero.ruta.c_str());
   return kDibujoNoEscrito;
-}
-
-// After a failed relink, inside the open transaction: the rows just added
-// (mslinks after `maximo`) that no live record of the drawing on the disk
-// links to are taken out again, so that every entity the drawing did not
-// take leaves the database as it was. When the drawing links none of them
-// (the usual case: a failed write leaves the drawing as it was) the whole
-// transaction is rolled back, which needs no room on the disk.
-void quita_filas_sin_enlace(CRegistroPorDefecto& job, jet::Transaction& transaccion, const std::string& ruta,
-                            int32_t maximo, std::size_t filas) {
-  if (filas == 0) return;
-  std::vector<bool> enlazada(filas, false);
-  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;  // nothing tells which rows the drawing took: all kept
-  for (const vexo::Record& r : vexo::read_records(fd)) {
-    if (r.header.status != vexo::kStatusLive) continue;
-    for (const vexo::Link& l : r.links) {
-      const int64_t i = static_cast<int64_t>(l.mslink) - maximo - 1;
-      if (l.table == job.tabla_dbf && i >= 0 && i < static_cast<int64_t>(filas)) enlazada[static_cast<std::size_t>(i)] = true;
-    }
-  }
-  ::close(fd);
-  if (std::find(enlazada.begin(), enlazada.end(), true) == enlazada.end()) {
-    transaccion.rollback();
-    return;
-  }
-  jet::Connection& bd = job.atributos.Conexion();
-  jet::Transaction borrado(bd);
-  bool hecho = borrado.active();
-  const std::string sql = "DELETE FROM " + jet::quote_identifier(job.nombre_tabla) + " WHERE mslink = ?";
-  for (std::size_t i = 0; i < filas && hecho; ++i) {
-    if (!enlazada[i]) hecho = bd.execute(sql, {jet::Value(static_cast<int32_t>(maximo + 1 + static_cast<int64_t>(i)))});
-  }
-  if (!hecho || !borrado.commit()) {
-    job.log.printf("ERROR: No se pudieron quitar de la tabla %s las filas que el dibujo no enlaza: %s\n",
-                   job.nombre_tabla.c_str(), !borrado.error().empty() ? borrado.error().c_str() : bd.error().c_str());
-  }
 }
 
 // The run of the export once the log is open.
@@ -342,11 +442,24 @@ int32_t pon_registros(CRegistroPorDefecto& job, const char* ruta_bin, int32_t co
   if (r != 0) return r;
   r = job.CargaCodigo(codigo);
   if (r > 0) return r;
+  jet::Connection& bd = job.atributos.Conexion();
+  const IdentidadDibujo id = identidad_de(job, fichero);
   // The write lock is taken before the largest mslink is read: another run
   // on the same database waits until this one has committed its rows.
-  jet::Transaction transaccion(job.atributos.Conexion(), jet::Transaction::Lock::Immediate);
+  jet::Transaction transaccion(bd, jet::Transaction::Lock::Immediate);
   if (!transaccion.active()) {
     job.log.printf("ERROR: %s\n", transaccion.error().c_str());
+    return kConsultaFallida;
+  }
+  std::vector<Pendiente> pendientes;
+  std::string error;
+  if (!pendientes_de(bd, id, pendientes)) error = !bd.error().empty() ? bd.error() : std::string(kPendientes);
+  for (const Pendiente& p : pendientes) {
+    if (!error.empty() || !asienta(bd, fichero.ruta, id, p, false, error)) break;
+  }
+  if (!error.empty()) {
+    job.log.printf("ERROR: No se pudieron quitar las filas que una ejecucion anterior dejo sin enlazar: %s\n",
+                   error.c_str());
     return kConsultaFallida;
   }
   int32_t maximo = 0;
@@ -358,20 +471,26 @@ int32_t pon_registros(CRegistroPorDefecto& job, const char* ruta_bin, int32_t co
     return kConsultaFallida;
   }
   std::vector<Enlace> enlaces;
-  const int32_t resultado = anade_filas(job, fichero, codigo, maximo, tabla, enlaces);
   // Rows stored before a status ended the run are kept, with their links.
-  // They go into the database file before the drawing changes (a full disk
-  // then leaves both as they were) but are committed only once the drawing
-  // links them, so that a failed run leaves no row behind.
-  if (!transaccion.flush()) {
+  const int32_t resultado = anade_filas(job, fichero, codigo, maximo, tabla, enlaces);
+  const Pendiente nuestras{job.nombre_tabla, job.tabla_dbf, maximo + 1,
+                           maximo + static_cast<int32_t>(enlaces.size())};
+  if (!enlaces.empty() && !marca_pendientes(bd, id, nuestras)) {
+    job.log.printf("ERROR: %s\n", bd.error().c_str());
+    return kConsultaFallida;
+  }
+  if (!transaccion.commit()) {
     job.log.printf("ERROR: %s\n", transaccion.error().c_str());
     return kConsultaFallida;
   }
+  if (enlaces.empty()) return resultado;
   const int32_t escrito = enlaza(job, fichero, enlaces);
-  if (escrito != kHecho) quita_filas_sin_enlace(job, transaccion, fichero.ruta, maximo, enlaces.size());
-  if (transaccion.active() && !transaccion.commit()) {
-    job.log.printf("ERROR: %s\n", transaccion.error().c_str());
-    return kConsultaFallida;
+  // After a whole write the mark only is cleared; when that fails the next
+  // run clears it, deleting nothing, so the run's work stands.
+  if (!asienta(bd, fichero.ruta, id, nuestras, escrito == kHecho, error) && escrito != kHecho) {
+    job.log.printf("ERROR: No se pudieron quitar de la tabla %s las filas que el dibujo no enlaza (se quitaran "
+                   "en la proxima ejecucion sobre el dibujo): %s\n",
+                   job.nombre_tabla.c_str(), error.c_str());
   }
   return escrito != kHecho ? escrito : resultado;
 }

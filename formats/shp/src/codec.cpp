@@ -79,7 +79,7 @@ struct Reader {
 bool parts_valid(const Shape& s) {
   if (s.parts.empty() || s.parts.front() != 0) return false;
   for (std::size_t i = 1; i < s.parts.size(); ++i) {
-    if (s.parts[i] < s.parts[i - 1]) return false;
+    if (s.parts[i] <= s.parts[i - 1]) return false;  // an empty part
   }
   return static_cast<std::size_t>(s.parts.back()) < s.points.size();
 }

@@ -101,6 +101,9 @@ TEST(ShpCodec, RefusesWhatIsNotAWholeShape) {
   EXPECT_FALSE(shp::decode_content(cut));
   const std::vector<unsigned char> no_m(b.begin(), b.end() - 176);  // measures are optional
   EXPECT_TRUE(shp::decode_content(no_m));
+  auto vacia = b;
+  vacia[52] = 10;  // the third part starts where the second does: an empty part
+  EXPECT_FALSE(shp::decode_content(vacia));
   b[40] = 0xFF;  // a point count far beyond the bytes
   EXPECT_FALSE(shp::decode_content(b));
 
@@ -110,6 +113,10 @@ TEST(ShpCodec, RefusesWhatIsNotAWholeShape) {
   bad.parts = {1};
   EXPECT_TRUE(shp::encode_content(bad).empty());
   bad.parts = {0, 20};
+  EXPECT_TRUE(shp::encode_content(bad).empty());
+  bad.parts = {0, 10, 10};
+  EXPECT_TRUE(shp::encode_content(bad).empty());
+  bad.parts = {0, 10, 20};
   EXPECT_TRUE(shp::encode_content(bad).empty());
   shp::Shape empty;
   empty.type = shp::kPointZ;

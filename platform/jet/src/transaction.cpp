@@ -44,16 +44,6 @@ bool Transaction::commit() {
   return true;
 }
 
-bool Transaction::flush() {
-  if (!active_) {
-    if (error_.empty()) error_ = "no transaction";
-    return false;
-  }
-  if (sqlite3_db_cacheflush(connection_.handle()) == SQLITE_OK) return true;
-  error_ = sqlite3_errmsg(connection_.handle());
-  return false;
-}
-
 void Transaction::rollback() {
   if (!active_) return;
   active_ = false;

@@ -90,7 +90,7 @@ IndexEntry decode_index_entry(std::span<const unsigned char, kIndexEntrySize> by
 
 // The record content of a PointZ (first point only), PolyLineZ or PolygonZ
 // shape. Empty for any other type, a shape without points, or parts that
-// do not start at 0 and rise inside the points.
+// do not start at 0 and rise inside the points (no part is empty).
 std::vector<unsigned char> encode_content(const Shape& shape);
 // The shape of a record content; nothing when the bytes are not a whole
 // PointZ, PolyLineZ or PolygonZ content (counts, part indexes and length

@@ -23,11 +23,6 @@ class Transaction {
   bool active() const { return active_; }
   // Commits. False when it failed (the transaction is then rolled back).
   bool commit();
-  // Writes the changes made so far into the database file without ending
-  // the transaction (they stay invisible to others and are undone by a
-  // rollback), so that a full disk shows now and the commit needs no more
-  // room. False when a write failed.
-  bool flush();
   // Rolls back now.
   void rollback();
   const std::string& error() const { return error_; }
