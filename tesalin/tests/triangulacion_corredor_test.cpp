@@ -207,12 +207,12 @@ Entrada Rejilla(unsigned semilla, bool alturas) {
   std::mt19937 g(semilla);
   auto entre = [&](int a, int b) { return a + static_cast<int>(g() % static_cast<unsigned>(b - a + 1)); };
   Entrada e;
-  const int n = entre(6, 10), largo = entre(200, 800);
+  const int n = entre(15, 25), largo = entre(200, 800);
   for (int familia = 0; familia < 2; ++familia) {
     int pos = 0;
     for (int k = 0; k < n; ++k) {
       pos += entre(1, 3);
-      const int deriva = entre(-4, 4), z = alturas ? entre(1000, 9000) : 5000;
+      const int deriva = entre(-40, 40), z = alturas ? entre(1000, 9000) : 5000;
       const Pt a{-largo / 2, pos, z}, b{largo / 2, pos + deriva, z};
       e.lineas.push_back(familia == 0 ? std::vector<Pt>{a, b}
                                       : std::vector<Pt>{{a.y, a.x, z}, {b.y, b.x, z}});
@@ -300,7 +300,7 @@ TEST(TriangulacionCorredor, GeneratedBreakLinesAreHeldWithinTwoUnitsOrNamed) {
       {"lines between far clusters", Racimos},
   };
   for (const Familia& f : familias)
-    for (unsigned semilla = 91001; semilla < 91007; ++semilla) {
+    for (unsigned semilla = 91001; semilla < 91011; ++semilla) {
       const Entrada e = f.genera(semilla);
       EXPECT_EQ(Comprueba(e.puntos, e.lineas, 1000003, -999983), 0) << f.nombre << ", seed " << semilla;
     }
