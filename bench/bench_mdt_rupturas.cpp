@@ -9,6 +9,14 @@
 // ratios after the table, then the memory each build adds at its peak,
 // measured in a process of its own for each build.
 //
+// Crossing break lines, each against CGAL on the same points and segments:
+// a grid of N horizontal and N vertical two-point lines 2 units apart at
+// one height (N = 400, 800, 1000) against its conforming triangulation; the
+// small grid with its contours and 400 straight lines across the sheet at
+// other heights, against its conforming triangulation; a line digitised
+// twice with a jitter of 0.1 to 1 unit at a job's coordinates (two copies
+// of 1,150 points, and of 37,000), against its constrained triangulation.
+//
 //   bench_mdt_rupturas [--modelos=DIR] [--sin-memoria] [benchmark flags]
 // --modelos keeps the model files built, to compare outputs across changes;
 // --sin-memoria leaves the memory table out.
@@ -27,6 +35,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -180,6 +189,7 @@ struct Hoja {
   std::size_t vertices = 0;                       // of the contour records
   std::vector<std::pair<K::Point_2, std::size_t>> todos;  // grid points and contour vertices, numbered
   std::vector<std::pair<std::size_t, std::size_t>> segmentos;  // of the contours, by number
+  std::vector<unsigned char> bytes;               // the drawing of the points and contours
 };
 
 const Hoja& LaHoja(int nx, int ny) {
@@ -211,6 +221,7 @@ const Hoja& LaHoja(int nx, int ny) {
   }
   h->curvas = h->dir.file("curvas.bin");
   testsupport::write_file(h->curvas, std::string(d.begin(), d.end()));
+  h->bytes = d;
   h->lista = h->dir.file("lista.tab");
   testsupport::write_file(h->lista, "100\r\n");
   std::printf("grid %d x %d: %zu points; %zu contour records, %zu vertices\n", nx, ny, h->puntos.size(),
@@ -260,6 +271,133 @@ void BM_CrearMDTCurvas(benchmark::State& s) { Crea(s, true); }
 void BM_CgalDelaunay(benchmark::State& s) { Cgal(s, Triangulador::kDelaunay); }
 void BM_CgalRestringida(benchmark::State& s) { Cgal(s, Triangulador::kRestringida); }
 void BM_CgalConforme(benchmark::State& s) { Cgal(s, Triangulador::kConforme); }
+
+// A drawing of break lines (and points) built beside its CGAL input.
+struct Cruces {
+  testsupport::TempDir dir;
+  std::string dibujo, lista;
+  std::vector<std::pair<K::Point_2, std::size_t>> todos;
+  std::vector<std::pair<std::size_t, std::size_t>> segmentos;
+  std::size_t vertices = 0;
+
+  // A line appended to the drawing bytes d and to CGAL's input, in records
+  // of kPorLinea vertices at most, consecutive records sharing an end.
+  void Anade(std::vector<unsigned char>& d, const Linea& l) {
+    for (std::size_t s = 0; s + 1 < l.size(); s += kPorLinea - 1)
+      linea_vexo::anade(d, Linea(l.begin() + static_cast<std::ptrdiff_t>(s),
+                                 l.begin() + static_cast<std::ptrdiff_t>(std::min(s + kPorLinea, l.size()))));
+    vertices += l.size();
+    for (std::size_t k = 0; k < l.size(); ++k) {
+      if (k > 0) segmentos.emplace_back(todos.size() - 1, todos.size());
+      todos.emplace_back(K::Point_2(l[k].x, l[k].y), todos.size());
+    }
+  }
+  void Escribe(const std::vector<unsigned char>& d) {
+    dibujo = dir.file("dibujo.bin");
+    testsupport::write_file(dibujo, std::string(d.begin(), d.end()));
+    lista = dir.file("lista.tab");
+    testsupport::write_file(lista, "100\r\n");
+  }
+};
+
+// N horizontal and N vertical two-point lines 2 units apart, at one height.
+std::unique_ptr<Cruces> Malla(int n) {
+  auto c = std::make_unique<Cruces>();
+  std::vector<unsigned char> d;
+  constexpr int32_t x0 = 4301000, y0 = 5807000, z = 50000;
+  for (int k = 0; k < n; ++k) {
+    c->Anade(d, {{x0 - 1, y0 + 2 * k, z}, {x0 + 2 * n - 1, y0 + 2 * k, z}});
+    c->Anade(d, {{x0 + 2 * k, y0 - 1, z}, {x0 + 2 * k, y0 + 2 * n - 1, z}});
+  }
+  c->Escribe(d);
+  std::printf("crossing grid %d: %zu vertices, %d crossings\n", n, c->vertices, n * n);
+  return c;
+}
+
+// The small grid's points and contours, and 400 straight lines from edge
+// to edge of the sheet, each at a height of its own above the terrain.
+std::unique_ptr<Cruces> CurvasYRectas() {
+  const Hoja& h = LaHoja(402, 343);
+  auto c = std::make_unique<Cruces>();
+  std::vector<unsigned char> d = h.bytes;
+  c->todos = h.todos;
+  c->segmentos = h.segmentos;
+  c->vertices = h.puntos.size() + h.vertices;
+  const Rejilla r;  // for the sheet's corner
+  const double xMax = r.x(401), yMax = r.y(342);
+  std::mt19937 g(20261216);
+  auto entre = [&](double lo, double hi) { return lo + (hi - lo) * (static_cast<double>(g()) / 4294967296.0); };
+  for (int k = 0; k < 400; ++k) {
+    const int32_t z = 80000 + 37 * k;
+    const bool horizontal = k % 2 == 0;
+    const vexo::Point a = horizontal ? vexo::Point{static_cast<int32_t>(r.x(0)), static_cast<int32_t>(entre(r.y(0), yMax)), z}
+                                     : vexo::Point{static_cast<int32_t>(entre(r.x(0), xMax)), static_cast<int32_t>(r.y(0)), z};
+    const vexo::Point b = horizontal ? vexo::Point{static_cast<int32_t>(xMax), static_cast<int32_t>(entre(r.y(0), yMax)), z}
+                                     : vexo::Point{static_cast<int32_t>(entre(r.x(0), xMax)), static_cast<int32_t>(yMax), z};
+    c->Anade(d, {a, b});
+  }
+  c->Escribe(d);
+  std::printf("grid 402 x 343 with contours and 400 lines: %zu vertices\n", c->vertices);
+  return c;
+}
+
+// A meandering line of n vertices about 10 units apart, digitised twice:
+// each copy off the line by a jitter of its own, 0.1 to 1 unit, rounded.
+std::unique_ptr<Cruces> DosVeces(int n) {
+  auto c = std::make_unique<Cruces>();
+  std::vector<unsigned char> d;
+  std::mt19937 g(static_cast<uint32_t>(n) * 7919u + 3u);
+  auto unidad = [&] { return static_cast<double>(g()) / 4294967296.0; };
+  std::vector<std::pair<double, double>> base;
+  double x = 4301000, y = 5807000, rumbo = 0.3;
+  for (int k = 0; k < n; ++k) {
+    base.emplace_back(x, y);
+    rumbo += 0.2 * (unidad() - 0.5);
+    x += 10 * std::cos(rumbo);
+    y += 10 * std::sin(rumbo);
+  }
+  for (int copia = 0; copia < 2; ++copia) {
+    const double amplitud = 0.1 + 0.9 * unidad();
+    Linea l;
+    for (const auto& [bx, by] : base)
+      l.push_back({static_cast<int32_t>(std::lround(bx + amplitud * (2 * unidad() - 1))),
+                   static_cast<int32_t>(std::lround(by + amplitud * (2 * unidad() - 1))), 40000 + copia});
+    c->Anade(d, l);
+  }
+  c->Escribe(d);
+  std::printf("line of %d points digitised twice: %zu vertices\n", n, c->vertices);
+  return c;
+}
+
+// The inputs, made once for the whole run (their folders go at exit).
+const Cruces& LaEntrada(int que, int n) {
+  static std::map<std::pair<int, int>, std::unique_ptr<Cruces>> entradas;
+  std::unique_ptr<Cruces>& c = entradas[{que, n}];
+  if (c == nullptr) c = que == 0 ? Malla(n) : que == 1 ? CurvasYRectas() : DosVeces(n);
+  return *c;
+}
+
+// state.range(0): 0 the crossing grid, 1 the contours and lines, 2 the
+// line digitised twice; range(1) its size.
+void CreaCruces(benchmark::State& state) {
+  const Cruces& c = LaEntrada(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const std::string modelo = c.dir.file("cruces.mdt");
+  for (auto _ : state)
+    if (CrearMDT(c.dibujo.c_str(), c.lista.c_str(), modelo.c_str(), &kUnidades) != 0)
+      state.SkipWithError("the build failed");
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(c.vertices));
+}
+
+void CgalCruces(benchmark::State& state) {
+  const Cruces& c = LaEntrada(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    Restringida t;
+    cgal_mdt::Construye(t, c.todos, c.segmentos);
+    if (state.range(0) != 2) CGAL::make_conforming_Delaunay_2(t);
+    benchmark::DoNotOptimize(t.number_of_faces());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(c.vertices));
+}
 
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when missing.
 long EstadoKb(const std::string& campo) {
@@ -329,6 +467,11 @@ BENCHMARK(BM_CgalDelaunay)->TALLAS;
 BENCHMARK(BM_CrearMDTCurvas)->TALLAS;
 BENCHMARK(BM_CgalRestringida)->TALLAS;
 BENCHMARK(BM_CgalConforme)->TALLAS;
+#define CRUCES \
+  Args({0, 400})->Args({0, 800})->Args({0, 1000})->Args({1, 400})->Args({2, 1150})->Args({2, 37000}) \
+      ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime()
+BENCHMARK(CreaCruces)->CRUCES;
+BENCHMARK(CgalCruces)->CRUCES;
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--hijo") == 0) return MemoriaHija(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
@@ -358,6 +501,12 @@ int main(int argc, char** argv) {
     razon(("with contours / CGAL conforming, " + s).c_str(), "BM_CrearMDTCurvas/" + s, "BM_CgalConforme/" + s);
     razon(("with contours / CGAL constrained, " + s).c_str(), "BM_CrearMDTCurvas/" + s, "BM_CgalRestringida/" + s);
   }
+  for (const char* e : {"0/400", "0/800", "0/1000", "1/400"})
+    razon((std::string("crossings ") + e + " / CGAL conforming").c_str(), std::string("CreaCruces/") + e,
+          std::string("CgalCruces/") + e);
+  for (const char* e : {"2/1150", "2/37000"})
+    razon((std::string("digitised twice ") + e + " / CGAL constrained").c_str(), std::string("CreaCruces/") + e,
+          std::string("CgalCruces/") + e);
   razon("growth x4, grid alone", "BM_CrearMDTRejilla/804/686", "BM_CrearMDTRejilla/402/343");
   razon("growth x4, with contours", "BM_CrearMDTCurvas/804/686", "BM_CrearMDTCurvas/402/343");
   if (memoria) TablaDeMemoria();

@@ -143,8 +143,9 @@ class TESALIN_API CDibujo : public CObjetoFichero {
   // ---- crossings and network clean-up ---------------------------------------------
   // Inserts the crossings of the live lines (rules 0 and 1 act as 3, each
   // line keeping its own height); with corta every live line is replaced by
-  // its pieces between crossings. Returns 1.
-  int BuscaCortes(ZCorteLineas z, bool corta, unsigned int, short marca);
+  // its pieces between crossings. With listadas the crossings are found as
+  // IntersectaEnOrden lists them. Returns 1.
+  int BuscaCortes(ZCorteLineas z, bool corta, unsigned int, short marca, bool listadas = false);
   // Splits off the loops of self-crossing lines as new closed lines with the
   // line's code, links and status; true when a loop was split off.
   bool AutoIntersecciones(int);

@@ -17,7 +17,7 @@ bool LineaViva(const CEntidadVexo<T>* e) {
 }  // namespace
 
 template <class T>
-int CDibujo<T>::BuscaCortes(ZCorteLineas z, bool corta, unsigned int, short marca) {
+int CDibujo<T>::BuscaCortes(ZCorteLineas z, bool corta, unsigned int, short marca, bool listadas) {
   if (lineas_ < 2) return 1;
   if (orden_ != 1) Sort(0, true);
   if (z == ZPrimera || z == ZSegunda) z = ZPropia;
@@ -44,7 +44,7 @@ int CDibujo<T>::BuscaCortes(ZCorteLineas z, bool corta, unsigned int, short marc
   std::vector<CLinea<T>*> vivas;
   for (CEntidadVexo<T>* e : entidades_)
     if (LineaViva(e)) vivas.push_back(static_cast<CLinea<T>*>(e));
-  CLinea<T>::IntersectaEnOrden(vivas, z, etiqueta);
+  CLinea<T>::IntersectaEnOrden(vivas, z, etiqueta, listadas);
   if (!corta) return 1;
 
   CDibujo trozos(semilla_);

@@ -163,8 +163,12 @@ class TESALIN_API CLinea : public CEntidadVexo<T> {
   // For each line in order (sorted by the left end of their boxes): its own
   // crossings (AutoIntersecta, mean heights for ZMedia), then its crossings
   // with each later line (Intersecta) until one begins to the right of its
-  // end.
-  static void IntersectaEnOrden(const std::vector<CLinea*>& lineas, ZCorteLineas z, short etiqueta);
+  // end. With listadas (ZPropia only) the crossings with the later lines
+  // are listed and each line's list entered at once, sorted along the line:
+  // a crossing is then found on the later line as it was before the pass
+  // (as digitised), not on the pieces earlier crossings left.
+  static void IntersectaEnOrden(const std::vector<CLinea*>& lineas, ZCorteLineas z, short etiqueta,
+                                bool listadas = false);
 
   // Lists where this line and the other cross or touch (with this line's
   // height) and, when given, the height differences there. By the mode one

@@ -933,6 +933,65 @@ struct CorteLineas {
     return c;
   }
 
+  // A crossing found on segment `tramo` of a line (the segment from its
+  // vertex `tramo`), to be entered with the line's others.
+  struct Pendiente {
+    std::size_t tramo;
+    CPunto<T> punto;
+  };
+
+  // The crossings of lines a and b, each line's own height kept: vertices
+  // the crossings fall on are tagged where they stand, and the new
+  // vertices are added to each line's list to be entered later, so that
+  // neither line changes its places and the boxes of both trees stay good.
+  static void DobleAnotada(Linea& a, Linea& b, short etiqueta, Fuente& fa, Fuente& fb,
+                           std::vector<Pendiente>& pa, std::vector<Pendiente>& pb) {
+    Trozo ta, tb;
+    ta.Raiz(a, nullptr, &fa);
+    tb.Raiz(b, nullptr, &fb);
+    const auto anota = [](Linea& l, const Trozo& t, const Segmento& s, std::vector<Pendiente>& lista) {
+      l.puntos_[t.i0] = s.p[0];
+      l.puntos_[t.i0 + 1] = s.p[s.n - 1];
+      if (s.n == 3) lista.push_back({t.i0, s.p[1]});
+    };
+    const auto base = [&](Trozo& t, Trozo& o) {
+      Segmento tp(t), op(o);
+      const int r = CorteDoble(tp, op, ZPropia, etiqueta);
+      if (r != 0) anota(a, t, tp, pa), anota(b, o, op, pb);
+      return r;
+    };
+    Busca(ta, tb, base, Escritura::Nada, Escritura::Nada);
+  }
+
+  // The crossings listed for line l entered in one pass, in their order
+  // along each segment (the order found where two stand at one place), and
+  // the points equal to the next removed, as a cut piece is cleaned.
+  static void EntraPendientes(Linea& l, std::vector<Pendiente>& lista) {
+    if (lista.empty()) return;
+    using A = std::conditional_t<kEsEntero, __int128, long double>;
+    const Puntos& v = l.puntos_;
+    const auto avance = [&](const Pendiente& e) {
+      const CPunto<T>& a = v[e.tramo];
+      const CPunto<T>& b = v[e.tramo + 1];
+      return (static_cast<A>(e.punto.x) - a.x) * (static_cast<A>(b.x) - a.x) +
+             (static_cast<A>(e.punto.y) - a.y) * (static_cast<A>(b.y) - a.y);
+    };
+    std::stable_sort(lista.begin(), lista.end(), [&](const Pendiente& u, const Pendiente& w) {
+      return u.tramo != w.tramo ? u.tramo < w.tramo : avance(u) < avance(w);
+    });
+    Puntos nuevos;
+    nuevos.reserve(v.size() + lista.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      nuevos.push_back(v[i]);
+      for (; k < lista.size() && lista[k].tramo == i; ++k) nuevos.push_back(lista[k].punto);
+    }
+    lista.clear();
+    lista.shrink_to_fit();
+    Linea::QuitaDobles(nuevos, true);
+    l.swap(nuevos);
+  }
+
   // Each line cut at its own crossings, then at its crossings with the
   // later ones until one begins to the right of its end; the boxes of a
   // line's halving tree serve every pair it is in until it changes.
@@ -941,7 +1000,13 @@ struct CorteLineas {
   // the search would leave at once, is passed over without reading its lines.
   // Which segments meet is read once for all lines (LeeContactos), and
   // again by the trees for a line whose places the cuts have changed.
-  static void EnOrden(const std::vector<Linea*>& lineas, ZCorteLineas z, short etiqueta) {
+  // Where asked (listadas, each line keeping its own height) the crossings
+  // with the later lines are listed, not inserted one by one: a line's list is
+  // entered at once, its own after its pass and a later line's when its
+  // turn comes, so that each line's tree is built once for its pass and
+  // once for the earlier lines' (each cut would make it again). A crossing
+  // is then found on the later line as digitised.
+  static void EnOrden(const std::vector<Linea*>& lineas, ZCorteLineas z, short etiqueta, bool listadas) {
     std::vector<Fuente> cajas(lineas.size());
     std::vector<Caja<T>> limites(lineas.size());
     const auto lee = [&](std::size_t k) {
@@ -966,8 +1031,18 @@ struct CorteLineas {
       if (!igual) movida[k] = 1;
     };
     const auto sabida = [&](std::size_t k) { return contactos.listo && movida[k] == 0; };
+    const bool anotadas = listadas && z == ZPropia;
+    std::vector<std::vector<Pendiente>> pendientes(anotadas ? lineas.size() : 0);
+    const auto entra = [&](std::size_t k) {
+      if (!anotadas || pendientes[k].empty()) return;
+      EntraPendientes(*lineas[k], pendientes[k]);
+      cajas[k].Olvida();
+      movida[k] = 1;
+      lee(k);
+    };
     for (std::size_t i = 0; i < lineas.size(); ++i) {
       Linea& p = *lineas[i];
+      entra(i);
       const bool propios = !kEsEntero || p.puntos_.size() < 3 ||
                            (sabida(i) ? contactos.propios[i] != 0 : SeToca(p, cajas[i]));
       if (!propios) {
@@ -996,6 +1071,10 @@ struct CorteLineas {
             continue;
           }
         }
+        if (anotadas) {
+          DobleAnotada(p, *lineas[j], etiqueta, cajas[i], cajas[j], pendientes[i], pendientes[j]);
+          continue;
+        }
         antes.clear();
         if (contactos.listo) guarda(i), guarda(j);
         const std::size_t deI = p.puntos_.size(), deJ = lineas[j]->puntos_.size();
@@ -1004,6 +1083,7 @@ struct CorteLineas {
         lee(i);
         lee(j);
       }
+      entra(i);
       cajas[i] = Fuente();
     }
   }
@@ -1054,8 +1134,9 @@ int CLinea<T>::Intersecta(const CLinea& otra) const {
 }
 
 template <class T>
-void CLinea<T>::IntersectaEnOrden(const std::vector<CLinea*>& lineas, ZCorteLineas z, short etiqueta) {
-  CorteLineas<T>::EnOrden(lineas, z, etiqueta);
+void CLinea<T>::IntersectaEnOrden(const std::vector<CLinea*>& lineas, ZCorteLineas z, short etiqueta,
+                                  bool listadas) {
+  CorteLineas<T>::EnOrden(lineas, z, etiqueta, listadas);
 }
 
 template <class T>

@@ -410,9 +410,17 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // The halves a-M and M-b lie on the digitised segment of a-b (a-b itself
   // when it is one).
   void AnotaMitades(const CPuntoMdt& a, const CPuntoMdt& b, const CPuntoMdt& M);
-  // Drops the break segment a-b, counts it and reports it by a message
-  // naming the digitised segment it lies on.
+  // Drops the break segment a-b. Without drawn segments to check (links
+  // given by hand) it counts it and names the digitised segment it lies on;
+  // else NombraFueraDelPasillo names the drawn segments left unheld.
   void RupturaSinLados(CPuntoMdt& a, CPuntoMdt& b);
+  // Counts a break segment not held and names it by its ends.
+  void NombraTramo(const CCoor3D<int>& u, const CCoor3D<int>& v);
+  // Every drawn break segment that no chain of break edges holds within
+  // kPasillo units of it is counted and named once, by its drawn ends.
+  void NombraFueraDelPasillo();
+  // The drawn break segments, each once, by their ends' plan places.
+  std::vector<std::pair<CCoor3D<int>, CCoor3D<int>>> tramosDibujados_;
   // The links of a-b move onto a-M and M-b, with their codes.
   void MueveRupturas(CPuntoMdt* a, CPuntoMdt* b, CPuntoMdt* M);
 
@@ -462,6 +470,11 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // How often one node pair may be split in a linking pass: a split only
   // shortens links, so a pair split more often goes round without end.
   int MaxPartidosPorPar = 8;
+  // The nodes splits may bring the model to: three times the nodes the
+  // break lines' preparation left (points, vertices, crossings and their
+  // guards); 0 with no bound (links given by hand). Past it a segment that
+  // is no edge is left to the flips, or dropped and named.
+  unsigned int TopeNodos = 0;
   // Splits of each node pair (lower number in the high word) in the linking
   // pass, and the break segments dropped and reported in the build.
   CTablaPares<int> PartidosPorPar;

@@ -196,6 +196,8 @@ int CTriangulacion::RunCon(const std::function<int()>& rellena, double toleranci
   SeParteSiempre.clear();
   RupturasSinLados = 0;
   tramosNoConservados_.clear();
+  tramosDibujados_.clear();
+  TopeNodos = 0;
   int r = rellena();
   bool conRupturas = false;
   if (r == kMdtOk && Rupturas.CantidadTotal() > 0) {
@@ -210,6 +212,7 @@ int CTriangulacion::RunCon(const std::function<int()>& rellena, double toleranci
   pideAnillosEnDelaunay_ = false;
   if (r == kMdtOk && conRupturas) {
     ConservaPorVolteo();
+    NombraFueraDelPasillo();
     PuntosMitad.clear();
     RegistroPorMitad.clear();
     OtrasLineas.clear();

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
 #include <numeric>
+#include <span>
+#include <tuple>
 #include <unordered_set>
 
 #include "geometria_interna.h"
@@ -23,6 +26,10 @@ namespace {
 constexpr short kTipoCruce = 23;
 constexpr double kGuarda = 2.0;
 constexpr unsigned __int128 kGuarda2 = 4;
+// How far from its drawn course a break segment counts as held: the guards
+// stand 2 units along the other line at each crossing, and rounded crossing
+// nodes lie within half a unit square's diagonal of both lines.
+constexpr Alcance kPasillo{2, 0};
 // The squared length up to which a break segment is split wherever other
 // lines pass.
 constexpr unsigned __int128 kCorto2 = 64;
@@ -499,6 +506,63 @@ CPuntoMdt* PuntoMitadEnDivision(CListaPuntosX& banda, const CCoor3D<int>& c, con
   return mejor;
 }
 
+// The guard points of a line's crossings, 2 units either side of each along
+// its segments: a vertex the guard falls on serves as the guard, else the
+// guard is inserted; `entra` enters each guard not yet a node, after-guard
+// first. Each guard entered advances the scan by one vertex. The line is
+// rebuilt in one pass: the scan reads and inserts only next to its place,
+// so the points already passed are final and those ahead are read as they
+// come, and the extents are left to the caller.
+template <class Entra>
+void PonGuardas(CLinea<int>& l, const Entra& entra) {
+  const std::vector<CPunto<int>>& entrada = l.Puntos();
+  std::vector<CPunto<int>> v;
+  v.reserve(entrada.size());
+  std::size_t leidos = 0;
+  // v holds the line up to vertex k, or to its end.
+  auto lee = [&](std::size_t k) {
+    while (v.size() <= k && leidos < entrada.size()) v.push_back(entrada[leidos++]);
+    return k < v.size();
+  };
+  for (std::size_t j = 0; lee(j + 1) || j < v.size();) {
+    if (v[j].GetTipo() != kTipoCruce) {
+      ++j;
+      continue;
+    }
+    std::vector<std::size_t> guardas;
+    if (j + 1 < v.size()) {
+      const CPunto<int> c = v[j], w = v[j + 1];
+      if (!MismoPlano(c, w) && Distancia2(c, w) >= kGuarda2) {
+        const CPunto<int> g = Hacia(c, w, kGuarda);
+        if (!MismoPlano(g, w)) v.insert(v.begin() + static_cast<std::ptrdiff_t>(j + 1), g);  // after the crossing
+        guardas.push_back(j + 1);
+      }
+    }
+    if (j > 0) {
+      const CPunto<int> c = v[j], w = v[j - 1];
+      if (!MismoPlano(c, w) && Distancia2(c, w) >= kGuarda2) {
+        const CPunto<int> g = Hacia(c, w, kGuarda);
+        if (!MismoPlano(g, w)) {
+          v.insert(v.begin() + static_cast<std::ptrdiff_t>(j), g);  // before the crossing
+          for (std::size_t& k : guardas) ++k;
+          guardas.push_back(j);
+        } else {
+          guardas.push_back(j - 1);
+        }
+      }
+    }
+    std::size_t entradas = 0;
+    for (std::size_t k : guardas)
+      if (v[k].Num() == 0) {
+        entra(v[k]);
+        ++entradas;
+      }
+    j += 1 + entradas;
+  }
+  lee(entrada.size() + v.size());
+  l.swap(v);
+}
+
 }  // namespace
 
 CDigitalizadas::CDigitalizadas(const std::vector<CLinea<int>*>& lineas) {
@@ -520,7 +584,26 @@ int CTriangulacion::CortaRupturas() {
   for (unsigned int i = 0; i < Rupturas.CantidadTotal(); ++i)
     if (auto* l = dynamic_cast<CLinea<int>*>(Rupturas[i])) lineas.push_back(l);
   const CDigitalizadas digitalizadas(lineas);
-  r = Rupturas.BuscaCortes(static_cast<ZCorteLineas>(3), false, 0, kTipoCruce);
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const std::span<const CPunto<int>> d = digitalizadas[i];
+    for (std::size_t k = 0; k + 1 < d.size(); ++k)
+      if (!MismoPlano(d[k], d[k + 1])) {
+        const auto [u, v] = EnOrden(d[k], d[k + 1]);
+        tramosDibujados_.emplace_back(CCoor3D<int>(u->x, u->y, 0), CCoor3D<int>(v->x, v->y, 0));
+      }
+  }
+  {
+    const auto clave = [](const std::pair<CCoor3D<int>, CCoor3D<int>>& t) {
+      return std::make_tuple(t.first.x, t.first.y, t.second.x, t.second.y);
+    };
+    std::sort(tramosDibujados_.begin(), tramosDibujados_.end(), [&](const auto& s, const auto& t) { return clave(s) < clave(t); });
+    tramosDibujados_.erase(std::unique(tramosDibujados_.begin(), tramosDibujados_.end(),
+                                       [&](const auto& s, const auto& t) { return clave(s) == clave(t); }),
+                           tramosDibujados_.end());
+  }
+  // The crossings listed and entered once per line: cut by cut, each cut
+  // would make the box tree of its line again.
+  r = Rupturas.BuscaCortes(static_cast<ZCorteLineas>(3), false, 0, kTipoCruce, true);
   if (r != 1) return r;
   CruzaDondeSeCortan(lineas, digitalizadas);
   const int regla = Data_.CotaCruce;
@@ -531,76 +614,38 @@ int CTriangulacion::CortaRupturas() {
       if (q.Num() > 0 && static_cast<std::size_t>(q.Num()) < CotasFijas.size()) CotasFijas[q.Num()] = 0;
 
   // Enters a vertex as a node; at an existing node the rule settles heights
-  // (a spot height keeps its own).
-  auto entra = [&](CLinea<int>& l, int j, bool conRegla) {
-    CPunto<int> q = l.Punto(j);
+  // (a spot height keeps its own). The vertex is changed where it stands;
+  // its line's extents are worked out once the line is done.
+  auto entra = [&](CPunto<int>& q, bool conRegla) {
     CPuntoMdt* n = nullptr;
-    if (!Inserta(q, n)) {
-      if (q.GetTipo() == kTipoCruce && q.z != n->z) CruceADistintaAltura(*n, q.z);
-      q.Num(n->Num());
-      if (q.GetTipo() == 0) q.SetTipo(n->GetTipo());
-      if (conRegla && !CotaFija(*n)) {
-        if (regla == 1) {
-          n->z = Redondea((static_cast<double>(n->z) + q.z) / 2.0);
-          q.z = n->z;
-        } else if (regla == 2) {
-          n->z = std::max(n->z, q.z);
-        } else if (regla == 3) {
-          n->z = std::min(n->z, q.z);
-        }
+    if (Inserta(q, n) || n == nullptr) return;
+    if (q.GetTipo() == kTipoCruce && q.z != n->z) CruceADistintaAltura(*n, q.z);
+    q.Num(n->Num());
+    if (q.GetTipo() == 0) q.SetTipo(n->GetTipo());
+    if (conRegla && !CotaFija(*n)) {
+      if (regla == 1) {
+        n->z = Redondea((static_cast<double>(n->z) + q.z) / 2.0);
+        q.z = n->z;
+      } else if (regla == 2) {
+        n->z = std::max(n->z, q.z);
+      } else if (regla == 3) {
+        n->z = std::min(n->z, q.z);
       }
     }
-    l.ModificaPunto(j, q, true);
   };
 
   // Guard points 2 units either side of every crossing.
   if (regla > 0)
-    for (CLinea<int>* l : lineas) {
-      for (int j = 0; j < static_cast<int>(l->NPuntos());) {
-        if (l->Punto(j).GetTipo() != kTipoCruce) {
-          ++j;
-          continue;
-        }
-        std::vector<int> guardas;
-        if (j + 1 < static_cast<int>(l->NPuntos())) {
-          const CPunto<int> v = l->Punto(j), w = l->Punto(j + 1);
-          if (!MismoPlano(v, w) && Distancia2(v, w) >= kGuarda2) {
-            const CPunto<int> g = Hacia(v, w, kGuarda);
-            if (!MismoPlano(g, w)) {
-              l->Inserta(j, g);  // after the crossing
-            }
-            guardas.push_back(j + 1);
-          }
-        }
-        if (j > 0) {
-          const CPunto<int> v = l->Punto(j), w = l->Punto(j - 1);
-          if (!MismoPlano(v, w) && Distancia2(v, w) >= kGuarda2) {
-            const CPunto<int> g = Hacia(v, w, kGuarda);
-            if (!MismoPlano(g, w)) {
-              l->Inserta(j - 1, g);  // before the crossing
-              for (int& k : guardas) ++k;
-              guardas.push_back(j);
-            } else {
-              guardas.push_back(j - 1);
-            }
-          }
-        }
-        int entradas = 0;
-        for (int k : guardas)
-          if (l->Punto(k).Num() == 0) {
-            entra(*l, k, false);
-            ++entradas;
-          }
-        j += 1 + entradas;
-      }
-    }
+    for (CLinea<int>* l : lineas) PonGuardas(*l, [&](CPunto<int>& q) { entra(q, false); });
 
   // Every vertex becomes a node; segments become break links. A vertical
   // segment has both ends on one node, which holds it: it gets no link.
   for (CLinea<int>* l : lineas) {
-    const std::vector<CPunto<int>>& v = l->Puntos();
-    for (std::size_t j = 0; j < v.size(); ++j)
-      if (v[j].Num() == 0) entra(*l, static_cast<int>(j), true);
+    for (int j = 0; j < static_cast<int>(l->NPuntos()); ++j) {
+      CPunto<int>& q = *l->PunteroAPunto(j);
+      if (q.Num() == 0) entra(q, true);
+    }
+    l->CalculaMaximas();
   }
   for (CLinea<int>* l : lineas) {
     const int codigo = std::atoi(l->GetCodigo().c_str());
@@ -647,6 +692,8 @@ int CTriangulacion::CortaRupturas() {
         }
       }
   Rupturas.Clear();
+  TopeNodos = CantidadNodos > std::numeric_limits<unsigned int>::max() / 3 ? std::numeric_limits<unsigned int>::max()
+                                                                            : 3 * CantidadNodos;
   return kMdtOk;
 }
 
@@ -1076,9 +1123,9 @@ void CTriangulacion::AnotaMitades(const CPuntoMdt& a, const CPuntoMdt& b, const 
 void CTriangulacion::RupturaSinLados(CPuntoMdt& a, CPuntoMdt& b) {
   a.BorraRuptura(b.Num());
   b.BorraRuptura(a.Num());
-  ++RupturasSinLados;
+  if (!tramosDibujados_.empty()) return;
   // Named by the digitised segment the piece lies on, which the user finds
-  // in the drawing, not by the piece the crossings and splits cut from it.
+  // in the drawing, not by the piece the splits cut from it.
   const CPuntoMdt* u = &a;
   const CPuntoMdt* v = &b;
   if (const std::size_t* r = RegistroPorMitad.Busca(ClavePar(a.Num(), b.Num()))) {
@@ -1089,12 +1136,55 @@ void CTriangulacion::RupturaSinLados(CPuntoMdt& a, CPuntoMdt& b) {
       v = q;
     }
   }
+  NombraTramo(*u, *v);
+}
+
+void CTriangulacion::NombraTramo(const CCoor3D<int>& u, const CCoor3D<int>& v) {
+  ++RupturasSinLados;
   const double p = Precision();
   char texto[160];
   std::snprintf(texto, sizeof texto, "Tramo de línea de ruptura que no se puede conservar en el MDT: (%.3f, %.3f) - (%.3f, %.3f)",
-                u->x / p, u->y / p, v->x / p, v->y / p);
+                u.x / p, u.y / p, v.x / p, v.y / p);
   tramosNoConservados_.push_back(texto);
   Mensaje(texto);
+}
+
+void CTriangulacion::NombraFueraDelPasillo() {
+  // From the node at one end, the break edges whose far node lies within
+  // the corridor, until the other end: the nodes reached are marked by the
+  // segment's turn, so that each search reads only its own corridor.
+  std::vector<std::size_t> turno(static_cast<std::size_t>(CantidadNodos) + 1, 0);
+  std::vector<CPuntoMdt*> cola;
+  std::size_t vez = 0;
+  for (const auto& [u, v] : tramosDibujados_) {
+    ++vez;
+    CPuntoMdt* a = Busca(u);
+    const CPuntoMdt* b = Busca(v);
+    bool llega = false;
+    if (a != nullptr && b != nullptr && a->Num() > 0 && static_cast<std::size_t>(a->Num()) < turno.size()) {
+      cola.assign(1, a);
+      turno[static_cast<std::size_t>(a->Num())] = vez;
+      for (std::size_t k = 0; k < cola.size() && !llega; ++k) {
+        const CPuntoMdt* n = cola[k];
+        for (const CRuptura& r : n->ListaRupturas) {
+          CPuntoMdt* w = Nodo(r.PuntoOpuesto);
+          if (w == nullptr || static_cast<std::size_t>(w->Num()) >= turno.size() ||
+              turno[static_cast<std::size_t>(w->Num())] == vez)
+            continue;
+          if (std::find(n->Vecinos.begin(), n->Vecinos.end(), w) == n->Vecinos.end() ||
+              !DentroDelAlcance(DistanciaCuadradaASegmento(*w, u, v), kPasillo))
+            continue;
+          turno[static_cast<std::size_t>(w->Num())] = vez;
+          if (w == b) {
+            llega = true;
+            break;
+          }
+          cola.push_back(w);
+        }
+      }
+    }
+    if (!llega) NombraTramo(u, v);
+  }
 }
 
 CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
@@ -1110,8 +1200,11 @@ CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
     }
     // A split only shortens links, so a pair split again and again is a
     // segment that splits cannot make edges: flips will, once the linking
-    // has ended.
-    if (++PartidosPorPar[ClavePar(n->Num(), T->Num())] > MaxPartidosPorPar) {
+    // has ended. So with every segment once the splits have brought the
+    // nodes to their bound (crossed pieces split again and again by their
+    // neighbours' rounded pieces would add nodes without end).
+    if (++PartidosPorPar[ClavePar(n->Num(), T->Num())] > MaxPartidosPorPar ||
+        (TopeNodos > 0 && CantidadNodos >= TopeNodos)) {
       ParaVoltear.insert(ClavePar(n->Num(), T->Num()));
       ++i;
       continue;

@@ -158,6 +158,12 @@ bool CTriangulacion::InsertaPorVolteo(CPuntoMdt* a, CPuntoMdt* b, std::vector<Ar
   // A queue: the crossed edges from `frente` on, the ones taken before it.
   std::vector<Arista> cola = std::move(t.cruzadas);
   std::size_t frente = 0;
+  // A sequence that fails part way leaves the edges it made, still crossing
+  // a-b, to the empty-circle flips as well.
+  const auto falla = [&] {
+    nuevas.insert(nuevas.end(), cola.begin(), cola.end());
+    return false;
+  };
   // Every flip of a convex quadrilateral takes a crossing away; a
   // quadrilateral that is not convex waits for its neighbours' flips.
   std::size_t esperas = 0;
@@ -165,9 +171,9 @@ bool CTriangulacion::InsertaPorVolteo(CPuntoMdt* a, CPuntoMdt* b, std::vector<Ar
     const auto [u, w] = cola[frente++];
     CPuntoMdt* x = nullptr;
     CPuntoMdt* y = nullptr;
-    if (!Opuestos(u, w, x, y)) return false;
+    if (!Opuestos(u, w, x, y)) return falla();
     if (!Convexo(u, w, x, y)) {
-      if (++esperas > 2 * (cola.size() - frente) + 2) return false;
+      if (++esperas > 2 * (cola.size() - frente) + 2) return falla();
       cola.push_back({u, w});
       continue;
     }
@@ -178,7 +184,7 @@ bool CTriangulacion::InsertaPorVolteo(CPuntoMdt* a, CPuntoMdt* b, std::vector<Ar
     else
       nuevas.push_back({x, y});
   }
-  return Lugar(a, b) >= 0;
+  return Lugar(a, b) >= 0 || falla();
 }
 
 void CTriangulacion::AristasVacias(std::vector<Arista> nuevas) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -258,4 +259,86 @@ TEST(Cortes, LinesInOrderOnWideSheetsCutAsEachPairAlone) {
         CortaComoCadaParSolo(lineas, std::string(f.nombre) + ", seed " + std::to_string(semilla) + ", offset " +
                                          std::to_string(desplazamiento));
       }
+}
+
+// Crossings listed and entered once per line: every digitised vertex stays,
+// in order, and two digitised segments of different lines that cross share
+// a vertex of both cut lines within 2 units of each (the later line's
+// crossings are found on it as digitised). Where the crossings fall on
+// whole points, the listed pass gives what the cut-by-cut pass gives.
+TEST(Cortes, ListedCrossingsAreSharedVerticesNearBothLines) {
+  using I = __int128;
+  auto giro = [](const CPunto<int>& a, const CPunto<int>& b, const CPunto<int>& c) {
+    const I d = (I(b.x) - a.x) * (I(c.y) - a.y) - (I(b.y) - a.y) * (I(c.x) - a.x);
+    return (d > 0) - (d < 0);
+  };
+  // Within 2 units of the closed segment a-b, exactly.
+  auto cerca = [](const CPunto<int>& p, const CPunto<int>& a, const CPunto<int>& b) {
+    const I dx = I(b.x) - a.x, dy = I(b.y) - a.y, px = I(p.x) - a.x, py = I(p.y) - a.y;
+    const I l2 = dx * dx + dy * dy, t = px * dx + py * dy;
+    if (l2 == 0 || t <= 0) return px * px + py * py <= 4;
+    if (t >= l2) return (I(p.x) - b.x) * (I(p.x) - b.x) + (I(p.y) - b.y) * (I(p.y) - b.y) <= 4;
+    const I c = px * dy - py * dx;
+    return c * c <= 4 * l2;
+  };
+  for (const int desplazamiento : {0, 2147000000})
+    for (unsigned semilla : {311u, 312u, 313u, 314u}) {
+      std::vector<CLinea<int>> dibujadas = LineasAlAzar(semilla, 80, desplazamiento, -desplazamiento, 300, 60);
+      for (CLinea<int>& l : dibujadas) l.BorraPuntosDobles(true);
+      OrdenaComoUnDibujo(dibujadas);
+      std::vector<CLinea<int>> cortadas = dibujadas;
+      std::vector<CLinea<int>*> punteros;
+      for (CLinea<int>& l : cortadas) punteros.push_back(&l);
+      CLinea<int>::IntersectaEnOrden(punteros, ZPropia, 23, true);
+      const std::string caso = "seed " + std::to_string(semilla) + ", offset " + std::to_string(desplazamiento);
+      for (std::size_t i = 0; i < dibujadas.size(); ++i) {
+        // The digitised vertices, in order, among the cut line's.
+        std::size_t k = 0;
+        for (const CPunto<int>& p : cortadas[i].Puntos())
+          if (k < dibujadas[i].NPuntos() && p.x == dibujadas[i].Punto(static_cast<int>(k)).x &&
+              p.y == dibujadas[i].Punto(static_cast<int>(k)).y)
+            ++k;
+        EXPECT_EQ(k, dibujadas[i].NPuntos()) << caso << ", line " << i;
+      }
+      for (std::size_t i = 0; i < dibujadas.size(); ++i)
+        for (std::size_t j = i + 1; j < dibujadas.size(); ++j)
+          for (int u = 0; u + 1 < static_cast<int>(dibujadas[i].NPuntos()); ++u)
+            for (int w = 0; w + 1 < static_cast<int>(dibujadas[j].NPuntos()); ++w) {
+              const CPunto<int>&a = dibujadas[i].Punto(u), &b = dibujadas[i].Punto(u + 1);
+              const CPunto<int>&c = dibujadas[j].Punto(w), &d = dibujadas[j].Punto(w + 1);
+              if (giro(a, b, c) * giro(a, b, d) >= 0 || giro(c, d, a) * giro(c, d, b) >= 0) continue;
+              bool comun = false;
+              for (const CPunto<int>& p : cortadas[i].Puntos())
+                if (!comun && cerca(p, a, b) && cerca(p, c, d))
+                  for (const CPunto<int>& q : cortadas[j].Puntos()) comun = comun || (p.x == q.x && p.y == q.y);
+              EXPECT_TRUE(comun) << caso << ", lines " << i << " and " << j;
+            }
+    }
+  // A grid crossing at whole points: the same places and types either way;
+  // the heights of the listed crossings are the digitised segment's, those
+  // of the pass cut by cut the pieces' the earlier crossings left.
+  std::vector<CLinea<int>> rejilla;
+  for (int k = 0; k < 12; ++k) {
+    rejilla.push_back(Linea<int>({{-1, 2 * k, 7}, {30, 2 * k, 9}}, "H"));
+    rejilla.push_back(Linea<int>({{2 * k, -1, 3}, {2 * k, 30, 5}}, "V"));
+  }
+  OrdenaComoUnDibujo(rejilla);
+  std::vector<CLinea<int>> listadas = rejilla, una = rejilla;
+  std::vector<CLinea<int>*> pl, pu;
+  for (std::size_t i = 0; i < rejilla.size(); ++i) pl.push_back(&listadas[i]), pu.push_back(&una[i]);
+  CLinea<int>::IntersectaEnOrden(pl, ZPropia, 23, true);
+  CLinea<int>::IntersectaEnOrden(pu, ZPropia, 23);
+  auto lugares = [](const CLinea<int>& l) {
+    std::string t;
+    for (const CPunto<int>& p : l.Puntos()) t += std::to_string(p.x) + "," + std::to_string(p.y) + ":" + std::to_string(p.GetTipo()) + " ";
+    return t;
+  };
+  for (std::size_t i = 0; i < rejilla.size(); ++i) {
+    EXPECT_EQ(lugares(listadas[i]), lugares(una[i])) << "grid line " << i;
+    const CPunto<int>&a = rejilla[i].Punto(0), &b = rejilla[i].Punto(1);
+    for (const CPunto<int>& p : listadas[i].Puntos()) {
+      const double t = a.x != b.x ? double(p.x - a.x) / (b.x - a.x) : double(p.y - a.y) / (b.y - a.y);
+      EXPECT_EQ(p.z, static_cast<int>(std::lround(a.z + t * (b.z - a.z)))) << "grid line " << i << " at " << p.x << ", " << p.y;
+    }
+  }
 }

@@ -1,0 +1,309 @@
+// Break lines held within 2 units of where they were drawn, or named:
+// generated families of crossing and nearly overlapping break lines, each
+// also built moved by a whole offset, checked by an exact check of its own
+// (not the build's): every drawn segment is a chain of break edges whose
+// vertices all lie within 2 units of it, or is named once, by its drawn
+// ends, with the status that says some segment was not held; the model
+// adds at most a few vertices for each crossing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ayuda_mdt.h"
+#include "test_support.h"
+
+using namespace Nodera;
+using prueba::Pt;
+
+namespace {
+
+using Lineas = std::vector<std::vector<Pt>>;
+using I = __int128;
+using Lugar = std::pair<int, int>;
+using Segmento = std::pair<Lugar, Lugar>;  // ends in plan order
+
+constexpr long long kCorredor2 = 4;  // 2 units, squared
+
+Segmento Ordena(Lugar a, Lugar b) { return a < b ? Segmento{a, b} : Segmento{b, a}; }
+
+// p lies within 2 units of the closed segment a-b, exactly.
+bool EnCorredor(const Lugar& p, const Lugar& a, const Lugar& b) {
+  const I dx = I(b.first) - a.first, dy = I(b.second) - a.second;
+  const I px = I(p.first) - a.first, py = I(p.second) - a.second;
+  const I l2 = dx * dx + dy * dy, t = px * dx + py * dy;
+  if (l2 == 0 || t <= 0) return px * px + py * py <= kCorredor2;
+  if (t >= l2) {
+    const I qx = I(p.first) - b.first, qy = I(p.second) - b.second;
+    return qx * qx + qy * qy <= kCorredor2;
+  }
+  const I c = px * dy - py * dx;
+  return c * c <= kCorredor2 * l2;
+}
+
+int Giro(const Lugar& a, const Lugar& b, const Lugar& c) {
+  const I d = (I(b.first) - a.first) * (I(c.second) - a.second) - (I(b.second) - a.second) * (I(c.first) - a.first);
+  return (d > 0) - (d < 0);
+}
+
+// The drawn segments of different lines that cross or touch.
+std::size_t Cruces(const Lineas& lineas) {
+  std::vector<std::pair<std::size_t, Segmento>> s;
+  for (std::size_t i = 0; i < lineas.size(); ++i)
+    for (std::size_t k = 0; k + 1 < lineas[i].size(); ++k)
+      s.push_back({i, {{lineas[i][k].x, lineas[i][k].y}, {lineas[i][k + 1].x, lineas[i][k + 1].y}}});
+  std::size_t n = 0;
+  for (std::size_t u = 0; u < s.size(); ++u)
+    for (std::size_t w = u + 1; w < s.size(); ++w) {
+      if (s[u].first == s[w].first) continue;
+      const auto& [a, b] = s[u].second;
+      const auto& [c, d] = s[w].second;
+      if (Giro(a, b, c) * Giro(a, b, d) <= 0 && Giro(c, d, a) * Giro(c, d, b) <= 0) ++n;
+    }
+  return n;
+}
+
+// What is wrong with a build of the points and break lines, read from the
+// model, its status and the segments it named; empty when nothing is.
+std::string Revisa(const CTriangulacion& m, int estado, const std::vector<Pt>& puntos, const Lineas& lineas) {
+  std::ostringstream mal;
+  if (estado != kMdtOk && estado != kMdtRupturaSinLados) {
+    mal << "status " << estado << "\n";
+    return mal.str();
+  }
+  // The break edges of the model, by vertex.
+  std::map<Lugar, std::set<Lugar>> rupturas;
+  const CSetTriangulos& set = m.GetTriangulos();
+  for (unsigned int i = 0; i < set.size(); ++i) {
+    const CTriangulo& t = *set.at(i);
+    const CCoor3D<int>* v[3] = {t.P1(), t.P2(), t.P3()};
+    for (int k = 0; k < 3; ++k) {
+      if (t.Ruptura(k) < 0) continue;
+      const Lugar p{v[k]->x, v[k]->y}, q{v[(k + 1) % 3]->x, v[(k + 1) % 3]->y};
+      rupturas[p].insert(q);
+      rupturas[q].insert(p);
+    }
+  }
+  // Each segment the build named, by its ends in hundredths.
+  std::map<Segmento, int> nombrados;
+  for (const std::string& t : m.TramosNoConservados()) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const std::size_t a = t.rfind(": (");
+    if (a == std::string::npos || std::sscanf(t.c_str() + a + 2, "(%lf, %lf) - (%lf, %lf)", &x0, &y0, &x1, &y1) != 4) {
+      mal << "unread name: " << t << "\n";
+      continue;
+    }
+    ++nombrados[Ordena({static_cast<int>(std::llround(x0 * 100)), static_cast<int>(std::llround(y0 * 100))},
+                       {static_cast<int>(std::llround(x1 * 100)), static_cast<int>(std::llround(y1 * 100))})];
+  }
+  std::set<Segmento> dibujados;
+  for (const auto& l : lineas)
+    for (std::size_t k = 0; k + 1 < l.size(); ++k)
+      if (l[k].x != l[k + 1].x || l[k].y != l[k + 1].y) dibujados.insert(Ordena({l[k].x, l[k].y}, {l[k + 1].x, l[k + 1].y}));
+  for (const auto& [s, veces] : nombrados) {
+    if (dibujados.count(s) == 0)
+      mal << "named, not drawn: (" << s.first.first << ", " << s.first.second << ") - (" << s.second.first << ", "
+          << s.second.second << ")\n";
+    if (veces > 1) mal << "named " << veces << " times: (" << s.first.first << ", " << s.first.second << ")\n";
+  }
+  if ((estado == kMdtRupturaSinLados) != !nombrados.empty()) mal << "status " << estado << " with " << nombrados.size() << " named\n";
+  for (const Segmento& s : dibujados) {
+    if (nombrados.count(s) != 0) continue;
+    // A chain of break edges from one end to the other within the corridor.
+    std::set<Lugar> visto{s.first};
+    std::deque<Lugar> cola{s.first};
+    bool llega = false;
+    while (!cola.empty() && !llega) {
+      const Lugar v = cola.front();
+      cola.pop_front();
+      const auto it = rupturas.find(v);
+      if (it == rupturas.end()) continue;
+      for (const Lugar& w : it->second) {
+        if (visto.count(w) != 0 || !EnCorredor(w, s.first, s.second)) continue;
+        if (w == s.second) llega = true;
+        visto.insert(w);
+        cola.push_back(w);
+      }
+    }
+    if (!llega)
+      mal << "neither held within 2 units nor named: (" << s.first.first << ", " << s.first.second << ") - ("
+          << s.second.first << ", " << s.second.second << ")\n";
+  }
+  // Off the break lines the model is Delaunay: across every other edge the
+  // far corner lies outside the circle of the triangle.
+  std::map<Segmento, std::vector<std::pair<prueba::Tri, Pt>>> lados;
+  for (const prueba::Tri& t : prueba::Triangulos(m))
+    for (int k = 0; k < 3; ++k) {
+      const Pt& p = t[k];
+      const Pt& q = t[(k + 1) % 3];
+      lados[Ordena({p.x, p.y}, {q.x, q.y})].push_back({t, t[(k + 2) % 3]});
+    }
+  for (const auto& [s, caras] : lados) {
+    const auto r = rupturas.find(s.first);
+    if (caras.size() != 2 || (r != rupturas.end() && r->second.count(s.second) != 0)) continue;
+    if (prueba::DentroDelCirculo(caras[0].first[0], caras[0].first[1], caras[0].first[2], caras[1].second))
+      mal << "not Delaunay across (" << s.first.first << ", " << s.first.second << ") - (" << s.second.first << ", "
+          << s.second.second << ")\n";
+  }
+  std::size_t vertices = puntos.size();
+  for (const auto& l : lineas) vertices += l.size();
+  const std::size_t tope = 3 * (vertices + 5 * Cruces(lineas));
+  if (m.CantidadPuntos() > tope) mal << m.CantidadPuntos() << " vertices, more than " << tope << "\n";
+  return mal.str();
+}
+
+std::vector<Pt> Mueve(std::vector<Pt> v, int dx, int dy) {
+  for (Pt& p : v) p = {p.x + dx, p.y + dy, p.z};
+  return v;
+}
+
+// 0 when the build of the input and of the input moved by (dx, dy) pass
+// the check and give the same model moved; else the fault is printed and 1
+// returned (in a child, so that a build that does not end is a fault too).
+int Comprueba(const std::vector<Pt>& puntos, const Lineas& lineas, int dx, int dy) {
+  return testsupport::run_in_child(
+      [&] {
+        std::set<prueba::Tri> modelos[2];
+        for (int k = 0; k < 2; ++k) {
+          const int ox = k == 0 ? 0 : dx, oy = k == 0 ? 0 : dy;
+          Lineas l;
+          for (const auto& linea : lineas) l.push_back(Mueve(linea, ox, oy));
+          prueba::Modelo m(true);
+          const std::vector<Pt> p = Mueve(puntos, ox, oy);
+          const int r = m.Run(p, l);
+          const std::string d = Revisa(m.mdt, r, p, l);
+          if (!d.empty()) {
+            std::fprintf(stderr, "%s%s", k == 0 ? "" : "moved: ", d.c_str());
+            return 1;
+          }
+          for (prueba::Tri t : prueba::Triangulos(m.mdt)) {
+            if (k == 0)
+              for (Pt& v : t) v = {v.x + dx, v.y + dy, v.z};
+            modelos[k].insert(prueba::Normal(t));
+          }
+        }
+        if (modelos[0] == modelos[1]) return 0;
+        std::fprintf(stderr, "the model moved is not the model of the moved input\n");
+        return 1;
+      },
+      false, 60);
+}
+
+struct Entrada {
+  std::vector<Pt> puntos;
+  Lineas lineas;
+};
+
+// Grids of nearly straight break lines 1 to 3 units apart crossing nearly
+// square, at one height or each at its own.
+Entrada Rejilla(unsigned semilla, bool alturas) {
+  std::mt19937 g(semilla);
+  auto entre = [&](int a, int b) { return a + static_cast<int>(g() % static_cast<unsigned>(b - a + 1)); };
+  Entrada e;
+  const int n = entre(15, 25), largo = entre(200, 800);
+  for (int familia = 0; familia < 2; ++familia) {
+    int pos = 0;
+    for (int k = 0; k < n; ++k) {
+      pos += entre(1, 3);
+      const int deriva = entre(-40, 40), z = alturas ? entre(1000, 9000) : 5000;
+      const Pt a{-largo / 2, pos, z}, b{largo / 2, pos + deriva, z};
+      e.lineas.push_back(familia == 0 ? std::vector<Pt>{a, b}
+                                      : std::vector<Pt>{{a.y, a.x, z}, {b.y, b.x, z}});
+    }
+  }
+  e.puntos = {{-largo, -largo, 4000}, {largo, -largo, 4000}, {largo, largo, 4000}, {-largo, largo, 4000}};
+  return e;
+}
+
+// A meandering line digitised twice, each copy off it by a jitter of 0.1
+// to 1 unit, rounded.
+Entrada DosVeces(unsigned semilla) {
+  std::mt19937 g(semilla);
+  auto unidad = [&] { return static_cast<double>(g()) / 4294967296.0; };
+  std::vector<std::pair<double, double>> base;
+  double x = 0, y = 0, rumbo = 6 * unidad();
+  for (int k = 0; k < 60; ++k) {
+    base.emplace_back(x, y);
+    rumbo += 0.4 * (unidad() - 0.5);
+    x += 3 + 12 * unidad() * std::cos(rumbo);
+    y += 12 * unidad() * std::sin(rumbo);
+  }
+  Entrada e;
+  for (int copia = 0; copia < 2; ++copia) {
+    const double a = 0.1 + 0.9 * unidad();
+    std::vector<Pt> l;
+    for (const auto& [bx, by] : base)
+      l.push_back({static_cast<int>(std::lround(bx + a * (2 * unidad() - 1))),
+                   static_cast<int>(std::lround(by + a * (2 * unidad() - 1))), 3000 + 200 * copia});
+    e.lineas.push_back(l);
+  }
+  e.puntos = {{-50, -200, 2000}, {800, -200, 2000}, {800, 200, 2000}, {-50, 200, 2000}};
+  return e;
+}
+
+// Contour lines converging along a cliff: a few units apart at one end,
+// one unit or less at the other, each at its own height.
+Entrada Acantilado(unsigned semilla) {
+  std::mt19937 g(semilla);
+  auto unidad = [&] { return static_cast<double>(g()) / 4294967296.0; };
+  Entrada e;
+  const int n = 5 + static_cast<int>(g() % 4);
+  for (int c = 0; c < n; ++c) {
+    std::vector<Pt> l;
+    for (int k = 0; k <= 40; ++k) {
+      const double t = k / 40.0, separacion = 8 * (1 - t) + 0.6 * t;
+      l.push_back({static_cast<int>(std::lround(k * 15 + 3 * unidad())),
+                   static_cast<int>(std::lround(c * separacion + 2 * std::sin(k / 4.0) + unidad())), 1000 + 100 * c});
+    }
+    e.lineas.push_back(l);
+  }
+  e.puntos = {{-30, -30, 900}, {640, -30, 900}, {640, 100, 2000}, {-30, 100, 2000}};
+  return e;
+}
+
+// Long lines between two far clusters, crossing each other at angles near
+// 1e-6 rad, with spot heights in the clusters.
+Entrada Racimos(unsigned semilla) {
+  std::mt19937 g(semilla);
+  auto entre = [&](int a, int b) { return a + static_cast<int>(g() % static_cast<unsigned>(b - a + 1)); };
+  Entrada e;
+  constexpr int kLejos = 6300000;
+  for (int k = 0; k < 12; ++k) {
+    e.puntos.push_back({entre(-8, 8), entre(-8, 8), entre(1000, 2000)});
+    e.puntos.push_back({kLejos + entre(-8, 8), entre(-8, 8), entre(1000, 2000)});
+  }
+  for (int k = 0; k < 5; ++k)
+    e.lineas.push_back({{entre(-6, 6), entre(-6, 6), entre(1000, 2000)},
+                        {kLejos + entre(-6, 6), entre(-6, 6), entre(1000, 2000)}});
+  return e;
+}
+
+// Seeds beyond those of the suite's other tests; each input is also moved
+// by a whole offset.
+TEST(TriangulacionCorredor, GeneratedBreakLinesAreHeldWithinTwoUnitsOrNamed) {
+  struct Familia {
+    const char* nombre;
+    Entrada (*genera)(unsigned);
+  };
+  const Familia familias[] = {
+      {"grid at one height", [](unsigned s) { return Rejilla(s, false); }},
+      {"grid at several heights", [](unsigned s) { return Rejilla(s, true); }},
+      {"line digitised twice", DosVeces},
+      {"contours along a cliff", Acantilado},
+      {"lines between far clusters", Racimos},
+  };
+  for (const Familia& f : familias)
+    for (unsigned semilla = 91001; semilla < 91011; ++semilla) {
+      const Entrada e = f.genera(semilla);
+      EXPECT_EQ(Comprueba(e.puntos, e.lineas, 1000003, -999983), 0) << f.nombre << ", seed " << semilla;
+    }
+}
+
+}  // namespace
