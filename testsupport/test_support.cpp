@@ -106,6 +106,19 @@ std::map<std::string, std::string> read_folder(const std::string& dir) {
   return r;
 }
 
+std::string differing_files(const std::map<std::string, std::string>& a,
+                            const std::map<std::string, std::string>& b) {
+  std::string nombres;
+  for (const auto& [nombre, bytes] : a) {
+    const auto otro = b.find(nombre);
+    if (otro == b.end() || otro->second != bytes) nombres += nombre + " ";
+  }
+  for (const auto& [nombre, bytes] : b) {
+    if (!a.contains(nombre)) nombres += nombre + " ";
+  }
+  return nombres;
+}
+
 void run_at_once(const std::vector<std::function<void()>>& calls) {
   std::latch salida(static_cast<std::ptrdiff_t>(calls.size()));
   std::vector<std::thread> hilos;

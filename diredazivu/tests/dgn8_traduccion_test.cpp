@@ -954,11 +954,17 @@ TEST_F(TraduccionDGN8, TwoTranslationsAtOnceEachGiveWhatTheyGiveAlone) {
     }
   };
   Obra obras[2];
+  // Each run starts from the seed files, as a run into them writes its
+  // elements after what they hold.
+  auto semillas = [&](const Obra& o) {
+    for (const char* f : {"/H1001.dgn", "/H1001IDX.DGN", "/H1001MDT.DGN"}) copia_semilla(o.carpeta + f);
+  };
   obras[0].carpeta = dir.path();
   obras[1].carpeta = otra.path();
   for (Obra& o : obras) {
     o.control = o.carpeta + "/H1001.ctl";
     o.lista = o.carpeta + "/H1001.RSCs";
+    semillas(o);
     testing::internal::CaptureStdout();  // the kit's progress
     o.traduce();
     testing::internal::GetCapturedStdout();
@@ -968,12 +974,13 @@ TEST_F(TraduccionDGN8, TwoTranslationsAtOnceEachGiveWhatTheyGiveAlone) {
   }
   for (int vuelta = 0; vuelta < 20 && !HasFailure(); ++vuelta) {
     SCOPED_TRACE(vuelta);
+    for (Obra& o : obras) semillas(o);
     testing::internal::CaptureStdout();
     testsupport::run_at_once({[&] { obras[0].traduce(); }, [&] { obras[1].traduce(); }});
     testing::internal::GetCapturedStdout();
     for (const Obra& o : obras) {
       EXPECT_EQ(o.estado, 0) << read_file(o.carpeta + "/H1001.err");
-      EXPECT_TRUE(salidas(o.carpeta) == o.sola) << o.carpeta;
+      EXPECT_EQ(testsupport::differing_files(salidas(o.carpeta), o.sola), "") << o.carpeta;
       EXPECT_EQ(o.barra.posiciones, o.posiciones);
     }
   }
