@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -94,6 +96,39 @@ int run_in_child(const std::function<int()>& call, bool as_nobody, unsigned seco
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::map<std::string, std::string> read_folder(const std::string& dir) {
+  std::map<std::string, std::string> r;
+  for (const auto& f : std::filesystem::directory_iterator(dir)) {
+    if (f.is_regular_file()) r[f.path().filename().string()] = read_file(f.path().string());
+  }
+  return r;
+}
+
+std::string differing_files(const std::map<std::string, std::string>& a,
+                            const std::map<std::string, std::string>& b) {
+  std::string nombres;
+  for (const auto& [nombre, bytes] : a) {
+    const auto otro = b.find(nombre);
+    if (otro == b.end() || otro->second != bytes) nombres += nombre + " ";
+  }
+  for (const auto& [nombre, bytes] : b) {
+    if (!a.contains(nombre)) nombres += nombre + " ";
+  }
+  return nombres;
+}
+
+void run_at_once(const std::vector<std::function<void()>>& calls) {
+  std::latch salida(static_cast<std::ptrdiff_t>(calls.size()));
+  std::vector<std::thread> hilos;
+  for (const auto& call : calls) {
+    hilos.emplace_back([&salida, &call] {
+      salida.arrive_and_wait();
+      call();
+    });
+  }
+  for (std::thread& h : hilos) h.join();
 }
 
 }  // namespace testsupport

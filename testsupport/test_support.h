@@ -1,6 +1,7 @@
 // Small helpers shared by the test programs.
 #pragma once
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,5 +51,17 @@ bool have_program(const std::string& name);
 // byte of its result; -1 when it did not end within `seconds` (a hang) or
 // ended abnormally.
 int run_in_child(const std::function<int()>& call, bool as_nobody = false, unsigned seconds = 10);
+
+// Every regular file of a folder (not its subfolders): name -> bytes.
+std::map<std::string, std::string> read_folder(const std::string& dir);
+
+// The names of the files whose bytes differ between two read_folder
+// results (or that only one holds), for a failure's message.
+std::string differing_files(const std::map<std::string, std::string>& a,
+                            const std::map<std::string, std::string>& b);
+
+// Runs the calls at once, each on a thread of its own, all released
+// together; returns when every one has ended.
+void run_at_once(const std::vector<std::function<void()>>& calls);
 
 }  // namespace testsupport

@@ -163,7 +163,6 @@ struct Escenario {
     testsupport::write_file(hoja_.dir.file("cabecera.txt"), kCabecera);
     testsupport::write_file(hoja_.dir.file("Ulmeda.TAB"), kTabla);
   }
-  ~Escenario() { conexion_global.Cierra(); }
 
   // Border 50151: the frame polygon with the labelled polygon as its hole,
   // which has the small polygon as its hole.
@@ -313,7 +312,6 @@ TEST_F(Bcn, TheSetIsTheSameWithAndWithoutAnIndexOnMslink) {
   const std::string ruta_control = control();
   auto salidas = [&] {
     BinBCN(ruta_control.c_str());
-    conexion_global.Cierra();
     std::vector<std::string> r;
     for (const char* e : {".sup", ".lin", ".pun", ".txt", ".BCN.err"}) r.push_back(lee(e));
     return r;

@@ -54,6 +54,36 @@ TEST(BinInfo, ListsTheCataloguesCodesFoundInLiveEntities) {
             "8   \r\n");
 }
 
+// Two listings at once, each of a job of its own with a catalogue of
+// thousands of codes, write what each writes alone: every field's text
+// belongs to the call that reads it.
+TEST(BinInfo, TwoListingsAtOnceEachWriteWhatTheyWriteAlone) {
+  Trabajo trabajos[2];
+  std::string solo[2];
+  int32_t estados[2] = {-1, -1};
+  for (int k = 0; k < 2; ++k) {
+    std::string dibujo, filas = "INSERT INTO Catalogo (MSLINK, Descripcion) VALUES ";
+    for (int c = 0; c < 3000; ++c) {
+      const int codigo = 100000 * (k + 1) + c;
+      dibujo += "record code=\"" + std::to_string(codigo) + "\"\n  point " + std::to_string(c) + " 0 0\nend\n";
+      filas += (c == 0 ? "(" : ", (") + std::to_string(codigo) + ", 'Codigo " + std::to_string(codigo) + "')";
+    }
+    trabajos[k].dibuja(dibujo);
+    jet_fixtures::execute(trabajos[k].modelo, {filas});
+    ASSERT_EQ(BinInfo(trabajos[k].dibujo.c_str(), trabajos[k].modelo.c_str()), 0);
+    solo[k] = trabajos[k].lee("H1001.inf");
+  }
+  for (int vuelta = 0; vuelta < 20 && !HasFailure(); ++vuelta) {
+    SCOPED_TRACE(vuelta);
+    testsupport::run_at_once({[&] { estados[0] = BinInfo(trabajos[0].dibujo.c_str(), trabajos[0].modelo.c_str()); },
+                              [&] { estados[1] = BinInfo(trabajos[1].dibujo.c_str(), trabajos[1].modelo.c_str()); }});
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(estados[k], 0);
+      EXPECT_TRUE(trabajos[k].lee("H1001.inf") == solo[k]) << k;
+    }
+  }
+}
+
 TEST(BinInfo, ADrawingWithoutCatalogueCodesGivesAnEmptyListing) {
   Trabajo t;
   t.dibuja("record code=\"77\"\n point 0 0 0\nend\n");

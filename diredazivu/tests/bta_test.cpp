@@ -25,6 +25,7 @@
 #include "diredazivu/informe_bta.h"
 #include "dibujo_prueba.h"
 #include "editor_detenido.h"
+#include "mdt/mdt.h"
 #include "mdt_prueba.h"
 #include "precarga.h"
 #include "test_support.h"
@@ -1069,6 +1070,58 @@ TEST_F(Bta, MapsSharingATableWithoutAnIndexReadItOnceARun) {
   EXPECT_EQ(filas.find("Duplicada"), std::string::npos) << filas;
   EXPECT_EQ(filas.find("@APODO"), std::string::npos) << filas;
   EXPECT_NE(leidas[3].find("ERROR: No existe el registro 99 en la tabla=30"), std::string::npos) << leidas[3];
+}
+
+// Two jobs at once, on two threads, both reading the same databases (and a
+// terrain build beside them, which reads its own text files): each gives
+// the status, log and sets it gives alone. Any state two runs share shows as
+// a crash, a status that differs or a file that differs.
+// Disabled while the text reader's fields are the process's: the runs'
+// control files, read at once, read each other's fields (status 12, or
+// other units).
+TEST_F(Bta, DISABLED_TwoJobsAtOnceEachGiveWhatTheyGiveAlone) {
+  struct Obra {
+    std::string control, carpeta;
+    int32_t estado = -1;
+    std::map<std::string, std::string> sola;
+  };
+  testsupport::TempDir otra;
+  std::filesystem::copy(hoja_->dir.path(), otra.path(), std::filesystem::copy_options::recursive);
+  Obra obras[2] = {{control(), hoja_->dir.path(), -1, {}}, {otra.file("H1001.BTA.ctl"), otra.path(), -1, {}}};
+  testsupport::write_file(obras[1].control, "4000 100 6\n" + otra.file("H1001.bin") + " " + t_.atributos + " " +
+                                                t_.modelo + " 1 1 1 1\n1234 " + otra.file("H1001.top") + " 0\n");
+  // The terrain build: a sheet of spot heights and break lines.
+  testsupport::TempDir terreno;
+  const std::string dibujo_mdt = terreno.file("T.bin"), codigos = terreno.file("c.tab"), modelo = terreno.file("T.MDT");
+  std::string puntos;
+  for (int i = 0; i < 60; ++i)
+    for (int j = 0; j < 60; ++j)
+      puntos += "record code=\"100\"\n  point " + std::to_string(250 * i) + " " + std::to_string(250 * j + i % 7) +
+                " " + std::to_string(37 * i + 11 * j) + "\nend\n";
+  vexotext::build_file(puntos, dibujo_mdt);
+  testsupport::write_file(codigos, "100 200\r\n");
+  const int32_t unidades = 1000;
+  int32_t estado_mdt = -1;
+  for (Obra& o : obras) {
+    ASSERT_EQ(runBINBTA(o.control.c_str()), 0) << testsupport::read_file(o.carpeta + "/H1001.BTA.err");
+    o.sola = testsupport::read_folder(o.carpeta);
+    ASSERT_EQ(runBINBTA(o.control.c_str()), 0);
+    ASSERT_EQ(testsupport::read_folder(o.carpeta), o.sola) << "a run alone gives the same files again";
+  }
+  ASSERT_EQ(CrearMDT(dibujo_mdt.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 0);
+  const std::string modelo_solo = testsupport::read_file(modelo);
+  for (int vuelta = 0; vuelta < 20 && !HasFailure(); ++vuelta) {
+    SCOPED_TRACE(vuelta);
+    testsupport::run_at_once({[&] { obras[0].estado = runBINBTA(obras[0].control.c_str()); },
+                              [&] { obras[1].estado = runBINBTA(obras[1].control.c_str()); },
+                              [&] { estado_mdt = CrearMDT(dibujo_mdt.c_str(), codigos.c_str(), modelo.c_str(), &unidades); }});
+    for (const Obra& o : obras) {
+      EXPECT_EQ(o.estado, 0) << testsupport::read_file(o.carpeta + "/H1001.BTA.err");
+      EXPECT_EQ(testsupport::differing_files(testsupport::read_folder(o.carpeta), o.sola), "") << o.carpeta;
+    }
+    EXPECT_EQ(estado_mdt, 0);
+    EXPECT_TRUE(testsupport::read_file(modelo) == modelo_solo);
+  }
 }
 
 }  // namespace

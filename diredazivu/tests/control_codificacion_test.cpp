@@ -233,6 +233,31 @@ TEST(GR2Cod, UnAvisoPorCasoEnOrden) {
   EXPECT_EQ(testsupport::run_command({"xmllint", "--noout", c.tareas}).status, 0);
 }
 
+// Two checks at once on one drawing and one database, each into a task file
+// of its own, write what one check writes alone.
+// Disabled while the text reader's fields are the process's: the two code
+// tables, read at once, read each other's fields.
+TEST(GR2Cod, DISABLED_TwoChecksAtOnceOnOneDrawingEachWriteWhatOneWritesAlone) {
+  Codificacion c;
+  ASSERT_EQ(c.ejecuta(), 0);
+  const std::string sola = testsupport::read_file(c.tareas);
+  const std::string tareas[2] = {c.dir.file("a.task.xml"), c.dir.file("b.task.xml")};
+  int32_t estados[2] = {-1, -1};
+  auto comprueba = [&](int k) {
+    std::string b = c.bd, d = c.dibujo, t = tareas[k], tabla = c.tabla;
+    int32_t desplazamiento = 4000000;
+    estados[k] = GR2Cod(b.data(), d.data(), t.data(), tabla.data(), &c.unidades, &desplazamiento);
+  };
+  for (int vuelta = 0; vuelta < 30 && !HasFailure(); ++vuelta) {
+    SCOPED_TRACE(vuelta);
+    testsupport::run_at_once({[&] { comprueba(0); }, [&] { comprueba(1); }});
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(estados[k], 0);
+      EXPECT_TRUE(testsupport::read_file(tareas[k]) == sola) << k;
+    }
+  }
+}
+
 // The geographics table is the one attribute table a code links to: a
 // link to any other table above 2 is wrong and does not stand in for it,
 // whatever follows the four fields on the code table's line.

@@ -190,6 +190,41 @@ TEST(ControlesFolquet, NodesOfTheListedLineEndsInTheDrawingsFolder) {
   EXPECT_EQ(Folquet(d.dir.file("no.bin").c_str(), codigos.c_str()), 1);
 }
 
+// Two analyses at once, each of a network of its own, give the nodes each
+// gives alone: the node numbering belongs to the call.
+TEST(ControlesFolquet, TwoAnalysesAtOnceEachGiveTheirOwnNodes) {
+  auto red = [](int n, int paso) {
+    std::string t;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        const std::string p = std::to_string(paso * i) + " " + std::to_string(paso * j) + " " + std::to_string(i + j);
+        t += linea("100", {p, std::to_string(paso * i + paso) + " " + std::to_string(paso * j) + " 0"});
+        t += linea("100", {p, std::to_string(paso * i) + " " + std::to_string(paso * j + paso) + " 0"});
+      }
+    return t;
+  };
+  // Networks of one size, so that the two calls number their nodes at
+  // the same time.
+  Dibujo dibujos[] = {Dibujo(red(40, 1000)), Dibujo(red(40, 700))};
+  std::string codigos[2], solo[2];
+  int32_t estados[2] = {-1, -1};
+  for (int k = 0; k < 2; ++k) {
+    codigos[k] = lista(dibujos[k], {100});
+    ASSERT_EQ(Folquet(dibujos[k].ruta.c_str(), codigos[k].c_str()), 0);
+    solo[k] = testsupport::read_file(dibujos[k].dir.file("folquet.txt"));
+  }
+  ASSERT_NE(solo[0], solo[1]);
+  for (int vuelta = 0; vuelta < 40 && !HasFailure(); ++vuelta) {
+    SCOPED_TRACE(vuelta);
+    testsupport::run_at_once({[&] { estados[0] = Folquet(dibujos[0].ruta.c_str(), codigos[0].c_str()); },
+                              [&] { estados[1] = Folquet(dibujos[1].ruta.c_str(), codigos[1].c_str()); }});
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(estados[k], 0);
+      EXPECT_TRUE(testsupport::read_file(dibujos[k].dir.file("folquet.txt")) == solo[k]) << k;
+    }
+  }
+}
+
 // ---- numbers under a Spanish locale -----------------------------------------
 
 TEST(ControlesEnEspanol, TextsAreReadAndNumbersWrittenWithAFullStop) {

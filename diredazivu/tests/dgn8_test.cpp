@@ -41,7 +41,7 @@ TEST(ArranqueKit, TheProgressMeterPrintsPercentagesAndMovesTheBar) {
   for (const Caso& c : casos) {
     Barra barra;
     ProgresoDGN progreso{&barra, &Barra::pon};
-    hwnd_progreso = c.con_barra ? &progreso : nullptr;
+    UsoKit kit(c.con_barra ? &progreso : nullptr);
     MiAppProgressMeter m;
     testing::internal::CaptureStdout();
     m.start("leyendo");
@@ -51,18 +51,18 @@ TEST(ArranqueKit, TheProgressMeterPrintsPercentagesAndMovesTheBar) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.consola) << c.what;
     EXPECT_EQ(barra.posiciones, c.posiciones) << c.what;
   }
-  hwnd_progreso = nullptr;
 }
 
 TEST(ArranqueKit, AssertionsAndKitMessagesGoToTheOpenLogOnly) {
   testsupport::TempDir dir;
   registra_assert("x", "y", 1);  // no log open: nothing, no failure
-  ASSERT_TRUE(log_errores.open(dir.file("t.err")));
+  UsoKit kit(nullptr);
+  ASSERT_TRUE(kit.log.open(dir.file("t.err")));
   const std::string larga(400, 'e');
   registra_assert(larga.c_str(), "kit.cpp", 42);
   MyServices servicios;
   servicios.message("El nivel \"X\" no es un número de nivel de 1 a 63: se usa el nivel 1\n");
-  ASSERT_TRUE(log_errores.close());
+  ASSERT_TRUE(kit.log.close());
   EXPECT_EQ(read_file(dir.file("t.err")),
             "Se detectó un error en la librería Theiga (dgn).\r\nExpresión: " + larga +
                 "\r\nArchivo: kit.cpp\r\nNúmero de línea: 42\r\n"

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -908,6 +910,80 @@ TEST_F(TraduccionDGN8, UnEditorEnCursoDejaFueraLaTraduccion) {
   ASSERT_EQ(editor.reanuda(), 0);
   EXPECT_EQ(ejecuta({}), 0) << lee_log();
   EXPECT_TRUE(reescrito(dgn));
+}
+
+// Two translations at once, on two threads, each of a job of its own (the
+// model database read by both): each gives the status, log, DGN files and
+// progress bar it gives alone.
+TEST_F(TraduccionDGN8, TwoTranslationsAtOnceEachGiveWhatTheyGiveAlone) {
+  catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}, {300, "7", 2, 0, 0, "", 3, 2, 2, 1, "", 17}});
+  std::string texto;
+  for (int i = 0; i < 300; ++i) {
+    texto += "record code=\"" + std::string(i % 3 == 0 ? "999" : "100") + "\"\n  point " + std::to_string(i * 10) +
+             " 0 0\n  point " + std::to_string(i * 10 + 500) + " 4000 0\nend\n";
+  }
+  dibuja(texto + kLineaYTexto);
+  ASSERT_EQ(ejecuta({}), 0) << lee_log();
+  testsupport::TempDir otra;
+  std::filesystem::copy(dir.path(), otra.path(), std::filesystem::copy_options::recursive);
+  std::string control = read_file(dir.file("H1001.ctl"));
+  for (std::size_t p; (p = control.find(atributos)) != std::string::npos;) control.replace(p, atributos.size(), otra.file("H1001.mdb"));
+  for (std::size_t p; (p = control.find(dibujo)) != std::string::npos;) control.replace(p, dibujo.size(), otra.file("H1001.bin"));
+  testsupport::write_file(otra.file("H1001.ctl"), control);
+  struct Barra {
+    std::vector<int32_t> posiciones;
+    static void pon(void* c, int32_t p) { static_cast<Barra*>(c)->posiciones.push_back(p); }
+  };
+  // The folder's files but the databases (a write changes a database's
+  // header even when its rows come out the same).
+  auto salidas = [](const std::string& carpeta) {
+    auto r = testsupport::read_folder(carpeta);
+    std::erase_if(r, [](const auto& f) { return f.first.ends_with(".mdb"); });
+    return r;
+  };
+  struct Obra {
+    std::string carpeta, control, lista;
+    int32_t estado = -1;
+    Barra barra;
+    ProgresoDGN progreso{&barra, &Barra::pon};
+    std::map<std::string, std::string> sola;
+    std::vector<int32_t> posiciones;
+    void traduce() {
+      barra.posiciones.clear();
+      estado = runBINDGN8(control.data(), lista.data(), &progreso);
+    }
+  };
+  Obra obras[2];
+  // Each run starts from the seed files, as a run into them writes its
+  // elements after what they hold.
+  auto semillas = [&](const Obra& o) {
+    for (const char* f : {"/H1001.dgn", "/H1001IDX.DGN", "/H1001MDT.DGN"}) copia_semilla(o.carpeta + f);
+  };
+  obras[0].carpeta = dir.path();
+  obras[1].carpeta = otra.path();
+  for (Obra& o : obras) {
+    o.control = o.carpeta + "/H1001.ctl";
+    o.lista = o.carpeta + "/H1001.RSCs";
+    semillas(o);
+    testing::internal::CaptureStdout();  // the kit's progress
+    o.traduce();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(o.estado, 0);
+    o.sola = salidas(o.carpeta);
+    o.posiciones = o.barra.posiciones;
+  }
+  for (int vuelta = 0; vuelta < 20 && !HasFailure(); ++vuelta) {
+    SCOPED_TRACE(vuelta);
+    for (Obra& o : obras) semillas(o);
+    testing::internal::CaptureStdout();
+    testsupport::run_at_once({[&] { obras[0].traduce(); }, [&] { obras[1].traduce(); }});
+    testing::internal::GetCapturedStdout();
+    for (const Obra& o : obras) {
+      EXPECT_EQ(o.estado, 0) << read_file(o.carpeta + "/H1001.err");
+      EXPECT_EQ(testsupport::differing_files(salidas(o.carpeta), o.sola), "") << o.carpeta;
+      EXPECT_EQ(o.barra.posiciones, o.posiciones);
+    }
+  }
 }
 
 }  // namespace

@@ -117,31 +117,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nombre); });
 
 TEST(NumeraNodo, NumerosEnOrdenDePrimeraVisitaPorXY) {
-  vacia_arbol_nodos();
-  EXPECT_EQ(numera_nodo({5, 5, 1}), 1);
-  EXPECT_EQ(numera_nodo({5, 6, 1}), 2);
-  EXPECT_EQ(numera_nodo({5, 5, 99}), 1);  // z plays no part
-  EXPECT_EQ(numera_nodo({-5, 5, 0}), 3);
-  EXPECT_EQ(ultimo_numero_nodo(), 3);
-  libera_arbol_nodos();
-  EXPECT_EQ(ultimo_numero_nodo(), 3);  // the count stays
-  vacia_arbol_nodos();
-  EXPECT_EQ(ultimo_numero_nodo(), 0);
-  EXPECT_EQ(numera_nodo({5, 6, 1}), 1);
-  vacia_arbol_nodos();
+  ArbolNodos arbol;
+  EXPECT_EQ(arbol.Numera({5, 5, 1}), 1);
+  EXPECT_EQ(arbol.Numera({5, 6, 1}), 2);
+  EXPECT_EQ(arbol.Numera({5, 5, 99}), 1);  // z plays no part
+  EXPECT_EQ(arbol.Numera({-5, 5, 0}), 3);
+  EXPECT_EQ(arbol.Ultimo(), 3);
+  ArbolNodos otro;  // each analysis numbers from 1
+  EXPECT_EQ(otro.Numera({5, 6, 1}), 1);
+  EXPECT_EQ(arbol.Ultimo(), 3);
 }
 
 TEST(AcimutEntero, DesdeElNorteEnSentidoHorario) {
-  vacia_arbol_nodos();
-  EXPECT_EQ(acimut_entero({0, 0, 0}, {0, 1, 0}), 0);
+  ArbolNodos arbol;
+  EXPECT_EQ(arbol.Acimut({0, 0, 0}, {0, 1, 0}), 0);
   EXPECT_EQ(acimut_entero({0, 0, 0}, {1, 0, 0}), 15707963);
-  EXPECT_EQ(acimut_entero({0, 0, 0}, {0, -1, 0}), 31415926);
+  EXPECT_EQ(arbol.Acimut({0, 0, 0}, {0, -1, 0}), 31415926);
   EXPECT_EQ(acimut_entero({0, 0, 0}, {-1, 0, 0}), 47123889);
-  EXPECT_EQ(pares_coincidentes(), 0);
-  EXPECT_EQ(acimut_entero({3, 3, 0}, {3, 3, 5}), 0);
-  EXPECT_EQ(pares_coincidentes(), 1);
-  vacia_arbol_nodos();
-  EXPECT_EQ(pares_coincidentes(), 0);
+  EXPECT_EQ(arbol.Coincidentes(), 0);
+  EXPECT_EQ(arbol.Acimut({3, 3, 0}, {3, 3, 5}), 0);
+  EXPECT_EQ(arbol.Coincidentes(), 1);
 }
 
 }  // namespace

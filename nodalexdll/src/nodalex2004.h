@@ -1,5 +1,9 @@
 // Nodalex2004: the polygon topology of the listed lines of a drawing file,
 // written as a topology file, with an error drawing of what went wrong.
+//
+// Two calls may run at once, on threads of their own: each keeps its state in a
+// job of its own (TrabajoTopo), and the library keeps none between calls; the
+// drawing is only read, so two calls may share it.
 #pragma once
 #include <cstdint>
 

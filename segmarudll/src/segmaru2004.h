@@ -1,6 +1,12 @@
 // The line-network tool's entry point: crossings, splitting, free ends and
 // snapping, duplicates and joins on one drawing file, with an error drawing
 // of markers.
+//
+// Two calls may run at once, on threads of their own: each keeps its state in a
+// context of its own (Contexto), and the library keeps none between calls. On
+// one drawing, calls that only read it run together; a call that changes it
+// holds the drawing's lock, and a call that meets it is refused with 3, as when
+// another process holds it.
 #pragma once
 #include <cstdint>
 

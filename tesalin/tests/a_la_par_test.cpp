@@ -15,7 +15,7 @@ namespace {
 
 // Every part of every round runs once, each on a thread of its own, the
 // first on the caller's; a part's range is its share of the whole.
-TEST(Hilos, EachRoundRunsEveryPartOnceOnThreadsOfItsOwn) {
+TEST(Hilos, EachRoundRunsEveryPartOnceAtOnceOnThreadsOfItsOwn) {
   CHilos hilos(4);
   ASSERT_EQ(hilos.Cantidad(), 4u);
   for (unsigned partes : {1u, 2u, 3u, 4u, 4u, 2u}) {

@@ -11,7 +11,10 @@
 // Translates the drawing named in the control file (lines: drawing,
 // attribute database, model database (unused), BCN header file, translation
 // table Ulmeda.TAB, then one line per enclosure border: code and topology
-// file). The attribute database stays open on the library's connection.
+// file). The attribute database is opened for the call and closed before it
+// returns. Two calls may run at once (each with a log, connection and
+// outputs of its own; on two drawings, as two runs on one drawing's outputs
+// are refused by the set's lock).
 // 0 translated; 8 control file not opened; 6 attribute database not opened;
 // 1001 translation table not opened; 901 the sheet name does not begin with
 // 'E'; 902 its second character is neither '1' nor '5'; 903 a 1:5000 sheet

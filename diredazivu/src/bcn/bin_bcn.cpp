@@ -12,8 +12,6 @@
 
 #include "bcn/bcn.h"
 #include "bd/filas_por_mslink.h"
-#include "bd/objetos_carga.h"
-#include "dgn/arranque_kit.h"
 #include "texto/texto_entrada.h"
 #include "topologia/topologia.h"
 #include "ulmeda/codec.h"
@@ -24,6 +22,7 @@
 #include "vfs/codepage.h"
 #include "vfs/numbers.h"
 #include "vfs/paths.h"
+#include "vfs/text_writer.h"
 
 namespace {
 
@@ -190,7 +189,9 @@ class TraduccionBCN {
   Salida sup_, lin_, pun_, txt_;
   std::unordered_map<int32_t, EntradaIndice> indice_lineas_;  // offset + 1
   std::unordered_map<int32_t, std::optional<std::string>> nombres_tabla_;
+  CConexionBD atributos_;  // the attribute database
   CFilasPorMslink filas_;  // each attribute table without an index on mslink is read once
+  vfs::CrlfWriter log_errores;  // the run's log (.BCN.err)
   long num_linea_ = 1, num_punto_ = 1, num_texto_ = 1, num_superficie_ = 1;
   bool tramo_no_encontrado_ = false;
   std::optional<std::string> fuera_de_columna_;
@@ -245,7 +246,7 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
     if (vfs::output_is_input({cambia_extension(ruta_dibujo_, extension)}, entradas)) return fallo;
   }
   vfs::recover_sets(vfs::directory_of(ruta_dibujo_));
-  if (!conexion_global.Abre(ruta_bd_.c_str(), "Admin", "")) return 6;
+  if (!atributos_.Abre(ruta_bd_.c_str(), "Admin", "")) return 6;
 
   if (!log_errores.open(cambia_extension(ruta_dibujo_, ".BCN.err"))) return 1;
   if (!tabla_.carga(ruta_tabla_)) return 1001;
@@ -373,8 +374,8 @@ std::optional<std::string> TraduccionBCN::NombreTabla(int32_t tabla) {
   std::optional<std::string> nombre;
   jet::Recordset rs;
   const std::string texto = vfs::cformat("SELECT tablename FROM mscatalog WHERE entitynum=%d", tabla);
-  if (conexion_global.AbreConsulta("SELECT tablename FROM mscatalog WHERE entitynum=?", {jet::Value(tabla)}, rs,
-                                   texto) &&
+  if (atributos_.AbreConsulta("SELECT tablename FROM mscatalog WHERE entitynum=?", {jet::Value(tabla)}, rs,
+                              texto) &&
       !rs.eof()) {
     nombre = rs.field(0).value.to_text();
   }
@@ -390,8 +391,8 @@ std::vector<std::string> TraduccionBCN::Atributos(const CEntidad& e) {
     if (!tabla) continue;
     jet::Recordset rs;
     const std::string texto = vfs::cformat("SELECT * FROM [%s] WHERE mslink=%d", tabla->c_str(), enlace.mslink);
-    if (!filas_.AbreFila(conexion_global, *tabla, "*", enlace.mslink, rs, texto) || rs.eof()) continue;
-    for (int i = 1; i < rs.field_count(); ++i) valores.push_back(vfs::utf8_to_cp1252(valor_campo(rs.field(i))));
+    if (!filas_.AbreFila(atributos_, *tabla, "*", enlace.mslink, rs, texto) || rs.eof()) continue;
+    for (int i = 1; i < rs.field_count(); ++i) valores.push_back(vfs::utf8_to_cp1252(texto_campo(rs.field(i))));
   }
   return valores;
 }

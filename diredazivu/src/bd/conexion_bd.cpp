@@ -93,10 +93,4 @@ std::string texto_campo(const jet::Field& campo) {
   }
 }
 
-const char* valor_campo(const jet::Field& campo) {
-  static std::string buffer;
-  buffer = texto_campo(campo);
-  return buffer.c_str();
-}
-
 std::string nombre_campo(const jet::Field& campo) { return campo.name; }

@@ -1,5 +1,5 @@
 // CConexionBD: the connection holder through which every database reader
-// and writer of the library works, and valor_campo, the text of a field.
+// and writer of the library works, and texto_campo, the text of a field.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -57,10 +57,7 @@ std::string descripcion_columna(const std::vector<jet::ColumnInfo>& esquema, con
 
 // The text of a field by its column's declared type: integers (Short, Long,
 // Byte, Counter) "%d", reals (Single, Double, Decimal) "%f", texts as held;
-// null, yes/no, date, currency and binary fields give the empty text. The
-// result lives in one buffer that the next call overwrites.
-const char* valor_campo(const jet::Field& campo);
-// The same as a string of its own.
+// null, yes/no, date, currency and binary fields give the empty text.
 std::string texto_campo(const jet::Field& campo);
 // The field's (column's) name.
 std::string nombre_campo(const jet::Field& campo);

@@ -1,5 +1,10 @@
 // runDBF2MDB: imports the records of a dBASE table into a table of a
 // database, each with a new mslink from the caller's counter.
+//
+// Two calls of these exports may run at once, on threads of their own (or
+// beside any other call of the library): each call keeps its state in objects
+// of its own. Two calls that share the caller's mslink counter must not run at
+// once (it is the caller's).
 #pragma once
 #include <cstdint>
 #include <string>

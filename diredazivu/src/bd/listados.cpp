@@ -42,7 +42,7 @@ int32_t escribe_listado_codigos(vfs::CrlfWriter& listado, const char* ruta_bin, 
     jet::Recordset rs;
     bool leido = modelo.AbreConsulta(kConsulta, rs, 8);
     for (; leido && !rs.eof(); rs.move_next()) {
-      filas.push_back({false, vfs::c_atoi(valor_campo(rs.field(0))), texto_campo(rs.field(1))});
+      filas.push_back({false, vfs::c_atoi(texto_campo(rs.field(0)).c_str()), texto_campo(rs.field(1))});
     }
     if (leido && !rs.error().empty()) {
       std::printf("%s\n", rs.error().c_str());

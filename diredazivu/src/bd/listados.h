@@ -1,5 +1,9 @@
 // The code listing of a drawing file (BinInfo) and the link listing of a
 // set of drawing files (ListaAtributos).
+//
+// Two calls of these exports may run at once, on threads of their own (or
+// beside any other call of the library): each call keeps its state in objects
+// of its own.
 #pragma once
 #include <cstdint>
 

@@ -16,7 +16,7 @@ enum class Marcador {
   Consulta,      // a text beginning with "@": the Id of a stored query
 };
 
-// The marker of a field whose text (valor_campo) is `texto`, for this
+// The marker of a field whose text (texto_campo) is `texto`, for this
 // entity; rules taken in the order of the enumeration.
 Marcador marcador_de(const std::string& texto, const CEntidad& entidad);
 

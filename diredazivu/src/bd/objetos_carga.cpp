@@ -2,6 +2,5 @@
 // at load and destroyed in the reverse order at unload.
 #include "bd/objetos_carga.h"
 
-CConexionBD conexion_global;
 std::vector<CParametroTransformacion> lista_transformaciones;
 CfolquetApp theApp;

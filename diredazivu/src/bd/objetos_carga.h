@@ -6,10 +6,6 @@
 
 #include "bd/conexion_bd.h"
 
-// The connection holder that the BCN translation opens on the attribute
-// database and leaves open; closed at unload.
-extern CConexionBD conexion_global;
-
 // One record of the transformation list that BinTrans fills from its
 // parameter file: five values in the order of the file's fields.
 struct CParametroTransformacion {

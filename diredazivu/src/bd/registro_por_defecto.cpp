@@ -122,7 +122,7 @@ int CRegistroPorDefecto::MaximoMslink(int32_t* maximo) {
     log.printf("ERROR: No se encontro el maximo mslink  en la tabla %s\n", nombre_tabla.c_str());
     return kNoEncontrado;
   }
-  *maximo = vfs::c_atoi(valor_campo(rs.field(0)));
+  *maximo = vfs::c_atoi(texto_campo(rs.field(0)).c_str());
   return kHecho;
 }
 
@@ -147,11 +147,11 @@ int CRegistroPorDefecto::CargaCodigo(int32_t codigo) {
       log.printf("ERROR: No se encontro el codigo %d en la tabla catalogo\n", codigo);
       return 5;
     }
-    const int32_t geographics = vfs::c_atoi(valor_campo(rs.field(0)));
+    const int32_t geographics = vfs::c_atoi(texto_campo(rs.field(0)).c_str());
     tabla_geographics = geographics < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(geographics))
                                         : geographics;
-    tabla_dbf = vfs::c_atoi(valor_campo(rs.field(1)));
-    RegDef = vfs::c_atoi(valor_campo(rs.field(2)));
+    tabla_dbf = vfs::c_atoi(texto_campo(rs.field(1)).c_str());
+    RegDef = vfs::c_atoi(texto_campo(rs.field(2)).c_str());
   }
   if (tabla_dbf == 0) return 99;
   int r = NombreTabla(&tabla_dbf, nombre_tabla);

@@ -3,6 +3,10 @@
 // code's attribute table, filled from the code's default record, and links
 // the entity to it. Its operations are the attribute-database look-ups of
 // the library.
+//
+// Two calls of these exports may run at once, on threads of their own (or
+// beside any other call of the library): each call keeps its state in objects
+// of its own. Two runs on one database never give an entity or an mslink twice.
 #pragma once
 #include <cstdint>
 #include <string>

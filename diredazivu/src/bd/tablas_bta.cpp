@@ -15,7 +15,7 @@
 
 namespace {
 
-int32_t numero(const jet::Field& campo) { return vfs::c_atoi(valor_campo(campo)); }
+int32_t numero(const jet::Field& campo) { return vfs::c_atoi(texto_campo(campo).c_str()); }
 
 int32_t absoluto(int32_t v) { return v < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v; }
 

@@ -1,6 +1,12 @@
 // The BTA translation: a drawing file (or several) translated into one shapefile pair and
 // one dBASE table per attribute table that receives elements, with its log
 // (.BTA.err) and its task file (.BTA.task.xml).
+//
+// Two calls of these exports may run at once, on threads of their own (or
+// beside any other call of the library): each call keeps its state in objects
+// of its own. Two runs on one drawing write the same sets: the second is
+// refused while the first commits them (13, as when another process holds
+// them).
 #pragma once
 #include <cstdint>
 

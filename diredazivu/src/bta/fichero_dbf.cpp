@@ -129,7 +129,7 @@ std::optional<std::string> texto_de_valor(const dbf::Field& c, const jet::Field&
     default: break;
   }
   if (f.type == jet::Type::DateTime) return fecha_dbase(v.to_text());
-  std::string texto = valor_campo(f);
+  std::string texto = texto_campo(f);
   const double z = elemento.puntos.empty() ? 0.0 : elemento.puntos.front().z;
   if (strcasecmp(texto.c_str(), "%ENTITY_FIRST_VERTEX_Z_INT%") == 0) {
     std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(z));
@@ -236,7 +236,7 @@ std::string CFicheroDBF::Registro(bool borrado, const jet::Recordset& rs, const 
     }
     const auto texto = texto_de_valor(c.campo, f, elemento);
     if (!texto) {
-      nulos_.push_back(vfs::cformat("El valor %s no cabe en el campo %s de %d caracteres", valor_campo(f),
+      nulos_.push_back(vfs::cformat("El valor %s no cabe en el campo %s de %d caracteres", texto_campo(f).c_str(),
                                     c.campo.name.c_str(), static_cast<int>(c.campo.length)));
     }
     fila += dbf::fit_value(texto.value_or(std::string()), c.campo.length);

@@ -487,10 +487,10 @@ void CControlDeBordes::CargaCatalogo(CConexionBD& modelo) {
   }
   for (; !rs.eof(); rs.move_next()) {
     CFilaTipo3D fila;
-    fila.codigo = vfs::c_atoi(valor_campo(rs.field(0)));
-    fila.tipo_grafico = vfs::c_atoi(valor_campo(rs.field(1)));
+    fila.codigo = vfs::c_atoi(texto_campo(rs.field(0)).c_str());
+    fila.tipo_grafico = vfs::c_atoi(texto_campo(rs.field(1)).c_str());
     fila.clase_3d = clase_3d(texto_campo(rs.field(2)));
-    fila.tabla_geographics = vfs::c_atoi(valor_campo(rs.field(3)));
+    fila.tabla_geographics = vfs::c_atoi(texto_campo(rs.field(3)).c_str());
     clase_por_codigo_.emplace(fila.codigo, fila.clase_3d);
     catalogo_.push_back(fila);
   }

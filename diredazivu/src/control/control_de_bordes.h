@@ -3,6 +3,12 @@
 // height differences corrected in the neighbour), or one sheet's points
 // outside its mapped zone. Every finding is an item of a task file; a bit
 // mask chooses the kinds written.
+//
+// Two calls of these exports may run at once, on threads of their own (or
+// beside any other call of the library): each call keeps its state in objects
+// of its own. On one drawing, calls that only read it run together; a call that
+// rewrites it holds the drawing's lock, and a call that meets it is refused
+// with its "not opened" status, as when another process holds it.
 #pragma once
 #include <cstdint>
 #include <memory>

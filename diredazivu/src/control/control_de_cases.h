@@ -2,6 +2,12 @@
 // one drawing, along the lines of the zone-limit code: the lines ending at
 // the limit must pair across it, and every polygon along the limit must have
 // a partner of the other scale sharing its chain of limit lines.
+//
+// Two calls of these exports may run at once, on threads of their own (or
+// beside any other call of the library): each call keeps its state in objects
+// of its own. On one drawing, calls that only read it run together; a call that
+// rewrites it holds the drawing's lock, and a call that meets it is refused
+// with its "not opened" status, as when another process holds it.
 #pragma once
 #include <cstdint>
 #include <string>

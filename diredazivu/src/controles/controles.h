@@ -3,6 +3,12 @@
 // of 0 or less, 97 a code list not read, 98 the drawing not opened (or, when
 // the control writes into it, damaged), 99 the task file not created or not
 // written; their count is the number of items written.
+//
+// Two calls of these exports may run at once, on threads of their own (or
+// beside any other call of the library): each call keeps its state in objects
+// of its own. On one drawing, calls that only read it run together; a call that
+// rewrites it holds the drawing's lock, and a call that meets it is refused
+// with its "not opened" status, as when another process holds it.
 #pragma once
 #include <cstdint>
 

@@ -196,18 +196,17 @@ int32_t Folquet(const char* dibujo, const char* codigos) {
       int angulo;       // direction inward from the end (not reported)
     };
     std::vector<Fila> filas;
-    vacia_arbol_nodos();
+    ArbolNodos arbol;
     for (std::size_t k = 0; k < f.entidades.size(); ++k) {
       const CEntidad& e = *f.entidades[k];
       if (!es_linea(e) || e.BuscaCodigoEnLista(lista) < 0) continue;
       const PuntosVexo& p = e.puntos;
-      const int n1 = numera_nodo(p.front());
-      const int n2 = numera_nodo(p.back());
+      const int n1 = arbol.Numera(p.front());
+      const int n2 = arbol.Numera(p.back());
       const auto signo = static_cast<int32_t>(k + 1);
-      filas.push_back({n1, n2, signo, acimut_entero(p.front(), p[1])});
-      filas.push_back({n2, n1, -signo, acimut_entero(p.back(), p[p.size() - 2])});
+      filas.push_back({n1, n2, signo, arbol.Acimut(p.front(), p[1])});
+      filas.push_back({n2, n1, -signo, arbol.Acimut(p.back(), p[p.size() - 2])});
     }
-    libera_arbol_nodos();
     if (filas.empty()) return kSinLineas;
     std::vector<std::size_t> orden(filas.size());
     for (std::size_t i = 0; i < orden.size(); ++i) orden[i] = i;

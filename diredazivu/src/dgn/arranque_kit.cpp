@@ -2,19 +2,29 @@
 
 #include <cstdio>
 
-vfs::CrlfWriter log_errores;
-const ProgresoDGN* hwnd_progreso = nullptr;
-
 namespace {
+
+// The kit's lock, and the translation that holds it (null when none): the
+// only state of the kit's users shared by the process, read and written
+// with the lock held.
+std::mutex cerrojo_kit;
+UsoKit* en_curso = nullptr;
 
 MyServices& servicios() {
   static MyServices s;
   return s;
 }
 
+// The log of the translation in work, when one is open.
+vfs::CrlfWriter* log_abierto() {
+  return en_curso != nullptr && en_curso->log.is_open() ? &en_curso->log : nullptr;
+}
+
+const ProgresoDGN* barra() { return en_curso != nullptr ? en_curso->progreso : nullptr; }
+
 void pon_posicion(int32_t posicion) {
-  if (hwnd_progreso != nullptr && hwnd_progreso->pon_posicion != nullptr)
-    hwnd_progreso->pon_posicion(hwnd_progreso->contexto, posicion);
+  const ProgresoDGN* p = barra();
+  if (p != nullptr && p->pon_posicion != nullptr) p->pon_posicion(p->contexto, posicion);
 }
 
 // Stops the kit when the library is unloaded. Made once the kit has
@@ -27,9 +37,13 @@ struct ParadaKit {
 
 }  // namespace
 
+UsoKit::UsoKit(const ProgresoDGN* barra) : progreso(barra), cerrojo_(cerrojo_kit) { en_curso = this; }
+
+UsoKit::~UsoKit() { en_curso = nullptr; }
+
 void MiAppProgressMeter::start(const char* texto) {
   count = 0;
-  if (hwnd_progreso == nullptr) return;
+  if (barra() == nullptr) return;
   pon_posicion(0);
   std::printf("%s", texto != nullptr ? texto : "");
 }
@@ -48,16 +62,17 @@ std::unique_ptr<dgnkit::ProgressMeter> MyServices::new_progress_meter() {
 }
 
 void MyServices::message(std::string_view linea) {
-  if (log_errores.is_open()) log_errores.write(linea);
+  if (vfs::CrlfWriter* log = log_abierto()) log->write(linea);
 }
 
 void registra_assert(const char* expresion, const char* fichero, int linea) {
-  if (!log_errores.is_open()) return;
-  log_errores.write("Se detectó un error en la librería Theiga (dgn).\nExpresión: ");
-  log_errores.write(expresion != nullptr ? expresion : "");
-  log_errores.write("\nArchivo: ");
-  log_errores.write(fichero != nullptr ? fichero : "");
-  log_errores.printf("\nNúmero de línea: %d\n", linea);
+  vfs::CrlfWriter* log = log_abierto();
+  if (log == nullptr) return;
+  log->write("Se detectó un error en la librería Theiga (dgn).\nExpresión: ");
+  log->write(expresion != nullptr ? expresion : "");
+  log->write("\nArchivo: ");
+  log->write(fichero != nullptr ? fichero : "");
+  log->printf("\nNúmero de línea: %d\n", linea);
 }
 
 bool inicia_kit_dgn(std::string& mensaje) {

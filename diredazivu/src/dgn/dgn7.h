@@ -1,5 +1,11 @@
 // DGN V7 design files: import into a drawing file, copy with re-coding of
 // the code linkages, regrouping of the elements by kind.
+//
+// Two calls of these exports may run at once, on threads of their own (or
+// beside any other call of the library): each call keeps its state in objects
+// of its own. On one drawing, calls that only read it run together; a call that
+// rewrites it holds the drawing's lock, and a call that meets it is refused
+// with its "not opened" status, as when another process holds it.
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,7 @@
 // DGN V8 entry points and the start-up of the DGN kit.
+//
+// DGN8BIN may run beside any call: it does nothing. runBINDGN8
+// (dgn8/run_bindgn8.h) holds the kit's lock for its whole call.
 #pragma once
 #include <cstdint>
 

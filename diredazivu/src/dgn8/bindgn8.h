@@ -23,6 +23,7 @@
 #include "jet/transaction.h"
 #include "topologia/topologia.h"
 #include "vexo/fichero_vexo.h"
+#include "vfs/text_writer.h"
 
 // Results of Ejecuta.
 enum ResultadoBINDGN8 : int {
@@ -56,7 +57,9 @@ int32_t altura_mdt(vexo::Point p);
 
 class CBINDGN8 {
  public:
-  CBINDGN8() = default;
+  // `log`: the run's log, opened and closed by the run (the kit's messages
+  // reach it through UsoKit).
+  explicit CBINDGN8(vfs::CrlfWriter& log) : log_errores(log), principal(log), indice(log) {}
   ~CBINDGN8();
   CBINDGN8(const CBINDGN8&) = delete;
   CBINDGN8& operator=(const CBINDGN8&) = delete;
@@ -86,6 +89,7 @@ class CBINDGN8 {
   void ActualizaArea(int tabla, int32_t mslink, double area);
   void EscribeMDT();
 
+  vfs::CrlfWriter& log_errores;  // the run's log
   // Control file, line 1.
   double desplazamiento = 0;
   double unidades = 0;

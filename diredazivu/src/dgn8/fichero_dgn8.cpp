@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void log_kit(const char* que, const std::string& ruta, dgnkit::Status s) {
+void log_kit(vfs::CrlfWriter& log_errores, const char* que, const std::string& ruta, dgnkit::Status s) {
   log_errores.printf("Error de Teigha™ for .dgn: %s: %s\r\n\r\n%X\r\n\r\n%s.\n", que, ruta.c_str(),
                      static_cast<unsigned>(s), dgnkit::describe(s));
 }
@@ -71,7 +71,7 @@ void CFicheroDGN8::Abre(const std::string& ruta, const std::string& ruta_celulas
   guardar_ = guardar_al_cerrar;
   const dgnkit::Status s = dgnkit::Database::open(ruta, db_);
   if (s != dgnkit::Status::kOk) {
-    log_kit("al cargar el archivo", ruta, s);
+    log_kit(log_errores, "al cargar el archivo", ruta, s);
     throw ParadaDGN8{kFalloKit};
   }
   const dgnkit::Model& m = db_->default_model();
@@ -86,7 +86,7 @@ void CFicheroDGN8::Abre(const std::string& ruta, const std::string& ruta_celulas
     dgnkit::CellLibrary biblioteca;
     const dgnkit::Status c = dgnkit::CellLibrary::open(ruta_celulas, biblioteca);
     if (c != dgnkit::Status::kOk) {
-      log_kit("al cargar el archivo", ruta_celulas, c);
+      log_kit(log_errores, "al cargar el archivo", ruta_celulas, c);
       throw ParadaDGN8{kFalloKit};
     }
     celulas_ = std::move(biblioteca);
@@ -98,7 +98,7 @@ void CFicheroDGN8::Guarda() {
   guardar_ = false;
   const dgnkit::Status s = db_->save();
   if (s != dgnkit::Status::kOk) {
-    log_kit("al guardar el archivo", ruta_, s);
+    log_kit(log_errores, "al guardar el archivo", ruta_, s);
     throw ParadaDGN8{kFalloKit};
   }
 }

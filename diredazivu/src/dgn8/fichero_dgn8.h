@@ -13,6 +13,7 @@
 #include "dgnkit/cell_library.h"
 #include "dgnkit/database.h"
 #include "dgnkit/elements.h"
+#include "vfs/text_writer.h"
 
 // A fatal stop of the translation: the status the export returns (9 a kit
 // failure, 10 an entity the translation cannot write). The log line is
@@ -66,7 +67,8 @@ Desplazamiento desplazamiento_justificacion(int justificacion, double alto, std:
 
 class CFicheroDGN8 {
  public:
-  CFicheroDGN8() = default;
+  // `log`: the translation's log, where the file's failures are written.
+  explicit CFicheroDGN8(vfs::CrlfWriter& log) : log_errores(log) {}
   CFicheroDGN8(const CFicheroDGN8&) = delete;
   CFicheroDGN8& operator=(const CFicheroDGN8&) = delete;
 
@@ -140,6 +142,7 @@ class CFicheroDGN8 {
   static void Comprueba(dgnkit::Status s, const char* que);
   void Anade(const dgnkit::Element& e);
 
+  vfs::CrlfWriter& log_errores;  // the translation's log
   std::unique_ptr<dgnkit::Database> db_;
   std::optional<dgnkit::CellLibrary> celulas_;
   std::string ruta_;

@@ -18,6 +18,9 @@
 // to write (each logged), so the DGN files hold none; 15 a DGN file got
 // none of the elements it was offered; 100 + n a topology file did not load
 // (n its load result).
+// Two calls may run at once, but not side by side: the DGN kit's runtime is
+// process-wide, so a call holds the kit's lock for its whole run and a
+// second call waits for it (each with its own log, bar and outputs).
 VELANTRA_EXPORT int32_t runBINDGN8(char* control, char* lista, void* progreso);
 // Every status runBINDGN8 returns.
 inline constexpr int32_t kResultadosRunBINDGN8[] = {0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,

@@ -3,6 +3,12 @@
 // file is checked before the first write; a damaged drawing is left
 // untouched with the "drawing not opened" status. A failed write into the
 // drawing gives 8.
+//
+// Two calls of these exports may run at once, on threads of their own (or
+// beside any other call of the library): each call keeps its state in objects
+// of its own. On one drawing, calls that only read it run together; a call that
+// rewrites it holds the drawing's lock, and a call that meets it is refused
+// with its "not opened" status, as when another process holds it.
 #pragma once
 #include <cstdint>
 

@@ -1,6 +1,13 @@
 // Exports on terrain models: extents of a model file, heights of entities
 // from a model, the contour and slope checks, the model frame and the plan
 // transformation of drawings.
+//
+// Two calls of these exports may run at once, on threads of their own (or
+// beside any other call of the library): each call keeps its state in objects
+// of its own. Each check reads its terrain model into its own object. On one
+// drawing, calls that only read it run together; a call that rewrites it holds
+// the drawing's lock, and a call that meets it is refused with its "not opened"
+// status, as when another process holds it.
 #pragma once
 #include <cstdint>
 

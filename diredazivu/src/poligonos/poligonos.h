@@ -6,6 +6,12 @@
 // its end is refused with the "drawing not opened" status. A failed write
 // into a drawing gives 90 and the console line
 // "ERROR: No se pudo escribir el fichero <path>".
+//
+// Two calls of these exports may run at once, on threads of their own (or
+// beside any other call of the library): each call keeps its state in objects
+// of its own. On one drawing, calls that only read it run together; a call that
+// rewrites it holds the drawing's lock, and a call that meets it is refused
+// with its "not opened" status, as when another process holds it.
 #pragma once
 #include <cstdint>
 

@@ -2,6 +2,10 @@
 // line of a polygon with a centroid must carry one of the border's line
 // codes; the task file gets an error item per line that does not and one
 // notice per border with the total area of its polygons with a centroid.
+//
+// Two calls of these exports may run at once, on threads of their own (or
+// beside any other call of the library): each call keeps its state in objects
+// of its own.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,12 @@
 // Drawing-file utilities: exports that the GUI calls on a whole drawing
 // file (copy, selection by code, compaction, extents, code search, dates,
 // link order, repeated vertices, centroid numbering).
+//
+// Two calls of these exports may run at once, on threads of their own (or
+// beside any other call of the library): each call keeps its state in objects
+// of its own. On one drawing, calls that only read it run together; a call that
+// rewrites it holds the drawing's lock, and a call that meets it is refused
+// with its "not opened" status, as when another process holds it.
 #pragma once
 #include <cstdint>
 

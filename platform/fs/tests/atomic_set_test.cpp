@@ -444,7 +444,7 @@ std::atomic<bool> reading;
 // A reader opening every target again and again through 20 whole commits
 // (each step of each commit lasting a little, so that a gap between two
 // renames would be seen) never finds one missing.
-TEST(FileSet, AReaderNeverFindsATargetMissing) {
+TEST(FileSet, AReaderAtOnceWithCommitsNeverFindsATargetMissing) {
   TempDir dir;
   put(dir.path(), kNew);
   std::atomic<long> misses = 0, reads = 0;
