@@ -151,6 +151,38 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
       << elementos.substr(calle, 400);
 }
 
+// The spot heights of a sheet (one-point lines of a point code) are in its
+// DGN file, read back by GDAL: as many points on their level as the drawing
+// has, and the run says it translated everything.
+TEST_F(TraducirDemo, DGNv8WritesTheSpotHeightsOfTheSheet) {
+  const std::string hoja = "E1-43000-58030-21";
+  ActivarHoja(hoja);
+  auto* forma = Abrir<FrmBinDGNv8>("mnuDGNv8", "frmBinDGNv8");
+  ASSERT_NE(forma, nullptr);
+  Pulsar(forma, "cmdTraducir_0");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  const std::string informe = read_file(EnHojas("BinDGNv8.txt"));
+  EXPECT_TRUE(informe.ends_with(Hoja(hoja) + ": traducido (ret=0)\r\n")) << informe;
+  const auto cotas = Vivos(Hoja(hoja), "050201");
+  ASSERT_FALSE(cotas.empty());
+  for (const auto& r : cotas) ASSERT_EQ(r.points.size(), 1u);
+  ASSERT_TRUE(testsupport::have_program("ogrinfo")) << "ogrinfo (gdal-bin) is needed";
+  const auto todo = testsupport::run_command({"ogrinfo", "-ro", "-al", "-q", EnHojas(hoja + ".DGN")});
+  ASSERT_EQ(todo.status, 0) << todo.output;
+  // Each feature: its level, then its geometry; a point is a line of one
+  // position repeated, as GDAL reads it back.
+  std::size_t puntos = 0;
+  std::istringstream in(todo.output);
+  std::string linea;
+  int nivel = -1;
+  const std::regex punto(R"(  LINESTRING Z \(([^,]+),\1\))");
+  while (std::getline(in, linea)) {
+    if (linea.rfind("  Level (Integer) = ", 0) == 0) nivel = std::atoi(linea.c_str() + 20);
+    if (nivel == 53 && std::regex_match(linea, punto)) ++puntos;
+  }
+  EXPECT_EQ(puntos, cotas.size()) << todo.output.substr(0, 2000);
+}
+
 // BCN on every active sheet as the job ships it: each sheet's set is
 // written (no failure in the report, nothing logged but the sheet's form),
 // its header numbered from the sheet's name with the corners of its frame,

@@ -346,6 +346,24 @@ TEST_F(DGNv8, EachMapsResultIsNamedInTheReport) {
   EXPECT_EQ(Titulo(), Q(Fichero("BinDGNv8.txt")));
 }
 
+// A map translated without some entities has their count from its log in
+// the report, after its result.
+TEST_F(DGNv8, EntitiesLeftOutAreCountedInTheReport) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  SinErroresDeTopologia(falsa);
+  write_file(Fichero("h1.MDT"), "");
+  write_file(Fichero("otra/h3.MDT"), "");
+  write_file(Fichero("h1.err"), "VERSION 27-03-2012\r\nError: 3 entidades no se escriben en el fichero DGN\r\n");
+  falsa.Resultado("runBINDGN8", 16);
+  Pulsar(forma, "cmdTraducir_1");
+  const std::string palabras =
+      ": traducido sin algunas entidades que no escribe ninguna pasada (vea el fichero .err, que las cuenta y las "
+      "nombra) (ret=16)\r\n";
+  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")),
+            InformeRecinto(h1, "000042") + h1 + palabras + h1 + ": Error: 3 entidades no se escriben en el fichero DGN\r\n" +
+                InformeRecinto(h3, "000007") + h3 + palabras);
+}
+
 TEST_F(DGNv8, RefusedMapsAreMessagesAndTheRunGoesOn) {
   Falsa falsa(CARPETA_FALSA_MDT);
   write_file(Fichero("h1.MDT"), "");
@@ -485,7 +503,7 @@ TEST_F(Traducir, BtaOfAllMapsIsOneRun) {
 
 // A map of "Todos los Mapas" that did not translate, and a run that failed
 // with no map to blame, are in the report in words, as the active map's
-// result is.
+// result is, and a message names them.
 TEST_F(Traducir, BtaOfAllMapsReportsWhatFailedInWords) {
   Falsa falsa(CARPETA_FALSA_MDT);
   auto* forma = Abrir<FrmBINBTA>("mnuBINBTA", "frmBINBTA");
@@ -503,12 +521,21 @@ TEST_F(Traducir, BtaOfAllMapsReportsWhatFailedInWords) {
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.run);
+    mensajes.clear();
     falsa.Resultado("runBINBTAMapasMapa", caso.mapa);
     falsa.Resultado("runBINBTAMapas", caso.run);
     Pulsar(forma, "cmdTraducir_1");
     EXPECT_EQ(read_file(Fichero("BinBTA.txt")), caso.informe);
+    if (caso.run == 0) {
+      EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+      continue;
+    }
+    // The message: how many of the run's maps failed, then their report lines.
+    ASSERT_EQ(mensajes.size(), 1u);
+    const std::string fallidos = caso.informe.substr(llamada.size(), caso.informe.size() - llamada.size() - 2);
+    EXPECT_EQ(UltimoMensaje().toStdString(), "La traducción a BTA no se completó en 1 de 2 mapas:\n\n" + fallidos);
+    EXPECT_EQ(mensajes.back().icono, Dialogos::Icono::Exclamacion);
   }
-  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
 TEST_F(Traducir, CatastroMeetsTheMissingEntryPoint) {
