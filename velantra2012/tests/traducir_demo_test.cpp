@@ -130,12 +130,16 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   const std::string informe = read_file(EnHojas("BinDGNv8.txt"));
   EXPECT_TRUE(informe.ends_with(EnHojas("E1-43000-58000-11.bin") + ": traducido (ret=0)\r\n")) << informe;
   // The map's DGN file, read back by GDAL: every element of the sheet within
-  // its frame (the parcel boundaries as lines from node to node), the 24
-  // buildings and 24 parcels as shapes, a street name where it was put.
+  // its frame (the parcel boundaries as lines from node to node, the spot
+  // heights as points), the 24 buildings and 24 parcels as shapes, a street
+  // name where it was put.
   ASSERT_TRUE(testsupport::have_program("ogrinfo")) << "ogrinfo (gdal-bin) is needed";
   const auto resumen = testsupport::run_command({"ogrinfo", "-so", "-al", EnHojas("E1-43000-58000-11.DGN")});
   ASSERT_EQ(resumen.status, 0) << resumen.output;
-  EXPECT_NE(resumen.output.find("Feature Count: 269\n"), std::string::npos) << resumen.output;
+  const std::size_t cotas = Vivos(Hoja("E1-43000-58000-11"), "050201").size();
+  EXPECT_EQ(cotas, 9u);
+  EXPECT_NE(resumen.output.find("Feature Count: " + std::to_string(269 + cotas) + "\n"), std::string::npos)
+      << resumen.output;
   EXPECT_NE(resumen.output.find("Extent: (430000.000000, 4580000.000000) - (430400.000000, 4580300.000000)"),
             std::string::npos)
       << resumen.output;

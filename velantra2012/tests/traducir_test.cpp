@@ -473,7 +473,7 @@ TEST_F(Traducir, BtaOfTheActiveMapReportsItsResult) {
   const struct {
     int32_t ret;
     const char* palabras;
-  } casos[] = {{5, "no se pudo abrir el dibujo"},
+  } casos[] = {{5, "no se pudo abrir el dibujo o está dañado (vea el fichero .BTA.err)"},
                {13, "no se pudo crear o escribir una salida (vea el fichero .BTA.err)"},
                {104, "la topología de un recinto está dañada"},
                {107, "la topología de un recinto no corresponde al dibujo"},
