@@ -412,7 +412,7 @@ TEST_F(Traducir, BcnControlFilesNameEachMapsOwnTableAndResultsAreReported) {
     int32_t ret;
     std::string linea;
   } casos[] = {{0, ""},
-               {5, "No se pudo Abrir el fichero BIN  Error=5\r\n"},
+               {5, "No se pudo Abrir el fichero BIN o está dañado (ver .BCN.err)  Error=5\r\n"},
                {902, "Error en el nombre del fichero BIN: No tiene 1 o 5  Error=902\r\n"},
                {10, "Superficies con tramos que no están en el fichero de lineas (ver .err)  Error=10\r\n"},
                {11, "Un valor no cabe en su columna: conjunto no escrito (ver .err)  Error=11\r\n"},
