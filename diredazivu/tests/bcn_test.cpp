@@ -327,6 +327,39 @@ TEST_F(Bcn, TheSetIsTheSameWithAndWithoutAnIndexOnMslink) {
   EXPECT_EQ(salidas(), sin_indice);
 }
 
+// A missing row is a data problem: logged, and the sheet is translated. A
+// missing table is not: the sheet fails, the query and the table logged,
+// and the set of the earlier run stays.
+TEST_F(Bcn, AMissingAttributeTableFailsTheSheetAndAMissingRowIsLogged) {
+  const std::string ruta_control = control(0);
+  const std::string vias = jet::quote_identifier("Vias]A");
+  {
+    jet::Connection c;
+    ASSERT_TRUE(c.open_file(bd_));
+    ASSERT_TRUE(c.execute("DELETE FROM " + vias + " WHERE mslink = 8", {}));
+  }
+  ASSERT_EQ(BinBCN(ruta_control.c_str()), 0) << lee(".BCN.err");
+  EXPECT_NE(lee(".BCN.err").find("No existe el registro 8 en la tabla Vias]A\r\n"), std::string::npos)
+      << lee(".BCN.err");
+  std::map<std::string, std::string> antes;
+  for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) antes[ext] = lee(ext);
+  {
+    jet::Connection c;
+    ASSERT_TRUE(c.open_file(bd_));
+    ASSERT_TRUE(c.execute("DROP TABLE " + vias, {}));
+  }
+  EXPECT_EQ(BinBCN(ruta_control.c_str()), 12);
+  const std::string log = lee(".BCN.err");
+  EXPECT_NE(log.find("No se puede realizar la consulta: SELECT * FROM [Vias]A] WHERE mslink=7\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("La tabla Vias]A que nombra mscatalog no existe en la Base de Datos de Atributos=" + bd_ +
+                     ": faltan los atributos de sus entidades y la hoja no se traduce\r\n"),
+            std::string::npos)
+      << log;
+  for (const char* ext : {".sup", ".lin", ".pun", ".txt"}) EXPECT_EQ(lee(ext), antes[ext]) << ext;
+}
+
 TEST(BcnDiscoLleno, AnOutputThatCannotBeWrittenFailsTheCall) {
   std::string larga = "record code=\"100200\"\n";
   for (int i = 0; i < 4000; ++i) larga += " point " + std::to_string(i) + " 7 0\n";

@@ -32,6 +32,7 @@
 #include "vfs/atomic_set.h"
 #include "vfs/numbers.h"
 #include "vfs/paths.h"
+#include "vfs/text_writer.h"
 #include "topologia_prueba.h"
 
 namespace {
@@ -867,6 +868,90 @@ TEST_F(Bta, ASetOnlyAFailedMapWroteIntoTakesTheNextMapsColumns) {
                                               "mapa " + ruta("H1003.bin") + " 103"};
   EXPECT_EQ(lineas, esperadas);
   for (const std::string& f : ficheros()) EXPECT_NE(f[0], '.') << f;
+}
+
+// A table mscatalog names that the map's attribute database lacks is no
+// missing row: the map fails with the status of a schema that cannot be
+// read, its entities' lines stay in its log, the log names the table, the
+// run's report names the map and the other maps' features are written.
+TEST_F(Bta, AMapWhoseAttributeTableIsMissingFailsAndIsReported) {
+  const std::string atributos = ruta("H1002.mdb");
+  jet_fixtures::make_attribute_database(atributos);
+  jet_fixtures::execute(atributos, {"DROP TABLE Edificios", "CREATE TABLE Vias (mslink LONG, Nombre TEXT(30))",
+                                    "INSERT INTO Vias VALUES (1, 'Calle Mayor')",
+                                    "INSERT INTO mscatalog VALUES (30, 'Vias', 2)"});
+  std::filesystem::copy_file(hoja_->ruta, ruta("H1002.bin"));
+  std::filesystem::copy_file(ruta("H1001.top"), ruta("H1002.top"));
+  const std::string h1002 = control_de("H1002", "1234 " + ruta("H1002.top") + " 0\n", atributos);
+  std::vector<std::string> lineas;
+  EXPECT_EQ(mapas({control(), h1002}, &lineas, true), 8);
+  EXPECT_NE(std::find(lineas.begin(), lineas.end(), "mapa " + ruta("H1002.bin") + " 8"), lineas.end())
+      << testing::PrintToString(lineas);
+
+  const std::string log = testsupport::read_file(ruta("H1002.BTA.err"));
+  EXPECT_NE(log.find("ERROR: No se puede realizar la consulta: SELECT * FROM [Edificios] WHERE mslink="),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("ERROR: La tabla Edificios que nombra mscatalog no existe en la Base de Datos de Atributos=" +
+                     atributos + ": faltan sus entidades y el mapa no se traduce\r\n"),
+            std::string::npos)
+      << log;
+  // H1001's features alone.
+  const std::string edificios = herramienta({"ogrinfo", "-ro", "-al", ruta("Edificios.shp")});
+  EXPECT_NE(edificios.find("Feature Count: 3"), std::string::npos) << edificios;
+  const std::string vias = herramienta({"ogrinfo", "-ro", "-al", ruta("Vias.shp")});
+  EXPECT_NE(vias.find("Feature Count: 1"), std::string::npos) << vias;
+
+  // The map alone: the same status, and no set of it.
+  for (const char* f : {"Vias.shp", "Vias.shx", "Vias.dbf", "Vias.cpg"}) std::remove(ruta(f).c_str());
+  EXPECT_EQ(runBINBTA(h1002.c_str()), 8);
+  EXPECT_FALSE(vfs::exists(ruta("Vias.shp")));
+}
+
+// A border whose topology does not load ends the map with 100 + the load's
+// result; the log names the topology file and what the result means.
+TEST_F(Bta, ATopologyThatDoesNotLoadIsNamedInTheLog) {
+  testsupport::write_file(ruta("rota.top"), "no es un fichero topologico");
+  const struct {
+    const char* fichero;
+    int estado;
+    const char* motivo;
+  } casos[] = {{"nada.top", 103, "resultado 3, no se pudo abrir el fichero"},
+               {"rota.top", 104, "resultado 4, el fichero est\xC3\xA1 da\xC3\xB1" "ado"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fichero);
+    EXPECT_EQ(runBINBTA(control("1 1 1 1", "", c.fichero).c_str()), c.estado);
+    const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+    EXPECT_NE(log.find("ERROR: No se pudo cargar la topolog\xC3\xADa " + ruta(c.fichero) + ": " + c.motivo),
+              std::string::npos)
+        << log;
+  }
+}
+
+// A map of several whose parked log another run rewrote before the end of
+// the run fails with 13, and the run's report says why: its log cannot.
+TEST_F(Bta, AMapWhoseParkedLogWasRewrittenIsExplainedInTheReport) {
+  vexotext::build_file("record code=\"300\"\n  point 5000 5000 0\n  point 6000 5000 0\nend\n", ruta("H1002.bin"));
+  static std::string log_ajeno;
+  log_ajeno = ruta("H1002.BTA.err");
+  bta_tras_renombrar_juego = [] {
+    vfs::CrlfWriter otro;
+    if (otro.open(log_ajeno, vfs::CrlfWriter::Mode::Replace)) {
+      otro.write("otro\n");
+      otro.close();
+    }
+  };
+  std::vector<std::string> lineas;
+  const int r = mapas({control(), control_de("H1002", "")}, &lineas);
+  bta_tras_renombrar_juego = nullptr;
+  EXPECT_EQ(r, 13);
+  const std::string motivo = ruta("H1002.bin") + ": ERROR: Otro proceso reescribi\xC3\xB3 el fichero " +
+                             ruta("H1002.BTA.err") +
+                             " mientras esperaba el final de la traducci\xC3\xB3n: no se ha escrito";
+  const auto en = std::find(lineas.begin(), lineas.end(), motivo);
+  ASSERT_NE(en, lineas.end()) << testing::PrintToString(lineas);
+  EXPECT_EQ(std::next(en) != lineas.end() ? *std::next(en) : "", ruta("H1002.bin") + " ret=13");
+  EXPECT_EQ(testsupport::read_file(ruta("H1002.BTA.err")), "otro\r\n");
 }
 
 TEST_F(Bta, SwitchesLeaveOutTheirShapes) {

@@ -120,8 +120,8 @@ TEST_F(RecintosDGN8, EnclosuresBecomeShapesAndTheirAreasGoToTheTable) {
   }
 }
 
-// An island polygon inside another is counted once in the total: the
-// outer polygon's area is taken net of its hole.
+// An island polygon inside another is counted once, in the total and in the
+// areas written back: the outer polygon's area is taken net of its hole.
 TEST_F(RecintosDGN8, TheTotalAreaCountsAnIslandOnce) {
   catalogo(filas_parcela(6));
   dibuja(kParcela);
@@ -137,6 +137,8 @@ TEST_F(RecintosDGN8, TheTotalAreaCountsAnIslandOnce) {
   ASSERT_EQ(ejecuta(e), 0) << lee_log();
   const std::string log = lee_log();
   EXPECT_NE(log.find("Area total = 250.0\r\n"), std::string::npos) << log;
+  EXPECT_EQ(bd_prueba::sqlite(atributos, "SELECT mslink, Area FROM [Geo Edificios] ORDER BY mslink"),
+            "7|210.0\n8|40.0\n");
 }
 
 // With multi-coding a shape carries (2, enclosure) and its attribute link

@@ -15,6 +15,7 @@
 #include "dgnkit/runtime.h"
 #include "dgn8_prueba.h"
 #include "editor_detenido.h"
+#include "vexo/codec.h"
 
 namespace {
 
@@ -25,6 +26,23 @@ using testsupport::read_file;
 
 class TraduccionDGN8 : public TrabajoDGN8 {
  protected:
+  // The log's lines of the entities no pass writes (record index, kind and
+  // code, why), with their count.
+  struct NoEscrita {
+    std::size_t registro;
+    const char* entidad;
+    const char* por_que;
+  };
+  std::string no_escritas(const std::vector<NoEscrita>& lista) const {
+    const std::string b = testsupport::read_file(dibujo);
+    const auto registros = vexo::read_records(std::span(reinterpret_cast<const unsigned char*>(b.data()), b.size()));
+    std::string r;
+    for (const NoEscrita& n : lista) {
+      r += std::string("Error: Ninguna pasada escribe la entidad ") + n.entidad + " del byte " +
+           std::to_string(registros.at(n.registro).offset) + ": " + n.por_que + "\r\n";
+    }
+    return r + "Error: " + std::to_string(lista.size()) + " entidades no se escriben en el fichero DGN\r\n";
+  }
   // The "point" lines of a drawing's dump, record by record.
   static std::vector<std::string> puntos_de(const std::string& volcado) {
     std::vector<std::string> r;
@@ -92,7 +110,7 @@ TEST_F(TraduccionDGN8, TheFlagsChooseWhichFilesAreWritten) {
 }
 
 TEST_F(TraduccionDGN8, TheKitMovesTheProgramsProgressBar) {
-  catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}});
+  catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}, {300, "7", 2, 0, 0, "", 3, 2, 2, 1, "", 17}});
   dibuja(kLineaYTexto);
   struct Barra {
     std::vector<int32_t> posiciones;
@@ -241,8 +259,20 @@ TEST_F(TraduccionDGN8, EachGraphicTypeWritesItsElement) {
     texto += "record code=\"" + std::to_string(200 + tipo) + "\"\n  point 5000 5000 0\nend\n";
     texto += "record kind=T code=\"" + std::to_string(300 + tipo) + "\"\n  point 7000 7000 0\n  text \"T\"\nend\n";
   }
+  // Entities of a graphic type their kind does not take are named, counted
+  // and said in the status; a code of graphic type 0 is left out on purpose.
+  filas = {{400}};
+  filas[0].tipo_grafico = 0;
+  catalogo(filas);
+  texto += "record code=\"400\"\n  point 0 0 0\n  point 1 1 0\nend\n";
   dibuja(texto);
-  ASSERT_EQ(ejecuta({}), 0) << lee_log();
+  ASSERT_EQ(ejecuta({}), 16) << lee_log();
+  EXPECT_NE(lee_log().find("Error: Ninguna pasada escribe la entidad C=101 del byte 0: una l\xC3\xADnea de 3 puntos de "
+                           "tipo gr\xC3\xA1" "fico 1\r\n"),
+            std::string::npos)
+      << lee_log();
+  EXPECT_NE(lee_log().find("Error: 11 entidades no se escriben en el fichero DGN\r\n"), std::string::npos) << lee_log();
+  EXPECT_EQ(lee_log().find("C=400"), std::string::npos) << lee_log();
   // (level = graphic type, colour = kind) of each element, in pass order:
   // shapes, lines, texts, cells.
   const auto e = testsupport::lee_con_ogrinfo(dgn);
@@ -256,12 +286,13 @@ TEST_F(TraduccionDGN8, EachGraphicTypeWritesItsElement) {
                        "4@3", "3@3", "4@4", "3@4",
                        // text pass
                        "17@17",
-                       // cell pass: the text of type 1 as a zero-length line;
+                       // cell pass: the point feature and the text of type 1 as
+                       // zero-length lines;
                        // point feature and text of type 2 as cells (ogrinfo
                        // lists a cell's components, on the row's level); the
                        // shared cell definition's components (references,
                        // type 35, are not listed by ogrinfo)
-                       "3@1", "3@2", "6@2", "3@2", "6@2", "3@3", "6@3"}))
+                       "3@1", "3@1", "3@2", "6@2", "3@2", "6@2", "3@3", "6@3"}))
       << lee_log();
   EXPECT_NE(consola.find("\nnumero de celulas escritas:4\n"), std::string::npos) << consola;
   // The shared cells: one definition, two references.
@@ -390,6 +421,41 @@ end
             "1|\n2|500.0\n3|123.4\n");
 }
 
+// One-point lines of a point code (graphic type 1), such as spot heights,
+// are points on their level, as text points are.
+TEST_F(TraduccionDGN8, SpotHeightsArePointsOnTheirLevel) {
+  Fila cota{50201, "53"};
+  cota.tipo_grafico = 1;
+  Fila rotulo{50202, "54"};
+  rotulo.tipo_grafico = 1;
+  catalogo({cota, rotulo, {100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4}});
+  dibuja(R"(
+record code="050201"
+  point 1000 2000 150
+end
+record code="100"
+  point 0 0 0
+  point 3000 4000 0
+end
+record code="050201"
+  point 5000 6000 275
+end
+record kind=T code="50202"
+  point 7000 8000 300
+  text "12"
+end
+)");
+  ASSERT_EQ(ejecuta({}), 0) << lee_log();
+  // A point is a line of one position repeated (as GDAL reads it back).
+  std::vector<std::string> puntos;
+  for (const auto& e : testsupport::lee_con_ogrinfo(dgn)) {
+    if (e.nivel != 5) puntos.push_back(std::to_string(e.nivel) + " " + e.geometria);
+  }
+  EXPECT_EQ(puntos, (std::vector<std::string>{"53 LINESTRING Z (1 2 0.15,1 2 0.15)",
+                                              "53 LINESTRING Z (5 6 0.275,5 6 0.275)",
+                                              "54 LINESTRING Z (7 8 0.3,7 8 0.3)"}));
+}
+
 TEST_F(TraduccionDGN8, TheCheckPassLogsCodingFaultsAndMarksThem) {
   catalogo({{100, "1", 0, 0, 0, "", 1, 1, 1, 0, "", 4, "", 10},
             {101, "1", 0, 0, 0, "", 1, 1, 1, 0, "", 4},
@@ -444,7 +510,8 @@ record kind=T code="104"
   text "mal"
 end
 )");
-  ASSERT_EQ(ejecuta({}), 0);
+  // Five entities no pass writes: the run says so.
+  ASSERT_EQ(ejecuta({}), 16);
   const std::string log = lee_log();
   const std::string desde = "Se ha añadido";  // nothing: levels are numbers
   EXPECT_EQ(log.find(desde), std::string::npos);
@@ -461,7 +528,12 @@ end
                                 "Error: Texto con tipo de línea cod=101 \r\n"
                                 "Error: Línea con un solo punto cod=101 \r\n"
                                 "Error: Línea con tipo de texto cod=103 \r\n"
-                                "Error: Texto con just. erronea cod=104 \r\n");
+                                "Error: Texto con just. erronea cod=104 \r\n" +
+                                no_escritas({{0, "C=999", "su código no está en el modelo de datos"},
+                                             {3, "T=101", "un texto de tipo gráfico 4"},
+                                             {4, "C=102", "una línea de 2 puntos de tipo gráfico 2"},
+                                             {5, "T=101", "un texto de tipo gráfico 4"},
+                                             {7, "C=103", "una línea de 2 puntos de tipo gráfico 17"}}));
   // One marker per fault: code ERROR<kind + 1> around the entity's first point.
   std::vector<std::string> marcas;
   std::istringstream in(vexotext::dump_file(err_bin));
@@ -597,7 +669,8 @@ TEST_F(TraduccionDGN8, ARunWhoseEveryElementIsRefusedSaysNothingWasWritten) {
 TEST_F(TraduccionDGN8, LevelsAreCreatedOnceAndLineStylesFoundIgnoringCase) {
   catalogo({{100, "Muros", 3, 0, 0, "", 1, 1, 1, 0, "", 4, "", 0, "muro"},
             {101, "Muros", 3, 0, 0, "", 1, 1, 1, 0, "", 4, "", 0, "VALLA"},
-            {102, "12", 3, 0, 0, "", 1, 1, 1, 0, "", 4, "", 0, "Seto"}});
+            {102, "12", 3, 0, 0, "", 1, 1, 1, 0, "", 4, "", 0, "Seto"},
+            {300, "7", 2, 0, 0, "", 3, 2, 2, 1, "", 17}});
   dibuja(kLineaYTexto);
   ASSERT_EQ(ejecuta({}), 0);
   const std::string log = lee_log();
@@ -901,6 +974,7 @@ TEST_F(TraduccionDGN8, TheModelsTrianglesBecomeClosedShapesOnLevel1) {
 // is refused at once (drawing not opened, logged) and no DGN file is
 // rewritten; once the edit is done, it translates.
 TEST_F(TraduccionDGN8, UnEditorEnCursoDejaFueraLaTraduccion) {
+  catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}, {300, "7", 2, 0, 0, "", 3, 2, 2, 1, "", 17}});
   dibuja(kLineaYTexto);
   EditorDetenido editor(dibujo);
   ASSERT_TRUE(editor.detenido());
@@ -908,7 +982,8 @@ TEST_F(TraduccionDGN8, UnEditorEnCursoDejaFueraLaTraduccion) {
   EXPECT_NE(lee_log().find("No se puede abrir el archivo... " + dibujo), std::string::npos) << lee_log();
   EXPECT_FALSE(reescrito(dgn));
   ASSERT_EQ(editor.reanuda(), 0);
-  EXPECT_EQ(ejecuta({}), 0) << lee_log();
+  // Translated, without the entity whose code 999 the catalogue lacks.
+  EXPECT_EQ(ejecuta({}), 16) << lee_log();
   EXPECT_TRUE(reescrito(dgn));
 }
 

@@ -5,15 +5,24 @@
 
 #include "libreria_prueba.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bcn/bcn.h"
+#include "bd/objetos_carga.h"
+#include "bd_prueba.h"
+#include "bta/bta.h"
 #include "cambios/cambios.h"
+#include "dgn8_prueba.h"
 #include "etiquetas/etiquetas.h"
 #include "utilidades/utilidades.h"
+#include "vexo/codec.h"
+#include "vfs/paths.h"
 #include "dibujo_prueba.h"
 
 namespace {
@@ -126,6 +135,151 @@ TEST(Danados, AFailedAppendIsAFailureAndLosesNothing) {
     }
     EXPECT_EQ(r, e.nombre == std::string("QuitaPuntosDobles") ? -3 : 8);
     EXPECT_EQ(d.bytes(), antes);
+  }
+}
+
+// ---- translations -----------------------------------------------------------------
+
+// A translation that reads a whole drawing for its result, run on a job of its
+// own around the drawing `texto`: its status, its log and whether an output it
+// writes only on success was left behind.
+struct Resultado {
+  int32_t estado;
+  std::string log;
+  bool salida;
+};
+struct Traduccion {
+  const char* nombre;
+  std::string registro;  // a record the translation writes
+  std::function<Resultado(const std::string& texto, const std::function<void(const std::string&)>& cambia)>
+      ejecuta;
+  int32_t danado;  // the status of a drawing not read
+};
+
+// The DGN V8 job of the translation tests.
+struct TrabajoDGN8 : dgn8_prueba::TrabajoDGN8 {
+  void TestBody() override {}
+  using dgn8_prueba::TrabajoDGN8::catalogo;
+  using dgn8_prueba::TrabajoDGN8::dibujo;
+  using dgn8_prueba::TrabajoDGN8::dgn;
+  using dgn8_prueba::TrabajoDGN8::ejecuta;
+  using dgn8_prueba::TrabajoDGN8::lee_log;
+  using dgn8_prueba::TrabajoDGN8::reescrito;
+};
+
+std::vector<Traduccion> traducciones() {
+  return {
+      {"BTA", "record code=\"300\"\n  point 100 100 0\n  point 200 100 0\nend\n",
+       [](const std::string& texto, const std::function<void(const std::string&)>& cambia) {
+         bd_prueba::Trabajo t;
+         jet_fixtures::execute(t.atributos, {"CREATE TABLE Vias (mslink LONG, Nombre TEXT(30))",
+                                             "INSERT INTO Vias VALUES (1, 'Calle Mayor')",
+                                             "INSERT INTO mscatalog VALUES (30, 'Vias', 2)"});
+         jet_fixtures::execute(t.modelo, {"INSERT INTO Catalogo (MSLINK, Descripcion, TipoSHP, [Tabla DBF], RegDef) "
+                                          "VALUES (300, 'Via', 2, 30, 1)"});
+         t.dibuja(texto);
+         cambia(t.dibujo);
+         const std::string control = t.dir.file("H1001.BTA.ctl");
+         testsupport::write_file(control, "0 100 6\n" + t.dibujo + " " + t.atributos + " " + t.modelo + " 1 1 1 1\n");
+         const int32_t r = runBINBTA(control.c_str());
+         return Resultado{r, t.lee("H1001.BTA.err"), vfs::exists(t.dir.file("Vias.shp"))};
+       },
+       5},
+      {"BCN", "record code=\"100104\"\n  point 1100 4100 1\n  point 1900 4100 2\nend\n",
+       [](const std::string& texto, const std::function<void(const std::string&)>& cambia) {
+         bd_prueba::Trabajo t;
+         const std::string dibujo = t.dir.file("E5-1234-5-67.bin");
+         vexotext::build_file(texto, dibujo);
+         cambia(dibujo);
+         testsupport::write_file(t.dir.file("cabecera.txt"), "CABECERA BCN\r\nHOJA\r\n1234\r\nabc");
+         testsupport::write_file(t.dir.file("Ulmeda.TAB"),
+                                 "MSLINK\tNivel\tColor\tEstilo\tPeso\tCell\tFuente\tAncho\tAlto\tJust\tRelleno\t"
+                                 "Tipo grafico\tTipo 3-D\tTabla\n"
+                                 "100104\t1\t1\t0\t1\t\t1\t1\t1\t0\t\t2\t\t0\n");
+         const std::string control = t.dir.file("control.txt");
+         testsupport::write_file(control, dibujo + "\n" + t.atributos + "\nmodelo.mdb\n" + t.dir.file("cabecera.txt") +
+                                              "\n" + t.dir.file("Ulmeda.TAB") + "\n");
+         const int32_t r = BinBCN(control.c_str());
+         bool salida = false;
+         for (const char* e : {".lin", ".pun", ".txt", ".sup"}) salida = salida || vfs::exists(vfs::change_extension(dibujo, e));
+         return Resultado{r, testsupport::read_file(vfs::change_extension(dibujo, ".BCN.err")), salida};
+       },
+       5},
+      {"DGN V8", "record code=\"100\"\n  point 0 0 0\n  point 3000 4000 0\nend\n",
+       [](const std::string& texto, const std::function<void(const std::string&)>& cambia) {
+         TrabajoDGN8 t;
+         t.catalogo({{100, "5"}});
+         vexotext::build_file(texto, t.dibujo);
+         cambia(t.dibujo);
+         const int32_t r = t.ejecuta({});
+         return Resultado{r, t.lee_log(), TrabajoDGN8::reescrito(t.dgn)};
+       },
+       5},
+  };
+}
+
+// Damaged copies of one drawing: the record each translation writes, then the
+// damage, then the record again (so that a part read looks like a drawing).
+struct Dano {
+  const char* nombre;
+  std::string medio;                                 // records between the two copies
+  std::string final;                                 // bytes after the second copy
+  std::function<void(const std::string&)> cambia{};  // what is done to the drawing's path
+  const char* motivo = "";                           // the log's reason ("" for a drawing not opened)
+};
+
+std::vector<Dano> danos() {
+  const auto sin_cambio = [](const std::string&) {};
+  return {
+      {"cut inside the last record", "", kCortado, sin_cambio, "termina dentro del registro del byte"},
+      {"a bad kind in the middle", "record code=\"1\"\n  point 1 1 1\nend\n", "",
+       [](const std::string& ruta) {
+         // The second record's kind byte, which the text form cannot write.
+         std::string b = testsupport::read_file(ruta);
+         const auto registros =
+             vexo::read_records(std::span(reinterpret_cast<const unsigned char*>(b.data()), b.size()));
+         ASSERT_GE(registros.size(), 2u);
+         b[registros[1].offset] = 'Q';
+         testsupport::write_file(ruta, b);
+       },
+       "es de un tipo no v\xc3\xa1lido"},
+      {"a bad status in the middle", "record status=\"?\" code=\"1\"\n  point 1 1 1\nend\n", "", sin_cambio,
+       "tiene un estado no v\xc3\xa1lido"},
+      {"a point count of 0 in the middle", "record code=\"1\" points=0\nend\n", "", sin_cambio,
+       "no tiene puntos"},
+      {"trailing bytes", "", "raw 3d3d3d\n", sin_cambio, "termina dentro de la cabecera del registro del byte"},
+      {"a FIFO", "", "",
+       [](const std::string& ruta) {
+         std::remove(ruta.c_str());
+         ASSERT_EQ(::mkfifo(ruta.c_str(), 0600), 0);
+       }},
+      {"a folder", "", "",
+       [](const std::string& ruta) {
+         std::remove(ruta.c_str());
+         ASSERT_EQ(::mkdir(ruta.c_str(), 0700), 0);
+       }},
+  };
+}
+
+TEST(DanadosTraducciones, ADrawingNotReadWholeIsNotTranslated) {
+  for (const Traduccion& t : traducciones()) {
+    SCOPED_TRACE(t.nombre);
+    const Resultado sano = t.ejecuta(t.registro + t.registro, [](const std::string&) {});
+    ASSERT_EQ(sano.estado, 0) << sano.log;
+    ASSERT_TRUE(sano.salida);
+    // A drawing cut at a record boundary cannot be told from a whole one.
+    EXPECT_EQ(t.ejecuta(t.registro, [](const std::string&) {}).estado, 0);
+    for (const Dano& d : danos()) {
+      SCOPED_TRACE(d.nombre);
+      const Resultado r = t.ejecuta(t.registro + d.medio + t.registro + d.final, d.cambia);
+      EXPECT_EQ(r.estado, t.danado) << r.log;
+      EXPECT_FALSE(r.salida);
+      if (*d.motivo != '\0') {
+        EXPECT_NE(r.log.find(" est\xc3\xa1 da\xc3\xb1" "ado: "), std::string::npos) << r.log;
+        EXPECT_NE(r.log.find(d.motivo), std::string::npos) << r.log;
+        EXPECT_NE(r.log.find("; la carga se detuvo en el byte "), std::string::npos) << r.log;
+      }
+    }
   }
 }
 

@@ -27,6 +27,7 @@
 
 #include "ajustes.h"
 #include "comando.h"
+#include "cambiar/bucle_de_mapas.h"
 #include "cambiar/frm_borra_atributo_a_codigo.h"
 #include "cambiar/frm_cambiar_bd_atributos.h"
 #include "cambiar/frm_cambiar_modelo_datos_manzanas.h"
@@ -960,7 +961,8 @@ void FrmMain::ImportarDGNs() {
       }
     }
   }
-  if (mapas.empty() && faltan.isEmpty()) return;
+  // A job with no active map has nothing to import: the user is told so.
+  BucleDeMapas::ExigirMapasActivos();
   QString texto = "Se importaran DGNs con los nombres de los ficheros BIN de la BD de Mapas.\n";
   if (!faltan.isEmpty()) {
     texto += QString("Faltan los ficheros DGN de %1 hojas; no se importarán:\n").arg(faltan.size()) +

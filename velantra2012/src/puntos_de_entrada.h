@@ -277,10 +277,11 @@ inline constexpr auto kEstadosRunBINBTA = Juntar(
     {
         {0, "traducido"},
         {4, "no se pudo abrir el fichero de control"},
-        {5, "no se pudo abrir el dibujo"},
+        {5, "no se pudo abrir el dibujo o está dañado (vea el fichero .BTA.err)"},
         {6, "no se pudo abrir la base de datos de atributos"},
         {7, "no se pudo abrir la base de datos del modelo"},
-        {8, "no se pudieron leer las tablas de la base de datos de atributos"},
+        {8, "no se pudieron leer las tablas de la base de datos de atributos, o falta una de las que nombra "
+            "mscatalog (vea el fichero .BTA.err)"},
         {9, "no se pudo leer la tabla mscatalog de la base de datos de atributos"},
         {10, "error interno en la traducción"},
         {11, "una salida es uno de los ficheros que se leen; no se ha escrito nada"},
@@ -292,7 +293,7 @@ inline constexpr auto kEstadosRunBINDGN8 = Juntar(
     {
         {0, "traducido"},
         {4, "no se pudo abrir la lista de recursos o el fichero de control"},
-        {5, "no se pudo abrir el dibujo"},
+        {5, "no se pudo abrir el dibujo o está dañado (vea el fichero .err)"},
         {6, "no se pudo abrir la base de datos de atributos"},
         {7, "no se pudo abrir la base de datos del modelo"},
         {8, "no se pudo leer el modelo del terreno"},
@@ -303,6 +304,10 @@ inline constexpr auto kEstadosRunBINDGN8 = Juntar(
         {13, "no se pudo crear o escribir el fichero .err o el dibujo de errores"},
         {14, "no se pudo escribir ningún elemento en los ficheros DGN (vea el fichero .err)"},
         {15, "un fichero DGN no recibió ninguno de sus elementos (vea el fichero .err)"},
+        {16, "traducido sin algunas entidades que no escribe ninguna pasada (vea el fichero .err, que las cuenta "
+             "y las nombra)"},
+        {17, "falta o no se puede consultar una tabla que nombra mscatalog; no se ha guardado nada (vea el "
+             "fichero .err)"},
     },
     kFallosTopologiaDeRecinto);
 

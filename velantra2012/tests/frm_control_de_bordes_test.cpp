@@ -159,14 +159,28 @@ TEST_F(Bordes, AMapWhoseTopologyFailsTakesPartInNoPair) {
   EXPECT_NE(read_file(Control(2)).find("000042\""), std::string::npos);
 }
 
-TEST_F(Bordes, OneMapComparesNothing) {
-  Trabajo({mapas[0]});
-  Falsa falsa(bibliotecas);
-  Pulsar();
-  EXPECT_EQ(falsa.Registro(), "");
-  EXPECT_EQ(Informe(), "");
-  EXPECT_TRUE(std::filesystem::exists(Control(1)));
-  EXPECT_EQ(Titulo(), QString::fromStdString(tmp.file("ControlDeBordes.txt")));
+// With fewer than two active maps there is no edge to compare: the user is
+// told so, and no report, control file or call is made.
+TEST_F(Bordes, FewerThanTwoMapsCompareNothingAndSaySo) {
+  const struct {
+    std::vector<QString> lista;
+    const char* inicio;
+  } casos[] = {{{}, "No hay ningún mapa activo en la BD de Mapas "},
+               {{mapas[0]}, "Sólo hay un mapa activo en la BD de Mapas "}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.inicio);
+    mensajes.clear();
+    Trabajo(caso.lista);
+    Falsa falsa(bibliotecas);
+    Pulsar();
+    EXPECT_EQ(falsa.Registro(), "");
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_TRUE(UltimoMensaje().startsWith(QString::fromUtf8(caso.inicio) + Module1::RutaBDMapas))
+        << UltimoMensaje().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("ControlDeBordes.txt")));
+    EXPECT_FALSE(std::filesystem::exists(Control(1)));
+    EXPECT_TRUE(w->TextoEstado().isEmpty());
+  }
 }
 
 TEST_F(Bordes, AMapInAMissingFolderIsReportedAndLeftOut) {

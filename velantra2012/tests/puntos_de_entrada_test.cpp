@@ -338,6 +338,20 @@ TEST_F(ComandosConLibreria, ImportDgnFilesOfAllMaps) {
   EXPECT_EQ(dialogos_vistos, (QStringList{"Abrir DGN | Archivos DGN (*.dgn)|*.dgn", "Abrir DGN | Archivos DGN (*.dgn)|*.dgn"}));
 }
 
+// A job with no active map has no DGN file to import: the user is told so.
+TEST_F(ComandosConLibreria, ImportDgnFilesWithNoActiveMapSaysSo) {
+  const std::string mapas = tmp.file("mapas.mdb");
+  CrearBDMapas(mapas, {{false, QString::fromStdString(tmp.file("h1.bin")), {}}});
+  write_file(tmp.file("h1.dgn"), "");
+  Module1::RutaBDMapas = QString::fromStdString(mapas);
+  Disparar(ventana_, "mnuImportarDGNs");
+  EXPECT_TRUE(preguntas.isEmpty());
+  ASSERT_EQ(mensajes.size(), 1u);
+  EXPECT_TRUE(mensajes[0].texto.startsWith("No hay ningún mapa activo en la BD de Mapas " + Module1::RutaBDMapas))
+      << mensajes[0].texto.toStdString();
+  EXPECT_EQ(falsa.Registro(), "");
+}
+
 // Only the DGN files that are there are counted and imported; the others
 // are named before the question, and with none there is no question.
 TEST_F(ComandosConLibreria, ImportDgnFilesOfAllMapsNamesTheMissingOnes) {

@@ -130,12 +130,16 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   const std::string informe = read_file(EnHojas("BinDGNv8.txt"));
   EXPECT_TRUE(informe.ends_with(EnHojas("E1-43000-58000-11.bin") + ": traducido (ret=0)\r\n")) << informe;
   // The map's DGN file, read back by GDAL: every element of the sheet within
-  // its frame (the parcel boundaries as lines from node to node), the 24
-  // buildings and 24 parcels as shapes, a street name where it was put.
+  // its frame (the parcel boundaries as lines from node to node, the spot
+  // heights as points), the 24 buildings and 24 parcels as shapes, a street
+  // name where it was put.
   ASSERT_TRUE(testsupport::have_program("ogrinfo")) << "ogrinfo (gdal-bin) is needed";
   const auto resumen = testsupport::run_command({"ogrinfo", "-so", "-al", EnHojas("E1-43000-58000-11.DGN")});
   ASSERT_EQ(resumen.status, 0) << resumen.output;
-  EXPECT_NE(resumen.output.find("Feature Count: 269\n"), std::string::npos) << resumen.output;
+  const std::size_t cotas = Vivos(Hoja("E1-43000-58000-11"), "050201").size();
+  EXPECT_EQ(cotas, 9u);
+  EXPECT_NE(resumen.output.find("Feature Count: " + std::to_string(269 + cotas) + "\n"), std::string::npos)
+      << resumen.output;
   EXPECT_NE(resumen.output.find("Extent: (430000.000000, 4580000.000000) - (430400.000000, 4580300.000000)"),
             std::string::npos)
       << resumen.output;
@@ -149,6 +153,38 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   ASSERT_NE(calle, std::string::npos);
   EXPECT_NE(elementos.find("POINT Z (430215.0 4580041.2 70.91)", calle), std::string::npos)
       << elementos.substr(calle, 400);
+}
+
+// The spot heights of a sheet (one-point lines of a point code) are in its
+// DGN file, read back by GDAL: as many points on their level as the drawing
+// has, and the run says it translated everything.
+TEST_F(TraducirDemo, DGNv8WritesTheSpotHeightsOfTheSheet) {
+  const std::string hoja = "E1-43000-58030-21";
+  ActivarHoja(hoja);
+  auto* forma = Abrir<FrmBinDGNv8>("mnuDGNv8", "frmBinDGNv8");
+  ASSERT_NE(forma, nullptr);
+  Pulsar(forma, "cmdTraducir_0");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  const std::string informe = read_file(EnHojas("BinDGNv8.txt"));
+  EXPECT_TRUE(informe.ends_with(Hoja(hoja) + ": traducido (ret=0)\r\n")) << informe;
+  const auto cotas = Vivos(Hoja(hoja), "050201");
+  ASSERT_FALSE(cotas.empty());
+  for (const auto& r : cotas) ASSERT_EQ(r.points.size(), 1u);
+  ASSERT_TRUE(testsupport::have_program("ogrinfo")) << "ogrinfo (gdal-bin) is needed";
+  const auto todo = testsupport::run_command({"ogrinfo", "-ro", "-al", "-q", EnHojas(hoja + ".DGN")});
+  ASSERT_EQ(todo.status, 0) << todo.output;
+  // Each feature: its level, then its geometry; a point is a line of one
+  // position repeated, as GDAL reads it back.
+  std::size_t puntos = 0;
+  std::istringstream in(todo.output);
+  std::string linea;
+  int nivel = -1;
+  const std::regex punto(R"(  LINESTRING Z \(([^,]+),\1\))");
+  while (std::getline(in, linea)) {
+    if (linea.rfind("  Level (Integer) = ", 0) == 0) nivel = std::atoi(linea.c_str() + 20);
+    if (nivel == 53 && std::regex_match(linea, punto)) ++puntos;
+  }
+  EXPECT_EQ(puntos, cotas.size()) << todo.output.substr(0, 2000);
 }
 
 // BCN on every active sheet as the job ships it: each sheet's set is

@@ -346,6 +346,24 @@ TEST_F(DGNv8, EachMapsResultIsNamedInTheReport) {
   EXPECT_EQ(Titulo(), Q(Fichero("BinDGNv8.txt")));
 }
 
+// A map translated without some entities has their count from its log in
+// the report, after its result.
+TEST_F(DGNv8, EntitiesLeftOutAreCountedInTheReport) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  SinErroresDeTopologia(falsa);
+  write_file(Fichero("h1.MDT"), "");
+  write_file(Fichero("otra/h3.MDT"), "");
+  write_file(Fichero("h1.err"), "VERSION 27-03-2012\r\nError: 3 entidades no se escriben en el fichero DGN\r\n");
+  falsa.Resultado("runBINDGN8", 16);
+  Pulsar(forma, "cmdTraducir_1");
+  const std::string palabras =
+      ": traducido sin algunas entidades que no escribe ninguna pasada (vea el fichero .err, que las cuenta y las "
+      "nombra) (ret=16)\r\n";
+  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")),
+            InformeRecinto(h1, "000042") + h1 + palabras + h1 + ": Error: 3 entidades no se escriben en el fichero DGN\r\n" +
+                InformeRecinto(h3, "000007") + h3 + palabras);
+}
+
 TEST_F(DGNv8, RefusedMapsAreMessagesAndTheRunGoesOn) {
   Falsa falsa(CARPETA_FALSA_MDT);
   write_file(Fichero("h1.MDT"), "");
@@ -394,7 +412,7 @@ TEST_F(Traducir, BcnControlFilesNameEachMapsOwnTableAndResultsAreReported) {
     int32_t ret;
     std::string linea;
   } casos[] = {{0, ""},
-               {5, "No se pudo Abrir el fichero BIN  Error=5\r\n"},
+               {5, "No se pudo Abrir el fichero BIN o está dañado (ver .BCN.err)  Error=5\r\n"},
                {902, "Error en el nombre del fichero BIN: No tiene 1 o 5  Error=902\r\n"},
                {10, "Superficies con tramos que no están en el fichero de lineas (ver .err)  Error=10\r\n"},
                {11, "Un valor no cabe en su columna: conjunto no escrito (ver .err)  Error=11\r\n"},
@@ -455,7 +473,7 @@ TEST_F(Traducir, BtaOfTheActiveMapReportsItsResult) {
   const struct {
     int32_t ret;
     const char* palabras;
-  } casos[] = {{5, "no se pudo abrir el dibujo"},
+  } casos[] = {{5, "no se pudo abrir el dibujo o está dañado (vea el fichero .BTA.err)"},
                {13, "no se pudo crear o escribir una salida (vea el fichero .BTA.err)"},
                {104, "la topología de un recinto está dañada"},
                {107, "la topología de un recinto no corresponde al dibujo"},
@@ -485,7 +503,7 @@ TEST_F(Traducir, BtaOfAllMapsIsOneRun) {
 
 // A map of "Todos los Mapas" that did not translate, and a run that failed
 // with no map to blame, are in the report in words, as the active map's
-// result is.
+// result is, and a message names them.
 TEST_F(Traducir, BtaOfAllMapsReportsWhatFailedInWords) {
   Falsa falsa(CARPETA_FALSA_MDT);
   auto* forma = Abrir<FrmBINBTA>("mnuBINBTA", "frmBINBTA");
@@ -503,12 +521,21 @@ TEST_F(Traducir, BtaOfAllMapsReportsWhatFailedInWords) {
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.run);
+    mensajes.clear();
     falsa.Resultado("runBINBTAMapasMapa", caso.mapa);
     falsa.Resultado("runBINBTAMapas", caso.run);
     Pulsar(forma, "cmdTraducir_1");
     EXPECT_EQ(read_file(Fichero("BinBTA.txt")), caso.informe);
+    if (caso.run == 0) {
+      EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+      continue;
+    }
+    // The message: how many of the run's maps failed, then their report lines.
+    ASSERT_EQ(mensajes.size(), 1u);
+    const std::string fallidos = caso.informe.substr(llamada.size(), caso.informe.size() - llamada.size() - 2);
+    EXPECT_EQ(UltimoMensaje().toStdString(), "La traducción a BTA no se completó en 1 de 2 mapas:\n\n" + fallidos);
+    EXPECT_EQ(mensajes.back().icono, Dialogos::Icono::Exclamacion);
   }
-  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
 TEST_F(Traducir, CatastroMeetsTheMissingEntryPoint) {

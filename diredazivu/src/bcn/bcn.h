@@ -24,11 +24,15 @@
 // another run was committing them at that moment: in use, refused after a
 // second, the log naming the set's journal; each
 // also when that output is one of the files the run reads: nothing is then
-// created); 5 drawing not opened; 7 header file not opened; 100 + n
+// created); 5 drawing not opened, or damaged: its load stopped short of its
+// end (the log says where and why); 7 header file not opened; 100 + n
 // topology of a border not loaded (CTopologia::Carga result n); 9 an
 // unexpected failure inside the translation; 10 translated, but a surface
 // referenced a line not written to .lin (logged, left out of the surface);
-// 11 a value wider than its column (the first one logged). The four files
+// 11 a value wider than its column (the first one logged); 12 an attribute
+// table mscatalog names cannot be queried (missing from the database: each
+// such query and table logged). A missing row is logged and the run goes
+// on. The four files
 // are written under temporary names and take their names together at the
 // end: every failure leaves the four files of an earlier run as they were.
 VELANTRA_EXPORT int32_t BinBCN(const char* control);

@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "bcn/bcn.h"
 #include "bd/filas_por_mslink.h"
+#include "bd/tablas_bta.h"
 #include "texto/texto_entrada.h"
 #include "topologia/topologia.h"
 #include "ulmeda/codec.h"
@@ -31,6 +33,7 @@ constexpr int32_t kCodigoTramoTipo2 = 100104;
 constexpr int32_t kCodigoTextoRecinto = 110503;
 constexpr int kTramoNoEncontrado = 10;
 constexpr int kValorFueraDeColumna = 11;
+constexpr int kTablaSinConsulta = 12;
 
 enum class FormaHoja { mil_antiguo, mil_nuevo, cinco_mil };
 
@@ -195,6 +198,9 @@ class TraduccionBCN {
   long num_linea_ = 1, num_punto_ = 1, num_texto_ = 1, num_superficie_ = 1;
   bool tramo_no_encontrado_ = false;
   std::optional<std::string> fuera_de_columna_;
+  // Attribute tables whose rows could not be queried (missing from the
+  // database or unreadable): the entities linked to them lack their values.
+  std::set<std::string> tablas_sin_consulta_;
 };
 
 std::string TraduccionBCN::Columnas(long valor, int ancho, const char* que, bool signo) {
@@ -264,6 +270,11 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   // to be creatable, before any output is touched: a call that fails on
   // them leaves the files of an earlier run as they were.
   if (!dibujo_.AbreParaLeer(ruta_dibujo_)) return 5;
+  // A drawing read in part would be translated as if it were whole.
+  if (dibujo_.Danado()) {
+    log_errores.write(aviso_dibujo_danado(ruta_dibujo_, dibujo_.FinDeCarga()));
+    return 5;
+  }
   vfs::LineReader cabecera;
   if (!cabecera.open(ruta_cabecera_)) return 7;
   for (const auto& [extension, fallo] : salidas) {
@@ -282,6 +293,13 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   if (fuera_de_columna_) {
     log_errores.write(*fuera_de_columna_);
     return kValorFueraDeColumna;
+  }
+  if (!tablas_sin_consulta_.empty()) {
+    for (const std::string& tabla : tablas_sin_consulta_) {
+      log_errores.write(texto_tabla_sin_consulta(atributos_, tabla, ruta_bd_) +
+                        ": faltan los atributos de sus entidades y la hoja no se traduce\n");
+    }
+    return kTablaSinConsulta;
   }
   if (const int r = Confirma(); r != 0) return r;
   if (!log_errores.close()) return 1;
@@ -391,7 +409,15 @@ std::vector<std::string> TraduccionBCN::Atributos(const CEntidad& e) {
     if (!tabla) continue;
     jet::Recordset rs;
     const std::string texto = vfs::cformat("SELECT * FROM [%s] WHERE mslink=%d", tabla->c_str(), enlace.mslink);
-    if (!filas_.AbreFila(atributos_, *tabla, "*", enlace.mslink, rs, texto) || rs.eof()) continue;
+    if (!filas_.AbreFila(atributos_, *tabla, "*", enlace.mslink, rs, texto)) {
+      log_errores.printf("No se puede realizar la consulta: %s\n", texto.c_str());
+      tablas_sin_consulta_.insert(*tabla);
+      continue;
+    }
+    if (rs.eof()) {
+      log_errores.printf("No existe el registro %d en la tabla %s\n", enlace.mslink, tabla->c_str());
+      continue;
+    }
     for (int i = 1; i < rs.field_count(); ++i) valores.push_back(vfs::utf8_to_cp1252(texto_campo(rs.field(i))));
   }
   return valores;

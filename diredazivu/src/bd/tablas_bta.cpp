@@ -164,6 +164,13 @@ bool CTablasBTA::CargaRecinto() {
   return true;
 }
 
+std::string texto_tabla_sin_consulta(CConexionBD& bd, const std::string& tabla, const std::string& ruta) {
+  std::vector<jet::ColumnInfo> columnas;
+  const bool existe = bd.Conexion().columns(tabla, columnas);
+  return "La tabla " + tabla + " que nombra mscatalog " + (existe ? "no se puede consultar" : "no existe") +
+         " en la Base de Datos de Atributos=" + ruta;
+}
+
 int CTablasBTA::BuscaMscatalog(int32_t entitynum) const {
   auto it = indice_mscatalog_.find(entitynum);
   return it == indice_mscatalog_.end() ? -1 : it->second;
@@ -191,6 +198,7 @@ void CTablasBTA::VaciaTablas() {
   indice_catalogo_ = {};
   indice_recinto_ = {};
   formas_ = {};
+  tablas_sin_consulta_ = {};
   registro_actual = jet::Recordset();
 }
 
@@ -250,6 +258,8 @@ int CTablasBTA::CompruebaAtributos(const CEntidad& entidad, int indice, const CF
   const std::string& tabla = mscatalog[t].tablename;
   const std::string mostrada = vfs::cformat("SELECT * FROM [%s] WHERE mslink=%d", tabla.c_str(), registro);
   if (!AbreRegistro(tabla, registro, mostrada)) {
+    // Not a missing row: the table itself cannot be queried.
+    tablas_sin_consulta_.insert(tabla);
     return Informa(entidad, indice,
                    vfs::cformat("ERROR: No se puede realizar la consulta: %s\n", mostrada.c_str()));
   }

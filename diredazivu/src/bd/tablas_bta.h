@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +54,10 @@ struct CFilaRecinto {
   int32_t recinto = 0;
 };
 
+// The words for a table mscatalog names whose rows could not be queried:
+// missing from the attribute database at `ruta`, or there and unreadable.
+std::string texto_tabla_sin_consulta(CConexionBD& bd, const std::string& tabla, const std::string& ruta);
+
 class CTablasBTA {
  public:
   // The two holders are open (attribute database, model database); every
@@ -86,6 +91,11 @@ class CTablasBTA {
   // -1 when the row is not to be written (reported through EscribeTarea,
   // except for a code without attribute table).
   int CompruebaAtributos(const CEntidad& entidad, int indice, const CFilaCodigo& fila);
+
+  // The attribute tables whose rows could not be queried: a table mscatalog
+  // names is missing from the attribute database, or cannot be read. Each
+  // entity that needed one was reported; the map cannot be translated whole.
+  const std::set<std::string>& TablasSinConsulta() const { return tablas_sin_consulta_; }
 
   // Reports a problem of an entity: the translation writes a task item and
   // the message into the log; this default writes the log only.
@@ -123,4 +133,5 @@ class CTablasBTA {
   // Each stored query text seen, with its select list and table when it
   // reads one row of the table by mslink.
   std::map<std::string, std::optional<std::pair<std::string, std::string>>> formas_;
+  std::set<std::string> tablas_sin_consulta_;
 };

@@ -34,6 +34,12 @@ int32_t tipo_fichero_shp(int32_t tipo_shp) {
   }
 }
 
+// A parked output of a map that another run of the map rewrote meanwhile.
+std::string texto_salida_reescrita(const std::string& ruta) {
+  return "ERROR: Otro proceso reescribi\xC3\xB3 el fichero " + ruta +
+         " mientras esperaba el final de la traducci\xC3\xB3n: no se ha escrito";
+}
+
 bool interruptor(const char* campo) { return std::atof(campo) != 0.0; }
 
 // The folder by its device and inode, so that two spellings of one folder
@@ -114,13 +120,15 @@ void CJuegosBTA::Informa(SalidaBTA& mapa) const {
 }
 
 void SalidaBTA::Aparca() {
+  aparcado_ = log.is_open();
   log.park();
   tareas.Aparca();
 }
 
-void SalidaBTA::Reanuda() {
-  log.resume();
-  tareas.Reanuda();
+bool SalidaBTA::Reanuda() {
+  const bool registro = log.resume() || !aparcado_;
+  if (!tareas.Reanuda() && registro) log.write(texto_salida_reescrita(cambia_extension(dibujo, ".BTA.task.xml")) + "\n");
+  return registro;
 }
 
 int SalidaBTA::Termina() {
@@ -255,7 +263,12 @@ int CBINBTA::Traduce(const char* control_ruta) {
   nombre_dibujo = nombre_fichero_dibujo(ruta_dibujo_.c_str());
   if (!dibujo_.AbreParaLeer(ruta_dibujo_)) {
     log.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_dibujo_.c_str());
-    return 5;
+    return kSinDibujo;
+  }
+  // A drawing read in part would be translated as if it were whole.
+  if (dibujo_.Danado()) {
+    log.write(aviso_dibujo_danado(ruta_dibujo_, dibujo_.FinDeCarga()));
+    return kSinDibujo;
   }
   log.printf("Fichero VEXO=%s\n", ruta_dibujo_.c_str());
   log.printf("Base de Datos Atributos=%s\n", ruta_atributos_.c_str());
@@ -293,7 +306,16 @@ int CBINBTA::Traduce(const char* control_ruta) {
   if (recintos_) {
     if (const int r = EscribeRecintos(); r != 0) return r;
   }
-  return EscribeEntidades();
+  if (const int r = EscribeEntidades(); r != 0) return r;
+  return TablasConsultadas();
+}
+
+int CBINBTA::TablasConsultadas() {
+  for (const std::string& tabla : TablasSinConsulta()) {
+    log.write("ERROR: " + texto_tabla_sin_consulta(atributos, tabla, ruta_atributos_) +
+              ": faltan sus entidades y el mapa no se traduce\n");
+  }
+  return TablasSinConsulta().empty() ? 0 : kEsquemaIlegible;
 }
 
 void CBINBTA::CargaMdt() {
@@ -308,7 +330,11 @@ void CBINBTA::CargaMdt() {
 
 int CBINBTA::EscribeRecintos() {
   for (std::string& borde : bordes_) {
-    if (const int r = topologia_.Carga(dibujo_, borde, 0); r != 0) return 100 + r;
+    if (const int r = topologia_.Carga(dibujo_, borde, 0); r != 0) {
+      log.printf("ERROR: No se pudo cargar la topolog\xC3\xADa %s: resultado %d, %s\n", borde.c_str(), r,
+                 texto_carga_topologia(r));
+      return 100 + r;
+    }
     for (const CPoligono& poligono : topologia_.poligonos) {
       if (!poligono.TieneTextoCentroide()) continue;
       const CEntidad& centroide = *dibujo_.entidades[static_cast<std::size_t>(poligono.centroide)];
@@ -527,7 +553,8 @@ int32_t traduce_mapas_bta(int32_t n, char** controles, const InformeBTA* salida,
   int32_t resultado = 0;
   for (std::size_t i = 0; i < mapas.size(); ++i) {
     SalidaBTA& mapa = *mapas[i];
-    mapa.Reanuda();
+    // Its log lost, the map's failure is worded in the report alone.
+    if (!mapa.Reanuda()) linea(mapa.dibujo + ": " + texto_salida_reescrita(cambia_extension(mapa.dibujo, ".BTA.err")));
     if (resultados[i] == 0) {
       juegos.Informa(mapa);
       for (const auto& [j, texto] : escritos) {

@@ -35,9 +35,15 @@ struct SalidaBTA {
 
   // Closes the log and the task file until Reanuda.
   void Aparca();
-  void Reanuda();
+  // Opens them again; false when the log cannot be (another run of the map
+  // rewrote it meanwhile): the map's result is then 13 and only the run's
+  // report can say why. A task file that cannot be is said in the log.
+  bool Reanuda();
   // Closes the task file and the log; the map's result (0 or 13).
   int Termina();
+
+ private:
+  bool aparcado_ = false;  // the log was open when parked
 };
 
 // Test hook: called after each set of a run has been renamed (null in use).
@@ -133,6 +139,9 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   // it those rows keep the stored heights.
   void CargaMdt();
   int EscribeRecintos();
+  // The tables mscatalog names whose rows could not be queried, each logged:
+  // kEsquemaIlegible when there is any (their entities are missing), else 0.
+  int TablasConsultadas();
   int EscribeEntidades();
   // Converts the stored points into the element (heights by the 3-D kind,
   // then output units) and sets its extents.

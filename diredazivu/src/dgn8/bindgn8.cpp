@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bd/tablas_bta.h"
 #include "dgn/arranque_kit.h"
 #include "mdt/lector_mdt.h"
 #include "texto/texto_entrada.h"
+#include "utilidades/edicion_dibujo.h"
 #include "vexo/codec.h"
 #include "vfs/numbers.h"
 #include "vfs/output_file.h"
@@ -90,6 +92,11 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
     log_errores.printf("No se puede abrir el archivo... %s\n", ruta_dibujo.c_str());
     return kDGN8SinDibujo;
   }
+  // A drawing read in part would be translated as if it were whole.
+  if (dibujo.Danado()) {
+    log_errores.write(aviso_dibujo_danado(ruta_dibujo, dibujo.FinDeCarga()));
+    return kDGN8SinDibujo;
+  }
   const int fd_err_bin = vfs::open_output(ruta_err_bin);
   err_bin_ = fd_err_bin >= 0 ? ::fdopen(fd_err_bin, "wb") : nullptr;
   if (err_bin_ == nullptr) {
@@ -153,7 +160,12 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
     }
     if (banderas & kBanderaEntidades) EscribeEntidades(principal);
   }
-  return kDGN8Hecho;
+  // A table that cannot be queried is no missing row: the map is not saved.
+  for (const std::string& tabla : tablas_sin_consulta_) {
+    log_errores.write("Error: " + texto_tabla_sin_consulta(atributos, tabla, ruta_atributos) +
+                      ": faltan los textos de sus entidades y el mapa no se traduce\n");
+  }
+  return tablas_sin_consulta_.empty() ? kDGN8Hecho : kDGN8TablaSinConsulta;
 }
 
 int CBINDGN8::Ejecuta(const std::string& control, const std::string& lista) {
@@ -169,6 +181,7 @@ int CBINDGN8::Ejecuta(const std::string& control, const std::string& lista) {
         escritos_mdt_ + indice.Escritos() + principal.Escritos() == 0)
       r = kDGN8NadaEscrito;
     if (r == kDGN8Hecho) r = FicherosConElementos();
+    if (r == kDGN8Hecho && no_escritas_ > 0) r = kDGN8EntidadesNoEscritas;
   } catch (const ParadaDGN8& p) {
     // A stopped run leaves the DGN files as they were.
     indice.Descarta();

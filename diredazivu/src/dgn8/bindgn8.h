@@ -40,6 +40,8 @@ enum ResultadoBINDGN8 : int {
   kDGN8SalidaNoEscrita = 13,  // the log or the error drawing not created or not written
   kDGN8NadaEscrito = 14,      // the kit refused every element: the DGN files hold none
   kDGN8FicheroSinElementos = 15,  // one DGN file got none of the elements it was offered
+  kDGN8EntidadesNoEscritas = 16,  // entities no pass writes (each named, and counted, in the log)
+  kDGN8TablaSinConsulta = 17,     // an attribute table mscatalog names cannot be queried: nothing saved
   kDGN8SinTopologia = 100,  // plus the topology's load result
 };
 
@@ -75,6 +77,9 @@ class CBINDGN8 {
   // ---- entities (entidades_dgn8.cpp) ----
   int PreparaEntidad(int indice, bool invertir, int modo_altura, double altura, CFicheroDGN8& f);
   void EscribeEntidades(CFicheroDGN8& f);
+  // Names in the log each live entity that no pass offered to the kit
+  // (`ofrecidas`, by index) and counts them.
+  void CuentaNoEscritas(const std::vector<bool>& ofrecidas, CFicheroDGN8& f);
   void MarcaError(const vexo::Point& punto, int32_t semilado, int16_t tipo);
   // Runs one element's writer; an element the kit refuses is logged, named
   // by `que` (e.g. "la entidad cod=100"), marked at the entity's first point
@@ -137,6 +142,9 @@ class CBINDGN8 {
 
   std::unordered_map<int, std::size_t> primera_fila_;  // code -> first row
   int rechazados_ = 0;             // elements the kit refused
+  int no_escritas_ = 0;            // live entities no pass offered to the kit
+  // Attribute tables whose rows could not be queried (missing or unreadable).
+  std::set<std::string> tablas_sin_consulta_;
   std::size_t escritos_mdt_ = 0;   // elements of the terrain-model file
   std::size_t rechazados_mdt_ = 0;  // triangles the kit refused
   std::FILE* err_bin_ = nullptr;

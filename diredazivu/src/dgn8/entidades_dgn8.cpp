@@ -2,6 +2,7 @@
 // the shape, line, text and cell passes; the error drawing's markers and the
 // lengths written back to the attribute database.
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 
@@ -142,7 +143,12 @@ void CBINDGN8::ActualizaLongitud(int tabla, int32_t mslink, double longitud) {
 void CBINDGN8::EscribeEntidades(CFicheroDGN8& f) {
   const int total = static_cast<int>(dibujo.entidades.size());
   auto entidad = [&](int i) -> const CEntidad& { return *dibujo.entidades[static_cast<std::size_t>(i)]; };
-  auto nombre = [&](int i) { return "la entidad cod=" + entidad(i).Codigo(); };
+  // Every entity a pass offers to the kit is noted: the others are named at the end.
+  std::vector<bool> ofrecidas(static_cast<std::size_t>(total), false);
+  auto escribe = [&](int i, const std::function<void()>& hacer) {
+    ofrecidas[static_cast<std::size_t>(i)] = true;
+    return EscribeElemento(entidad(i), "la entidad cod=" + entidad(i).Codigo(), f, hacer);
+  };
 
   // Check pass.
   int analizadas = 0;
@@ -234,7 +240,7 @@ void CBINDGN8::EscribeEntidades(CFicheroDGN8& f) {
     const int r = PreparaEntidad(i, false, 0, 0, f);
     if (r == 1) break;
     if (r != 0 || entidad(i).Tipo() != vexo::kKindLine || f.fila.tipo_grafico != 6) continue;
-    if (EscribeElemento(entidad(i), nombre(i), f, [&] { f.EscribeLinea(f.puntos.size()); })) ++cuenta;
+    if (escribe(i, [&] { f.EscribeLinea(f.puntos.size()); })) ++cuenta;
   }
   std::printf("\nnumero de shapes escritas:%d\n", cuenta);
 
@@ -245,7 +251,7 @@ void CBINDGN8::EscribeEntidades(CFicheroDGN8& f) {
     if (r == 1) break;
     if (r != 0 || entidad(i).Tipo() != vexo::kKindLine) continue;
     if (f.fila.tipo_grafico != 3 && f.fila.tipo_grafico != 4) continue;
-    if (EscribeElemento(entidad(i), nombre(i), f, [&] { f.EscribeLineString(f.puntos.size(), true); })) ++cuenta;
+    if (escribe(i, [&] { f.EscribeLineString(f.puntos.size(), true); })) ++cuenta;
   }
   std::printf("\nnumero de lineas escritas:%d\n", cuenta);
 
@@ -267,7 +273,11 @@ void CBINDGN8::EscribeEntidades(CFicheroDGN8& f) {
         std::optional<std::string> leido;  // the row's tmapa; none when the row is missing
         jet::Recordset rs;
         const std::string consulta = vfs::cformat("SELECT tmapa FROM [%s] WHERE mslink=%d", tabla.c_str(), l.valor);
-        if (!filas_.AbreFila(atributos, tabla, "tmapa", l.valor, rs, consulta)) continue;
+        if (!filas_.AbreFila(atributos, tabla, "tmapa", l.valor, rs, consulta)) {
+          log_errores.printf("No se puede realizar la consulta: %s\n", consulta.c_str());
+          tablas_sin_consulta_.insert(tabla);
+          continue;
+        }
         if (!rs.eof()) leido = texto_campo(rs.field(0));
         if (!leido) {
           log_errores.printf("No se encontró el texto con mslink=%d\n", l.valor);
@@ -282,7 +292,7 @@ void CBINDGN8::EscribeEntidades(CFicheroDGN8& f) {
         }
       }
     }
-    if (EscribeElemento(e, nombre(i), f, [&] { f.EscribeTexto(texto, angulo_de(e)); })) ++cuenta;
+    if (escribe(i, [&] { f.EscribeTexto(texto, angulo_de(e)); })) ++cuenta;
   }
   std::printf("\nnumero de textos escritos:%d\n", cuenta);
 
@@ -296,12 +306,34 @@ void CBINDGN8::EscribeEntidades(CFicheroDGN8& f) {
     const bool es_texto = e.Tipo() == vexo::kKindText;
     const bool celda = es_texto || (e.Tipo() == vexo::kKindLine && e.NumPuntos() == 1);
     if (celda && f.fila.tipo_grafico == 35) {
-      if (EscribeElemento(e, nombre(i), f, [&] { f.EscribeCelulaCompartida(); })) ++cuenta;
+      if (escribe(i, [&] { f.EscribeCelulaCompartida(); })) ++cuenta;
     } else if (celda && f.fila.tipo_grafico == 2) {
-      if (EscribeElemento(e, nombre(i), f, [&] { f.EscribeCelula(angulo_de(e)); })) ++cuenta;
-    } else if (es_texto && f.fila.tipo_grafico == 1) {
-      EscribeElemento(e, nombre(i), f, [&] { f.EscribePunto(); });
+      if (escribe(i, [&] { f.EscribeCelula(angulo_de(e)); })) ++cuenta;
+    } else if (celda && f.fila.tipo_grafico == 1) {
+      // A text point, or a one-point line such as a spot height.
+      escribe(i, [&] { f.EscribePunto(); });
     }
   }
   std::printf("\nnumero de celulas escritas:%d\n", cuenta);
+  CuentaNoEscritas(ofrecidas, f);
+}
+
+void CBINDGN8::CuentaNoEscritas(const std::vector<bool>& ofrecidas, CFicheroDGN8& f) {
+  no_escritas_ = 0;
+  for (std::size_t i = 0; i < ofrecidas.size(); ++i) {
+    const CEntidad& e = *dibujo.entidades[i];
+    if (ofrecidas[i] || !e.Viva()) continue;
+    const bool en_catalogo = BuscaSimbologia(vexo::code_number(e.cabecera), true, f);
+    // Graphic type 0: the catalogue leaves the code out of the translation.
+    if (en_catalogo && f.fila.tipo_grafico == 0) continue;
+    ++no_escritas_;
+    const std::string que = e.Tipo() == vexo::kKindText ? std::string("un texto")
+                                                         : vfs::cformat("una l\xC3\xADnea de %d puntos", e.NumPuntos());
+    const std::string por_que = en_catalogo ? vfs::cformat("%s de tipo gr\xC3\xA1" "fico %d", que.c_str(), f.fila.tipo_grafico)
+                                            : std::string("su c\xC3\xB3" "digo no est\xC3\xA1 en el modelo de datos");
+    log_errores.printf("Error: Ninguna pasada escribe la entidad %c=%s del byte %d: %s\n", e.Tipo(),
+                       e.Codigo().c_str(), e.offset, por_que.c_str());
+  }
+  if (no_escritas_ > 0) log_errores.printf("Error: %d entidades no se escriben en el fichero DGN\n", no_escritas_);
+  std::printf("\nnumero de entidades no escritas:%d\n", no_escritas_);
 }

@@ -61,8 +61,10 @@ int CBINDGN8::EscribeRecintos(CFicheroDGN8& f, bool modo_indice) {
     f.enlaces_guardados = f.enlaces;
     // A negative table number names the same table.
     const int tabla = std::abs(f.fila.tabla);
+    // The area net of the holes, as the total above and the BTA count it:
+    // an island polygon is counted once, as itself.
     for (const EnlaceDGN& l : f.enlaces)
-      if (l.tabla == tabla) ActualizaArea(tabla, l.valor, p.cabecera.area * factor);
+      if (l.tabla == tabla) ActualizaArea(tabla, l.valor, p.AreaNeta() * factor);
 
     const std::string codigo = centroide.Codigo();
     int recinto = 0;

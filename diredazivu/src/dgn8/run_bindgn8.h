@@ -16,12 +16,16 @@
 // files the run reads, nothing written; 13 the log or the error drawing
 // cannot be created or written; 14 the kit refused every element there was
 // to write (each logged), so the DGN files hold none; 15 a DGN file got
-// none of the elements it was offered; 100 + n a topology file did not load
-// (n its load result).
+// none of the elements it was offered; 16 written, but entities that no
+// pass writes were left out (each named in the log, and counted); 17 an
+// attribute table mscatalog names cannot be queried (missing from the
+// database, logged with the entities that needed it), nothing saved;
+// 100 + n a topology file did not load (n its load result). 5 is also a
+// drawing whose load stopped short of its end (the log says where and why).
 // Two calls may run at once, but not side by side: the DGN kit's runtime is
 // process-wide, so a call holds the kit's lock for its whole run and a
 // second call waits for it (each with its own log, bar and outputs).
 VELANTRA_EXPORT int32_t runBINDGN8(char* control, char* lista, void* progreso);
 // Every status runBINDGN8 returns.
-inline constexpr int32_t kResultadosRunBINDGN8[] = {0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+inline constexpr int32_t kResultadosRunBINDGN8[] = {0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
                                                      103, 104, 105, 106, 107, 108};

@@ -55,6 +55,21 @@ int resuelve_anillo(const CFicheroVexo& f, Anillo& a, int no_encontrado, int no_
 
 }  // namespace
 
+const char* texto_carga_topologia(int resultado) {
+  switch (resultado) {
+    case kTopologiaCargada: return "cargada";
+    case kTopologiaNoAbierta: return "no se pudo abrir el fichero";
+    case kTopologiaDefectuosa:
+      return "el fichero est\xC3\xA1 da\xC3\xB1" "ado (un registro cortado o ilegible, un centroide que no es un "
+             "texto del dibujo o un hueco que no es hueco)";
+    case kArcoNoEncontrado: return "una l\xC3\xADnea de un pol\xC3\xADgono no est\xC3\xA1 en el dibujo";
+    case kArcoNoEsLinea: return "una l\xC3\xADnea de un pol\xC3\xADgono no es una l\xC3\xADnea del dibujo";
+    case kArcoDeHuecoNoEncontrado: return "una l\xC3\xADnea de un hueco no est\xC3\xA1 en el dibujo";
+    case kArcoDeHuecoNoEsLinea: return "una l\xC3\xADnea de un hueco no es una l\xC3\xADnea del dibujo";
+    default: return "resultado desconocido";
+  }
+}
+
 void CTopologia::Libera() {
   poligonos.clear();
   indice_.Libera();

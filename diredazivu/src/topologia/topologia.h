@@ -60,6 +60,9 @@ enum ResultadoCargaTopologia : int {
   kArcoDeHuecoNoEsLinea = 8,
 };
 
+// What a result of Carga means, in words for a log.
+const char* texto_carga_topologia(int resultado);
+
 class CTopologia {
  public:
   CTopologia() = default;

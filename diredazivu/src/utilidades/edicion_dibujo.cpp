@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "texto/texto_entrada.h"
+#include "vfs/numbers.h"
 
 bool abre_para_editar(CFicheroVexo& fichero, const std::string& ruta) {
   if (!fichero.Abre(ruta)) return false;
@@ -21,6 +22,37 @@ PasadaBruta::Apertura abre_pasada_para_editar(PasadaBruta& pasada, const std::st
 
 std::string aviso_dibujo_danado(const std::string& ruta) {
   return "ERROR: El fichero " + ruta + " est\xc3\xa1 da\xc3\xb1" "ado y no se modifica\n";
+}
+
+namespace {
+
+std::string motivo_de_dano(const vexo::LoadEnd& fin) {
+  if (fin.read_error) return vfs::cformat("no se pudo leer a partir del byte %zu", fin.offset);
+  if (fin.cut == vexo::CutIn::kHeader) {
+    return vfs::cformat("termina dentro de la cabecera del registro del byte %zu", fin.cut_offset);
+  }
+  if (fin.cut != vexo::CutIn::kNone) {
+    return vfs::cformat("termina dentro del registro del byte %zu, a sus %s les faltan bytes", fin.cut_offset,
+                        fin.cut == vexo::CutIn::kPoints ? "puntos" : "enlaces");
+  }
+  switch (fin.result) {
+    case vexo::kNoPoints: return vfs::cformat("el registro del byte %zu no tiene puntos", fin.offset);
+    case vexo::kTooManyPoints:
+      return vfs::cformat("el registro del byte %zu tiene m\xc3\xa1s de %d puntos", fin.offset, vexo::kMaxPoints);
+    case vexo::kBadKind: return vfs::cformat("el registro del byte %zu es de un tipo no v\xc3\xa1lido", fin.offset);
+    case vexo::kBadStatus:
+      return vfs::cformat("el registro del byte %zu tiene un estado no v\xc3\xa1lido", fin.offset);
+    default: break;
+  }
+  return vfs::cformat("los bytes desde el %zu hasta el %zu no forman un registro", fin.offset, fin.size);
+}
+
+}  // namespace
+
+std::string aviso_dibujo_danado(const std::string& ruta, const vexo::LoadEnd& fin) {
+  return "ERROR: El fichero " + ruta + " est\xc3\xa1 da\xc3\xb1" "ado: " + motivo_de_dano(fin) +
+         "; la carga se detuvo en el byte " + std::to_string(fin.offset) + " de " + std::to_string(fin.size) +
+         " y no se traduce\n";
 }
 
 void avisa_dibujo_danado(const std::string& ruta) {

@@ -26,6 +26,9 @@ PasadaBruta::Apertura abre_pasada_para_editar(PasadaBruta& pasada, const std::st
 // The console line of a damaged drawing that an edit leaves alone.
 std::string aviso_dibujo_danado(const std::string& ruta);
 void avisa_dibujo_danado(const std::string& ruta);
+// The log line of a damaged drawing that a translation refuses (it translates
+// a drawing whole or not at all): where its load stopped and why.
+std::string aviso_dibujo_danado(const std::string& ruta, const vexo::LoadEnd& fin);
 
 enum class Guardado {
   kHecho,     // the stored record now holds the change

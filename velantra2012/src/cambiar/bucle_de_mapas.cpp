@@ -31,11 +31,14 @@ void Recorrer(int Index, const std::function<void(std::size_t i)>& trabajo) {
                           "Marque su Estado en la tabla Mapas o active otro fichero.");
   }
   // Nor would "Todos los Mapas" on a job with no active map.
-  if (Index == 1 && elegidos.empty()) {
-    throw ComandoDetenido("No hay ningún mapa activo en la BD de Mapas " + Module1::RutaBDMapas +
-                          ": no se ha hecho nada.\nMarque el Estado de los mapas en la tabla Mapas.");
-  }
+  if (Index == 1) ExigirMapasActivos();
   for (const std::size_t i : elegidos) trabajo(i);
+}
+
+void ExigirMapasActivos() {
+  if (ModuloDeMapas::ListaMapas.size() > 1) return;
+  throw ComandoDetenido("No hay ningún mapa activo en la BD de Mapas " + Module1::RutaBDMapas +
+                        ": no se ha hecho nada.\nMarque el Estado de los mapas en la tabla Mapas.");
 }
 
 void BotonesDeMapas(QWidget* forma, QBoxLayout* layout, const std::function<void(int Index)>& click) {

@@ -28,6 +28,8 @@ namespace BucleDeMapas {
 // listed map is the active file stops the command, saying so, before any
 // map is worked on.
 void Recorrer(int Index, const std::function<void(std::size_t i)>& trabajo);
+// Stops the command, saying so, when ListaMapas (as loaded) holds no map.
+void ExigirMapasActivos();
 
 // The button pair "Sólo Mapa activo" (Command1_0) and "Todos los Mapas"
 // (Command1_1) of a form, in a row of its own; a press runs click(Index)

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ajustes.h"
+#include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
 #include "control/resultados_control.h"
 #include "frm_main.h"
@@ -128,13 +129,20 @@ void FrmControlDeBordes::cmdOK_Click() {
   // The report lies beside the active drawing file.
   Module1::ExigirFicheroVexoActivo();
   int32_t mascara = MascaraDeClases();
+  // Edges are compared between two maps: with fewer no report is opened.
+  ModuloDeMapas::CargarMapas();
+  BucleDeMapas::ExigirMapasActivos();
+  if (ModuloDeMapas::ListaMapas.size() < 3) {
+    throw ComandoDetenido("Sólo hay un mapa activo en la BD de Mapas " + Module1::RutaBDMapas +
+                          ": el control de bordes compara los bordes de dos mapas y no hay ninguno que comparar; "
+                          "no se ha hecho nada.\nMarque el Estado de los mapas vecinos en la tabla Mapas.");
+  }
   const QString ruta = Module1::DirectorioDeFichero(Module1::FicheroVexoActivo) + "ControlDeBordes.txt";
   vfs::CrlfWriter informe;
   if (!informe.open(ruta.toStdString())) throw ComandoDetenido("No se pudo crear el fichero " + ruta);
   Module1::RegistrarFicheroTemporal(ruta);
   Ocupado ocupado{QString()};
 
-  ModuloDeMapas::CargarMapas();
   int32_t unidades = ModuloDeMapas::LeerUnidadesVexo();
   int32_t desplazamiento = ModuloDeMapas::LeerDesplazamientoDGN();
   // Before any work, so that a tolerance beyond 32 bits stops the run at once.

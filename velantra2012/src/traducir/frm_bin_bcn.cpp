@@ -22,13 +22,14 @@ const char* TextoBinBCN(int32_t ret) {
     case 2: return "No se pudo crear el fichero de puntos";
     case 3: return "No se pudo crear el fichero de textos";
     case 4: return "No se pudo crear el fichero de lineas";
-    case 5: return "No se pudo Abrir el fichero BIN";
+    case 5: return "No se pudo Abrir el fichero BIN o está dañado (ver .BCN.err)";
     case 6: return "Error Interno :No se pudo abrir la BD de Atributos";
     case 7: return "No se pudo abrir el fichero CABECERA";
     case 8: return "Error Interno :No se pudo abrir el TREN de traducción";
     case 9: return "Error Interno en la traducción";
     case 10: return "Superficies con tramos que no están en el fichero de lineas (ver .err)";
     case 11: return "Un valor no cabe en su columna: conjunto no escrito (ver .err)";
+    case 12: return "Falta o no se puede consultar una tabla que nombra mscatalog: conjunto no escrito (ver .BCN.err)";
     case 901: return "Error en el nombre del fichero BIN: No empieza por E";
     case 902: return "Error en el nombre del fichero BIN: No tiene 1 o 5";
     case 903: return "Error en el nombre del fichero BIN: No tiene -";

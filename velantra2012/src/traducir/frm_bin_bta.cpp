@@ -41,6 +41,7 @@ void FrmBINBTA::cmdTraducir_Click(int Index) {
   // "Todos los Mapas" translates every map in one run, so that maps sharing
   // a folder fill one set per table instead of replacing each other's.
   QStringList trenes;
+  QStringList fallidos;
   BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
     const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
     if (!Herramientas::Existe(mapa)) {
@@ -64,6 +65,7 @@ void FrmBINBTA::cmdTraducir_Click(int Index) {
     // A map that did not translate is worded as the active map's result is.
     struct Recibido {
       QStringList lineas;
+      QStringList fallidos;  // the lines of the maps that did not translate
       bool algunMapa = false;
     } recibido;
     InformeBTA receptor{&recibido,
@@ -74,6 +76,7 @@ void FrmBINBTA::cmdTraducir_Click(int Index) {
                           auto* r = static_cast<Recibido*>(contexto);
                           r->lineas.push_back(Traduccion::LineaResultado(QString::fromUtf8(dibujo), resultado,
                                                                          Dll::kEstadosRunBINBTA));
+                          r->fallidos.push_back(r->lineas.back());
                           r->algunMapa = true;
                         }};
     Module1::MostrarEstado("Traduciendo a BTA");
@@ -81,9 +84,18 @@ void FrmBINBTA::cmdTraducir_Click(int Index) {
     // A run that failed with no map to blame says so too.
     if (resultado != 0 && !recibido.algunMapa) {
       recibido.lineas.push_back(Traduccion::LineaResultado("Todos los Mapas", resultado, Dll::kEstadosRunBINBTA));
+      recibido.fallidos.push_back(recibido.lineas.back());
     }
     for (const QString& linea : recibido.lineas) informe.Linea(linea);
+    fallidos = recibido.fallidos;
   }
   Module1::MostrarEstado("");
   informe.Mostrar();
+  // The failed maps are named where the user sees them, not only among the
+  // report's lines.
+  if (!fallidos.isEmpty()) {
+    Dialogos::Mensaje(QString("La traducción a BTA no se completó en %1 de %2 mapas:\n\n").arg(fallidos.size()).arg(trenes.size()) +
+                          fallidos.join("\n"),
+                      Dialogos::Icono::Exclamacion);
+  }
 }

@@ -11,6 +11,7 @@
 
 #include "cambiar/bucle_de_mapas.h"
 #include "comando.h"
+#include "frm_document.h"
 #include "dialogos.h"
 #include "herramientas/ejecucion.h"
 #include "jet/connection.h"
@@ -153,4 +154,12 @@ void FrmBinDGNv8::TraducirMapa(int16_t i, Herramientas::Informe& informe) {
   const int32_t ret = SinCongelar([&] { return Dll::runBINDGN8(tren, rscs, &progreso); });
   ProgressBar1_->setValue(0);
   informe.Linea(Traduccion::LineaResultado(mapa, ret, Dll::kEstadosRunBINDGN8));
+  // Entities left out: the report counts them too, as the map's log does.
+  if (ret == 16) {
+    QString registro;
+    LeerTextoPlano(base + ".err", registro);
+    for (const QString& linea : registro.split('\n')) {
+      if (linea.trimmed().endsWith("entidades no se escriben en el fichero DGN")) informe.Linea(mapa + ": " + linea.trimmed());
+    }
+  }
 }
