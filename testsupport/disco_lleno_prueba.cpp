@@ -15,24 +15,14 @@
 #include <cstring>
 #include <string>
 
+#include "interposicion.h"
+
 namespace {
 
+using interposicion::es_el_fichero;
+using interposicion::real;
+
 bool lleno = false;
-
-template <typename Funcion>
-Funcion real(const char* nombre) {
-  return reinterpret_cast<Funcion>(dlsym(RTLD_NEXT, nombre));
-}
-
-bool es_el_fichero(int fd, const char* nombre) {
-  char ruta[4096];
-  const std::string enlace = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t n = ::readlink(enlace.c_str(), ruta, sizeof ruta - 1);
-  if (n <= 0) return false;
-  ruta[n] = '\0';
-  const char* ultimo = std::strrchr(ruta, '/');
-  return std::strcmp(ultimo != nullptr ? ultimo + 1 : ruta, nombre) == 0;
-}
 
 // True when a write of n bytes at `posicion` (-1: the descriptor's own)
 // must fail as on a full disk.

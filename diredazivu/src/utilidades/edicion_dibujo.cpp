@@ -28,6 +28,25 @@ void avisa_dibujo_danado(const std::string& ruta) {
   std::fflush(stdout);
 }
 
+std::string motivo_de_dano(const vexo::LoadEnd& fin) {
+  const auto en = [](std::size_t byte, const char* motivo) {
+    return "La lectura del dibujo se detuvo en el byte " + std::to_string(byte) + ": " + motivo;
+  };
+  if (fin.read_error) return en(fin.offset, "error de lectura del fichero");
+  if (fin.changed) return en(fin.offset, "el fichero cambi\xc3\xb3 mientras se le\xc3\xad" "a");
+  if (fin.cut == vexo::CutIn::kHeader) return en(fin.offset, "el fichero termina dentro de la cabecera de un registro");
+  if (fin.cut != vexo::CutIn::kNone) {
+    return en(fin.cut_offset, "el fichero termina dentro del registro que empieza en ese byte");
+  }
+  switch (fin.result) {
+    case vexo::kNoPoints: return en(fin.offset, "registro sin puntos");
+    case vexo::kTooManyPoints: return en(fin.offset, "registro de m\xc3\xa1s de 15000 puntos");
+    case vexo::kBadKind: return en(fin.offset, "tipo de registro no v\xc3\xa1lido");
+    case vexo::kBadStatus: return en(fin.offset, "estado de registro no v\xc3\xa1lido");
+    default: return en(fin.offset, "el resto del fichero no se puede leer como registros");
+  }
+}
+
 Guardado clasifica_grabacion(int resultado) {
   switch (resultado) {
     case kGrabado: return Guardado::kHecho;
@@ -50,6 +69,10 @@ Guardado guarda_en_sitio(CEntidad& entidad, CFicheroVexo& fichero) {
   const int r = fichero.Graba(entidad);
   if (r != kOtroNumeroDePuntos && r != kOtroNumeroDeEnlaces) return clasifica_grabacion(r);
   return guarda_reemplazando(entidad, fichero);
+}
+
+Guardado guarda_codigos(CEntidad& entidad, CFicheroVexo& fichero) {
+  return clasifica_grabacion(fichero.Graba(entidad, false));
 }
 
 Guardado guarda_reemplazando(CEntidad& entidad, CFicheroVexo& fichero) {
