@@ -105,8 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string ruta = dgn;
   const int32_t importado = DGNBIN(ruta.data(), 0, 5, 1, 1);
   // 1 (not opened) and 5 (scale) cannot happen here.
-  comprueba(importado == 0 || importado == 2 || importado == 3 || importado == 4 || importado == 6 || importado == 8,
+  comprueba(importado == 0 || importado == 2 || importado == 3 || importado == 4 || importado == 6 || importado == 8 ||
+                importado == 9,
             "DGNBIN status");
+  // A file cut inside an element is never imported (a cut control block is
+  // refused before, as no 3-D file).
+  if (importado == 0) comprueba(entrada.completo, "a cut DGN file was imported");
   if (importado != 0) comprueba(fuzz::lee(bin) == kAntes, "a refused import changed the drawing");
   comprueba(fuzz::lee(dgn) == bytes, "DGNBIN changed its input");
 

@@ -6,7 +6,7 @@
 // does not target is byte for byte where it was, a targeted one is left,
 // rewritten in place or marked deleted with its new form appended, and for
 // the code change, the date change and the link sort the new form is the
-// one asked for. The removal of repeated points is judged record by record
+// one asked for (the code change's in place, its codes alone changed). The removal of repeated points is judged record by record
 // against the target's own reading of it: which lines it must leave, change
 // or delete, and each new form's points, counts and extents. The sort gives
 // the live lines, then the live texts, then the live point features, as
@@ -111,6 +111,7 @@ struct Edicion {
   bool borra = false;      // may delete a record without a new form
   bool ordena = false;     // rewrites the file with its live records in another order
   Destinos destino;        // empty: a targeted record may be left, changed or deleted
+  bool en_sitio = false;   // a changed record is rewritten in place, never deleted and appended
 };
 
 Objetivo vivos_con(std::set<int32_t> codigos, char tipo = 0) {
@@ -140,14 +141,15 @@ vexo::Header sin_extension(vexo::Header h) {
 }
 
 // CambCod with the rows 100 -> 200, 200 -> 7 (0 -> 5 is left out: no code):
-// each code changed once, nothing else.
+// each code changed once, nothing else: not the extents, not a byte of the
+// points or of a text's block.
 bool codigos_cambiados(const vexo::Record& a, const vexo::Record& d) {
   const auto nuevo = [](int32_t c) { return c == 100 ? 200 : c == 200 ? 7 : c; };
-  vexo::Header ha = sin_extension(a.header), hd = sin_extension(d.header);
+  vexo::Header ha = a.header, hd = d.header;
   if (vexo::code_number(hd) != nuevo(vexo::code_number(ha))) return false;
   std::fill(std::begin(ha.code), std::end(ha.code), 0);
   std::fill(std::begin(hd.code), std::end(hd.code), 0);
-  if (!(ha == hd) || !mismo_contenido(a, d) || a.links.size() != d.links.size()) return false;
+  if (!(ha == hd) || a.points != d.points || a.links.size() != d.links.size()) return false;
   for (std::size_t i = 0; i < a.links.size(); ++i) {
     const vexo::Link& la = a.links[i];
     const vexo::Link& ld = d.links[i];
@@ -209,7 +211,7 @@ const std::vector<Edicion>& ediciones() {
   static const int32_t cota[] = {100}, calc[] = {200};
   static const std::vector<Edicion> lista = {
       {"CambCod", Lector::kCarga, [](const std::string& r) { CambCod(r.c_str(), fuzz::ruta("cambios.txt").c_str()); },
-       vivos_con({100, 200}), codigos_cambiados, false, false, {}},
+       vivos_con({100, 200}), codigos_cambiados, false, false, {}, true},
       {"CambCodxAtr", Lector::kCarga,
        [](const std::string& r) { CambCodxAtr(r.c_str(), fuzz::ruta("atributos.txt").c_str(), &cero); },
        vivos_con({100}), {}, false, false, {}},
@@ -300,6 +302,7 @@ void comprueba_registros(const Edicion& e, const std::string& antes, const std::
     std::string marcado = v.bytes;
     marcado[vexo::kStatusOffset] = vexo::kStatusDeleted;
     if (n.bytes == marcado) {
+      if (e.en_sitio) falla(e, "a record it rewrites in place was deleted");
       if (destino != Destino::kDesaparece) reemplazados.push_back(&v.r);
     } else {
       if (n.bytes.size() != v.bytes.size() || n.r.header.kind != v.r.header.kind)

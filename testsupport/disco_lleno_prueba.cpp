@@ -15,22 +15,14 @@
 #include <cstring>
 #include <string>
 
-#include "ruta_de_descriptor.h"
+#include "interposicion.h"
 
 namespace {
 
+using interposicion::es_el_fichero;
+using interposicion::real;
+
 bool lleno = false;
-
-template <typename Funcion>
-Funcion real(const char* nombre) {
-  return reinterpret_cast<Funcion>(dlsym(RTLD_NEXT, nombre));
-}
-
-bool es_el_fichero(int fd, const char* nombre) {
-  const std::string ruta = testsupport::ruta_de_descriptor(fd);
-  const std::size_t barra = ruta.rfind('/');
-  return !ruta.empty() && ruta.compare(barra == std::string::npos ? 0 : barra + 1, std::string::npos, nombre) == 0;
-}
 
 // True when a write of n bytes at `posicion` (-1: the descriptor's own)
 // must fail as on a full disk.

@@ -55,11 +55,11 @@ TEST(CambCod, ChangesMainAndLinkCodesWhateverTheTableForm) {
       linea("code=\"0100\"") +                                              // numeric comparison
       linea("code=\"\"", {"5 9 \"\""}) +                                    // no code anywhere
       linea("code=\"100\" status=\" \"") +                                  // deleted
-      texto("code=\"100\"", "  abcdefghijk  ");                             // trimming needs fewer slots
+      texto("code=\"100\"", "  abcdefghijk  ");                             // its text is left as it is
   const std::string despues =
       linea("code=\"200\"", {"1 0 \"200\"", "2 5 \"200\"", "5 77 \"\""}) + linea("code=\"200\"") +
       linea("code=\"\"", {"5 9 \"\""}) + linea("code=\"100\" status=\" \"") +
-      texto("code=\"100\" status=\" \"", "  abcdefghijk  ") + texto("code=\"200\"", "abcdefghijk");
+      texto("code=\"200\"", "  abcdefghijk  ");
   const Caso casos[] = {
       {"line end after the last row", antes, "100 200\n", despues},
       {"no line end after the last row", antes, "100 200", despues},
@@ -71,6 +71,42 @@ TEST(CambCod, ChangesMainAndLinkCodesWhateverTheTableForm) {
       {"only a 7-digit new code", antes, "100 1234567\n", antes},
   };
   for (const Caso& c : casos) comprueba(c, CambCod);
+}
+
+// The code edits change the code bytes alone, in place: a text's block
+// (a zero inside it, blanks around it) and every record's extents stay as
+// stored, and no record is deleted or appended.
+TEST(CambCod, ChangesTheCodeBytesAlone) {
+  const std::string antes =
+      texto("code=\"100\"", "AB\\x00CD", {"1 0 \"100\""}) + texto("code=\"100\"", "  ab  ") +
+      linea("code=\"100\"", {"5 77 \"\""}, "  extents 1 2 3 4 5 6\n  point 0 0 0\n  point 10 10 0\n");
+  const int32_t sin_clave = 1;  // mode 1: entities without the key code 999
+  const struct {
+    const char* nombre;
+    std::string tabla;
+    std::function<int32_t(const char*, const char*)> exporta;
+    bool enlaces;  // link codes change too
+  } ediciones[] = {
+      {"CambCod", "100 200\n", CambCod, true},
+      {"CambCodxAtr", "100 0 999 200\n", [&](const char* d, const char* t) { return CambCodxAtr(d, t, &sin_clave); },
+       false},
+  };
+  for (const auto& e : ediciones) {
+    SCOPED_TRACE(e.nombre);
+    Dibujo d(antes);
+    std::string esperado = d.bytes();
+    for (const vexo::Record& r : vexo::read_records(std::span(
+             reinterpret_cast<const unsigned char*>(esperado.data()), esperado.size()))) {
+      esperado.replace(r.offset + 2, vexo::kHeaderCodeField, std::string("200\0\0\0\0", vexo::kHeaderCodeField));
+      std::size_t enlace = r.offset + vexo::record_size(r.header) - r.links.size() * vexo::kLinkSize;
+      for (const vexo::Link& l : r.links) {
+        if (e.enlaces && !vexo::link_code_empty(l)) esperado.replace(enlace + 6, 6, std::string("200\0\0\0", 6));
+        enlace += vexo::kLinkSize;
+      }
+    }
+    ASSERT_EQ(e.exporta(d.ruta.c_str(), d.escribe("cambios.txt", e.tabla).c_str()), 0);
+    EXPECT_EQ(d.bytes(), esperado);
+  }
 }
 
 // A new code is written in the job's form, read from the whole drawing: six

@@ -510,10 +510,7 @@ TEST_F(Importacion, DamagedAndUnrepresentableElementsAreSkippedWithALogLine) {
   Dgn dgn;
   dgn.mas(largo).mas(fuera).mas(texto_raro).mas(borrado).mas(clase)
       .mas(linea(1, {0, 0, 0}, {9, 9, 9}));
-  // The last element is cut by the end of the file.
-  Elemento cortado = linea(1, {0, 0, 0}, {9, 9, 9});
-  std::string bytes = dgn.bytes(false) + std::string(cortado.begin(), cortado.begin() + 20);
-  write_file(ruta_dgn, bytes);
+  write_file(ruta_dgn, dgn.bytes());
   std::string ruta = ruta_dgn;
   ASSERT_EQ(DGNBIN(ruta.data(), 0, 5, 2, 1), 0);
   const std::string d = volcado();
@@ -528,8 +525,56 @@ TEST_F(Importacion, DamagedAndUnrepresentableElementsAreSkippedWithALogLine) {
             std::string::npos) << l;
   EXPECT_NE(l.find("no importado: coordenadas fuera de rango"), std::string::npos) << l;
   EXPECT_NE(l.find("Justificación DGN 3 sin equivalente"), std::string::npos) << l;
-  EXPECT_NE(l.find("no importado: el fichero DGN termina dentro del elemento"),
-            std::string::npos) << l;
+}
+
+// A file that ends inside an element is damaged: the import fails with 9,
+// the drawing stays as it was and the log names the byte where the cut
+// element starts. One that ends between elements without the end-of-design
+// word holds every element it has: imported (0), as ogrinfo reads it, with
+// a warning line.
+TEST_F(Importacion, AFileCutInsideAnElementIsDamagedAndLeavesTheDrawing) {
+  Dgn dgn;
+  for (int32_t i = 0; i < 5; ++i) dgn.mas(linea(1, {i, 0, 0}, {i, 9, 9}, {codigo(100 + i)}));
+  const std::string entero = dgn.bytes(false);
+  const Elemento ultima = linea(1, {7, 0, 0}, {7, 9, 9}, {codigo(107)});
+  const std::string bin = dir.file("hoja.bin");
+  const std::string danado = "ERROR El fichero DGN " + ruta_dgn + " est\xC3\xA1 da\xC3\xB1" "ado: termina dentro del elemento "
+                             "que empieza en el byte " + std::to_string(entero.size()) + "; el fichero BIN " + bin +
+                             " no se ha cambiado\r\n";
+  const std::string sin_marca = "AVISO El fichero DGN " + ruta_dgn + " termina en el byte " +
+                                std::to_string(entero.size()) + " sin la marca de fin de dise\xC3\xB1o\r\n";
+  const struct {
+    const char* what;
+    std::string dgn;
+    int32_t estado;
+    std::string log;  // the log's last line
+  } casos[] = {
+      {"cut inside an element", entero + std::string(ultima.begin(), ultima.begin() + 20), 9, danado},
+      {"cut inside an element's header", entero + std::string(ultima.begin(), ultima.begin() + 3), 9, danado},
+      {"no end-of-design word", entero, 0, sin_marca},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.what);
+    write_file(bin, "previous drawing");
+    write_file(ruta_dgn, c.dgn);
+    std::string ruta = ruta_dgn;
+    EXPECT_EQ(DGNBIN(ruta.data(), 0, 5, 1, 1), c.estado);
+    const std::string registro = log();
+    EXPECT_EQ(registro.substr(registro.size() - std::min(registro.size(), c.log.size())), c.log) << registro;
+    if (c.estado != 0) {
+      EXPECT_EQ(read_file(bin), "previous drawing");
+      continue;
+    }
+    const std::string b = read_file(bin);
+    const auto registros = vexo::read_records(std::span(reinterpret_cast<const unsigned char*>(b.data()), b.size()));
+    EXPECT_EQ(registros.size(), 5u);
+    EXPECT_EQ(registros.size(), lee_con_ogrinfo(ruta_dgn).size());
+  }
+  // With the word, no warning.
+  dgn.escribe(ruta_dgn);
+  std::string ruta = ruta_dgn;
+  ASSERT_EQ(DGNBIN(ruta.data(), 0, 5, 1, 1), 0);
+  EXPECT_EQ(log().find("AVISO"), std::string::npos) << log();
 }
 
 // A text whose size at the import scale does not fit the record's 32 bits

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,7 +20,11 @@
 #include "bta/bta.h"
 #include "cambios/cambios.h"
 #include "dgn8_prueba.h"
+#include "dibujos_danados.h"
 #include "etiquetas/etiquetas.h"
+#include "mdt/codec.h"
+#include "mdt/mdt.h"
+#include "precarga.h"
 #include "utilidades/utilidades.h"
 #include "vexo/codec.h"
 #include "vfs/paths.h"
@@ -231,7 +236,7 @@ struct Dano {
 std::vector<Dano> danos() {
   const auto sin_cambio = [](const std::string&) {};
   return {
-      {"cut inside the last record", "", kCortado, sin_cambio, "termina dentro del registro del byte"},
+      {"cut inside the last record", "", kCortado, sin_cambio, "termina dentro del registro que empieza en ese byte"},
       {"a bad kind in the middle", "record code=\"1\"\n  point 1 1 1\nend\n", "",
        [](const std::string& ruta) {
          // The second record's kind byte, which the text form cannot write.
@@ -242,12 +247,12 @@ std::vector<Dano> danos() {
          b[registros[1].offset] = 'Q';
          testsupport::write_file(ruta, b);
        },
-       "es de un tipo no v\xc3\xa1lido"},
+       "tipo de registro no v\xc3\xa1lido"},
       {"a bad status in the middle", "record status=\"?\" code=\"1\"\n  point 1 1 1\nend\n", "", sin_cambio,
-       "tiene un estado no v\xc3\xa1lido"},
+       "estado de registro no v\xc3\xa1lido"},
       {"a point count of 0 in the middle", "record code=\"1\" points=0\nend\n", "", sin_cambio,
-       "no tiene puntos"},
-      {"trailing bytes", "", "raw 3d3d3d\n", sin_cambio, "termina dentro de la cabecera del registro del byte"},
+       "registro sin puntos"},
+      {"trailing bytes", "", "raw 3d3d3d\n", sin_cambio, "termina dentro de la cabecera de un registro"},
       {"a FIFO", "", "",
        [](const std::string& ruta) {
          std::remove(ruta.c_str());
@@ -257,6 +262,101 @@ std::vector<Dano> danos() {
        [](const std::string& ruta) {
          std::remove(ruta.c_str());
          ASSERT_EQ(::mkdir(ruta.c_str(), 0700), 0);
+// ---- exports that read a whole drawing for their result -----------------------------
+
+using dibujos_danados::Copia;
+using dibujos_danados::Lectura;
+
+// One copy of the drawing in a folder of its own, as hoja.bin, with the
+// sound drawing beside it (sana.bin), the code lists and the sound
+// drawing's model.
+struct Hoja {
+  explicit Hoja(const Copia& c, const std::string& sana) : ruta(dir.file("hoja.bin")) {
+    testsupport::write_file(dir.file("sana.bin"), sana);
+    c.crea(ruta, sana);
+    const int32_t unidades = 1000;
+    EXPECT_EQ(CrearMDT(dir.file("sana.bin").c_str(), lista("modelo.tab", "100\r\n3\r\n").c_str(),
+                       dir.file("sana.mdt").c_str(), &unidades),
+              0);
+  }
+  std::string lista(const std::string& nombre, const std::string& codigos) const {
+    const std::string r = dir.file(nombre);
+    if (!std::filesystem::exists(r)) testsupport::write_file(r, codigos);
+    return r;
+  }
+  std::string fichero(const std::string& nombre) const { return dir.file(nombre); }
+  testsupport::TempDir dir;
+  std::string ruta;
+};
+
+// A terrain model file that reads whole.
+bool modelo_entero(const std::string& ruta) {
+  const std::string b = testsupport::read_file(ruta);
+  mdt::Model m;
+  mdt::Reader r(std::span(reinterpret_cast<const unsigned char*>(b.data()), b.size()));
+  return r.model(m) == mdt::Reader::Result::kRead && !m.triangles.empty();
+}
+
+// An export family that reads a whole drawing for its result: its status
+// on a whole drawing (0), on a damaged one and on one that does not open,
+// and what it leaves behind: after a failure nothing that looks whole.
+struct Familia {
+  const char* nombre;
+  std::function<int32_t(const Hoja&)> ejecuta;
+  int32_t danado;
+  int32_t no_abierto;
+  // Checks what the run left, given the copy it ran on.
+  std::function<void(const Hoja&, const Copia&)> comprueba;
+};
+
+std::vector<Familia> familias() {
+  static const int32_t unidades = 1000, cero = 0, tolerancia = 3;
+  return {
+      {"CrearMDT",
+       [](const Hoja& h) {
+         // A model and a log from an earlier build.
+         testsupport::write_file(h.fichero("hoja.mdt"), "un modelo anterior");
+         testsupport::write_file(h.fichero("hoja.mdt.err"), "un registro anterior\r\n");
+         return CrearMDT(h.ruta.c_str(), h.lista("modelo.tab", "").c_str(), h.fichero("hoja.mdt").c_str(),
+                         &unidades);
+       },
+       98, 98,
+       [](const Hoja& h, const Copia& c) {
+         EXPECT_EQ(modelo_entero(h.fichero("hoja.mdt")), c.lectura == Lectura::kEntera);
+         const std::string log = testsupport::read_file(h.fichero("hoja.mdt.err"));
+         if (c.lectura != Lectura::kDanada) {
+           EXPECT_EQ(log, "");
+           return;
+         }
+         // The damaged-drawing notice, then where and why reading stopped.
+         const std::string aviso = "ERROR: El fichero " + h.ruta + " est\xc3\xa1 da\xc3\xb1" "ado y no se modifica\r\n";
+         EXPECT_EQ(log.substr(0, aviso.size()), aviso);
+         EXPECT_NE(log.find("\r\nLa lectura del dibujo se detuvo en el byte " + std::to_string(c.byte) + ": "),
+                   std::string::npos)
+             << log;
+       }},
+      {"PtCurvas",
+       [](const Hoja& h) {
+         testsupport::write_file(h.fichero("hoja.MDT2"), "un modelo anterior");
+         int32_t cuenta = -1;
+         return PtCurvas(h.ruta.c_str(), h.lista("modelo.tab", "").c_str(), h.lista("curvas.tab", "3\r\n").c_str(),
+                         h.fichero("c.task.xml").c_str(), &cuenta, &unidades, &cero, &tolerancia);
+       },
+       98, 98,
+       [](const Hoja& h, const Copia& c) {
+         EXPECT_EQ(modelo_entero(h.fichero("hoja.MDT2")), c.lectura == Lectura::kEntera);
+         EXPECT_EQ(std::filesystem::exists(h.fichero("c.task.xml")), c.lectura == Lectura::kEntera);
+       }},
+      {"PatronTalud",
+       [](const Hoja& h) {
+         int32_t cuenta = -1;
+         return PatronTalud(h.ruta.c_str(), h.fichero("sana.mdt").c_str(), h.lista("cae.tab", "5\r\n").c_str(),
+                            h.lista("sube.tab", "6\r\n").c_str(), h.fichero("t.task.xml").c_str(), &cuenta,
+                            &unidades, &cero, &cero);
+       },
+       2, 2,
+       [](const Hoja& h, const Copia& c) {
+         EXPECT_EQ(std::filesystem::exists(h.fichero("t.task.xml")), c.lectura == Lectura::kEntera);
        }},
   };
 }
@@ -275,10 +375,27 @@ TEST(DanadosTraducciones, ADrawingNotReadWholeIsNotTranslated) {
       EXPECT_EQ(r.estado, t.danado) << r.log;
       EXPECT_FALSE(r.salida);
       if (*d.motivo != '\0') {
-        EXPECT_NE(r.log.find(" est\xc3\xa1 da\xc3\xb1" "ado: "), std::string::npos) << r.log;
+        EXPECT_NE(r.log.find(" est\xc3\xa1 da\xc3\xb1" "ado y no se traduce"), std::string::npos) << r.log;
         EXPECT_NE(r.log.find(d.motivo), std::string::npos) << r.log;
-        EXPECT_NE(r.log.find("; la carga se detuvo en el byte "), std::string::npos) << r.log;
+        EXPECT_NE(r.log.find("La lectura del dibujo se detuvo en el byte "), std::string::npos) << r.log;
       }
+// Each export runs on a fresh copy: the copy rewritten while it is read
+// is cut by its first reader.
+TEST(Danados, ExportsThatReadAWholeDrawingRefuseADamagedOne) {
+  if (!testsupport::en_hijo_con_precarga(LECTURA_FALLIDA_PRUEBA_SO, {})) return;
+  const std::vector<unsigned char> b = vexotext::build(dibujos_danados::hoja_sana());
+  const std::string sana(b.begin(), b.end());
+  for (const Copia& c : dibujos_danados::copias(sana)) {
+    for (const Familia& f : familias()) {
+      SCOPED_TRACE(std::string(f.nombre) + " / " + c.nombre);
+      Hoja h(c, sana);
+      int32_t r;
+      {
+        dibujos_danados::LecturaFallida precarga(c, h.ruta);
+        r = f.ejecuta(h);
+      }
+      EXPECT_EQ(r, c.lectura == Lectura::kEntera ? 0 : c.lectura == Lectura::kDanada ? f.danado : f.no_abierto);
+      f.comprueba(h, c);
     }
   }
 }

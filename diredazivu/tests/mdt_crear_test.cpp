@@ -598,8 +598,8 @@ TEST(CrearMdt, StatusesAndTheModelsPrecision) {
   } casos[] = {
       {d.dir.file("falta.bin"), codigos, modelo, &mil, 98, false},
       {d.ruta, d.dir.file("falta.tab"), modelo, &mil, 97, false},
-      {d.ruta, vacia, modelo, &mil, 4, false},
-      {d.ruta, otra, modelo, &mil, 4, false},
+      {d.ruta, vacia, modelo, &mil, 7, false},
+      {d.ruta, otra, modelo, &mil, 7, false},
       {d.ruta, codigos, d.dir.file("no/hay/m.mdt"), &mil, 3, true},
       {d.ruta, codigos, modelo, nullptr, 96, true},
   };
@@ -608,10 +608,25 @@ TEST(CrearMdt, StatusesAndTheModelsPrecision) {
     EXPECT_EQ(CrearMDT(c.dibujo.c_str(), c.lista.c_str(), c.modelo.c_str(), c.unidades), c.esperado);
     EXPECT_EQ(std::filesystem::exists(modelo), c.queda) << c.esperado;
   }
-  // Nothing but the model is left in the folder.
+  // Nothing but the model, and the log of the last build that said why it
+  // failed, is left in the folder.
   std::set<std::string> ficheros;
   for (const auto& e : std::filesystem::directory_iterator(d.dir.path())) ficheros.insert(e.path().filename());
-  EXPECT_EQ(ficheros, (std::set<std::string>{"hoja.bin", "lista.tab", "vacia.tab", "otra.tab", "m.mdt"}));
+  EXPECT_EQ(ficheros, (std::set<std::string>{"hoja.bin", "lista.tab", "vacia.tab", "otra.tab", "m.mdt", "m.mdt.err"}));
+}
+
+// A drawing with no live line or point of the list fails with its own
+// status and a log line that says so, rather than as a triangulation that
+// failed: texts, deleted records and other codes are not taken.
+TEST(CrearMdt, NothingOfTheListIsItsOwnFailure) {
+  Dibujo d(linea("300", {"0 0 1", "9 9 1"}) + linea("100", {"0 0 1", "5 0 1", "0 5 1"}, " ") +
+           "record kind=T code=\"100\"\n  words 100 0 0\n  point 1 1 1\n  text \"t\"\nend\n");
+  const std::string codigos = lista(d, {100}), modelo = d.dir.file("m.mdt");
+  const int32_t unidades = 1000;
+  EXPECT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 7);
+  EXPECT_FALSE(std::filesystem::exists(modelo));
+  EXPECT_EQ(testsupport::read_file(modelo + ".err"), "ERROR: Ning\xc3\xban elemento del dibujo " + d.ruta +
+                                                          " tiene un c\xc3\xb3" "digo de la lista " + codigos + "\r\n");
 }
 
 }  // namespace
@@ -669,7 +684,7 @@ TEST(PtCurvas, AFailedBuildIsReportedBeforeTheCheck) {
     int32_t esperado;
   } casos[] = {
       {d.dir.file("falta.bin"), l, l, 98},
-      {d.ruta, vacia, l, 4},
+      {d.ruta, vacia, l, 7},
       {d.ruta, d.dir.file("falta.tab"), l, 97},
       {d.ruta, l, d.dir.file("falta.tab"), 102},
   };

@@ -230,7 +230,7 @@ int ElementosNoImportados(const QString& log, int32_t ret) {
 // elements were left out when some were. The file is the DGN when the
 // result speaks of it, else the drawing.
 QString LineaImportacionDGN(const QString& bin, const QString& dgn, int32_t ret, int no_importados) {
-  const bool del_dgn = ret == 1 || ret == 3 || ret == 4 || ret == 8;
+  const bool del_dgn = ret == 1 || ret == 3 || ret == 4 || ret == 8 || ret == 9;
   QString linea = (del_dgn ? dgn : bin) + ": " + Resultado(ret, {{0, "importado"},
                                                {1, "no se pudo abrir el fichero DGN"},
                                                {2, "no se pudo crear o escribir el fichero BIN"},
@@ -239,7 +239,8 @@ QString LineaImportacionDGN(const QString& bin, const QString& dgn, int32_t ret,
                                                {5, "las unidades del trabajo no son válidas"},
                                                {6, "no se pudo importar ningún elemento; el fichero BIN no se ha cambiado"},
                                                {7, "no se pudo crear o escribir el fichero .inf; el fichero BIN no se ha cambiado"},
-                                               {8, "el fichero DGN no tiene ningún elemento; el fichero BIN no se ha cambiado"}});
+                                               {8, "el fichero DGN no tiene ningún elemento; el fichero BIN no se ha cambiado"},
+                                               {9, "el fichero DGN está cortado o no se pudo leer entero; el fichero BIN no se ha cambiado (vea el fichero .inf)"}});
   if (no_importados > 0) linea += "; " + QString::number(no_importados) + " elementos no importados, vea el fichero .inf";
   return linea;
 }

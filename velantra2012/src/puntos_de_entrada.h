@@ -199,22 +199,23 @@ inline constexpr Significado kFallosCrearMDT[] = {
     {4, "Error al triangular"},
     {5, "Los puntos no forman triángulos: son menos de tres o están en una línea"},
     {6, "Los puntos ocupan demasiada extensión para el MDT"},
+    {7, "Ninguna línea ni punto del dibujo tiene un código de la tabla de códigos"},
     {8, "Demasiados códigos de línea de ruptura para el MDT"},
     {96, "Las unidades del trabajo no son válidas"},
     {97, "No se pudo abrir la tabla de códigos"},
-    {98, "No se pudo abrir el fichero de Vexo"},
+    {98, "No se pudo abrir el fichero de Vexo o está dañado"},
 };
 inline constexpr auto kEstadosCrearMDT =
     Juntar({{0, "MDT generado"}, {9, "MDT generado sin algunos tramos de línea de ruptura"}}, kFallosCrearMDT);
 inline constexpr auto kEstadosPtCurvas = Juntar({{0, "correcto"},
-                                                 {100, "No se pudo abrir el fichero de Vexo"},
+                                                 {100, "No se pudo abrir el fichero de Vexo o está dañado"},
                                                  {101, "No se pudo leer el MDT de las curvas"},
                                                  {102, "No se pudo abrir la tabla de códigos a comprobar"},
                                                  {103, "No se pudo crear el fichero de tareas"}},
                                                 kFallosCrearMDT);
 inline constexpr Significado kEstadosPatronTalud[] = {
     {0, "correcto"},
-    {2, "No se pudo abrir el fichero de Vexo"},
+    {2, "No se pudo abrir el fichero de Vexo o está dañado"},
     {3, "No se pudo leer el MDT"},
     {96, "Las unidades del trabajo no son válidas"},
     {97, "No se pudo abrir la tabla de códigos"},

@@ -188,7 +188,7 @@ TEST_F(Geometrico, TheModelChecksNameTheirResultInWords) {
        "--->PtxCurvas = " + m + ".PtxCurvas1.task.xml  errores = 0; ret = 6 (Los puntos ocupan demasiada extensión para el MDT)"},
       {6, "PtCurvas", 101,
        "--->3DTxCurvas1 = " + m + ".3DTxCurvas1.task.xml  errores = 0; ret = 101 (No se pudo leer el MDT de las curvas)"},
-      {5, "PtCurvas", 7, "--->PtxCurvas = " + m + ".PtxCurvas1.task.xml  errores = 0; ret = 7"},
+      {5, "PtCurvas", 99, "--->PtxCurvas = " + m + ".PtxCurvas1.task.xml  errores = 0; ret = 99"},
       {8, "PatronTalud", 3, "--->PatronTalud = " + m + ".PatronTalud.task.xml  errores = 0; ret = 3 (No se pudo leer el MDT)"},
   };
   for (const auto& caso : casos) {

@@ -90,7 +90,7 @@ TEST_F(Herramientas_, AnActiveFileThatIsNoActiveMapIsToldAndNothingRuns) {
 
 // A model whose rebuild fails is no model, with the real libraries: no
 // terrain line of the catalogue is drawn, so the rebuild selects nothing and
-// fails; "Generar MDT" leaves no model (the old one included), and the slope
+// fails, saying so; "Generar MDT" leaves no model (the old one included), and the slope
 // check builds it again and reports the failure and the missing model instead
 // of judging the slopes on the old one.
 TEST_F(Herramientas_, AModelWhoseRebuildFailsIsNoModel) {
@@ -98,7 +98,11 @@ TEST_F(Herramientas_, AModelWhoseRebuildFailsIsNoModel) {
   const std::string mdt = Fichero("h1.MDT");
   write_file(mdt, "viejo");
   Pulsar(Abrir<FrmGenerarMDTs>("mnuMDT", "frmGenerarMDTs"), "cmdGenerarMdt_0");
-  const std::string fallo = "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=4\r\nError al triangular\r\n";
+  const std::string fallo = "Creando el MDT: " + mdt +
+                            "\r\nTriangulación terminó con ret=7\r\nNinguna línea ni punto del dibujo tiene un código "
+                            "de la tabla de códigos\r\nAvisos del MDT " + mdt + " (no son errores): 1\r\nERROR: "
+                            "Ningún elemento del dibujo " + h1 + " tiene un código de la lista " + Fichero("Relvo.tab") +
+                            "\r\n";
   EXPECT_EQ(read_file(Fichero("GenerarMDTs.txt")), fallo);
   EXPECT_FALSE(std::filesystem::exists(mdt));
 

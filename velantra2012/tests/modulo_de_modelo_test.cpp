@@ -369,13 +369,14 @@ TEST_F(Modelo, TerrainModelOutcome) {
       {3, "Triangulación terminó con ret=3\r\nNo se pudo crear el archivo .mdt\r\n"},
       {4, "Triangulación terminó con ret=4\r\nError al triangular\r\n"},
       {97, "Triangulación terminó con ret=97\r\nNo se pudo abrir la tabla de códigos\r\n"},
-      {98, "Triangulación terminó con ret=98\r\nNo se pudo abrir el fichero de Vexo\r\n"},
+      {98, "Triangulación terminó con ret=98\r\nNo se pudo abrir el fichero de Vexo o está dañado\r\n"},
       {5, "Triangulación terminó con ret=5\r\nLos puntos no forman triángulos: son menos de tres o están en una línea\r\n"},
       {6, "Triangulación terminó con ret=6\r\nLos puntos ocupan demasiada extensión para el MDT\r\n"},
-      {7, "Triangulación terminó con ret=7\r\n"},  // not a status of CrearMDT
+      {7, "Triangulación terminó con ret=7\r\nNinguna línea ni punto del dibujo tiene un código de la tabla de "
+          "códigos\r\n"},
       {8, "Triangulación terminó con ret=8\r\nDemasiados códigos de línea de ruptura para el MDT\r\n"},
       {9, "Triangulación terminó con ret=9\r\nMDT generado sin algunos tramos de línea de ruptura\r\n"},
-      {10, "Triangulación terminó con ret=10\r\n"},
+      {10, "Triangulación terminó con ret=10\r\n"},  // not a status of CrearMDT
       {1, "Triangulación terminó con ret=1\r\nError al escribir el mdt\r\n"},
       {96, "Triangulación terminó con ret=96\r\nLas unidades del trabajo no son válidas\r\n"},
   };
@@ -393,7 +394,7 @@ TEST_F(Modelo, TerrainModelOutcome) {
 
   // Message-box mode: nothing for 0 or for a model built without some
   // break segments, the result of a failure in words.
-  for (int32_t resultado : {0, 9, 4, 6, 7}) {
+  for (int32_t resultado : {0, 9, 4, 6, 10}) {
     falsa.Resultado("CrearMDT", resultado);
     QString ruta = QString::fromStdString(corona);
     MM::ConstruirMDT(Mapa(), ruta, nullptr);
@@ -401,7 +402,7 @@ TEST_F(Modelo, TerrainModelOutcome) {
   ASSERT_EQ(mensajes.size(), 3u);
   EXPECT_EQ(mensajes[0].texto, "Error al crear el RELVO: Error al triangular (ret=4)");
   EXPECT_EQ(mensajes[1].texto, "Error al crear el RELVO: Los puntos ocupan demasiada extensión para el MDT (ret=6)");
-  EXPECT_EQ(mensajes[2].texto, "Error al crear el RELVO: error desconocido (ret=7)");
+  EXPECT_EQ(mensajes[2].texto, "Error al crear el RELVO: error desconocido (ret=10)");
   EXPECT_EQ(mensajes[0].titulo, "RELVO");
   EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Critico);
   const std::string llamada = "CrearMDT " + corona + " " + relvo + " " + mdt + " 1000\n";

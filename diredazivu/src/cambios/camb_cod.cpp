@@ -49,7 +49,7 @@ int32_t CambCod(const char* dibujo, const char* tabla) {
           cambiada = pon_codigo_en_forma(enlace, it->second, forma) || cambiada;
         }
       }
-      if (cambiada && guarda_en_sitio(*e, fichero) == Guardado::kFallo) {
+      if (cambiada && guarda_codigos(*e, fichero) == Guardado::kFallo) {
         return kDibujoNoEscrito;
       }
     }
@@ -95,7 +95,7 @@ int32_t CambCodxAtr(const char* dibujo, const char* tabla, const int32_t* modo) 
         }
       }
       if (nuevo == nullptr || !pon_codigo_en_forma(e->cabecera, *nuevo, forma)) continue;
-      if (guarda_en_sitio(*e, fichero) == Guardado::kFallo) return kDibujoNoEscrito;
+      if (guarda_codigos(*e, fichero) == Guardado::kFallo) return kDibujoNoEscrito;
     }
     return fichero.Vuelca() ? 0 : kDibujoNoEscrito;
   });

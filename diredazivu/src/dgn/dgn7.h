@@ -22,7 +22,11 @@
 // 3 the DGN file is 2-D; 4 neither 2-D nor 3-D (or no control block);
 // 5 scaleDen is 0 or less; 6 nothing imported: none of the elements could
 // be (each is logged); 7 the log not created or not written whole; 8 the
-// DGN file holds no element and the drawing file is not empty.
+// DGN file holds no element and the drawing file is not empty; 9 the DGN
+// file is damaged: it ends inside an element, or an element could not be
+// read (the log names the byte where that element starts). A file that
+// ends between elements without the end-of-design word is imported whole
+// (0) with a warning line in the log.
 // On any status but 0 the drawing file is untouched.
 VELANTRA_EXPORT int32_t DGNBIN(char* dgn, int32_t yShift, int32_t codeWidth, int32_t scaleNum,
                                int32_t scaleDen);

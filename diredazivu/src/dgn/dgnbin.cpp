@@ -27,6 +27,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kNadaImportado = 6;
 constexpr int32_t kSinRegistro = 7;
 constexpr int32_t kDgnSinElementos = 8;
+constexpr int32_t kDgnDanado = 9;
 constexpr int kJustificacionSinTabla = 4;  // right top, whose offsets such texts get
 // A code is padded to the width asked for and cut to its first characters;
 // past this width (the code's characters and room for the longest number)
@@ -402,10 +403,24 @@ int32_t importa(char* ruta, int32_t desplazamiento_y, int32_t ancho_codigo, int3
   bool escrito = true;
   for (;;) {
     const auto r = lector.next();
+    // A file that ends inside an element, or that cannot be read to its
+    // end, is damaged: part of a sheet does not replace the drawing.
+    if (r == dgn7::ElementReader::Result::kCut || r == dgn7::ElementReader::Result::kError) {
+      imp.log.printf("ERROR El fichero DGN %s est\xC3\xA1 da\xC3\xB1" "ado: %s en el byte %llu; el fichero BIN %s no se ha "
+                     "cambiado\n",
+                     dgn.c_str(),
+                     r == dgn7::ElementReader::Result::kCut ? "termina dentro del elemento que empieza"
+                                                            : "no se pudo leer el elemento que empieza",
+                     static_cast<unsigned long long>(lector.offset()), bin.c_str());
+      return kDgnDanado;
+    }
     if (r != dgn7::ElementReader::Result::kElement) termina_complejo(imp, lector.offset());
-    if (r == dgn7::ElementReader::Result::kEnd) break;
-    if (r != dgn7::ElementReader::Result::kElement) {
-      omite(imp, lector.offset(), "el fichero DGN termina dentro del elemento");
+    if (r == dgn7::ElementReader::Result::kEnd) {
+      // Nothing is missing when the file ends between elements: read as whole.
+      if (!lector.end_word()) {
+        imp.log.printf("AVISO El fichero DGN %s termina en el byte %llu sin la marca de fin de dise\xC3\xB1o\n",
+                       dgn.c_str(), static_cast<unsigned long long>(lector.offset()));
+      }
       break;
     }
     importa_elemento(imp, lector.element(), lector.offset());

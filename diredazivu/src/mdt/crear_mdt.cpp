@@ -20,6 +20,7 @@
 #include "utilidades/edicion_dibujo.h"
 #include "vexo/fichero_vexo.h"
 #include "vfs/atomic_file.h"
+#include "vfs/numbers.h"
 #include "vfs/paths.h"
 #include "vfs/text_writer.h"
 
@@ -32,6 +33,7 @@ constexpr int32_t kModeloNoCreado = 3;
 constexpr int32_t kSinTriangulacion = 4;
 constexpr int32_t kPuntosEnLinea = 5;
 constexpr int32_t kExtensionExcesiva = 6;
+constexpr int32_t kNadaDeLaLista = 7;
 constexpr int32_t kDemasiadosCodigosRuptura = 8;
 // The model was written without some break segments it could not hold.
 constexpr int32_t kModeloSinAlgunasRupturas = 9;
@@ -104,10 +106,11 @@ void anade_linea(const CEntidad& e, CodigoListado& listado, Nodera::CLineasCarga
   lineas.Linea(listado.Texto(), desde);
 }
 
-// The listed records of the drawing open at `fd`, read as its editor loads
-// them (up to the record where loading stops) but one at a time into one
-// entity, straight into the plain lines the build takes.
-void lee_lineas(int fd, const std::vector<int32_t>& codigos, Nodera::CLineasCarga& lineas) {
+// The listed records of the drawing open at `fd`, read one at a time into
+// one entity, straight into the plain lines the build takes; where and why
+// the reading stopped (a damaged drawing is one that stops short of a clean
+// end, or changed while it was read).
+vexo::LoadEnd lee_lineas(int fd, const std::vector<int32_t>& codigos, Nodera::CLineasCarga& lineas) {
   // The file's size bounds the points and the lines it holds (a line has a
   // point at least): room for all of them at once, so that the arrays never
   // move while they grow. Room never written takes no memory.
@@ -119,13 +122,19 @@ void lee_lineas(int fd, const std::vector<int32_t>& codigos, Nodera::CLineasCarg
   }
   CEntidad entidad;
   CodigoListado listado(codigos);
-  vexo::scan_file(fd, [&](std::span<const unsigned char> ventana, std::size_t offset) {
+  return vexo::scan_file(fd, [&](std::span<const unsigned char> ventana, std::size_t offset) {
     if (offset > INT32_MAX) return vexo::ReadInfo{};  // no 32-bit offset could name it
     vexo::ReadInfo info;
     entidad.LeeDe(ventana, 0, &info);
     if (info.result == vexo::kRead) anade_linea(entidad, listado, lineas);
     return info;
   });
+}
+
+// A log line without its end of line.
+std::string linea_de_log(std::string texto) {
+  while (!texto.empty() && texto.back() == '\n') texto.pop_back();
+  return texto;
 }
 
 // Any patterned code gives vertices and, as the parameters allow, break lines.
@@ -184,8 +193,10 @@ bool escribe_log(const std::string& ruta, const std::vector<std::string>& textos
 
 // The triangulation of the listed entities of the drawing: kModeloEscrito
 // when built (nothing written yet), kModeloSinAlgunasRupturas when built
-// without some break segments, else the failure's status.
-int32_t construye(const char* ruta_dibujo, const char* ruta_lista, Nodera::CTriangulacion& mdt) {
+// without some break segments, else the failure's status. A drawing that
+// is damaged or has nothing listed is named in `mensajes`.
+int32_t construye(const char* ruta_dibujo, const char* ruta_lista, Nodera::CTriangulacion& mdt,
+                  Nodera::CMensajes& mensajes) {
   Nodera::CLineasCarga lineas;
   {
     // The drawing stays open, under its shared lock, until it is read.
@@ -197,7 +208,19 @@ int32_t construye(const char* ruta_dibujo, const char* ruta_lista, Nodera::CTria
     } cierra{fd};
     std::vector<int32_t> codigos;
     if (ruta_lista == nullptr || lee_lista_codigos(ruta_lista, codigos) != 0) return kListaNoLeida;
-    lee_lineas(fd, codigos, lineas);
+    // Part of a drawing is not its model: the build fails as for a drawing
+    // that does not open.
+    const vexo::LoadEnd fin = lee_lineas(fd, codigos, lineas);
+    if (fin.damaged()) {
+      mensajes.Anade(linea_de_log(aviso_dibujo_danado(ruta_dibujo)));
+      mensajes.Anade(motivo_de_dano(fin));
+      return kDibujoNoAbierto;
+    }
+  }
+  if (lineas.lineas.empty()) {
+    mensajes.Anade(vfs::cformat("ERROR: Ning\xc3\xban elemento del dibujo %s tiene un c\xc3\xb3" "digo de la lista %s",
+                                ruta_dibujo, ruta_lista));
+    return kNadaDeLaLista;
   }
   const int r = mdt.Run(lineas, 0.1);
   if (r == Nodera::kMdtOk) return kModeloEscrito;
@@ -228,7 +251,7 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
     mdt = std::make_unique<Nodera::CTriangulacion>(&semilla, parametros(), true);
     mdt->SetMensajes(&mensajes);
     mdt->EscribeEn(modelo.abierto ? &modelo.fichero : nullptr);
-    return construye(ruta_dibujo, ruta_lista, *mdt);
+    return construye(ruta_dibujo, ruta_lista, *mdt, mensajes);
   });
   const bool con_log = escribe_log(log, mensajes.Textos(), carpetas);
   if (r != kModeloEscrito && r != kModeloSinAlgunasRupturas) {

@@ -27,23 +27,27 @@ VELANTRA_EXPORT int32_t DameMaxMinMdt(const char* modelo, int32_t* xmin, int32_t
 // heights) go to the log beside the model, the model path with ".err"
 // appended, one a line; a build without messages leaves no log. 0 written;
 // 1 writing raised an exception; 2 writing the model or its log failed; 3
-// the model file not created; 4 no triangulation (no point selected, or the
-// build ran out of memory); 5 fewer than three points, or all of them on
-// one line; 6 the points span too much of the coordinate range to be
-// framed; 8 more break-line codes than a model can index; 9 written without
-// some break segments it could not hold (each one named in the log); 96
-// units missing; 97 code list not read; 98 drawing not opened.
+// the model file not created; 4 no triangulation (the build ran out of
+// memory); 5 fewer than three points, or all of them on one line; 6 the
+// points span too much of the coordinate range to be framed; 7 no live
+// line or point of the drawing has a listed code (said in the log); 8 more
+// break-line codes than a model can index; 9 written without some break
+// segments it could not hold (each one named in the log); 96 units missing;
+// 97 code list not read; 98 drawing not opened, or damaged: its records
+// stop short of its end, a read failed, or it changed while it was read
+// (the log names the drawing and where reading stopped).
 VELANTRA_EXPORT int32_t CrearMDT(const char* dibujo, const char* lista, const char* modelo,
                                  const int32_t* unidades);
 // Every status CrearMDT returns.
-inline constexpr int32_t kResultadosCrearMDT[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 96, 97, 98};
+inline constexpr int32_t kResultadosCrearMDT[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 96, 97, 98};
 
 // The contour check: builds the model of the lines of the first list
 // beside the drawing (extension ".MDT2", left on disk) with CrearMDT, then
 // flags the points of the live lines of the second list whose height does
 // not fit their triangle (tolerance in drawing units). Task file of module
 // "Curvas"; the count of items in *cuenta. 0 done; a non-zero result of
-// CrearMDT (the count untouched); 100 drawing not opened; 101 model not
+// CrearMDT (the count untouched); 100 drawing not opened or damaged (as
+// CrearMDT tells a damaged drawing, which it refuses first); 101 model not
 // read; 102 tested code list not read; 103 task file not created; 96 units
 // or tolerance missing or units of 0 or less.
 VELANTRA_EXPORT int32_t PtCurvas(const char* dibujo, const char* lista_modelo, const char* lista,
@@ -51,7 +55,7 @@ VELANTRA_EXPORT int32_t PtCurvas(const char* dibujo, const char* lista_modelo, c
                                  const int32_t* desplazamiento, const int32_t* tolerancia);
 // Every status PtCurvas returns: those of CrearMDT but 9 (a model without
 // some break segments is checked), and its own.
-inline constexpr int32_t kResultadosPtCurvas[] = {0, 1, 2, 3, 4, 5, 6, 8, 96, 97, 98, 100, 101, 102, 103};
+inline constexpr int32_t kResultadosPtCurvas[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 96, 97, 98, 100, 101, 102, 103};
 
 // The points of the live entities whose code is listed get the model's
 // height (texts only their insertion point); points outside the model keep
@@ -62,7 +66,8 @@ VELANTRA_EXPORT int32_t ProyectarSobreMDT(const char* dibujo, const char* lista,
 // Slope lines whose ground falls the wrong way at the middle of their middle
 // segment: lines of the first list should have the ground falling to their
 // right, lines of the second rising. Task file of module "Talud"; the count
-// of items in *cuenta. 0 done; 2 drawing not opened; 3 model not read; 97
+// of items in *cuenta. 0 done; 2 drawing not opened or damaged (as CrearMDT
+// tells a damaged drawing); 3 model not read; 97
 // first list not read; 98 second list not read; 103 task file not created;
 // 96 units missing or of 0 or less.
 VELANTRA_EXPORT int32_t PatronTalud(const char* dibujo, const char* modelo, const char* lista_cae,

@@ -24,40 +24,33 @@ std::string aviso_dibujo_danado(const std::string& ruta) {
   return "ERROR: El fichero " + ruta + " est\xc3\xa1 da\xc3\xb1" "ado y no se modifica\n";
 }
 
-namespace {
-
-std::string motivo_de_dano(const vexo::LoadEnd& fin) {
-  if (fin.read_error) return vfs::cformat("no se pudo leer a partir del byte %zu", fin.offset);
-  if (fin.cut == vexo::CutIn::kHeader) {
-    return vfs::cformat("termina dentro de la cabecera del registro del byte %zu", fin.cut_offset);
-  }
-  if (fin.cut != vexo::CutIn::kNone) {
-    return vfs::cformat("termina dentro del registro del byte %zu, a sus %s les faltan bytes", fin.cut_offset,
-                        fin.cut == vexo::CutIn::kPoints ? "puntos" : "enlaces");
-  }
-  switch (fin.result) {
-    case vexo::kNoPoints: return vfs::cformat("el registro del byte %zu no tiene puntos", fin.offset);
-    case vexo::kTooManyPoints:
-      return vfs::cformat("el registro del byte %zu tiene m\xc3\xa1s de %d puntos", fin.offset, vexo::kMaxPoints);
-    case vexo::kBadKind: return vfs::cformat("el registro del byte %zu es de un tipo no v\xc3\xa1lido", fin.offset);
-    case vexo::kBadStatus:
-      return vfs::cformat("el registro del byte %zu tiene un estado no v\xc3\xa1lido", fin.offset);
-    default: break;
-  }
-  return vfs::cformat("los bytes desde el %zu hasta el %zu no forman un registro", fin.offset, fin.size);
-}
-
-}  // namespace
-
 std::string aviso_dibujo_danado(const std::string& ruta, const vexo::LoadEnd& fin) {
-  return "ERROR: El fichero " + ruta + " est\xc3\xa1 da\xc3\xb1" "ado: " + motivo_de_dano(fin) +
-         "; la carga se detuvo en el byte " + std::to_string(fin.offset) + " de " + std::to_string(fin.size) +
-         " y no se traduce\n";
+  return "ERROR: El fichero " + ruta + " est\xc3\xa1 da\xc3\xb1" "ado y no se traduce (" +
+         std::to_string(fin.size) + " bytes). " + motivo_de_dano(fin) + "\n";
 }
 
 void avisa_dibujo_danado(const std::string& ruta) {
   std::fputs(aviso_dibujo_danado(ruta).c_str(), stdout);
   std::fflush(stdout);
+}
+
+std::string motivo_de_dano(const vexo::LoadEnd& fin) {
+  const auto en = [](std::size_t byte, const char* motivo) {
+    return "La lectura del dibujo se detuvo en el byte " + std::to_string(byte) + ": " + motivo;
+  };
+  if (fin.read_error) return en(fin.offset, "error de lectura del fichero");
+  if (fin.changed) return en(fin.offset, "el fichero cambi\xc3\xb3 mientras se le\xc3\xad" "a");
+  if (fin.cut == vexo::CutIn::kHeader) return en(fin.offset, "el fichero termina dentro de la cabecera de un registro");
+  if (fin.cut != vexo::CutIn::kNone) {
+    return en(fin.cut_offset, "el fichero termina dentro del registro que empieza en ese byte");
+  }
+  switch (fin.result) {
+    case vexo::kNoPoints: return en(fin.offset, "registro sin puntos");
+    case vexo::kTooManyPoints: return en(fin.offset, "registro de m\xc3\xa1s de 15000 puntos");
+    case vexo::kBadKind: return en(fin.offset, "tipo de registro no v\xc3\xa1lido");
+    case vexo::kBadStatus: return en(fin.offset, "estado de registro no v\xc3\xa1lido");
+    default: return en(fin.offset, "el resto del fichero no se puede leer como registros");
+  }
 }
 
 Guardado clasifica_grabacion(int resultado) {
@@ -82,6 +75,10 @@ Guardado guarda_en_sitio(CEntidad& entidad, CFicheroVexo& fichero) {
   const int r = fichero.Graba(entidad);
   if (r != kOtroNumeroDePuntos && r != kOtroNumeroDeEnlaces) return clasifica_grabacion(r);
   return guarda_reemplazando(entidad, fichero);
+}
+
+Guardado guarda_codigos(CEntidad& entidad, CFicheroVexo& fichero) {
+  return clasifica_grabacion(fichero.Graba(entidad, false));
 }
 
 Guardado guarda_reemplazando(CEntidad& entidad, CFicheroVexo& fichero) {

@@ -29,6 +29,9 @@ void avisa_dibujo_danado(const std::string& ruta);
 // The log line of a damaged drawing that a translation refuses (it translates
 // a drawing whole or not at all): where its load stopped and why.
 std::string aviso_dibujo_danado(const std::string& ruta, const vexo::LoadEnd& fin);
+// Where and why the load of a damaged drawing stopped, as one log line
+// (without its end of line).
+std::string motivo_de_dano(const vexo::LoadEnd& fin);
 
 enum class Guardado {
   kHecho,     // the stored record now holds the change
@@ -41,6 +44,11 @@ Guardado clasifica_grabacion(int resultado);
 // The in-place writes of the file are gathered (CFicheroVexo::Graba): the
 // caller ends with fichero.Vuelca().
 Guardado guarda_en_sitio(CEntidad& entidad, CFicheroVexo& fichero);
+// For an edit of the codes alone (main and link codes): in place, every
+// other byte as loaded (a text's block and the extents are not recomputed),
+// so the record keeps its kind and counts and is never replaced. Gathered
+// as guarda_en_sitio.
+Guardado guarda_codigos(CEntidad& entidad, CFicheroVexo& fichero);
 // The entity appended live at the end of the file, then its old record
 // marked deleted (only lines and texts loaded from the file).
 Guardado guarda_reemplazando(CEntidad& entidad, int fd);

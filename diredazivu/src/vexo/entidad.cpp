@@ -155,8 +155,8 @@ std::vector<unsigned char>& registro_en_curso() {
 
 }  // namespace
 
-int CEntidad::Graba(int fd) {
-  int r = PreparaGrabacion();
+int CEntidad::Graba(int fd, bool actualiza) {
+  int r = PreparaGrabacion(actualiza);
   if (r != kGrabado) return r;
   std::vector<unsigned char>& registro = registro_en_curso();
   if (offset == -1) {
@@ -179,8 +179,8 @@ int CEntidad::Graba(int fd) {
   return escribe_todo_en(fd, registro.data(), registro.size(), offset) ? kGrabado : kFalloDeEscritura;
 }
 
-int CEntidad::PreparaGrabacion() {
-  Actualiza(false);
+int CEntidad::PreparaGrabacion(bool actualiza) {
+  if (actualiza) Actualiza(false);
   return CabeEnFormato() ? kGrabado : kFueraDeFormato;
 }
 

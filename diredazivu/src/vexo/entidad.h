@@ -56,15 +56,17 @@ class CEntidad {
   // count; with `sello` also date-stamps a line.
   virtual void Actualiza(bool sello);
   // Rewrites the stored record in place (same kind and counts) or appends the
-  // entity when its offset is -1, recording the new offset.
-  int Graba(int fd);
+  // entity when its offset is -1, recording the new offset. Without
+  // `actualiza` nothing is recomputed first (Actualiza): for an edit of the
+  // codes alone, which leaves every other byte as it was loaded.
+  int Graba(int fd, bool actualiza = true);
   // The steps of an in-place Graba for a writer that gathers its writes:
   // the entity made ready (Actualiza, CabeEnFormato: kGrabado or
   // kFueraDeFormato); the stored record's kind and counts as this entity
   // last loaded or wrote them at its offset (false when not known); the
   // check of the entity against them (kGrabado or the refusal); the record's
   // bytes appended to `salida`, now known to be the stored ones.
-  int PreparaGrabacion();
+  int PreparaGrabacion(bool actualiza = true);
   bool GuardadoConocido(vexo::Header& guardado) const;
   int ComparaConGuardado(const vexo::Header& guardado) const;
   void CodificaComoGuardado(std::vector<unsigned char>& salida);

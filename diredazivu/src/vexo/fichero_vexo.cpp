@@ -80,6 +80,9 @@ bool CFicheroVexo::AbreParaReemplazar(const std::string& ruta_dada) {
 
 bool CFicheroVexo::AbreYCarga(const std::string& ruta_dada, vfs::Access acceso) {
   if (!AbreDescriptor(ruta_dada, acceso)) return false;
+  // The file as opened: one rewritten between the count and the load, or
+  // during either, is not one drawing read whole.
+  const vexo::FileStamp abierto = vexo::file_stamp(descriptor);
   // Counted first (headers only): the arrays are filled in place instead of
   // being moved through ever larger copies of themselves.
   const std::size_t registros = vexo::count_records(descriptor);
@@ -101,6 +104,7 @@ bool CFicheroVexo::AbreYCarga(const std::string& ruta_dada, vfs::Access acceso) 
     entidades.push_back(std::move(e));
   });
   if (almacen) almacen->Cierra();
+  if (vexo::changed_between(abierto, vexo::file_stamp(descriptor))) fin_.changed = true;
   conocido_ = true;
   AnotaEscritura();
   return true;
@@ -128,16 +132,16 @@ bool CFicheroVexo::SinCambios() {
   return conocido_;
 }
 
-int CFicheroVexo::Graba(CEntidad& entidad) {
+int CFicheroVexo::Graba(CEntidad& entidad, bool actualiza) {
   vexo::Header guardado;
   const bool sin_cambios = SinCambios();
   if (entidad.offset < 0 || !entidad.GuardadoConocido(guardado) || !sin_cambios) {
     if (retiene_ || !Vuelca()) return kFalloDeEscritura;
-    const int r = entidad.Graba(descriptor);
+    const int r = entidad.Graba(descriptor, actualiza);
     AnotaEscritura();
     return r;
   }
-  int r = entidad.PreparaGrabacion();
+  int r = entidad.PreparaGrabacion(actualiza);
   if (r == kGrabado) r = entidad.ComparaConGuardado(guardado);
   if (r != kGrabado) return r;
   const std::size_t antes = pendiente_.size();

@@ -57,7 +57,8 @@ class CFicheroVexo {
   // and the rewritten records are gathered, neighbouring ones into one
   // write, until Vuelca (at the latest on Cierra). Anything else that writes
   // through the descriptor calls Vuelca before and AnotaEscritura after.
-  int Graba(CEntidad& entidad);
+  // `actualiza` as for CEntidad::Graba.
+  int Graba(CEntidad& entidad, bool actualiza = true);
   // The delete-and-append edit of CEntidad::Reemplaza (with the rows' codes
   // first, as ReemplazaConCodigos, when `filas` is given), gathered in the
   // same way: while the file is unchanged, the stored record's kind is the
@@ -85,7 +86,9 @@ class CFicheroVexo {
   void AnotaEscritura();
 
   // The last load stopped at a record it refused before the end of the file,
-  // or the file ended inside a record. Anything appended to such a file
+  // the file ended inside a record, a read failed, or the file's size or
+  // change time moved between its open and the end of the load (it was
+  // rewritten meanwhile). Anything appended to such a file
   // would not be found by a reader (or read as the cut record's missing
   // part), so editors refuse to write into it.
   bool Danado() const { return fin_.damaged(); }

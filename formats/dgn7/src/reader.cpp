@@ -41,7 +41,8 @@ ElementReader::Result ElementReader::next() {
   std::size_t got = take(kHeaderSize);
   if (failed_) return Result::kError;
   if (got == 0) return Result::kEnd;
-  if (got >= 2 && element_[0] == 0xFF && element_[1] == 0xFF) return Result::kEnd;
+  end_word_ = got >= 2 && element_[0] == 0xFF && element_[1] == 0xFF;
+  if (end_word_) return Result::kEnd;
   if (got < kHeaderSize) return Result::kCut;
   std::size_t rest = element_size(element_.data()) - kHeaderSize;
   got = take(rest);

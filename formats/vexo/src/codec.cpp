@@ -496,6 +496,17 @@ std::vector<Record> read_records(std::span<const unsigned char> data, LoadEnd* e
   return records;
 }
 
+FileStamp file_stamp(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return {};
+  return {true, static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_ctim.tv_sec),
+          static_cast<int64_t>(st.st_ctim.tv_nsec)};
+}
+
+bool changed_between(const FileStamp& before, const FileStamp& after) {
+  return before.known && after.known && before != after;
+}
+
 LoadEnd scan_file(int fd, const RecordTaker& take) {
   // 256 KB beyond the largest record: a fresh process faults in a third of
   // the pages a 1 MB block took, and the buffer stays in the cache.
@@ -510,6 +521,9 @@ LoadEnd scan_file(int fd, const RecordTaker& take) {
   std::size_t end = 0;            // end of the bytes read
   bool at_end = false;
   LoadEnd e;
+  // A file rewritten while it is read changes its size or its change time:
+  // what was read may then be part old, part new, however well it parses.
+  const FileStamp before = file_stamp(fd);
   for (;;) {
     if (!at_end && end - begin < kMaxRecordSize) {
       std::memmove(buffer.data(), buffer.data() + begin, end - begin);
@@ -532,10 +546,11 @@ LoadEnd scan_file(int fd, const RecordTaker& take) {
     const ReadInfo info = take(std::span<const unsigned char>(buffer.data() + begin, end - begin), offset);
     if (note_record(e, info, offset)) {
       e.size = buffer_offset + end;
-      struct stat st;
-      if (!at_end && fstat(fd, &st) == 0 && st.st_size > 0) {
-        e.size = std::max(e.size, static_cast<std::size_t>(st.st_size));
+      const FileStamp after = file_stamp(fd);
+      if (!at_end && after.known && after.size > 0) {
+        e.size = std::max(e.size, static_cast<std::size_t>(after.size));
       }
+      e.changed = changed_between(before, after);
       return e;
     }
     begin += info.size;

@@ -23,6 +23,9 @@ class ElementReader {
   std::span<unsigned char> element_mut() { return element_; }
   // Byte offset of the last element returned, from where reading started.
   uint64_t offset() const { return offset_; }
+  // The last kEnd was the end-of-design word (not the file ending between
+  // elements).
+  bool end_word() const { return end_word_; }
 
  private:
   // Appends up to n bytes to element_; the count actually appended.
@@ -39,6 +42,7 @@ class ElementReader {
   bool failed_ = false;
   uint64_t consumed_ = 0;
   uint64_t offset_ = 0;
+  bool end_word_ = false;
   std::vector<unsigned char> element_;
 };
 

@@ -270,11 +270,28 @@ struct LoadEnd {
   std::size_t cut_offset = 0;  // offset of the cut record
   std::size_t size = 0;        // size of the data
   bool read_error = false;     // the file itself could not be read
-  // True unless every byte was read as whole records up to a clean end.
+  // The file's size or change time moved while it was read (scan_file): it
+  // was rewritten meanwhile, and what was read need not be one drawing.
+  bool changed = false;
+  // True unless every byte was read as whole records up to a clean end, of
+  // a file that did not change meanwhile.
   bool damaged() const {
-    return read_error || cut != CutIn::kNone || result != kNothingRead || offset != size;
+    return read_error || changed || cut != CutIn::kNone || result != kNothingRead || offset != size;
   }
 };
+
+// A file's size and change time, as fstat gives them: a file rewritten in
+// place changes one or the other. Not known when fstat fails.
+struct FileStamp {
+  bool known = false;
+  int64_t size = 0;
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+FileStamp file_stamp(int fd);
+// Both stamps known and different.
+bool changed_between(const FileStamp& before, const FileStamp& after);
 
 // Reads records from offset 0 until one is refused (the end of the data
 // included): what loading a drawing file keeps.
