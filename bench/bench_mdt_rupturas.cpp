@@ -7,7 +7,9 @@
 // CGAL's conforming Delaunay triangulation, which holds every segment as
 // edges of a Delaunay triangulation as CrearMDT does. Prints the time
 // ratios after the table, then the memory each build adds at its peak,
-// measured in a process of its own for each build.
+// measured in a process of its own for each build. Spot heights alone on a
+// few long lines (240,000 on 3 horizontal ones, 150,000 on 5 vertical
+// ones) are built beside CGAL's Delaunay triangulation too.
 //
 // Crossing break lines, each against CGAL on the same points and segments:
 // a grid of N horizontal and N vertical two-point lines 2 units apart at
@@ -399,6 +401,57 @@ void CgalCruces(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(c.vertices));
 }
 
+// Spot heights on a few parallel lines across the sheet (horizontal or
+// vertical, 2.5 km apart), about one a metre with a jitter of up to a
+// metre, no break lines: every point of the outer lines lies on the hull.
+struct EnLineas {
+  testsupport::TempDir dir;
+  std::string lista, dibujo;
+  std::vector<K::Point_2> puntos;
+};
+
+const EnLineas& LasLineas(int lineas, int puntos, bool verticales) {
+  static std::map<std::pair<int, int>, std::unique_ptr<EnLineas>> hojas;
+  std::unique_ptr<EnLineas>& h = hojas[{lineas, verticales ? -puntos : puntos}];
+  if (h != nullptr) return *h;
+  h = std::make_unique<EnLineas>();
+  std::mt19937 g(static_cast<unsigned>(7 * puntos + lineas));
+  std::vector<unsigned char> d;
+  for (int i = 0; i < puntos; ++i) {
+    const int linea = i % lineas, k = i / lineas;
+    const double a = 1000000 + 100.0 * k + static_cast<double>(g() % 100), b = 4000000 + 250000.0 * linea;
+    const double x = verticales ? b : a, y = verticales ? a : b;
+    const vexo::Point p{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(std::round(Altura(x, y)))};
+    linea_vexo::anade(d, {p});
+    h->puntos.emplace_back(p.x, p.y);
+  }
+  h->dibujo = h->dir.file("lineas.bin");
+  testsupport::write_file(h->dibujo, std::string(d.begin(), d.end()));
+  h->lista = h->dir.file("lista.tab");
+  testsupport::write_file(h->lista, "100\r\n");
+  std::printf("%d points on %d %s lines\n", puntos, lineas, verticales ? "vertical" : "horizontal");
+  return *h;
+}
+
+void BM_CrearMDTEnLineas(benchmark::State& state) {
+  const EnLineas& h = LasLineas(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+  const std::string modelo = h.dir.file("lineas.mdt");
+  for (auto _ : state)
+    if (CrearMDT(h.dibujo.c_str(), h.lista.c_str(), modelo.c_str(), &kUnidades) != 0)
+      state.SkipWithError("the build failed");
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(h.puntos.size()));
+}
+
+void BM_CgalDelaunayEnLineas(benchmark::State& state) {
+  const EnLineas& h = LasLineas(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0);
+  for (auto _ : state) {
+    Delaunay t;
+    t.insert(h.puntos.begin(), h.puntos.end());
+    benchmark::DoNotOptimize(t.number_of_faces());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(h.puntos.size()));
+}
+
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when missing.
 long EstadoKb(const std::string& campo) {
   std::ifstream estado("/proc/self/status");
@@ -472,6 +525,11 @@ BENCHMARK(BM_CgalConforme)->TALLAS;
       ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime()
 BENCHMARK(CreaCruces)->CRUCES;
 BENCHMARK(CgalCruces)->CRUCES;
+// Lines, points, vertical.
+#define EN_LINEAS \
+  Args({3, 240000, 0})->Args({5, 150000, 1})->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime()
+BENCHMARK(BM_CrearMDTEnLineas)->EN_LINEAS;
+BENCHMARK(BM_CgalDelaunayEnLineas)->EN_LINEAS;
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--hijo") == 0) return MemoriaHija(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
@@ -507,6 +565,9 @@ int main(int argc, char** argv) {
   for (const char* e : {"2/1150", "2/37000"})
     razon((std::string("digitised twice ") + e + " / CGAL constrained").c_str(), std::string("CreaCruces/") + e,
           std::string("CgalCruces/") + e);
+  for (const char* l : {"3/240000/0", "5/150000/1"})
+    razon(("points on lines / CGAL Delaunay, " + std::string(l)).c_str(), std::string("BM_CrearMDTEnLineas/") + l,
+          std::string("BM_CgalDelaunayEnLineas/") + l);
   razon("growth x4, grid alone", "BM_CrearMDTRejilla/804/686", "BM_CrearMDTRejilla/402/343");
   razon("growth x4, with contours", "BM_CrearMDTCurvas/804/686", "BM_CrearMDTCurvas/402/343");
   if (memoria) TablaDeMemoria();

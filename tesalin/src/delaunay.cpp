@@ -194,6 +194,9 @@ geored::VectorGrande<int> CDelaunay::OrdenDeEntrada(std::span<const int> vertice
 void CDelaunay::Reserva(int n) {
   const std::size_t m = static_cast<std::size_t>(std::max(n, 0)) + 1;
   if (m <= deVertice_.size()) return;
+  // Room for these alone: resizing past the room held would double it.
+  xy_.reserve(2 * m);
+  deVertice_.reserve(m);
   xy_.resize(2 * m, 0);
   deVertice_.resize(m, -1);
 }
@@ -234,6 +237,7 @@ void CDelaunay::Libera() {
   xMax_ = yMax_ = -1;
   corto_ = false;
   ultimo_ = -1;
+  enZonas_ = 0;
 }
 
 inline int CDelaunay::Giro(int a, int b, int c) const {
@@ -267,8 +271,12 @@ inline bool CDelaunay::Conflicto(int t, int k) const {
   const int* a = p + 2 * T.v[0];
   const int* b = p + 2 * T.v[1];
   const int* c = p + 2 * T.v[2];
-  if (corto_) return predicados::EnCirculoCorto(a[0] - x, a[1] - y, b[0] - x, b[1] - y, c[0] - x, c[1] - y) > 0;
-  return EnCirculo(a[0], a[1], b[0], b[1], c[0], c[1], x, y) > 0;
+  if (corto_) {
+    const long long adx = a[0] - x, ady = a[1] - y, bdx = b[0] - x, bdy = b[1] - y, cdx = c[0] - x, cdy = c[1] - y;
+    const int s = predicados::EnCirculoCorto(adx, ady, bdx, bdy, cdx, cdy);
+    return (s != 0 ? s : predicados::Desempata(adx, ady, bdx, bdy, cdx, cdy)) > 0;
+  }
+  return EnCirculoSinEmpates(a[0], a[1], b[0], b[1], c[0], c[1], x, y) > 0;
 }
 
 int CDelaunay::Nuevo(Obra& obra) {
@@ -291,10 +299,14 @@ int CDelaunay::Localiza(int k, int desde, const Obra& obra) const {
     return false;
   };
   // A visibility walk over a Delaunay triangulation always ends; the bound
-  // only guards against a broken structure, answered by a full scan.
+  // only guards against a broken structure, answered by a full scan. A
+  // zone's walk that goes far (points crowded on a few lines, whose order
+  // along the curve jumps) leaves the vertex for after the zones, whose
+  // walks start from the vertex before it in the order.
   const bool enZona = obra.zona >= 0;
+  const std::size_t tope = enZona ? kPasosEnZona : t_.size();
   int t = desde, previo = -1;
-  for (std::size_t pasos = 0; pasos <= t_.size(); ++pasos) {
+  for (std::size_t pasos = 0; pasos <= tope; ++pasos) {
     // A zone reads none but its own triangles: another zone's may be
     // changing, and those of none (the hull's among them) are left as they are.
     if (enZona && dueno_[static_cast<std::size_t>(t)] != obra.zona) return kAjeno;
@@ -346,6 +358,7 @@ bool CDelaunay::Triangula(std::span<const int> orden, CHilos* hilos) {
   t_.clear();
   obra_.libres.clear();
   ultimo_ = -1;
+  enZonas_ = 0;
   // Room for the points reserved, the points to enter later too.
   t_.reserve(TriangulosPara(std::max(orden.size(), deVertice_.size())));
   std::fill(deVertice_.begin(), deVertice_.end(), -1);

@@ -3,8 +3,9 @@
 // on one vertex at infinity. Points are entered by a walk from the last
 // triangle made and the Bowyer-Watson cavity of the triangles whose circles
 // hold them strictly; every decision is taken by the exact predicates.
-// Cocircular points keep the triangles already made: the result depends on
-// the order of entry alone, never on where the points lie. A large
+// Points on one circle are told apart by predicados::Desempata, one lifting
+// of the points alone: the triangles are the same whatever the order of
+// entry, the zones or a whole offset of the points. A large
 // triangulation enters most of its points in zones side by side (see
 // Triangula); which zone enters a point is decided by the points alone,
 // never by the threads there are.
@@ -52,11 +53,14 @@ class TESALIN_API CDelaunay {
   // reach a triangle it does not own (one whose circle does not lie inside
   // its strip) left for after the zones, when the batch's vertices left are
   // entered in their order. The zones run on the threads of `hilos` where
-  // given, else on threads started for them; the result is the same on any
-  // number of threads.
+  // given, as many as it has, else on threads started for them; the result
+  // is the same on any number of threads.
   bool Triangula(std::span<const int> orden, CHilos* hilos = nullptr);
   static constexpr std::size_t kVerticesEnZonas = 65536;
   static constexpr int kZonas = 4;
+  // The vertices the zones of the last Triangula entered (the rest were
+  // entered one by one).
+  std::size_t EntradosEnZonas() const { return enZonas_; }
   // Enters vertex k into the triangulation made. The vertices whose rings
   // change, k included, are appended to `tocados`. False when a vertex
   // already stands at its place (nothing changes).
@@ -128,6 +132,8 @@ class TESALIN_API CDelaunay {
   // How an entry ended.
   enum class Entrada { kEntrado, kEnSuSitio, kAplazado };
   static constexpr int kAjeno = -3;  // Localiza in a zone: a triangle it does not own reached
+  // The most triangles a zone's walk crosses before it leaves the vertex.
+  static constexpr std::size_t kPasosEnZona = 1024;
 
   // The triangle whose circle holds vertex k strictly (or whose open hull
   // side it lies beyond or on); -1 when a vertex stands at its place.
@@ -151,6 +157,9 @@ class TESALIN_API CDelaunay {
   signed char Dueno(const Triangulo& T) const;
   class Memoria;
   int ZonaDe(int k) const;
+  // Where a zone's walk to vertex k starts: `cerca`, the triangle it made
+  // last in k's cell, or the one it made last.
+  int Inicio(int k, int cerca, const Obra& obra) const;
 
   // The large arrays lie on huge pages of their own: the walks read them all
   // over, and filling them takes a fraction of the page faults.
@@ -168,6 +177,7 @@ class TESALIN_API CDelaunay {
   // infinite).
   std::vector<signed char> dueno_;
   double limites_[kZonas + 1] = {};
+  std::size_t enZonas_ = 0;
 };
 
 }  // namespace Nodera

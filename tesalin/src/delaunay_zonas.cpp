@@ -91,6 +91,24 @@ class CDelaunay::Memoria {
   std::vector<int> celdas_ = std::vector<int>(kLado * kLado, -1);
 };
 
+int CDelaunay::Inicio(int k, int cerca, const Obra& obra) const {
+  // Of the triangle the zone made last and the one it made last in k's
+  // cell, those it owns, the one whose first vertex lies nearer k: where
+  // the points crowd on a few lines a cell holds hundreds along each, and
+  // the vertex before k in the order mostly lies beside it.
+  auto propio = [&](int t) { return t >= 0 && dueno_[static_cast<std::size_t>(t)] == obra.zona; };
+  auto lejos = [&](int t) {
+    const int* p = xy_.data();
+    const std::size_t v = static_cast<std::size_t>(t_[static_cast<std::size_t>(t)].v[0]);
+    const double dx = DesdeElMinimo(p[2 * v], xMin_) - DesdeElMinimo(p[2 * static_cast<std::size_t>(k)], xMin_);
+    const double dy = DesdeElMinimo(p[2 * v + 1], yMin_) - DesdeElMinimo(p[2 * static_cast<std::size_t>(k) + 1], yMin_);
+    return dx * dx + dy * dy;
+  };
+  if (!propio(cerca)) return obra.ultimo;
+  if (!propio(obra.ultimo)) return cerca;
+  return lejos(obra.ultimo) < lejos(cerca) ? obra.ultimo : cerca;
+}
+
 void CDelaunay::EntraEnZonas(std::span<const int> resto, std::size_t primeros, CHilos* hilos) {
   // The strips' edges: the vertices counted in cells of x from the box's
   // minimum, each edge where a cell ends with as many vertices before it as
@@ -128,7 +146,11 @@ void CDelaunay::EntraEnZonas(std::span<const int> resto, std::size_t primeros, C
   for (std::size_t i = 0; i < resto.size(); ++i) zonaDe[i] = static_cast<signed char>(ZonaDe(resto[i]));
   std::vector<std::vector<std::uint32_t>> aplazados(kZonas);
   std::vector<std::uint32_t> todos;
-  const unsigned partes = std::min<unsigned>(HilosPara(kVerticesEnZonas), kZonas);
+  // As many threads as `hilos` has where given (one runs the zones one
+  // after another), else as the machine offers.
+  const unsigned partes =
+      std::min<unsigned>(hilos != nullptr ? hilos->Cantidad() : HilosPara(kVerticesEnZonas), kZonas);
+  std::size_t entrados[kZonas] = {};
   static_assert(kVerticesEnZonas >= kVerticesEnHilos);
   for (std::size_t desde = 0, hasta = 0, tanda = std::max<std::size_t>(primeros, 1); desde < resto.size();
        desde = hasta, tanda *= 2) {
@@ -166,10 +188,11 @@ void CDelaunay::EntraEnZonas(std::span<const int> resto, std::size_t primeros, C
           if (zonaDe[i] != o.zona) continue;
           const int k = resto[i];
           int& cerca = memoria.De(k);
-          const int inicio = cerca >= 0 && dueno_[static_cast<std::size_t>(cerca)] == o.zona ? cerca : o.ultimo;
+          const int inicio = Inicio(k, cerca, o);
           const Entrada e = inicio < 0 ? Entrada::kAplazado : Entra(k, inicio, nullptr, o);
           if (e == Entrada::kAplazado) dejados.push_back(static_cast<std::uint32_t>(i));
           if (e != Entrada::kEntrado) continue;
+          ++entrados[zona];
           entrada = k;
           cerca = o.ultimo;
         }
@@ -197,6 +220,7 @@ void CDelaunay::EntraEnZonas(std::span<const int> resto, std::size_t primeros, C
     }
   }
   std::vector<signed char>().swap(dueno_);
+  for (std::size_t n : entrados) enZonas_ += n;
 }
 
 }  // namespace Nodera

@@ -8,27 +8,56 @@ namespace Nodera {
 
 namespace predicados {
 
+namespace {
+
+using G256 = boost::multiprecision::int256_t;
+
+G256 grande(__int128 v) {
+  const bool negativo = v < 0;
+  const unsigned __int128 m = negativo ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+  G256 g = G256(static_cast<unsigned long long>(m >> 64));
+  g <<= 64;
+  g += G256(static_cast<unsigned long long>(m));
+  return negativo ? G256(-g) : g;
+}
+
+}  // namespace
+
 int EnCirculoExacto(long long adx, long long ady, long long bdx, long long bdy, long long cdx, long long cdy) {
   using I = __int128;
   if (Corta(adx) && Corta(ady) && Corta(bdx) && Corta(bdy) && Corta(cdx) && Corta(cdy))
     return EnCirculoCorto(adx, ady, bdx, bdy, cdx, cdy);
   // Differences below 2^33: each minor and each lift stays below 2^68, and
   // their products below 2^136.
-  using G = boost::multiprecision::int256_t;
+  using G = G256;
   const I alift = static_cast<I>(adx) * adx + static_cast<I>(ady) * ady;
   const I blift = static_cast<I>(bdx) * bdx + static_cast<I>(bdy) * bdy;
   const I clift = static_cast<I>(cdx) * cdx + static_cast<I>(cdy) * cdy;
   const I bc = GiroLargo(bdx, bdy, cdx, cdy), ca = GiroLargo(cdx, cdy, adx, ady), ab = GiroLargo(adx, ady, bdx, bdy);
-  auto grande = [](I v) {
-    const bool negativo = v < 0;
-    const unsigned __int128 m = negativo ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
-    G g = G(static_cast<unsigned long long>(m >> 64));
-    g <<= 64;
-    g += G(static_cast<unsigned long long>(m));
-    return negativo ? G(-g) : g;
-  };
   const G det = grande(alift) * grande(bc) + grande(blift) * grande(ca) + grande(clift) * grande(ab);
   return det.sign();
+}
+
+int Desempata(long long adx, long long ady, long long bdx, long long bdy, long long cdx, long long cdy) {
+  using I = __int128;
+  const I bc = GiroLargo(bdx, bdy, cdx, cdy), ca = GiroLargo(cdx, cdy, adx, ady), ab = GiroLargo(adx, ady, bdx, bdy);
+  // q1 / -2 and q2 of each difference; the determinant is linear in the lifts.
+  auto xy = [](long long x, long long y) { return static_cast<I>(x) * y; };
+  auto xx = [](long long x, long long y) { return static_cast<I>(x) * x - static_cast<I>(y) * y; };
+  if (Corta(adx) && Corta(ady) && Corta(bdx) && Corta(bdy) && Corta(cdx) && Corta(cdy)) {
+    // Each lift and minor below 2^61, each sum of three products below 2^124.
+    const I d1 = xy(adx, ady) * bc + xy(bdx, bdy) * ca + xy(cdx, cdy) * ab;
+    if (d1 != 0) return d1 > 0 ? -1 : 1;
+    const I d2 = xx(adx, ady) * bc + xx(bdx, bdy) * ca + xx(cdx, cdy) * ab;
+    return (d2 > 0) - (d2 < 0);
+  }
+  // Differences below 2^33: lifts and minors below 2^67, products below 2^136.
+  using G = G256;
+  const G gbc = grande(bc), gca = grande(ca), gab = grande(ab);
+  const G d1 = grande(xy(adx, ady)) * gbc + grande(xy(bdx, bdy)) * gca + grande(xy(cdx, cdy)) * gab;
+  if (d1 != 0) return -d1.sign();
+  const G d2 = grande(xx(adx, ady)) * gbc + grande(xx(bdx, bdy)) * gca + grande(xx(cdx, cdy)) * gab;
+  return d2.sign();
 }
 
 }  // namespace predicados

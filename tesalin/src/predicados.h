@@ -65,6 +65,22 @@ inline int EnCirculoCorto(long long adx, long long ady, long long bdx, long long
   return (det > 0) - (det < 0);
 }
 
+// The tie of four points on one circle, d against a, b, c counter-clockwise,
+// decided as though each point p were lifted by |p|^2 + e1 q1(p) + e2 q2(p),
+// 1 >> e1 >> e2 > 0, q1 = -2 x y, q2 = x^2 - y^2: the sign of the in-circle
+// determinant with q1's lifts, where 0 with q2's. On four points of a circle
+// that lifting keeps the diagonal whose direction has the smaller value of
+// the form over its length squared: -sin 2t for a direction t clockwise
+// from north, then -cos 2t. So the diagonal of a rectangle or isosceles
+// trapezoid with sides along the axes running south-west to north-east wins
+// over its mirror image, and a north-south one over an east-west one.
+// The lifting is one quadratic form for all points: a whole offset adds the
+// same linear function to every lift and changes no sign, and the result is
+// one triangulation whatever the order the points are entered in. Never 0
+// for distinct points, a, b, c not on one line: both forms give 0 only where
+// the diagonals are parallel. Differences below 2^33.
+int Desempata(long long adx, long long ady, long long bdx, long long bdy, long long cdx, long long cdy);
+
 }  // namespace predicados
 
 // Sign of the in-circle determinant of d against a, b, c: with a, b, c
@@ -98,6 +114,14 @@ inline int EnCirculo(long long ax, long long ay, long long bx, long long by, lon
 
 inline int EnCirculo(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c, const CCoor3D<int>& d) {
   return EnCirculo(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+}
+
+// EnCirculo with its ties decided by predicados::Desempata: 1 inside, -1
+// outside, never 0 for distinct points with a, b, c counter-clockwise.
+inline int EnCirculoSinEmpates(long long ax, long long ay, long long bx, long long by, long long cx, long long cy,
+                               long long dx, long long dy) {
+  const int s = EnCirculo(ax, ay, bx, by, cx, cy, dx, dy);
+  return s != 0 ? s : predicados::Desempata(ax - dx, ay - dy, bx - dx, by - dy, cx - dx, cy - dy);
 }
 
 // Where d lies against the circle through a, b, c in whichever order they

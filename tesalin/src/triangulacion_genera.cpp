@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -391,6 +392,34 @@ void EnTramos(std::uint32_t cantidad, Genera& genera, Recoge& recoge, CHilos* hi
   if (error) std::rethrow_exception(error);
 }
 
+// The hull's sides, each from a vertex to the next clockwise (vertex
+// indexes in node order), chained into lines after one sort, in place: the
+// vertices of each line in order, the lines one after another, each ended
+// by kFinCadena. A hull gives one closed line, from its last vertex (an
+// extreme one) clockwise. A chain ends where no side leaves the vertex
+// reached (none in a hull), and the next starts from the last vertex with
+// a side left. A side taken is left with kFinCadena for its end.
+constexpr std::uint32_t kFinCadena = UINT32_MAX;
+std::vector<std::uint32_t> Cadenas(std::deque<std::pair<std::uint32_t, std::uint32_t>>& lados) {
+  std::sort(lados.begin(), lados.end());
+  auto sale = [&](std::uint32_t v) {
+    auto i = std::lower_bound(lados.begin(), lados.end(), std::pair{v, 0u});
+    for (; i != lados.end() && i->first == v; ++i)
+      if (i->second != kFinCadena) return i;
+    return lados.end();
+  };
+  std::vector<std::uint32_t> cadenas;
+  cadenas.reserve(lados.size() + 2);
+  for (std::size_t k = lados.size(); k-- > 0;) {
+    if (lados[k].second == kFinCadena) continue;
+    cadenas.push_back(lados[k].first);
+    for (auto i = lados.begin() + static_cast<std::ptrdiff_t>(k); i != lados.end(); i = sale(cadenas.back()))
+      cadenas.push_back(std::exchange(i->second, kFinCadena));
+    cadenas.push_back(kFinCadena);
+  }
+  return cadenas;
+}
+
 }  // namespace
 
 // What generation reads of the nodes, and the vertices in node order.
@@ -481,8 +510,10 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     }
     return elegido;
   };
-  // The hull edges, in the order found; their boundary lines are made once
-  // the copy is gone, in its room.
+  // The hull edges, in the order found, each from a vertex to the next
+  // clockwise (the neighbour after the hull's outside in a ring is the next
+  // one, the one before it the one before); their boundary lines are made
+  // once the copy is gone, in its room.
   std::deque<std::pair<std::uint32_t, std::uint32_t>> bordes;
 
   // The triangle N, o, b (clockwise) unless two of its vertices coincide or
@@ -549,7 +580,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
           o = kNinguno;
           trasMarco = false;
         } else if (e < 0) {
-          if (o != kNinguno) limite(t, N, o);
+          if (o != kNinguno) limite(t, o, N);
           o = kNinguno;
           trasMarco = true;
         } else {
@@ -585,7 +616,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
         if (anillo.size() >= 3 && anillo.back() == CDelaunay::kInfinito) {
           const int despues = indice(anillo.front()), antes = indice(anillo[anillo.size() - 2]);
           if (despues > static_cast<int>(N)) limite(t, N, static_cast<std::uint32_t>(despues));
-          if (antes > static_cast<int>(N)) limite(t, N, static_cast<std::uint32_t>(antes));
+          if (antes > static_cast<int>(N)) limite(t, static_cast<std::uint32_t>(antes), N);
         }
       }
       // The pairs in order make the triangles in theirs: the vertex indexes
@@ -618,15 +649,23 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   decltype(copiados->indiceDe)().swap(copiados->indiceDe);
   delaunay_.Libera();
   anillosEnDelaunay_ = false;
+  // The sides go before the lines are made, so that the build holds the
+  // lines and little more.
   CDibujo<int> limites(Semilla_);
-  for (const auto& [a, b] : bordes) {
-    const CCoor3D<int>& p = *vertices[a];
-    const CCoor3D<int>& q = *vertices[b];
-    CLinea<int> l("LIMITE");
-    l << CPunto<int>(p.x, p.y, p.z) << CPunto<int>(q.x, q.y, q.z);
-    limites.Inserta(l);
-    limites.Junta(0, 0, true, true, true, 0, 0, mensajes_);
+  std::vector<std::uint32_t> cadenas = Cadenas(bordes);
+  decltype(bordes)().swap(bordes);
+  std::size_t lineas = 0;
+  for (std::size_t i = 0; i < cadenas.size(); ++i, ++lineas) {
+    const std::size_t fin = static_cast<std::size_t>(std::find(cadenas.begin() + static_cast<std::ptrdiff_t>(i), cadenas.end(), kFinCadena) - cadenas.begin());
+    std::vector<CPunto<int>> puntos;
+    puntos.reserve(fin - i);
+    for (; i < fin; ++i) puntos.emplace_back(vertices[cadenas[i]]->x, vertices[cadenas[i]]->y, vertices[cadenas[i]]->z);
+    auto l = std::make_unique<CLinea<int>>("LIMITE");
+    l->swap(puntos);
+    limites.Inserta(std::move(l));
   }
+  decltype(cadenas)().swap(cadenas);
+  if (lineas > 1) limites.Junta(0, 0, true, true, true, 0, 0, mensajes_);
 
   if (limites.CantidadTotal() > 0 && conLimites) {
     limites.Comprimir();

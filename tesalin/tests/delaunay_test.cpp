@@ -5,16 +5,20 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <set>
+#include <span>
 #include <vector>
 
 #include <boost/multiprecision/cpp_int.hpp>
 
 #include "a_la_par.h"
 #include "ayuda_mdt.h"
+#include "ayuda_memoria.h"
 
 using Nodera::CDelaunay;
 using prueba::Pt;
@@ -96,6 +100,8 @@ int EnCirculoAncho(const Pt& a, const Pt& b, const Pt& c, const Pt& d) {
   return det.sign() * Nube::Giro(a, b, c);
 }
 
+std::string DefectosLocales(const Nube& nube, std::size_t cuantos);
+
 // Empty circles, checked exactly against every point, and Euler's count of
 // a triangulated disc: 2n - 2 - h triangles for n points, h on the hull.
 std::string Defectos(const Nube& nube, std::size_t cuantos) {
@@ -111,13 +117,27 @@ std::string Defectos(const Nube& nube, std::size_t cuantos) {
     casco += !a.empty() && a.back() == CDelaunay::kInfinito ? 1 : 0;
   }
   if (tris.size() != 2 * cuantos - 2 - casco) return "not a triangulated disc";
-  return "";
+  return DefectosLocales(nube, cuantos);
+}
+
+// Whether, of the two diagonals u and v of four points on one circle, u is
+// the one the ties keep: the smaller -2 x y / (x^2 + y^2) of its direction,
+// then the smaller (x^2 - y^2) / (x^2 + y^2); compared across the
+// denominators exactly. The south-west to north-east diagonal of a grid's
+// cell, the north-south one of a square standing on a corner.
+bool GanaEnEmpate(long long ux, long long uy, long long vx, long long vy) {
+  using G = boost::multiprecision::int256_t;
+  const G u2 = G(ux) * ux + G(uy) * uy, v2 = G(vx) * vx + G(vy) * vy;
+  const G a = G(vx) * vy * u2, b = G(ux) * uy * v2;
+  if (a != b) return a < b;
+  return (G(ux) * ux - G(uy) * uy) * v2 < (G(vx) * vx - G(vy) * vy) * u2;
 }
 
 // The same for many points, each circle against the vertices across its
 // triangle's sides: a triangulation of the hull whose every side is
 // locally Delaunay is a Delaunay triangulation. Each triangle is read from
-// the rings of its three vertices, which must agree.
+// the rings of its three vertices, which must agree. A side whose four
+// points lie on one circle must be the diagonal the ties keep.
 std::string DefectosLocales(const Nube& nube, std::size_t cuantos) {
   // Each side a -> b of a triangle counter-clockwise, and the vertex across
   // it, sorted by side.
@@ -147,7 +167,13 @@ std::string DefectosLocales(const Nube& nube, std::size_t cuantos) {
     if (i + 1 < enfrente.size() && enfrente[i + 1].first == l) return "a side in two triangles";
     if (busca(b, u) != a || busca(u, a) != b) return "a triangle its vertices' rings disagree on";
     const int otro = busca(b, a);
-    if (otro > 0 && EnCirculoAncho(punto(a), punto(b), punto(u), punto(otro)) > 0) return "a side not locally Delaunay";
+    if (otro <= 0) continue;
+    const int dentro = EnCirculoAncho(punto(a), punto(b), punto(u), punto(otro));
+    if (dentro > 0) return "a side not locally Delaunay";
+    const Pt &pa = punto(a), &pb = punto(b), &pu = punto(u), &po = punto(otro);
+    if (dentro == 0 && !GanaEnEmpate(static_cast<long long>(pb.x) - pa.x, static_cast<long long>(pb.y) - pa.y,
+                                     static_cast<long long>(po.x) - pu.x, static_cast<long long>(po.y) - pu.y))
+      return "a tie decided against the rule";
   }
   if (enfrente.size() != 3 * (2 * cuantos - 2 - casco)) return "not a triangulated disc";
   return "";
@@ -165,6 +191,33 @@ std::vector<std::array<int, 3>> PorNumeros(const CDelaunay& d) {
     }
   std::sort(v.begin(), v.end());
   return v;
+}
+
+// The triangles made, each as its corners' places, sorted: comparable
+// across numberings and, moved back by (dx, dy), across offsets.
+std::vector<std::array<std::pair<int, int>, 3>> PorLugares(const Nube& nube, int dx = 0, int dy = 0) {
+  std::vector<std::array<std::pair<int, int>, 3>> v;
+  int t[3];
+  for (std::size_t s = 0; s < nube.d.Sitios(); ++s)
+    if (nube.d.VerticesDe(s, t) && t[2] != CDelaunay::kInfinito) {
+      std::array<std::pair<int, int>, 3> a;
+      for (int i = 0; i < 3; ++i) {
+        const Pt& p = nube.puntos[static_cast<std::size_t>(t[i] - 1)];
+        a[static_cast<std::size_t>(i)] = {p.x - dx, p.y - dy};
+      }
+      std::sort(a.begin(), a.end());
+      v.push_back(a);
+    }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// The triangulation made without zones: the order's first thousand
+// vertices at once, the rest entered one by one.
+void UnoAUno(Nube& nube, const std::vector<int>& orden) {
+  ASSERT_TRUE(nube.d.Triangula(std::span(orden).first(1000)));
+  std::vector<int> tocados;
+  for (std::size_t i = 1000; i < orden.size(); ++i) nube.d.Inserta(orden[i], tocados), tocados.clear();
 }
 
 std::vector<Pt> Aleatorios(std::mt19937& g, int n, int lado) {
@@ -220,6 +273,17 @@ TEST(Delaunay, TriangulatesAndEntersPointsExactly) {
       EXPECT_EQ(Defectos(nube, i + 1), "") << c << " after " << i;
     }
   }
+}
+
+// A vertex numbered just past the room reserved widens it by an eighth:
+// the arrays (12 bytes a vertex) grow by some 12 kB for 8,000 vertices,
+// not by their whole size.
+TEST(Delaunay, RoomGrowsByAnEighth) {
+  CDelaunay d;
+  d.Reserva(8000);
+  const std::int64_t antes = prueba::BytesVivos();
+  d.Vertice(8001, 1, 1);
+  EXPECT_LT(prueba::BytesVivos() - antes, 12 * 8000 / 4);
 }
 
 // Points all on one line span no triangle; a point where a vertex stands
@@ -400,9 +464,11 @@ TEST(Delaunay, TheOrderOfEntryDependsOnRelativePlacesAlone) {
 // A large triangulation is made in zones side by side. Points of a grid
 // (every cell cocircular), scattered points, tight clusters across the
 // whole 32-bit range, points on a few vertical lines and a grid with points
-// repeated: a Delaunay triangulation, the same on the build's threads and
-// on threads of its own, the same moved by a whole offset, and one that
-// takes further points one by one.
+// repeated: a Delaunay triangulation, the same on four threads, on one and
+// on threads of its own, the same as the one made one vertex at a time,
+// the same moved by a whole offset, and one that takes further points one
+// by one. The zones enter most of the vertices of the grid and of the
+// scattered points.
 TEST(Delaunay, ALargeTriangulationIsMadeInZonesAlikeOnAnyThreads) {
   std::mt19937 g(5309);
   std::vector<std::pair<const char*, std::vector<Pt>>> familias;
@@ -433,17 +499,25 @@ TEST(Delaunay, ALargeTriangulationIsMadeInZonesAlikeOnAnyThreads) {
               {"clusters", racimos},
               {"vertical lines", verticales},
               {"repeated", repetidos}};
-  Nodera::CHilos hilos(4);
+  Nodera::CHilos hilos(4), uno(1);
   for (const auto& [nombre, puntos] : familias) {
     const std::size_t distintos = std::string(nombre) == "repeated" ? rejilla.size() : puntos.size();
     ASSERT_GE(puntos.size(), CDelaunay::kVerticesEnZonas) << nombre;
-    Nube enHilos(puntos), enPropios(puntos);
+    Nube enHilos(puntos), enPropios(puntos), enUno(puntos), unoAUno(puntos);
     const auto orden = enHilos.d.OrdenDeEntrada(enHilos.Numeros(0, puntos.size()));
     ASSERT_TRUE(enHilos.d.Triangula(orden, &hilos)) << nombre;
     ASSERT_TRUE(enPropios.d.Triangula(orden)) << nombre;
+    ASSERT_TRUE(enUno.d.Triangula(orden, &uno)) << nombre;
+    UnoAUno(unoAUno, std::vector<int>(orden.begin(), orden.end()));
     EXPECT_EQ(DefectosLocales(enHilos, distintos), "") << nombre;
     const std::vector<std::array<int, 3>> esperado = PorNumeros(enHilos.d);
     EXPECT_TRUE(PorNumeros(enPropios.d) == esperado) << nombre;
+    EXPECT_TRUE(PorNumeros(enUno.d) == esperado) << nombre << " on one thread";
+    EXPECT_TRUE(PorNumeros(unoAUno.d) == esperado) << nombre << " one by one";
+    EXPECT_EQ(enUno.d.EntradosEnZonas(), enHilos.d.EntradosEnZonas()) << nombre;
+    EXPECT_EQ(unoAUno.d.EntradosEnZonas(), 0u) << nombre;
+    if (std::string(nombre) == "grid" || std::string(nombre) == "scattered")
+      EXPECT_GT(enHilos.d.EntradosEnZonas(), puntos.size() / 2) << nombre;
     // Moved as far as the points allow towards the 32-bit range's corner
     // (right, down).
     long long xMax = INT_MIN, yMin = INT_MAX;
@@ -463,5 +537,96 @@ TEST(Delaunay, ALargeTriangulationIsMadeInZonesAlikeOnAnyThreads) {
       ASSERT_TRUE(creciendo.d.Inserta(static_cast<int>(i + 1), tocados)) << nombre;
     }
     EXPECT_EQ(DefectosLocales(creciendo, distintos), "") << nombre << " growing";
+  }
+}
+
+// Four points on one circle: the diagonal of the smaller bearing (clockwise
+// from north, each taken from its lower end in x, then y) in every order of
+// entry and moved by a whole offset: a square's south-west to north-east
+// one, a square standing on a corner its north-south one, and the same in
+// rectangles and isosceles trapezoids with sides along the axes.
+TEST(Delaunay, FourPointsOnACircleTakeTheDiagonalOfSmallerBearing) {
+  struct Caso {
+    std::vector<Pt> puntos;
+    std::pair<int, int> diagonal;  // its ends' indexes
+  };
+  const Caso casos[] = {
+      {{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {0, 2}},
+      {{{0, -5, 0}, {5, 0, 0}, {0, 5, 0}, {-5, 0, 0}}, {0, 2}},
+      {{{0, 0, 0}, {30, 0, 0}, {30, 7, 0}, {0, 7, 0}}, {0, 2}},
+      {{{0, 0, 0}, {3, 0, 0}, {3, 70, 0}, {0, 70, 0}}, {0, 2}},
+      {{{0, 0, 0}, {10, 0, 0}, {8, 4, 0}, {2, 4, 0}}, {0, 2}},
+      {{{0, 0, 0}, {0, 10, 0}, {-4, 8, 0}, {-4, 2, 0}}, {1, 3}},
+  };
+  for (std::size_t c = 0; c < std::size(casos); ++c)
+    for (const int desplazamiento : {0, 123456789, -2000000000}) {
+      std::vector<int> indices{0, 1, 2, 3};
+      do {
+        std::vector<Pt> puntos;
+        for (int i : indices) {
+          const Pt& p = casos[c].puntos[static_cast<std::size_t>(i)];
+          puntos.push_back({p.x + desplazamiento, p.y - desplazamiento / 2, 0});
+        }
+        Nube nube(puntos);
+        ASSERT_TRUE(nube.d.Triangula(nube.Numeros(0, 4))) << c;
+        // Vertex numbers of the diagonal's ends in this order.
+        const auto numero = [&](int i) {
+          return static_cast<int>(std::find(indices.begin(), indices.end(), i) - indices.begin()) + 1;
+        };
+        const std::vector<int> anillo = nube.Anillo(numero(casos[c].diagonal.first));
+        EXPECT_NE(std::find(anillo.begin(), anillo.end(), numero(casos[c].diagonal.second)), anillo.end())
+            << "case " << c << " offset " << desplazamiento << " order " << indices[0] << indices[1] << indices[2]
+            << indices[3];
+      } while (std::next_permutation(indices.begin(), indices.end()));
+    }
+}
+
+// Points with many on one circle: grids (every cell), a square lattice
+// turned, equally spaced points on a few lines, below and above the size
+// from which zones enter the points: the same triangles given in another
+// order, on one thread and on four, moved by a whole offset and made one
+// vertex at a time; every side locally Delaunay with its ties decided by
+// the rule.
+TEST(Delaunay, CocircularPointsGiveOneTriangulationWhateverTheOrderThreadsOrOffset) {
+  std::mt19937 g(40961);
+  auto rejilla = [](int nx, int ny, int px, int py) {
+    std::vector<Pt> v;
+    for (int i = 0; i < nx; ++i)
+      for (int j = 0; j < ny; ++j) v.push_back({i * px, j * py, 0});
+    return v;
+  };
+  std::vector<Pt> girada, lineas;
+  for (int i = 0; i < 270; ++i)
+    for (int j = 0; j < 270; ++j) girada.push_back({3 * i - 4 * j, 4 * i + 3 * j, 0});
+  for (int k = 0; k < 72000; ++k) lineas.push_back({5 * (k / 3), 1000 * (k % 3), 0});
+  const std::vector<std::pair<const char*, std::vector<Pt>>> familias = {
+      {"grid 250 x 250", rejilla(250, 250, 7, 9)}, {"grid 300 x 240", rejilla(300, 240, 7, 9)},
+      {"square grid 40 x 30", rejilla(40, 30, 5, 5)}, {"lattice turned", girada}, {"three lines", lineas}};
+  Nodera::CHilos cuatro(4), uno(1);
+  for (const auto& [nombre, puntos] : familias) {
+    Nube base(puntos);
+    const std::vector<int> todos = base.Numeros(0, puntos.size());
+    ASSERT_TRUE(base.d.Triangula(base.d.OrdenDeEntrada(todos), &cuatro)) << nombre;
+    EXPECT_EQ(DefectosLocales(base, puntos.size()), "") << nombre;
+    const auto esperado = PorLugares(base);
+    std::vector<Pt> mezclados = puntos;
+    std::shuffle(mezclados.begin(), mezclados.end(), g);
+    // Numbered otherwise and entered in the reverse of the order the build
+    // draws from their places.
+    Nube otraOrden(mezclados);
+    const auto ordenOtra = otraOrden.d.OrdenDeEntrada(todos);
+    ASSERT_TRUE(otraOrden.d.Triangula(std::vector<int>(ordenOtra.rbegin(), ordenOtra.rend()), &uno)) << nombre;
+    EXPECT_TRUE(PorLugares(otraOrden) == esperado) << nombre << " shuffled, one thread";
+    const int dx = 2000000000 - 3000, dy = -2000000000;
+    std::vector<Pt> movidos = mezclados;
+    for (Pt& p : movidos) p = {p.x + dx, p.y + dy, 0};
+    Nube movida(movidos);
+    ASSERT_TRUE(movida.d.Triangula(movida.d.OrdenDeEntrada(todos), &cuatro)) << nombre;
+    EXPECT_TRUE(PorLugares(movida, dx, dy) == esperado) << nombre << " moved";
+    if (puntos.size() < 2000) continue;
+    Nube unoAUno(puntos);
+    const auto orden = base.d.OrdenDeEntrada(todos);
+    UnoAUno(unoAUno, std::vector<int>(orden.begin(), orden.end()));
+    EXPECT_TRUE(PorLugares(unoAUno) == esperado) << nombre << " one by one";
   }
 }

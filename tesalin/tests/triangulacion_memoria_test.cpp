@@ -43,7 +43,9 @@ TEST(TriangulacionMemoria, BoundaryLinesFitInTheRoomGenerationFreed) {
   const Huella con = Construye(curva, true);
   const std::int64_t limites = con.queda - sin.queda;  // the boundary lines kept
   ASSERT_GT(limites, 30000);
-  EXPECT_LT(con.pico - sin.pico, limites / 2) << "peak " << sin.pico << " without boundary lines, " << con.pico
+  // The line is made at its size (20 bytes a point), the hull's sides (8
+  // bytes each, gathered while the triangles are made) freed first.
+  EXPECT_LT(con.pico - sin.pico, limites * 2 / 3) << "peak " << sin.pico << " without boundary lines, " << con.pico
                                               << " with " << limites << " bytes of them";
 }
 

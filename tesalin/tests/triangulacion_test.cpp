@@ -592,3 +592,40 @@ TEST(TriangulacionCopia, RoomForTenThousandMoreVertices) {
   } casos[] = {{"built", m.mdt, 0}, {"copied", copia, 0}, {"assigned", asignada, 0}, {"given", conDados, 1}};
   for (const auto& c : casos) EXPECT_EQ(vacias(c.t.GetPuntosMdt()), c.vacias) << c.que;
 }
+
+// The boundary is one closed line through every hull side, from the last
+// vertex in x, then y, clockwise: a few scattered points, and points on
+// three lines, where every point of the outer lines lies on the hull, small
+// and large (the hull sides then read from the triangulation filed by
+// vertex).
+TEST(TriangulacionRun, TheBoundaryIsOneClosedLineFromTheLastVertexClockwise) {
+  auto enLineas = [](int n) {
+    std::vector<Pt> v;
+    for (int k = 0; k < n; ++k) v.push_back({7 * (k / 3) + (k * 5) % 3, 50000 * (k % 3), 1000 + k % 97});
+    return v;
+  };
+  for (const std::vector<Pt>& puntos : {Aleatorios(40, 5, 1000), enLineas(900), enLineas(75000)}) {
+    Modelo m;
+    ASSERT_EQ(m.Run(puntos), 1);
+    ASSERT_EQ(m.mdt.Limites().CantidadTotal(), 1u);
+    const auto* l = dynamic_cast<const CLinea<int>*>(m.mdt.Limites()[0]);
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(l->EsCerrada());
+    const Pt ultimo = *std::max_element(puntos.begin(), puntos.end(), [](const Pt& a, const Pt& b) {
+      return std::pair{a.x, a.y} < std::pair{b.x, b.y};
+    });
+    EXPECT_EQ(std::pair(l->Punto(0).x, l->Punto(0).y), std::pair(ultimo.x, ultimo.y)) << puntos.size();
+    __int128 area = 0;
+    std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> anillo, borde;
+    for (unsigned int k = 0; k + 1 < l->NPuntos(); ++k) {
+      const auto &p = l->Punto(k), &q = l->Punto(k + 1);
+      area += static_cast<__int128>(p.x) * q.y - static_cast<__int128>(q.x) * p.y;
+      anillo.insert(std::minmax(std::pair{p.x, p.y}, std::pair{q.x, q.y}));
+    }
+    EXPECT_LT(area, 0) << puntos.size() << ": not clockwise";
+    for (const auto& [arista, cuantos] : Aristas(prueba::Triangulos(m.mdt)))
+      if (cuantos == 1) borde.insert({{arista.first.x, arista.first.y}, {arista.second.x, arista.second.y}});
+    EXPECT_EQ(anillo.size(), l->NPuntos() - 1u) << puntos.size();
+    EXPECT_TRUE(anillo == borde) << puntos.size();
+  }
+}
