@@ -541,20 +541,28 @@ TEST(FileSet, RecoveryRemovesOnlyFilesTheSetRenamedIn) {
   TempDir root;
   const std::string dir = root.file("job");
   const std::string temp_a = ".Vias.shp.abcdefghijkl", temp_b = ".informe.txt.abcdefghijkl";
-  put(dir, {{"Vias.shp", "old shp"}, {"informe.txt", "del usuario"}, {temp_a, "new shp"}});
-  struct stat folder_st, informe;
-  ASSERT_EQ(::stat(dir.c_str(), &folder_st), 0);
-  ASSERT_EQ(::stat((dir + "/informe.txt").c_str(), &informe), 0);
-  const std::string entries2 = hex("Vias.shp") + " " + hex(temp_a) + " 0\n" + hex("informe.txt") + " " +
-                               hex(temp_b) + " 0\n";
-  const std::string folder_line =
-      "folder " + std::to_string(folder_st.st_dev) + " " + std::to_string(folder_st.st_ino) + "\n";
-  const std::string entries3 = hex("Vias.shp") + " " + hex(temp_a) + " 0 1 2 7\n" + hex("informe.txt") + " " +
-                               hex(temp_b) + " 0 " + std::to_string(informe.st_dev) + " " +
-                               std::to_string(informe.st_ino + 1) + " 11\n";
-  for (const std::string& text : {"file set 2\n" + entries2 + "end\n", "file set 3\n" + folder_line + entries3 + "end\n"}) {
-    SCOPED_TRACE(text);
-    put(dir, {{"Vias.shp", "old shp"}, {"informe.txt", "del usuario"}, {temp_a, "new shp"}, {".Vias.shp.set", text}});
+  // Another file's identity: a file kept outside the folder for the whole
+  // test, so that no file made in the folder can take its inode.
+  const std::string otro = root.file("otro.txt");
+  write_file(otro, "del usuario");
+  struct stat informe;
+  ASSERT_EQ(::stat(otro.c_str(), &informe), 0);
+  for (const int version : {2, 3}) {
+    SCOPED_TRACE("file set " + std::to_string(version));
+    put(dir, {{"Vias.shp", "old shp"}, {"informe.txt", "del usuario"}, {temp_a, "new shp"}});
+    // The folder is made anew by put: its identity is taken after it.
+    struct stat folder_st;
+    ASSERT_EQ(::stat(dir.c_str(), &folder_st), 0);
+    std::string text;
+    if (version == 2) {
+      text = "file set 2\n" + hex("Vias.shp") + " " + hex(temp_a) + " 0\n" + hex("informe.txt") + " " + hex(temp_b) +
+             " 0\nend\n";
+    } else {
+      text = "file set 3\nfolder " + std::to_string(folder_st.st_dev) + " " + std::to_string(folder_st.st_ino) +
+             "\n" + hex("Vias.shp") + " " + hex(temp_a) + " 0 1 2 7\n" + hex("informe.txt") + " " + hex(temp_b) +
+             " 0 " + std::to_string(informe.st_dev) + " " + std::to_string(informe.st_ino) + " 11\nend\n";
+    }
+    write_file(dir + "/.Vias.shp.set", text);
     vfs::recover_sets(dir);
     EXPECT_EQ(folder(dir), (Folder{{"Vias.shp", "old shp"}, {"informe.txt", "del usuario"}}));
   }
