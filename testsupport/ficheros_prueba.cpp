@@ -1,43 +1,80 @@
 // Preloaded (LD_PRELOAD) into a test's own child process, in place of the C
-// library's calls that change files: open/openat that create, write, fsync,
-// rename/renameat/renameat2, link/linkat, unlink/unlinkat, and flock. The
-// test reaches it through dlsym (testsupport/ficheros_prueba.h):
+// library's calls that change files: open/openat that create, write, pwrite,
+// fsync, fdatasync, ftruncate, rename/renameat/renameat2, link/linkat and
+// unlink/unlinkat. The test reaches it through dlsym
+// (testsupport/ficheros_prueba.h):
 //  - features: a folder without hard links (link/linkat fail with EPERM, as
-//    on FAT), without unnamed files (O_TMPFILE fails with EOPNOTSUPP),
-//    without renameat2 (EINVAL) or without locks (flock fails with
-//    EOPNOTSUPP);
-//  - numbering: once armed, every call above that changes a file (flock
-//    aside) counts, and the process kills itself (SIGKILL) right before the
-//    call numbered `mata_antes`, so that a copy killed between two of its
-//    writes is one of the cases; syncs are counted but not made.
+//    on FAT), without unnamed files (O_TMPFILE fails with EOPNOTSUPP) or
+//    without renameat2 (EINVAL); a folder without locks is flock_prueba's;
+//  - numbering: once armed, every call above that changes a file whose path
+//    holds the armed part (any file when none; never descriptors 0 to 2)
+//    counts from 1, and at call `operacion` the process kills itself
+//    (SIGKILL) right before the call, right after it, or stops itself
+//    (SIGSTOP) before it and makes the call once continued. Syncs counted
+//    are not made: the cases are kills, not power losses, and the disk's
+//    syncs would make the tables slow.
 // Disarmed (the default) every call is the C library's.
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
-#include <cstdio>
+#include <string>
+
+#include "interposicion.h"
 
 namespace {
 
-int rasgos = 0;       // what the folder lacks: FicherosPrueba bits
-long mata_antes = 0;  // 0: no kill
-long cuenta = 0;
+using interposicion::real;
+
+constexpr int kSinEnlaces = 1, kSinTmpfile = 2, kSinRenameat2 = 4;
+constexpr int kMataAntes = 0, kMataDespues = 1, kParaAntes = 2;
+
 bool armado = false;
+int rasgos = 0;       // what the folder lacks: FicherosPrueba bits
+long operacion = 0;   // 0: no cut
+int modo = kMataAntes;
+std::string parte;    // empty: every file
+long cuenta = 0;
 
-constexpr int kSinEnlaces = 1, kSinTmpfile = 2, kSinRenameat2 = 4, kSinBloqueos = 8;
-
-template <typename Funcion>
-Funcion real(const char* nombre) {
-  return reinterpret_cast<Funcion>(dlsym(RTLD_NEXT, nombre));
+bool sin(int rasgo, int error) {
+  if ((rasgos & rasgo) == 0) return false;
+  errno = error;
+  return true;
 }
 
-void cuenta_una() {
-  if (!armado) return;
-  if (++cuenta == mata_antes) ::kill(::getpid(), SIGKILL);
+bool tiene_parte(const std::string& ruta) { return ruta.find(parte) != std::string::npos; }
+
+// The whole path of `ruta` as openat(dir, ruta) takes it.
+std::string ruta_en(int dir, const char* ruta) {
+  if (ruta == nullptr || ruta[0] == '/') return ruta == nullptr ? std::string() : std::string(ruta);
+  char actual[4096];
+  const std::string base =
+      dir != AT_FDCWD ? interposicion::ruta_de(dir) : ::getcwd(actual, sizeof actual) ? actual : "";
+  return base + "/" + ruta;
+}
+
+bool cuenta_descriptor(int fd) {
+  return armado && fd > 2 && (parte.empty() || tiene_parte(interposicion::ruta_de(fd)));
+}
+
+bool cuenta_ruta(int dir, const char* ruta) { return armado && (parte.empty() || tiene_parte(ruta_en(dir, ruta))); }
+
+bool cuenta_rutas(int dir_de, const char* de, int dir_a, const char* a) {
+  return armado && (parte.empty() || tiene_parte(ruta_en(dir_de, de)) || tiene_parte(ruta_en(dir_a, a)));
+}
+
+// Numbers a call that counts and makes it, with the kill or stop due at it.
+template <typename Llamada>
+auto corta(bool cuenta_esta, Llamada llamada) {
+  const bool cortar = cuenta_esta && ++cuenta == operacion;
+  if (cortar && modo != kMataDespues) ::raise(modo == kParaAntes ? SIGSTOP : SIGKILL);
+  const auto resultado = llamada();
+  if (cortar && modo == kMataDespues) ::raise(SIGKILL);
+  return resultado;
 }
 
 bool crea(int flags) { return (flags & (O_CREAT | O_TRUNC)) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
@@ -46,125 +83,130 @@ int modo_de(int flags, va_list& args) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, int) : 0;
 }
 
-bool sin(int rasgo, int error) {
-  if ((rasgos & rasgo) == 0) return false;
-  errno = error;
-  return true;
+using AbreEn = int (*)(int, const char*, int, ...);
+
+// open/openat: fails as the folder has it, and counts one that creates.
+int abre(AbreEn abre_real, int dir, const char* ruta, int flags, int permisos) {
+  if ((flags & O_TMPFILE) == O_TMPFILE && sin(kSinTmpfile, EOPNOTSUPP)) return -1;
+  return corta(crea(flags) && cuenta_ruta(dir, ruta), [&] { return abre_real(dir, ruta, flags, permisos); });
 }
 
-// False (errno set) when an open must fail as the folder has it; counts
-// one that creates.
-bool puede_abrir(int flags) {
-  if ((flags & O_TMPFILE) == O_TMPFILE && sin(kSinTmpfile, EOPNOTSUPP)) return false;
-  if (crea(flags)) cuenta_una();
-  return true;
+// A sync counted is not made.
+int sincroniza(const char* nombre, int fd) {
+  if (cuenta_descriptor(fd)) return corta(true, [] { return 0; });
+  return real<int (*)(int)>(nombre)(fd);
 }
 
 }  // namespace
 
-extern "C" {
+#define VISIBLE extern "C" __attribute__((visibility("default")))
 
-__attribute__((visibility("default"))) void ficheros_prueba_arma(int sin_rasgos, long antes_de) {
+VISIBLE void ficheros_prueba_arma(int sin_rasgos, long cortar_en, int como, const char* ruta) {
   rasgos = sin_rasgos;
-  mata_antes = antes_de;
+  operacion = cortar_en;
+  modo = como;
+  parte = ruta != nullptr ? ruta : "";
   cuenta = 0;
   armado = true;
 }
 
-__attribute__((visibility("default"))) long ficheros_prueba_cuenta() { return cuenta; }
+VISIBLE long ficheros_prueba_cuenta() { return cuenta; }
 
-using Abre = int (*)(const char*, int, ...);
-using AbreEn = int (*)(int, const char*, int, ...);
-
-__attribute__((visibility("default"))) int open(const char* ruta, int flags, ...) {
+VISIBLE int open(const char* ruta, int flags, ...) {
   va_list args;
   va_start(args, flags);
-  const int modo = modo_de(flags, args);
+  const int permisos = modo_de(flags, args);
   va_end(args);
-  return puede_abrir(flags) ? real<Abre>("open")(ruta, flags, modo) : -1;
+  return abre(real<AbreEn>("openat"), AT_FDCWD, ruta, flags, permisos);
 }
 
-__attribute__((visibility("default"))) int open64(const char* ruta, int flags, ...) {
+VISIBLE int open64(const char* ruta, int flags, ...) {
   va_list args;
   va_start(args, flags);
-  const int modo = modo_de(flags, args);
+  const int permisos = modo_de(flags, args);
   va_end(args);
-  return puede_abrir(flags) ? real<Abre>("open64")(ruta, flags, modo) : -1;
+  return abre(real<AbreEn>("openat64"), AT_FDCWD, ruta, flags, permisos);
 }
 
-__attribute__((visibility("default"))) int openat(int dir, const char* ruta, int flags, ...) {
+VISIBLE int openat(int dir, const char* ruta, int flags, ...) {
   va_list args;
   va_start(args, flags);
-  const int modo = modo_de(flags, args);
+  const int permisos = modo_de(flags, args);
   va_end(args);
-  return puede_abrir(flags) ? real<AbreEn>("openat")(dir, ruta, flags, modo) : -1;
+  return abre(real<AbreEn>("openat"), dir, ruta, flags, permisos);
 }
 
-__attribute__((visibility("default"))) int openat64(int dir, const char* ruta, int flags, ...) {
+VISIBLE int openat64(int dir, const char* ruta, int flags, ...) {
   va_list args;
   va_start(args, flags);
-  const int modo = modo_de(flags, args);
+  const int permisos = modo_de(flags, args);
   va_end(args);
-  return puede_abrir(flags) ? real<AbreEn>("openat64")(dir, ruta, flags, modo) : -1;
+  return abre(real<AbreEn>("openat64"), dir, ruta, flags, permisos);
 }
 
-__attribute__((visibility("default"))) ssize_t write(int fd, const void* datos, size_t n) {
-  if (fd > 2) cuenta_una();
-  return real<ssize_t (*)(int, const void*, size_t)>("write")(fd, datos, n);
+VISIBLE ssize_t write(int fd, const void* datos, size_t n) {
+  return corta(cuenta_descriptor(fd), [&] { return real<ssize_t (*)(int, const void*, size_t)>("write")(fd, datos, n); });
 }
 
-// Once armed a sync is counted and not made: the cases are kills, not
-// power losses, and the disk's syncs would make the table slow.
-__attribute__((visibility("default"))) int fsync(int fd) {
-  if (armado) {
-    cuenta_una();
-    return 0;
-  }
-  return real<int (*)(int)>("fsync")(fd);
+VISIBLE ssize_t pwrite(int fd, const void* datos, size_t n, off_t posicion) {
+  return corta(cuenta_descriptor(fd), [&] {
+    return real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite")(fd, datos, n, posicion);
+  });
 }
 
-__attribute__((visibility("default"))) int rename(const char* de, const char* a) {
-  cuenta_una();
-  return real<int (*)(const char*, const char*)>("rename")(de, a);
+VISIBLE ssize_t pwrite64(int fd, const void* datos, size_t n, off64_t posicion) {
+  return corta(cuenta_descriptor(fd), [&] {
+    return real<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64")(fd, datos, n, posicion);
+  });
 }
 
-__attribute__((visibility("default"))) int renameat(int dir_de, const char* de, int dir_a, const char* a) {
-  cuenta_una();
-  return real<int (*)(int, const char*, int, const char*)>("renameat")(dir_de, de, dir_a, a);
+VISIBLE int fsync(int fd) { return sincroniza("fsync", fd); }
+
+VISIBLE int fdatasync(int fd) { return sincroniza("fdatasync", fd); }
+
+VISIBLE int ftruncate(int fd, off_t largo) {
+  return corta(cuenta_descriptor(fd), [&] { return real<int (*)(int, off_t)>("ftruncate")(fd, largo); });
 }
 
-__attribute__((visibility("default"))) int renameat2(int dir_de, const char* de, int dir_a, const char* a,
-                                                     unsigned flags) {
+VISIBLE int ftruncate64(int fd, off64_t largo) {
+  return corta(cuenta_descriptor(fd), [&] { return real<int (*)(int, off64_t)>("ftruncate64")(fd, largo); });
+}
+
+VISIBLE int rename(const char* de, const char* a) {
+  return corta(cuenta_rutas(AT_FDCWD, de, AT_FDCWD, a),
+               [&] { return real<int (*)(const char*, const char*)>("rename")(de, a); });
+}
+
+VISIBLE int renameat(int dir_de, const char* de, int dir_a, const char* a) {
+  return corta(cuenta_rutas(dir_de, de, dir_a, a), [&] {
+    return real<int (*)(int, const char*, int, const char*)>("renameat")(dir_de, de, dir_a, a);
+  });
+}
+
+VISIBLE int renameat2(int dir_de, const char* de, int dir_a, const char* a, unsigned flags) {
   if (sin(kSinRenameat2, EINVAL)) return -1;
-  cuenta_una();
-  return real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(dir_de, de, dir_a, a, flags);
+  return corta(cuenta_rutas(dir_de, de, dir_a, a), [&] {
+    return real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(dir_de, de, dir_a, a, flags);
+  });
 }
 
-__attribute__((visibility("default"))) int link(const char* de, const char* a) {
+VISIBLE int link(const char* de, const char* a) {
   if (sin(kSinEnlaces, EPERM)) return -1;
-  cuenta_una();
-  return real<int (*)(const char*, const char*)>("link")(de, a);
+  return corta(cuenta_rutas(AT_FDCWD, de, AT_FDCWD, a),
+               [&] { return real<int (*)(const char*, const char*)>("link")(de, a); });
 }
 
-__attribute__((visibility("default"))) int linkat(int dir_de, const char* de, int dir_a, const char* a, int flags) {
+VISIBLE int linkat(int dir_de, const char* de, int dir_a, const char* a, int flags) {
   if (sin(kSinEnlaces, EPERM)) return -1;
-  cuenta_una();
-  return real<int (*)(int, const char*, int, const char*, int)>("linkat")(dir_de, de, dir_a, a, flags);
+  return corta(cuenta_rutas(dir_de, de, dir_a, a), [&] {
+    return real<int (*)(int, const char*, int, const char*, int)>("linkat")(dir_de, de, dir_a, a, flags);
+  });
 }
 
-__attribute__((visibility("default"))) int unlink(const char* ruta) {
-  cuenta_una();
-  return real<int (*)(const char*)>("unlink")(ruta);
+VISIBLE int unlink(const char* ruta) {
+  return corta(cuenta_ruta(AT_FDCWD, ruta), [&] { return real<int (*)(const char*)>("unlink")(ruta); });
 }
 
-__attribute__((visibility("default"))) int unlinkat(int dir, const char* ruta, int flags) {
-  cuenta_una();
-  return real<int (*)(int, const char*, int)>("unlinkat")(dir, ruta, flags);
+VISIBLE int unlinkat(int dir, const char* ruta, int flags) {
+  return corta(cuenta_ruta(dir, ruta), [&] { return real<int (*)(int, const char*, int)>("unlinkat")(dir, ruta, flags); });
 }
-
-__attribute__((visibility("default"))) int flock(int fd, int operation) {
-  if (sin(kSinBloqueos, EOPNOTSUPP)) return -1;
-  return real<int (*)(int, int)>("flock")(fd, operation);
-}
-
-}  // extern "C"

@@ -1,6 +1,6 @@
 // The test side of ficheros_prueba.cpp, preloaded into a test's own child
 // process (precarga.h with FICHEROS_PRUEBA_SO): what the folder lacks, and
-// the call before which the process is killed.
+// the numbered file call at which the process is killed or stopped.
 #pragma once
 #include <dlfcn.h>
 
@@ -11,14 +11,21 @@ enum FicherosPrueba {
   kSinEnlaces = 1,    // link/linkat: EPERM
   kSinTmpfile = 2,    // O_TMPFILE: EOPNOTSUPP
   kSinRenameat2 = 4,  // renameat2: EINVAL
-  kSinBloqueos = 8,   // flock: EOPNOTSUPP
 };
 
-// From now on the calls that change files count from 1 and the process is
-// killed right before call `mata_antes` (0: never).
-inline void ficheros_prueba_arma(int sin_rasgos, long mata_antes) {
-  using Arma = void (*)(int, long);
-  reinterpret_cast<Arma>(dlsym(RTLD_DEFAULT, "ficheros_prueba_arma"))(sin_rasgos, mata_antes);
+enum CortePrueba {
+  kMataAntes = 0,    // SIGKILL before the call
+  kMataDespues = 1,  // SIGKILL once the call is made
+  kParaAntes = 2,    // SIGSTOP before the call, which is made once continued
+};
+
+// From now on the calls that change a file whose path holds `ruta` (any
+// file when null) count from 1, and at call `cortar_en` (0: never) the
+// process is cut as `como` says.
+inline void ficheros_prueba_arma(int sin_rasgos, long cortar_en, CortePrueba como = kMataAntes,
+                                 const char* ruta = nullptr) {
+  using Arma = void (*)(int, long, int, const char*);
+  reinterpret_cast<Arma>(dlsym(RTLD_DEFAULT, "ficheros_prueba_arma"))(sin_rasgos, cortar_en, como, ruta);
 }
 
 // The calls counted since the last ficheros_prueba_arma.

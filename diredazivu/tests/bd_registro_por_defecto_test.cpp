@@ -14,6 +14,7 @@
 
 #include "bd/registro_por_defecto.h"
 #include "bd_prueba.h"
+#include "ficheros_prueba.h"
 #include "precarga.h"
 #include "vexo/fichero_vexo.h"
 
@@ -471,9 +472,10 @@ Estado comprueba_carpeta(const std::string& carpeta, const std::string& contexto
   return e;
 }
 
-// A run killed before any write of a file of its folder (the databases
-// and their journals, the drawing, the log; after one write is before the
-// next, and after the last is the whole run): every link the drawing holds
+// A run killed before any call that changes a file of its folder (each
+// create, write, sync, truncation, rename and removal of the databases and
+// their journals, the drawing, the log; after one call is before the next,
+// and after the last is the whole run): every link the drawing holds
 // has its row. The next run, in the same folder (moved on every other
 // kill) and in a copy of it, links every entity to a row of its own; in the
 // folder the killed run's rows that the drawing does not link are gone, with
@@ -482,7 +484,7 @@ Estado comprueba_carpeta(const std::string& carpeta, const std::string& contexto
 // its marks leaves an entity twice (the drawing's own rule: never lost);
 // each copy gets its row.
 TEST_F(PoneRegistro, AKillAtAnyWriteLeavesNoLinkWithoutItsRow) {
-  if (!testsupport::en_hijo_con_precarga(CORTE_PRUEBA_SO, {})) return;
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
   Trabajo base;
   base.dibuja(sin_enlaces(3) + "record code=\"1234\"\n point 9 9 9\n link 10 2 \"\"\nend\n");
   const char* const ficheros[] = {"H1001.bin", "H1001.mdb", "Modelo.mdb"};
@@ -497,8 +499,7 @@ TEST_F(PoneRegistro, AKillAtAnyWriteLeavesNoLinkWithoutItsRow) {
     for (const char* f : ficheros) testsupport::write_file(dir.file(f), base.lee(f));
     const pid_t hijo = ::fork();
     if (hijo == 0) {
-      ::setenv("CORTE_RUTA", dir.path().c_str(), 1);
-      ::setenv("CORTE_OPERACION", std::to_string(operacion).c_str(), 1);
+      testsupport::ficheros_prueba_arma(testsupport::kConTodo, operacion, testsupport::kMataAntes, dir.path().c_str());
       ::_exit(en(dir.path()));
     }
     int estado = 0;
@@ -534,14 +535,12 @@ TEST_F(PoneRegistro, AKillAtAnyWriteLeavesNoLinkWithoutItsRow) {
 // While the drawing is written the database is not locked: a reader (the
 // sqlite3 program, waiting at most a second) finds the run's rows.
 TEST_F(PoneRegistro, AReaderIsNotKeptWaitingWhileTheDrawingIsWritten) {
-  if (!testsupport::en_hijo_con_precarga(CORTE_PRUEBA_SO, {})) return;
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
   Trabajo t;
   t.dibuja(sin_enlaces(3));
   const pid_t hijo = ::fork();
   if (hijo == 0) {
-    ::setenv("CORTE_RUTA", "H1001.bin", 1);
-    ::setenv("CORTE_OPERACION", "1", 1);
-    ::setenv("CORTE_MODO", "parar", 1);
+    testsupport::ficheros_prueba_arma(testsupport::kConTodo, 1, testsupport::kParaAntes, "H1001.bin");
     ::alarm(20);
     ::_exit(pon(t, 1234));
   }

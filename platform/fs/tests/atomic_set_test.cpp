@@ -291,32 +291,34 @@ Folder big_old() {
 // The interposer numbers every call of a commit that changes a file (each
 // create, write, sync, link, rename and removal, the writes of a copy
 // aside one by one) and kills the process right before any of them, on
-// folders with and without hard links, unnamed files, renameat2 and locks;
-// the folder is then left, renamed, copied with cp -a or copied file by
-// file (in turn) before the next run. Its recovery leaves the old set or
-// the new one, whole (never a file cut short), with nothing else left; once
-// a kill leaves the new set every later one does; the next commit goes
-// through. A journal cut short while it was made with none of those means
-// nothing was done: the next commit removes it, or, without locks, is
-// refused saying so.
+// folders with and without hard links, unnamed files, renameat2 and locks
+// (flock_prueba preloaded beside it); the folder is then left, renamed,
+// copied with cp -a or copied file by file (in turn) before the next run.
+// Its recovery leaves the old set or the new one, whole (never a file cut
+// short), with nothing else left; once a kill leaves the new set every
+// later one does; the next commit goes through. A journal cut short while
+// it was made with none of those means nothing was done: the next commit
+// removes it, or, without locks, is refused saying so.
 TEST(FileSet, AKillBeforeAnyFileCallOfACommitIsSettledOnAnyFolder) {
-  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO ":" FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "real"}})) return;
   using namespace testsupport;
   const struct {
     const char* name;
     int lacks;
+    bool locks;
   } folders[] = {
-      {"every feature", kConTodo},
-      {"no hard links", kSinEnlaces},
-      {"no unnamed files or locks", kSinTmpfile | kSinBloqueos},
-      {"no links, unnamed files or renameat2", kSinEnlaces | kSinTmpfile | kSinRenameat2},
-      {"none of them", kSinEnlaces | kSinTmpfile | kSinRenameat2 | kSinBloqueos},
+      {"every feature", kConTodo, true},
+      {"no hard links", kSinEnlaces, true},
+      {"no unnamed files or locks", kSinTmpfile, false},
+      {"no links, unnamed files or renameat2", kSinEnlaces | kSinTmpfile | kSinRenameat2, true},
+      {"none of them", kSinEnlaces | kSinTmpfile | kSinRenameat2, false},
   };
   TempDir root;
   const std::string job = root.file("job"), moved = root.file("moved");
   const Folder old = big_old();
   for (const auto& f : folders) {
     ficheros_prueba_arma(f.lacks, 0);
+    ::setenv("FLOCK_PRUEBA", f.locks ? "real" : "sin_servicio", 1);
     put(job, old);
     const int calls = run_in_child([&] {
       const int status = commit_set_of(job, kNew, 0, nullptr, [&] { ficheros_prueba_arma(f.lacks, 0); });
@@ -355,7 +357,7 @@ TEST(FileSet, AKillBeforeAnyFileCallOfACommitIsSettledOnAnyFolder) {
       testing::internal::CaptureStdout();
       const int next = commit_new(where);
       testing::internal::GetCapturedStdout();
-      if (cut_short && (f.lacks & kSinBloqueos) != 0) {
+      if (cut_short && !f.locks) {
         EXPECT_EQ(next, 2);
         fs::remove(journal);
         EXPECT_EQ(commit_new(where), 0);
