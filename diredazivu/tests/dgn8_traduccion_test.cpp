@@ -998,7 +998,8 @@ TEST_F(TraduccionDGN8, TwoTranslationsAtOnceEachGiveWhatTheyGiveAlone) {
              " 0 0\n  point " + std::to_string(i * 10 + 500) + " 4000 0\nend\n";
   }
   dibuja(texto + kLineaYTexto);
-  ASSERT_EQ(ejecuta({}), 0) << lee_log();
+  // The entities of code 999, which the catalogue lacks, are left out and named.
+  ASSERT_EQ(ejecuta({}), 16) << lee_log();
   testsupport::TempDir otra;
   std::filesystem::copy(dir.path(), otra.path(), std::filesystem::copy_options::recursive);
   std::string control = read_file(dir.file("H1001.ctl"));
@@ -1043,7 +1044,7 @@ TEST_F(TraduccionDGN8, TwoTranslationsAtOnceEachGiveWhatTheyGiveAlone) {
     testing::internal::CaptureStdout();  // the kit's progress
     o.traduce();
     testing::internal::GetCapturedStdout();
-    ASSERT_EQ(o.estado, 0);
+    ASSERT_EQ(o.estado, 16);
     o.sola = salidas(o.carpeta);
     o.posiciones = o.barra.posiciones;
   }
@@ -1054,7 +1055,7 @@ TEST_F(TraduccionDGN8, TwoTranslationsAtOnceEachGiveWhatTheyGiveAlone) {
     testsupport::run_at_once({[&] { obras[0].traduce(); }, [&] { obras[1].traduce(); }});
     testing::internal::GetCapturedStdout();
     for (const Obra& o : obras) {
-      EXPECT_EQ(o.estado, 0) << read_file(o.carpeta + "/H1001.err");
+      EXPECT_EQ(o.estado, 16) << read_file(o.carpeta + "/H1001.err");
       EXPECT_EQ(testsupport::differing_files(salidas(o.carpeta), o.sola), "") << o.carpeta;
       EXPECT_EQ(o.barra.posiciones, o.posiciones);
     }
