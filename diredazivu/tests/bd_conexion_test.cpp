@@ -172,7 +172,6 @@ TEST(CRegistroPorDefecto, AbreBasesDeDatosLogsWhichDatabaseFailed) {
 
 TEST(ObjetosDeCarga, ExistAtLoadEmptyAndClosed) {
   EXPECT_FALSE(conexion_global.EstaAbierta());
-  EXPECT_TRUE(lista_transformaciones.empty());
   EXPECT_TRUE(theApp.InitInstance());
 }
 

@@ -3,5 +3,4 @@
 #include "bd/objetos_carga.h"
 
 CConexionBD conexion_global;
-std::vector<CParametroTransformacion> lista_transformaciones;
 CfolquetApp theApp;

@@ -1,6 +1,13 @@
 // Exports on terrain models: extents of a model file, heights of entities
 // from a model, the contour and slope checks, the model frame and the plan
 // transformation of drawings.
+//
+// Two calls may run at once, of one export or of two, on other files or
+// reading the same ones (PtCurvas on one drawing: both write the same model
+// beside it, each whole): each call reads its model, lists and parameter
+// file into objects of its own and keeps nothing once it returns. Two calls
+// that write one file (the same drawing edited, the same output) must not
+// run at once.
 #pragma once
 #include <cstdint>
 
