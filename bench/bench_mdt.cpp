@@ -84,16 +84,16 @@ BENCHMARK(BM_ProyectarSobreMDT)->Unit(benchmark::kMillisecond);
 // The searches alone, through the index and through the walk.
 void BM_Busquedas(benchmark::State& state) {
   const Hoja& h = hoja();
-  lee_mdt(h.modelo);
+  ModeloMdt m;
+  lee_mdt(m, h.modelo);
   const bool indice = state.range(0) == 1;
   const std::size_t n = indice ? h.puntos.size() : h.puntos.size() / 10;
   for (auto _ : state) {
     for (std::size_t k = 0; k < n; ++k) {
       vexo::Point p = h.puntos[k];
-      benchmark::DoNotOptimize(indice ? busca_triangulo(p, 0) : busca_triangulo_recorriendo(p, 0));
+      benchmark::DoNotOptimize(indice ? busca_triangulo(m, p, 0) : busca_triangulo_recorriendo(m, p, 0));
     }
   }
-  libera_mdt();
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n));
 }
 BENCHMARK(BM_Busquedas)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

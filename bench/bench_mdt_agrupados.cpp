@@ -164,10 +164,7 @@ void BM_CrearMDT(benchmark::State& state) {
   for (auto _ : state)
     if (CrearMDT(h.dibujo.c_str(), h.lista.c_str(), modelo.c_str(), &kUnidades) != 0)
       state.SkipWithError("the build failed");
-  if (lee_mdt(modelo)) {
-    g_vertices[{state.range(0), state.range(1)}].first = modelo_mdt().vertices.size();
-    libera_mdt();
-  }
+  if (ModeloMdt m; lee_mdt(m, modelo)) g_vertices[{state.range(0), state.range(1)}].first = m.vertices.size();
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(h.entrada));
 }
 

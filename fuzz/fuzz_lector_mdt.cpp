@@ -40,8 +40,7 @@ long double abs_ld(__int128 v) { return static_cast<long double>(v < 0 ? -v : v)
 
 // The height the model gives at q inside triangle i, and how far the
 // reader's double arithmetic may stray from it (beyond the truncation).
-int32_t altura_exacta(const vexo::Point& q, int i, long double& holgura) {
-  const ModeloMdt& m = modelo_mdt();
+int32_t altura_exacta(const ModeloMdt& m, const vexo::Point& q, int i, long double& holgura) {
   const TrianguloMdt& t = m.triangulos[static_cast<std::size_t>(i)];
   const mdt::Vertex* v[3];
   for (int k = 0; k < 3; ++k) v[k] = &m.vertices[static_cast<std::size_t>(t.vertice[k])];
@@ -72,10 +71,10 @@ int32_t altura_exacta(const vexo::Point& q, int i, long double& holgura) {
   return satura(num / den);
 }
 
-void comprueba_resultado(const vexo::Point& q, const vexo::Point& p, int encontrado, int modo) {
+void comprueba_resultado(const ModeloMdt& m, const vexo::Point& q, const vexo::Point& p, int encontrado, int modo) {
   if (modo == 0) {
     long double holgura = 0;
-    const int32_t z = altura_exacta(q, encontrado, holgura);
+    const int32_t z = altura_exacta(m, q, encontrado, holgura);
     fuzz::comprueba(std::fabs(static_cast<long double>(p.z) - z) <= 1 + holgura, "the height found is not the model's");
     return;
   }
@@ -86,23 +85,23 @@ void comprueba_resultado(const vexo::Point& q, const vexo::Point& p, int encontr
   fuzz::comprueba(p == esperado, "the position found is not the triangle's transform of the point");
 }
 
-void pregunta(vexo::Point p, int modo, int desde) {
-  const int t = static_cast<int>(modelo_mdt().triangulos.size());
+void pregunta(ModeloMdt& m, vexo::Point p, int modo, int desde) {
+  const int t = static_cast<int>(m.triangulos.size());
   vexo::Point q = p;
-  pon_ultimo_acierto_mdt(desde);
-  const int encontrado = busca_triangulo(p, modo);
+  m.ultimo_acierto = desde;
+  const int encontrado = busca_triangulo(m, p, modo);
   fuzz::comprueba(encontrado >= -1 && encontrado < t, "search answers no triangle of the model");
   if (encontrado < 0) {
     fuzz::comprueba(p == q, "a search that finds nothing changed the point");
   } else {
     vexo::Point r = q;
-    fuzz::comprueba(en_triangulo(r, encontrado, modo) && r == p, "the triangle found does not hold the point");
+    fuzz::comprueba(en_triangulo(m, r, encontrado, modo) && r == p, "the triangle found does not hold the point");
     if (modo == 0) fuzz::comprueba(p.x == q.x && p.y == q.y, "a height search moved the point");
-    comprueba_resultado(q, p, encontrado, modo);
+    comprueba_resultado(m, q, p, encontrado, modo);
   }
-  if (modelo_mdt().ordenado) {
-    pon_ultimo_acierto_mdt(desde);
-    fuzz::comprueba(busca_triangulo_recorriendo(q, modo) == encontrado && q == p, "index and walk differ");
+  if (m.ordenado) {
+    m.ultimo_acierto = desde;
+    fuzz::comprueba(busca_triangulo_recorriendo(m, q, modo) == encontrado && q == p, "index and walk differ");
   }
 }
 
@@ -112,19 +111,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const unsigned char> bytes(data, size);
   const std::string ruta = fuzz::ruta("modelo.mdt");
   fuzz::escribe(ruta, bytes);
-  const bool de_fichero = lee_mdt(ruta);
-  const std::vector<mdt::Vertex> vertices = modelo_mdt().vertices;
-  const std::size_t triangulos = modelo_mdt().triangulos.size();
-  const mdt::Header cabecera = modelo_mdt().cabecera;
-  libera_mdt();
-  if (!lee_mdt_de(bytes)) {
+  ModeloMdt m;
+  const bool de_fichero = lee_mdt(m, ruta);
+  const std::vector<mdt::Vertex> vertices = m.vertices;
+  const std::size_t triangulos = m.triangulos.size();
+  const mdt::Header cabecera = m.cabecera;
+  libera_mdt(m);
+  if (!lee_mdt_de(m, bytes)) {
     fuzz::comprueba(!de_fichero, "the file reader loaded what the memory reader refused");
-    fuzz::comprueba(modelo_mdt().triangulos.empty() && modelo_mdt().vertices.empty(), "a refused file left a model");
+    fuzz::comprueba(m.triangulos.empty() && m.vertices.empty(), "a refused file left a model");
     vexo::Point p{0, 0, 0};
-    fuzz::comprueba(busca_triangulo(p, 0) == -1, "a search without a model found something");
+    fuzz::comprueba(busca_triangulo(m, p, 0) == -1, "a search without a model found something");
     return 0;
   }
-  const ModeloMdt& m = modelo_mdt();
   fuzz::comprueba(de_fichero && vertices == m.vertices && triangulos == m.triangulos.size() &&
                       cabecera == m.cabecera,
                   "the file reader and the memory reader load different models");
@@ -133,26 +132,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < t; ++i) {
     for (const int32_t v : m.triangulos[static_cast<std::size_t>(i)].vertice)
       fuzz::comprueba(v >= 0 && static_cast<std::size_t>(v) < m.vertices.size(), "vertex outside the model");
-    fuzz::comprueba(dame_triangulo(i, xyz), "a triangle of the model not given");
+    fuzz::comprueba(dame_triangulo(m, i, xyz), "a triangle of the model not given");
   }
-  fuzz::comprueba(!dame_triangulo(t, xyz) && !dame_triangulo(-1, xyz), "a triangle beyond the model given");
+  fuzz::comprueba(!dame_triangulo(m, t, xyz) && !dame_triangulo(m, -1, xyz), "a triangle beyond the model given");
 
-  for (int i = 0; i < t && i < kConTransformacion; ++i) pon_transformacion_mdt(i, kTransformacion);
+  for (int i = 0; i < t && i < kConTransformacion; ++i) pon_transformacion_mdt(m, i, kTransformacion);
   int consultas = 0;
   for (const mdt::Vertex& v : m.vertices) {
     if (++consultas > 64) break;
-    pregunta({v.x, v.y, 0}, consultas % 2, consultas * 7);
+    pregunta(m, {v.x, v.y, 0}, consultas % 2, consultas * 7);
   }
   for (int i = 0; i < t && i < 64; ++i) {
-    dame_triangulo(i, xyz);
+    dame_triangulo(m, i, xyz);
     const int64_t cx = (int64_t{xyz[0]} + xyz[3] + xyz[6]) / 3, cy = (int64_t{xyz[1]} + xyz[4] + xyz[7]) / 3;
-    pregunta({static_cast<int32_t>(cx), static_cast<int32_t>(cy), 0}, 0, t - i);
+    pregunta(m, {static_cast<int32_t>(cx), static_cast<int32_t>(cy), 0}, 0, t - i);
   }
   for (std::size_t k = 0; k + 8 <= size && k < 64 * 8; k += 8) {
     int32_t xy[2];
     std::memcpy(xy, data + k, 8);
-    pregunta({xy[0], xy[1], 0}, static_cast<int>(k % 3), static_cast<int>(k));
+    pregunta(m, {xy[0], xy[1], 0}, static_cast<int>(k % 3), static_cast<int>(k));
   }
-  libera_mdt();
   return 0;
 }

@@ -21,27 +21,26 @@ namespace {
 
 bool separador(char c) { return c == ' ' || c == '\t' || c == '\n' || c == ','; }
 
+// Each field is found in the line after the one before it, where it either
+// follows a double quote, holds no separator or quote, or is the last field
+// a line may have (which runs to the line's end). The earliest such place is
+// taken, so a later field is never looked for too far on.
 void comprueba_campos(const std::string& linea) {
-  std::vector<char> buffer(linea.begin(), linea.end());
-  buffer.push_back('\0');
-  const std::string original(buffer.data());
-  separa_campos(buffer.data());
-  fuzz::comprueba(num_campos >= 0 && num_campos <= kMaxCampos, "field count");
-  const char* anterior = buffer.data();
-  for (int i = 0; i < num_campos; ++i) {
-    const char* c = campos[i];
-    fuzz::comprueba(c >= anterior && c <= buffer.data() + original.size(), "fields in order inside the line");
-    const std::size_t largo = std::strlen(c);
-    const std::size_t desde = static_cast<std::size_t>(c - buffer.data());
-    fuzz::comprueba(original.compare(desde, largo, c, largo) == 0, "a field is the line's own bytes");
-    const bool entre_comillas = desde > 0 && original[desde - 1] == '"';
-    const bool ultimo_de_todos = i == kMaxCampos - 1;
-    for (std::size_t k = 0; k < largo && !entre_comillas && !ultimo_de_todos; ++k) {
-      fuzz::comprueba(!separador(c[k]) && c[k] != '"', "no separator inside an unquoted field");
-    }
-    anterior = c + largo;
+  const std::string original = linea.substr(0, linea.find('\0'));  // a NUL ends the line
+  const Campos campos = separa_campos(linea);
+  fuzz::comprueba(campos.size() >= 0 && campos.size() <= kMaxCampos, "field count");
+  std::size_t desde = 0;
+  for (int i = 0; i < campos.size(); ++i) {
+    const std::string c = campos[i];
+    const bool sin_separador = std::none_of(c.begin(), c.end(), [](char k) { return separador(k) || k == '"'; });
+    std::size_t donde = original.find(c, desde);
+    while (donde != std::string::npos && !sin_separador && i != kMaxCampos - 1 &&
+           !(donde > 0 && original[donde - 1] == '"'))
+      donde = original.find(c, donde + 1);
+    fuzz::comprueba(donde != std::string::npos, "fields in order inside the line, unquoted ones without separators");
+    desde = donde + c.size();
   }
-  for (int i = num_campos; i < kMaxCampos; ++i) fuzz::comprueba(campos[i][0] == '\0', "unused fields empty");
+  fuzz::comprueba(campos[campos.size()][0] == '\0' && campos[kMaxCampos][0] == '\0', "missing fields empty");
 }
 
 // The pattern grammar read directly: a pattern that begins with '$' asks

@@ -171,7 +171,6 @@ TEST(CRegistroPorDefecto, AbreBasesDeDatosLogsWhichDatabaseFailed) {
 }
 
 TEST(ObjetosDeCarga, ExistAtLoadEmptyAndClosed) {
-  EXPECT_TRUE(lista_transformaciones.empty());
   EXPECT_TRUE(theApp.InitInstance());
 }
 

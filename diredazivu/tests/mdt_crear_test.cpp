@@ -137,9 +137,9 @@ TEST(CrearMdt, SpotHeightsBecomeTheVerticesOfADelaunayTiling) {
   EXPECT_EQ(m.header.min_z, bajo->second);
   EXPECT_EQ(m.header.max_z, alto->second);
   // The reader takes the file, and finds the heights it holds.
-  ASSERT_TRUE(lee_mdt(modelo));
-  EXPECT_EQ(modelo_mdt().triangulos.size(), m.triangles.size());
-  libera_mdt();
+  ModeloMdt leido;
+  ASSERT_TRUE(lee_mdt(leido, modelo));
+  EXPECT_EQ(leido.triangulos.size(), m.triangles.size());
 
   // Heights given by the model agree with an independent interpolation.
   std::mt19937 azar(9);
@@ -672,7 +672,6 @@ TEST(PtCurvas, BuildsTheModelBesideTheDrawingAndChecksAgainstIt) {
   EXPECT_EQ(cuenta, 2);
   red_prueba::valida_xml(tareas);
   EXPECT_TRUE(std::filesystem::exists(d.dir.file("hoja.MDT2")));
-  EXPECT_TRUE(modelo_mdt().triangulos.empty());
 }
 
 TEST(PtCurvas, AFailedBuildIsReportedBeforeTheCheck) {

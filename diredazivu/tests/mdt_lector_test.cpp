@@ -21,14 +21,15 @@ mdt::Model plano() {
 
 class LectorMdt : public ::testing::Test {
  protected:
-  void TearDown() override { libera_mdt(); }
+  void TearDown() override { libera_mdt(m); }
   std::string ruta(const std::string& nombre) const { return dir.file(nombre); }
   testsupport::TempDir dir;
+  ModeloMdt m;
 };
 
 TEST_F(LectorMdt, HeightsAndTrianglesUnderPoints) {
   mdt_prueba::escribe(ruta("m.mdt"), plano());
-  ASSERT_TRUE(lee_mdt(ruta("m.mdt")));
+  ASSERT_TRUE(lee_mdt(m, ruta("m.mdt")));
   struct Caso {
     int32_t x, y;
     int triangulo;  // -1: none, the point untouched
@@ -47,22 +48,22 @@ TEST_F(LectorMdt, HeightsAndTrianglesUnderPoints) {
   };
   for (const Caso& c : casos) {
     vexo::Point p{c.x, c.y, 777};
-    pon_ultimo_acierto_mdt(0);
-    EXPECT_EQ(busca_triangulo(p, 0), c.triangulo) << c.x << " " << c.y;
+    m.ultimo_acierto = 0;
+    EXPECT_EQ(busca_triangulo(m, p, 0), c.triangulo) << c.x << " " << c.y;
     EXPECT_EQ(p.z, c.z) << c.x << " " << c.y;
     EXPECT_EQ(p.x, c.x);
     EXPECT_EQ(p.y, c.y);
   }
   int32_t xyz[9] = {};
-  ASSERT_TRUE(dame_triangulo(4, xyz));
+  ASSERT_TRUE(dame_triangulo(m, 4, xyz));
   EXPECT_EQ(std::vector<int32_t>(xyz, xyz + 9), (std::vector<int32_t>{2000, 0, 7, 3000, 0, 8, 2500, 0, 9}));
-  EXPECT_FALSE(dame_triangulo(5, xyz));
-  EXPECT_FALSE(dame_triangulo(-1, xyz));
+  EXPECT_FALSE(dame_triangulo(m, 5, xyz));
+  EXPECT_FALSE(dame_triangulo(m, -1, xyz));
 }
 
 TEST_F(LectorMdt, SharedEdgeAnswersInTheWalksOrder) {
   mdt_prueba::escribe(ruta("m.mdt"), plano());
-  ASSERT_TRUE(lee_mdt(ruta("m.mdt")));
+  ASSERT_TRUE(lee_mdt(m, ruta("m.mdt")));
   // (500, -500) lies on the edge that triangles 0 and 1 share, (1000, 0) is
   // a vertex of 0, 1 and 2: the first the walk from the last hit tests wins.
   struct Caso {
@@ -73,15 +74,15 @@ TEST_F(LectorMdt, SharedEdgeAnswersInTheWalksOrder) {
                {0, 1000, 0, 0},   {2, 1000, 0, 2},   {3, 1000, 0, 2},   {-7, 1000, 0, 0}, {99, 1000, 0, 2}};
   for (const Caso& c : casos) {
     vexo::Point p{c.x, c.y, 0};
-    pon_ultimo_acierto_mdt(c.desde);
-    EXPECT_EQ(busca_triangulo(p, 0), c.triangulo) << c.desde << ": " << c.x << " " << c.y;
-    EXPECT_EQ(ultimo_acierto_mdt(), c.triangulo);
+    m.ultimo_acierto = c.desde;
+    EXPECT_EQ(busca_triangulo(m, p, 0), c.triangulo) << c.desde << ": " << c.x << " " << c.y;
+    EXPECT_EQ(m.ultimo_acierto, c.triangulo);
   }
   // A miss keeps the clamped start.
   vexo::Point fuera{1500, 500, 0};
-  pon_ultimo_acierto_mdt(99);
-  EXPECT_EQ(busca_triangulo(fuera, 0), -1);
-  EXPECT_EQ(ultimo_acierto_mdt(), 4);
+  m.ultimo_acierto = 99;
+  EXPECT_EQ(busca_triangulo(m, fuera, 0), -1);
+  EXPECT_EQ(m.ultimo_acierto, 4);
 }
 
 TEST_F(LectorMdt, IndexAnswersAsTheWalk) {
@@ -90,8 +91,8 @@ TEST_F(LectorMdt, IndexAnswersAsTheWalk) {
   mdt_prueba::escribe(ruta("m.mdt"), mdt_prueba::rejilla(30, 100, -1500, 200, [](int32_t x, int32_t y) {
                         return (x * 7 + y * 13) % 97 - (x / 100) * (y / 100) % 11;
                       }));
-  ASSERT_TRUE(lee_mdt(ruta("m.mdt")));
-  ASSERT_TRUE(modelo_mdt().ordenado);
+  ASSERT_TRUE(lee_mdt(m, ruta("m.mdt")));
+  ASSERT_TRUE(m.ordenado);
   std::mt19937 azar(3);
   std::uniform_int_distribution<int32_t> x(-1600, 1600), y(100, 3300), paso(0, 32), t(-5, 1805);
   for (int i = 0; i < 20000; ++i) {
@@ -101,10 +102,10 @@ TEST_F(LectorMdt, IndexAnswersAsTheWalk) {
     if (i % 7 == 0) p.y = p.x + 1700;  // on the cells' diagonals
     const int desde = t(azar);
     vexo::Point q = p;
-    pon_ultimo_acierto_mdt(desde);
-    const int por_indice = busca_triangulo(p, 0);
-    pon_ultimo_acierto_mdt(desde);
-    const int recorriendo = busca_triangulo_recorriendo(q, 0);
+    m.ultimo_acierto = desde;
+    const int por_indice = busca_triangulo(m, p, 0);
+    m.ultimo_acierto = desde;
+    const int recorriendo = busca_triangulo_recorriendo(m, q, 0);
     ASSERT_EQ(por_indice, recorriendo) << q.x << " " << q.y << " from " << desde;
     ASSERT_EQ(p.z, q.z);
   }
@@ -114,9 +115,9 @@ TEST_F(LectorMdt, LoadFailsAndLeavesNoModel) {
   const mdt::Model bien = plano();
   const std::string entero = mdt_prueba::bytes(bien);
   auto con_vertice = [&](int32_t k) {
-    mdt::Model m = bien;
-    m.triangles[2].vertex[1] = k;
-    return mdt_prueba::bytes(m);
+    mdt::Model otro = bien;
+    otro.triangles[2].vertex[1] = k;
+    return mdt_prueba::bytes(otro);
   };
   const std::size_t triangulos = entero.size() - 5 * mdt::kTriangleSize;
   struct Caso {
@@ -133,36 +134,36 @@ TEST_F(LectorMdt, LoadFailsAndLeavesNoModel) {
       {"empty file", ""},
   };
   for (const Caso& c : casos) {
-    ASSERT_TRUE(lee_mdt_de({reinterpret_cast<const unsigned char*>(entero.data()), entero.size()}));
+    ASSERT_TRUE(lee_mdt_de(m, {reinterpret_cast<const unsigned char*>(entero.data()), entero.size()}));
     testsupport::write_file(ruta("x.mdt"), c.contenido);
-    EXPECT_FALSE(lee_mdt(ruta("x.mdt"))) << c.que;
-    EXPECT_TRUE(modelo_mdt().triangulos.empty()) << c.que;
+    EXPECT_FALSE(lee_mdt(m, ruta("x.mdt"))) << c.que;
+    EXPECT_TRUE(m.triangulos.empty()) << c.que;
     vexo::Point p{600, 400, 1};
-    EXPECT_EQ(busca_triangulo(p, 0), -1) << c.que;
+    EXPECT_EQ(busca_triangulo(m, p, 0), -1) << c.que;
     EXPECT_EQ(p.z, 1);
   }
-  EXPECT_FALSE(lee_mdt(ruta("no-existe.mdt")));
-  EXPECT_FALSE(lee_mdt(dir.path()));
+  EXPECT_FALSE(lee_mdt(m, ruta("no-existe.mdt")));
+  EXPECT_FALSE(lee_mdt(m, dir.path()));
   // Trailing bytes (the boundary lines) are not read.
   testsupport::write_file(ruta("y.mdt"), entero + "LIMITE and whatever follows");
-  EXPECT_TRUE(lee_mdt(ruta("y.mdt")));
+  EXPECT_TRUE(lee_mdt(m, ruta("y.mdt")));
 }
 
 TEST_F(LectorMdt, EmptyModelLoadsAndFindsNothing) {
   mdt::Model vacio;
   vacio.header.max_x = vacio.header.max_y = 100;
   mdt_prueba::escribe(ruta("v.mdt"), vacio);
-  ASSERT_TRUE(lee_mdt(ruta("v.mdt")));
+  ASSERT_TRUE(lee_mdt(m, ruta("v.mdt")));
   vexo::Point p{50, 50, 3};
-  EXPECT_EQ(busca_triangulo(p, 0), -1);
+  EXPECT_EQ(busca_triangulo(m, p, 0), -1);
   EXPECT_EQ(p.z, 3);
   int32_t xyz[9];
-  EXPECT_FALSE(dame_triangulo(0, xyz));
+  EXPECT_FALSE(dame_triangulo(m, 0, xyz));
 }
 
 TEST_F(LectorMdt, ModelFoundInAnotherCase) {
   mdt_prueba::escribe(ruta("Hoja.MDT"), plano());
-  EXPECT_TRUE(lee_mdt(ruta("hoja.mdt")));
+  EXPECT_TRUE(lee_mdt(m, ruta("hoja.mdt")));
 }
 
 TEST_F(LectorMdt, DameMaxMinMdt) {
@@ -173,7 +174,6 @@ TEST_F(LectorMdt, DameMaxMinMdt) {
   EXPECT_EQ(DameMaxMinMdt(nullptr, &v[0], &v[1], &v[2], &v[3]), 1);
   EXPECT_EQ(DameMaxMinMdt(ruta("m.mdt").c_str(), &v[0], &v[1], &v[2], &v[3]), 0);
   EXPECT_EQ(std::vector<int32_t>(v, v + 4), (std::vector<int32_t>{0, -1000, 3000, 1000}));
-  EXPECT_TRUE(modelo_mdt().triangulos.empty());
 }
 
 }  // namespace

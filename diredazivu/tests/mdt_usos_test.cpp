@@ -7,7 +7,6 @@
 #include <optional>
 #include <random>
 
-#include "bd/objetos_carga.h"
 #include "mdt/controles_mdt.h"
 #include "mdt/lector_mdt.h"
 #include "mdt/mdt.h"
@@ -89,7 +88,6 @@ TEST(ProyectarSobreMdt, HeightsAreThoseOfTheModelsPlanes) {
   }
   EXPECT_GT(comprobados, 400u);
   EXPECT_EQ(f.entidades.back()->DameTexto(), "abcdefghijklmnopqrstuvwxyz");
-  EXPECT_TRUE(modelo_mdt().triangulos.empty());
 }
 
 TEST(ProyectarSobreMdt, RefusalsLeaveTheDrawingAsItWas) {
@@ -159,7 +157,6 @@ TEST(PatronTalud, JudgesTheSideTheGroundFallsTo) {
                 goto_point(0, m, "ERROR:5 sentido talud", "1.000 4000007.000 1.000", {9}));
   EXPECT_EQ(cuenta, 5);
   red_prueba::valida_xml(tareas);
-  EXPECT_TRUE(modelo_mdt().triangulos.empty());
 }
 
 // The entities a task file names, in item order.
@@ -327,11 +324,7 @@ TEST(LimiteMdt, AppendsFourRectanglesSplitAtTheCentre) {
 
 // ---- BinTrans ---------------------------------------------------------------
 
-class BinTransTest : public ::testing::Test {
- protected:
-  void SetUp() override { lista_transformaciones.clear(); }
-  void TearDown() override { lista_transformaciones.clear(); }
-};
+class BinTransTest : public ::testing::Test {};
 
 // 3 x 3 vertices 1000 apart from (0, 0); vertex 5 is the centre (1000, 1000).
 mdt::Model cuadricula() {
@@ -362,14 +355,12 @@ TEST_F(BinTransTest, RubberSheetingMovesPointsWithTheirTriangles) {
   ASSERT_TRUE(f.Abre(salida));
   EXPECT_EQ(f.entidades[1]->DameTexto(), "texto");
   EXPECT_EQ(f.entidades[0]->cabecera.extents, vexo::point_extents(p[0]));
-  EXPECT_EQ(lista_transformaciones.size(), 5u);
-  EXPECT_TRUE(modelo_mdt().triangulos.empty());
 
-  // The list keeps what earlier calls read: a parameter file with no line
-  // of its own still moves the points.
+  // The list is the call's own: a parameter file with no line of its own
+  // moves nothing, whatever an earlier call read.
   const std::string vacio = d.escribe("vacio.txt", "");
   ASSERT_EQ(BinTrans(vacio.c_str(), modelo.c_str(), d.ruta.c_str(), salida.c_str(), 7), 0);
-  EXPECT_EQ(puntos_de(salida)[0][0], (vexo::Point{1010, 1000, 5}));
+  EXPECT_EQ(puntos_de(salida)[0][0], (vexo::Point{1000, 1000, 5}));
 }
 
 TEST_F(BinTransTest, WithoutMovesTheRecordsAreCopied) {
@@ -436,7 +427,6 @@ TEST_F(BinTransTest, Failures) {
   std::remove(salida.c_str());
   EXPECT_EQ(BinTrans(p.c_str(), modelo.c_str(), d.dir.file("no.bin").c_str(), salida.c_str(), 0), 3);
   EXPECT_FALSE(std::filesystem::exists(salida));
-  EXPECT_TRUE(modelo_mdt().triangulos.empty());
 }
 
 }  // namespace

@@ -17,10 +17,6 @@ namespace {
 using testsupport::TempDir;
 using testsupport::write_file;
 
-std::vector<std::string> campos_actuales() {
-  return std::vector<std::string>(campos, campos + num_campos);
-}
-
 struct CasoCampos {
   const char* nombre;
   std::string linea;
@@ -53,26 +49,29 @@ TEST(SeparaCampos, TablaDeLineas) {
       {"comilla al final", "a \"", {"a", ""}},
       {"retorno de carro es caracter", "a\r", {"a\r"}},
       {"tope de 128 campos", numeros(1, 127) + " 128 129,130", cap_128()},
+      {"el campo 128 entre comillas acaba en su comilla", numeros(1, 127) + " \"128 129\" 130",
+       [] {
+         std::vector<std::string> v = cap_128();
+         v.back() = "128 129";
+         return v;
+       }()},
+      {"un NUL acaba la linea", std::string("a b\0c d", 7), {"a", "b"}},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nombre);
-    std::string buffer = caso.linea;
-    separa_campos(buffer.data());
-    EXPECT_EQ(num_campos, static_cast<int>(caso.esperados.size()));
-    EXPECT_EQ(campos_actuales(), caso.esperados);
-    for (int i = num_campos; i < kMaxCampos; ++i) ASSERT_STREQ(campos[i], "") << "campo " << i;
+    const Campos campos = separa_campos(caso.linea);
+    EXPECT_EQ(campos.size(), static_cast<int>(caso.esperados.size()));
+    EXPECT_EQ(campos.todos(), caso.esperados);
+    for (int i = campos.size(); i <= kMaxCampos; ++i) ASSERT_STREQ(campos[i], "") << "campo " << i;
+    EXPECT_STREQ(campos[-1], "");
   }
 }
 
-TEST(SeparaCampos, UnSplitBorraElAnteriorYElCampoVacioValeCero) {
-  std::string larga = "1 2 3 4 5";
-  separa_campos(larga.data());
-  ASSERT_EQ(num_campos, 5);
-  std::string vacia;
-  separa_campos(vacia.data());
-  EXPECT_EQ(num_campos, 0);
-  EXPECT_STREQ(campos[2], "");
-  EXPECT_EQ(std::atoi(campos[0]), 0);
+TEST(SeparaCampos, ElCampoQueFaltaValeCero) {
+  const Campos vacia = separa_campos("");
+  EXPECT_EQ(vacia.size(), 0);
+  EXPECT_STREQ(vacia[2], "");
+  EXPECT_EQ(std::atoi(vacia[0]), 0);
 }
 
 TEST(EntradaTexto, LeeCadaLineaSinRetornoNiLimiteYLaUltimaSinFinDeLinea) {
@@ -80,11 +79,11 @@ TEST(EntradaTexto, LeeCadaLineaSinRetornoNiLimiteYLaUltimaSinFinDeLinea) {
   const std::string largo(300, 'x');
   write_file(dir.file("tabla.txt"), "a \"b c\"\r\n" + largo + " 7\r\n\r\nultima 1");
   std::vector<std::vector<std::string>> lineas;
-  ASSERT_TRUE(lee_entrada_texto(dir.file("TABLA.TXT"), [&] { lineas.push_back(campos_actuales()); }));
+  ASSERT_TRUE(lee_entrada_texto(dir.file("TABLA.TXT"), [&](const Campos& c) { lineas.push_back(c.todos()); }));
   const std::vector<std::vector<std::string>> esperadas = {{"a", "b c"}, {largo, "7"}, {}, {"ultima", "1"}};
   EXPECT_EQ(lineas, esperadas);
-  EXPECT_FALSE(lee_entrada_texto(dir.file("no_existe.txt"), [] {}));
-  EXPECT_FALSE(lee_entrada_texto(dir.path(), [] {}));
+  EXPECT_FALSE(lee_entrada_texto(dir.file("no_existe.txt"), [](const Campos&) {}));
+  EXPECT_FALSE(lee_entrada_texto(dir.path(), [](const Campos&) {}));
 }
 
 struct CasoLista {

@@ -16,7 +16,7 @@ TEST_F(LibreriaTexto, ExportaSoloLasFuncionesDeLaInterfaz) {
   for (const char* nombre : {"cambia_extension", "Existe", "Y2"}) EXPECT_NE(lib_.symbol(nombre), nullptr) << nombre;
   // Internal helpers stay inside the library (global variables and C++
   // functions under their linker names).
-  for (const char* nombre : {"campos", "num_campos", "_Z13separa_camposPc", "_Z13quita_blancosPc"}) {
+  for (const char* nombre : {"_Z13separa_camposSt17basic_string_viewIcSt11char_traitsIcEE", "_Z13quita_blancosPc"}) {
     EXPECT_EQ(lib_.symbol(nombre), nullptr) << nombre;
   }
 }

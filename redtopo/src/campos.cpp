@@ -4,11 +4,10 @@
 
 namespace redtopo {
 
-namespace {
-bool es_separador(char c) { return c == ' ' || c == ',' || c == '\n'; }
-}  // namespace
-
-std::vector<std::string> separa_campos(std::string_view linea) {
+std::vector<std::string> separa_campos(std::string_view linea, ReglasCampos reglas) {
+  const auto es_separador = [tab = reglas.tabulador_separa](char c) {
+    return c == ' ' || c == ',' || c == '\n' || (tab && c == '\t');
+  };
   std::vector<std::string> campos;
   std::size_t i = 0;
   const std::size_t n = linea.size();
@@ -18,7 +17,7 @@ std::vector<std::string> separa_campos(std::string_view linea) {
       ++i;
       continue;
     }
-    if (static_cast<int>(campos.size()) == kMaxCamposHerramienta - 1) {
+    if (static_cast<int>(campos.size()) == reglas.maximo - 1) {
       // The last field takes the rest of the line (a leading quote is still
       // a field's opening quote).
       if (c == '"') {

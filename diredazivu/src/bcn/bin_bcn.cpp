@@ -231,6 +231,7 @@ std::string TraduccionBCN::LineaAngulo(const CEntidad& e) {
 int TraduccionBCN::Ejecuta(const char* control_ruta) {
   EntradaTexto control;
   if (control_ruta == nullptr || !control.abre(control_ruta)) return 8;
+  const Campos& campos = control.campos();
   for (int i = 1; i <= 5; ++i) {
     const std::string primero = control.siguiente() ? campos[0] : "";
     if (i == 1) ruta_dibujo_ = primero;
@@ -240,8 +241,8 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   }
   std::vector<std::pair<int32_t, std::string>> bordes;
   while (control.siguiente()) {
-    if (num_campos < 1) continue;
-    bordes.emplace_back(static_cast<int32_t>(std::atol(campos[0])), num_campos > 1 ? campos[1] : "");
+    if (campos.size() < 1) continue;
+    bordes.emplace_back(static_cast<int32_t>(std::atol(campos[0])), campos.size() > 1 ? campos[1] : "");
   }
   // No output may be one of the files the run reads: refused with the
   // status of the first such output, before anything is created.

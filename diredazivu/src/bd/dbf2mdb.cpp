@@ -31,8 +31,9 @@ enum : int32_t {
 bool lee_campos(const char* ruta, std::vector<CFilaCampo>& filas) {
   EntradaTexto entrada;
   if (ruta == nullptr || !entrada.abre(ruta)) return false;
+  const Campos& campos = entrada.campos();
   while (entrada.siguiente()) {
-    if (num_campos != 2) continue;
+    if (campos.size() != 2) continue;
     filas.push_back({vfs::text_to_utf8(campos[0]), vfs::text_to_utf8(campos[1]), std::string()});
   }
   return true;

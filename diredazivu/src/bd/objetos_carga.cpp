@@ -2,5 +2,4 @@
 // at load and destroyed in the reverse order at unload.
 #include "bd/objetos_carga.h"
 
-std::vector<CParametroTransformacion> lista_transformaciones;
 CfolquetApp theApp;

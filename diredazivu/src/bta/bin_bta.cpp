@@ -146,7 +146,7 @@ CBINBTA::~CBINBTA() {
 }
 
 void CBINBTA::Libera() {
-  libera_mdt();
+  libera_mdt(terreno_);
   if (lectura_ && lectura_->active()) lectura_->commit();
   lectura_.reset();
   atributos.Cierra();
@@ -213,6 +213,7 @@ int CBINBTA::Traduce(const char* control_ruta) {
     std::printf("ERROR: No se puede abrir el fichero %s\n", control_ruta != nullptr ? control_ruta : "");
     return 4;
   }
+  const Campos& campos = control.campos();
   if (control.siguiente()) {
     desplazamiento_ = std::atof(campos[0]);
     unidades_ = std::atof(campos[1]);
@@ -232,7 +233,7 @@ int CBINBTA::Traduce(const char* control_ruta) {
   recintos_ = interruptor(campos[5]);
   textos_ = interruptor(campos[6]);
   while (control.siguiente()) {
-    if (num_campos > 1) bordes_.emplace_back(campos[1]);
+    if (campos.size() > 1) bordes_.emplace_back(campos[1]);
   }
   control.cierra();
   carpeta_ = dame_directorio(ruta_dibujo_);
@@ -319,12 +320,12 @@ int CBINBTA::TablasConsultadas() {
 }
 
 void CBINBTA::CargaMdt() {
-  libera_mdt();
+  libera_mdt(terreno_);
   const bool pedido = std::any_of(catalogo.begin(), catalogo.end(),
                                   [](const CFilaCatalogo& c) { return c.tipo_3d == kClaseMdt; });
   const std::string ruta = cambia_extension(ruta_dibujo_, ".mdt");
   if (!pedido || !vfs::exists(ruta, &juegos_.carpetas)) return;
-  if (!lee_mdt(ruta))
+  if (!lee_mdt(terreno_, ruta))
     log.printf("ERROR: No se pudo leer el modelo digital del terreno %s: se mantienen las cotas\n", ruta.c_str());
 }
 
@@ -414,7 +415,7 @@ void CBINBTA::ConvierteCoordenadas(CElementoVexo& elemento, std::span<const vexo
                                    int32_t tipo_3d, int32_t cota) {
   elemento.puntos.clear();
   for (vexo::Point p : puntos) {
-    if (tipo_3d == kClaseMdt) busca_triangulo(p, 0);
+    if (tipo_3d == kClaseMdt) busca_triangulo(terreno_, p, 0);
     if (tipo_3d == kClaseCalculada) p.z = cota;
     elemento.puntos.push_back({p.x / unidades_, p.y / unidades_ + desplazamiento_, p.z / unidades_});
   }

@@ -17,6 +17,7 @@
 #include "bta/fichero_shp.h"
 #include "diredazivu/informe_bta.h"
 #include "jet/transaction.h"
+#include "mdt/lector_mdt.h"
 #include "task/fichero_tareas.h"
 #include "topologia/topologia.h"
 #include "vexo/fichero_vexo.h"
@@ -180,6 +181,7 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   // The run reads the attribute database inside one transaction.
   std::optional<jet::Transaction> lectura_;
   std::vector<std::string> bordes_;  // topology files, from control line 3 on
+  ModeloMdt terreno_;  // the map's terrain model, when its heights are asked for
 };
 
 // runBINBTAMapas with the run's attribute look-ups in `filas` (a test

@@ -62,9 +62,9 @@ dbf::Field campo_de_columna(const jet::Field& f) {
 }
 
 // A description "@<length> <decimals>" sets the field's length and decimals.
-void aplica_descripcion(std::string descripcion, dbf::Field& c) {
-  separa_campos(descripcion.data());
-  if (num_campos < 1 || campos[0][0] != '@') return;
+void aplica_descripcion(const std::string& descripcion, dbf::Field& c) {
+  const Campos campos = separa_campos(descripcion);
+  if (campos.size() < 1 || campos[0][0] != '@') return;
   c.length = static_cast<uint8_t>(std::clamp(std::atoi(campos[0] + 1), 0, 255));
   c.decimals = static_cast<uint8_t>(std::clamp(std::atoi(campos[1]), 0, 255));
 }

@@ -9,10 +9,7 @@
 
 bool lee_tabla(const char* ruta, std::vector<FilaTabla>& filas) {
   if (ruta == nullptr) return false;
-  return lee_entrada_texto(ruta, [&filas] {
-    FilaTabla fila(campos, campos + num_campos);
-    filas.push_back(std::move(fila));
-  });
+  return lee_entrada_texto(ruta, [&filas](const Campos& campos) { filas.push_back(campos.todos()); });
 }
 
 bool lee_numero(const std::string& campo, int32_t& valor) {

@@ -36,6 +36,7 @@ vexo::Point primer_punto(const CEntidad& e) { return e.puntos.empty() ? vexo::Po
 bool CControlDeCases::LeeParametros(const std::string& ruta) {
   EntradaTexto entrada;
   if (!entrada.abre(ruta)) return false;
+  const Campos& campos = entrada.campos();
   std::vector<std::string> valores;
   for (int i = 0; i < kLineasFijas; ++i) {
     if (!entrada.siguiente()) return false;

@@ -44,7 +44,7 @@ int justificacion_requerida(int32_t dgn) {
 }
 
 bool CControlCodificacion::LeeTablaCodigos(const std::string& ruta) {
-  return lee_entrada_texto(ruta, [this] {
+  return lee_entrada_texto(ruta, [this](const Campos& campos) {
     CFilaTablaCodigos fila{vfs::c_atoi(campos[0]), vfs::c_atoi(campos[1]), vfs::c_atoi(campos[2]),
                            vfs::c_atoi(campos[3])};
     if (fila.codigo <= 0) return;

@@ -21,8 +21,8 @@ using Tabla = std::unordered_map<int32_t, int32_t>;  // old code -> new code, fi
 constexpr int32_t kOrigenDanado = 4;
 
 bool lee_tabla(const std::string& ruta, Tabla& tabla) {
-  return lee_entrada_texto(ruta, [&] {
-    if (num_campos == 0) return;
+  return lee_entrada_texto(ruta, [&](const Campos& campos) {
+    if (campos.size() == 0) return;
     tabla.emplace(vexo::code_number(campos[0]), vexo::code_number(campos[1]));
   });
 }

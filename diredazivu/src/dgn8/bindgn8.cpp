@@ -28,6 +28,7 @@ CBINDGN8::~CBINDGN8() { Cierra(); }
 
 bool CBINDGN8::LeeControl(const std::string& control, const std::string& lista) {
   EntradaTexto entrada;
+  const Campos& campos = entrada.campos();
   if (!entrada.abre(lista)) {
     std::printf("No se puede abrir el fichero %s\n", lista.c_str());
     return false;
@@ -51,7 +52,7 @@ bool CBINDGN8::LeeControl(const std::string& control, const std::string& lista) 
       ruta_atributos = campos[1];
       ruta_modelo = campos[2];
     } else if (linea == 3) {
-      for (int i = 1; i < num_campos; ++i) bordes_indice.push_back(entero(campos[i]));
+      for (int i = 1; i < campos.size(); ++i) bordes_indice.push_back(entero(campos[i]));
     } else {
       recintos.push_back({entero(campos[0]), campos[1]});
     }
@@ -129,7 +130,7 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
   }
 
   // Triangles, and the heights of the "MDT" rows, come from the map's model.
-  if ((banderas & (kBanderaMdt | kBanderaEntidades | kBanderaRecintos)) != 0 && !lee_mdt(ruta_mdt))
+  if ((banderas & (kBanderaMdt | kBanderaEntidades | kBanderaRecintos)) != 0 && !lee_mdt(terreno_, ruta_mdt))
     return kDGN8SinMdt;
   if (banderas & kBanderaMdt) EscribeMDT();
 
@@ -212,7 +213,7 @@ int CBINDGN8::FicherosConElementos() {
 }
 
 bool CBINDGN8::Cierra() {
-  libera_mdt();
+  libera_mdt(terreno_);
   if (transaccion_ && transaccion_->active()) EscribeValores();
   if (transaccion_ && transaccion_->active() && !transaccion_->commit())
     std::printf("%s\n", transaccion_->error().c_str());

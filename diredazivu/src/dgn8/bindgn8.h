@@ -21,6 +21,7 @@
 #include "dgn8/fichero_dgn8.h"
 #include "jet/statement.h"
 #include "jet/transaction.h"
+#include "mdt/lector_mdt.h"
 #include "topologia/topologia.h"
 #include "vexo/fichero_vexo.h"
 #include "vfs/text_writer.h"
@@ -53,9 +54,9 @@ enum BanderaDGN8 : int {
   kBanderaRecintos = 8,
 };
 
-// The loaded terrain model's height at the plan position of p; p's own
-// height where no triangle holds it.
-int32_t altura_mdt(vexo::Point p);
+// The terrain model's height at the plan position of p; p's own height where
+// no triangle holds it.
+int32_t altura_mdt(ModeloMdt& modelo, vexo::Point p);
 
 class CBINDGN8 {
  public:
@@ -124,7 +125,7 @@ class CBINDGN8 {
   // Reads the points of a record into the file's buffer, heights by the
   // mode, converted, reversed when asked.
   void CargaPuntos(const CEntidad& e, std::size_t n, bool invertir, int modo_altura, double altura,
-                   CFicheroDGN8& f) const;
+                   CFicheroDGN8& f);
   // The attribute table named for an entity number (cached; empty when none).
   const std::string& NombreTabla(int entidad);
   // Keeps a value of a table's column for one mslink (the last one given
@@ -155,4 +156,5 @@ class CBINDGN8 {
   std::map<std::pair<std::string, std::string>, std::map<int64_t, double>> valores_;
   CFilasPorMslink filas_;  // label tables without an index on mslink, each read once
   std::map<std::string, jet::Statement> consultas_texto_;
+  ModeloMdt terreno_;  // the map's terrain model: its triangles and heights
 };

@@ -25,18 +25,18 @@ double angulo_de(const CEntidad& e) { return e.cabecera.words[vexo::kWordAngle] 
 
 }  // namespace
 
-int32_t altura_mdt(vexo::Point p) {
-  busca_triangulo(p, 0);
+int32_t altura_mdt(ModeloMdt& modelo, vexo::Point p) {
+  busca_triangulo(modelo, p, 0);
   return p.z;
 }
 
 void CBINDGN8::CargaPuntos(const CEntidad& e, std::size_t n, bool invertir, int modo_altura,
-                           double altura, CFicheroDGN8& f) const {
+                           double altura, CFicheroDGN8& f) {
   f.puntos.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const vexo::Point& p = e.puntos[i];
     double z = p.z;
-    if (modo_altura == 1) z = altura_mdt(p);
+    if (modo_altura == 1) z = altura_mdt(terreno_, p);
     if (modo_altura == 2) z = altura;
     f.puntos[i] = f.Convierte(p.x, p.y, z, unidades, desplazamiento);
   }

@@ -99,7 +99,7 @@ void CBINDGN8::EscribePoligono(const CPoligono& p, double altura_centroide, CFic
     f.puntos.resize(p.anillo.size());
     for (std::size_t i = 0; i < p.anillo.size(); ++i) {
       const vexo::Point& q = p.anillo[i];
-      const double z = fila.tipo_3d == 1 ? altura_mdt(q) : fila.tipo_3d == 2 ? altura_centroide : q.z;
+      const double z = fila.tipo_3d == 1 ? altura_mdt(terreno_, q) : fila.tipo_3d == 2 ? altura_centroide : q.z;
       f.puntos[i] = f.Convierte(q.x, q.y, z, unidades, desplazamiento);
     }
     f.EscribeLinea(f.puntos.size());
@@ -171,7 +171,7 @@ void CBINDGN8::EscribeMDT() {
   f.enlaces.clear();
   f.puntos.resize(4);
   int32_t xyz[9];
-  for (int i = 0; dame_triangulo(i, xyz); ++i) {
+  for (int i = 0; dame_triangulo(terreno_, i, xyz); ++i) {
     for (int v = 0; v < 3; ++v)
       f.puntos[static_cast<std::size_t>(v)] = f.Convierte(xyz[3 * v], xyz[3 * v + 1], xyz[3 * v + 2], unidades,
                                                           desplazamiento);

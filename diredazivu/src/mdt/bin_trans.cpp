@@ -9,8 +9,8 @@
 // triangle and the result is continuous across shared edges; triangles with
 // no moved vertex, and degenerate ones, keep the identity.
 #include <cmath>
+#include <vector>
 
-#include "bd/objetos_carga.h"
 #include "mdt/lector_mdt.h"
 #include "mdt/mdt.h"
 #include "texto/texto_entrada.h"
@@ -24,14 +24,30 @@ namespace {
 
 constexpr int32_t kModoEstirado = 7;
 
-// Appends the parameter lines of five fields to the process's list (which
-// keeps what earlier calls read). False when the file does not open.
-bool lee_parametros(const char* ruta) {
+// One line of the parameter file: five values in the order of its fields.
+struct CParametroTransformacion {
+  double valor1 = 0.0;
+  double valor2 = 0.0;
+  int32_t valor3 = 0;
+  double valor4 = 0.0;
+  double valor5 = 0.0;
+};
+
+// What one call in mode 7 owns: the transformation list of its parameter
+// file and the model it moves points on. Nothing outlives the call.
+struct Estirado {
+  std::vector<CParametroTransformacion> lista;
+  ModeloMdt modelo;
+};
+
+// The parameter lines of five fields, in file order. False when the file
+// does not open.
+bool lee_parametros(const char* ruta, std::vector<CParametroTransformacion>& lista) {
   if (ruta == nullptr) return false;
-  return lee_entrada_texto(ruta, [] {
-    if (num_campos != 5) return;
-    lista_transformaciones.push_back({vfs::c_atof(campos[0]), vfs::c_atof(campos[1]), vfs::c_atoi(campos[2]),
-                                      vfs::c_atof(campos[3]), vfs::c_atof(campos[4])});
+  return lee_entrada_texto(ruta, [&lista](const Campos& campos) {
+    if (campos.size() != 5) return;
+    lista.push_back({vfs::c_atof(campos[0]), vfs::c_atof(campos[1]), vfs::c_atoi(campos[2]), vfs::c_atof(campos[3]),
+                     vfs::c_atof(campos[4])});
   });
 }
 
@@ -41,12 +57,12 @@ struct Destino {
   bool movido = false;
 };
 
-// Where each vertex of the loaded model goes.
-std::vector<Destino> destinos() {
-  const std::vector<mdt::Vertex>& v = modelo_mdt().vertices;
+// Where each vertex of the model goes.
+std::vector<Destino> destinos(const Estirado& e) {
+  const std::vector<mdt::Vertex>& v = e.modelo.vertices;
   std::vector<Destino> d(v.size());
   for (std::size_t k = 0; k < v.size(); ++k) d[k] = {static_cast<double>(v[k].x), static_cast<double>(v[k].y)};
-  for (const CParametroTransformacion& p : lista_transformaciones) {
+  for (const CParametroTransformacion& p : e.lista) {
     if (p.valor3 < 1 || static_cast<std::size_t>(p.valor3) > v.size()) continue;
     const auto k = static_cast<std::size_t>(p.valor3 - 1);
     if (std::fabs(p.valor1 - v[k].x) > 0.5 || std::fabs(p.valor2 - v[k].y) > 0.5) continue;
@@ -57,14 +73,14 @@ std::vector<Destino> destinos() {
 
 // The coefficients a b c d e f of x' = a x + c y + e, y' = b x + d y + f
 // that take the triangle's vertices to their destinations.
-void coeficientes(const TrianguloMdt& t, const std::vector<Destino>& d, double coef[6]) {
+void coeficientes(const TrianguloMdt& t, const std::vector<mdt::Vertex>& v, const std::vector<Destino>& d,
+                  double coef[6]) {
   const double identidad[6] = {1, 0, 0, 1, 0, 0};
   std::copy(identidad, identidad + 6, coef);
   const Destino& q1 = d[static_cast<std::size_t>(t.vertice[0])];
   const Destino& q2 = d[static_cast<std::size_t>(t.vertice[1])];
   const Destino& q3 = d[static_cast<std::size_t>(t.vertice[2])];
   if (!q1.movido && !q2.movido && !q3.movido) return;
-  const std::vector<mdt::Vertex>& v = modelo_mdt().vertices;
   const mdt::Vertex& p1 = v[static_cast<std::size_t>(t.vertice[0])];
   const double x1 = p1.x, y1 = p1.y;
   const double dx2 = v[static_cast<std::size_t>(t.vertice[1])].x - x1;
@@ -85,26 +101,27 @@ void coeficientes(const TrianguloMdt& t, const std::vector<Destino>& d, double c
   }
 }
 
-void pon_estirado() {
-  const std::vector<Destino> d = destinos();
-  const std::vector<TrianguloMdt>& t = modelo_mdt().triangulos;
+void pon_estirado(Estirado& e) {
+  const std::vector<Destino> d = destinos(e);
+  const std::vector<TrianguloMdt>& t = e.modelo.triangulos;
   double coef[6];
   for (std::size_t i = 0; i < t.size(); ++i) {
-    coeficientes(t[i], d, coef);
-    pon_transformacion_mdt(static_cast<int>(i), coef);
+    coeficientes(t[i], e.modelo.vertices, d, coef);
+    pon_transformacion_mdt(e.modelo, static_cast<int>(i), coef);
   }
 }
 
 int32_t transforma(const char* parametros, const char* modelo, const char* entrada, const char* salida,
                    int32_t modo) {
+  Estirado estirado;
   if (modo == kModoEstirado) {
     // The output may be the input drawing (rewritten in place), never the
     // parameter file or the model.
     if (vfs::output_is_input({texto_argumento(salida)}, {texto_argumento(parametros), texto_argumento(modelo)}))
       return 2;
-    if (!lee_parametros(parametros)) return 1;
-    if (modelo == nullptr || !lee_mdt(modelo)) return 2;
-    pon_estirado();
+    if (!lee_parametros(parametros, estirado.lista)) return 1;
+    if (modelo == nullptr || !lee_mdt(estirado.modelo, modelo)) return 2;
+    pon_estirado(estirado);
   }
   if (entrada == nullptr) return 3;
   const bool hay_salida = salida != nullptr && *salida != '\0';
@@ -134,7 +151,7 @@ int32_t transforma(const char* parametros, const char* modelo, const char* entra
     if (modo == kModoEstirado && !e->puntos.empty()) {
       // A text's further points hold its characters.
       const std::size_t n = e->Tipo() == vexo::kKindLine ? e->puntos.size() : 1;
-      for (std::size_t k = 0; k < n; ++k) busca_triangulo(e->puntos[k], 1);
+      for (std::size_t k = 0; k < n; ++k) busca_triangulo(estirado.modelo, e->puntos[k], 1);
     }
     escritor.Anade(*e);
   }
@@ -149,7 +166,5 @@ int32_t transforma(const char* parametros, const char* modelo, const char* entra
 
 int32_t BinTrans(const char* parametros, const char* modelo, const char* entrada, const char* salida,
                  int32_t modo) {
-  const int32_t r = protege(2, [&] { return transforma(parametros, modelo, entrada, salida, modo); });
-  if (modo == kModoEstirado) libera_mdt();
-  return r;
+  return protege(2, [&] { return transforma(parametros, modelo, entrada, salida, modo); });
 }

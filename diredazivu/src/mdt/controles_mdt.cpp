@@ -31,8 +31,10 @@ struct Apertura {
 
 constexpr int32_t kTareasNoCreadas = 103;
 
+// What one check owns: nothing of it is shared with another check.
 struct Comprobacion {
   CFicheroVexo dibujo;
+  ModeloMdt terreno;
   std::vector<std::vector<int32_t>> listas;
   std::unique_ptr<SalidaControl> salida;
 };
@@ -44,7 +46,7 @@ int32_t abre(const Apertura& a, const std::string& modelo, const char* dibujo, c
   if (vfs::output_is_input({texto_argumento(a.tareas)}, entradas)) return kTareasNoCreadas;
   // A damaged drawing is not checked as if it were whole.
   if (dibujo == nullptr || !c.dibujo.AbreParaLeer(dibujo) || c.dibujo.Danado()) return a.dibujo_no_abierto;
-  if (!lee_mdt(modelo)) return a.modelo_no_leido;
+  if (!lee_mdt(c.terreno, modelo)) return a.modelo_no_leido;
   for (const auto& [ruta, fallo] : a.listas) {
     std::vector<int32_t>& codigos = c.listas.emplace_back();
     if (ruta == nullptr || lee_lista_codigos(ruta, codigos) != 0) return fallo;
@@ -55,8 +57,8 @@ int32_t abre(const Apertura& a, const std::string& modelo, const char* dibujo, c
   return kControlHecho;
 }
 
-// Runs a check: opens what it needs, runs `cuerpo` on it, completes the task
-// file and releases the model.
+// Runs a check: opens what it needs, runs `cuerpo` on it and completes the
+// task file.
 template <typename Cuerpo>
 int32_t ejecuta(const Apertura& a, const std::string& modelo, const char* dibujo, int32_t* cuenta,
                 const int32_t* unidades, const int32_t* desplazamiento, Cuerpo&& cuerpo) {
@@ -75,7 +77,6 @@ int32_t ejecuta(const Apertura& a, const std::string& modelo, const char* dibujo
     if (!c.salida->Cierra() && r == kControlHecho) r = kTareasNoCreadas;
     if (cuenta != nullptr) *cuenta = c.salida->cuenta;
   }
-  libera_mdt();
   return r;
 }
 
@@ -98,9 +99,9 @@ int32_t comprueba_curvas(const char* dibujo, const std::string& modelo, const ch
       for (std::size_t np = 0; np < e.puntos.size(); ++np) {
         const vexo::Point& p = e.puntos[np];
         vexo::Point copia = p;
-        const int t = busca_triangulo(copia, 0);
+        const int t = busca_triangulo(c.terreno, copia, 0);
         if (t < 0) continue;
-        const vexo::Extents& ext = modelo_mdt().triangulos[static_cast<std::size_t>(t)].ext;
+        const vexo::Extents& ext = c.terreno.triangulos[static_cast<std::size_t>(t)].ext;
         const int64_t z = p.z, z1 = ext.min_z, z2 = ext.max_z;
         const bool mal = z1 == z2 ? std::llabs(z - z1) > tol : (z - z2 > tol / 4 || z1 - z > tol / 4);
         if (!mal) continue;
@@ -139,7 +140,7 @@ int32_t PatronTalud(const char* dibujo, const char* modelo, const char* lista_ca
       vexo::Point sonda{trunca_mdt(medio.x + std::round(std::sin(rumbo) * d)),
                         trunca_mdt(medio.y + std::round(std::cos(rumbo) * d)), medio.z};
       // A probe outside the model has no height to compare: not judged.
-      if (busca_triangulo(sonda, 0) < 0) continue;
+      if (busca_triangulo(c.terreno, sonda, 0) < 0) continue;
       const bool mal = sube ? sonda.z < medio.z : medio.z < sonda.z;
       if (!mal || !(e.Longitud() > minima)) continue;
       SalidaControl& s = *c.salida;

@@ -17,9 +17,6 @@
 
 namespace {
 
-ModeloMdt modelo;
-int ultimo_acierto = 0;
-
 // The bytes of a file, read into a buffer left unfilled until then (a
 // model file runs to hundreds of megabytes).
 struct Bytes {
@@ -70,7 +67,7 @@ bool en_orden_de_busqueda(const ModeloMdt& m) {
 // The model from the file's bytes, each triangle decoded straight into its
 // record, so that no second form of the triangles is held. False on a
 // short read or a vertex number outside 1..N.
-bool decodifica(std::span<const unsigned char> datos) {
+bool decodifica(ModeloMdt& modelo, std::span<const unsigned char> datos) {
   using Resultado = mdt::Reader::Result;
   mdt::Reader lector(datos);
   std::vector<mdt::CodeRecord> codigos;
@@ -79,7 +76,7 @@ bool decodifica(std::span<const unsigned char> datos) {
     return false;
   const auto n = static_cast<uint32_t>(modelo.vertices.size());
   bool en_rango = true;
-  const Resultado r = lector.triangles([](uint32_t t) { geored::reserva_en_paginas_grandes(modelo.triangulos, t); },
+  const Resultado r = lector.triangles([&](uint32_t t) { geored::reserva_en_paginas_grandes(modelo.triangulos, t); },
                                        [&](const mdt::Triangle& t) {
                                          en_rango = mdt::vertices_in_range(t, n);
                                          if (en_rango) modelo.triangulos.push_back(triangulo_de(t, modelo.vertices));
@@ -90,7 +87,7 @@ bool decodifica(std::span<const unsigned char> datos) {
 
 // The search order of the loaded model and, when the file is in it, the
 // box index.
-void indexa() {
+void indexa(ModeloMdt& modelo) {
   modelo.ordenado = en_orden_de_busqueda(modelo);
   if (!modelo.ordenado) return;
   std::vector<geored::CIndiceExtensiones::Extension> cajas;
@@ -99,16 +96,16 @@ void indexa() {
   modelo.indice.ConstruyeTomando(std::move(cajas));
 }
 
-bool dentro_de_extension(const vexo::Point& p) {
+bool dentro_de_extension(const ModeloMdt& modelo, const vexo::Point& p) {
   const mdt::Header& h = modelo.cabecera;
   return p.x >= h.min_x && p.x <= h.max_x && p.y >= h.min_y && p.y <= h.max_y;
 }
 
 // The starting triangle held in 0..T-1 (T > 0) and stored back.
-int arranque() {
+int arranque(ModeloMdt& modelo) {
   const int t = static_cast<int>(modelo.triangulos.size());
-  ultimo_acierto = std::clamp(ultimo_acierto, 0, t - 1);
-  return ultimo_acierto;
+  modelo.ultimo_acierto = std::clamp(modelo.ultimo_acierto, 0, t - 1);
+  return modelo.ultimo_acierto;
 }
 
 // Place of triangle i in the walk that starts at h: h, h + 1, h - 1, h + 2, ...
@@ -123,7 +120,7 @@ double sin_ruido(double v) {
   return std::fabs(v - r) < 1e-6 ? r : v;
 }
 
-void aplica_transformacion(vexo::Point& p, std::size_t i) {
+void aplica_transformacion(const ModeloMdt& modelo, vexo::Point& p, std::size_t i) {
   static constexpr TransformacionMdt kCero{};
   const double x = p.x, y = p.y;
   const double* c = i < modelo.transformaciones.size() ? modelo.transformaciones[i].data() : kCero.data();
@@ -133,56 +130,55 @@ void aplica_transformacion(vexo::Point& p, std::size_t i) {
 
 }  // namespace
 
-const ModeloMdt& modelo_mdt() { return modelo; }
-
 int32_t trunca_mdt(double v) {
   if (!(v > static_cast<double>(INT32_MIN))) return INT32_MIN;
   if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
   return static_cast<int32_t>(v);
 }
 
-void libera_mdt() {
+void libera_mdt(ModeloMdt& modelo) {
   modelo.vertices = {};
   modelo.triangulos = {};
   modelo.transformaciones = {};
   modelo.indice.Libera();
   modelo.cabecera = {};
   modelo.ordenado = false;
+  modelo.candidatos = {};
 }
 
-bool lee_mdt_de(std::span<const unsigned char> datos) {
-  libera_mdt();
+bool lee_mdt_de(ModeloMdt& modelo, std::span<const unsigned char> datos) {
+  libera_mdt(modelo);
   try {
-    if (decodifica(datos)) {
-      indexa();
+    if (decodifica(modelo, datos)) {
+      indexa(modelo);
       return true;
     }
   } catch (const std::bad_alloc&) {
   }
-  libera_mdt();
+  libera_mdt(modelo);
   return false;
 }
 
-bool lee_mdt(const std::string& ruta) {
-  libera_mdt();
+bool lee_mdt(ModeloMdt& modelo, const std::string& ruta) {
+  libera_mdt(modelo);
   try {
     bool leido = false;
     {
       // The file's bytes go once decoded, before the index is built.
       Bytes datos;
-      leido = lee_fichero(ruta, datos) && decodifica(datos.todos());
+      leido = lee_fichero(ruta, datos) && decodifica(modelo, datos.todos());
     }
     if (leido) {
-      indexa();
+      indexa(modelo);
       return true;
     }
   } catch (const std::bad_alloc&) {
   }
-  libera_mdt();
+  libera_mdt(modelo);
   return false;
 }
 
-bool dame_triangulo(int i, int32_t xyz[9]) {
+bool dame_triangulo(const ModeloMdt& modelo, int i, int32_t xyz[9]) {
   if (i < 0 || static_cast<std::size_t>(i) >= modelo.triangulos.size()) return false;
   const TrianguloMdt& t = modelo.triangulos[static_cast<std::size_t>(i)];
   for (int k = 0; k < 3; ++k) {
@@ -194,7 +190,7 @@ bool dame_triangulo(int i, int32_t xyz[9]) {
   return true;
 }
 
-bool en_triangulo(vexo::Point& p, int i, int modo) {
+bool en_triangulo(const ModeloMdt& modelo, vexo::Point& p, int i, int modo) {
   if (i < 0 || static_cast<std::size_t>(i) >= modelo.triangulos.size()) return false;
   const TrianguloMdt& t = modelo.triangulos[static_cast<std::size_t>(i)];
   if (p.x < t.ext.min_x || p.x > t.ext.max_x || p.y < t.ext.min_y || p.y > t.ext.max_y) return false;
@@ -205,7 +201,7 @@ bool en_triangulo(vexo::Point& p, int i, int modo) {
       if (modo == 0) {
         p.z = w->z;
       } else {
-        aplica_transformacion(p, static_cast<std::size_t>(i));
+        aplica_transformacion(modelo, p, static_cast<std::size_t>(i));
       }
       return true;
     }
@@ -221,7 +217,7 @@ bool en_triangulo(vexo::Point& p, int i, int modo) {
   }
   if (negativo && positivo) return false;
   if (modo != 0) {
-    aplica_transformacion(p, static_cast<std::size_t>(i));
+    aplica_transformacion(modelo, p, static_cast<std::size_t>(i));
     return true;
   }
   const double x1 = v[0]->x, y1 = v[0]->y, z1 = v[0]->z;
@@ -238,18 +234,18 @@ bool en_triangulo(vexo::Point& p, int i, int modo) {
   return true;
 }
 
-int busca_triangulo_recorriendo(vexo::Point& p, int modo) {
+int busca_triangulo_recorriendo(ModeloMdt& modelo, vexo::Point& p, int modo) {
   const int t = static_cast<int>(modelo.triangulos.size());
-  if (t == 0 || !dentro_de_extension(p)) return -1;
-  int abajo = arranque();
+  if (t == 0 || !dentro_de_extension(modelo, p)) return -1;
+  int abajo = arranque(modelo);
   int arriba = abajo + 1;
   const int64_t ancho = modelo.cabecera.max_distancia;
   while (abajo >= 0 || arriba < t) {
     if (abajo >= 0) {
       if (int64_t{p.x} - modelo.triangulos[static_cast<std::size_t>(abajo)].ext.max_x > ancho) {
         abajo = -1;
-      } else if (en_triangulo(p, abajo, modo)) {
-        return ultimo_acierto = abajo;
+      } else if (en_triangulo(modelo, p, abajo, modo)) {
+        return modelo.ultimo_acierto = abajo;
       } else {
         --abajo;
       }
@@ -257,8 +253,8 @@ int busca_triangulo_recorriendo(vexo::Point& p, int modo) {
     if (arriba < t) {
       if (modelo.triangulos[static_cast<std::size_t>(arriba)].ext.min_x > p.x) {
         arriba = t;
-      } else if (en_triangulo(p, arriba, modo)) {
-        return ultimo_acierto = arriba;
+      } else if (en_triangulo(modelo, p, arriba, modo)) {
+        return modelo.ultimo_acierto = arriba;
       } else {
         ++arriba;
       }
@@ -267,30 +263,27 @@ int busca_triangulo_recorriendo(vexo::Point& p, int modo) {
   return -1;
 }
 
-int busca_triangulo(vexo::Point& p, int modo) {
-  if (!modelo.ordenado) return busca_triangulo_recorriendo(p, modo);
-  if (modelo.triangulos.empty() || !dentro_de_extension(p)) return -1;
+int busca_triangulo(ModeloMdt& modelo, vexo::Point& p, int modo) {
+  if (!modelo.ordenado) return busca_triangulo_recorriendo(modelo, p, modo);
+  if (modelo.triangulos.empty() || !dentro_de_extension(modelo, p)) return -1;
   // In a file in search order the walk's cut-offs pass over no triangle
   // whose box holds the point, so the walk meets exactly the candidates of
   // the index, in the order of their turns.
-  const int64_t h = arranque();
-  thread_local std::vector<int> candidatos;
+  const int64_t h = arranque(modelo);
+  std::vector<int>& candidatos = modelo.candidatos;
   candidatos.clear();
-  modelo.indice.Busca(p.x, p.y, [](int i) {
+  modelo.indice.Busca(p.x, p.y, [&candidatos](int i) {
     candidatos.push_back(i);
     return false;
   });
   std::sort(candidatos.begin(), candidatos.end(), [h](int a, int b) { return turno(a, h) < turno(b, h); });
   for (const int i : candidatos) {
-    if (en_triangulo(p, i, modo)) return ultimo_acierto = i;
+    if (en_triangulo(modelo, p, i, modo)) return modelo.ultimo_acierto = i;
   }
   return -1;
 }
 
-int ultimo_acierto_mdt() { return ultimo_acierto; }
-void pon_ultimo_acierto_mdt(int i) { ultimo_acierto = i; }
-
-void pon_transformacion_mdt(int i, const double coef[6]) {
+void pon_transformacion_mdt(ModeloMdt& modelo, int i, const double coef[6]) {
   if (i < 0 || static_cast<std::size_t>(i) >= modelo.triangulos.size()) return;
   modelo.transformaciones.resize(modelo.triangulos.size());
   std::copy(coef, coef + 6, modelo.transformaciones[static_cast<std::size_t>(i)].begin());

@@ -9,14 +9,15 @@ namespace {
 int32_t proyecta(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_modelo) {
   CFicheroVexo dibujo;
   if (ruta_dibujo == nullptr || !abre_para_editar(dibujo, ruta_dibujo)) return 2;
-  if (ruta_modelo == nullptr || !lee_mdt(ruta_modelo)) return 3;
+  ModeloMdt modelo;
+  if (ruta_modelo == nullptr || !lee_mdt(modelo, ruta_modelo)) return 3;
   std::vector<int32_t> codigos;
   if (ruta_lista == nullptr || lee_lista_codigos(ruta_lista, codigos) != 0) return 97;
   for (auto& e : dibujo.entidades) {
     if (!e->Viva() || e->puntos.empty() || e->BuscaCodigoEnLista(codigos) < 0) continue;
     // A text's further points hold its characters.
     const std::size_t n = e->Tipo() == vexo::kKindLine ? e->puntos.size() : 1;
-    for (std::size_t k = 0; k < n; ++k) busca_triangulo(e->puntos[k], 0);
+    for (std::size_t k = 0; k < n; ++k) busca_triangulo(modelo, e->puntos[k], 0);
     if (clasifica_grabacion(dibujo.Graba(*e)) == Guardado::kFallo) return kDibujoNoEscrito;
   }
   return dibujo.Vuelca() ? 0 : kDibujoNoEscrito;
@@ -25,7 +26,5 @@ int32_t proyecta(const char* ruta_dibujo, const char* ruta_lista, const char* ru
 }  // namespace
 
 int32_t ProyectarSobreMDT(const char* dibujo, const char* lista, const char* modelo) {
-  const int32_t r = protege(2, [&] { return proyecta(dibujo, lista, modelo); });
-  libera_mdt();
-  return r;
+  return protege(2, [&] { return proyecta(dibujo, lista, modelo); });
 }

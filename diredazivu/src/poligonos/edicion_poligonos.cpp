@@ -73,7 +73,7 @@ Edicion reemplaza_con_codigos(CFicheroVexo& fichero, CEntidad& entidad, const st
 
 bool lee_codigos(const char* ruta, std::vector<int32_t>& codigos) {
   if (ruta == nullptr) return false;
-  return lee_entrada_texto(ruta, [&] { codigos.push_back(vfs::c_atoi(campos[0])); });
+  return lee_entrada_texto(ruta, [&](const Campos& campos) { codigos.push_back(vfs::c_atoi(campos[0])); });
 }
 
 std::string texto_de_tabla(const std::string& campo, std::size_t maximo) {

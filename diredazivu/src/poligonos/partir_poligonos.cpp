@@ -29,10 +29,13 @@ struct Recinto {
 };
 
 // The first field of the next line; empty when the file has ended.
-std::string siguiente_campo(EntradaTexto& entrada) { return entrada.siguiente() ? std::string(campos[0]) : std::string(); }
+std::string siguiente_campo(EntradaTexto& entrada) {
+  return entrada.siguiente() ? std::string(entrada.campos()[0]) : std::string();
+}
 
 bool siguiente_recinto(EntradaTexto& entrada, Recinto& r) {
   if (!entrada.siguiente()) return false;
+  const Campos& campos = entrada.campos();
   r.borde = vfs::c_atoi(campos[0]);
   r.texto_borde = campos[0];
   r.topologia = campos[1];

@@ -5,54 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "redtopo/campos.h"
 #include "vfs/numbers.h"
 #include "vfs/paths.h"
 
-namespace {
-
-// What unused field entries point at.
-char campo_vacio[1] = {'\0'};
-
-bool es_separador(char c) { return c == ' ' || c == '\t' || c == '\n' || c == ','; }
-
-}  // namespace
-
-char* campos[kMaxCampos];
-int num_campos = 0;
-
-void separa_campos(char* linea) {
-  for (char*& campo : campos) campo = campo_vacio;
-  num_campos = 0;
-  if (linea == nullptr) return;
-
-  bool abierto = false;
-  char* p = linea;
-  while (*p != '\0' && num_campos < kMaxCampos) {
-    if (es_separador(*p)) {
-      *p++ = '\0';
-      abierto = false;
-    } else if (*p == '"') {
-      *p++ = '\0';
-      campos[num_campos++] = p;
-      while (*p != '\0' && *p != '"') ++p;
-      if (*p == '"') *p++ = '\0';
-      abierto = false;
-    } else {
-      if (!abierto) {
-        campos[num_campos++] = p;
-        abierto = true;
-      }
-      ++p;
-    }
-  }
+Campos separa_campos(std::string_view linea) {
+  // A NUL ends the line, as it always has for this library's readers.
+  constexpr redtopo::ReglasCampos kReglas{.tabulador_separa = true, .maximo = kMaxCampos};
+  return Campos(redtopo::separa_campos(linea.substr(0, linea.find('\0')), kReglas));
 }
-
-namespace {
-// Before the first split every field reads as an empty text.
-struct IniciaCampos {
-  IniciaCampos() { separa_campos(nullptr); }
-} inicia_campos;
-}  // namespace
 
 bool EntradaTexto::abre(std::string_view ruta) {
   struct stat st;
@@ -62,17 +23,17 @@ bool EntradaTexto::abre(std::string_view ruta) {
 
 bool EntradaTexto::siguiente() {
   if (!lector_.next(linea_)) {
-    separa_campos(nullptr);
+    campos_ = Campos();
     return false;
   }
-  separa_campos(linea_.data());
+  campos_ = separa_campos(linea_);
   return true;
 }
 
-bool lee_entrada_texto(std::string_view ruta, const std::function<void()>& por_linea) {
+bool lee_entrada_texto(std::string_view ruta, const std::function<void(const Campos&)>& por_linea) {
   EntradaTexto entrada;
   if (!entrada.abre(ruta)) return false;
-  while (entrada.siguiente()) por_linea();
+  while (entrada.siguiente()) por_linea(entrada.campos());
   return true;
 }
 
@@ -80,7 +41,7 @@ int lee_lista_codigos(const char* ruta, std::vector<int32_t>& codigos) {
   EntradaTexto entrada;
   if (ruta == nullptr || !entrada.abre(ruta)) return 201;
   while (entrada.siguiente()) {
-    const int32_t codigo = vfs::c_atoi(campos[0]);
+    const int32_t codigo = vfs::c_atoi(entrada.campos()[0]);
     if (codigo >= 1) codigos.push_back(codigo);
   }
   return 0;

@@ -5,47 +5,61 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "export.h"
 #include "vfs/line_reader.h"
 
-// Fields of the last split: campos[i] points into the split buffer; entries
-// from num_campos on point at an empty text. One split at a time: a reader
-// copies what it needs before splitting the next line.
+// The fields of one line, owned by whoever split it. A field the line does
+// not have reads as an empty text.
 constexpr int kMaxCampos = 128;
-extern char* campos[kMaxCampos];
-extern int num_campos;
+class Campos {
+ public:
+  Campos() = default;
+  explicit Campos(std::vector<std::string> campos) : campos_(std::move(campos)) {}
+  int size() const { return static_cast<int>(campos_.size()); }
+  const char* operator[](int i) const {
+    return i >= 0 && i < size() ? campos_[static_cast<std::size_t>(i)].c_str() : "";
+  }
+  const std::vector<std::string>& todos() const { return campos_; }
 
-// Splits the line in place at blanks, tabs, line feeds and commas; a double-
-// quoted field is kept whole. At most kMaxCampos fields: the last one then
-// runs to the end of the line.
-void separa_campos(char* linea);
+ private:
+  std::vector<std::string> campos_;
+};
+
+// Splits the line (up to its first NUL) at blanks, tabs, line feeds and
+// commas; a double-quoted field is kept whole. At most kMaxCampos fields: the
+// last one then runs to the end of the line. The batch tools' splitter with
+// the library's rules.
+Campos separa_campos(std::string_view linea);
 
 // A text input (code list, change table, control file) read line by line:
 // LF or CR LF line ends, lines of any length, a last line without a line end
-// read too. Each line read is split with separa_campos.
+// read too. Each line read is split with separa_campos into the reader's own
+// fields, so that any number of readers may run at once.
 class EntradaTexto {
  public:
   // Opens through the case-insensitive resolver; false when the path is not
   // a readable file.
   bool abre(std::string_view ruta);
   bool esta_abierta() const { return lector_.is_open(); }
-  // Reads and splits the next line; false at the end of the file. The
-  // fields stay valid until the next call.
+  // Reads and splits the next line; false (and no fields) at the end of the
+  // file.
   bool siguiente();
-  // The line last read, as split (separators and quotes zeroed).
-  std::string& linea() { return linea_; }
+  // The fields of the line last read, valid until the next call.
+  const Campos& campos() const { return campos_; }
   void cierra() { lector_.close(); }
 
  private:
   vfs::LineReader lector_;
   std::string linea_;
+  Campos campos_;
 };
 
-// Reads the whole text input, calling por_linea after each line is split;
-// false when the file cannot be opened.
-bool lee_entrada_texto(std::string_view ruta, const std::function<void()>& por_linea);
+// Reads the whole text input, calling por_linea with the fields of each
+// line; false when the file cannot be opened.
+bool lee_entrada_texto(std::string_view ruta, const std::function<void(const Campos&)>& por_linea);
 
 // Appends the codes (first field, 1 or more) of a code list; 201 when the file
 // cannot be opened, else 0.
@@ -75,6 +89,8 @@ int signo(double valor);
 // replaced by extension (dot included), or extension appended when that
 // component has no '.'.
 std::string cambia_extension(std::string_view ruta, std::string_view extension);
+
+// The three exports keep no state: any number of calls may run at once.
 
 // In-place form for the GUI's padded buffers: trailing blanks of ruta are
 // padding; the result is written only when it fits within strlen(ruta) bytes.

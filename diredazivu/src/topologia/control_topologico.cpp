@@ -12,7 +12,7 @@ constexpr char kModulo[] = "LineasxRecinto";
 }  // namespace
 
 bool lee_filas_topologicas(const std::string& ruta, FilasTopologicas& filas) {
-  return lee_entrada_texto(ruta, [&filas] {
+  return lee_entrada_texto(ruta, [&filas](const Campos& campos) {
     auto fila = std::make_unique<CFilaTopologica>();
     fila->codigo = vfs::c_atoi(campos[0]);
     fila->ruta_topologia = campos[1];
