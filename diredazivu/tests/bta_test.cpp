@@ -1161,10 +1161,7 @@ TEST_F(Bta, MapsSharingATableWithoutAnIndexReadItOnceARun) {
 // terrain build beside them, which reads its own text files): each gives
 // the status, log and sets it gives alone. Any state two runs share shows as
 // a crash, a status that differs or a file that differs.
-// Disabled while the text reader's fields are the process's: the runs'
-// control files, read at once, read each other's fields (status 12, or
-// other units).
-TEST_F(Bta, DISABLED_TwoJobsAtOnceEachGiveWhatTheyGiveAlone) {
+TEST_F(Bta, TwoJobsAtOnceEachGiveWhatTheyGiveAlone) {
   struct Obra {
     std::string control, carpeta;
     int32_t estado = -1;

@@ -235,9 +235,7 @@ TEST(GR2Cod, UnAvisoPorCasoEnOrden) {
 
 // Two checks at once on one drawing and one database, each into a task file
 // of its own, write what one check writes alone.
-// Disabled while the text reader's fields are the process's: the two code
-// tables, read at once, read each other's fields.
-TEST(GR2Cod, DISABLED_TwoChecksAtOnceOnOneDrawingEachWriteWhatOneWritesAlone) {
+TEST(GR2Cod, TwoChecksAtOnceOnOneDrawingEachWriteWhatOneWritesAlone) {
   Codificacion c;
   ASSERT_EQ(c.ejecuta(), 0);
   const std::string sola = testsupport::read_file(c.tareas);
