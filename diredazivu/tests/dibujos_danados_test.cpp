@@ -262,6 +262,32 @@ std::vector<Dano> danos() {
        [](const std::string& ruta) {
          std::remove(ruta.c_str());
          ASSERT_EQ(::mkdir(ruta.c_str(), 0700), 0);
+       }},
+  };
+}
+
+TEST(DanadosTraducciones, ADrawingNotReadWholeIsNotTranslated) {
+  for (const Traduccion& t : traducciones()) {
+    SCOPED_TRACE(t.nombre);
+    const Resultado sano = t.ejecuta(t.registro + t.registro, [](const std::string&) {});
+    ASSERT_EQ(sano.estado, 0) << sano.log;
+    ASSERT_TRUE(sano.salida);
+    // A drawing cut at a record boundary cannot be told from a whole one.
+    EXPECT_EQ(t.ejecuta(t.registro, [](const std::string&) {}).estado, 0);
+    for (const Dano& d : danos()) {
+      SCOPED_TRACE(d.nombre);
+      const Resultado r = t.ejecuta(t.registro + d.medio + t.registro + d.final, d.cambia);
+      EXPECT_EQ(r.estado, t.danado) << r.log;
+      EXPECT_FALSE(r.salida);
+      if (*d.motivo != '\0') {
+        EXPECT_NE(r.log.find(" est\xc3\xa1 da\xc3\xb1" "ado y no se traduce"), std::string::npos) << r.log;
+        EXPECT_NE(r.log.find(d.motivo), std::string::npos) << r.log;
+        EXPECT_NE(r.log.find("La lectura del dibujo se detuvo en el byte "), std::string::npos) << r.log;
+      }
+    }
+  }
+}
+
 // ---- exports that read a whole drawing for their result -----------------------------
 
 using dibujos_danados::Copia;
@@ -361,24 +387,6 @@ std::vector<Familia> familias() {
   };
 }
 
-TEST(DanadosTraducciones, ADrawingNotReadWholeIsNotTranslated) {
-  for (const Traduccion& t : traducciones()) {
-    SCOPED_TRACE(t.nombre);
-    const Resultado sano = t.ejecuta(t.registro + t.registro, [](const std::string&) {});
-    ASSERT_EQ(sano.estado, 0) << sano.log;
-    ASSERT_TRUE(sano.salida);
-    // A drawing cut at a record boundary cannot be told from a whole one.
-    EXPECT_EQ(t.ejecuta(t.registro, [](const std::string&) {}).estado, 0);
-    for (const Dano& d : danos()) {
-      SCOPED_TRACE(d.nombre);
-      const Resultado r = t.ejecuta(t.registro + d.medio + t.registro + d.final, d.cambia);
-      EXPECT_EQ(r.estado, t.danado) << r.log;
-      EXPECT_FALSE(r.salida);
-      if (*d.motivo != '\0') {
-        EXPECT_NE(r.log.find(" est\xc3\xa1 da\xc3\xb1" "ado y no se traduce"), std::string::npos) << r.log;
-        EXPECT_NE(r.log.find(d.motivo), std::string::npos) << r.log;
-        EXPECT_NE(r.log.find("La lectura del dibujo se detuvo en el byte "), std::string::npos) << r.log;
-      }
 // Each export runs on a fresh copy: the copy rewritten while it is read
 // is cut by its first reader.
 TEST(Danados, ExportsThatReadAWholeDrawingRefuseADamagedOne) {

@@ -319,8 +319,8 @@ TEST(Cortes, ListedCrossingsAreSharedVerticesNearBothLines) {
   // of the pass cut by cut the pieces' the earlier crossings left.
   std::vector<CLinea<int>> rejilla;
   for (int k = 0; k < 12; ++k) {
-    rejilla.push_back(Linea<int>({{-1, 2 * k, 7}, {30, 2 * k, 9}}, "H"));
-    rejilla.push_back(Linea<int>({{2 * k, -1, 3}, {2 * k, 30, 5}}, "V"));
+    rejilla.push_back(Linea<int>({{-1.0, 2.0 * k, 7.0}, {30.0, 2.0 * k, 9.0}}, "H"));
+    rejilla.push_back(Linea<int>({{2.0 * k, -1.0, 3.0}, {2.0 * k, 30.0, 5.0}}, "V"));
   }
   OrdenaComoUnDibujo(rejilla);
   std::vector<CLinea<int>> listadas = rejilla, una = rejilla;
