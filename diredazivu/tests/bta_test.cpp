@@ -922,7 +922,7 @@ TEST_F(Bta, ATopologyThatDoesNotLoadIsNamedInTheLog) {
     SCOPED_TRACE(c.fichero);
     EXPECT_EQ(runBINBTA(control("1 1 1 1", "", c.fichero).c_str()), c.estado);
     const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
-    EXPECT_NE(log.find("ERROR: No se pudo cargar la topolog\xC3\xADa " + ruta(c.fichero) + ": " + c.motivo),
+    EXPECT_NE(log.find("ERROR: No se pudo cargar la topolog\xC3\xAD" "a " + ruta(c.fichero) + ": " + c.motivo),
               std::string::npos)
         << log;
   }

@@ -332,7 +332,7 @@ void CBINBTA::CargaMdt() {
 int CBINBTA::EscribeRecintos() {
   for (std::string& borde : bordes_) {
     if (const int r = topologia_.Carga(dibujo_, borde, 0); r != 0) {
-      log.printf("ERROR: No se pudo cargar la topolog\xC3\xADa %s: resultado %d, %s\n", borde.c_str(), r,
+      log.printf("ERROR: No se pudo cargar la topolog\xC3\xAD" "a %s: resultado %d, %s\n", borde.c_str(), r,
                  texto_carga_topologia(r));
       return 100 + r;
     }
