@@ -12,8 +12,10 @@ function(velantra_shared_library name)
   cmake_parse_arguments(ARG "" "CORE;MAP" "" ${ARGN})
   add_library(${name} SHARED ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ARG_CORE}>")
-  target_link_options(${name} PRIVATE
-    "LINKER:--version-script=${ARG_MAP}" "LINKER:-Bsymbolic" "LINKER:--no-undefined")
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${ARG_MAP}" "LINKER:-Bsymbolic")
+  if(NOT VELANTRA_TSAN)
+    target_link_options(${name} PRIVATE "LINKER:--no-undefined")
+  endif()
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${ARG_MAP})
 endfunction()
 
