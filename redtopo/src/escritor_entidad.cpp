@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -18,7 +19,9 @@ int32_t fecha_del_sistema() {
   return local.tm_year * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 
-RelojFecha reloj_actual = fecha_del_sistema;
+// The clock that dates records: the system's, or one a test sets. Atomic,
+// so that a test's change and the calls that read it never race.
+std::atomic<RelojFecha> reloj_actual{fecha_del_sistema};
 
 bool menos_de_dos_unidades(const vexo::Point& a, const vexo::Point& b) {
   return std::llabs(int64_t{a.x} - b.x) < 2 && std::llabs(int64_t{a.y} - b.y) < 2;
@@ -27,12 +30,10 @@ bool menos_de_dos_unidades(const vexo::Point& a, const vexo::Point& b) {
 }  // namespace
 
 RelojFecha pon_reloj_fecha(RelojFecha reloj) {
-  RelojFecha anterior = reloj_actual;
-  reloj_actual = reloj ? reloj : fecha_del_sistema;
-  return anterior;
+  return reloj_actual.exchange(reloj ? reloj : fecha_del_sistema);
 }
 
-int32_t fecha_actual() { return reloj_actual(); }
+int32_t fecha_actual() { return reloj_actual.load()(); }
 
 std::vector<vexo::Point> puntos_a_escribir(std::span<const vexo::Point> puntos) {
   std::vector<vexo::Point> limpios;

@@ -1,5 +1,6 @@
 #include "vexo/reloj_vexo.h"
 
+#include <atomic>
 #include <ctime>
 
 namespace {
@@ -12,17 +13,17 @@ FechaHoraVexo reloj_del_sistema() {
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-RelojVexo reloj_actual = reloj_del_sistema;
+// The clock that stamps records: the system's, or one a test sets. Atomic,
+// so that a test's change and the calls that read it never race.
+std::atomic<RelojVexo> reloj_actual{reloj_del_sistema};
 
 }  // namespace
 
 RelojVexo pon_reloj_vexo(RelojVexo reloj) {
-  RelojVexo anterior = reloj_actual;
-  reloj_actual = reloj ? reloj : reloj_del_sistema;
-  return anterior;
+  return reloj_actual.exchange(reloj ? reloj : reloj_del_sistema);
 }
 
-FechaHoraVexo ahora_vexo() { return reloj_actual(); }
+FechaHoraVexo ahora_vexo() { return reloj_actual.load()(); }
 
 int32_t fecha_vexo(const FechaHoraVexo& t) {
   return (t.anio - 1900) * 10000 + t.mes * 100 + t.dia;
