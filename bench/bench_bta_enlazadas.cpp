@@ -11,6 +11,16 @@
 // (wall time and peak memory), beside ogr2ogr writing the same polygons and
 // attributes from GeoJSON; it also compares the sets written with and
 // without the index byte for byte.
+//
+// BM_TodosLosRecintos: the same job on the enclosure path, as the window
+// sends it with "recintos" ticked: each county is a closed border line
+// (code 5000, no attribute link) around a centroid text (code 5001, linked
+// to the county's row), and each sheet has its border's topology file
+// (written with the project's topology codec, one polygon per border line
+// with its centroid) named on control line 3. The BTA loads each sheet's
+// topology and looks the centroid's row up twice (once for the polygon,
+// once among the entities); ogr2ogr writes the same polygons and
+// attributes from the same GeoJSON.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,13 +31,17 @@
 #include <functional>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bta/bta.h"
 #include "jet_fixtures/sample_databases.h"
 #include "proceso_nuevo.h"
 #include "test_support.h"
+#include "topo/codec.h"
+#include "vexo/codec.h"
 #include "vexotext/vexotext.h"
 
 namespace {
@@ -129,16 +143,46 @@ struct Aleatorio {
   int entre(int a, int b) { return a + static_cast<int>(siguiente() % static_cast<uint32_t>(b - a + 1)); }
 };
 
+// The polygon topology of one sheet whose records alternate border line
+// and centroid text (record 2k the border of county k, 2k + 1 its
+// centroid): one polygon per border, area in drawing units squared.
+void escribe_topologia(const std::string& dibujo, const std::string& ruta, const std::vector<double>& areas) {
+  const std::string bytes = testsupport::read_file(dibujo);
+  const auto registros = vexo::read_records(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+  std::vector<unsigned char> top;
+  for (std::size_t k = 0; k < areas.size(); ++k) {
+    topo::CabeceraPoligono c;
+    c.id = static_cast<int32_t>(k + 1);
+    c.type = topo::kTypePolygon;
+    c.area = areas[k];
+    c.centroid = static_cast<int32_t>(registros.at(2 * k + 1).offset + 1);
+    c.reference_count = 1;
+    const int32_t borde[] = {static_cast<int32_t>(registros.at(2 * k).offset + 1)};
+    topo::encode_record(c, borde, top);
+  }
+  testsupport::write_file(ruta, std::string(reinterpret_cast<const char*>(top.data()), top.size()));
+}
+
 // The job tiled `veces` times in the folder `carpeta`: per sheet a drawing
 // and a control file, one attribute database (with an index on mslink when
-// `indice`), the model database and the GeoJSON of every polygon. The
-// control files' paths, in sheet order.
-std::vector<std::string> prepara_condados(const std::string& carpeta, int veces, bool indice) {
+// `indice`), the model database and the GeoJSON of every polygon. With
+// `recintos`, each county is a border line around a linked centroid and
+// each sheet gets its border's topology file. The control files' paths, in
+// sheet order.
+std::vector<std::string> prepara_condados(const std::string& carpeta, int veces, bool indice, bool recintos = false) {
   const std::string atributos = carpeta + "/Atributos.mdb", modelo = carpeta + "/Modelo.mdb";
   jet_fixtures::make_model_database(modelo);
   jet_fixtures::make_attribute_database(atributos);
-  jet_fixtures::execute(modelo, {"INSERT INTO Catalogo (MSLINK, Descripcion, [Tipo 3-D], [Tabla Geographics], "
-                                 "RegDef, TipoSHP, [Tabla DBF], CC) VALUES (5000, 'Condado', NULL, 0, 0, 3, 40, 0)"});
+  if (recintos) {
+    // The border has no table; the centroid's row goes with the polygon.
+    jet_fixtures::execute(modelo, {"INSERT INTO Catalogo (MSLINK, Descripcion, [Tipo 3-D], [Tabla Geographics], "
+                                   "RegDef, TipoSHP, [Tabla DBF], CC) VALUES (5000, 'Limite de condado', NULL, 0, 0, "
+                                   "2, 0, 0), (5001, 'Condado', NULL, 0, 0, 0, 40, 0)",
+                                   "INSERT INTO Recinto VALUES (3, 'Condados', 5000, 5001, 5000, 3)"});
+  } else {
+    jet_fixtures::execute(modelo, {"INSERT INTO Catalogo (MSLINK, Descripcion, [Tipo 3-D], [Tabla Geographics], "
+                                   "RegDef, TipoSHP, [Tabla DBF], CC) VALUES (5000, 'Condado', NULL, 0, 0, 3, 40, 0)"});
+  }
   std::vector<std::string> sql = {"CREATE TABLE Condados (mslink LONG, GEOID TEXT(5), NAME TEXT(40), STATEFP TEXT(2), "
                                   "COUNTYFP TEXT(3), ALAND DOUBLE, AWATER DOUBLE)",
                                   "INSERT INTO mscatalog VALUES (40, 'Condados', 3)"};
@@ -161,6 +205,7 @@ std::vector<std::string> prepara_condados(const std::string& carpeta, int veces,
     const int32_t x0 = 40000000 + (h % lado_hojas) * kLadoHoja, y0 = 450000000 + (h / lado_hojas) * kLadoHoja;
     Aleatorio r{static_cast<uint64_t>(h) * 7919 + 1};
     std::string texto;
+    std::vector<double> areas;
     for (int k = 0; k < poligonos; ++k) {
       ++mslink;
       const int32_t cx = x0 + (k % celdas) * celda + celda / 2, cy = y0 + (k / celdas) * celda + celda / 2;
@@ -189,6 +234,16 @@ std::vector<std::string> prepara_condados(const std::string& carpeta, int veces,
         geojson += linea;
       }
       geojson += mslink < kCondados * veces ? "]]}},\n" : "]]}}\n";
+      if (recintos) {
+        // Clockwise: a positive area.
+        double doble = 0;
+        for (std::size_t v = 0; v + 1 < anillo.size(); ++v)
+          doble += static_cast<double>(anillo[v].first) * anillo[v + 1].second - static_cast<double>(anillo[v + 1].first) * anillo[v].second;
+        areas.push_back(-doble / 2);
+        std::snprintf(linea, sizeof linea, "end\nrecord kind=T code=\"5001\"\n  point %d %d 100\n  text \"C%d\"\n", cx,
+                      cy, mslink);
+        texto += linea;
+      }
       texto += "  link 40 " + std::to_string(mslink) + " \"\"\nend\n";
       std::snprintf(linea, sizeof linea, "INSERT INTO Condados VALUES (%d, '%05d', 'Condado %d', '%02d', '%03d', %d, %d)",
                     mslink, mslink % 100000, mslink, mslink % 56, mslink % 1000, mslink * 37 % 999983,
@@ -198,8 +253,14 @@ std::vector<std::string> prepara_condados(const std::string& carpeta, int veces,
     std::snprintf(linea, sizeof linea, "%s/H%04d", carpeta.c_str(), h + 1);
     const std::string base = linea;
     vexotext::build_file(texto, base + ".bin");
-    testsupport::write_file(base + ".BTA.ctl",
-                            "4000 100 6\n" + base + ".bin " + atributos + " " + modelo + " 1 1 0 1\n");
+    std::string bordes;
+    if (recintos) {
+      // As the window writes it: the tool's ".TOP" named ".top".
+      escribe_topologia(base + ".bin", base + ".5000.TOP", areas);
+      bordes = "5000 " + base + ".5000.top " + base + ".R5000.TAB\n";
+    }
+    testsupport::write_file(base + ".BTA.ctl", "4000 100 6\n" + base + ".bin " + atributos + " " + modelo +
+                                                   (recintos ? " 1 1 1 1\n" : " 1 1 0 1\n") + bordes);
     controles.push_back(base + ".BTA.ctl");
   }
   jet_fixtures::execute(atributos, sql);
@@ -210,12 +271,14 @@ std::vector<std::string> prepara_condados(const std::string& carpeta, int veces,
 
 // The child: "Todos los Mapas" over the control files listed in the file
 // argument; prints the wall seconds and the peak resident KB. With
-// "prepara FOLDER TIMES INDEX" it only writes that job and its list
-// (FOLDER/controles.txt), to compare the sets of two builds by hand.
+// "prepara FOLDER TIMES INDEX [RECINTOS]" it only writes that job and its
+// list (FOLDER/controles.txt), to compare the sets of two builds by hand.
 int hijo(const std::vector<std::string>& args) {
-  if (args.size() == 4 && args[0] == "prepara") {
+  if ((args.size() == 4 || args.size() == 5) && args[0] == "prepara") {
     std::string lista;
-    for (const std::string& c : prepara_condados(args[1], std::stoi(args[2]), args[3] == "1")) lista += c + "\n";
+    for (const std::string& c :
+         prepara_condados(args[1], std::stoi(args[2]), args[3] == "1", args.size() == 5 && args[4] == "1"))
+      lista += c + "\n";
     testsupport::write_file(args[1] + "/controles.txt", lista);
     return 0;
   }
@@ -237,17 +300,17 @@ int hijo(const std::vector<std::string>& args) {
   return r;
 }
 
-// Jobs built once per tiling: [veces][indice].
+// Jobs built once per tiling: [veces][indice][recintos].
 struct Trabajo {
   testsupport::TempDir dir;
   std::string lista;
 };
-Trabajo& trabajo(int veces, bool indice) {
-  static std::map<std::pair<int, bool>, Trabajo> hechos;
-  auto [it, nuevo] = hechos.try_emplace({veces, indice});
+Trabajo& trabajo(int veces, bool indice, bool recintos) {
+  static std::map<std::tuple<int, bool, bool>, Trabajo> hechos;
+  auto [it, nuevo] = hechos.try_emplace({veces, indice, recintos});
   if (nuevo) {
     std::string lista;
-    for (const std::string& c : prepara_condados(it->second.dir.path(), veces, indice)) lista += c + "\n";
+    for (const std::string& c : prepara_condados(it->second.dir.path(), veces, indice, recintos)) lista += c + "\n";
     it->second.lista = it->second.dir.file("controles.txt");
     testsupport::write_file(it->second.lista, lista);
   }
@@ -255,10 +318,10 @@ Trabajo& trabajo(int veces, bool indice) {
 }
 
 // range(0): tiling (1, 4, 16); range(1): 1 with an index on mslink.
-void BM_TodosLosMapas(benchmark::State& state) {
+void todos_los_mapas(benchmark::State& state, bool recintos) {
   const int veces = static_cast<int>(state.range(0));
   const bool indice = state.range(1) != 0;
-  Trabajo& t = trabajo(veces, indice);
+  Trabajo& t = trabajo(veces, indice, recintos);
   testsupport::TempDir salida;
   double bta = 0, ogr = 0, kb = 0;
   bool bien = true;
@@ -283,20 +346,25 @@ void BM_TodosLosMapas(benchmark::State& state) {
   state.counters["ogr2ogr_s"] = ogr / n;
   state.counters["cociente"] = bta / ogr;
   state.counters["MB"] = kb / 1024;
-  if (indice && trabajo(veces, false).dir.path() != t.dir.path()) {
+  if (indice) {
     // The same sets with and without the index, once both have run.
-    const std::string sin = trabajo(veces, false).dir.path();
+    const std::string sin = trabajo(veces, false, recintos).dir.path();
     bool iguales = std::filesystem::exists(sin + "/Condados.shp");
     for (const char* e : {".shp", ".shx", ".dbf"})
       iguales = iguales && testsupport::read_file(sin + "/Condados" + e) == testsupport::read_file(t.dir.file(std::string("Condados") + e));
     state.counters["iguales"] = iguales ? 1 : 0;
   }
 }
-BENCHMARK(BM_TodosLosMapas)
-    ->ArgsProduct({{1, 4, 16}, {0, 1}})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+// 1x, 4x and 16x, without and with the index, one run each.
+void cada_trabajo(benchmark::internal::Benchmark* b) {
+  b->ArgsProduct({{1, 4, 16}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+void BM_TodosLosMapas(benchmark::State& state) { todos_los_mapas(state, false); }
+BENCHMARK(BM_TodosLosMapas)->Apply(cada_trabajo);
+
+void BM_TodosLosRecintos(benchmark::State& state) { todos_los_mapas(state, true); }
+BENCHMARK(BM_TodosLosRecintos)->Apply(cada_trabajo);
 
 }  // namespace
 
