@@ -2,9 +2,13 @@
 // queries and the preparation of attribute records with their markers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <random>
 #include <span>
 
+#include "bd/conexion_bd.h"
+#include "bd/marcadores.h"
 #include "bd/tablas_bta.h"
 #include "bd_prueba.h"
 #include "vexo/entidad.h"
@@ -291,6 +295,46 @@ TEST_F(TablasBTA, TextMarkersApplyToTextsOnly) {
   EXPECT_EQ(registro(), "mslink=1 Texto=-8888 Angulo=-6666 Hoja=H1001 Cota=-1.000000 ");
   // Nothing is written back to the database.
   EXPECT_EQ(bd_prueba::sqlite(t_.atributos, "SELECT Texto, Cota FROM Rotulos"), "-8888|-9999.0\n");
+}
+
+// A field whose text is not made because it cannot hold a marker is one
+// whose text, made and read, names no marker: numbers of every numeric
+// type at, beside and far from the marker values (integers also as 64-bit
+// values whose 32 bits are one), and random ones, for a line and a text.
+TEST(Marcadores, AFieldSkippedAsNoMarkerHasATextThatMarksNothing) {
+  auto rotulo = texto("700", 0, 0, "x");
+  auto recta = linea("700", 0);
+  std::vector<double> reales = {0, -1, 12.5, -6000, -6000.0000001, -5999.9999999, -6666, -6666.0000004,
+                                -6665.9999996, -7777, -8888, -9999, -9999.0000004, -9999.0000006, -10000,
+                                -10000.0000001, 1e300, -1e300, INFINITY, -INFINITY, NAN};
+  std::vector<long long> enteros = {0, -1, -6000, -6001, -5999, -6666, -7777, -8888, -9999, -10000, -10001,
+                                    4294957297LL, 4294960629LL, -4294977295LL, 2147483647LL, -2147483648LL};
+  std::mt19937_64 azar(20261216);
+  for (int i = 0; i < 2000; ++i) {
+    reales.push_back(std::uniform_real_distribution<double>(-10500, -5500)(azar));
+    enteros.push_back(std::uniform_int_distribution<long long>(-10500, -5500)(azar));
+    enteros.push_back(static_cast<long long>(azar()));
+  }
+  std::vector<jet::Field> campos;
+  for (jet::Type t : {jet::Type::Byte, jet::Type::Short, jet::Type::Long, jet::Type::Counter, jet::Type::Unknown})
+    for (long long v : enteros) campos.push_back({"n", t, 0, jet::Value(v)});
+  for (jet::Type t : {jet::Type::Single, jet::Type::Double, jet::Type::Decimal, jet::Type::Unknown})
+    for (double v : reales) campos.push_back({"r", t, 0, jet::Value(v)});
+  campos.push_back({"t", jet::Type::Text, 10, jet::Value("-9999")});
+  campos.push_back({"t", jet::Type::Text, 10, jet::Value("@CONSULTA")});
+  campos.push_back({"nulo", jet::Type::Double, 0, jet::Value()});
+  int saltados = 0;
+  for (const jet::Field& c : campos) {
+    if (puede_ser_marcador(c)) continue;
+    ++saltados;
+    for (const CEntidad* e : {rotulo.get(), recta.get()})
+      ASSERT_EQ(marcador_de(texto_campo(c), *e), Marcador::Ninguno) << texto_campo(c);
+  }
+  EXPECT_GT(saltados, 1000);
+  // The text fields and the values of the markers are always looked at.
+  EXPECT_TRUE(puede_ser_marcador({"t", jet::Type::Text, 10, jet::Value("-9999")}));
+  EXPECT_TRUE(puede_ser_marcador({"n", jet::Type::Long, 0, jet::Value(4294957297LL)}));
+  EXPECT_TRUE(puede_ser_marcador({"r", jet::Type::Double, 0, jet::Value(-9999.0000004)}));
 }
 
 // A computed value the column cannot hold never leaves the marker code in

@@ -1161,6 +1161,109 @@ TEST_F(Bta, MapsSharingATableWithoutAnIndexReadItOnceARun) {
 // terrain build beside them, which reads its own text files): each gives
 // the status, log and sets it gives alone. Any state two runs share shows as
 // a crash, a status that differs or a file that differs.
+// An enclosure job of several sheets in one folder, each a row of building
+// squares (code 1234, their own polygons too) around linked centroids whose
+// rows hold numbers at, beside and far from the marker values: its
+// sheet's topology file beside it. The control file of sheet `n` of
+// `carpeta`.
+std::string hoja_de_recintos(const std::string& carpeta, int n, const std::string& atributos,
+                             const std::string& modelo) {
+  const std::string base = carpeta + "/R" + std::to_string(1000 + n);
+  std::string texto;
+  for (int j = 0; j < 4; ++j) {
+    const int x = 3000 * j + 100 * n, y = 5000 * n;
+    texto += "record code=\"1234\"\n";
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {0, 2000}, {2000, 2000}, {2000, 0}, {0, 0}})
+      texto += "  point " + std::to_string(x + dx) + " " + std::to_string(y + dy) + " " + std::to_string(100 * j) + "\n";
+    texto += "end\nrecord kind=T code=\"800\"\n  point " + std::to_string(x + 1000) + " " + std::to_string(y + 1000) +
+             " " + std::to_string(1234 + 10 * n + j) + "\n  text \"E" + std::to_string(n) + std::to_string(j) +
+             "\"\n  link 10 " + std::to_string(1 + (n + j) % 7) + " \"\"\nend\n";
+  }
+  vexotext::build_file(texto, base + ".bin");
+  const std::string bytes = testsupport::read_file(base + ".bin");
+  const auto registros = vexo::read_records(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+  std::vector<topologia_prueba::RegistroTopo> top;
+  for (int j = 0; j < 4; ++j)
+    top.push_back(poligono(j + 1, 4000000, {static_cast<int32_t>(registros.at(2 * j).offset + 1)},
+                           static_cast<int32_t>(registros.at(2 * j + 1).offset + 1)));
+  topologia_prueba::escribe_topologia(base + ".1234.TOP", top);
+  testsupport::write_file(base + ".BTA.ctl", "4000 100 6\n" + base + ".bin " + atributos + " " + modelo +
+                                                 " 1 1 1 1\n1234 " + base + ".1234.top " + base + ".R1234.TAB\n");
+  return base + ".BTA.ctl";
+}
+
+// The records of a shapefile (each record's content) and of a dBASE table
+// (its column header, then each row), read by their headers' counts.
+std::vector<std::string> registros_shp(const std::string& bytes) {
+  std::vector<std::string> r;
+  for (std::size_t at = 100; at + 8 <= bytes.size();) {
+    const auto b = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+    const std::size_t largo = 2 * (b(4) << 24 | b(5) << 16 | b(6) << 8 | b(7));
+    r.push_back(bytes.substr(at + 8, largo));
+    at += 8 + largo;
+  }
+  return r;
+}
+std::vector<std::string> registros_dbf(const std::string& bytes) {
+  const auto b = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes.at(i))); };
+  const uint32_t filas = b(4) | b(5) << 8 | b(6) << 16 | b(7) << 24, cabecera = b(8) | b(9) << 8, largo = b(10) | b(11) << 8;
+  std::vector<std::string> r = {bytes.substr(32, cabecera - 32)};
+  for (uint32_t i = 0; i < filas; ++i) r.push_back(bytes.substr(cabecera + i * largo, largo));
+  return r;
+}
+
+// The sets, logs and task files of an enclosure job of several sheets run
+// at once are those of each sheet run alone: the set holds the sheets'
+// records one after another, each log and task file is the sheet's own
+// (but for the line naming the set's sheets), with and without an index on
+// mslink.
+TEST_F(Bta, AnEnclosureJobOfSeveralMapsGivesWhatEachMapGivesAlone) {
+  constexpr int kHojas = 3;
+  jet_fixtures::execute(t_.atributos, {"INSERT INTO Edificios (mslink, Altura, Cota, Hoja, Uso, Plantas) VALUES "
+                                       "(4, -6000.5, -9999.0000004, 'H4', 'a', -7777), (5, -10000.5, 12.5, 'H5', 'b', 7), "
+                                       "(6, -6666, -8888, '-6666', 'c', -9999), (7, 1e9, -0.25, 'H7', 'd', 0)"});
+  for (const bool indice : {false, true}) {
+    SCOPED_TRACE(indice ? "with an index" : "without an index");
+    if (indice) jet_fixtures::execute(t_.atributos, {"CREATE INDEX edificios_mslink ON Edificios (mslink)"});
+    testsupport::TempDir juntas;
+    std::vector<std::string> controles;
+    for (int n = 0; n < kHojas; ++n) controles.push_back(hoja_de_recintos(juntas.path(), n, t_.atributos, t_.modelo));
+    std::vector<std::string> lineas;
+    ASSERT_EQ(mapas(controles, &lineas), 0) << testing::PrintToString(lineas);
+    const auto todas = testsupport::read_folder(juntas.path());
+    std::vector<std::string> shp, dbf;
+    for (int n = 0; n < kHojas; ++n) {
+      testsupport::TempDir sola;
+      const std::string c = hoja_de_recintos(sola.path(), n, t_.atributos, t_.modelo);
+      ASSERT_EQ(mapas({c}), 0);
+      const auto una = testsupport::read_folder(sola.path());
+      for (const auto& r : registros_shp(una.at("Edificios.shp"))) shp.push_back(r);
+      auto filas = registros_dbf(una.at("Edificios.dbf"));
+      if (n == 0) dbf.push_back(filas.front());
+      dbf.insert(dbf.end(), filas.begin() + 1, filas.end());
+      // Its log and task file, in the joint folder's words, but for the
+      // line that names the set's sheets.
+      const std::string hoja = "R" + std::to_string(1000 + n);
+      auto propio = [&](std::string texto, const std::string& carpeta) {
+        for (std::size_t at; (at = texto.find(carpeta)) != std::string::npos;) texto.replace(at, carpeta.size(), "<>");
+        const std::size_t juego = texto.find("Juego BTA ");
+        return juego == std::string::npos ? texto : texto.erase(juego, texto.find('\n', juego) + 1 - juego);
+      };
+      for (const std::string& f : {hoja + ".BTA.err", hoja + ".BTA.task.xml"})
+        EXPECT_EQ(propio(todas.at(f), juntas.path()), propio(una.at(f), sola.path())) << f;
+      EXPECT_NE(todas.at(hoja + ".BTA.err").find("Juego BTA"), std::string::npos);
+    }
+    EXPECT_EQ(registros_shp(todas.at("Edificios.shp")), shp);
+    EXPECT_EQ(registros_dbf(todas.at("Edificios.dbf")), dbf);
+    // Each square as a polygon and as an enclosure, but for the centroid of
+    // row 1, whose stored query finds no row.
+    EXPECT_EQ(shp.size(), 2u * 4 * kHojas - 1);
+    const std::string v = herramienta({"shpdump", "-validate", juntas.file("Edificios.shp")});
+    EXPECT_EQ(v.find("rror"), std::string::npos) << v;
+    herramienta({"dbfdump", "-m", juntas.file("Edificios.dbf")});
+  }
+}
+
 TEST_F(Bta, TwoJobsAtOnceEachGiveWhatTheyGiveAlone) {
   struct Obra {
     std::string control, carpeta;

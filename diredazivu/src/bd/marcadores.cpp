@@ -15,6 +15,35 @@ Marcador marcador_de(const std::string& texto, const CEntidad& entidad) {
   return Marcador::Ninguno;
 }
 
+bool puede_ser_marcador(const jet::Field& campo) {
+  const jet::Value& v = campo.value;
+  if (v.is_null()) return false;
+  // The types texto_campo writes as numbers: integers as their 32 bits.
+  jet::Type tipo = campo.type;
+  if (tipo == jet::Type::Unknown) {
+    tipo = v.kind() == jet::Value::Kind::Integer ? jet::Type::Long
+           : v.kind() == jet::Value::Kind::Real  ? jet::Type::Double
+                                                 : jet::Type::Unknown;
+  }
+  constexpr double kMenor = -10000.0, kMayor = -6000.0;  // around -9999 ... -6666
+  switch (tipo) {
+    case jet::Type::Byte:
+    case jet::Type::Short:
+    case jet::Type::Long:
+    case jet::Type::Counter: {
+      const int32_t n = static_cast<int32_t>(v.to_integer());
+      return n >= kMenor && n <= kMayor;
+    }
+    case jet::Type::Single:
+    case jet::Type::Double:
+    case jet::Type::Decimal: {
+      const double d = v.to_real();
+      return !(d < kMenor || d > kMayor);  // NaN: its text decides
+    }
+    default: return true;
+  }
+}
+
 double cota_marcador(const CEntidad& entidad) {
   if (entidad.puntos.empty()) return 0.0;
   return entidad.puntos[0].z * 0.01;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "jet/types.h"
 #include "vexo/entidad.h"
 
 enum class Marcador {
@@ -19,6 +20,11 @@ enum class Marcador {
 // The marker of a field whose text (texto_campo) is `texto`, for this
 // entity; rules taken in the order of the enumeration.
 Marcador marcador_de(const std::string& texto, const CEntidad& entidad);
+// False when the field's text cannot hold a marker: empty, or a number far
+// from every marker value (its text reads back within a millionth of it),
+// so that a record of many numeric fields is not formatted field by field
+// only to find none; true otherwise (marcador_de of its text decides).
+bool puede_ser_marcador(const jet::Field& campo);
 
 // z of the first point x 0.01 (12345 gives 123.45); 0 without points.
 double cota_marcador(const CEntidad& entidad);

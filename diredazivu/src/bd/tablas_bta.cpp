@@ -271,6 +271,7 @@ int CTablasBTA::CompruebaAtributos(const CEntidad& entidad, int indice, const CF
 
   for (int i = 0; i < registro_actual.field_count(); ++i) {
     jet::Field& campo = registro_actual.field(i);
+    if (!puede_ser_marcador(campo)) continue;
     const std::string texto = texto_campo(campo);
     // A value the column cannot hold is logged (a height or an angle as a
     // real, any other as its text) and never leaves the marker in the

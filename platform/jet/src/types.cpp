@@ -29,7 +29,7 @@ bool contains(const std::string& text, const char* word) {
 }
 
 struct NamedType {
-  const char* name;
+  std::string_view name;  // compared by length first: a look-up per column of every query
   Type type;
 };
 
@@ -68,7 +68,7 @@ constexpr NamedType kNames[] = {
     {"IMAGE", Type::Binary},
 };
 
-Type type_by_name(const std::string& name) {
+Type type_by_name(std::string_view name) {
   for (const NamedType& n : kNames) {
     if (name == n.name) return n.type;
   }
