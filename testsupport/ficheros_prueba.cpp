@@ -1,6 +1,6 @@
 // Preloaded (LD_PRELOAD) into a test's own child process, in place of the C
 // library's calls that change files: open/openat that create, write, pwrite,
-// fsync, fdatasync, ftruncate, rename/renameat/renameat2, link/linkat and
+// fsync, fdatasync, syncfs, ftruncate, rename/renameat/renameat2, link/linkat and
 // unlink/unlinkat. The test reaches it through dlsym
 // (testsupport/ficheros_prueba.h):
 //  - features: a folder without hard links (link/linkat fail with EPERM, as
@@ -163,6 +163,9 @@ VISIBLE ssize_t pwrite64(int fd, const void* datos, size_t n, off64_t posicion) 
 VISIBLE int fsync(int fd) { return sincroniza("fsync", fd); }
 
 VISIBLE int fdatasync(int fd) { return sincroniza("fdatasync", fd); }
+
+// Counted when the descriptor (a folder) lies in the armed part.
+VISIBLE int syncfs(int fd) { return sincroniza("syncfs", fd); }
 
 VISIBLE int ftruncate(int fd, off_t largo) {
   return corta(cuenta_descriptor(fd), [&] { return real<int (*)(int, off_t)>("ftruncate")(fd, largo); });

@@ -25,6 +25,7 @@
 #include "diredazivu/informe_bta.h"
 #include "dibujo_prueba.h"
 #include "editor_detenido.h"
+#include "ficheros_prueba.h"
 #include "mdt/mdt.h"
 #include "mdt_prueba.h"
 #include "precarga.h"
@@ -1161,6 +1162,99 @@ TEST_F(Bta, MapsSharingATableWithoutAnIndexReadItOnceARun) {
 // terrain build beside them, which reads its own text files): each gives
 // the status, log and sets it gives alone. Any state two runs share shows as
 // a crash, a status that differs or a file that differs.
+// A job of four maps in one folder (eight logs and task files: synced at
+// once), killed right before and right after each file call from the
+// rename of its last set on (the maps' closing lines, the one sync, each
+// rename; numbered by the interposer): every set is the new one, every log
+// and task file the old one or the new one, whole, and once new it stays so
+// at every later call; the next run leaves the new job whole and nothing
+// else.
+TEST_F(Bta, AKillAtAnyFileCallAfterTheSetsLeavesEachLogAndTaskFileWhole) {
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
+  constexpr int kJuegos = 3;  // Edificios, Vias, Rotulos
+  for (int n = 2; n <= 4; ++n)
+    vexotext::build_file("record code=\"300\"\n  point " + std::to_string(5000 * n) + " 5000 0\n  point 6000 " +
+                             std::to_string(5000 + n) + " 0\n  link 30 1 \"\"\nend\n",
+                         ruta("H100" + std::to_string(n) + ".bin"));
+  // The same job in other units: every coordinate and every log differ.
+  auto controles = [&](const std::string& unidades) {
+    std::vector<std::string> c;
+    for (int n = 1; n <= 4; ++n) {
+      const std::string hoja = "H100" + std::to_string(n);
+      c.push_back(ruta(hoja + ".c" + unidades));
+      testsupport::write_file(c.back(), "4000 " + unidades + " 6\n" + ruta(hoja + ".bin") + " " + t_.atributos + " " +
+                                            t_.modelo + " 1 1 1 1\n" +
+                                            (n == 1 ? "1234 " + ruta("H1001.top") + " 0\n" : std::string()));
+    }
+    return c;
+  };
+  const auto viejos = controles("100"), nuevos = controles("50");
+  ASSERT_EQ(mapas(viejos), 0);
+  const auto anterior = testsupport::read_folder(hoja_->dir.path());
+  ASSERT_EQ(mapas(nuevos), 0);
+  const auto nuevo = testsupport::read_folder(hoja_->dir.path());
+  static std::string carpeta;
+  static long corte;
+  static int como, vistos;
+  carpeta = hoja_->dir.path();
+  // The job in a child process, the interposer armed once its last set is
+  // renamed; its wait status.
+  auto cortada = [&](long en, int modo) {
+    corte = en;
+    como = modo;
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+      vistos = 0;
+      bta_tras_renombrar_juego = [] {
+        if (++vistos == kJuegos)
+          testsupport::ficheros_prueba_arma(testsupport::kConTodo, corte, static_cast<testsupport::CortePrueba>(como),
+                                            carpeta.c_str());
+      };
+      const int r = mapas(nuevos);
+      ::_exit(en == 0 ? static_cast<int>(testsupport::ficheros_prueba_cuenta()) : r);
+    }
+    int estado = -1;
+    ::waitpid(hijo, &estado, 0);
+    return estado;
+  };
+  auto pon = [&](const std::map<std::string, std::string>& ficheros) {
+    for (const auto& f : std::filesystem::directory_iterator(carpeta))
+      if (ficheros.count(f.path().filename()) == 0) std::filesystem::remove(f.path());
+    for (const auto& [nombre, bytes] : ficheros) testsupport::write_file(ruta(nombre), bytes);
+  };
+  pon(anterior);
+  // One sync for the eight files, then their renames (the closing lines go
+  // through stdio, whose own writes the interposer does not see).
+  const int llamadas = WEXITSTATUS(cortada(0, testsupport::kMataAntes));
+  ASSERT_EQ(llamadas, 1 + 8);
+  for (const int modo : {testsupport::kMataAntes, testsupport::kMataDespues}) {
+    std::set<std::string> nuevos_ya;
+    for (int llamada = 1; llamada <= llamadas; ++llamada) {
+      SCOPED_TRACE((modo == testsupport::kMataAntes ? "killed before call " : "killed after call ") +
+                   std::to_string(llamada));
+      pon(anterior);
+      const int estado = cortada(llamada, modo);
+      ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL);
+      const auto ahora = testsupport::read_folder(carpeta);
+      for (const auto& [nombre, bytes] : nuevo) {
+        if (nombre.find(".BTA.") == std::string::npos) {
+          EXPECT_EQ(ahora.at(nombre), bytes) << nombre;
+          continue;
+        }
+        const bool es_nuevo = ahora.at(nombre) == bytes;
+        EXPECT_TRUE(es_nuevo || ahora.at(nombre) == anterior.at(nombre)) << nombre;
+        EXPECT_TRUE(es_nuevo || nuevos_ya.count(nombre) == 0) << nombre;
+        if (es_nuevo) nuevos_ya.insert(nombre);
+      }
+      ASSERT_EQ(mapas(nuevos), 0);
+      EXPECT_EQ(testsupport::differing_files(testsupport::read_folder(carpeta), nuevo), "");
+      EXPECT_EQ(testsupport::read_folder(carpeta).size(), nuevo.size());
+    }
+    // The last call renames the last log: the kill after it leaves it new.
+    EXPECT_EQ(modo == testsupport::kMataDespues ? nuevos_ya.size() : 0u, modo == testsupport::kMataDespues ? 8u : 0u);
+  }
+}
+
 // An enclosure job of several sheets in one folder, each a row of building
 // squares (code 1234, their own polygons too) around linked centroids whose
 // rows hold numbers at, beside and far from the marker values: its

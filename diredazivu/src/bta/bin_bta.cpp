@@ -131,11 +131,25 @@ bool SalidaBTA::Reanuda() {
   return registro;
 }
 
+void SalidaBTA::Completa() {
+  tareas.Completa();
+  Aparca();
+  completa_ = true;
+}
+
+void SalidaBTA::Temporales(std::vector<vfs::AtomicFile*>& ficheros) const {
+  for (vfs::AtomicFile* f : {log.replacement(), tareas.Sustituto()})
+    if (f != nullptr) ficheros.push_back(f);
+}
+
 int SalidaBTA::Termina() {
   // The log cannot report its own failure, nor the task file's after it.
   const bool escritas = tareas.Cierra();
-  if (!escritas)
+  if (!escritas) {
     log.printf("ERROR: No se pudo escribir el fichero %s\n", cambia_extension(dibujo, ".BTA.task.xml").c_str());
+    // A line written after the run's sync is synced on its own.
+    if (completa_) log.sync();
+  }
   const bool registro = log.close();
   return fallida || !escritas || !registro ? kSalidaNoEscrita : 0;
 }
@@ -551,16 +565,46 @@ int32_t traduce_mapas_bta(int32_t n, char** controles, const InformeBTA* salida,
     escritos.emplace_back(j.get(), "Juego BTA " + j->base + ".shp: " + nombres);
     linea(escritos.back().second);
   }
-  int32_t resultado = 0;
+  // The maps' logs and task files take their names after the sets, all
+  // synced at once: a sync of each would cost two a map. What a kill after
+  // each write leaves (each file is renamed whole over its old one, so it is
+  // the old file or the new one):
+  //
+  //  write                                  left by a kill                  next run
+  //  -------------------------------------  ------------------------------  ---------------------------
+  //  a map's features, log and task file    the old sets, logs and task     the temporaries are swept by
+  //   under temporary names                  files                           the next rewrite of each
+  //  the sets' commits (vfs::commit_set)    each set old or new, settled    recover_sets, before anything
+  //                                          as atomic_set.cpp says          else
+  //  a map's closing lines, parked again    the new sets, the old logs and  temporaries swept
+  //                                          task files
+  //  the sync of every log and task file    the same                        the same
+  //  a map's task file renamed              its task file new, its log old  the log's temporary swept
+  //  a map's log renamed                    the map's outputs all new       nothing
+  std::vector<char> reanudada(mapas.size());
   for (std::size_t i = 0; i < mapas.size(); ++i) {
     SalidaBTA& mapa = *mapas[i];
     // Its log lost, the map's failure is worded in the report alone.
-    if (!mapa.Reanuda()) linea(mapa.dibujo + ": " + texto_salida_reescrita(cambia_extension(mapa.dibujo, ".BTA.err")));
+    reanudada[i] = mapa.Reanuda();
+    if (!reanudada[i]) linea(mapa.dibujo + ": " + texto_salida_reescrita(cambia_extension(mapa.dibujo, ".BTA.err")));
     if (resultados[i] == 0) {
       juegos.Informa(mapa);
       for (const auto& [j, texto] : escritos) {
         if (std::find(j->mapas.begin(), j->mapas.end(), &mapa) != j->mapas.end()) mapa.log.write(texto + "\n");
       }
+    }
+    mapa.Completa();
+  }
+  // A file whose sync fails is not renamed: its map fails (Termina).
+  std::vector<vfs::AtomicFile*> temporales;
+  for (const auto& mapa : mapas) mapa->Temporales(temporales);
+  vfs::sync_files(temporales);
+  int32_t resultado = 0;
+  for (std::size_t i = 0; i < mapas.size(); ++i) {
+    SalidaBTA& mapa = *mapas[i];
+    if (!mapa.Reanuda() && reanudada[i])
+      linea(mapa.dibujo + ": " + texto_salida_reescrita(cambia_extension(mapa.dibujo, ".BTA.err")));
+    if (resultados[i] == 0) {
       resultados[i] = mapa.Termina();
     } else {
       mapa.tareas.Cierra();

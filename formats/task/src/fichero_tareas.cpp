@@ -135,12 +135,14 @@ void CFicheroTareas::Linea(std::string_view texto, Codificacion codificacion) {
   salida_.write(a_xml(texto, codificacion, false) + "\n");
 }
 
-bool CFicheroTareas::Prepara() {
+bool CFicheroTareas::Completa() {
   if (!EstaAbierto() || preparado_) return false;
   salida_.write("</tareas>\n");
   preparado_ = true;
-  return salida_.sync() && !rechazado_;
+  return true;
 }
+
+bool CFicheroTareas::Prepara() { return Completa() && salida_.sync() && !rechazado_; }
 
 bool CFicheroTareas::Cierra() {
   if (!EstaAbierto()) return false;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -264,6 +265,54 @@ bool AtomicFile::sync() {
   }
   synced_ = true;
   return true;
+}
+
+bool sync_files(std::span<AtomicFile* const> files) {
+  std::vector<AtomicFile*> pending;
+  bool good = true;
+  for (AtomicFile* f : files) {
+    if (f->committed_ || f->synced_) continue;
+    if (f->failed_ || (f->fd_ < 0 && !f->parked_)) {
+      f->failed_ = true;
+      good = false;
+      continue;
+    }
+    pending.push_back(f);
+  }
+  if (pending.size() < kFilesSyncedTogether) {
+    for (AtomicFile* f : pending) {
+      if (f->parked_ ? f->resume() && f->sync() && f->park() : f->sync()) continue;
+      f->failed_ = true;
+      good = false;
+    }
+    return good;
+  }
+  // One sync of each file system, through the folder of its first file.
+  struct FileSystem {
+    unsigned long long dev;
+    bool synced;
+  };
+  std::vector<FileSystem> synced;
+  for (AtomicFile* f : pending) {
+    struct stat st;
+    const unsigned long long dev =
+        f->parked_ ? f->parked_dev_ : ::fstat(f->fd_, &st) == 0 ? static_cast<unsigned long long>(st.st_dev) : ~0ULL;
+    auto it = std::find_if(synced.begin(), synced.end(), [&](const FileSystem& s) { return s.dev == dev; });
+    if (it == synced.end()) {
+      const std::string folder(directory_of(f->temp_));
+      const int dir = dev == ~0ULL ? -1 : ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      synced.push_back({dev, dir >= 0 && ::syncfs(dir) == 0});
+      if (dir >= 0) ::close(dir);
+      it = synced.end() - 1;
+    }
+    if (it->synced) {
+      f->synced_ = true;
+    } else {
+      f->failed_ = true;
+      good = false;
+    }
+  }
+  return good;
 }
 
 bool AtomicFile::commit() {

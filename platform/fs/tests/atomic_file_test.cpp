@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,43 @@ TEST(AtomicFile, ASyncedTemporaryKeepsItsLockUntilTheRename) {
   EXPECT_TRUE(synced.commit());
   EXPECT_EQ(read_file(dir.file("Vias.shp")), "synced");
   EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"Vias.shp"});
+}
+
+// Files synced together, open and parked, few (each its own sync) and many
+// (one sync of their file system): each commit after it renames its file
+// whole, a parked file taken back first; a file that failed before is
+// refused and its target left as it was.
+TEST(AtomicFile, FilesSyncedTogetherEachTakeTheirNames) {
+  for (const std::size_t n : {std::size_t{3}, vfs::kFilesSyncedTogether + 2}) {
+    SCOPED_TRACE(std::to_string(n) + " files");
+    TempDir dir;
+    write_file(dir.file("f0"), "old");
+    std::vector<std::unique_ptr<vfs::AtomicFile>> files;
+    std::vector<vfs::AtomicFile*> all;
+    for (std::size_t i = 0; i < n; ++i) {
+      files.push_back(std::make_unique<vfs::AtomicFile>(dir.file("f" + std::to_string(i))));
+      ASSERT_TRUE(files.back()->write("new " + std::to_string(i)));
+      if (i % 2 == 1) {
+        ASSERT_TRUE(files.back()->park());
+      }
+      all.push_back(files.back().get());
+    }
+    // f0 fails: its write after a close of its descriptor.
+    const int solo_lectura = ::open("/dev/null", O_RDONLY);
+    ASSERT_EQ(::dup2(solo_lectura, files[0]->fd()), files[0]->fd());
+    ::close(solo_lectura);
+    EXPECT_FALSE(files[0]->write("more"));
+    EXPECT_FALSE(vfs::sync_files(all));
+    EXPECT_FALSE(files[0]->commit());
+    for (std::size_t i = 1; i < n; ++i) {
+      EXPECT_TRUE(files[i]->resume());
+      EXPECT_TRUE(files[i]->commit()) << i;
+      EXPECT_EQ(read_file(dir.file("f" + std::to_string(i))), "new " + std::to_string(i));
+    }
+    files.clear();
+    EXPECT_EQ(read_file(dir.file("f0")), "old");
+    EXPECT_EQ(folder_entries(dir.path()).size(), n);  // no temporary left
+  }
 }
 
 }  // namespace

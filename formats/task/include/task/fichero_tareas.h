@@ -85,6 +85,12 @@ class CFicheroTareas {
   // under its temporary name, so that Cierra has only the rename left;
   // false as Cierra. Nothing is written after it.
   bool Prepara();
+  // Writes `</tareas>` only, so that the file is whole under its temporary
+  // name for a caller that syncs it with others (Sustituto, sync_files) and
+  // then closes it; false when the file is not open or was completed.
+  bool Completa();
+  // Mode::Replace: the file under its temporary name; null otherwise.
+  vfs::AtomicFile* Sustituto() const { return salida_.replacement(); }
   // Mode::Replace: closes the file until Reanuda, holding no descriptor
   // meanwhile (vfs::CrlfWriter::park); false as Cierra.
   bool Aparca() { return salida_.park() && !rechazado_; }

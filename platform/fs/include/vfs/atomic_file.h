@@ -37,6 +37,19 @@ class AtomicFile;
 struct SetCommit;
 SetCommit commit_set(std::span<AtomicFile* const> files);
 
+// From this many files on, sync_files syncs each file system once (syncfs)
+// instead of each file: below it the files' own syncs cost less than
+// flushing everything the file system holds.
+inline constexpr std::size_t kFilesSyncedTogether = 8;
+
+// Puts what was written to the files (open or parked, not yet synced) on
+// the disk, so that each commit() after it has only its rename left: each
+// file's own sync below kFilesSyncedTogether files, else one sync of each
+// file system they lie on, through a folder of it. A file that failed
+// before, or whose sync fails, is failed (its commit refused, its temporary
+// removed with it); false then. Nothing may be written to a file after it.
+bool sync_files(std::span<AtomicFile* const> files);
+
 class AtomicFile {
  public:
   // Creates a temporary file in the target's folder: mode 0666 less umask
@@ -87,6 +100,7 @@ class AtomicFile {
 
  private:
   friend SetCommit commit_set(std::span<AtomicFile* const> files);
+  friend bool sync_files(std::span<AtomicFile* const> files);
   void discard();
   // Closes the file and forgets its temporary: it has its target's name, or
   // a set's journal now answers for it.

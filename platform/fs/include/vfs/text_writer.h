@@ -50,6 +50,10 @@ class CrlfWriter {
   // The file is not to be kept: close() then replaces nothing (Replace)
   // and returns false.
   void abandon() { failed_ = true; }
+  // Replace: the file under its temporary name, for a caller that syncs it
+  // with others (sync_files) while it is parked, so that close() after
+  // resume() has only the rename left; null otherwise.
+  AtomicFile* replacement() const { return replace_.get(); }
 
  private:
   std::FILE* file_ = nullptr;
