@@ -19,9 +19,15 @@ int32_t be32(const unsigned char* p) {
   return static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
                               (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]));
 }
+// Little-endian stores: a copy where the machine's own order is that one
+// (a record writes hundreds of numbers, byte by byte they cost the most).
 void put_le32(unsigned char* p, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &u, sizeof u);
+  } else {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
+  }
 }
 int32_t le32(const unsigned char* p) {
   uint32_t u = 0;
@@ -30,7 +36,11 @@ int32_t le32(const unsigned char* p) {
 }
 void put_le64(unsigned char* p, double d) {
   const auto u = std::bit_cast<uint64_t>(d);
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &u, sizeof u);
+  } else {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(u >> (8 * i));
+  }
 }
 double le64(const unsigned char* p) {
   uint64_t u = 0;
