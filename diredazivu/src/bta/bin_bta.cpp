@@ -581,12 +581,15 @@ int32_t traduce_mapas_bta(int32_t n, char** controles, const InformeBTA* salida,
   //  the sync of every log and task file    the same                        the same
   //  a map's task file renamed              its task file new, its log old  the log's temporary swept
   //  a map's log renamed                    the map's outputs all new       nothing
+  // Its log lost, the map's failure is worded in the report alone.
+  auto sin_registro = [&](const SalidaBTA& mapa) {
+    linea(mapa.dibujo + ": " + texto_salida_reescrita(cambia_extension(mapa.dibujo, ".BTA.err")));
+  };
   std::vector<char> reanudada(mapas.size());
   for (std::size_t i = 0; i < mapas.size(); ++i) {
     SalidaBTA& mapa = *mapas[i];
-    // Its log lost, the map's failure is worded in the report alone.
     reanudada[i] = mapa.Reanuda();
-    if (!reanudada[i]) linea(mapa.dibujo + ": " + texto_salida_reescrita(cambia_extension(mapa.dibujo, ".BTA.err")));
+    if (!reanudada[i]) sin_registro(mapa);
     if (resultados[i] == 0) {
       juegos.Informa(mapa);
       for (const auto& [j, texto] : escritos) {
@@ -602,8 +605,7 @@ int32_t traduce_mapas_bta(int32_t n, char** controles, const InformeBTA* salida,
   int32_t resultado = 0;
   for (std::size_t i = 0; i < mapas.size(); ++i) {
     SalidaBTA& mapa = *mapas[i];
-    if (!mapa.Reanuda() && reanudada[i])
-      linea(mapa.dibujo + ": " + texto_salida_reescrita(cambia_extension(mapa.dibujo, ".BTA.err")));
+    if (!mapa.Reanuda() && reanudada[i]) sin_registro(mapa);
     if (resultados[i] == 0) {
       resultados[i] = mapa.Termina();
     } else {
