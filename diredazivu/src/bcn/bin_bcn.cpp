@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bcn/bcn.h"
+#include "bcn/bin_bcn.h"
 #include "bd/filas_por_mslink.h"
 #include "bd/tablas_bta.h"
 #include "texto/texto_entrada.h"
@@ -31,6 +32,7 @@ namespace {
 constexpr std::size_t kBloque = 24;
 constexpr int32_t kCodigoTramoTipo2 = 100104;
 constexpr int32_t kCodigoTextoRecinto = 110503;
+constexpr int kFalloInterno = 9;
 constexpr int kTramoNoEncontrado = 10;
 constexpr int kValorFueraDeColumna = 11;
 constexpr int kTablaSinConsulta = 12;
@@ -143,6 +145,8 @@ struct EntradaIndice {
 
 class TraduccionBCN {
  public:
+  // `filas`: the attribute tables of the run's maps, each read once for all.
+  explicit TraduccionBCN(CFilasPorMslink& filas) : filas_(filas) {}
   ~TraduccionBCN() {
     if (log_errores.is_open()) log_errores.close();
   }
@@ -193,7 +197,7 @@ class TraduccionBCN {
   std::unordered_map<int32_t, EntradaIndice> indice_lineas_;  // offset + 1
   std::unordered_map<int32_t, std::optional<std::string>> nombres_tabla_;
   CConexionBD atributos_;  // the attribute database
-  CFilasPorMslink filas_;  // each attribute table without an index on mslink is read once
+  CFilasPorMslink& filas_;  // each attribute table without an index on mslink is read once a run
   vfs::CrlfWriter log_errores;  // the run's log (.BCN.err)
   long num_linea_ = 1, num_punto_ = 1, num_texto_ = 1, num_superficie_ = 1;
   bool tramo_no_encontrado_ = false;
@@ -558,9 +562,27 @@ int TraduccionBCN::EscribeRecintos(int32_t borde, std::string ruta_topologia) {
 
 }  // namespace
 
-int32_t BinBCN(const char* control) {
-  return protege(9, [&] {
-    TraduccionBCN traduccion;
-    return traduccion.Ejecuta(control);
+int32_t traduce_mapas_bcn(int32_t n, const char* const* controles, const InformeBTA* informe, CFilasPorMslink& filas) {
+  int32_t resultado = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const char* control = controles != nullptr ? controles[i] : nullptr;
+    // A map that fails, even by an exception, leaves the next ones to run.
+    const int32_t r = protege(kFalloInterno, [&] {
+      TraduccionBCN traduccion(filas);
+      return traduccion.Ejecuta(control);
+    });
+    if (informe != nullptr && informe->mapa != nullptr)
+      informe->mapa(informe->contexto, control != nullptr ? control : "", r);
+    if (resultado == 0) resultado = r;
+  }
+  return resultado;
+}
+
+int32_t BinBCN(const char* control) { return BinBCNMapas(1, const_cast<char**>(&control), nullptr); }
+
+int32_t BinBCNMapas(int32_t n, char** controles, void* informe) {
+  return protege(kFalloInterno, [&] {
+    CFilasPorMslink filas;
+    return traduce_mapas_bcn(n, controles, static_cast<const InformeBTA*>(informe), filas);
   });
 }

@@ -19,6 +19,7 @@
 #include "bd/conexion_bd.h"
 #include "bd/filas_por_mslink.h"
 #include "dgn8/fichero_dgn8.h"
+#include "diredazivu/informe_bta.h"
 #include "jet/statement.h"
 #include "jet/transaction.h"
 #include "mdt/lector_mdt.h"
@@ -61,8 +62,10 @@ int32_t altura_mdt(ModeloMdt& modelo, vexo::Point p);
 class CBINDGN8 {
  public:
   // `log`: the run's log, opened and closed by the run (the kit's messages
-  // reach it through UsoKit).
-  explicit CBINDGN8(vfs::CrlfWriter& log) : log_errores(log), principal(log), indice(log) {}
+  // reach it through UsoKit); `filas`: the label tables of the run's maps,
+  // each read once for all of them.
+  CBINDGN8(vfs::CrlfWriter& log, CFilasPorMslink& filas)
+      : log_errores(log), principal(log), indice(log), filas_(filas) {}
   ~CBINDGN8();
   CBINDGN8(const CBINDGN8&) = delete;
   CBINDGN8& operator=(const CBINDGN8&) = delete;
@@ -154,7 +157,12 @@ class CBINDGN8 {
   std::unordered_map<int, std::string> tablas_;
   // Column and table, then mslink: the value to write.
   std::map<std::pair<std::string, std::string>, std::map<int64_t, double>> valores_;
-  CFilasPorMslink filas_;  // label tables without an index on mslink, each read once
+  CFilasPorMslink& filas_;  // label tables without an index on mslink, each read once a run
   std::map<std::string, jet::Statement> consultas_texto_;
   ModeloMdt terreno_;  // the map's terrain model: its triangles and heights
 };
+
+// runBINDGN8Mapas with the run's attribute look-ups in `filas` (a test
+// counts the tables read whole); listas, progreso and informe may be null.
+int32_t traduce_mapas_dgn8(int32_t n, char* const* controles, char* const* listas, const void* progreso,
+                           const InformeBTA* informe, CFilasPorMslink& filas);
