@@ -333,10 +333,12 @@ TEST_F(Bcn, TheSetIsTheSameWithAndWithoutAnIndexOnMslink) {
 // Four sheets of one folder sharing the attribute database, translated one
 // call a sheet and in one run of the several-map entry, with and without an
 // index on mslink: the run reads the table without an index once (not once
-// a sheet), and every file of the folder comes out as the calls a sheet
-// write it. The entities link to rows at random (one mslink twice in the
-// table, some missing).
+// a sheet) and lists the folder as the call of one sheet does, and every
+// file of the folder comes out as the calls a sheet write it. The entities
+// link to rows at random (one mslink twice in the table, some missing). The
+// listings are counted in a child process.
 TEST_F(Bcn, SheetsOfOneRunReadEachTableOnceAndWriteWhatEachCallWrites) {
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
   topologia_completa();
   {
     jet::Connection c;
@@ -385,9 +387,14 @@ TEST_F(Bcn, SheetsOfOneRunReadEachTableOnceAndWriteWhatEachCallWrites) {
     std::vector<const char*> c;
     for (const std::string& control : controles) c.push_back(control.c_str());
     if (de_una_vez) {
-      EXPECT_EQ(traduce_mapas_bcn(static_cast<int32_t>(c.size()), c.data(), &informe, filas), 10);
+      salida.listados = mapas_prueba::listados_durante(carpeta, [&] {
+        EXPECT_EQ(traduce_mapas_bcn(static_cast<int32_t>(c.size()), c.data(), &informe, filas), 10);
+      });
     } else {
-      for (const char* control : c) EXPECT_EQ(BinBCN(control), 10) << control;
+      for (const char* control : c) {
+        const long una = mapas_prueba::listados_durante(carpeta, [&] { EXPECT_EQ(BinBCN(control), 10) << control; });
+        if (control == c.front()) salida.listados = una;
+      }
     }
     salida.Lee(carpeta);
     return salida;

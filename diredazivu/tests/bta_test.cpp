@@ -27,7 +27,7 @@
 #include "editor_detenido.h"
 #include "mdt/mdt.h"
 #include "mdt_prueba.h"
-#include "ficheros_prueba.h"
+#include "mapas_prueba.h"
 #include "precarga.h"
 #include "test_support.h"
 #include "vfs/atomic_set.h"
@@ -1178,9 +1178,7 @@ TEST_F(Bta, ARunOfSeveralMapsListsTheFolderAsARunOfOneDoes) {
   // find the same names.
   ASSERT_EQ(mapas(controles), 0);
   auto listados = [&](const std::vector<std::string>& c) {
-    testsupport::ficheros_prueba_arma(testsupport::kConTodo, 0, testsupport::kMataAntes, hoja_->dir.path().c_str());
-    EXPECT_EQ(mapas(c), 0);
-    return testsupport::ficheros_prueba_listados();
+    return mapas_prueba::listados_durante(hoja_->dir.path(), [&] { EXPECT_EQ(mapas(c), 0); });
   };
   // (A run lists the folder once more for each table set it creates.)
   const long una = listados({controles[0]});

@@ -18,6 +18,7 @@
 #include "dgn8_prueba.h"
 #include "editor_detenido.h"
 #include "mapas_prueba.h"
+#include "precarga.h"
 #include "ogr_dgn.h"
 #include "vexo/codec.h"
 
@@ -994,10 +995,13 @@ TEST_F(TraduccionDGN8, UnEditorEnCursoDejaFueraLaTraduccion) {
 // Four maps of one folder sharing the attribute database, translated one
 // call a map and in one run of the several-map entry, with and without an
 // index on mslink: the run reads each label table without an index once
-// (not once a map), and every file of the folder and the lengths written
-// back come out the same as the calls a map write them. Texts and lines link
-// to rows at random (one mslink twice in the table, some missing).
+// (not once a map) and lists the folder as the call of one map does, and
+// every file of the folder and the lengths written back come out the same
+// as the calls a map write them. Texts and lines link to rows at random
+// (one mslink twice in the table, some missing). The listings are counted
+// in a child process.
 TEST_F(TraduccionDGN8, MapsOfOneRunReadEachTableOnceAndWriteWhatEachCallWrites) {
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
   catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}, {300, "7", 2, 0, 0, "", 3, 2, 2, 1, "", 17, "", 11}});
   std::vector<std::string> sql = {"ALTER TABLE Rotulos ADD COLUMN tmapa TEXT(50)"};
   for (int k = 2; k <= 40; ++k) {
@@ -1055,9 +1059,14 @@ TEST_F(TraduccionDGN8, MapsOfOneRunReadEachTableOnceAndWriteWhatEachCallWrites) 
     for (std::size_t m = 0; m < controles.size(); ++m) c.push_back(controles[m].data()), l.push_back(listas[m].data());
     testing::internal::CaptureStdout();
     if (de_una_vez) {
-      EXPECT_EQ(traduce_mapas_dgn8(static_cast<int32_t>(c.size()), c.data(), l.data(), nullptr, &informe, filas), 0);
+      salida.listados = mapas_prueba::listados_durante(carpeta, [&] {
+        EXPECT_EQ(traduce_mapas_dgn8(static_cast<int32_t>(c.size()), c.data(), l.data(), nullptr, &informe, filas), 0);
+      });
     } else {
-      for (std::size_t m = 0; m < c.size(); ++m) EXPECT_EQ(runBINDGN8(c[m], l[m], nullptr), 0) << m;
+      for (std::size_t m = 0; m < c.size(); ++m) {
+        const long una = mapas_prueba::listados_durante(carpeta, [&] { EXPECT_EQ(runBINDGN8(c[m], l[m], nullptr), 0) << m; });
+        if (m == 0) salida.listados = una;
+      }
     }
     testing::internal::GetCapturedStdout();
     salida.Lee(carpeta);

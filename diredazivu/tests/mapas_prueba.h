@@ -12,13 +12,24 @@
 
 #include "bd/filas_por_mslink.h"
 #include "diredazivu/informe_bta.h"
+#include "ficheros_prueba.h"
 #include "test_support.h"
 
 namespace mapas_prueba {
 
+// How many times `traduce` lists the folder (or a folder inside it): in a
+// test's child process with ficheros_prueba preloaded.
+template <typename Traduce>
+long listados_durante(const std::string& carpeta, Traduce&& traduce) {
+  testsupport::ficheros_prueba_arma(testsupport::kConTodo, 0, testsupport::kMataAntes, carpeta.c_str());
+  traduce();
+  return testsupport::ficheros_prueba_listados();
+}
+
 struct Salida {
   std::map<std::string, std::string> ficheros;  // the folder's files but the databases
   std::vector<std::pair<std::string, int32_t>> informe;  // control file, status
+  long listados = 0;  // the folder's listings: by the run, or by the first map's call
   // The report that notes each map's status here.
   InformeBTA Informe() {
     return {this, nullptr, [](void* c, const char* control, int32_t r) {
@@ -42,7 +53,8 @@ struct Salida {
 // translates the job into a folder of that name and returns what it holds;
 // without an index and with one, the run must leave the files the calls a
 // map leave, having read `lecturas` tables whole without the index and none
-// with it. comprueba(the run's Salida) checks what both ways share.
+// with it, and having listed the folder as often as the call of one map
+// does. comprueba(the run's Salida, its folder) checks what both ways share.
 template <typename Corre, typename Comprueba>
 void compara(Corre&& corre, int lecturas, Comprueba&& comprueba) {
   for (const bool indice : {false, true}) {
@@ -54,6 +66,7 @@ void compara(Corre&& corre, int lecturas, Comprueba&& comprueba) {
     EXPECT_EQ(una_vez.Lecturas(), indice ? 0 : lecturas);
     EXPECT_EQ(testsupport::differing_files(juntas.ficheros, sola.ficheros), "");
     EXPECT_EQ(juntas.ficheros.size(), sola.ficheros.size());
+    EXPECT_EQ(juntas.listados, sola.listados);
     comprueba(juntas, "de_una_vez" + sufijo);
   }
 }

@@ -24,6 +24,7 @@
 #include "jet/transaction.h"
 #include "mdt/lector_mdt.h"
 #include "topologia/topologia.h"
+#include "utilidades/run_de_mapas.h"
 #include "vexo/fichero_vexo.h"
 #include "vfs/text_writer.h"
 
@@ -62,10 +63,10 @@ int32_t altura_mdt(ModeloMdt& modelo, vexo::Point p);
 class CBINDGN8 {
  public:
   // `log`: the run's log, opened and closed by the run (the kit's messages
-  // reach it through UsoKit); `filas`: the label tables of the run's maps,
-  // each read once for all of them.
-  CBINDGN8(vfs::CrlfWriter& log, CFilasPorMslink& filas)
-      : log_errores(log), principal(log), indice(log), filas_(filas) {}
+  // reach it through UsoKit); `run`: what the run's maps share (the label
+  // tables, each read once for all of them, and the folders' listings).
+  CBINDGN8(vfs::CrlfWriter& log, RunDeMapas& run)
+      : log_errores(log), principal(log), indice(log), run_(run), filas_(run.filas) {}
   ~CBINDGN8();
   CBINDGN8(const CBINDGN8&) = delete;
   CBINDGN8& operator=(const CBINDGN8&) = delete;
@@ -157,6 +158,7 @@ class CBINDGN8 {
   std::unordered_map<int, std::string> tablas_;
   // Column and table, then mslink: the value to write.
   std::map<std::pair<std::string, std::string>, std::map<int64_t, double>> valores_;
+  RunDeMapas& run_;
   CFilasPorMslink& filas_;  // label tables without an index on mslink, each read once a run
   std::map<std::string, jet::Statement> consultas_texto_;
   ModeloMdt terreno_;  // the map's terrain model: its triangles and heights

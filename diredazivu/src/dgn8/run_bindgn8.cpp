@@ -15,13 +15,14 @@ int32_t traduce_mapas_dgn8(int32_t n, char* const* controles, char* const* lista
   std::string mensaje;
   const bool iniciado = inicia_kit_dgn(mensaje);
   if (!iniciado) std::printf("%s\n", mensaje.c_str());
+  RunDeMapas run(filas);
   int32_t resultado = kDGN8Hecho;
   for (int32_t i = 0; i < n; ++i) {
     const char* control = controles != nullptr && controles[i] != nullptr ? controles[i] : "";
     const char* lista = listas != nullptr && listas[i] != nullptr ? listas[i] : "";
     // A map that fails, even by an exception, leaves the next ones to run.
     const int32_t r = !iniciado ? static_cast<int32_t>(kDGN8FalloKit) : protege(kDGN8FalloKit, [&] {
-      CBINDGN8 trabajo(kit.log, filas);
+      CBINDGN8 trabajo(kit.log, run);
       return static_cast<int32_t>(trabajo.Ejecuta(control, lista));
     });
     if (informe != nullptr && informe->mapa != nullptr) informe->mapa(informe->contexto, control, r);
