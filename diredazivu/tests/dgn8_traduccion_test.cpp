@@ -995,9 +995,10 @@ TEST_F(TraduccionDGN8, UnEditorEnCursoDejaFueraLaTraduccion) {
 // Four maps of one folder sharing the attribute database, translated one
 // call a map and in one run of the several-map entry, with and without an
 // index on mslink: the run reads each label table without an index once
-// (not once a map) and lists the folder as the call of one map does, and
-// every file of the folder and the lengths written back come out the same
-// as the calls a map write them. Texts and lines link to rows at random
+// (not once a map), lists the folder as the call of one map does and
+// writes the lengths back once (not once a map), and every file of the
+// folder and the lengths written back come out the same as the calls a map
+// write them. Texts and lines link to rows at random
 // (one mslink twice in the table, some missing). The listings are counted
 // in a child process.
 TEST_F(TraduccionDGN8, MapsOfOneRunReadEachTableOnceAndWriteWhatEachCallWrites) {
@@ -1041,6 +1042,10 @@ TEST_F(TraduccionDGN8, MapsOfOneRunReadEachTableOnceAndWriteWhatEachCallWrites) 
       jet_fixtures::execute(bd, {"CREATE INDEX rotulos_mslink ON Rotulos (mslink)",
                                  "CREATE INDEX edificios_mslink ON Edificios (MSLINK)"});
     }
+    // Every length written to a row is noted.
+    jet_fixtures::execute(bd, {"CREATE TABLE Escrituras (mslink LONG)",
+                               "CREATE TRIGGER escrita AFTER UPDATE OF Longitud ON Edificios BEGIN "
+                               "INSERT INTO Escrituras VALUES (NEW.mslink); END"});
     std::filesystem::copy_file(dir.file("cel.cel"), carpeta + "/cel.cel");
     std::vector<std::string> controles, listas;
     for (std::size_t m = 0; m < dibujos.size(); ++m) {
@@ -1073,9 +1078,16 @@ TEST_F(TraduccionDGN8, MapsOfOneRunReadEachTableOnceAndWriteWhatEachCallWrites) 
     salida.ficheros[kLongitudes] = bd_prueba::sqlite(bd, "SELECT mslink, Longitud FROM Edificios ORDER BY _rowid_");
     return salida;
   };
+  // Rows written more than once: the calls a map write a row each map
+  // links to it; the run writes the run's lengths once.
+  auto reescritas = [&](const std::string& carpeta) {
+    return bd_prueba::sqlite(dir.file(carpeta + "/Atributos.mdb"),
+                             "SELECT count(*) - count(DISTINCT mslink), count(*) > 0 FROM Escrituras");
+  };
   // Rotulos alone is read whole: the lengths go by one update a table.
   mapas_prueba::compara(corre, 1, [&](const mapas_prueba::Salida& juntas, const std::string& carpeta) {
     EXPECT_NE(juntas.ficheros.at(kLongitudes).find("|"), std::string::npos) << juntas.ficheros.at(kLongitudes);
+    EXPECT_EQ(reescritas(carpeta), "0|1\n");
     EXPECT_EQ(juntas.informe, (std::vector<std::pair<std::string, int32_t>>{
                                   {"@/H1001.ctl", 0}, {"@/H1002.ctl", 0}, {"@/H1003.ctl", 0}, {"@/H1004.ctl", 0}}));
     // The table's texts as ogrinfo reads them: the duplicated mslink's first
@@ -1087,6 +1099,7 @@ TEST_F(TraduccionDGN8, MapsOfOneRunReadEachTableOnceAndWriteWhatEachCallWrites) 
     EXPECT_NE(textos.find("Rotulo "), std::string::npos) << textos;
     EXPECT_EQ(textos.find("Duplicado"), std::string::npos) << textos;
   });
+  EXPECT_NE(reescritas("por_mapa_sin"), "0|1\n");
 }
 
 // Two translations at once, on two threads, each of a job of its own (the

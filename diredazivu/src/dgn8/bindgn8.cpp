@@ -122,7 +122,7 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
     log_errores.printf("Error no se pudo abrir la Base de Datos=%s\n", ruta_atributos.c_str());
     return kDGN8SinAtributos;
   }
-  // Lengths and areas of the run go in one transaction, committed on return.
+  // The map's reads go in one transaction, committed on return.
   transaccion_ = std::make_unique<jet::Transaction>(atributos.Conexion());
   if (!modelo.Abre(ruta_modelo.c_str(), "Admin", "")) {
     log_errores.printf("Error no se pudo abrir la Base de Datos=%s\n", ruta_modelo.c_str());
@@ -214,7 +214,14 @@ int CBINDGN8::FicherosConElementos() {
 
 bool CBINDGN8::Cierra() {
   libera_mdt(terreno_);
-  if (transaccion_ && transaccion_->active()) EscribeValores();
+  // The map's values join the run's, a later map's value of an mslink
+  // replacing an earlier one's, as its update would.
+  if (transaccion_ && transaccion_->active()) {
+    for (auto& [clave, filas] : valores_) {
+      for (const auto& [mslink, valor] : filas) valores_run_[ruta_atributos][clave][mslink] = valor;
+    }
+  }
+  valores_.clear();
   if (transaccion_ && transaccion_->active() && !transaccion_->commit())
     std::printf("%s\n", transaccion_->error().c_str());
   transaccion_.reset();
