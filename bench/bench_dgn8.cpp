@@ -1,12 +1,19 @@
 // runBINDGN8 on a sheet of 50,000 entities (lines, closed lines, texts and
 // cells; a fifth linked to an attribute table of 10,000 rows whose lengths
 // are written back) with a 2,000-row catalogue, and on the sheet's terrain
-// model of 80,000 triangles written as the triangle file.
+// model of 80,000 triangles written as the triangle file. Then a job of many
+// small maps whose labels link to one table that grows with the job, with
+// and without an index on mslink, translated to DGN V8 and to BCN a call a
+// map and in one run of the several-map exports.
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bcn/bcn.h"
 #include "dgn7/codec.h"
 #include "dgn8/run_bindgn8.h"
 #include "jet_fixtures/sample_databases.h"
@@ -144,6 +151,158 @@ void BM_runBINDGN8_triangulos(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2 * kCeldasMdt * kCeldasMdt);
 }
 BENCHMARK(BM_runBINDGN8_triangulos)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- A job of many maps --------------------------------------------------------
+
+constexpr int kMapasBase = 2;        // maps of the job at 1x
+constexpr int kEtiquetasMapa = 300;  // labels of a map, each linked to a row of its own
+constexpr int kFilasMapa = 3000;     // rows the label table grows by a map
+
+// A map of labels (code 300) and roads (code 100) on a 100 m tile of its own;
+// the labels link to the map's own rows of the label table (table 11).
+std::string mapa_del_trabajo(int m) {
+  std::vector<unsigned char> bytes;
+  for (int i = 0; i < 2 * kEtiquetasMapa; ++i) {
+    vexo::Record r;
+    const int32_t x = m * 100000 + (i % 30) * 3000, y = (i / 30) * 3000;
+    if (i % 2 == 0) {
+      vexo::set_code(r.header, "300");
+      r.header.kind = vexo::kKindText;
+      r.points = {{x, y, 0}};
+      vexo::put_text(r.points, "Rotulo " + std::to_string(i));
+      vexo::Link l;
+      l.table = 11;
+      l.mslink = m * kFilasMapa + 1 + i / 2 * (kFilasMapa / kEtiquetasMapa);
+      r.links.push_back(l);
+    } else {
+      vexo::set_code(r.header, "100");
+      r.points = {{x, y, 0}, {x + 1000, y + 500, 0}, {x + 2000, y, 0}};
+    }
+    r.header.point_count = static_cast<uint16_t>(r.points.size());
+    r.header.link_count = static_cast<uint8_t>(r.links.size());
+    r.header.extents = vexo::point_extents(r.points);
+    vexo::encode_record(r, bytes);
+  }
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The job of n maps in a folder of its own: the maps, their control files,
+// the attribute database of n x 3,000 label rows (with an index on mslink
+// or without), the model, seeds, terrain models and the BCN files.
+struct TrabajoDeMapas {
+  testsupport::TempDir dir;
+  std::vector<std::string> dgn8, listas, bcn, semillas;
+  std::string seed;
+};
+
+const TrabajoDeMapas& trabajo_de_mapas(int n, bool indice) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<TrabajoDeMapas>> hechos;
+  auto& t = hechos[{n, indice}];
+  if (t) return *t;
+  t = std::make_unique<TrabajoDeMapas>();
+  const testsupport::TempDir& dir = t->dir;
+  const std::string modelo = dir.file("Modelo.mdb"), atributos = dir.file("Atributos.mdb");
+  jet_fixtures::make_model_database(modelo);
+  jet_fixtures::make_attribute_database(atributos);
+  jet_fixtures::execute(modelo, {"DELETE FROM Catalogo",
+                                 "INSERT INTO Catalogo (MSLINK, Nivel, Color, Estilo, Peso, Cell, Fuente, [Tamaño ancho], "
+                                 "[Tamaño alto], Justificacion, [Color Relleno], [Tipo grafico], [Tabla Geographics]) "
+                                 "VALUES (100, '1', '1', '0', '1', '', '1', 1, 1, '0', '', '4', 0), "
+                                 "(300, '2', '3', '0', '1', '', '1', 2, 2, '1', '', '17', 11)"});
+  std::vector<std::string> sql = {"ALTER TABLE Rotulos ADD COLUMN tmapa TEXT(50)",
+                                  "ALTER TABLE Rotulos ADD COLUMN Longitud DOUBLE", "DELETE FROM Rotulos",
+                                  "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+                                      std::to_string(n * kFilasMapa) +
+                                      ") INSERT INTO Rotulos (mslink, Texto, tmapa) SELECT x, 'Calle ' || x, "
+                                      "'Calle ' || x FROM c"};
+  if (indice) sql.emplace_back("CREATE INDEX RotulosMslink ON Rotulos (mslink)");
+  jet_fixtures::execute(atributos, sql);
+  biblioteca(dir.file("cel.cel"));
+  t->seed = testsupport::read_file("/usr/share/gdal/seed_3d.dgn");
+  testsupport::write_file(dir.file("vacia.RSCs"), "");
+  testsupport::write_file(dir.file("cabecera.txt"), "CABECERA BCN\r\nHOJA\r\n");
+  testsupport::write_file(dir.file("Ulmeda.TAB"), "MSLINK\tNi\tCo\tEs\tPe\tCell\tFt\tAn\tAl\tJt\tCR\tTi\t3-D\tTabla\n"
+                                                "100\t1\t1\t0\t1\t\t1\t1\t1\t0\t\t4\t\t0\n"
+                                                "300\t2\t3\t0\t1\t\t1\t2\t2\t1\t\t17\t\t11\n");
+  const std::string mdt = mdt_prueba::bytes(mdt_prueba::rejilla(2, 100000, 0, 0, [](int32_t, int32_t) { return 0; }));
+  for (int m = 0; m < n; ++m) {
+    const std::string nombre = dir.file("E5-1234-5-" + std::to_string(10 + m % 90) + "-" + std::to_string(m));
+    testsupport::write_file(nombre + ".bin", mapa_del_trabajo(m));
+    testsupport::write_file(nombre + ".mdt", mdt);
+    testsupport::write_file(nombre + ".ctl", "VEXO 0 0 1000 1000 4 6\r\n\"" + nombre + ".bin\" \"" + atributos +
+                                                 "\" \"" + modelo + "\"\r\n*\r\n");
+    testsupport::write_file(nombre + ".bcn.ctl", nombre + ".bin\n" + atributos + "\n" + modelo + "\n" +
+                                                     dir.file("cabecera.txt") + "\n" + dir.file("Ulmeda.TAB") + "\n");
+    t->dgn8.push_back(nombre + ".ctl");
+    t->listas.push_back(dir.file("vacia.RSCs"));
+    t->bcn.push_back(nombre + ".bcn.ctl");
+    t->semillas.push_back(nombre + ".dgn");
+  }
+  return *t;
+}
+
+std::vector<char*> punteros(std::vector<std::string>& textos) {
+  std::vector<char*> r;
+  for (std::string& t : textos) r.push_back(t.data());
+  return r;
+}
+
+// Args: maps (x 2), index on mslink (0/1), one run (1) or a call a map (0).
+// `traduce` gets the job's control files (and resource lists) and says
+// whether every map translated.
+void mapas(benchmark::State& state, const std::function<bool(std::vector<char*>&, std::vector<char*>&, bool)>& traduce,
+           bool bcn) {
+  const int n = static_cast<int>(state.range(0)) * kMapasBase;
+  const TrabajoDeMapas& t = trabajo_de_mapas(n, state.range(1) != 0);
+  std::vector<std::string> controles = bcn ? t.bcn : t.dgn8, listas = t.listas;
+  std::vector<char*> c = punteros(controles), l = punteros(listas);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const std::string& s : t.semillas) testsupport::write_file(s, t.seed);
+    state.ResumeTiming();
+    if (!traduce(c, l, state.range(2) != 0)) state.SkipWithError("a map did not translate");
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
+}
+
+void BM_mapas_dgn8(benchmark::State& state) {
+  mapas(
+      state,
+      [](std::vector<char*>& c, std::vector<char*>& l, bool una_vez) {
+        const auto n = static_cast<int32_t>(c.size());
+        if (una_vez) return runBINDGN8Mapas(n, c.data(), l.data(), nullptr, nullptr) == 0;
+        for (int32_t m = 0; m < n; ++m) {
+          if (runBINDGN8(c[m], l[m], nullptr) != 0) return false;
+        }
+        return true;
+      },
+      false);
+}
+
+void BM_mapas_bcn(benchmark::State& state) {
+  mapas(
+      state,
+      [](std::vector<char*>& c, std::vector<char*>&, bool una_vez) {
+        const auto n = static_cast<int32_t>(c.size());
+        if (una_vez) return BinBCNMapas(n, c.data(), nullptr) == 0;
+        for (int32_t m = 0; m < n; ++m) {
+          if (BinBCN(c[m]) != 0) return false;
+        }
+        return true;
+      },
+      true);
+}
+
+BENCHMARK(BM_mapas_dgn8)
+    ->ArgsProduct({{1, 4, 16}, {0, 1}, {0, 1}})
+    ->ArgNames({"x", "indice", "una_vez"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_mapas_bcn)
+    ->ArgsProduct({{1, 4, 16}, {0, 1}, {0, 1}})
+    ->ArgNames({"x", "indice", "una_vez"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -12,9 +12,12 @@
 //    (SIGKILL) right before the call, right after it, or stops itself
 //    (SIGSTOP) before it and makes the call once continued. Syncs counted
 //    are not made: the cases are kills, not power losses, and the disk's
-//    syncs would make the tables slow.
+//    syncs would make the tables slow;
+//  - listings: once armed, every folder opened for listing (opendir,
+//    fdopendir) whose path holds the armed part is counted apart.
 // Disarmed (the default) every call is the C library's.
 #include <dlfcn.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -39,6 +42,7 @@ long operacion = 0;   // 0: no cut
 int modo = kMataAntes;
 std::string parte;    // empty: every file
 long cuenta = 0;
+long listados = 0;  // folders opened for listing since armed
 
 bool sin(int rasgo, int error) {
   if ((rasgos & rasgo) == 0) return false;
@@ -107,10 +111,23 @@ VISIBLE void ficheros_prueba_arma(int sin_rasgos, long cortar_en, int como, cons
   modo = como;
   parte = ruta != nullptr ? ruta : "";
   cuenta = 0;
+  listados = 0;
   armado = true;
 }
 
 VISIBLE long ficheros_prueba_cuenta() { return cuenta; }
+
+VISIBLE long ficheros_prueba_listados() { return listados; }
+
+VISIBLE DIR* opendir(const char* ruta) {
+  if (armado && tiene_parte(ruta_en(AT_FDCWD, ruta))) ++listados;
+  return real<DIR* (*)(const char*)>("opendir")(ruta);
+}
+
+VISIBLE DIR* fdopendir(int fd) {
+  if (armado && tiene_parte(interposicion::ruta_de(fd))) ++listados;
+  return real<DIR* (*)(int)>("fdopendir")(fd);
+}
 
 VISIBLE int open(const char* ruta, int flags, ...) {
   va_list args;

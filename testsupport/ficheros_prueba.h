@@ -34,4 +34,11 @@ inline long ficheros_prueba_cuenta() {
   return reinterpret_cast<Cuenta>(dlsym(RTLD_DEFAULT, "ficheros_prueba_cuenta"))();
 }
 
+// The folders whose path holds the armed part opened for listing (opendir,
+// fdopendir) since the last ficheros_prueba_arma.
+inline long ficheros_prueba_listados() {
+  using Listados = long (*)();
+  return reinterpret_cast<Listados>(dlsym(RTLD_DEFAULT, "ficheros_prueba_listados"))();
+}
+
 }  // namespace testsupport

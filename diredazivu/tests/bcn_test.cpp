@@ -9,11 +9,13 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "bcn/bcn.h"
+#include "bcn/bin_bcn.h"
 #include "bd/objetos_carga.h"
 #include "dibujo_prueba.h"
 #include "editor_detenido.h"
@@ -26,6 +28,7 @@
 #include "vfs/paths.h"
 #include "topologia_prueba.h"
 #include "lector_bcn.h"
+#include "mapas_prueba.h"
 
 namespace {
 
@@ -325,6 +328,91 @@ TEST_F(Bcn, TheSetIsTheSameWithAndWithoutAnIndexOnMslink) {
     ASSERT_TRUE(c.execute("CREATE INDEX vias_mslink ON " + jet::quote_identifier("Vias]A") + " (mslink)", {}));
   }
   EXPECT_EQ(salidas(), sin_indice);
+}
+
+// Four sheets of one folder sharing the attribute database, translated one
+// call a sheet and in one run of the several-map entry, with and without an
+// index on mslink: the run reads the table without an index once (not once
+// a sheet) and lists the folder as the call of one sheet does, and every
+// file of the folder comes out as the calls a sheet write it. The entities
+// link to rows at random (one mslink twice in the table, some missing). The
+// listings are counted in a child process.
+TEST_F(Bcn, SheetsOfOneRunReadEachTableOnceAndWriteWhatEachCallWrites) {
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
+  topologia_completa();
+  {
+    jet::Connection c;
+    ASSERT_TRUE(c.open_file(bd_));
+    const std::string alta = "INSERT INTO " + jet::quote_identifier("Vias]A") + " VALUES (?,?,?)";
+    ASSERT_TRUE(c.execute(alta, {7, "Otra", 1}));
+    for (int k = 9; k <= 40; ++k) {
+      if (k % 7 == 0) continue;
+      ASSERT_TRUE(c.execute(alta, {k, "Via " + std::to_string(k), k}));
+    }
+  }
+  // The sheets differ only in their links, so that the one topology fits them all.
+  std::mt19937 azar(20261216);
+  std::vector<std::string> dibujos;
+  for (int m = 0; m < 4; ++m) {
+    std::string texto = kDibujo;
+    for (const std::string enlace : {"link 3 7 \"\"", "link 3 8 \"\""}) {
+      for (std::size_t at = 0; (at = texto.find(enlace, at)) != std::string::npos; ++at) {
+        texto.replace(at, enlace.size(), "link 3 " + std::to_string(azar() % 45 + 1) + " \"\"");
+      }
+    }
+    dibujos.push_back(texto);
+  }
+  // Each run in a folder of its own, with its own copy of the database.
+  auto corre = [&](const std::string& nombre, bool indice, bool de_una_vez, CFilasPorMslink& filas) {
+    const std::string carpeta = hoja_.dir.file(nombre);
+    std::filesystem::create_directory(carpeta);
+    for (const char* f : {"atributos.mdb", "cabecera.txt", "Ulmeda.TAB", "bordes.top"})
+      std::filesystem::copy_file(hoja_.dir.file(f), carpeta + "/" + f);
+    if (indice) {
+      jet::Connection bd;
+      EXPECT_TRUE(bd.open_file(carpeta + "/atributos.mdb"));
+      EXPECT_TRUE(bd.execute("CREATE INDEX vias_mslink ON " + jet::quote_identifier("Vias]A") + " (mslink)", {}));
+    }
+    std::vector<std::string> controles;
+    for (std::size_t m = 0; m < dibujos.size(); ++m) {
+      const std::string base = carpeta + "/E5-1234-5-6" + std::to_string(m);
+      vexotext::build_file(dibujos[m], base + ".bin");
+      testsupport::write_file(base + ".ctl", base + ".bin\n" + carpeta + "/atributos.mdb\nmodelo.mdb\n" + carpeta +
+                                                 "/cabecera.txt\n" + carpeta + "/Ulmeda.TAB\n50151 " + carpeta +
+                                                 "/bordes.top x\n");
+      controles.push_back(base + ".ctl");
+    }
+    mapas_prueba::Salida salida;
+    InformeBTA informe = salida.Informe();
+    std::vector<const char*> c;
+    for (const std::string& control : controles) c.push_back(control.c_str());
+    if (de_una_vez) {
+      salida.listados = mapas_prueba::listados_durante(carpeta, [&] {
+        EXPECT_EQ(traduce_mapas_bcn(static_cast<int32_t>(c.size()), c.data(), &informe, filas), 10);
+      });
+    } else {
+      for (const char* control : c) {
+        const long una = mapas_prueba::listados_durante(carpeta, [&] { EXPECT_EQ(BinBCN(control), 10) << control; });
+        if (control == c.front()) salida.listados = una;
+      }
+    }
+    salida.Lee(carpeta);
+    return salida;
+  };
+  mapas_prueba::compara(corre, 1, [](const mapas_prueba::Salida& juntas, const std::string&) {
+    std::vector<std::pair<std::string, int32_t>> esperado;
+    for (int m = 0; m < 4; ++m) esperado.emplace_back("@/E5-1234-5-6" + std::to_string(m) + ".ctl", 10);
+    EXPECT_EQ(juntas.informe, esperado);
+    // The rows found: a duplicated mslink gives its first row, a missing one is logged.
+    std::string lineas, registros;
+    for (int m = 0; m < 4; ++m) {
+      lineas += juntas.ficheros.at("E5-1234-5-6" + std::to_string(m) + ".lin");
+      registros += juntas.ficheros.at("E5-1234-5-6" + std::to_string(m) + ".BCN.err");
+    }
+    EXPECT_NE(lineas.find("Via "), std::string::npos) << lineas;
+    EXPECT_EQ(lineas.find("Otra"), std::string::npos) << lineas;
+    EXPECT_NE(registros.find("No existe el registro"), std::string::npos) << registros;
+  });
 }
 
 // A missing row is a data problem: logged, and the sheet is translated. A

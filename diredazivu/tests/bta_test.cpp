@@ -28,6 +28,7 @@
 #include "ficheros_prueba.h"
 #include "mdt/mdt.h"
 #include "mdt_prueba.h"
+#include "mapas_prueba.h"
 #include "precarga.h"
 #include "test_support.h"
 #include "vfs/atomic_set.h"
@@ -1156,6 +1157,36 @@ TEST_F(Bta, MapsSharingATableWithoutAnIndexReadItOnceARun) {
   EXPECT_EQ(filas.find("Duplicada"), std::string::npos) << filas;
   EXPECT_EQ(filas.find("@APODO"), std::string::npos) << filas;
   EXPECT_NE(leidas[3].find("ERROR: No existe el registro 99 en la tabla=30"), std::string::npos) << leidas[3];
+}
+
+// A run of several maps lists their folder as often as a run of one map
+// does, not once more a map: each map's topology is opened by the name the
+// topology tool writes (".TOP") or by the ".top" other programs write,
+// without looking through the folder for a case variant (the border lines
+// name the drawings: the load takes the base name). The listings are
+// counted in a child process.
+TEST_F(Bta, ARunOfSeveralMapsListsTheFolderAsARunOfOneDoes) {
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
+  std::filesystem::rename(ruta("H1001.top"), ruta("H1001.TOP"));
+  std::vector<std::string> controles = {control("1 1 1 1", "", "H1001.bin")};
+  for (int m = 2; m <= 6; ++m) {
+    const std::string hoja = "H100" + std::to_string(m);
+    std::filesystem::copy_file(hoja_->ruta, ruta(hoja + ".bin"));
+    std::filesystem::copy_file(ruta("H1001.TOP"), ruta(hoja + (m == 4 ? ".top" : ".TOP")));
+    controles.push_back(control_de(hoja, "1234 " + ruta(hoja + ".bin") + " 0\n"));
+  }
+  // A first run leaves every output in place, so that the runs counted
+  // find the same names.
+  ASSERT_EQ(mapas(controles), 0);
+  auto listados = [&](const std::vector<std::string>& c) {
+    return mapas_prueba::listados_durante(hoja_->dir.path(), [&] { EXPECT_EQ(mapas(c), 0); });
+  };
+  // (A run lists the folder once more for each table set it creates.)
+  const long una = listados({controles[0]});
+  EXPECT_EQ(listados(controles), una);
+  // Every map's polygons, the one of the ".top" too: three shapes a map.
+  const std::string edificios = herramienta({"ogrinfo", "-ro", "-al", "-so", ruta("Edificios.shp")});
+  EXPECT_NE(edificios.find("Feature Count: 18"), std::string::npos) << edificios;
 }
 
 // Two jobs at once, on two threads, both reading the same databases (and a

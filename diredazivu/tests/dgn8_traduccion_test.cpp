@@ -7,14 +7,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 
 #include "dgn/dgn7.h"
+#include "dgn8/bindgn8.h"
 #include "dgn8/fichero_dgn8.h"
 #include "dgnkit/runtime.h"
 #include "dgn8_prueba.h"
 #include "editor_detenido.h"
+#include "mapas_prueba.h"
+#include "precarga.h"
+#include "ogr_dgn.h"
 #include "vexo/codec.h"
 
 namespace {
@@ -985,6 +990,116 @@ TEST_F(TraduccionDGN8, UnEditorEnCursoDejaFueraLaTraduccion) {
   // Translated, without the entity whose code 999 the catalogue lacks.
   EXPECT_EQ(ejecuta({}), 16) << lee_log();
   EXPECT_TRUE(reescrito(dgn));
+}
+
+// Four maps of one folder sharing the attribute database, translated one
+// call a map and in one run of the several-map entry, with and without an
+// index on mslink: the run reads each label table without an index once
+// (not once a map), lists the folder as the call of one map does and
+// writes the lengths back once (not once a map), and every file of the
+// folder and the lengths written back come out the same as the calls a map
+// write them. Texts and lines link to rows at random
+// (one mslink twice in the table, some missing). The listings are counted
+// in a child process.
+TEST_F(TraduccionDGN8, MapsOfOneRunReadEachTableOnceAndWriteWhatEachCallWrites) {
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
+  catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}, {300, "7", 2, 0, 0, "", 3, 2, 2, 1, "", 17, "", 11}});
+  std::vector<std::string> sql = {"ALTER TABLE Rotulos ADD COLUMN tmapa TEXT(50)"};
+  for (int k = 2; k <= 40; ++k) {
+    if (k % 7 != 0)
+      sql.push_back("INSERT INTO Rotulos (mslink, tmapa) VALUES (" + std::to_string(k) + ", 'Rotulo " +
+                    std::to_string(k) + "')");
+    if (k > 3) sql.push_back("INSERT INTO Edificios (mslink) VALUES (" + std::to_string(k) + ")");
+  }
+  sql.emplace_back("INSERT INTO Rotulos (mslink, tmapa) VALUES (3, 'Duplicado')");
+  jet_fixtures::execute(atributos, sql);
+  std::mt19937 azar(20261216);
+  std::vector<std::string> dibujos;
+  for (int m = 0; m < 4; ++m) {
+    std::string texto;
+    for (int v = 0; v < 8; ++v) {
+      const int x = 1000 * v, y = 10000 * m, enlace = static_cast<int>(azar() % 45) + 1;
+      if (v % 2 == 0) {
+        texto += "record code=\"100\"\n  point " + std::to_string(x) + " " + std::to_string(y) + " 0\n  point " +
+                 std::to_string(x + 500) + " " + std::to_string(y + 700) + " 0\n  link 10 " + std::to_string(enlace) +
+                 " \"\"\nend\n";
+      } else {
+        texto += "record kind=T code=\"300\"\n  words 0 1 0\n  point " + std::to_string(x) + " " + std::to_string(y) +
+                 " 0\n  text \"viejo\"\n  link 11 " + std::to_string(v == 3 ? 3 : enlace) + " \"\"\nend\n";
+      }
+    }
+    dibujos.push_back(texto);
+  }
+  // The lengths written back, by the sqlite3 program, as the last file.
+  const std::string kLongitudes = "~longitudes";
+  // Each run in a folder of its own, with its own copy of the database.
+  auto corre = [&](const std::string& nombre, bool indice, bool de_una_vez, CFilasPorMslink& filas) {
+    const std::string carpeta = dir.file(nombre);
+    std::filesystem::create_directory(carpeta);
+    const std::string bd = carpeta + "/Atributos.mdb";
+    std::filesystem::copy_file(atributos, bd);
+    if (indice) {
+      jet_fixtures::execute(bd, {"CREATE INDEX rotulos_mslink ON Rotulos (mslink)",
+                                 "CREATE INDEX edificios_mslink ON Edificios (MSLINK)"});
+    }
+    // Every length written to a row is noted.
+    jet_fixtures::execute(bd, {"CREATE TABLE Escrituras (mslink LONG)",
+                               "CREATE TRIGGER escrita AFTER UPDATE OF Longitud ON Edificios BEGIN "
+                               "INSERT INTO Escrituras VALUES (NEW.mslink); END"});
+    std::filesystem::copy_file(dir.file("cel.cel"), carpeta + "/cel.cel");
+    std::vector<std::string> controles, listas;
+    for (std::size_t m = 0; m < dibujos.size(); ++m) {
+      const std::string base = carpeta + "/H100" + std::to_string(1 + m);
+      vexotext::build_file(dibujos[m], base + ".bin");
+      std::filesystem::copy_file(ruta_mdt, base + ".mdt");
+      copia_semilla(base + ".dgn");
+      testsupport::write_file(base + ".ctl", "VEXO 0 0 1000 1000 4 6\r\n\"" + base + ".bin\" \"" + bd + "\" \"" +
+                                                 modelo + "\"\r\n*\r\n");
+      controles.push_back(base + ".ctl");
+      listas.push_back(dir.file("H1001.RSCs"));
+    }
+    mapas_prueba::Salida salida;
+    InformeBTA informe = salida.Informe();
+    std::vector<char*> c, l;
+    for (std::size_t m = 0; m < controles.size(); ++m) c.push_back(controles[m].data()), l.push_back(listas[m].data());
+    testing::internal::CaptureStdout();
+    if (de_una_vez) {
+      salida.listados = mapas_prueba::listados_durante(carpeta, [&] {
+        EXPECT_EQ(traduce_mapas_dgn8(static_cast<int32_t>(c.size()), c.data(), l.data(), nullptr, &informe, filas), 0);
+      });
+    } else {
+      for (std::size_t m = 0; m < c.size(); ++m) {
+        const long una = mapas_prueba::listados_durante(carpeta, [&] { EXPECT_EQ(runBINDGN8(c[m], l[m], nullptr), 0) << m; });
+        if (m == 0) salida.listados = una;
+      }
+    }
+    testing::internal::GetCapturedStdout();
+    salida.Lee(carpeta);
+    salida.ficheros[kLongitudes] = bd_prueba::sqlite(bd, "SELECT mslink, Longitud FROM Edificios ORDER BY _rowid_");
+    return salida;
+  };
+  // Rows written more than once: the calls a map write a row each map
+  // links to it; the run writes the run's lengths once.
+  auto reescritas = [&](const std::string& carpeta) {
+    return bd_prueba::sqlite(dir.file(carpeta + "/Atributos.mdb"),
+                             "SELECT count(*) - count(DISTINCT mslink), count(*) > 0 FROM Escrituras");
+  };
+  // Rotulos alone is read whole: the lengths go by one update a table.
+  mapas_prueba::compara(corre, 1, [&](const mapas_prueba::Salida& juntas, const std::string& carpeta) {
+    EXPECT_NE(juntas.ficheros.at(kLongitudes).find("|"), std::string::npos) << juntas.ficheros.at(kLongitudes);
+    EXPECT_EQ(reescritas(carpeta), "0|1\n");
+    EXPECT_EQ(juntas.informe, (std::vector<std::pair<std::string, int32_t>>{
+                                  {"@/H1001.ctl", 0}, {"@/H1002.ctl", 0}, {"@/H1003.ctl", 0}, {"@/H1004.ctl", 0}}));
+    // The table's texts as ogrinfo reads them: the duplicated mslink's first
+    // row, a missing row logged and the drawing's own text kept.
+    std::string textos;
+    for (const auto& e : testsupport::lee_con_ogrinfo(dir.file(carpeta + "/H1001.dgn"))) {
+      if (!e.texto.empty()) textos += e.texto + ";";
+    }
+    EXPECT_NE(textos.find("Rotulo "), std::string::npos) << textos;
+    EXPECT_EQ(textos.find("Duplicado"), std::string::npos) << textos;
+  });
+  EXPECT_NE(reescritas("por_mapa_sin"), "0|1\n");
 }
 
 // Two translations at once, on two threads, each of a job of its own (the

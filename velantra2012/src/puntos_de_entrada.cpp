@@ -78,6 +78,22 @@ constexpr Biblioteca D = Biblioteca::Diredazivu;
 using I = int32_t;
 using P = char*;
 
+// The texts of a list as writable zero-terminated copies, for an argument
+// of n texts (char**).
+class Textos {
+ public:
+  explicit Textos(const QStringList& lista) {
+    for (const QString& t : lista) textos_.push_back(t.toStdString());
+    for (std::string& t : textos_) punteros_.push_back(t.data());
+  }
+  I n() const { return static_cast<I>(punteros_.size()); }
+  P* c() { return punteros_.data(); }
+
+ private:
+  std::vector<std::string> textos_;
+  std::vector<P> punteros_;
+};
+
 }  // namespace
 
 const char* NombreFichero(Biblioteca biblioteca) {
@@ -115,6 +131,11 @@ I BajaZ(Texto a, Texto b, I& c, I& d, I& e, I& f) {
   return Funcion<I(P, P, I*, I*, I*, I*)>(D, "BajaZ")(a.c(), b.c(), &c, &d, &e, &f);
 }
 I BinBCN(Texto a) { return Funcion<I(P)>(D, "BinBCN")(a.c()); }
+I BinBCNMapas(const QStringList& a, void* informe) {
+  auto* funcion = Funcion<I(I, P*, void*)>(D, "BinBCNMapas");
+  Textos controles(a);
+  return funcion(controles.n(), controles.c(), informe);
+}
 I BinInfo(Texto a, Texto b) { return Funcion<I(P, P)>(D, "BinInfo")(a.c(), b.c()); }
 I BorrarAtrACod(Texto a, I& b) { return Funcion<I(P, I*)>(D, "BorrarAtrACod")(a.c(), &b); }
 I BorrarAtrxCod(Texto a, Texto b) { return Funcion<I(P, P)>(D, "BorrarAtrxCod")(a.c(), b.c()); }
@@ -222,14 +243,16 @@ I cambia_extension(Texto a, Texto b) { return Funcion<I(P, P)>(D, "cambia_extens
 I runBINBTA(Texto a) { return Funcion<I(P)>(D, "runBINBTA")(a.c()); }
 I runBINBTAMapas(const QStringList& a, void* informe) {
   auto* funcion = Funcion<I(I, P*, void*)>(D, "runBINBTAMapas");
-  std::vector<std::string> textos;
-  for (const QString& t : a) textos.push_back(t.toStdString());
-  std::vector<P> punteros;
-  for (std::string& t : textos) punteros.push_back(t.data());
-  return funcion(static_cast<I>(punteros.size()), punteros.data(), informe);
+  Textos controles(a);
+  return funcion(controles.n(), controles.c(), informe);
 }
 I runBINDGN8(Texto a, Texto b, void* progreso) {
   return Funcion<I(P, P, void*)>(D, "runBINDGN8")(a.c(), b.c(), progreso);
+}
+I runBINDGN8Mapas(const QStringList& a, const QStringList& b, void* progreso, void* informe) {
+  auto* funcion = Funcion<I(I, P*, P*, void*, void*)>(D, "runBINDGN8Mapas");
+  Textos controles(a), listas(b);
+  return funcion(controles.n(), controles.c(), listas.c(), progreso, informe);
 }
 I runDBF2MDB(Texto a, I& b, Texto c, Texto d, Texto e) {
   return Funcion<I(P, I*, P, P, P)>(D, "runDBF2MDB")(a.c(), &b, c.c(), d.c(), e.c());

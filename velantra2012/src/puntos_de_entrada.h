@@ -75,6 +75,9 @@ int32_t AgruparPoligonos(Texto a, Texto b, int32_t c, int32_t d, int32_t e);
 int32_t AnadirCodBorde(Texto a, Texto b);
 int32_t BajaZ(Texto a, Texto b, int32_t& c, int32_t& d, int32_t& e, int32_t& f);
 int32_t BinBCN(Texto a);
+// The control files of several maps in one run; informe: an InformeBTA
+// (diredazivu/informe_bta.h) or null.
+int32_t BinBCNMapas(const QStringList& a, void* informe);
 int32_t BinInfo(Texto a, Texto b);
 int32_t BorrarAtrACod(Texto a, int32_t& b);
 int32_t BorrarAtrxCod(Texto a, Texto b);
@@ -136,6 +139,9 @@ int32_t runBINBTA(Texto a);
 int32_t runBINBTAMapas(const QStringList& a, void* informe);
 // progreso: a ProgresoDGN (diredazivu/progreso_dgn.h) or null.
 int32_t runBINDGN8(Texto a, Texto b, void* progreso);
+// The control files and resource lists of several maps in one run (a[i]
+// with b[i]); progreso as for runBINDGN8, informe an InformeBTA or null.
+int32_t runBINDGN8Mapas(const QStringList& a, const QStringList& b, void* progreso, void* informe);
 int32_t runDBF2MDB(Texto a, int32_t& b, Texto c, Texto d, Texto e);
 
 // Entry points of the two tools.

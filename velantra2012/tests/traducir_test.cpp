@@ -242,7 +242,7 @@ TEST_F(DGNv8, ControlFileResourceListCopiesAndProgress) {
   EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), InformeRecinto(h1, "000042") + h1 + ": traducido (ret=0)\r\n");
   const std::string registro = falsa.Registro();
   EXPECT_EQ(registro.substr(registro.find("runBINDGN8")),
-            "runBINDGN8 " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") + " progreso\n");
+            "runBINDGN8Mapas " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") + " progreso\n");
   // The seed and cells are copied byte for byte, not as drawing files.
   EXPECT_EQ(registro.find("CopiarFichero"), std::string::npos);
   for (const char* copia : {"h1MDT.DGN", "h1.DGN"}) EXPECT_EQ(read_file(Fichero(copia)), read_file(semilla)) << copia;
@@ -272,6 +272,28 @@ TEST_F(DGNv8, ALongTranslationKeepsTheWindowAliveAndPassesOnItsResult) {
   EXPECT_EQ(Titulo(), Q(Fichero("BinDGNv8.txt")));
 }
 
+// "Todos los Mapas" translates every map in one run: while it runs the
+// status bar names each map in turn and the bar goes back to 0 after each.
+TEST_F(DGNv8, AllMapsAreOneRunNamingEachMapInTurn) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  SinErroresDeTopologia(falsa);
+  write_file(Fichero("h1.MDT"), "");
+  write_file(Fichero("otra/h3.MDT"), "");
+  falsa.Resultado("runBINDGN8Espera", 300);
+  const auto vistos = VistoDurante([&] { return std::pair{w->TextoEstado(), forma->ProgressBar1()->value()}; },
+                                   [&] { Pulsar(forma, "cmdTraducir_1"); });
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  EXPECT_EQ(vistos.count({Q("Traduciendo a DGN: " + h1), 40}), 1u);
+  EXPECT_EQ(vistos.count({Q("Traduciendo a DGN: " + h3), 40}), 1u);
+  EXPECT_EQ(posiciones, std::vector<int>({40, 0, 40, 0}));
+  const std::string registro = falsa.Registro();
+  EXPECT_EQ(registro.substr(registro.find("runBINDGN8")), "runBINDGN8Mapas " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") +
+                                                              " " + Fichero("otra/h3.TREN") + " " + Fichero("otra/h3.RSCs") +
+                                                              " progreso\n");
+  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), InformeRecinto(h1, "000042") + h1 + ": traducido (ret=0)\r\n" +
+                                                  InformeRecinto(h3, "000007") + h3 + ": traducido (ret=0)\r\n");
+}
+
 TEST_F(DGNv8, CopiesReadAndReplaceTheCaseVariantsOnDisk) {
   // The job names its seed SEMILLA.DGN while semilla.dgn lies on disk, and
   // the map's design file is there as h1.dgn.
@@ -293,7 +315,7 @@ TEST_F(DGNv8, OnlyTheTerrainModelTicked) {
   Pulsar(forma, "cmdTraducir_0");
   EXPECT_EQ(read_file(Fichero("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 0 1000 100 1 6\r\n" + Linea2(h1, Fichero("h1.mdb")) +
                                          "* \r\n");
-  EXPECT_EQ(falsa.Registro(), "runBINDGN8 " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") + " progreso\n");
+  EXPECT_EQ(falsa.Registro(), "runBINDGN8Mapas " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") + " progreso\n");
   EXPECT_EQ(read_file(Fichero("h1MDT.DGN")), read_file(semilla));
   EXPECT_FALSE(std::filesystem::exists(Fichero("h1IDX.DGN")));
   EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), h1 + ": traducido (ret=0)\r\n");
@@ -431,7 +453,11 @@ TEST_F(Traducir, BcnControlFilesNameEachMapsOwnTableAndResultsAreReported) {
   EXPECT_EQ(read_file(Fichero("h1.TREN")), cabecera(h1, Fichero("h1.mdb"), Fichero("")) + LineaRecinto(h1, "000042"));
   EXPECT_EQ(read_file(Fichero("otra/h3.TREN")), cabecera(h3, Fichero("otra/h3.mdb"), Fichero("otra/")) + LineaRecinto(h3, "000007"));
   EXPECT_TRUE(std::filesystem::exists(Fichero("otra/Ulmeda.TAB")));
-  EXPECT_NE(falsa.Registro().find("BinBCN " + Fichero("otra/h3.TREN") + "\n"), std::string::npos);
+  // Every map in one run, for each press.
+  const std::string registro = falsa.Registro();
+  const std::string llamada = "BinBCNMapas " + Fichero("h1.TREN") + " " + Fichero("otra/h3.TREN") + "\n";
+  EXPECT_NE(registro.find(llamada), std::string::npos) << registro;
+  EXPECT_EQ(registro.find("BinBCN "), std::string::npos) << registro;
   // The library's log of h3 is shown after each run, then the report.
   EXPECT_EQ(Documentos().count(Q(Fichero("otra/h3.BCN.err"))), std::ssize(casos));
   EXPECT_EQ(Titulo(), Q(Fichero("BinBCN.txt")));

@@ -1,7 +1,9 @@
-/* Report interface of the BTA translation of several maps. The program
-   passes a pointer to one (as void*) to runBINBTAMapas; the library hands it
-   the report lines of the run (UTF-8, without line end), and each map that
-   did not translate with its status, so that the program can word it. */
+/* Report interface of the translations of several maps. The program passes
+   a pointer to one (as void*) to runBINBTAMapas; the library hands it the
+   report lines of the run (UTF-8, without line end), and each map that did
+   not translate with its status, so that the program can word it.
+   runBINDGN8Mapas and BinBCNMapas take one too and hand it every map's
+   status, named by its control file (their headers say so). */
 #ifndef DIREDAZIVU_INFORME_BTA_H
 #define DIREDAZIVU_INFORME_BTA_H
 

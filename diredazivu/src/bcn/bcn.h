@@ -1,8 +1,8 @@
-// BCN text sets: a drawing file translated into four fixed-column text files
-// (.lin lines, .pun points and point symbols, .txt texts, .sup surfaces),
-// each starting with the header block of a BCN header file, with the
-// translation log (.BCN.err: a log of its own, beside the DGN V8
-// translation's .err of the same map).
+// BCN text sets: a drawing file (or several) translated into four
+// fixed-column text files (.lin lines, .pun points and point symbols, .txt
+// texts, .sup surfaces), each starting with the header block of a BCN
+// header file, with the translation log (.BCN.err: a log of its own, beside
+// the DGN V8 translation's .err of the same map).
 #pragma once
 #include <cstdint>
 
@@ -36,3 +36,12 @@
 // are written under temporary names and take their names together at the
 // end: every failure leaves the four files of an earlier run as they were.
 VELANTRA_EXPORT int32_t BinBCN(const char* control);
+// The maps of n control files (each as BinBCN reads it) in one run: each map
+// is translated as BinBCN translates it, into its own set and log, but an
+// attribute table without an index on mslink is read once for the run, not
+// once a map. A map that fails does not stop the maps after it. informe (an
+// InformeBTA, or null) gets, as each map ends and in the order given, the
+// map's control file as given and BinBCN's status for it (0 too); no line.
+// The result: 0, or the first map's result that is not 0. Two calls may run
+// at once as two BinBCN calls may.
+VELANTRA_EXPORT int32_t BinBCNMapas(int32_t n, char** controles, void* informe);

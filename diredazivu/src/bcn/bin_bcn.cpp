@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "bcn/bcn.h"
+#include "bcn/bin_bcn.h"
 #include "bd/filas_por_mslink.h"
 #include "bd/tablas_bta.h"
 #include "texto/texto_entrada.h"
 #include "topologia/topologia.h"
 #include "ulmeda/codec.h"
 #include "utilidades/edicion_dibujo.h"
+#include "utilidades/run_de_mapas.h"
 #include "vexo/fichero_vexo.h"
 #include "vfs/atomic_file.h"
 #include "vfs/atomic_set.h"
@@ -31,6 +33,7 @@ namespace {
 constexpr std::size_t kBloque = 24;
 constexpr int32_t kCodigoTramoTipo2 = 100104;
 constexpr int32_t kCodigoTextoRecinto = 110503;
+constexpr int kFalloInterno = 9;
 constexpr int kTramoNoEncontrado = 10;
 constexpr int kValorFueraDeColumna = 11;
 constexpr int kTablaSinConsulta = 12;
@@ -116,8 +119,8 @@ struct Salida {
   std::unique_ptr<vfs::AtomicFile> f;
   std::string pendiente;
   bool fallo = false;
-  bool Crea(const std::string& ruta) {
-    f = std::make_unique<vfs::AtomicFile>(ruta);
+  bool Crea(const std::string& ruta, vfs::FolderNames& carpetas) {
+    f = std::make_unique<vfs::AtomicFile>(ruta, &carpetas);
     return f->ok();
   }
   void Escribe(const std::string& bytes) {
@@ -143,6 +146,8 @@ struct EntradaIndice {
 
 class TraduccionBCN {
  public:
+  // `run`: what the run's maps share (attribute tables, folder listings).
+  explicit TraduccionBCN(RunDeMapas& run) : run_(run), filas_(run.filas) {}
   ~TraduccionBCN() {
     if (log_errores.is_open()) log_errores.close();
   }
@@ -193,7 +198,8 @@ class TraduccionBCN {
   std::unordered_map<int32_t, EntradaIndice> indice_lineas_;  // offset + 1
   std::unordered_map<int32_t, std::optional<std::string>> nombres_tabla_;
   CConexionBD atributos_;  // the attribute database
-  CFilasPorMslink filas_;  // each attribute table without an index on mslink is read once
+  RunDeMapas& run_;
+  CFilasPorMslink& filas_;  // each attribute table without an index on mslink is read once a run
   vfs::CrlfWriter log_errores;  // the run's log (.BCN.err)
   long num_linea_ = 1, num_punto_ = 1, num_texto_ = 1, num_superficie_ = 1;
   bool tramo_no_encontrado_ = false;
@@ -250,12 +256,14 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   for (const auto& borde : bordes) entradas.push_back(borde.second);
   const std::pair<const char*, int> salidas[] = {{".BCN.err", 1}, {".sup", 1}, {".lin", 4}, {".pun", 2}, {".txt", 3}};
   for (const auto& [extension, fallo] : salidas) {
-    if (vfs::output_is_input({cambia_extension(ruta_dibujo_, extension)}, entradas)) return fallo;
+    if (vfs::output_is_input({cambia_extension(ruta_dibujo_, extension)}, entradas, &run_.carpetas)) return fallo;
   }
-  vfs::recover_sets(vfs::directory_of(ruta_dibujo_));
+  if (const std::string carpeta(vfs::directory_of(ruta_dibujo_)); run_.recuperadas.insert(carpeta).second)
+    vfs::recover_sets(carpeta);
   if (!atributos_.Abre(ruta_bd_.c_str(), "Admin", "")) return 6;
 
-  if (!log_errores.open(cambia_extension(ruta_dibujo_, ".BCN.err"))) return 1;
+  if (!log_errores.open(cambia_extension(ruta_dibujo_, ".BCN.err"), vfs::CrlfWriter::Mode::Truncate, &run_.carpetas))
+    return 1;
   if (!tabla_.carga(ruta_tabla_)) return 1001;
   for (const std::string& fila : tabla_.malformadas()) {
     log_errores.printf("Fila mal formada en la tabla (menos de 12 campos): %s\n", vfs::text_to_utf8(fila).c_str());
@@ -279,12 +287,12 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   vfs::LineReader cabecera;
   if (!cabecera.open(ruta_cabecera_)) return 7;
   for (const auto& [extension, fallo] : salidas) {
-    if (!vfs::creatable(cambia_extension(ruta_dibujo_, extension))) return fallo;
+    if (!vfs::creatable(cambia_extension(ruta_dibujo_, extension), &run_.carpetas)) return fallo;
   }
-  if (!sup_.Crea(cambia_extension(ruta_dibujo_, ".sup"))) return 1;
-  if (!lin_.Crea(cambia_extension(ruta_dibujo_, ".lin"))) return 4;
-  if (!pun_.Crea(cambia_extension(ruta_dibujo_, ".pun"))) return 2;
-  if (!txt_.Crea(cambia_extension(ruta_dibujo_, ".txt"))) return 3;
+  if (!sup_.Crea(cambia_extension(ruta_dibujo_, ".sup"), run_.carpetas)) return 1;
+  if (!lin_.Crea(cambia_extension(ruta_dibujo_, ".lin"), run_.carpetas)) return 4;
+  if (!pun_.Crea(cambia_extension(ruta_dibujo_, ".pun"), run_.carpetas)) return 2;
+  if (!txt_.Crea(cambia_extension(ruta_dibujo_, ".txt"), run_.carpetas)) return 3;
   EscribeCabeceras(forma, cabecera);
 
   EscribeEntidades();
@@ -558,9 +566,28 @@ int TraduccionBCN::EscribeRecintos(int32_t borde, std::string ruta_topologia) {
 
 }  // namespace
 
-int32_t BinBCN(const char* control) {
-  return protege(9, [&] {
-    TraduccionBCN traduccion;
-    return traduccion.Ejecuta(control);
+int32_t traduce_mapas_bcn(int32_t n, const char* const* controles, const InformeBTA* informe, CFilasPorMslink& filas) {
+  RunDeMapas run(filas);
+  int32_t resultado = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const char* control = controles != nullptr ? controles[i] : nullptr;
+    // A map that fails, even by an exception, leaves the next ones to run.
+    const int32_t r = protege(kFalloInterno, [&] {
+      TraduccionBCN traduccion(run);
+      return traduccion.Ejecuta(control);
+    });
+    if (informe != nullptr && informe->mapa != nullptr)
+      informe->mapa(informe->contexto, control != nullptr ? control : "", r);
+    if (resultado == 0) resultado = r;
+  }
+  return resultado;
+}
+
+int32_t BinBCN(const char* control) { return BinBCNMapas(1, const_cast<char**>(&control), nullptr); }
+
+int32_t BinBCNMapas(int32_t n, char** controles, void* informe) {
+  return protege(kFalloInterno, [&] {
+    CFilasPorMslink filas;
+    return traduce_mapas_bcn(n, controles, static_cast<const InformeBTA*>(informe), filas);
   });
 }

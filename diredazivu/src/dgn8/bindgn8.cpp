@@ -78,10 +78,10 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
   std::vector<std::string> entradas = {control, lista, ruta_dibujo, ruta_atributos, ruta_modelo, ruta_mdt, ruta_celulas};
   entradas.insert(entradas.end(), recursos.begin(), recursos.end());
   for (const FilaRecinto& r : recintos) entradas.push_back(r.topologia);
-  if (vfs::output_is_input({ruta_errores, ruta_err_bin, ruta_dgn, ruta_dgn_mdt, ruta_dgn_idx}, entradas))
+  if (vfs::output_is_input({ruta_errores, ruta_err_bin, ruta_dgn, ruta_dgn_mdt, ruta_dgn_idx}, entradas, &run_.carpetas))
     return kDGN8SalidaEsEntrada;
   log_errores.close();
-  if (!log_errores.open(ruta_errores)) return kDGN8SalidaNoEscrita;
+  if (!log_errores.open(ruta_errores, vfs::CrlfWriter::Mode::Truncate, &run_.carpetas)) return kDGN8SalidaNoEscrita;
   log_errores.write("VERSION 27-03-2012\n");
 
   // Every coordinate is divided by the units: none can be written without them.
@@ -98,7 +98,7 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
     log_errores.write(aviso_dibujo_danado(ruta_dibujo, dibujo.FinDeCarga()));
     return kDGN8SinDibujo;
   }
-  const int fd_err_bin = vfs::open_output(ruta_err_bin);
+  const int fd_err_bin = vfs::open_output(ruta_err_bin, false, &run_.carpetas);
   err_bin_ = fd_err_bin >= 0 ? ::fdopen(fd_err_bin, "wb") : nullptr;
   if (err_bin_ == nullptr) {
     if (fd_err_bin >= 0) ::close(fd_err_bin);
@@ -122,7 +122,7 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
     log_errores.printf("Error no se pudo abrir la Base de Datos=%s\n", ruta_atributos.c_str());
     return kDGN8SinAtributos;
   }
-  // Lengths and areas of the run go in one transaction, committed on return.
+  // The map's reads go in one transaction, committed on return.
   transaccion_ = std::make_unique<jet::Transaction>(atributos.Conexion());
   if (!modelo.Abre(ruta_modelo.c_str(), "Admin", "")) {
     log_errores.printf("Error no se pudo abrir la Base de Datos=%s\n", ruta_modelo.c_str());
@@ -175,8 +175,8 @@ int CBINDGN8::Ejecuta(const std::string& control, const std::string& lista) {
     r = Pasos(control, lista);
     // The index file is written before the main file.
     if (r == kDGN8Hecho || r > kDGN8SinTopologia) {
-      indice.Guarda();
-      principal.Guarda();
+      indice.Guarda(&run_.carpetas);
+      principal.Guarda(&run_.carpetas);
     }
     if (r == kDGN8Hecho && rechazados_ > 0 &&
         escritos_mdt_ + indice.Escritos() + principal.Escritos() == 0)
@@ -214,7 +214,14 @@ int CBINDGN8::FicherosConElementos() {
 
 bool CBINDGN8::Cierra() {
   libera_mdt(terreno_);
-  if (transaccion_ && transaccion_->active()) EscribeValores();
+  // The map's values join the run's, a later map's value of an mslink
+  // replacing an earlier one's, as its update would.
+  if (transaccion_ && transaccion_->active()) {
+    for (auto& [clave, filas] : valores_) {
+      for (const auto& [mslink, valor] : filas) valores_run_[ruta_atributos][clave][mslink] = valor;
+    }
+  }
+  valores_.clear();
   if (transaccion_ && transaccion_->active() && !transaccion_->commit())
     std::printf("%s\n", transaccion_->error().c_str());
   transaccion_.reset();

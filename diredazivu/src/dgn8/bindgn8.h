@@ -19,10 +19,12 @@
 #include "bd/conexion_bd.h"
 #include "bd/filas_por_mslink.h"
 #include "dgn8/fichero_dgn8.h"
+#include "diredazivu/informe_bta.h"
 #include "jet/statement.h"
 #include "jet/transaction.h"
 #include "mdt/lector_mdt.h"
 #include "topologia/topologia.h"
+#include "utilidades/run_de_mapas.h"
 #include "vexo/fichero_vexo.h"
 #include "vfs/text_writer.h"
 
@@ -54,6 +56,17 @@ enum BanderaDGN8 : int {
   kBanderaRecintos = 8,
 };
 
+// Values of a table's column by mslink, by (column, table name).
+using ValoresDGN8 = std::map<std::pair<std::string, std::string>, std::map<int64_t, double>>;
+// The values of a run's maps by attribute database, written once the maps
+// are translated.
+using ValoresDeRun = std::map<std::string, ValoresDGN8>;
+
+// Writes the values, one update per table and column: an update per entity
+// (or per map) would read a table without an index on mslink whole each
+// time. Errors go to the console.
+void escribe_valores(jet::Connection& bd, const ValoresDGN8& valores);
+
 // The terrain model's height at the plan position of p; p's own height where
 // no triangle holds it.
 int32_t altura_mdt(ModeloMdt& modelo, vexo::Point p);
@@ -61,8 +74,11 @@ int32_t altura_mdt(ModeloMdt& modelo, vexo::Point p);
 class CBINDGN8 {
  public:
   // `log`: the run's log, opened and closed by the run (the kit's messages
-  // reach it through UsoKit).
-  explicit CBINDGN8(vfs::CrlfWriter& log) : log_errores(log), principal(log), indice(log) {}
+  // reach it through UsoKit); `run`: what the run's maps share (the label
+  // tables, each read once for all of them, and the folders' listings);
+  // `valores`: the run's lengths and areas, which the map adds its own to.
+  CBINDGN8(vfs::CrlfWriter& log, RunDeMapas& run, ValoresDeRun& valores)
+      : log_errores(log), principal(log), indice(log), run_(run), filas_(run.filas), valores_run_(valores) {}
   ~CBINDGN8();
   CBINDGN8(const CBINDGN8&) = delete;
   CBINDGN8& operator=(const CBINDGN8&) = delete;
@@ -129,11 +145,8 @@ class CBINDGN8 {
   // The attribute table named for an entity number (cached; empty when none).
   const std::string& NombreTabla(int entidad);
   // Keeps a value of a table's column for one mslink (the last one given
-  // counts); EscribeValores writes them.
+  // counts); Cierra hands them to the run.
   void Actualiza(const char* columna, int tabla, int32_t mslink, double valor);
-  // Writes the kept values, one update per table and column: an update per
-  // entity would read the whole table when no index serves mslink.
-  void EscribeValores();
   // kDGN8FicheroSinElementos, with a log line per file, when a DGN file
   // was offered elements and the kit refused every one; else kDGN8Hecho.
   int FicherosConElementos();
@@ -153,8 +166,15 @@ class CBINDGN8 {
   std::unique_ptr<jet::Transaction> transaccion_;
   std::unordered_map<int, std::string> tablas_;
   // Column and table, then mslink: the value to write.
-  std::map<std::pair<std::string, std::string>, std::map<int64_t, double>> valores_;
-  CFilasPorMslink filas_;  // label tables without an index on mslink, each read once
+  ValoresDGN8 valores_;
+  RunDeMapas& run_;
+  CFilasPorMslink& filas_;  // label tables without an index on mslink, each read once a run
+  ValoresDeRun& valores_run_;
   std::map<std::string, jet::Statement> consultas_texto_;
   ModeloMdt terreno_;  // the map's terrain model: its triangles and heights
 };
+
+// runBINDGN8Mapas with the run's attribute look-ups in `filas` (a test
+// counts the tables read whole); listas, progreso and informe may be null.
+int32_t traduce_mapas_dgn8(int32_t n, char* const* controles, char* const* listas, const void* progreso,
+                           const InformeBTA* informe, CFilasPorMslink& filas);

@@ -117,9 +117,8 @@ void CBINDGN8::Actualiza(const char* columna, int tabla, int32_t mslink, double 
   valores_[{columna, nombre}][mslink] = vfs::c_strtod(vfs::cformat("%0.2f", valor).c_str());
 }
 
-void CBINDGN8::EscribeValores() {
-  jet::Connection& bd = atributos.Conexion();
-  for (const auto& [clave, filas] : valores_) {
+void escribe_valores(jet::Connection& bd, const ValoresDGN8& valores) {
+  for (const auto& [clave, filas] : valores) {
     const auto& [columna, nombre] = clave;
     const std::string tabla = jet::quote_identifier(nombre);
     const std::string sql = "UPDATE " + tabla + " SET " + columna +
@@ -132,8 +131,7 @@ void CBINDGN8::EscribeValores() {
     for (auto it = filas.begin(); hecho && it != filas.end(); ++it) hecho = alta.execute({it->first, it->second});
     if (!hecho || !bd.execute(sql)) std::printf("%s\nConsulta=%s\n", bd.error().c_str(), sql.c_str());
   }
-  if (!valores_.empty()) bd.execute("DROP TABLE IF EXISTS temp.valores_dgn8");
-  valores_.clear();
+  if (!valores.empty()) bd.execute("DROP TABLE IF EXISTS temp.valores_dgn8");
 }
 
 void CBINDGN8::ActualizaLongitud(int tabla, int32_t mslink, double longitud) {

@@ -93,10 +93,10 @@ void CFicheroDGN8::Abre(const std::string& ruta, const std::string& ruta_celulas
   }
 }
 
-void CFicheroDGN8::Guarda() {
+void CFicheroDGN8::Guarda(vfs::FolderNames* carpetas) {
   if (!db_ || !guardar_) return;
   guardar_ = false;
-  const dgnkit::Status s = db_->save();
+  const dgnkit::Status s = db_->save(carpetas);
   if (s != dgnkit::Status::kOk) {
     log_kit(log_errores, "al guardar el archivo", ruta_, s);
     throw ParadaDGN8{kFalloKit};

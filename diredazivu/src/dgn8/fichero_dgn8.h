@@ -79,7 +79,8 @@ class CFicheroDGN8 {
   bool Abierto() const { return db_ != nullptr; }
   // Writes the file back when it was opened with save on close (once);
   // throws ParadaDGN8{kFalloKit} after a log line when the save fails.
-  void Guarda();
+  // With `carpetas`, the folder is looked up in its listings.
+  void Guarda(vfs::FolderNames* carpetas = nullptr);
   // The file will not be written (a run that stopped).
   void Descarta() { guardar_ = false; }
   // Elements added to the model (cells and complex shapes count once).

@@ -7,18 +7,49 @@
 #include "dgn8/bindgn8.h"
 #include "utilidades/edicion_dibujo.h"
 
+int32_t traduce_mapas_dgn8(int32_t n, char* const* controles, char* const* listas, const void* progreso,
+                           const InformeBTA* informe, CFilasPorMslink& filas) {
+  // The kit is the process's: the run holds it to its end, and the kit
+  // reports to the log of the map in work and to the run's bar.
+  UsoKit kit(static_cast<const ProgresoDGN*>(progreso));
+  std::string mensaje;
+  const bool iniciado = inicia_kit_dgn(mensaje);
+  if (!iniciado) std::printf("%s\n", mensaje.c_str());
+  RunDeMapas run(filas);
+  ValoresDeRun valores;
+  int32_t resultado = kDGN8Hecho;
+  for (int32_t i = 0; i < n; ++i) {
+    const char* control = controles != nullptr && controles[i] != nullptr ? controles[i] : "";
+    const char* lista = listas != nullptr && listas[i] != nullptr ? listas[i] : "";
+    // A map that fails, even by an exception, leaves the next ones to run.
+    const int32_t r = !iniciado ? static_cast<int32_t>(kDGN8FalloKit) : protege(kDGN8FalloKit, [&] {
+      CBINDGN8 trabajo(kit.log, run, valores);
+      return static_cast<int32_t>(trabajo.Ejecuta(control, lista));
+    });
+    if (informe != nullptr && informe->mapa != nullptr) informe->mapa(informe->contexto, control, r);
+    if (resultado == kDGN8Hecho) resultado = r;
+  }
+  // The lengths and areas of every map, in one transaction a database: an
+  // update a map would read a table without an index on mslink whole for
+  // each map. A kill before it is committed leaves the DGN files of the
+  // maps done and none of the run's values; the next run writes them.
+  for (const auto& [ruta, v] : valores) {
+    CConexionBD bd;
+    if (!bd.Abre(ruta.c_str(), "Admin", "")) continue;
+    jet::Transaction escritura(bd.Conexion());
+    escribe_valores(bd.Conexion(), v);
+    if (!escritura.commit()) std::printf("%s\n", escritura.error().c_str());
+  }
+  return resultado;
+}
+
 int32_t runBINDGN8(char* control, char* lista, void* progreso) {
+  return runBINDGN8Mapas(1, &control, &lista, progreso, nullptr);
+}
+
+int32_t runBINDGN8Mapas(int32_t n, char** controles, char** listas, void* progreso, void* informe) {
   return protege(kDGN8FalloKit, [&] {
-    // The kit is the process's: this call holds it to its end, and the
-    // kit reports to this call's log and bar.
-    UsoKit kit(static_cast<const ProgresoDGN*>(progreso));
-    std::string mensaje;
-    if (!inicia_kit_dgn(mensaje)) {
-      std::printf("%s\n", mensaje.c_str());
-      return static_cast<int32_t>(kDGN8FalloKit);
-    }
-    CBINDGN8 trabajo(kit.log);
-    return static_cast<int32_t>(
-        trabajo.Ejecuta(control != nullptr ? control : "", lista != nullptr ? lista : ""));
+    CFilasPorMslink filas;
+    return traduce_mapas_dgn8(n, controles, listas, progreso, static_cast<const InformeBTA*>(informe), filas);
   });
 }

@@ -1,5 +1,5 @@
-// runBINDGN8: a drawing file translated into DGN files from its control file
-// and resource list.
+// runBINDGN8 and runBINDGN8Mapas: a drawing file (or several) translated
+// into DGN files from its control file and resource list.
 #pragma once
 #include <cstdint>
 
@@ -26,6 +26,17 @@
 // process-wide, so a call holds the kit's lock for its whole run and a
 // second call waits for it (each with its own log, bar and outputs).
 VELANTRA_EXPORT int32_t runBINDGN8(char* control, char* lista, void* progreso);
+// The maps of n control files and resource lists (control i with list i,
+// each pair as runBINDGN8 reads it) in one run: each map is translated as
+// runBINDGN8 translates it, into its own outputs, but an attribute table
+// without an index on mslink is read once for the run, not once a map. A
+// map that fails does not stop the maps after it. informe (an InformeBTA,
+// or null) gets, as each map ends and in the order given, the map's control
+// file as given and runBINDGN8's status for it (0 too); no line. `progreso`
+// as for runBINDGN8, moved by every map. The result: 0, or the first map's
+// result that is not 0. Two calls may run at once as two runBINDGN8 calls
+// may: the second waits for the kit.
+VELANTRA_EXPORT int32_t runBINDGN8Mapas(int32_t n, char** controles, char** listas, void* progreso, void* informe);
 // Every status runBINDGN8 returns.
 inline constexpr int32_t kResultadosRunBINDGN8[] = {0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
                                                      103, 104, 105, 106, 107, 108};

@@ -1,6 +1,7 @@
 #include "topologia/topologia.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,18 @@ namespace {
 
 // Rings of at least this many points get a band index at load.
 constexpr std::size_t kPuntosAnilloConIndice = 64;
+
+// The topology tool names its files ".TOP", other programs ".top": both
+// names are tried as written, so that a run of many maps does not list the
+// folder for each load; only another case variant is looked for by listing.
+std::string nombre_topologia(const std::string& ruta) {
+  for (const std::string& nombre : {ruta, vfs::change_extension(ruta, ".TOP")}) {
+    struct stat st;
+    const std::string escrito = vfs::to_slashes(nombre);
+    if (::stat(escrito.c_str(), &st) == 0) return escrito;
+  }
+  return ruta;
+}
 
 bool lee_fichero(const std::string& ruta, vexo::FileBytes& datos) {
   const int fd = vfs::open_regular(ruta);
@@ -87,7 +100,7 @@ int CTopologia::Carga(CFicheroVexo& f, char* ruta, int filtro_codigo) {
 int CTopologia::Carga(CFicheroVexo& f, std::string& ruta, int filtro_codigo) {
   ruta = vfs::change_extension(ruta, ".top");
   vexo::FileBytes datos;
-  if (!lee_fichero(ruta, datos)) return kTopologiaNoAbierta;
+  if (!lee_fichero(nombre_topologia(ruta), datos)) return kTopologiaNoAbierta;
   Libera();
   fichero = &f;
 

@@ -73,7 +73,9 @@ class CTopologia {
   // Loads the topology file: `ruta` gets the extension ".top" (so the
   // drawing's path, a .top path or any path with the map's base name will
   // do) and the file is read against `fichero`, which must outlive this
-  // object. A code filter > 0 keeps only polygons one of whose outer-ring
+  // object. The file is the one of that name, else the one the topology
+  // tool writes (extension ".TOP"), else a case variant found by listing
+  // the folder. A code filter > 0 keeps only polygons one of whose outer-ring
   // lines carries that code (main or secondary). Polygons end up sorted by
   // area, largest first (equal areas in file order). Results: 0, 3 to 8; on
   // a failure the polygons accepted before it stay. The extents index that

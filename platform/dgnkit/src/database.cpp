@@ -150,11 +150,11 @@ int64_t Database::add_shared_cell_definition(const std::string& name,
   return id;
 }
 
-Status Database::save() { return save_as(path_); }
+Status Database::save(vfs::FolderNames* listed) { return save_as(path_, listed); }
 
-Status Database::save_as(const std::string& path) {
+Status Database::save_as(const std::string& path, vfs::FolderNames* listed) {
   Progress progress(path, 2);
-  vfs::AtomicFile file(path);
+  vfs::AtomicFile file(path, listed);
   static const unsigned char kEnd[2] = {0xFF, 0xFF};
   bool ok = file.ok() && file.write(seed_.data(), seed_.size());
   progress.step();

@@ -12,11 +12,11 @@
 
 namespace vfs {
 
-int open_output(std::string_view path, bool append) {
+int open_output(std::string_view path, bool append, FolderNames* listed) {
   // Opened without truncating and without waiting, then checked, so that
   // nothing but a regular file is ever written or emptied.
   const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0);
-  const int fd = ::open(resolve_for_create(path).c_str(), flags, 0666);
+  const int fd = ::open(resolve_for_create(path, listed).c_str(), flags, 0666);
   if (fd < 0) return -1;
   struct stat st;
   const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

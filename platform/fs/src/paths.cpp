@@ -216,8 +216,8 @@ int open_drawing(std::string_view path, Access access) {
   return fd;
 }
 
-bool creatable(std::string_view path) {
-  const std::string target = resolve_for_create(path);
+bool creatable(std::string_view path, FolderNames* listed) {
+  const std::string target = resolve_for_create(path, listed);
   struct stat st;
   if (::stat(target.c_str(), &st) == 0) return S_ISREG(st.st_mode) && ::access(target.c_str(), W_OK) == 0;
   const std::string folder(directory_of(target));

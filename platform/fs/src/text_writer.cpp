@@ -27,7 +27,7 @@ bool CrlfWriter::open(std::string_view path, Mode mode, FolderNames* listed) {
     if (file_ == nullptr) replace_.reset();
     return file_ != nullptr;
   }
-  const int fd = open_output(path, mode == Mode::Append);
+  const int fd = open_output(path, mode == Mode::Append, listed);
   if (fd < 0) return false;
   file_ = ::fdopen(fd, mode == Mode::Append ? "ab" : "wb");
   if (file_ == nullptr) ::close(fd);

@@ -6,6 +6,8 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <numeric>
 
@@ -32,6 +34,12 @@ void Informe::Linea(const QString& texto) { fichero_.write_line(texto.toStdStrin
 void Informe::Mostrar() {
   BucleDeMapas::Cerrar(fichero_, ruta_);
   MostrarDocumento(ruta_);
+}
+
+std::string Informe::Cerrar() {
+  BucleDeMapas::Cerrar(fichero_, ruta_);
+  std::ifstream fichero(vfs::resolve(ruta_.toStdString()), std::ios::binary);
+  return {std::istreambuf_iterator<char>(fichero), std::istreambuf_iterator<char>()};
 }
 
 void VentanaFija(QWidget* ventana) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "vfs/text_writer.h"
@@ -31,6 +32,9 @@ class Informe {
   vfs::CrlfWriter& Escritor() { return fichero_; }
   const QString& Ruta() const { return ruta_; }
   void Mostrar();
+  // Closes the report and hands back its bytes: for a part of a report
+  // written apart and then into the report.
+  std::string Cerrar();
 
  private:
   QString ruta_;

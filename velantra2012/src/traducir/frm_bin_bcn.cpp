@@ -58,15 +58,29 @@ void FrmBinBCN::cmdTraducir_Click(int Index) {
   }
   Herramientas::Informe informe("BinBCN.txt");
   Ocupado ocupado{QString()};
+  // The maps are prepared first and then translated in one run.
+  Traduccion::Mapas mapas(informe, "BinBCN.txt");
   BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
+    Herramientas::Informe& parte = mapas.Parte();
     const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
-    informe.Linea("FICHERO VEXO:  " + mapa);
+    parte.Linea("FICHERO VEXO:  " + mapa);
     ModuloDeModelo::EscribirTablaUlmeda(mapa);
-    const QString tren = Traduccion::EscribirTren(mapa, informe, static_cast<int16_t>(i), true, [&](vfs::CrlfWriter& fichero) {
+    const QString tren = Traduccion::EscribirTren(mapa, parte, static_cast<int16_t>(i), true, [&](vfs::CrlfWriter& fichero) {
       ModuloDeModelo::CabeceraTrenBCN(fichero, mapa);
     });
-    Module1::MostrarEstado("Traduciendo a BCN " + mapa);
-    const int32_t ret = SinCongelar([&] { return Dll::BinBCN(tren); });
+    mapas.Traducir(mapa, tren);
+  });
+  if (mapas.Cuantos() > 0) {
+    Module1::MostrarEstado("Traduciendo a BCN " + mapas.Mapa(0));
+    SinCongelar([&] {
+      return mapas.Ejecutar([](const QStringList& trenes, const QStringList&,
+                               void* resultados) { return Dll::BinBCNMapas(trenes, resultados); },
+                            [&](std::size_t k) {
+                              if (k + 1 < mapas.Cuantos()) Module1::MostrarEstado("Traduciendo a BCN " + mapas.Mapa(k + 1));
+                            });
+    });
+  }
+  mapas.Informar([&](const QString& mapa, int32_t ret) {
     if (ret > 0) informe.Linea(QString(TextoBinBCN(ret)) + "  Error=" + QString::number(ret));
     const QString log = Herramientas::CambiaExtension(mapa, ".BCN.err");
     if (Herramientas::Existe(log)) Herramientas::MostrarDocumento(log);

@@ -90,12 +90,39 @@ void FrmBinDGNv8::CargarRejilla() {
 void FrmBinDGNv8::cmdTraducir_Click(int Index) {
   Ocupado ocupado("Traduciendo a DGN");
   Herramientas::Informe informe("BinDGNv8.txt");
-  BucleDeMapas::Recorrer(Index, [&](std::size_t i) { TraducirMapa(static_cast<int16_t>(i), informe); });
+  // The maps are prepared first and then translated in one run.
+  Traduccion::Mapas mapas(informe, "BinDGNv8.txt");
+  BucleDeMapas::Recorrer(Index, [&](std::size_t i) { PrepararMapa(static_cast<int16_t>(i), mapas); });
+  if (mapas.Cuantos() > 0) {
+    Module1::MostrarEstado("Traduciendo a DGN: " + mapas.Mapa(0));
+    ProgresoDGN progreso{ProgressBar1_, &PonerPosicion};
+    SinCongelar([&] {
+      return mapas.Ejecutar(
+          [&](const QStringList& trenes, const QStringList& listas, void* resultados) {
+            return Dll::runBINDGN8Mapas(trenes, listas, &progreso, resultados);
+          },
+          [&](std::size_t k) {
+            ProgressBar1_->setValue(0);
+            if (k + 1 < mapas.Cuantos()) Module1::MostrarEstado("Traduciendo a DGN: " + mapas.Mapa(k + 1));
+          });
+    });
+  }
+  mapas.Informar([&](const QString& mapa, int32_t ret) {
+    informe.Linea(Traduccion::LineaResultado(mapa, ret, Dll::kEstadosRunBINDGN8));
+    // Entities left out: the report counts them too, as the map's log does.
+    if (ret != 16) return;
+    QString registro;
+    LeerTextoPlano(Herramientas::SinExtension(mapa) + ".err", registro);
+    for (const QString& linea : registro.split('\n')) {
+      if (linea.trimmed().endsWith("entidades no se escriben en el fichero DGN")) informe.Linea(mapa + ": " + linea.trimmed());
+    }
+  });
   Module1::MostrarEstado("");
   informe.Mostrar();
 }
 
-void FrmBinDGNv8::TraducirMapa(int16_t i, Herramientas::Informe& informe) {
+void FrmBinDGNv8::PrepararMapa(int16_t i, Traduccion::Mapas& mapas) {
+  Herramientas::Informe& informe = mapas.Parte();
   const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
   QString celulas, semilla;
   if (!Traduccion::PrepararDGN(static_cast<std::size_t>(i), celulas, semilla, informe)) return;
@@ -149,17 +176,5 @@ void FrmBinDGNv8::TraducirMapa(int16_t i, Herramientas::Informe& informe) {
     }
   }
 
-  Module1::MostrarEstado("Traduciendo a DGN: " + mapa);
-  ProgresoDGN progreso{ProgressBar1_, &PonerPosicion};
-  const int32_t ret = SinCongelar([&] { return Dll::runBINDGN8(tren, rscs, &progreso); });
-  ProgressBar1_->setValue(0);
-  informe.Linea(Traduccion::LineaResultado(mapa, ret, Dll::kEstadosRunBINDGN8));
-  // Entities left out: the report counts them too, as the map's log does.
-  if (ret == 16) {
-    QString registro;
-    LeerTextoPlano(base + ".err", registro);
-    for (const QString& linea : registro.split('\n')) {
-      if (linea.trimmed().endsWith("entidades no se escriben en el fichero DGN")) informe.Linea(mapa + ": " + linea.trimmed());
-    }
-  }
+  mapas.Traducir(mapa, tren, rscs);
 }

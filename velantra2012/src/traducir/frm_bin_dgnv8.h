@@ -1,8 +1,8 @@
 // "Traducir BIN a DGN v8": for the active map or every active map, the
 // control file and resource list of the DGN V8 translation, the seed and
-// cell copies next to the map, the terrain model when missing, and the
-// translation itself, which moves the window's progress bar; the report
-// names each map's result in words.
+// cell copies next to the map, the terrain model when missing, and then the
+// translation of every map in one run, which moves the window's progress
+// bar; the report names each map's result in words.
 #pragma once
 #include <QWidget>
 
@@ -11,8 +11,8 @@
 class QCheckBox;
 class QProgressBar;
 class QTableWidget;
-namespace Herramientas {
-class Informe;
+namespace Traduccion {
+class Mapas;
 }
 
 class FrmBinDGNv8 : public QWidget {
@@ -34,7 +34,9 @@ class FrmBinDGNv8 : public QWidget {
   static bool EsSemillaDGN3D(const QString& ruta);
 
  private:
-  void TraducirMapa(int16_t i, Herramientas::Informe& informe);
+  // Map i's control file, resource list and copies, its report lines in a
+  // part of its own; the map is added to the run unless it is skipped.
+  void PrepararMapa(int16_t i, Traduccion::Mapas& mapas);
 
   QTableWidget* msflex_;
   QCheckBox* chk_[5];

@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "herramientas/ejecucion.h"
 #include "puntos_de_entrada.h"
@@ -33,5 +36,47 @@ bool PrepararDGN(std::size_t i, QString& celulas, QString& semilla, Herramientas
 // Both names go through the path resolver, so a case variant on disk is the
 // file read or replaced. False when the copy failed.
 bool CopiarDiseno(const QString& origen, const QString& destino);
+
+// The maps of a run translated by one call of a several-map export, which
+// shares what the maps share (an attribute table is read once a run). Each
+// map's preparation writes its report lines into a part of its own; once
+// the call has translated every map, the report gets, map by map, the
+// map's part and its result lines, as when each map was translated in turn.
+class Mapas {
+ public:
+  // `nombre`: the report's name, which the parts take with a number after it.
+  Mapas(Herramientas::Informe& informe, const QString& nombre) : informe_(informe), nombre_(nombre) {}
+  // The report part of a new map, for its preparation.
+  Herramientas::Informe& Parte();
+  // The map of the last part is to be translated: its drawing, its control
+  // file and (DGN V8) its resource list.
+  void Traducir(const QString& mapa, const QString& tren, const QString& lista = {});
+  // How many maps are to be translated.
+  std::size_t Cuantos() const;
+  // The run: `llamada` calls the export with the control files, the resource
+  // lists and the report interface (an InformeBTA). Each map's status comes
+  // as the map ends: `acabado` (the map's index among those translated) runs
+  // on the window's thread then, while the run waits. The call's result.
+  int32_t Ejecutar(const std::function<int32_t(const QStringList&, const QStringList&, void*)>& llamada,
+                   const std::function<void(std::size_t)>& acabado);
+  // Writes every part into the report, each translated map's with the lines
+  // `resultado` (its drawing and status) writes after it.
+  void Informar(const std::function<void(const QString&, int32_t)>& resultado);
+  // The drawing of a map translated, by its index among those translated.
+  const QString& Mapa(std::size_t k) const;
+
+ private:
+  struct Mapa_ {
+    std::unique_ptr<Herramientas::Informe> parte;
+    QString mapa, tren, lista;
+    bool traducir = false;
+    std::optional<int32_t> resultado;  // none until the export hands it over
+  };
+  std::vector<Mapa_*> Traducidos();
+
+  Herramientas::Informe& informe_;
+  QString nombre_;
+  std::vector<Mapa_> mapas_;
+};
 
 }  // namespace Traduccion

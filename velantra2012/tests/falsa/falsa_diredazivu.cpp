@@ -284,6 +284,20 @@ int32_t runBINBTAMapas(int32_t n, char** controles, InformeBTA* informe) {
   }
   return Resultado("runBINBTAMapas");
 }
+// Notes one line naming its control files; each map then gets the result
+// set for "BinBCN", handed to the report in order.
+int32_t BinBCNMapas(int32_t n, char** controles, InformeBTA* informe) {
+  std::string linea = "BinBCNMapas";
+  for (int32_t i = 0; i < n; ++i) linea += std::string(" ") + controles[i];
+  Anotar(linea);
+  int32_t resultado = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t r = Resultado("BinBCN");
+    if (informe != nullptr && informe->mapa) informe->mapa(informe->contexto, controles[i], r);
+    if (resultado == 0) resultado = r;
+  }
+  return resultado;
+}
 struct Progreso {
   void* contexto;
   void (*pon_posicion)(void*, int32_t);
@@ -295,6 +309,23 @@ int32_t runBINDGN8(char* control, char* recursos, Progreso* progreso) {
   if (progreso && progreso->pon_posicion) progreso->pon_posicion(progreso->contexto, 40);
   std::this_thread::sleep_for(std::chrono::milliseconds(Resultado("runBINDGN8Espera")));
   return Resultado("runBINDGN8");
+}
+// Notes one line naming each map's control file and resource list; each
+// map then goes as runBINDGN8 goes, its result handed to the report in
+// order.
+int32_t runBINDGN8Mapas(int32_t n, char** controles, char** recursos, Progreso* progreso, InformeBTA* informe) {
+  std::string linea = "runBINDGN8Mapas";
+  for (int32_t i = 0; i < n; ++i) linea += std::string(" ") + controles[i] + " " + recursos[i];
+  Anotar(linea + (progreso ? " progreso" : " -"));
+  int32_t resultado = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (progreso && progreso->pon_posicion) progreso->pon_posicion(progreso->contexto, 40);
+    std::this_thread::sleep_for(std::chrono::milliseconds(Resultado("runBINDGN8Espera")));
+    const int32_t r = Resultado("runBINDGN8");
+    if (informe != nullptr && informe->mapa) informe->mapa(informe->contexto, controles[i], r);
+    if (resultado == 0) resultado = r;
+  }
+  return resultado;
 }
 
 // The checks of the geometric control: each logs its arguments as they

@@ -12,6 +12,10 @@
 #include "dgnkit/elements.h"
 #include "dgnkit/runtime.h"
 
+namespace vfs {
+class FolderNames;
+}
+
 namespace dgnkit {
 
 struct Level {
@@ -64,10 +68,11 @@ class Database {
                                      const std::vector<Element>& components);
   const std::vector<SharedCellDefinition>& shared_cell_definitions() const { return shared_; }
 
-  // Writes the database back to its path (a temporary file renamed over it).
-  Status save();
+  // Writes the database back to its path (a temporary file renamed over it);
+  // with `listed`, the folder is looked up in its listings.
+  Status save(vfs::FolderNames* listed = nullptr);
   // The same to another path.
-  Status save_as(const std::string& path);
+  Status save_as(const std::string& path, vfs::FolderNames* listed = nullptr);
 
  private:
   std::string path_;

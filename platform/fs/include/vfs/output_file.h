@@ -13,8 +13,9 @@ class FolderNames;
 // regular file after following links (a folder, a FIFO, a device) is
 // refused without blocking (errno EISDIR or EINVAL), as is a regular file
 // nobody may write (no write bit: refused to root too, errno EACCES). The
-// descriptor (close-on-exec) or -1.
-int open_output(std::string_view path, bool append = false);
+// descriptor (close-on-exec) or -1. With `listed`, folders are looked up in
+// its listings.
+int open_output(std::string_view path, bool append = false, FolderNames* listed = nullptr);
 
 // The file a symlinked output path (as resolve_for_create() finds it) leads
 // to, so that a rewrite or a removal acts on that file and every link stays

@@ -91,8 +91,9 @@ int open_drawing(std::string_view path, Access access);
 // Whether a file can be created (or an existing one truncated) under the
 // path, checked before a set of outputs is touched: an existing entry must
 // be a regular file the caller may write, a new one needs a folder the
-// caller may write into.
-bool creatable(std::string_view path);
+// caller may write into. With `listed`, folders are looked up in its
+// listings.
+bool creatable(std::string_view path, FolderNames* listed = nullptr);
 
 // Both '/' and '\' separate folders.
 bool is_separator(char c);

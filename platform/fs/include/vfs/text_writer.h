@@ -20,8 +20,9 @@ class CrlfWriter {
   CrlfWriter(const CrlfWriter&) = delete;
   CrlfWriter& operator=(const CrlfWriter&) = delete;
 
-  // Opens through resolve_for_create(); a new file gets mode 0666 less umask.
-  // Replace takes `listed` to AtomicFile.
+  // Opens through resolve_for_create(), folders looked up in the listings of
+  // `listed` when given; a new file gets mode 0666 less umask. Replace takes
+  // `listed` to AtomicFile.
   bool open(std::string_view path, Mode mode = Mode::Truncate, FolderNames* listed = nullptr);
   bool is_open() const { return file_ != nullptr; }
   // Writes text; every '\n' in it is written as CR LF (a '\r' already before

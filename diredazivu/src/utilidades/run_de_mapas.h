@@ -1,0 +1,18 @@
+// What the maps of one translation run share, so that a run of many maps
+// does its reading once: the attribute tables read whole (those without an
+// index on mslink), and the folders listed, and the sets a killed run left
+// in them settled, once a run. Names a folder gains after it was listed are
+// not seen: the run's maps create no case variant of one another's files.
+#pragma once
+#include <set>
+#include <string>
+
+#include "bd/filas_por_mslink.h"
+#include "vfs/paths.h"
+
+struct RunDeMapas {
+  explicit RunDeMapas(CFilasPorMslink& f) : filas(f) {}
+  CFilasPorMslink& filas;
+  vfs::FolderNames carpetas;
+  std::set<std::string> recuperadas;  // folders whose sets were settled
+};
