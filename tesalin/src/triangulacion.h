@@ -421,6 +421,13 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   void NombraFueraDelPasillo();
   // The drawn break segments, each once, by their ends' plan places.
   std::vector<std::pair<CCoor3D<int>, CCoor3D<int>>> tramosDibujados_;
+  // For each drawn segment, the nodes its line was cut into along it, from
+  // one end to the other, as [desde, hasta) of cadenasDibujadas_ (empty when
+  // its line was not read): the chain the check follows first.
+  std::vector<std::pair<std::size_t, std::size_t>> cadenaDeTramo_;
+  std::vector<int> cadenasDibujadas_;
+  // Records the chains of cadenaDeTramo_ once the lines' vertices are nodes.
+  void AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& lineas, const CDigitalizadas& digitalizadas);
   // The links of a-b move onto a-M and M-b, with their codes.
   void MueveRupturas(CPuntoMdt* a, CPuntoMdt* b, CPuntoMdt* M);
 
