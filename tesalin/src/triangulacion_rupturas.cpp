@@ -1238,12 +1238,71 @@ void CTriangulacion::NombraFueraDelPasillo() {
     }
     return true;
   };
-  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t) {
+  auto sostenido = [&](std::size_t t) {
     const auto& [u, v] = tramosDibujados_[t];
-    if (porSuCadena(t, u, v)) continue;
+    if (porSuCadena(t, u, v)) return true;
     const CPuntoMdt* a = Busca(u);
     const CPuntoMdt* b = Busca(v);
-    if (a == nullptr || b == nullptr || a->Num() <= 0 || !llega(a, b, u, v)) NombraTramo(u, v);
+    return a != nullptr && b != nullptr && a->Num() > 0 && llega(a, b, u, v);
+  };
+  std::vector<char> sostenidos(tramosDibujados_.size(), 0);
+  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t) sostenidos[t] = sostenido(t) ? 1 : 0;
+  // A segment not held keeps no break edge of its own off its corridor: the
+  // model holds no break line where none was drawn. The edges freed are
+  // flipped towards empty circles, and a segment held through one of them
+  // is looked at again.
+  std::vector<AristaMdt> quitadas;
+  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t)
+    if (sostenidos[t] == 0) QuitaFueraDelPasillo(t, quitadas);
+  if (!quitadas.empty()) {
+    AristasVacias(quitadas);
+    for (std::size_t t = 0; t < tramosDibujados_.size(); ++t)
+      if (sostenidos[t] != 0) sostenidos[t] = sostenido(t) ? 1 : 0;
+  }
+  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t)
+    if (sostenidos[t] == 0) NombraTramo(tramosDibujados_[t].first, tramosDibujados_[t].second);
+}
+
+void CTriangulacion::QuitaFueraDelPasillo(std::size_t t, std::vector<AristaMdt>& quitadas) {
+  const auto& [u, v] = tramosDibujados_[t];
+  const CPuntoMdt* P = Busca(u);
+  const CPuntoMdt* Q = Busca(v);
+  if (P == nullptr || Q == nullptr) return;
+  const std::uint64_t propia = ClavePar(P->Num(), Q->Num());
+  // A break link of the segment alone: the segment itself, or a piece split
+  // from it that lies on no other line.
+  auto suya = [&](const CPuntoMdt* x, const CPuntoMdt* y) {
+    const std::uint64_t clave = ClavePar(x->Num(), y->Num());
+    if (OtrasLineas.count(clave) != 0) return false;
+    if (clave == propia) return RegistroPorMitad.Busca(clave) == nullptr;
+    const std::size_t* r = RegistroPorMitad.Busca(clave);
+    return r != nullptr && ClavePar(static_cast<int>(PuntosMitad[*r].Menor), static_cast<int>(PuntosMitad[*r].Mayor)) == propia;
+  };
+  auto fuera = [&](const CPuntoMdt* n) { return !DentroDelAlcance(DistanciaCuadradaASegmento(*n, u, v), kPasillo); };
+  // Its pieces, from its ends and from the nodes its line was cut into.
+  std::vector<CPuntoMdt*> cola;
+  std::unordered_set<const CPuntoMdt*> vistos;
+  auto pon = [&](CPuntoMdt* n) {
+    if (n != nullptr && vistos.insert(n).second) cola.push_back(n);
+  };
+  pon(Nodo(P->Num()));
+  pon(Nodo(Q->Num()));
+  if (t < cadenaDeTramo_.size())
+    for (std::size_t k = cadenaDeTramo_[t].first; k < cadenaDeTramo_[t].second; ++k) pon(Nodo(cadenasDibujadas_[k]));
+  std::vector<std::pair<CPuntoMdt*, CPuntoMdt*>> fueraDelPasillo;
+  for (std::size_t k = 0; k < cola.size(); ++k) {
+    CPuntoMdt* n = cola[k];
+    for (const CRuptura& r : n->ListaRupturas) {
+      CPuntoMdt* w = Nodo(r.PuntoOpuesto);
+      if (w == nullptr || w == n || !suya(n, w)) continue;
+      if (n->Num() < w->Num() && (fuera(n) || fuera(w))) fueraDelPasillo.push_back({n, w});
+      pon(w);
+    }
+  }
+  for (const auto& [n, w] : fueraDelPasillo) {
+    n->BorraRuptura(w->Num());
+    w->BorraRuptura(n->Num());
+    quitadas.push_back({n, w});
   }
 }
 
