@@ -426,10 +426,12 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // its line was not read): the chain the check follows first.
   std::vector<std::pair<std::size_t, std::size_t>> cadenaDeTramo_;
   std::vector<int> cadenasDibujadas_;
-  // Drops the break links of drawn segment t alone (itself, or pieces split
-  // from it on no other line) with a node off its corridor; they are
-  // appended to quitadas.
-  void QuitaFueraDelPasillo(std::size_t t, std::vector<std::pair<CPuntoMdt*, CPuntoMdt*>>& quitadas);
+  // When a break link of drawn segment t alone (itself, or a piece split
+  // from it on no other line) has a node off its corridor, drops every such
+  // link, appends them to quitadas and their codes to codigos, and returns
+  // true.
+  bool QuitaFueraDelPasillo(std::size_t t, std::vector<std::pair<CPuntoMdt*, CPuntoMdt*>>& quitadas,
+                            std::vector<int>& codigos);
   // Records the chains of cadenaDeTramo_ once the lines' vertices are nodes.
   void AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& lineas, const CDigitalizadas& digitalizadas);
   // The links of a-b move onto a-M and M-b, with their codes.

@@ -1248,12 +1248,24 @@ void CTriangulacion::NombraFueraDelPasillo() {
   std::vector<char> sostenidos(tramosDibujados_.size(), 0);
   for (std::size_t t = 0; t < tramosDibujados_.size(); ++t) sostenidos[t] = sostenido(t) ? 1 : 0;
   // A segment not held keeps no break edge of its own off its corridor: the
-  // model holds no break line where none was drawn. The edges freed are
-  // flipped towards empty circles, and a segment held through one of them
-  // is looked at again.
+  // model holds no break line where none was drawn. Such a segment is
+  // dropped whole and entered again straight, by flips of the edges it
+  // crosses, or left out. The edges freed or flipped are flipped towards
+  // empty circles, and a segment held through one of them is looked at
+  // again.
   std::vector<AristaMdt> quitadas;
-  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t)
-    if (sostenidos[t] == 0) QuitaFueraDelPasillo(t, quitadas);
+  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t) {
+    std::vector<int> codigos;
+    if (sostenidos[t] != 0 || !QuitaFueraDelPasillo(t, quitadas, codigos)) continue;
+    CPuntoMdt* a = Busca(tramosDibujados_[t].first);
+    CPuntoMdt* b = Busca(tramosDibujados_[t].second);
+    for (const int codigo : codigos) {
+      a->InsertaRuptura(b->Num(), codigo);
+      b->InsertaRuptura(a->Num(), codigo);
+    }
+    SostienePorVolteo(a, b, quitadas);
+    sostenidos[t] = sostenido(t) ? 1 : 0;
+  }
   if (!quitadas.empty()) {
     AristasVacias(quitadas);
     for (std::size_t t = 0; t < tramosDibujados_.size(); ++t)
@@ -1263,19 +1275,19 @@ void CTriangulacion::NombraFueraDelPasillo() {
     if (sostenidos[t] == 0) NombraTramo(tramosDibujados_[t].first, tramosDibujados_[t].second);
 }
 
-void CTriangulacion::QuitaFueraDelPasillo(std::size_t t, std::vector<AristaMdt>& quitadas) {
+bool CTriangulacion::QuitaFueraDelPasillo(std::size_t t, std::vector<AristaMdt>& quitadas, std::vector<int>& codigos) {
   const auto& [u, v] = tramosDibujados_[t];
   const CPuntoMdt* P = Busca(u);
   const CPuntoMdt* Q = Busca(v);
-  if (P == nullptr || Q == nullptr) return;
+  if (P == nullptr || Q == nullptr || P == Q) return false;
   const std::uint64_t propia = ClavePar(P->Num(), Q->Num());
   // A break link of the segment alone: the segment itself, or a piece split
   // from it that lies on no other line.
   auto suya = [&](const CPuntoMdt* x, const CPuntoMdt* y) {
     const std::uint64_t clave = ClavePar(x->Num(), y->Num());
     if (OtrasLineas.count(clave) != 0) return false;
-    if (clave == propia) return RegistroPorMitad.Busca(clave) == nullptr;
     const std::size_t* r = RegistroPorMitad.Busca(clave);
+    if (clave == propia) return r == nullptr;
     return r != nullptr && ClavePar(static_cast<int>(PuntosMitad[*r].Menor), static_cast<int>(PuntosMitad[*r].Mayor)) == propia;
   };
   auto fuera = [&](const CPuntoMdt* n) { return !DentroDelAlcance(DistanciaCuadradaASegmento(*n, u, v), kPasillo); };
@@ -1289,21 +1301,28 @@ void CTriangulacion::QuitaFueraDelPasillo(std::size_t t, std::vector<AristaMdt>&
   pon(Nodo(Q->Num()));
   if (t < cadenaDeTramo_.size())
     for (std::size_t k = cadenaDeTramo_[t].first; k < cadenaDeTramo_[t].second; ++k) pon(Nodo(cadenasDibujadas_[k]));
-  std::vector<std::pair<CPuntoMdt*, CPuntoMdt*>> fueraDelPasillo;
+  std::vector<AristaMdt> piezas;
+  bool desviada = false;
   for (std::size_t k = 0; k < cola.size(); ++k) {
     CPuntoMdt* n = cola[k];
     for (const CRuptura& r : n->ListaRupturas) {
       CPuntoMdt* w = Nodo(r.PuntoOpuesto);
       if (w == nullptr || w == n || !suya(n, w)) continue;
-      if (n->Num() < w->Num() && (fuera(n) || fuera(w))) fueraDelPasillo.push_back({n, w});
+      if (n->Num() < w->Num()) {
+        piezas.push_back({n, w});
+        desviada = desviada || fuera(n) || fuera(w);
+      }
       pon(w);
     }
   }
-  for (const auto& [n, w] : fueraDelPasillo) {
+  if (!desviada) return false;
+  for (const auto& [n, w] : piezas) {
+    n->DameRupturas(w->Num(), codigos);
     n->BorraRuptura(w->Num());
     w->BorraRuptura(n->Num());
     quitadas.push_back({n, w});
   }
+  return true;
 }
 
 CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {

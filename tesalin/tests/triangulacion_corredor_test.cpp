@@ -347,21 +347,36 @@ struct ModeloConPiezas : prueba::ModeloAbierto {
   }
 };
 
-// A segment held only through a node far off it is named and keeps no break
-// edge there; the model is Delaunay off the break lines left; a segment
-// held within its corridor keeps its chain.
-TEST(TriangulacionCorredor, AChainOffTheCorridorIsDroppedAndTheModelStaysDelaunay) {
-  std::vector<Pt> puntos;
+// A segment held only through a node far off it keeps no break edge there:
+// it is entered again straight, or, where a break segment crosses its
+// course, dropped and named. The model is Delaunay off the break lines
+// left.
+TEST(TriangulacionCorredor, AChainOffTheCorridorIsRoutedAgainOrDroppedAndTheModelStaysDelaunay) {
+  std::vector<Pt> puntos{{3100, 1600, 1500}};
   for (int i = 0; i <= 6; ++i)
     for (int j = 0; j <= 6; ++j) puntos.push_back({1000 * i + (j % 2) * 300, 1000 * j, 1000 + 10 * i + j});
-  ModeloConPiezas m;
-  // 0,0 to 6000,0 by way of 3300,1000 (1000 units off); 0,4000 to 6000,4000
-  // by way of 3000,4000, on it.
-  ASSERT_EQ(m.Construye(puntos, {{{0, 0}, {3300, 1000}, {6000, 0}}, {{0, 4000}, {3000, 4000}, {6000, 4000}}}),
-            kMdtRupturaSinLados);
-  EXPECT_EQ(m.TramosNoConservados(),
-            std::vector<std::string>{"Tramo de línea de ruptura que no se puede conservar en el MDT: (0.000, 0.000) - (60.000, 0.000)"});
-  EXPECT_EQ(Revisa(m, kMdtRupturaSinLados, puntos, {{{0, 0}, {6000, 0}}, {{0, 4000}, {6000, 4000}}}), "");
+  // 0,2000 to 6000,2000 by way of 3300,1000, 1000 units off it.
+  const std::vector<Pt> desviada = {{0, 2000}, {3300, 1000}, {6000, 2000}};
+  const std::vector<Pt> cruzada = {{3300, 3000}, {3100, 1600}};
+  const std::string nombre =
+      "Tramo de línea de ruptura que no se puede conservar en el MDT: (0.000, 20.000) - (60.000, 20.000)";
+  const struct {
+    const char* caso;
+    std::vector<std::vector<Pt>> cadenas;
+    int estado;
+    std::vector<std::string> nombrados;
+  } casos[] = {
+      {"alone", {desviada}, kMdtOk, {}},
+      {"its course crossed", {desviada, cruzada}, kMdtRupturaSinLados, {nombre}},
+  };
+  for (const auto& c : casos) {
+    ModeloConPiezas m;
+    ASSERT_EQ(m.Construye(puntos, c.cadenas), c.estado) << c.caso;
+    EXPECT_EQ(m.TramosNoConservados(), c.nombrados) << c.caso;
+    Lineas dibujadas;
+    for (const auto& cadena : c.cadenas) dibujadas.push_back({cadena.front(), cadena.back()});
+    EXPECT_EQ(Revisa(m, c.estado, puntos, dibujadas), "") << c.caso;
+  }
 }
 
 // Seeds beyond those of the suite's other tests; each input is also moved
