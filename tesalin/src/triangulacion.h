@@ -417,7 +417,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // Counts a break segment not held and names it by its ends.
   void NombraTramo(const CCoor3D<int>& u, const CCoor3D<int>& v);
   // Every drawn break segment that no chain of break edges holds within
-  // kPasillo units of it is counted and named once, by its drawn ends.
+  // kPasillo units of it is counted and named once, by its drawn ends; one
+  // whose own pieces strayed off that corridor is first dropped and entered
+  // again straight by flips, and named only where that fails.
   void NombraFueraDelPasillo();
   // The drawn break segments, each once, by their ends' plan places.
   std::vector<std::pair<CCoor3D<int>, CCoor3D<int>>> tramosDibujados_;
