@@ -1276,7 +1276,8 @@ void CTriangulacion::NombraFueraDelPasillo() {
 }
 
 bool CTriangulacion::QuitaFueraDelPasillo(std::size_t t, std::vector<AristaMdt>& quitadas, std::vector<int>& codigos) {
-  const auto& [u, v] = tramosDibujados_[t];
+  const CCoor3D<int>& u = tramosDibujados_[t].first;
+  const CCoor3D<int>& v = tramosDibujados_[t].second;
   const CPuntoMdt* P = Busca(u);
   const CPuntoMdt* Q = Busca(v);
   if (P == nullptr || Q == nullptr || P == Q) return false;
