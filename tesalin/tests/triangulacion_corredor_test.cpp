@@ -141,8 +141,9 @@ std::string Revisa(const CTriangulacion& m, int estado, const std::vector<Pt>& p
   }
   // Every break edge lies within 2 units of a drawn segment: a chain that
   // strayed off its corridor was rerouted or dropped, not left in the model.
-  for (const auto& [p, vecinos] : rupturas)
+  for (const auto& [lugar, vecinos] : rupturas)
     for (const Lugar& q : vecinos) {
+      const Lugar& p = lugar;
       if (q < p) continue;
       const bool dentro = std::any_of(dibujados.begin(), dibujados.end(), [&](const Segmento& s) {
         return EnCorredor(p, s.first, s.second) && EnCorredor(q, s.first, s.second);
@@ -380,8 +381,14 @@ TEST(TriangulacionCorredor, AChainOffTheCorridorIsRoutedAgainOrDroppedAndTheMode
 }
 
 // Seeds beyond those of the suite's other tests; each input is also moved
-// by a whole offset.
+// by a whole offset. Under the address sanitizer (CON_ASAN), where a build
+// costs several times what it costs plainly, only the first ten seeds.
 TEST(TriangulacionCorredor, GeneratedBreakLinesAreHeldWithinTwoUnitsOrNamed) {
+#ifdef CON_ASAN
+  const std::pair<unsigned, unsigned> tandas[] = {{91001, 91011}};
+#else
+  const std::pair<unsigned, unsigned> tandas[] = {{91001, 91011}, {92001, 92031}};
+#endif
   struct Familia {
     const char* nombre;
     Entrada (*genera)(unsigned);
@@ -399,7 +406,7 @@ TEST(TriangulacionCorredor, GeneratedBreakLinesAreHeldWithinTwoUnitsOrNamed) {
       {"lines of a few vertices between far clusters", [](unsigned s) { return Racimos(s, 160, 40, 9, 9); }},
   };
   for (const Familia& f : familias)
-    for (const auto& [desde, hasta] : {std::pair{91001u, 91011u}, std::pair{92001u, 92031u}})
+    for (const auto& [desde, hasta] : tandas)
       for (unsigned semilla = desde; semilla < hasta; ++semilla) {
         const Entrada e = f.genera(semilla);
         EXPECT_EQ(Comprueba(e.puntos, e.lineas, 1000003, -999983), 0) << f.nombre << ", seed " << semilla;
