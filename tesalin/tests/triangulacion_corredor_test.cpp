@@ -372,7 +372,7 @@ TEST(TriangulacionCorredor, AChainOffTheCorridorIsRoutedAgainOrDroppedAndTheMode
   };
   for (const auto& c : casos) {
     ModeloConPiezas m;
-    ASSERT_EQ(m.Construye(puntos, c.cadenas), c.estado) << c.caso;
+    EXPECT_EQ(m.Construye(puntos, c.cadenas), c.estado) << c.caso;
     EXPECT_EQ(m.TramosNoConservados(), c.nombrados) << c.caso;
     Lineas dibujadas;
     for (const auto& cadena : c.cadenas) dibujadas.push_back({cadena.front(), cadena.back()});
