@@ -417,10 +417,25 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // Counts a break segment not held and names it by its ends.
   void NombraTramo(const CCoor3D<int>& u, const CCoor3D<int>& v);
   // Every drawn break segment that no chain of break edges holds within
-  // kPasillo units of it is counted and named once, by its drawn ends.
+  // kPasillo units of it is counted and named once, by its drawn ends; one
+  // whose own pieces strayed off that corridor is first dropped and entered
+  // again straight by flips, and named only where that fails.
   void NombraFueraDelPasillo();
   // The drawn break segments, each once, by their ends' plan places.
   std::vector<std::pair<CCoor3D<int>, CCoor3D<int>>> tramosDibujados_;
+  // For each drawn segment, the nodes its line was cut into along it, from
+  // one end to the other, as [desde, hasta) of cadenasDibujadas_ (empty when
+  // its line was not read): the chain the check follows first.
+  std::vector<std::pair<std::size_t, std::size_t>> cadenaDeTramo_;
+  std::vector<int> cadenasDibujadas_;
+  // When a break link of drawn segment t alone (itself, or a piece split
+  // from it on no other line) has a node off its corridor, drops every such
+  // link, appends them to quitadas and their codes to codigos, and returns
+  // true.
+  bool QuitaFueraDelPasillo(std::size_t t, std::vector<std::pair<CPuntoMdt*, CPuntoMdt*>>& quitadas,
+                            std::vector<int>& codigos);
+  // Records the chains of cadenaDeTramo_ once the lines' vertices are nodes.
+  void AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& lineas, const CDigitalizadas& digitalizadas);
   // The links of a-b move onto a-M and M-b, with their codes.
   void MueveRupturas(CPuntoMdt* a, CPuntoMdt* b, CPuntoMdt* M);
 

@@ -197,6 +197,8 @@ int CTriangulacion::RunCon(const std::function<int()>& rellena, double toleranci
   RupturasSinLados = 0;
   tramosNoConservados_.clear();
   tramosDibujados_.clear();
+  cadenaDeTramo_.clear();
+  cadenasDibujadas_.clear();
   TopeNodos = 0;
   int r = rellena();
   bool conRupturas = false;

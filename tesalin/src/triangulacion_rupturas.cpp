@@ -68,6 +68,12 @@ CPunto<int> Hacia(const CCoor3D<int>& a, const CCoor3D<int>& b, double distancia
   return p;
 }
 
+// The order of the drawn segments, by their ends' plan places.
+using TramoDibujado = std::pair<CCoor3D<int>, CCoor3D<int>>;
+std::tuple<int, int, int, int> ClaveTramo(const TramoDibujado& t) {
+  return std::make_tuple(t.first.x, t.first.y, t.second.x, t.second.y);
+}
+
 // A digitised segment by its two end nodes.
 using Tramo = std::pair<const CPuntoMdt*, const CPuntoMdt*>;
 
@@ -592,15 +598,11 @@ int CTriangulacion::CortaRupturas() {
         tramosDibujados_.emplace_back(CCoor3D<int>(u->x, u->y, 0), CCoor3D<int>(v->x, v->y, 0));
       }
   }
-  {
-    const auto clave = [](const std::pair<CCoor3D<int>, CCoor3D<int>>& t) {
-      return std::make_tuple(t.first.x, t.first.y, t.second.x, t.second.y);
-    };
-    std::sort(tramosDibujados_.begin(), tramosDibujados_.end(), [&](const auto& s, const auto& t) { return clave(s) < clave(t); });
-    tramosDibujados_.erase(std::unique(tramosDibujados_.begin(), tramosDibujados_.end(),
-                                       [&](const auto& s, const auto& t) { return clave(s) == clave(t); }),
-                           tramosDibujados_.end());
-  }
+  std::sort(tramosDibujados_.begin(), tramosDibujados_.end(),
+            [](const auto& s, const auto& t) { return ClaveTramo(s) < ClaveTramo(t); });
+  tramosDibujados_.erase(std::unique(tramosDibujados_.begin(), tramosDibujados_.end(),
+                                     [](const auto& s, const auto& t) { return ClaveTramo(s) == ClaveTramo(t); }),
+                         tramosDibujados_.end());
   // The crossings listed and entered once per line: cut by cut, each cut
   // would make the box tree of its line again.
   r = Rupturas.BuscaCortes(static_cast<ZCorteLineas>(3), false, 0, kTipoCruce, true);
@@ -659,6 +661,7 @@ int CTriangulacion::CortaRupturas() {
   }
 
   AnotaTramosCortados(lineas, digitalizadas);
+  AnotaCadenasDibujadas(lineas, digitalizadas);
 
   // Overlapping collinear segments from one node become a chain.
   if (regla > 0)
@@ -769,6 +772,41 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
     }
     if (!otras.empty()) OtrasLineas[pieza] = std::move(otras);
     g = fin;
+  }
+}
+
+void CTriangulacion::AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& lineas,
+                                           const CDigitalizadas& digitalizadas) {
+  cadenaDeTramo_.assign(tramosDibujados_.size(), {0, 0});
+  cadenasDibujadas_.clear();
+  const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const std::vector<CPunto<int>>& v = lineas[i]->Puntos();
+    const std::span<const CPunto<int>> d = digitalizadas[i];
+    // The vertex of each digitised vertex: every one when the line was not
+    // cut; none when its cut vertices could not be read.
+    std::vector<std::size_t> desde;
+    if (!tramos[i].empty()) {
+      for (std::size_t k = 0; k < tramos[i].size(); ++k)
+        if (k == 0 || tramos[i][k] != tramos[i][k - 1]) desde.push_back(k);
+    } else if (v.size() == d.size()) {
+      desde.resize(v.size());
+      std::iota(desde.begin(), desde.end(), std::size_t{0});
+    }
+    if (desde.size() != d.size()) continue;
+    for (std::size_t k = 0; k + 1 < d.size(); ++k) {
+      if (MismoPlano(d[k], d[k + 1])) continue;
+      const auto [u, w] = EnOrden(d[k], d[k + 1]);
+      const TramoDibujado t(CCoor3D<int>(u->x, u->y, 0), CCoor3D<int>(w->x, w->y, 0));
+      const auto it = std::lower_bound(tramosDibujados_.begin(), tramosDibujados_.end(), t,
+                                       [](const auto& s, const auto& r) { return ClaveTramo(s) < ClaveTramo(r); });
+      if (it == tramosDibujados_.end() || ClaveTramo(*it) != ClaveTramo(t)) continue;
+      auto& cadena = cadenaDeTramo_[static_cast<std::size_t>(it - tramosDibujados_.begin())];
+      if (cadena.second > cadena.first) continue;
+      cadena.first = cadenasDibujadas_.size();
+      for (std::size_t j = desde[k]; j <= desde[k + 1]; ++j) cadenasDibujadas_.push_back(v[j].Num());
+      cadena.second = cadenasDibujadas_.size();
+    }
   }
 }
 
@@ -1150,41 +1188,142 @@ void CTriangulacion::NombraTramo(const CCoor3D<int>& u, const CCoor3D<int>& v) {
 }
 
 void CTriangulacion::NombraFueraDelPasillo() {
-  // From the node at one end, the break edges whose far node lies within
-  // the corridor, until the other end: the nodes reached are marked by the
-  // segment's turn, so that each search reads only its own corridor.
+  // Each search marks the nodes it reaches with a turn of its own, so that
+  // it reads only its own corridor.
   std::vector<std::size_t> turno(static_cast<std::size_t>(CantidadNodos) + 1, 0);
-  std::vector<CPuntoMdt*> cola;
+  std::vector<const CPuntoMdt*> cola;
   std::size_t vez = 0;
-  for (const auto& [u, v] : tramosDibujados_) {
+  auto enRing = [](const CPuntoMdt* n, const CPuntoMdt* w) {
+    return std::find(n->Vecinos.begin(), n->Vecinos.end(), w) != n->Vecinos.end();
+  };
+  // From a, the break edges whose far node lies within the corridor of
+  // u-v, until b: true when b is reached.
+  auto llega = [&](const CPuntoMdt* a, const CPuntoMdt* b, const CCoor3D<int>& u, const CCoor3D<int>& v) {
+    if (static_cast<std::size_t>(a->Num()) >= turno.size()) return false;
     ++vez;
-    CPuntoMdt* a = Busca(u);
-    const CPuntoMdt* b = Busca(v);
-    bool llega = false;
-    if (a != nullptr && b != nullptr && a->Num() > 0 && static_cast<std::size_t>(a->Num()) < turno.size()) {
-      cola.assign(1, a);
-      turno[static_cast<std::size_t>(a->Num())] = vez;
-      for (std::size_t k = 0; k < cola.size() && !llega; ++k) {
-        const CPuntoMdt* n = cola[k];
-        for (const CRuptura& r : n->ListaRupturas) {
-          CPuntoMdt* w = Nodo(r.PuntoOpuesto);
-          if (w == nullptr || static_cast<std::size_t>(w->Num()) >= turno.size() ||
-              turno[static_cast<std::size_t>(w->Num())] == vez)
-            continue;
-          if (std::find(n->Vecinos.begin(), n->Vecinos.end(), w) == n->Vecinos.end() ||
-              !DentroDelAlcance(DistanciaCuadradaASegmento(*w, u, v), kPasillo))
-            continue;
-          turno[static_cast<std::size_t>(w->Num())] = vez;
-          if (w == b) {
-            llega = true;
-            break;
-          }
-          cola.push_back(w);
-        }
+    cola.assign(1, a);
+    turno[static_cast<std::size_t>(a->Num())] = vez;
+    for (std::size_t k = 0; k < cola.size(); ++k) {
+      const CPuntoMdt* n = cola[k];
+      for (const CRuptura& r : n->ListaRupturas) {
+        const CPuntoMdt* w = Nodo(r.PuntoOpuesto);
+        if (w == nullptr || static_cast<std::size_t>(w->Num()) >= turno.size() ||
+            turno[static_cast<std::size_t>(w->Num())] == vez)
+          continue;
+        if (!enRing(n, w) || !DentroDelAlcance(DistanciaCuadradaASegmento(*w, u, v), kPasillo)) continue;
+        if (w == b) return true;
+        turno[static_cast<std::size_t>(w->Num())] = vez;
+        cola.push_back(w);
       }
     }
-    if (!llega) NombraTramo(u, v);
+    return false;
+  };
+  // Along the nodes the segment's line was cut into: each step a break edge,
+  // or, where the step was split or flipped, reached within the corridor.
+  // A chain found so holds the segment; else the whole corridor is searched.
+  auto porSuCadena = [&](std::size_t t, const CCoor3D<int>& u, const CCoor3D<int>& v) {
+    if (t >= cadenaDeTramo_.size() || cadenaDeTramo_[t].second <= cadenaDeTramo_[t].first) return false;
+    const auto [desde, hasta] = cadenaDeTramo_[t];
+    const CPuntoMdt* n = Nodo(cadenasDibujadas_[desde]);
+    const CPuntoMdt* fin = Nodo(cadenasDibujadas_[hasta - 1]);
+    if (n == nullptr || fin == nullptr || !((MismoPlano(*n, u) && MismoPlano(*fin, v)) || (MismoPlano(*n, v) && MismoPlano(*fin, u))))
+      return false;
+    for (std::size_t k = desde + 1; k < hasta; ++k) {
+      const CPuntoMdt* w = Nodo(cadenasDibujadas_[k]);
+      if (w == nullptr) return false;
+      if (w == n) continue;
+      if (w != fin && !DentroDelAlcance(DistanciaCuadradaASegmento(*w, u, v), kPasillo)) return false;
+      if (!(n->EsPuntoRuptura(w->Num()) && enRing(n, w)) && !llega(n, w, u, v)) return false;
+      n = w;
+    }
+    return true;
+  };
+  auto sostenido = [&](std::size_t t) {
+    const auto& [u, v] = tramosDibujados_[t];
+    if (porSuCadena(t, u, v)) return true;
+    const CPuntoMdt* a = Busca(u);
+    const CPuntoMdt* b = Busca(v);
+    return a != nullptr && b != nullptr && a->Num() > 0 && llega(a, b, u, v);
+  };
+  std::vector<char> sostenidos(tramosDibujados_.size(), 0);
+  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t) sostenidos[t] = sostenido(t) ? 1 : 0;
+  // A segment not held keeps no break edge of its own off its corridor: the
+  // model holds no break line where none was drawn. Such a segment is
+  // dropped whole and entered again straight, by flips of the edges it
+  // crosses, or left out. The edges freed or flipped are flipped towards
+  // empty circles, and a segment held through one of them is looked at
+  // again.
+  std::vector<AristaMdt> quitadas;
+  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t) {
+    std::vector<int> codigos;
+    if (sostenidos[t] != 0 || !QuitaFueraDelPasillo(t, quitadas, codigos)) continue;
+    CPuntoMdt* a = Busca(tramosDibujados_[t].first);
+    CPuntoMdt* b = Busca(tramosDibujados_[t].second);
+    for (const int codigo : codigos) {
+      a->InsertaRuptura(b->Num(), codigo);
+      b->InsertaRuptura(a->Num(), codigo);
+    }
+    SostienePorVolteo(a, b, quitadas);
+    sostenidos[t] = sostenido(t) ? 1 : 0;
   }
+  if (!quitadas.empty()) {
+    AristasVacias(quitadas);
+    for (std::size_t t = 0; t < tramosDibujados_.size(); ++t)
+      if (sostenidos[t] != 0) sostenidos[t] = sostenido(t) ? 1 : 0;
+  }
+  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t)
+    if (sostenidos[t] == 0) NombraTramo(tramosDibujados_[t].first, tramosDibujados_[t].second);
+}
+
+bool CTriangulacion::QuitaFueraDelPasillo(std::size_t t, std::vector<AristaMdt>& quitadas, std::vector<int>& codigos) {
+  const CCoor3D<int>& u = tramosDibujados_[t].first;
+  const CCoor3D<int>& v = tramosDibujados_[t].second;
+  const CPuntoMdt* P = Busca(u);
+  const CPuntoMdt* Q = Busca(v);
+  if (P == nullptr || Q == nullptr || P == Q) return false;
+  const std::uint64_t propia = ClavePar(P->Num(), Q->Num());
+  // A break link of the segment alone: the segment itself, or a piece split
+  // from it that lies on no other line.
+  auto suya = [&](const CPuntoMdt* x, const CPuntoMdt* y) {
+    const std::uint64_t clave = ClavePar(x->Num(), y->Num());
+    if (OtrasLineas.count(clave) != 0) return false;
+    const std::size_t* r = RegistroPorMitad.Busca(clave);
+    if (clave == propia) return r == nullptr;
+    return r != nullptr && ClavePar(static_cast<int>(PuntosMitad[*r].Menor), static_cast<int>(PuntosMitad[*r].Mayor)) == propia;
+  };
+  auto fuera = [&](const CPuntoMdt* n) { return !DentroDelAlcance(DistanciaCuadradaASegmento(*n, u, v), kPasillo); };
+  // Its pieces, from its ends and from the nodes its line was cut into.
+  std::vector<CPuntoMdt*> cola;
+  std::unordered_set<const CPuntoMdt*> vistos;
+  auto pon = [&](CPuntoMdt* n) {
+    if (n != nullptr && vistos.insert(n).second) cola.push_back(n);
+  };
+  pon(Nodo(P->Num()));
+  pon(Nodo(Q->Num()));
+  if (t < cadenaDeTramo_.size())
+    for (std::size_t k = cadenaDeTramo_[t].first; k < cadenaDeTramo_[t].second; ++k) pon(Nodo(cadenasDibujadas_[k]));
+  std::vector<AristaMdt> piezas;
+  bool desviada = false;
+  for (std::size_t k = 0; k < cola.size(); ++k) {
+    CPuntoMdt* n = cola[k];
+    for (const CRuptura& r : n->ListaRupturas) {
+      CPuntoMdt* w = Nodo(r.PuntoOpuesto);
+      if (w == nullptr || w == n || !suya(n, w)) continue;
+      if (n->Num() < w->Num()) {
+        piezas.push_back({n, w});
+        desviada = desviada || fuera(n) || fuera(w);
+      }
+      pon(w);
+    }
+  }
+  if (!desviada) return false;
+  for (const auto& [n, w] : piezas) {
+    n->DameRupturas(w->Num(), codigos);
+    n->BorraRuptura(w->Num());
+    w->BorraRuptura(n->Num());
+    quitadas.push_back({n, w});
+  }
+  return true;
 }
 
 CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {

@@ -3,11 +3,14 @@
 // also built moved by a whole offset, checked by an exact check of its own
 // (not the build's): every drawn segment is a chain of break edges whose
 // vertices all lie within 2 units of it, or is named once, by its drawn
-// ends, with the status that says some segment was not held; the model
+// ends, with the status that says some segment was not held; no break edge
+// lies off every drawn segment; the model is Delaunay off the break lines and
 // adds at most a few vertices for each crossing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -136,6 +139,19 @@ std::string Revisa(const CTriangulacion& m, int estado, const std::vector<Pt>& p
       mal << "neither held within 2 units nor named: (" << s.first.first << ", " << s.first.second << ") - ("
           << s.second.first << ", " << s.second.second << ")\n";
   }
+  // Every break edge lies within 2 units of a drawn segment: a chain that
+  // strayed off its corridor was rerouted or dropped, not left in the model.
+  for (const auto& [lugar, vecinos] : rupturas)
+    for (const Lugar& q : vecinos) {
+      const Lugar& p = lugar;
+      if (q < p) continue;
+      const bool dentro = std::any_of(dibujados.begin(), dibujados.end(), [&](const Segmento& s) {
+        return EnCorredor(p, s.first, s.second) && EnCorredor(q, s.first, s.second);
+      });
+      if (!dentro)
+        mal << "break edge off every drawn segment: (" << p.first << ", " << p.second << ") - (" << q.first << ", "
+            << q.second << ")\n";
+    }
   // Off the break lines the model is Delaunay: across every other edge the
   // far corner lies outside the circle of the triangle.
   std::map<Segmento, std::vector<std::pair<prueba::Tri, Pt>>> lados;
@@ -269,25 +285,110 @@ Entrada Acantilado(unsigned semilla) {
 }
 
 // Long lines between two far clusters, crossing each other at angles near
-// 1e-6 rad, with spot heights in the clusters.
-Entrada Racimos(unsigned semilla) {
+// 1e-6 rad, with spot heights in the clusters: `pares` spot heights in each
+// cluster, within `radio` of its centre, and `lineas` lines of `vertices`
+// vertices, those between the clusters within 1000 units of evenly spaced.
+Entrada Racimos(unsigned semilla, int pares, int radio, int lineas, int vertices) {
   std::mt19937 g(semilla);
   auto entre = [&](int a, int b) { return a + static_cast<int>(g() % static_cast<unsigned>(b - a + 1)); };
   Entrada e;
   constexpr int kLejos = 6300000;
-  for (int k = 0; k < 12; ++k) {
-    e.puntos.push_back({entre(-8, 8), entre(-8, 8), entre(1000, 2000)});
-    e.puntos.push_back({kLejos + entre(-8, 8), entre(-8, 8), entre(1000, 2000)});
+  for (int k = 0; k < pares; ++k) {
+    e.puntos.push_back({entre(-radio, radio), entre(-radio, radio), entre(1000, 2000)});
+    e.puntos.push_back({kLejos + entre(-radio, radio), entre(-radio, radio), entre(1000, 2000)});
   }
-  for (int k = 0; k < 5; ++k)
-    e.lineas.push_back({{entre(-6, 6), entre(-6, 6), entre(1000, 2000)},
-                        {kLejos + entre(-6, 6), entre(-6, 6), entre(1000, 2000)}});
+  for (int k = 0; k < lineas; ++k) {
+    std::vector<Pt> l;
+    for (int v = 0; v < vertices; ++v) {
+      const int x = static_cast<int>(static_cast<long long>(kLejos) * v / (vertices - 1));
+      l.push_back({x + (v == 0 || v + 1 == vertices ? entre(-6, 6) : entre(-1000, 1000)), entre(-6, 6), entre(1000, 2000)});
+    }
+    e.lineas.push_back(l);
+  }
   return e;
 }
 
+// A linked model whose break links are given by hand as the pieces a
+// build split from drawn segments.
+struct ModeloConPiezas : prueba::ModeloAbierto {
+  ModeloConPiezas() : prueba::ModeloAbierto(true) {}
+  CPuntoMdt* En(const Pt& p) const { return Busca(CCoor3D<int>(p.x, p.y, 0)); }
+  static std::uint64_t Clave(const CPuntoMdt* a, const CPuntoMdt* b) {
+    const auto u = static_cast<std::uint32_t>(std::min(a->Num(), b->Num()));
+    const auto v = static_cast<std::uint32_t>(std::max(a->Num(), b->Num()));
+    return (static_cast<std::uint64_t>(u) << 32) | v;
+  }
+  // Status of the build: each drawn segment (its ends) held by the chain of
+  // nodes given, every link of which is recorded as a piece of it.
+  int Construye(const std::vector<Pt>& puntos, const std::vector<std::vector<Pt>>& cadenas) {
+    Nodera::CDibujo<int> d(&semilla);
+    prueba::AnadePuntos(d, puntos);
+    int r = Rellena(d, nullptr, true);
+    if (r == kMdtOk) r = EnlazaLista(nullptr, 0, 0.1);
+    if (r != kMdtOk) return r;
+    for (const auto& c : cadenas) {
+      const Pt& a = c.front();
+      const Pt& b = c.back();
+      tramosDibujados_.push_back(a.x < b.x || (a.x == b.x && a.y < b.y)
+                                     ? std::pair{CCoor3D<int>(a.x, a.y, 0), CCoor3D<int>(b.x, b.y, 0)}
+                                     : std::pair{CCoor3D<int>(b.x, b.y, 0), CCoor3D<int>(a.x, a.y, 0)});
+      PuntosMitad.emplace_back(En(a)->Num(), En(b)->Num(), 0);
+      for (std::size_t k = 0; k + 1 < c.size(); ++k) {
+        CPuntoMdt* x = En(c[k]);
+        CPuntoMdt* y = En(c[k + 1]);
+        x->InsertaRuptura(y->Num(), 0);
+        y->InsertaRuptura(x->Num(), 0);
+        if (c.size() > 2) RegistroPorMitad[Clave(x, y)] = PuntosMitad.size() - 1;
+      }
+    }
+    ConservaPorVolteo();
+    NombraFueraDelPasillo();
+    r = GenerarMDT(0, nullptr);
+    return r == kMdtOk && RupturasNoConservadas() > 0 ? kMdtRupturaSinLados : r;
+  }
+};
+
+// A segment held only through a node far off it keeps no break edge there:
+// it is entered again straight, or, where a break segment crosses its
+// course, dropped and named. The model is Delaunay off the break lines
+// left.
+TEST(TriangulacionCorredor, AChainOffTheCorridorIsRoutedAgainOrDroppedAndTheModelStaysDelaunay) {
+  std::vector<Pt> puntos{{3100, 1600, 1500}};
+  for (int i = 0; i <= 6; ++i)
+    for (int j = 0; j <= 6; ++j) puntos.push_back({1000 * i + (j % 2) * 300, 1000 * j, 1000 + 10 * i + j});
+  // 0,2000 to 6000,2000 by way of 3300,1000, 1000 units off it.
+  const std::vector<Pt> desviada = {{0, 2000}, {3300, 1000}, {6000, 2000}};
+  const std::vector<Pt> cruzada = {{3300, 3000}, {3100, 1600}};
+  const std::string nombre =
+      "Tramo de línea de ruptura que no se puede conservar en el MDT: (0.000, 20.000) - (60.000, 20.000)";
+  const struct {
+    const char* caso;
+    std::vector<std::vector<Pt>> cadenas;
+    int estado;
+    std::vector<std::string> nombrados;
+  } casos[] = {
+      {"alone", {desviada}, kMdtOk, {}},
+      {"its course crossed", {desviada, cruzada}, kMdtRupturaSinLados, {nombre}},
+  };
+  for (const auto& c : casos) {
+    ModeloConPiezas m;
+    EXPECT_EQ(m.Construye(puntos, c.cadenas), c.estado) << c.caso;
+    EXPECT_EQ(m.TramosNoConservados(), c.nombrados) << c.caso;
+    Lineas dibujadas;
+    for (const auto& cadena : c.cadenas) dibujadas.push_back({cadena.front(), cadena.back()});
+    EXPECT_EQ(Revisa(m, c.estado, puntos, dibujadas), "") << c.caso;
+  }
+}
+
 // Seeds beyond those of the suite's other tests; each input is also moved
-// by a whole offset.
+// by a whole offset. Under the address sanitizer (CON_ASAN), where a build
+// costs several times what it costs plainly, only the first ten seeds.
 TEST(TriangulacionCorredor, GeneratedBreakLinesAreHeldWithinTwoUnitsOrNamed) {
+#ifdef CON_ASAN
+  const std::pair<unsigned, unsigned> tandas[] = {{91001, 91011}};
+#else
+  const std::pair<unsigned, unsigned> tandas[] = {{91001, 91011}, {92001, 92031}};
+#endif
   struct Familia {
     const char* nombre;
     Entrada (*genera)(unsigned);
@@ -297,13 +398,19 @@ TEST(TriangulacionCorredor, GeneratedBreakLinesAreHeldWithinTwoUnitsOrNamed) {
       {"grid at several heights", [](unsigned s) { return Rejilla(s, true); }},
       {"line digitised twice", DosVeces},
       {"contours along a cliff", Acantilado},
-      {"lines between far clusters", Racimos},
+      {"lines between far clusters", [](unsigned s) { return Racimos(s, 12, 8, 5, 2); }},
+      // The size of a sheet whose crossed pieces were once split without
+      // end: 321 spot heights and 18 lines of 143 vertices gave 1,570,182
+      // vertices.
+      {"many lines between far clusters", [](unsigned s) { return Racimos(s, 160, 40, 18, 8); }},
+      {"lines of a few vertices between far clusters", [](unsigned s) { return Racimos(s, 160, 40, 9, 9); }},
   };
   for (const Familia& f : familias)
-    for (unsigned semilla = 91001; semilla < 91011; ++semilla) {
-      const Entrada e = f.genera(semilla);
-      EXPECT_EQ(Comprueba(e.puntos, e.lineas, 1000003, -999983), 0) << f.nombre << ", seed " << semilla;
-    }
+    for (const auto& [desde, hasta] : tandas)
+      for (unsigned semilla = desde; semilla < hasta; ++semilla) {
+        const Entrada e = f.genera(semilla);
+        EXPECT_EQ(Comprueba(e.puntos, e.lineas, 1000003, -999983), 0) << f.nombre << ", seed " << semilla;
+      }
 }
 
 }  // namespace
