@@ -353,6 +353,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   bool Inserta(CCoor3D<int>& c, CPuntoMdt*& n);
   // The same while loading: the bands are chained (Encadena) once at the end.
   bool Carga(CCoor3D<int>& c, CPuntoMdt*& n);
+  // Many nodes entered by Inserta at once: each band chains its new nodes
+  // when the batch closes (CListaPuntosX::AbreLote, CierraLote).
+  void LoteDeNodos(bool abre);
   void SetConLista(bool on);
   void HallarFicticios(const CCoor3D<int>& p);
 

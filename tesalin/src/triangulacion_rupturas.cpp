@@ -639,7 +639,9 @@ int CTriangulacion::CortaRupturas() {
     }
   };
 
-  // Guard points 2 units either side of every crossing.
+  // Guard points 2 units either side of every crossing. The vertices are
+  // entered in one batch per band.
+  LoteDeNodos(true);
   if (regla > 0)
     for (CLinea<int>* l : lineas) PonGuardas(*l, [&](CPunto<int>& q) { entra(q, false); });
 
@@ -652,6 +654,7 @@ int CTriangulacion::CortaRupturas() {
     }
     l->CalculaMaximas();
   }
+  LoteDeNodos(false);
   for (CLinea<int>* l : lineas) {
     const int codigo = std::atoi(l->GetCodigo().c_str());
     const std::vector<CPunto<int>>& v = l->Puntos();
