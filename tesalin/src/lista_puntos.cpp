@@ -169,7 +169,7 @@ CListaPuntosX::~CListaPuntosX() { Clear(); }
 bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
   if (enLote_ && !zkey) {
     if (const std::uint32_t* i = EnLote(p)) {
-      n = lote_[*i];
+      n = lote_[*i].n;
       return false;
     }
     if (CPuntoMdt* e = PrimerNodo == nullptr ? nullptr : PrimeroDesde(p, false, true);
@@ -182,7 +182,7 @@ bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
     loteLugar_.Reserva(lote_.size() + 1);
     n = reserva_->Nuevo(p);
     loteLugar_[LugarEnLote(p.x, p.y)] = static_cast<std::uint32_t>(lote_.size());
-    lote_.push_back(n);
+    lote_.push_back({{p.x, p.y, n->Num()}, n});
     Nuevo(p);
     ++TotalNodos;
     return true;
@@ -320,7 +320,7 @@ void CListaPuntosX::Encadena() {
   if (!apilando_) return;
   apilando_ = false;
   if (!apiladosEnOrden_) {
-    casillas_ = {};
+    std::vector<std::uint32_t>().swap(casillas_);
     std::sort(apilados_.begin(), apilados_.end(),
               [](const CApilado& a, const CApilado& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     // The arrays come with the chain, without a walk along its links later.
@@ -338,7 +338,8 @@ void CListaPuntosX::Encadena() {
     }
     PrimerNodo = apilados_.front().n;
     UltimoNodo = apilados_.back().n;
-    apilados_ = {};
+    // Released (assigning {} would keep the room).
+    std::vector<CApilado>().swap(apilados_);
     apiladosEnOrden_ = true;
   }
   cadenaValida_ = cadenaOrdenada_ = true;
@@ -355,36 +356,31 @@ void CListaPuntosX::CierraLote() {
   enLote_ = false;
   loteLugar_.clear();
   if (lote_.empty()) return;
-  // One node at a plan place: the places alone give the order.
-  auto antes = [](int ax, int ay, int bx, int by) { return ax != bx ? ax < bx : ay < by; };
-  std::sort(lote_.begin(), lote_.end(),
-            [&](const CPuntoMdt* a, const CPuntoMdt* b) { return antes(a->x, a->y, b->x, b->y); });
-  // From the back, as Mezcla merges.
+  // One node at a plan place: the places alone give the order, read from
+  // the entries (not from the nodes' own room).
+  auto antes = [](const CEnCadena& a, const CEnCadena& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+  std::sort(lote_.begin(), lote_.end(), [&](const CEnLote& a, const CEnLote& b) { return antes(a.e, b.e); });
+  // From the back, as Mezcla merges; the chain before the first node of
+  // the batch stays linked as it is.
+  const auto primero = static_cast<std::size_t>(
+      std::partition_point(enCadena_.begin(), enCadena_.end(), [&](const CEnCadena& e) { return antes(e, lote_.front().e); }) -
+      enCadena_.begin());
   std::size_t j = enCadena_.size(), i = lote_.size(), k = j + i;
-  const std::size_t primero = [&] {
-    // The first place a batch node takes: the chain before it stays linked.
-    const CPuntoMdt* m = lote_.front();
-    return static_cast<std::size_t>(
-        std::partition_point(enCadena_.begin(), enCadena_.end(),
-                             [&](const CEnCadena& e) { return antes(e.x, e.y, m->x, m->y); }) -
-        enCadena_.begin());
-  }();
   enCadena_.resize(k);
   nodos_.resize(k);
   while (i > 0) {
     --k;
-    const CPuntoMdt* m = lote_[i - 1];
-    if (j > 0 && antes(m->x, m->y, enCadena_[j - 1].x, enCadena_[j - 1].y)) {
+    if (j > 0 && antes(lote_[i - 1].e, enCadena_[j - 1])) {
       --j;
       enCadena_[k] = enCadena_[j];
       nodos_[k] = nodos_[j];
     } else {
       --i;
-      enCadena_[k] = {m->x, m->y, m->Num()};
-      nodos_[k] = lote_[i];
+      enCadena_[k] = lote_[i].e;
+      nodos_[k] = lote_[i].n;
     }
   }
-  lote_.clear();
+  std::vector<CEnLote>().swap(lote_);
   for (std::size_t e = primero; e < nodos_.size(); ++e) {
     nodos_[e]->Anterior = e == 0 ? nullptr : nodos_[e - 1];
     nodos_[e]->Siguiente = e + 1 == nodos_.size() ? nullptr : nodos_[e + 1];
@@ -409,7 +405,7 @@ CPuntoMdt* CListaPuntosX::Busca(const CCoor3D<int>& p, bool zkey) const {
   if (enLote_ && zkey) const_cast<CListaPuntosX*>(this)->CierraLote();
   const bool deLote = enLote_;
   if (deLote)
-    if (const std::uint32_t* i = EnLote(p)) return lote_[*i];
+    if (const std::uint32_t* i = EnLote(p)) return lote_[*i].n;
   if (PrimerNodo == nullptr) return nullptr;
   CPuntoMdt* n = PrimeroDesde(p, zkey, deLote);
   if (n == nullptr || n->x != p.x || n->y != p.y || (zkey && n->z != p.z)) return nullptr;

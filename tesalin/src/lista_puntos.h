@@ -206,7 +206,11 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   }
   const std::uint32_t* EnLote(const CCoor3D<int>& p) const { return loteLugar_.Busca(LugarEnLote(p.x, p.y)); }
   bool enLote_ = false;
-  std::vector<CPuntoMdt*> lote_;
+  struct CEnLote {
+    CEnCadena e;
+    CPuntoMdt* n;
+  };
+  std::vector<CEnLote> lote_;
   CTablaPares<std::uint32_t> loteLugar_;
 
   // The stacked nodes. While they come in node order they are chained and

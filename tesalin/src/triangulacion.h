@@ -38,6 +38,8 @@ class TESALIN_API CDigitalizadas {
  public:
   explicit CDigitalizadas(const std::vector<CLinea<int>*>& lineas);
   std::size_t size() const { return desde_.size() - 1; }
+  // The points of every line.
+  std::size_t TotalPuntos() const { return desde_.back(); }
   std::span<const CPunto<int>> operator[](std::size_t i) const {
     return {puntos_.data() + desde_[i], desde_[i + 1] - desde_[i]};
   }

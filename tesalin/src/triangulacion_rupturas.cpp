@@ -589,6 +589,7 @@ int CTriangulacion::CortaRupturas() {
   for (unsigned int i = 0; i < Rupturas.CantidadTotal(); ++i)
     if (auto* l = dynamic_cast<CLinea<int>*>(Rupturas[i])) lineas.push_back(l);
   const CDigitalizadas digitalizadas(lineas);
+  tramosDibujados_.reserve(digitalizadas.TotalPuntos());
   for (std::size_t i = 0; i < lineas.size(); ++i) {
     const std::span<const CPunto<int>> d = digitalizadas[i];
     for (std::size_t k = 0; k + 1 < d.size(); ++k)
@@ -605,6 +606,7 @@ int CTriangulacion::CortaRupturas() {
     tramosDibujados_.erase(std::unique(tramosDibujados_.begin(), tramosDibujados_.end(),
                                        [&](const auto& s, const auto& t) { return clave(s) == clave(t); }),
                            tramosDibujados_.end());
+    tramosDibujados_.shrink_to_fit();
   }
   // The crossings listed and entered once per line: cut by cut, each cut
   // would make the box tree of its line again.
@@ -710,6 +712,9 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   // (piece, digitised segment), each as the key of its end nodes.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pares;
   const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
+  std::size_t cuantos = 0;
+  for (const std::vector<int>& tramo : tramos) cuantos += tramo.size();
+  pares.reserve(cuantos);
   for (std::size_t i = 0; i < lineas.size(); ++i) {
     const CLinea<int>& l = *lineas[i];
     const std::vector<int>& tramo = tramos[i];

@@ -358,6 +358,28 @@ TEST(ListaPuntosX, StackedNodesGoWithTheBand) {
   EXPECT_EQ(banda.UltimoNodo, n);
 }
 
+// Chaining a band stacked out of node order gives back the stacking table
+// and list: the band then holds no more than one stacked in order.
+TEST(ListaPuntosX, ChainingReleasesTheStackingTable) {
+  constexpr int kNodos = 20000;
+  auto pesa = [](bool enOrden) {
+    const std::int64_t antes = prueba::BytesVivos();
+    auto banda = std::make_unique<CListaPuntosX>();
+    for (int i = 0; i < kNodos; ++i) {
+      // Out of order: row by row, x restarting at each row.
+      const int k = enOrden ? i : (i % 100) * (kNodos / 100) + i / 100;
+      CPuntoMdt* n = nullptr;
+      banda->Apila(CPunto<int>(k / 100, k % 100, 0), n);
+    }
+    banda->Encadena();
+    const std::int64_t bytes = prueba::BytesVivos() - antes;
+    banda.reset();
+    return bytes;
+  };
+  const std::int64_t enOrden = pesa(true), desordenada = pesa(false);
+  EXPECT_LT(desordenada - enOrden, kNodos * 8) << enOrden << " " << desordenada;
+}
+
 // Many nodes entered one by one into a loaded band (as the splits of break
 // segments enter theirs), some at places already held, some removed: after
 // each few, the searches by position give the first node not before the
