@@ -20,7 +20,8 @@
 // of 1,150 points, and of 37,000), against its constrained triangulation.
 //
 //   bench_mdt_rupturas [--modelos=DIR] [--sin-memoria] [benchmark flags]
-// --modelos keeps the model files built, to compare outputs across changes;
+// --modelos keeps the model files built (each input's last), to compare
+// outputs across changes;
 // --sin-memoria leaves the memory table out.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -231,6 +232,12 @@ const Hoja& LaHoja(int nx, int ny) {
   return *h;
 }
 
+// The model built kept under --modelos as `nombre`.
+void Guarda(const std::string& modelo, const std::string& nombre) {
+  if (!g_modelos.empty())
+    std::filesystem::copy_file(modelo, g_modelos + "/" + nombre, std::filesystem::copy_options::overwrite_existing);
+}
+
 void Crea(benchmark::State& state, bool con_curvas) {
   const int nx = static_cast<int>(state.range(0)), ny = static_cast<int>(state.range(1));
   const Hoja& h = LaHoja(nx, ny);
@@ -239,9 +246,7 @@ void Crea(benchmark::State& state, bool con_curvas) {
   for (auto _ : state)
     if (CrearMDT((con_curvas ? h.curvas : h.rejilla).c_str(), h.lista.c_str(), modelo.c_str(), &kUnidades) != 0)
       state.SkipWithError("the build failed");
-  if (!g_modelos.empty())
-    std::filesystem::copy_file(modelo, g_modelos + "/" + std::filesystem::path(modelo).filename().string(),
-                               std::filesystem::copy_options::overwrite_existing);
+  Guarda(modelo, std::filesystem::path(modelo).filename().string());
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(h.puntos.size() + (con_curvas ? h.vertices : 0)));
 }
 
@@ -387,6 +392,7 @@ void CreaCruces(benchmark::State& state) {
   for (auto _ : state)
     if (CrearMDT(c.dibujo.c_str(), c.lista.c_str(), modelo.c_str(), &kUnidades) != 0)
       state.SkipWithError("the build failed");
+  Guarda(modelo, "cruces_" + std::to_string(state.range(0)) + "_" + std::to_string(state.range(1)) + ".mdt");
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(c.vertices));
 }
 
@@ -439,6 +445,8 @@ void BM_CrearMDTEnLineas(benchmark::State& state) {
   for (auto _ : state)
     if (CrearMDT(h.dibujo.c_str(), h.lista.c_str(), modelo.c_str(), &kUnidades) != 0)
       state.SkipWithError("the build failed");
+  Guarda(modelo, "lineas_" + std::to_string(state.range(0)) + "_" + std::to_string(state.range(1)) + "_" +
+                     std::to_string(state.range(2)) + ".mdt");
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(h.puntos.size()));
 }
 

@@ -324,7 +324,7 @@ int CDelaunay::Localiza(int k, int desde, const Obra& obra) const {
     previo = t;
     t = siguiente;
   }
-  if (enZona) return kAjeno;
+  if (enZona) return kLejos;
   for (std::size_t u = 0; u < t_.size(); ++u) {
     const Triangulo& T = t_[u];
     if (T.v[0] == kLibre) continue;
@@ -415,6 +415,7 @@ bool CDelaunay::InsertaDesde(int k, int desde, std::vector<int>* tocados) {
 CDelaunay::Entrada CDelaunay::Entra(int k, int desde, std::vector<int>* tocados, Obra& obra) {
   const int t0 = Localiza(k, desde, obra);
   if (t0 == kAjeno) return Entrada::kAplazado;
+  if (t0 == kLejos) return Entrada::kLejano;
   if (t0 < 0) return Entrada::kEnSuSitio;
   const bool enZona = obra.zona >= 0, conDuenos = !dueno_.empty();
   // The cavity's triangles, depth first, each side taken in counter-clockwise

@@ -130,8 +130,10 @@ class TESALIN_API CDelaunay {
     std::vector<Pendiente> pila;
   };
   // How an entry ended.
-  enum class Entrada { kEntrado, kEnSuSitio, kAplazado };
+  // kLejano: left for after the zones, its walk past kPasosEnZona.
+  enum class Entrada { kEntrado, kEnSuSitio, kAplazado, kLejano };
   static constexpr int kAjeno = -3;  // Localiza in a zone: a triangle it does not own reached
+  static constexpr int kLejos = -4;  // Localiza in a zone: the walk past kPasosEnZona
   // The most triangles a zone's walk crosses before it leaves the vertex.
   static constexpr std::size_t kPasosEnZona = 1024;
 

@@ -184,13 +184,21 @@ void CDelaunay::EntraEnZonas(std::span<const int> resto, std::size_t primeros, C
         Memoria memoria(*this, static_cast<int>(zona));
         std::vector<std::uint32_t> dejados;
         int entrada = ultimaDe[zona];
+        // Where a quarter of the walks run past their bound (points crowded
+        // on a few lines, between which the triangles are thin and none of
+        // a zone's), the zone leaves the rest of its batch at once instead
+        // of walking that far for each.
+        std::size_t andados = 0, lejanos = 0;
         for (std::size_t i = desde; i < hasta; ++i) {
           if (zonaDe[i] != o.zona) continue;
           const int k = resto[i];
           int& cerca = memoria.De(k);
           const int inicio = Inicio(k, cerca, o);
-          const Entrada e = inicio < 0 ? Entrada::kAplazado : Entra(k, inicio, nullptr, o);
-          if (e == Entrada::kAplazado) dejados.push_back(static_cast<std::uint32_t>(i));
+          const bool deja = inicio < 0 || (andados >= 32 && 4 * lejanos > andados);
+          const Entrada e = deja ? Entrada::kAplazado : Entra(k, inicio, nullptr, o);
+          if (!deja) ++andados;
+          if (e == Entrada::kLejano) ++lejanos;
+          if (e == Entrada::kAplazado || e == Entrada::kLejano) dejados.push_back(static_cast<std::uint32_t>(i));
           if (e != Entrada::kEntrado) continue;
           ++entrados[zona];
           entrada = k;

@@ -167,6 +167,27 @@ void CArbolBinario::Flush() {
 CListaPuntosX::~CListaPuntosX() { Clear(); }
 
 bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
+  if (enLote_ && !zkey) {
+    if (const std::uint32_t* i = EnLote(p)) {
+      n = lote_[*i].n;
+      return false;
+    }
+    if (CPuntoMdt* e = PrimerNodo == nullptr ? nullptr : PrimeroDesde(p, false, true);
+        e != nullptr && e->x == p.x && e->y == p.y) {
+      n = e;
+      return false;
+    }
+    // Room first: a failed allocation leaves the band as it was.
+    if (lote_.size() == lote_.capacity()) lote_.reserve(std::max<std::size_t>(64, 2 * lote_.size()));
+    loteLugar_.Reserva(lote_.size() + 1);
+    n = reserva_->Nuevo(p);
+    loteLugar_[LugarEnLote(p.x, p.y)] = static_cast<std::uint32_t>(lote_.size());
+    lote_.push_back({{p.x, p.y, n->Num()}, n});
+    Nuevo(p);
+    ++TotalNodos;
+    return true;
+  }
+  if (enLote_) CierraLote();
   CPuntoMdt* nuevo;
   if (PrimerNodo == nullptr) {
     nuevo = reserva_->Nuevo(p);
@@ -199,6 +220,7 @@ bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
 }
 
 CPuntoMdt* CListaPuntosX::Inserta(const CPunto<int>& p) {
+  CierraLote();
   CPuntoMdt* nuevo = reserva_->Nuevo(UltimoNodo, p);
   if (PrimerNodo == nullptr) PrimerNodo = nuevo;
   UltimoNodo = nuevo;
@@ -249,6 +271,7 @@ void CListaPuntosX::Desordena() {
 }
 
 bool CListaPuntosX::Apila(const CPunto<int>& p, CPuntoMdt*& n) {
+  if (enLote_) CierraLote();
   if (apiladosEnOrden_ && !nodos_.empty()) {
     const CEnCadena& u = enCadena_.back();
     if (u.x == p.x && u.y == p.y) {
@@ -297,7 +320,7 @@ void CListaPuntosX::Encadena() {
   if (!apilando_) return;
   apilando_ = false;
   if (!apiladosEnOrden_) {
-    casillas_ = {};
+    std::vector<std::uint32_t>().swap(casillas_);
     std::sort(apilados_.begin(), apilados_.end(),
               [](const CApilado& a, const CApilado& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     // The arrays come with the chain, without a walk along its links later.
@@ -315,13 +338,60 @@ void CListaPuntosX::Encadena() {
     }
     PrimerNodo = apilados_.front().n;
     UltimoNodo = apilados_.back().n;
-    apilados_ = {};
+    // Released (assigning {} would keep the room).
+    std::vector<CApilado>().swap(apilados_);
     apiladosEnOrden_ = true;
   }
   cadenaValida_ = cadenaOrdenada_ = true;
 }
 
+void CListaPuntosX::AbreLote() {
+  if (enLote_ || apilando_) return;
+  Actualiza();
+  enLote_ = cadenaOrdenada_;
+}
+
+void CListaPuntosX::CierraLote() {
+  if (!enLote_) return;
+  enLote_ = false;
+  loteLugar_.clear();
+  if (lote_.empty()) return;
+  // One node at a plan place: the places alone give the order, read from
+  // the entries (not from the nodes' own room).
+  auto antes = [](const CEnCadena& a, const CEnCadena& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+  std::sort(lote_.begin(), lote_.end(), [&](const CEnLote& a, const CEnLote& b) { return antes(a.e, b.e); });
+  // From the back, as Mezcla merges; the chain before the first node of
+  // the batch stays linked as it is.
+  const auto primero = static_cast<std::size_t>(
+      std::partition_point(enCadena_.begin(), enCadena_.end(), [&](const CEnCadena& e) { return antes(e, lote_.front().e); }) -
+      enCadena_.begin());
+  std::size_t j = enCadena_.size(), i = lote_.size(), k = j + i;
+  enCadena_.resize(k);
+  nodos_.resize(k);
+  while (i > 0) {
+    --k;
+    if (j > 0 && antes(lote_[i - 1].e, enCadena_[j - 1])) {
+      --j;
+      enCadena_[k] = enCadena_[j];
+      nodos_[k] = nodos_[j];
+    } else {
+      --i;
+      enCadena_[k] = lote_[i].e;
+      nodos_[k] = lote_[i].n;
+    }
+  }
+  std::vector<CEnLote>().swap(lote_);
+  for (std::size_t e = primero; e < nodos_.size(); ++e) {
+    nodos_[e]->Anterior = e == 0 ? nullptr : nodos_[e - 1];
+    nodos_[e]->Siguiente = e + 1 == nodos_.size() ? nullptr : nodos_[e + 1];
+  }
+  if (primero > 0) nodos_[primero - 1]->Siguiente = nodos_[primero];
+  PrimerNodo = nodos_.front();
+  UltimoNodo = nodos_.back();
+}
+
 void CListaPuntosX::Elimina(CPuntoMdt* n) {
+  CierraLote();
   if (n->Anterior) n->Anterior->Siguiente = n->Siguiente;
   if (n->Siguiente) n->Siguiente->Anterior = n->Anterior;
   if (PrimerNodo == n) PrimerNodo = n->Siguiente;
@@ -332,22 +402,28 @@ void CListaPuntosX::Elimina(CPuntoMdt* n) {
 }
 
 CPuntoMdt* CListaPuntosX::Busca(const CCoor3D<int>& p, bool zkey) const {
+  if (enLote_ && zkey) const_cast<CListaPuntosX*>(this)->CierraLote();
+  const bool deLote = enLote_;
+  if (deLote)
+    if (const std::uint32_t* i = EnLote(p)) return lote_[*i].n;
   if (PrimerNodo == nullptr) return nullptr;
-  CPuntoMdt* n = PrimeroDesde(p, zkey);
+  CPuntoMdt* n = PrimeroDesde(p, zkey, deLote);
   if (n == nullptr || n->x != p.x || n->y != p.y || (zkey && n->z != p.z)) return nullptr;
   return n;
 }
 
 CPuntoMdt* CListaPuntosX::Posicion(const CCoor3D<int>& p, bool zkey) const {
+  if (enLote_) const_cast<CListaPuntosX*>(this)->CierraLote();
   if (PrimerNodo == nullptr) return nullptr;
   CPuntoMdt* n = PrimeroDesde(p, zkey);
   return n != nullptr ? n : UltimoNodo;
 }
 
-CPuntoMdt* CListaPuntosX::PrimeroDesde(const CCoor3D<int>& p, bool zkey) const {
+CPuntoMdt* CListaPuntosX::PrimeroDesde(const CCoor3D<int>& p, bool zkey, bool deLote) const {
   // The arrays only mirror the chain: bringing them up to date changes no
   // node. The nodes waiting to be merged are searched apart.
   CListaPuntosX& banda = const_cast<CListaPuntosX&>(*this);
+  if (banda.enLote_ && !deLote) banda.CierraLote();
   if (!banda.cadenaValida_) banda.Actualiza();
   auto primero = [&](const std::vector<CEnCadena>& e, const std::vector<CPuntoMdt*>& nodos) -> CPuntoMdt* {
     auto antes = [&](std::size_t i) {
@@ -421,10 +497,12 @@ CPuntoMdt* CListaPuntosX::PuntoCercano(const CCoor3D<int>& p, int& dist, bool sa
 }
 
 void CListaPuntosX::SetConLista(bool on) {
+  CierraLote();
   for (CPuntoMdt* n = PrimerNodo; n != nullptr; n = n->Siguiente) n->ConLista(on);
 }
 
 void CListaPuntosX::Clear() {
+  CierraLote();
   for (CPuntoMdt* n = PrimerNodo; n != nullptr;) {
     CPuntoMdt* sig = n->Siguiente;
     reserva_->Destruye(n);

@@ -12,6 +12,7 @@
 
 #include "maximas.h"
 #include "punto_mdt.h"
+#include "tabla_pares.h"
 
 namespace Nodera {
 
@@ -128,6 +129,14 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   void PreparaApilados(std::size_t n);
   bool Apila(const CPunto<int>& p, CPuntoMdt*& n);
   void Encadena();
+  // Many nodes entered by InsertaX (plan places as keys) into a band in node
+  // order, as the break lines' vertices are: after AbreLote the new nodes
+  // wait unchained, found by their plan place through a table; CierraLote
+  // sorts them and merges them into the chain and its arrays in one pass,
+  // leaving the band as entering them one at a time would. Busca sees them
+  // meanwhile; any other use of the band closes the batch first.
+  void AbreLote();
+  void CierraLote();
   // Unchains and destroys n.
   void Elimina(CPuntoMdt* n);
   CPuntoMdt* Busca(const CCoor3D<int>& p, bool zkey) const;
@@ -149,7 +158,7 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // merged. For a band in node order.
   template <class F>
   void EnFranjaX(double desde, double hasta, F&& f) {
-    if (!cadenaValida_) Actualiza();
+    if (!cadenaValida_ || enLote_) Actualiza();
     auto recorre = [&](const std::vector<CEnCadena>& en, const std::vector<CPuntoMdt*>& nodos) {
       auto i = std::partition_point(en.begin(), en.end(), [&](const CEnCadena& e) { return e.x < desde; });
       for (; i != en.end() && i->x <= hasta; ++i) f(*i, nodos[static_cast<std::size_t>(i - en.begin())]);
@@ -166,6 +175,7 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // The arrays, rebuilt from the chain when it has changed (the check is
   // inline: every band walk asks it).
   CListaPuntosX& Actualiza() {
+    if (enLote_) CierraLote();
     if (!nuevos_.empty()) Mezcla();
     return cadenaValida_ ? *this : Reconstruye();
   }
@@ -185,7 +195,23 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // The searches by position read the arrays: the first node not before p
   // in node order (x, y, and z with zkey), null when every node comes before
   // p. A search in the arrays when they are in node order, else a pass.
-  CPuntoMdt* PrimeroDesde(const CCoor3D<int>& p, bool zkey) const;
+  // The nodes of an open batch are not in the arrays: the batch is closed
+  // first, unless deLote says the caller has looked among them.
+  CPuntoMdt* PrimeroDesde(const CCoor3D<int>& p, bool zkey, bool deLote = false) const;
+
+  // The batch: its nodes in the order made, and each one's position there by
+  // plan place.
+  static std::uint64_t LugarEnLote(int x, int y) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
+  }
+  const std::uint32_t* EnLote(const CCoor3D<int>& p) const { return loteLugar_.Busca(LugarEnLote(p.x, p.y)); }
+  bool enLote_ = false;
+  struct CEnLote {
+    CEnCadena e;
+    CPuntoMdt* n;
+  };
+  std::vector<CEnLote> lote_;
+  CTablaPares<std::uint32_t> loteLugar_;
 
   // The stacked nodes. While they come in node order they are chained and
   // in the chain's arrays as they come, and a node equal to the next one can

@@ -3,6 +3,7 @@
 // segments look their pairs up several times each; a node-based map took an
 // allocation per pair and a cache miss per look-up.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -15,10 +16,11 @@ class CTablaPares {
  public:
   // The value of `clave`; null when it has none.
   V* Busca(std::uint64_t clave) {
+    if (clave == 0) return hayCero_ ? &cero_ : nullptr;
     if (cuenta_ == 0) return nullptr;
     for (std::size_t i = Inicio(clave);; i = (i + 1) & mascara_) {
       Casilla& c = casillas_[i];
-      if (!c.llena) return nullptr;
+      if (c.clave == 0) return nullptr;
       if (c.clave == clave) return &c.valor;
     }
   }
@@ -27,11 +29,16 @@ class CTablaPares {
 
   // The value of `clave`, entered as V{} when it had none.
   V& operator[](std::uint64_t clave) {
-    if (2 * (cuenta_ + 1) > casillas_.size()) Crece();
+    if (clave == 0) {
+      if (!hayCero_) cero_ = V{};
+      hayCero_ = true;
+      return cero_;
+    }
+    if (2 * (cuenta_ + 1) > casillas_.size()) Crece(bits_ == 0 ? 4 : bits_ + 1);
     for (std::size_t i = Inicio(clave);; i = (i + 1) & mascara_) {
       Casilla& c = casillas_[i];
-      if (!c.llena) {
-        c = Casilla{clave, V{}, true};
+      if (c.clave == 0) {
+        c = Casilla{clave, V{}};
         ++cuenta_;
         return c.valor;
       }
@@ -39,43 +46,60 @@ class CTablaPares {
     }
   }
 
-  bool empty() const { return cuenta_ == 0; }
-  std::size_t size() const { return cuenta_; }
+  // Room for n keys other than 0 in all, so that entering them moves no
+  // entry: a table whose size is known is made once instead of doubling.
+  void Reserva(std::size_t n) {
+    int bits = std::max(bits_, 4);
+    while ((std::size_t{1} << bits) < 2 * n) ++bits;
+    if (bits > bits_) Crece(bits);
+  }
+
+  bool empty() const { return size() == 0; }
+  std::size_t size() const { return cuenta_ + (hayCero_ ? 1 : 0); }
   // Empties the table and releases its array.
   void clear() {
     std::vector<Casilla>().swap(casillas_);
     cuenta_ = 0;
     mascara_ = 0;
     bits_ = 0;
+    hayCero_ = false;
+    cero_ = V{};
   }
 
  private:
+  // A slot: key 0 marks it empty (the key 0 itself is held apart), so that
+  // a slot is no larger than its key and value.
   struct Casilla {
     std::uint64_t clave = 0;
     V valor{};
-    bool llena = false;
   };
 
   // Fibonacci hashing: the top bits of the key times 2^64 / phi.
   std::size_t Inicio(std::uint64_t clave) const {
-    return bits_ == 0 ? 0 : static_cast<std::size_t>((clave * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+    return static_cast<std::size_t>((clave * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
   }
 
-  void Crece() {
+  // The array becomes 2^bits slots holding every entry.
+  void Crece(int bits) {
     std::vector<Casilla> viejas;
     viejas.swap(casillas_);
-    bits_ = bits_ == 0 ? 4 : bits_ + 1;
+    bits_ = bits;
     casillas_.assign(std::size_t{1} << bits_, Casilla{});
     mascara_ = casillas_.size() - 1;
-    cuenta_ = 0;
-    for (Casilla& c : viejas)
-      if (c.llena) (*this)[c.clave] = std::move(c.valor);
+    for (Casilla& c : viejas) {
+      if (c.clave == 0) continue;
+      std::size_t i = Inicio(c.clave);
+      while (casillas_[i].clave != 0) i = (i + 1) & mascara_;
+      casillas_[i] = std::move(c);
+    }
   }
 
   std::vector<Casilla> casillas_;
-  std::size_t cuenta_ = 0;
+  std::size_t cuenta_ = 0;  // keys held in the array
   std::size_t mascara_ = 0;
   int bits_ = 0;
+  bool hayCero_ = false;
+  V cero_{};
 };
 
 }  // namespace Nodera

@@ -490,6 +490,14 @@ bool CTriangulacion::Carga(CCoor3D<int>& c, CPuntoMdt*& n) {
   return true;
 }
 
+void CTriangulacion::LoteDeNodos(bool abre) {
+  for (unsigned int i = 0; i < CantidadDivisiones; ++i)
+    if (abre)
+      Divisiones[i].AbreLote();
+    else
+      Divisiones[i].CierraLote();
+}
+
 void CTriangulacion::SetConLista(bool on) {
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].SetConLista(on);
 }

@@ -38,6 +38,8 @@ class TESALIN_API CDigitalizadas {
  public:
   explicit CDigitalizadas(const std::vector<CLinea<int>*>& lineas);
   std::size_t size() const { return desde_.size() - 1; }
+  // The points of every line.
+  std::size_t TotalPuntos() const { return desde_.back(); }
   std::span<const CPunto<int>> operator[](std::size_t i) const {
     return {puntos_.data() + desde_[i], desde_[i + 1] - desde_[i]};
   }
@@ -353,6 +355,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   bool Inserta(CCoor3D<int>& c, CPuntoMdt*& n);
   // The same while loading: the bands are chained (Encadena) once at the end.
   bool Carga(CCoor3D<int>& c, CPuntoMdt*& n);
+  // Many nodes entered by Inserta at once: each band chains its new nodes
+  // when the batch closes (CListaPuntosX::AbreLote, CierraLote).
+  void LoteDeNodos(bool abre);
   void SetConLista(bool on);
   void HallarFicticios(const CCoor3D<int>& p);
 

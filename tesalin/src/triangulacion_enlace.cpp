@@ -436,6 +436,8 @@ int CTriangulacion::EnlazaTodos(int& contador, double tolerancia) {
   // Rings read from the triangulation: no node has break segments to check.
   if (Data_.ConRupturas && !anillosEnDelaunay_) {
     enRevision_.assign(Nodos.size() + 1, 0);
+    revisarAlEmpezar_.reserve(static_cast<std::size_t>(
+        std::count_if(Nodos.begin(), Nodos.end(), [](const CPuntoMdt* n) { return n->HayRuptura(); })));
     for (CPuntoMdt* n : Nodos)
       if (n->HayRuptura()) {
         revisarAlEmpezar_.push_back({n->x, n->y, n});

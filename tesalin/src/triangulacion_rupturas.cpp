@@ -12,7 +12,7 @@
 #include <numeric>
 #include <span>
 #include <tuple>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "geometria_interna.h"
 #include "mensajes.h"
@@ -288,14 +288,18 @@ void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const CDigitali
   std::sort(pasos.begin(), pasos.end(), [](const PasoDeCruce& u, const PasoDeCruce& v) {
     return u.lugar != v.lugar ? u.lugar < v.lugar : u.linea != v.linea ? u.linea < v.linea : u.vertice < v.vertice;
   });
-  std::unordered_set<std::uint64_t> enVertice;
-  for (const PasoDeCruce& s : pasos) enVertice.insert(s.lugar);
+  // The places of crossings that are also digitised vertices, sorted.
+  std::vector<std::uint64_t> enVertice;
   {
-    std::unordered_set<std::uint64_t> digitalizados;
+    std::vector<std::uint64_t> lugares;
+    lugares.reserve(pasos.size());
+    for (const PasoDeCruce& s : pasos)
+      if (lugares.empty() || lugares.back() != s.lugar) lugares.push_back(s.lugar);
     for (std::size_t i = 0; i < digitalizadas.size(); ++i)
       for (const CPunto<int>& p : digitalizadas[i])
-        if (enVertice.count(Lugar(p)) != 0) digitalizados.insert(Lugar(p));
-    enVertice.swap(digitalizados);
+        if (std::binary_search(lugares.begin(), lugares.end(), Lugar(p))) enVertice.push_back(Lugar(p));
+    std::sort(enVertice.begin(), enVertice.end());
+    enVertice.erase(std::unique(enVertice.begin(), enVertice.end()), enVertice.end());
   }
   std::vector<char> tocada(lineas.size(), 0);
   for (std::size_t g = 0; g < pasos.size();) {
@@ -310,7 +314,8 @@ void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const CDigitali
     bool lejos = false;
     for (const auto& [a, b] : rectas) lejos = lejos || !DentroDelAlcance(DistanciaCuadradaASegmento(actual, *a, *b), kMedioDiagonal);
     CCoor3D<int> punto;
-    if (lejos && enVertice.count(pasos[g].lugar) == 0 && LugarDeCruce(actual, rectas, punto))
+    if (lejos && !std::binary_search(enVertice.begin(), enVertice.end(), pasos[g].lugar) &&
+        LugarDeCruce(actual, rectas, punto))
       for (std::size_t k = g; k < fin; ++k) {
         CPunto<int>& v = *lineas[pasos[k].linea]->PunteroAPunto(pasos[k].vertice);
         v.x = punto.x;
@@ -590,6 +595,7 @@ int CTriangulacion::CortaRupturas() {
   for (unsigned int i = 0; i < Rupturas.CantidadTotal(); ++i)
     if (auto* l = dynamic_cast<CLinea<int>*>(Rupturas[i])) lineas.push_back(l);
   const CDigitalizadas digitalizadas(lineas);
+  tramosDibujados_.reserve(digitalizadas.TotalPuntos());
   for (std::size_t i = 0; i < lineas.size(); ++i) {
     const std::span<const CPunto<int>> d = digitalizadas[i];
     for (std::size_t k = 0; k + 1 < d.size(); ++k)
@@ -603,6 +609,7 @@ int CTriangulacion::CortaRupturas() {
   tramosDibujados_.erase(std::unique(tramosDibujados_.begin(), tramosDibujados_.end(),
                                      [](const auto& s, const auto& t) { return ClaveTramo(s) == ClaveTramo(t); }),
                          tramosDibujados_.end());
+  tramosDibujados_.shrink_to_fit();
   // The crossings listed and entered once per line: cut by cut, each cut
   // would make the box tree of its line again.
   r = Rupturas.BuscaCortes(static_cast<ZCorteLineas>(3), false, 0, kTipoCruce, true);
@@ -636,7 +643,9 @@ int CTriangulacion::CortaRupturas() {
     }
   };
 
-  // Guard points 2 units either side of every crossing.
+  // Guard points 2 units either side of every crossing. The vertices are
+  // entered in one batch per band.
+  LoteDeNodos(true);
   if (regla > 0)
     for (CLinea<int>* l : lineas) PonGuardas(*l, [&](CPunto<int>& q) { entra(q, false); });
 
@@ -649,6 +658,7 @@ int CTriangulacion::CortaRupturas() {
     }
     l->CalculaMaximas();
   }
+  LoteDeNodos(false);
   for (CLinea<int>* l : lineas) {
     const int codigo = std::atoi(l->GetCodigo().c_str());
     const std::vector<CPunto<int>>& v = l->Puntos();
@@ -705,6 +715,9 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   // (piece, digitised segment), each as the key of its end nodes.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pares;
   const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
+  std::size_t cuantos = 0;
+  for (const std::vector<int>& tramo : tramos) cuantos += tramo.size();
+  pares.reserve(cuantos);
   for (std::size_t i = 0; i < lineas.size(); ++i) {
     const CLinea<int>& l = *lineas[i];
     const std::vector<int>& tramo = tramos[i];
@@ -725,17 +738,21 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   if (pares.empty()) return;
   // A piece whose ends are also a whole digitised segment of another line
   // lies on that segment as well.
-  // The pieces, and the nodes that end one (looked up first: few do).
-  std::unordered_set<std::uint64_t> piezas;
+  // The pieces, sorted, and the nodes that end one (looked up first: few do).
+  std::sort(pares.begin(), pares.end());
+  std::vector<std::uint64_t> piezas;
+  piezas.reserve(pares.size());
   std::vector<char> extremo(static_cast<std::size_t>(CantidadNodos) + 1, 0);
   auto marca = [&](int numero) {
     if (numero > 0 && static_cast<std::size_t>(numero) < extremo.size()) extremo[static_cast<std::size_t>(numero)] = 1;
   };
-  for (const auto& par : pares) {
-    piezas.insert(par.first);
-    marca(NumeroMenor(par.first));
-    marca(NumeroMayor(par.first));
-  }
+  for (const auto& par : pares)
+    if (piezas.empty() || piezas.back() != par.first) {
+      piezas.push_back(par.first);
+      marca(NumeroMenor(par.first));
+      marca(NumeroMayor(par.first));
+    }
+  const std::size_t ordenados = pares.size();
   auto esExtremo = [&](int numero) {
     return numero <= 0 || static_cast<std::size_t>(numero) >= extremo.size() || extremo[static_cast<std::size_t>(numero)] != 0;
   };
@@ -747,12 +764,15 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
       const std::vector<int>& t = tramos[i];
       const bool entera = t.empty() ? puntos.size() == digitalizadas[i].size()
                                     : t[k] != t[k + 1] && (k == 0 || t[k - 1] != t[k]);
-      if (entera && u != v && piezas.count(ClavePar(u, v)) != 0) pares.push_back({ClavePar(u, v), ClavePar(u, v)});
+      if (entera && u != v && std::binary_search(piezas.begin(), piezas.end(), ClavePar(u, v)))
+        pares.push_back({ClavePar(u, v), ClavePar(u, v)});
     }
   }
-  std::sort(pares.begin(), pares.end());
+  std::sort(pares.begin() + static_cast<std::ptrdiff_t>(ordenados), pares.end());
+  std::inplace_merge(pares.begin(), pares.begin() + static_cast<std::ptrdiff_t>(ordenados), pares.end());
   pares.erase(std::unique(pares.begin(), pares.end()), pares.end());
-  std::unordered_map<std::uint64_t, std::size_t> registros;
+  RegistroPorMitad.Reserva(RegistroPorMitad.size() + piezas.size());
+  CTablaPares<std::size_t> registros;
   for (std::size_t g = 0; g < pares.size();) {
     std::size_t fin = g + 1;
     while (fin < pares.size() && pares[fin].first == pares[g].first) ++fin;
@@ -765,9 +785,12 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
         otras.push_back(linea);
         continue;
       }
-      auto [it, nuevo] = registros.try_emplace(linea, PuntosMitad.size());
-      if (nuevo) PuntosMitad.emplace_back(static_cast<unsigned int>(NumeroMenor(linea)), static_cast<unsigned int>(NumeroMayor(linea)), 0);
-      RegistroPorMitad[pieza] = it->second;
+      std::size_t* registro = registros.Busca(linea);
+      if (registro == nullptr) {
+        registro = &(registros[linea] = PuntosMitad.size());
+        PuntosMitad.emplace_back(static_cast<unsigned int>(NumeroMenor(linea)), static_cast<unsigned int>(NumeroMayor(linea)), 0);
+      }
+      RegistroPorMitad[pieza] = *registro;
       registrada = true;
     }
     if (!otras.empty()) OtrasLineas[pieza] = std::move(otras);

@@ -79,6 +79,32 @@ std::vector<CPunto<int>> Orden(const std::string& nombre) {
   return v;
 }
 
+// The chain of `otra` holds the nodes of `uno`'s by number, in its order,
+// each linked back to the one before it, the last one last.
+void EsperaLaMismaCadena(const CListaPuntosX& uno, const CListaPuntosX& otra) {
+  const CPuntoMdt* anterior = nullptr;
+  for (const CPuntoMdt *a = uno.PrimerNodo, *b = otra.PrimerNodo; a != nullptr || b != nullptr;
+       a = a->Siguiente, b = b->Siguiente) {
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    EXPECT_EQ(a->Num(), b->Num());
+    EXPECT_EQ(b->Anterior, anterior);
+    anterior = b;
+  }
+  EXPECT_EQ(otra.UltimoNodo, anterior);
+}
+
+// The arrays of both bands hold the same nodes by number, `otra`'s arrays
+// agreeing with each other.
+void EsperaLosMismosArrays(CListaPuntosX& uno, CListaPuntosX& otra) {
+  const auto& ea = uno.EnCadena();
+  const auto& eb = otra.EnCadena();
+  ASSERT_EQ(ea.size(), eb.size());
+  for (std::size_t i = 0; i < ea.size(); ++i) {
+    EXPECT_EQ(ea[i].num, eb[i].num);
+    EXPECT_EQ(eb[i].num, otra.NodosEnCadena()[i]->Num());
+  }
+}
+
 }  // namespace
 
 // The tree starts its search from the entry it found last; every search,
@@ -162,23 +188,10 @@ TEST(ListaPuntosX, StackingThenChainingLeavesTheBandOfNodeByNodeInsertion) {
     EXPECT_EQ(static_cast<const CMaximas<int>&>(uno), static_cast<const CMaximas<int>&>(apilada));
     EXPECT_EQ(uno.PrimerNodo->Num(), apilada.PrimerNodo->Num());
     EXPECT_EQ(uno.UltimoNodo->Num(), apilada.UltimoNodo->Num());
-    const CPuntoMdt* anterior = nullptr;
-    for (CPuntoMdt *a = uno.PrimerNodo, *b = apilada.PrimerNodo; a != nullptr || b != nullptr;
-         a = a->Siguiente, b = b->Siguiente) {
-      ASSERT_TRUE(a != nullptr && b != nullptr);
-      EXPECT_EQ(a->Num(), b->Num());
-      EXPECT_EQ(b->Anterior, anterior);
-      anterior = b;
-    }
+    EsperaLaMismaCadena(uno, apilada);
     // The arrays, and again after nodes entered one by one into both.
     for (int vuelta = 0; vuelta < 2; ++vuelta) {
-      const auto& ea = uno.EnCadena();
-      const auto& eb = apilada.EnCadena();
-      ASSERT_EQ(ea.size(), eb.size());
-      for (std::size_t i = 0; i < ea.size(); ++i) {
-        EXPECT_EQ(ea[i].num, eb[i].num);
-        EXPECT_EQ(eb[i].num, apilada.NodosEnCadena()[i]->Num());
-      }
+      EsperaLosMismosArrays(uno, apilada);
       for (int k = 0; k < 5; ++k) {
         const CPunto<int> q(puntos[0].x + 3 * k - 6, puntos[0].y + 1, 0);
         CPuntoMdt* a = nullptr;
@@ -197,6 +210,54 @@ TEST(ListaPuntosX, StackingThenChainingLeavesTheBandOfNodeByNodeInsertion) {
         }
       }
   }
+}
+
+// Nodes entered in a batch into an empty or a loaded band end as nodes
+// entered one by one: the same answers and nodes found while the batch is
+// open (those of the batch among them), then the same chain, extents and
+// arrays once it is closed, explicitly or by a search by position.
+TEST(ListaPuntosX, ABatchOfNodesLeavesTheBandOfNodeByNodeInsertion) {
+  for (const std::string& orden : {"ascending", "descending", "line turning back", "two lines in turns", "scattered",
+                                   "one place, several heights", "many, with repeats",
+                                   "ascending, each twice, then some before"})
+    for (const std::size_t cargados : {std::size_t{0}, std::size_t{7}})
+      for (const bool cierraBuscando : {false, true}) {
+        SCOPED_TRACE(std::string(orden) + (cierraBuscando ? ", closed by a search" : "") + ", loaded " +
+                     std::to_string(cargados));
+        std::vector<CPunto<int>> puntos = Orden(orden);
+        for (std::size_t i = 0; i < puntos.size(); ++i) puntos[i].Num(static_cast<int>(i) + 1);
+        CListaPuntosX uno, lote;
+        auto entra = [&](const CPunto<int>& p) {
+          CPuntoMdt* a = nullptr;
+          CPuntoMdt* b = nullptr;
+          ASSERT_EQ(uno.InsertaX(p, a, false), lote.InsertaX(p, b, false)) << p.Num();
+          ASSERT_TRUE(a != nullptr && b != nullptr) << p.Num();
+          EXPECT_EQ(a->Num(), b->Num());
+        };
+        for (std::size_t i = 0; i < std::min(cargados, puntos.size()); ++i) entra(puntos[i]);
+        lote.AbreLote();
+        for (std::size_t i = cargados; i < puntos.size(); ++i) {
+          entra(puntos[i]);
+          const CPunto<int>& q = puntos[(i * 7) % (i + 1)];
+          for (const CCoor3D<int>& c : {CCoor3D<int>(q.x, q.y, q.z), CCoor3D<int>(q.x + 1, q.y, 0)}) {
+            const CPuntoMdt* a = uno.Busca(c, false);
+            const CPuntoMdt* b = lote.Busca(c, false);
+            ASSERT_EQ(a == nullptr, b == nullptr);
+            if (a != nullptr) EXPECT_EQ(a->Num(), b->Num());
+          }
+        }
+        EXPECT_EQ(uno.Cantidad(), lote.Cantidad());
+        if (cierraBuscando) {
+          const CPuntoMdt* a = uno.Posicion(puntos[0], false);
+          const CPuntoMdt* b = lote.Posicion(puntos[0], false);
+          ASSERT_TRUE(a != nullptr && b != nullptr);
+          EXPECT_EQ(a->Num(), b->Num());
+        } else
+          lote.CierraLote();
+        EXPECT_EQ(static_cast<const CMaximas<int>&>(uno), static_cast<const CMaximas<int>&>(lote));
+        EsperaLaMismaCadena(uno, lote);
+        EsperaLosMismosArrays(uno, lote);
+      }
 }
 
 // A band finds its nodes by position through its chain: entered one by one,
@@ -295,6 +356,28 @@ TEST(ListaPuntosX, StackedNodesGoWithTheBand) {
   banda.Encadena();
   EXPECT_EQ(banda.PrimerNodo, n);
   EXPECT_EQ(banda.UltimoNodo, n);
+}
+
+// Chaining a band stacked out of node order gives back the stacking table
+// and list: the band then holds no more than one stacked in order.
+TEST(ListaPuntosX, ChainingReleasesTheStackingTable) {
+  constexpr int kNodos = 20000;
+  auto pesa = [](bool enOrden) {
+    const std::int64_t antes = prueba::BytesVivos();
+    auto banda = std::make_unique<CListaPuntosX>();
+    for (int i = 0; i < kNodos; ++i) {
+      // Out of order: row by row, x restarting at each row.
+      const int k = enOrden ? i : (i % 100) * (kNodos / 100) + i / 100;
+      CPuntoMdt* n = nullptr;
+      banda->Apila(CPunto<int>(k / 100, k % 100, 0), n);
+    }
+    banda->Encadena();
+    const std::int64_t bytes = prueba::BytesVivos() - antes;
+    banda.reset();
+    return bytes;
+  };
+  const std::int64_t enOrden = pesa(true), desordenada = pesa(false);
+  EXPECT_LT(desordenada - enOrden, kNodos * 8) << enOrden << " " << desordenada;
 }
 
 // Many nodes entered one by one into a loaded band (as the splits of break
