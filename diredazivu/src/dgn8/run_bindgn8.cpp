@@ -35,7 +35,10 @@ int32_t traduce_mapas_dgn8(int32_t n, char* const* controles, char* const* lista
   // maps done and none of the run's values; the next run writes them.
   for (const auto& [ruta, v] : valores) {
     CConexionBD bd;
-    if (!bd.Abre(ruta.c_str(), "Admin", "")) continue;
+    if (!bd.Abre(ruta.c_str(), "Admin", "")) {
+      std::printf("Error no se pudo abrir la Base de Datos=%s\n", ruta.c_str());
+      continue;
+    }
     jet::Transaction escritura(bd.Conexion());
     escribe_valores(bd.Conexion(), v);
     if (!escritura.commit()) std::printf("%s\n", escritura.error().c_str());
