@@ -1167,6 +1167,8 @@ TEST_F(Bta, MapsSharingATableWithoutAnIndexReadItOnceARun) {
 // counted in a child process.
 TEST_F(Bta, ARunOfSeveralMapsListsTheFolderAsARunOfOneDoes) {
   if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
+  // The peer tools it starts (ogrinfo) run without the interposer.
+  ::unsetenv("LD_PRELOAD");
   std::filesystem::rename(ruta("H1001.top"), ruta("H1001.TOP"));
   std::vector<std::string> controles = {control("1 1 1 1", "", "H1001.bin")};
   for (int m = 2; m <= 6; ++m) {

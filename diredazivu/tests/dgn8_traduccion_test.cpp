@@ -1003,6 +1003,8 @@ TEST_F(TraduccionDGN8, UnEditorEnCursoDejaFueraLaTraduccion) {
 // in a child process.
 TEST_F(TraduccionDGN8, MapsOfOneRunReadEachTableOnceAndWriteWhatEachCallWrites) {
   if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
+  // The peer tools it starts (ogrinfo) run without the interposer.
+  ::unsetenv("LD_PRELOAD");
   catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}, {300, "7", 2, 0, 0, "", 3, 2, 2, 1, "", 17, "", 11}});
   std::vector<std::string> sql = {"ALTER TABLE Rotulos ADD COLUMN tmapa TEXT(50)"};
   for (int k = 2; k <= 40; ++k) {
