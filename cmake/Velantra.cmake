@@ -27,7 +27,7 @@ endfunction()
 # most of it. There the program's own code is not optimised and carries no
 # fuzzer coverage (no fuzz target links it); the programs share one
 # precompiled header, or precompile their own when they name more headers
-# (PRECOMPILE); and a program runs in one CTest test per dozen source files,
+# (PRECOMPILE); and a program runs in one CTest test per six source files,
 # each a GoogleTest shard, so a long program shares the processors.
 function(velantra_register_tests name)
   cmake_parse_arguments(ARG "" "" "PRECOMPILE" ${ARGN})
@@ -52,7 +52,7 @@ function(velantra_register_tests name)
     endif()
     get_target_property(sources ${name} SOURCES)
     list(LENGTH sources count)
-    math(EXPR shards "(${count} + 11) / 12")
+    math(EXPR shards "(${count} + 5) / 6")
     if(shards EQUAL 1)
       add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" COST ${count})

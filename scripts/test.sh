@@ -5,7 +5,7 @@
 #                                    UndefinedBehaviorSanitizer (clang,
 #                                    cmake/sanitize.cmake) in build-sanitize/,
 #                                    benchmarks left out; each test program
-#                                    runs as one test per dozen source files
+#                                    runs as one test per six source files
 #   bash scripts/test.sh --thread    the test programs that make two calls at
 #                                    once, with ThreadSanitizer (clang,
 #                                    cmake/tsan.cmake) in build-tsan/, running
