@@ -248,10 +248,8 @@ bool CTriangulacion::Triangula() {
     adelantado_.fin = -1;
   }
   anillosEnDelaunay_ = hecha && leeAnillos;
-  // The rings in the order of entry: consecutive vertices share triangles,
-  // which lie near one another, so that the reads mostly hit the cache.
   if (hecha && !anillosEnDelaunay_)
-    for (int k : orden) RellenaAnillo(*Nodo(k));
+    for (CPuntoMdt* n : Nodos) RellenaAnillo(*n);
   return hecha;
 }
 
