@@ -523,4 +523,17 @@ void CDelaunay::Anillo(int k, std::vector<int>& anillo) const {
   if (enBorde) std::rotate(anillo.begin(), anillo.begin() + static_cast<long>(infinito) + 1, anillo.end());
 }
 
+int CDelaunay::Tercero(int a, int b) const {
+  const int t0 = deVertice_[static_cast<std::size_t>(a)];
+  if (t0 < 0) return -1;
+  int t = t0;
+  do {
+    const Triangulo& T = t_[static_cast<std::size_t>(t)];
+    const int i = T.v[0] == a ? 0 : T.v[1] == a ? 1 : 2;
+    if (T.v[Mas1(i)] == b) return T.v[Mas2(i)];
+    t = T.n[Mas2(i)];
+  } while (t != t0);
+  return -1;
+}
+
 }  // namespace Nodera

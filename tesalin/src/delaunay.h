@@ -71,6 +71,10 @@ class TESALIN_API CDelaunay {
   // Vertex k's neighbours clockwise; kInfinito stands for the stretch of
   // the hull's outside. A hull vertex's ring begins just after it.
   void Anillo(int k, std::vector<int>& anillo) const;
+  // The third corner of the triangle on the left of side a -> b (kInfinito
+  // for the hull's outside); -1 when a-b is no side. Reads a's triangles up
+  // to that one only.
+  int Tercero(int a, int b) const;
   // The triangles made lie in the slots [0, Sitios()). The vertices of the
   // triangle in slot t, counter-clockwise, kInfinito (when there) last;
   // false for a slot not in use.

@@ -1087,9 +1087,10 @@ int CTriangulacion::RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const
   // triangulation's own while it is made, else the node's.
   std::vector<int>& numeros = numerosCercana_;
   std::vector<CPuntoMdt*>& anillo = anilloCercana_;
+  auto enDelaunay = [&](const CPuntoMdt* v) { return !delaunay_.Vacia() && delaunay_.Contiene(v->Num()); };
   auto leeAnillo = [&](const CPuntoMdt* v) {
     anillo.clear();
-    if (!delaunay_.Vacia() && delaunay_.Contiene(v->Num())) {
+    if (enDelaunay(v)) {
       delaunay_.Anillo(v->Num(), numeros);
       for (int k : numeros) anillo.push_back(k == CDelaunay::kInfinito ? nullptr : Nodo(k));
     } else {
@@ -1140,10 +1141,19 @@ int CTriangulacion::RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const
   const CPuntoMdt* nuevo = nullptr;
   for (int paso = 0; paso < kTope && !cruza; ++paso) {
     if (nuevo != nullptr) mira(nuevo);
-    leeAnillo(L);
-    const auto it = std::find(anillo.begin(), anillo.end(), R);
-    if (it == anillo.end()) return kLejana;
-    CPuntoMdt* lejos = it == anillo.begin() ? anillo.back() : *(it - 1);
+    // The corner just counter-clockwise of R around L: from the
+    // triangulation's triangle on L -> R's left without L's whole ring.
+    CPuntoMdt* lejos = nullptr;
+    if (enDelaunay(L)) {
+      const int k = delaunay_.Tercero(L->Num(), R->Num());
+      if (k < 0) return kLejana;
+      if (k != CDelaunay::kInfinito) lejos = Nodo(k);
+    } else {
+      leeAnillo(L);
+      const auto it = std::find(anillo.begin(), anillo.end(), R);
+      if (it == anillo.end()) return kLejana;
+      lejos = it == anillo.begin() ? anillo.back() : *(it - 1);
+    }
     if (lejos == &b) break;
     if (lejos == nullptr || Giro(a, b, *lejos) == 0) return kLejana;
     (Giro(a, b, *lejos) > 0 ? L : R) = lejos;
