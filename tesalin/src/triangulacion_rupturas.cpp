@@ -275,6 +275,11 @@ bool LugarDeCruce(const CCoor3D<int>& actual, const std::vector<std::pair<const 
 void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const CDigitalizadas& digitalizadas) {
   std::vector<PasoDeCruce> pasos;
   const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
+  // Room for a step at every vertex, once: growing by doubling copied the
+  // steps and touched twice their memory (pages not written stay unmapped).
+  std::size_t vertices = 0;
+  for (const CLinea<int>* l : lineas) vertices += l->NPuntos();
+  pasos.reserve(vertices);
   for (std::size_t i = 0; i < lineas.size(); ++i) {
     const CLinea<int>& l = *lineas[i];
     if (tramos[i].empty()) continue;
@@ -715,8 +720,10 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   // (piece, digitised segment), each as the key of its end nodes.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pares;
   const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
+  // Room for a pair per piece and, below, for one per whole segment.
   std::size_t cuantos = 0;
   for (const std::vector<int>& tramo : tramos) cuantos += tramo.size();
+  for (const CLinea<int>* l : lineas) cuantos += l->NPuntos();
   pares.reserve(cuantos);
   for (std::size_t i = 0; i < lineas.size(); ++i) {
     const CLinea<int>& l = *lineas[i];
@@ -772,7 +779,9 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   std::inplace_merge(pares.begin(), pares.begin() + static_cast<std::ptrdiff_t>(ordenados), pares.end());
   pares.erase(std::unique(pares.begin(), pares.end()), pares.end());
   RegistroPorMitad.Reserva(RegistroPorMitad.size() + piezas.size());
+  // One entry per digitised segment at most.
   CTablaPares<std::size_t> registros;
+  registros.Reserva(std::min(piezas.size(), digitalizadas.TotalPuntos()));
   for (std::size_t g = 0; g < pares.size();) {
     std::size_t fin = g + 1;
     while (fin < pares.size() && pares[fin].first == pares[g].first) ++fin;
