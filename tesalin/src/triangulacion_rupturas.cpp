@@ -678,17 +678,23 @@ int CTriangulacion::CortaRupturas() {
   AnotaTramosCortados(lineas, digitalizadas);
   AnotaCadenasDibujadas(lineas, digitalizadas);
 
-  // Overlapping collinear segments from one node become a chain.
-  if (regla > 0)
+  // Overlapping collinear segments from one node become a chain. A node
+  // found with none keeps none until its own links change (as R or D of a
+  // change below), so a node on several lines is read again only then.
+  if (regla > 0) {
+    std::vector<char> sinSolapes(Nodos.size() + 1, 0);
     for (CLinea<int>* l : lineas)
       for (const CPunto<int>& v : l->Puntos()) {
         CPuntoMdt* N = Nodo(v.Num());
-        if (N == nullptr) continue;
+        if (N == nullptr || sinSolapes[static_cast<std::size_t>(v.Num())] != 0) continue;
+        bool cambiado = false;
         for (unsigned int k = 0; k < N->CantidadRuptura();) {
-          CPuntoMdt* R = Nodo(N->PuntoRuptura(k));
+          const int numR = N->PuntoRuptura(k);
+          CPuntoMdt* R = Nodo(numR);
           bool mismoK = false, cambio = false;
           for (unsigned int m = k + 1; R != nullptr && m < N->CantidadRuptura() && !cambio; ++m) {
-            CPuntoMdt* D = Nodo(N->PuntoRuptura(m));
+            const int numD = N->PuntoRuptura(m);
+            CPuntoMdt* D = Nodo(numD);
             if (D == nullptr || MismoPlano(*R, *D)) continue;
             if (Giro(*N, *R, *D) != 0) continue;
             const bool dentroX = std::min(R->x, D->x) <= N->x && N->x <= std::max(R->x, D->x);
@@ -704,11 +710,14 @@ int CTriangulacion::CortaRupturas() {
             lejos->CambiaRuptura(N->Num(), cerca->Num());
             for (int c : codigos) cerca->InsertaRuptura(lejos->Num(), c);
             mismoK = lejos == R;
-            cambio = true;
+            cambio = cambiado = true;
+            sinSolapes[static_cast<std::size_t>(numR)] = sinSolapes[static_cast<std::size_t>(numD)] = 0;
           }
           if (!mismoK) ++k;
         }
+        if (!cambiado) sinSolapes[static_cast<std::size_t>(v.Num())] = 1;
       }
+  }
   Rupturas.Clear();
   TopeNodos = CantidadNodos > std::numeric_limits<unsigned int>::max() / 3 ? std::numeric_limits<unsigned int>::max()
                                                                             : 3 * CantidadNodos;
