@@ -275,6 +275,11 @@ bool LugarDeCruce(const CCoor3D<int>& actual, const std::vector<std::pair<const 
 void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const CDigitalizadas& digitalizadas) {
   std::vector<PasoDeCruce> pasos;
   const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
+  // Room for a step at every vertex, once: growing by doubling copied the
+  // steps and touched twice their memory (pages not written stay unmapped).
+  std::size_t vertices = 0;
+  for (const CLinea<int>* l : lineas) vertices += l->NPuntos();
+  pasos.reserve(vertices);
   for (std::size_t i = 0; i < lineas.size(); ++i) {
     const CLinea<int>& l = *lineas[i];
     if (tramos[i].empty()) continue;
@@ -673,17 +678,23 @@ int CTriangulacion::CortaRupturas() {
   AnotaTramosCortados(lineas, digitalizadas);
   AnotaCadenasDibujadas(lineas, digitalizadas);
 
-  // Overlapping collinear segments from one node become a chain.
-  if (regla > 0)
+  // Overlapping collinear segments from one node become a chain. A node
+  // found with none keeps none until its own links change (as R or D of a
+  // change below), so a node on several lines is read again only then.
+  if (regla > 0) {
+    std::vector<char> sinSolapes(Nodos.size() + 1, 0);
     for (CLinea<int>* l : lineas)
       for (const CPunto<int>& v : l->Puntos()) {
         CPuntoMdt* N = Nodo(v.Num());
-        if (N == nullptr) continue;
+        if (N == nullptr || sinSolapes[static_cast<std::size_t>(v.Num())] != 0) continue;
+        bool cambiado = false;
         for (unsigned int k = 0; k < N->CantidadRuptura();) {
-          CPuntoMdt* R = Nodo(N->PuntoRuptura(k));
+          const int numR = N->PuntoRuptura(k);
+          CPuntoMdt* R = Nodo(numR);
           bool mismoK = false, cambio = false;
           for (unsigned int m = k + 1; R != nullptr && m < N->CantidadRuptura() && !cambio; ++m) {
-            CPuntoMdt* D = Nodo(N->PuntoRuptura(m));
+            const int numD = N->PuntoRuptura(m);
+            CPuntoMdt* D = Nodo(numD);
             if (D == nullptr || MismoPlano(*R, *D)) continue;
             if (Giro(*N, *R, *D) != 0) continue;
             const bool dentroX = std::min(R->x, D->x) <= N->x && N->x <= std::max(R->x, D->x);
@@ -699,11 +710,14 @@ int CTriangulacion::CortaRupturas() {
             lejos->CambiaRuptura(N->Num(), cerca->Num());
             for (int c : codigos) cerca->InsertaRuptura(lejos->Num(), c);
             mismoK = lejos == R;
-            cambio = true;
+            cambio = cambiado = true;
+            sinSolapes[static_cast<std::size_t>(numR)] = sinSolapes[static_cast<std::size_t>(numD)] = 0;
           }
           if (!mismoK) ++k;
         }
+        if (!cambiado) sinSolapes[static_cast<std::size_t>(v.Num())] = 1;
       }
+  }
   Rupturas.Clear();
   TopeNodos = CantidadNodos > std::numeric_limits<unsigned int>::max() / 3 ? std::numeric_limits<unsigned int>::max()
                                                                             : 3 * CantidadNodos;
@@ -715,8 +729,10 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   // (piece, digitised segment), each as the key of its end nodes.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pares;
   const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
+  // Room for a pair per piece and, below, for one per whole segment.
   std::size_t cuantos = 0;
   for (const std::vector<int>& tramo : tramos) cuantos += tramo.size();
+  for (const CLinea<int>* l : lineas) cuantos += l->NPuntos();
   pares.reserve(cuantos);
   for (std::size_t i = 0; i < lineas.size(); ++i) {
     const CLinea<int>& l = *lineas[i];
@@ -772,7 +788,9 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   std::inplace_merge(pares.begin(), pares.begin() + static_cast<std::ptrdiff_t>(ordenados), pares.end());
   pares.erase(std::unique(pares.begin(), pares.end()), pares.end());
   RegistroPorMitad.Reserva(RegistroPorMitad.size() + piezas.size());
+  // One entry per digitised segment at most.
   CTablaPares<std::size_t> registros;
+  registros.Reserva(std::min(piezas.size(), digitalizadas.TotalPuntos()));
   for (std::size_t g = 0; g < pares.size();) {
     std::size_t fin = g + 1;
     while (fin < pares.size() && pares[fin].first == pares[g].first) ++fin;
