@@ -385,8 +385,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // Records each piece that the crossings cut from a digitised segment as
   // lying on that segment, so that it is split against the segment and not
   // against its own rounded ends.
-  void AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas,
-                           const CDigitalizadas& digitalizadas);
+  // tramos: each line's digitised segment at each vertex (TramosDeLasLineas).
+  void AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas, const CDigitalizadas& digitalizadas,
+                           const std::vector<std::vector<int>>& tramos);
   // Splits each break segment of n that is no edge. While all nodes are
   // triangulated (EnlazaTodos) the split nodes enter the triangulation and
   // null is returned; otherwise the rings around them are emptied and the
@@ -440,7 +441,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   bool QuitaFueraDelPasillo(std::size_t t, std::vector<std::pair<CPuntoMdt*, CPuntoMdt*>>& quitadas,
                             std::vector<int>& codigos);
   // Records the chains of cadenaDeTramo_ once the lines' vertices are nodes.
-  void AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& lineas, const CDigitalizadas& digitalizadas);
+  void AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& lineas, const CDigitalizadas& digitalizadas,
+                             const std::vector<std::vector<int>>& tramos);
   // The links of a-b move onto a-M and M-b, with their codes.
   void MueveRupturas(CPuntoMdt* a, CPuntoMdt* b, CPuntoMdt* M);
 

@@ -675,8 +675,10 @@ int CTriangulacion::CortaRupturas() {
     }
   }
 
-  AnotaTramosCortados(lineas, digitalizadas);
-  AnotaCadenasDibujadas(lineas, digitalizadas);
+  // Each line's digitised segment at each vertex, read once for both records.
+  const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
+  AnotaTramosCortados(lineas, digitalizadas, tramos);
+  AnotaCadenasDibujadas(lineas, digitalizadas, tramos);
 
   // Overlapping collinear segments from one node become a chain. A node
   // found with none keeps none until its own links change (as R or D of a
@@ -725,10 +727,10 @@ int CTriangulacion::CortaRupturas() {
 }
 
 void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas,
-                                         const CDigitalizadas& digitalizadas) {
+                                         const CDigitalizadas& digitalizadas,
+                                         const std::vector<std::vector<int>>& tramos) {
   // (piece, digitised segment), each as the key of its end nodes.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pares;
-  const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
   // Room for a pair per piece and, below, for one per whole segment.
   std::size_t cuantos = 0;
   for (const std::vector<int>& tramo : tramos) cuantos += tramo.size();
@@ -817,10 +819,10 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
 }
 
 void CTriangulacion::AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& lineas,
-                                           const CDigitalizadas& digitalizadas) {
+                                           const CDigitalizadas& digitalizadas,
+                                           const std::vector<std::vector<int>>& tramos) {
   cadenaDeTramo_.assign(tramosDibujados_.size(), {0, 0});
   cadenasDibujadas_.clear();
-  const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
   for (std::size_t i = 0; i < lineas.size(); ++i) {
     const std::vector<CPunto<int>>& v = lineas[i]->Puntos();
     const std::span<const CPunto<int>> d = digitalizadas[i];
