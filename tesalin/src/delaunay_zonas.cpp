@@ -188,7 +188,7 @@ void CDelaunay::EntraEnZonas(std::span<const int> resto, std::size_t primeros, C
         // on a few lines, between which the triangles are thin and none of
         // a zone's), the zone leaves the rest of its batch at once instead
         // of walking that far for each.
-        std::size_t andados = 0, lejanos = 0;
+        std::size_t andados = 0, lejanos = 0, hechos = 0;
         for (std::size_t i = desde; i < hasta; ++i) {
           if (zonaDe[i] != o.zona) continue;
           const int k = resto[i];
@@ -200,10 +200,12 @@ void CDelaunay::EntraEnZonas(std::span<const int> resto, std::size_t primeros, C
           if (e == Entrada::kLejano) ++lejanos;
           if (e == Entrada::kAplazado || e == Entrada::kLejano) dejados.push_back(static_cast<std::uint32_t>(i));
           if (e != Entrada::kEntrado) continue;
-          ++entrados[zona];
+          ++hechos;
           entrada = k;
           cerca = o.ultimo;
         }
+        // Counted here and written once: the zones' counts share a cache line.
+        entrados[zona] += hechos;
         ultimaDe[zona] = entrada;
         aplazados[zona] = std::move(dejados);
       }
