@@ -553,10 +553,12 @@ void CSetTriangulos::clear() {
 void CSetTriangulos::reserve(unsigned int n, int xMin, int xMax, bool poblada) {
   if (xMin >= xMax || n < size()) return;
   const bool vacio = size() == 0;
-  const unsigned int zonas = n / kZonaReserva + 1;
-  if (vacio) zonas_.clear();
   // Room for a whole model; the zones share its x range evenly, each to
-  // hold about as many triangles as the others.
+  // hold about as many triangles as the others: as many zones as keep each
+  // within kZonaEnPaginas, so that a zone filled touches whole huge pages
+  // and no more (a zone of kZonaReserva would touch a third page barely used).
+  const unsigned int zonas = n / kZonaEnPaginas + 1;
+  if (vacio) zonas_.clear();
   for (unsigned int k = 0; k < zonas; ++k) {
     ZonaNueva(n / zonas + 1);
     if (poblada) geored::puebla(zonas_.back().triangulos, n / zonas + 1);
