@@ -66,8 +66,9 @@ signed char CDelaunay::Dueno(const Triangulo& T) const {
 }
 
 // Where a zone walks from: a triangle it made last in each cell of a grid
-// over its strip, good for the batch it is made in (a zone's slot may go to
-// another zone after it).
+// over its strip. Only a hint: a slot may go to another zone, or hold
+// another triangle, after it, and a triangle is walked from only while the
+// zone owns it.
 class CDelaunay::Memoria {
  public:
   Memoria(const CDelaunay& d, int zona) : d_(d) {
@@ -146,6 +147,12 @@ void CDelaunay::EntraEnZonas(std::span<const int> resto, std::size_t primeros, C
   for (std::size_t i = 0; i < resto.size(); ++i) zonaDe[i] = static_cast<signed char>(ZonaDe(resto[i]));
   std::vector<std::vector<std::uint32_t>> aplazados(kZonas);
   std::vector<std::uint32_t> todos;
+  // Where each zone's walks start, kept from batch to batch: a batch's first
+  // walks start near their vertices too (a cell's triangle that is no longer
+  // the zone's is not used).
+  std::vector<Memoria> memorias;
+  memorias.reserve(kZonas);
+  for (int zona = 0; zona < kZonas; ++zona) memorias.emplace_back(*this, zona);
   // As many threads as `hilos` has where given (one runs the zones one
   // after another), else as the machine offers.
   const unsigned partes =
@@ -181,20 +188,22 @@ void CDelaunay::EntraEnZonas(std::span<const int> resto, std::size_t primeros, C
     EnPartes(hilos, kZonas, partes, [&](unsigned, std::size_t primera, std::size_t hastaZona) {
       for (std::size_t zona = primera; zona < hastaZona; ++zona) {
         Obra& o = obras[zona];
-        Memoria memoria(*this, static_cast<int>(zona));
+        Memoria& memoria = memorias[zona];
         std::vector<std::uint32_t> dejados;
         int entrada = ultimaDe[zona];
         // Where a quarter of the walks run past their bound (points crowded
         // on a few lines, between which the triangles are thin and none of
-        // a zone's), the zone leaves the rest of its batch at once instead
-        // of walking that far for each.
+        // a zone's), or where the zone enters fewer than a third of the
+        // vertices it walks to (the triangles around them are mostly none of
+        // its own), it leaves the rest of its batch at once: walks that end
+        // at another's triangle are work done twice.
         std::size_t andados = 0, lejanos = 0, hechos = 0;
         for (std::size_t i = desde; i < hasta; ++i) {
           if (zonaDe[i] != o.zona) continue;
           const int k = resto[i];
           int& cerca = memoria.De(k);
           const int inicio = Inicio(k, cerca, o);
-          const bool deja = inicio < 0 || (andados >= 32 && 4 * lejanos > andados);
+          const bool deja = inicio < 0 || ((andados >= 32 && 4 * lejanos > andados) || (andados >= 512 && 3 * hechos < andados));
           const Entrada e = deja ? Entrada::kAplazado : Entra(k, inicio, nullptr, o);
           if (!deja) ++andados;
           if (e == Entrada::kLejano) ++lejanos;
