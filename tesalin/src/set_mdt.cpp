@@ -551,21 +551,26 @@ void CSetTriangulos::clear() {
 }
 
 void CSetTriangulos::reserve(unsigned int n, int xMin, int xMax, bool poblada) {
-  if (xMin >= xMax || n < size()) return;
+  if (xMin >= xMax) return;
+  // The zones share the x range evenly.
+  const unsigned int zonas = ZonasPara(n);
+  std::vector<int> minimos(zonas);
+  const double ancho = (static_cast<double>(xMax) - xMin) / zonas;
+  for (unsigned int k = 0; k < zonas; ++k) minimos[k] = static_cast<int>(xMin + ancho * k);
+  reserve(n, minimos, poblada);
+}
+
+void CSetTriangulos::reserve(unsigned int n, std::span<const int> minimos, bool poblada) {
+  if (minimos.empty() || n < size()) return;
   const bool vacio = size() == 0;
-  // Room for a whole model; the zones share its x range evenly, each to
-  // hold about as many triangles as the others: as many zones as keep each
-  // within kZonaEnPaginas, so that a zone filled touches whole huge pages
-  // and no more (a zone of kZonaReserva would touch a third page barely used).
-  const unsigned int zonas = n / kZonaEnPaginas + 1;
+  const auto zonas = static_cast<unsigned int>(minimos.size());
   if (vacio) zonas_.clear();
   for (unsigned int k = 0; k < zonas; ++k) {
     ZonaNueva(n / zonas + 1);
     if (poblada) geored::puebla(zonas_.back().triangulos, n / zonas + 1);
   }
   if (vacio) {
-    const double ancho = (static_cast<double>(xMax) - xMin) / zonas;
-    for (unsigned int k = 0; k < zonas; ++k) zonas_[k].minimo = static_cast<int>(xMin + ancho * k);
+    for (unsigned int k = 0; k < zonas; ++k) zonas_[k].minimo = minimos[k];
     XMinima = zonas_.front().minimo;
   }
 }

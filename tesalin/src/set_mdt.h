@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "coor.h"
@@ -168,9 +169,17 @@ class TESALIN_API CSetTriangulos {
   int resize(unsigned int n);
   void erase(unsigned int i);
   void clear();
-  // Room for n triangles in zones sharing [xMin, xMax]; `poblada`: the room
+  // Room for a whole model of n triangles, in ZonasPara(n) zones sharing
+  // [xMin, xMax] evenly, each to hold about as many; `poblada`: the room
   // each zone is to fill is faulted in now (see geored::puebla).
   void reserve(unsigned int n, int xMin, int xMax, bool poblada = false);
+  // The same in as many zones as bounds given (ascending), zone k's band
+  // from minimos[k]: bands that hold about as many triangles each.
+  void reserve(unsigned int n, std::span<const int> minimos, bool poblada = false);
+  // As many zones as keep each within kZonaEnPaginas, so that a zone filled
+  // touches whole huge pages and no more (a zone of kZonaReserva would touch
+  // a third page barely used).
+  static unsigned int ZonasPara(unsigned int n) { return n / kZonaEnPaginas + 1; }
   // First triangle not less than t (vertex by vertex, (x, y, z)) in the zone
   // of t's minimum x; 0 when that minimum lies below every triangle's, -1
   // without zones. Stored in Ultimo.

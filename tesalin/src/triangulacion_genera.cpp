@@ -442,7 +442,18 @@ void CTriangulacion::PreparaVertices(bool aparte) {
   OrdenaClaves(claves);
   const std::size_t cantidad = claves.size();
   Triangulos.clear();
-  Triangulos.reserve(2 * static_cast<unsigned int>(cantidad), Maximas.Min.x, Maximas.Max.x, aparte);
+  // The zones' bands split the vertices evenly: a triangle is filed by its
+  // least x, its first vertex's in node order, and each vertex begins about
+  // two triangles wherever it lies, so that no zone fills up and splits
+  // where the vertices crowd in a few bands.
+  const auto triangulos = 2 * static_cast<unsigned int>(cantidad);
+  std::vector<int> minimos;
+  if (cantidad > 0 && XDe(claves.front().xy) < XDe(claves.back().xy)) {
+    const unsigned int zonas = CSetTriangulos::ZonasPara(triangulos);
+    for (unsigned int k = 0; k < zonas; ++k)
+      if (const int x = XDe(claves[k * cantidad / zonas].xy); minimos.empty() || x > minimos.back()) minimos.push_back(x);
+  }
+  Triangulos.reserve(triangulos, minimos, aparte);
   // Stored in place, so that the fresh model counts no added vertex.
   Puntos.Asigna(static_cast<unsigned int>(cantidad), [&](unsigned int i) {
     const Clave& c = claves[i];

@@ -88,6 +88,30 @@ TEST(SetTriangulos, InsertKeepsTrianglesInTheZoneOfTheirBand) {
   EXPECT_EQ(set.Zonas()[1].minimo, 100);
 }
 
+// A whole model's room in bands given by its vertices: where the triangles
+// crowd in a few x (three quarters of them in a hundredth of the range),
+// each zone takes its band's, none fills up and splits, and each holds no
+// more than fill two huge pages; the triangles keep their order.
+TEST(SetTriangulos, AModelsZonesFollowTheBandsGiven) {
+  static_assert(CSetTriangulos::kZonaEnPaginas * sizeof(CTriangulo) <= 2 * geored::kPaginaGrande);
+  const unsigned int n = 3 * CSetTriangulos::kZonaEnPaginas;
+  std::vector<int> xs(n);
+  for (unsigned int i = 0; i < n; ++i) xs[i] = i < 3 * n / 4 ? static_cast<int>(i / 2000) : 100 + static_cast<int>(i);
+  const unsigned int zonas = CSetTriangulos::ZonasPara(n);
+  std::vector<int> minimos;
+  for (unsigned int k = 0; k < zonas; ++k)
+    if (minimos.empty() || xs[k * n / zonas] > minimos.back()) minimos.push_back(xs[k * n / zonas]);
+  Vertices v(n);
+  std::vector<CTriangulo> triangulos;
+  for (int x : xs) triangulos.push_back(v.Triangulo(x));
+  CSetTriangulos set;
+  set.reserve(n, minimos);
+  set.push_back(triangulos);
+  ASSERT_EQ(set.Zonas().size(), minimos.size());
+  for (const CSetTriangulos::CZona& z : set.Zonas()) EXPECT_LE(z.triangulos.size(), CSetTriangulos::kZonaEnPaginas);
+  EXPECT_EQ(MinimosX(set), xs);
+}
+
 TEST(SetTriangulos, ResizeGrowsInZonesOf90000) {
   Vertices v(1);
   CSetTriangulos set;
