@@ -135,11 +135,11 @@ class TESALIN_API CSetTriangulos {
  public:
   static constexpr unsigned int kZona = 100000;
   static constexpr unsigned int kZonaReserva = 90000;
-  // What a zone reserved for a whole model is to hold at most: nineteen
-  // twentieths of two huge pages, room to spare where its band holds more
-  // than the others.
+  // What a zone reserved for a whole model is to hold at most: 39/40 of two
+  // huge pages, room to spare where its band holds a few more than the
+  // others (its bounds split the vertices, not the triangles).
   static constexpr unsigned int kZonaEnPaginas =
-      static_cast<unsigned int>(2 * geored::kPaginaGrande / sizeof(CTriangulo) * 19 / 20);
+      static_cast<unsigned int>(2 * geored::kPaginaGrande / sizeof(CTriangulo) * 39 / 40);
 
   struct CZona {
     // Room for kZona triangles, on huge pages when it is to hold many.
