@@ -203,7 +203,8 @@ void CDelaunay::EntraEnZonas(std::span<const int> resto, std::size_t primeros, C
           const int k = resto[i];
           int& cerca = memoria.De(k);
           const int inicio = Inicio(k, cerca, o);
-          const bool deja = inicio < 0 || ((andados >= 32 && 4 * lejanos > andados) || (andados >= 512 && 3 * hechos < andados));
+          const bool deja =
+              inicio < 0 || (andados >= 32 && 4 * lejanos > andados) || (andados >= 512 && 3 * hechos < andados);
           const Entrada e = deja ? Entrada::kAplazado : Entra(k, inicio, nullptr, o);
           if (!deja) ++andados;
           if (e == Entrada::kLejano) ++lejanos;

@@ -450,8 +450,10 @@ void CTriangulacion::PreparaVertices(bool aparte) {
   std::vector<int> minimos;
   if (cantidad > 0 && XDe(claves.front().xy) < XDe(claves.back().xy)) {
     const unsigned int zonas = CSetTriangulos::ZonasPara(triangulos);
-    for (unsigned int k = 0; k < zonas; ++k)
-      if (const int x = XDe(claves[k * cantidad / zonas].xy); minimos.empty() || x > minimos.back()) minimos.push_back(x);
+    for (unsigned int k = 0; k < zonas; ++k) {
+      const int x = XDe(claves[k * cantidad / zonas].xy);
+      if (minimos.empty() || x > minimos.back()) minimos.push_back(x);
+    }
   }
   Triangulos.reserve(triangulos, minimos, aparte);
   // Stored in place, so that the fresh model counts no added vertex.
