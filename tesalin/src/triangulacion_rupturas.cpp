@@ -273,53 +273,59 @@ bool LugarDeCruce(const CCoor3D<int>& actual, const std::vector<std::pair<const 
 // vertices inside each digitised segment are put back in their order along it.
 // A crossing at a digitised vertex stays.
 void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const CDigitalizadas& digitalizadas) {
-  std::vector<PasoDeCruce> pasos;
   const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
-  // Room for a step at every vertex, once: growing by doubling copied the
-  // steps and touched twice their memory (pages not written stay unmapped).
-  std::size_t vertices = 0;
-  for (const CLinea<int>* l : lineas) vertices += l->NPuntos();
-  pasos.reserve(vertices);
-  for (std::size_t i = 0; i < lineas.size(); ++i) {
-    const CLinea<int>& l = *lineas[i];
-    if (tramos[i].empty()) continue;
-    for (int k = 0; k < static_cast<int>(l.NPuntos()); ++k) {
-      const CPunto<int>& p = l.Punto(k);
-      if (p.GetTipo() == kTipoCruce && !MismoPlano(p, digitalizadas[i][tramos[i][k]]))
-        pasos.push_back({Lugar(p), i, k, tramos[i][k]});
+  // f(line, vertex) for every crossing vertex inside a digitised segment.
+  auto enCadaCruce = [&](auto&& f) {
+    for (std::size_t i = 0; i < lineas.size(); ++i) {
+      const CLinea<int>& l = *lineas[i];
+      if (tramos[i].empty()) continue;
+      for (int k = 0; k < static_cast<int>(l.NPuntos()); ++k) {
+        const CPunto<int>& p = l.Punto(k);
+        if (p.GetTipo() == kTipoCruce && !MismoPlano(p, digitalizadas[i][tramos[i][k]])) f(i, k);
+      }
     }
-  }
-  if (pasos.empty()) return;
+  };
+  // Only the places where some crossing vertex lies off its own digitised
+  // segment by more than rounding are moved: the others, mostly all, are
+  // neither listed nor sorted.
+  std::vector<std::uint64_t> lejanos;
+  enCadaCruce([&](std::size_t i, int k) {
+    const CPunto<int>& p = lineas[i]->Punto(k);
+    const auto& d = digitalizadas[i];
+    if (!DentroDelAlcance(DistanciaCuadradaASegmento(p, d[tramos[i][k]], d[tramos[i][k] + 1]), kMedioDiagonal))
+      lejanos.push_back(Lugar(p));
+  });
+  if (lejanos.empty()) return;
+  std::sort(lejanos.begin(), lejanos.end());
+  lejanos.erase(std::unique(lejanos.begin(), lejanos.end()), lejanos.end());
+  std::vector<PasoDeCruce> pasos;
+  enCadaCruce([&](std::size_t i, int k) {
+    const std::uint64_t lugar = Lugar(lineas[i]->Punto(k));
+    if (std::binary_search(lejanos.begin(), lejanos.end(), lugar)) pasos.push_back({lugar, i, k, tramos[i][k]});
+  });
   std::sort(pasos.begin(), pasos.end(), [](const PasoDeCruce& u, const PasoDeCruce& v) {
     return u.lugar != v.lugar ? u.lugar < v.lugar : u.linea != v.linea ? u.linea < v.linea : u.vertice < v.vertice;
   });
   // The places of crossings that are also digitised vertices, sorted.
   std::vector<std::uint64_t> enVertice;
-  {
-    std::vector<std::uint64_t> lugares;
-    lugares.reserve(pasos.size());
-    for (const PasoDeCruce& s : pasos)
-      if (lugares.empty() || lugares.back() != s.lugar) lugares.push_back(s.lugar);
-    for (std::size_t i = 0; i < digitalizadas.size(); ++i)
-      for (const CPunto<int>& p : digitalizadas[i])
-        if (std::binary_search(lugares.begin(), lugares.end(), Lugar(p))) enVertice.push_back(Lugar(p));
-    std::sort(enVertice.begin(), enVertice.end());
-    enVertice.erase(std::unique(enVertice.begin(), enVertice.end()), enVertice.end());
-  }
+  for (std::size_t i = 0; i < digitalizadas.size(); ++i)
+    for (const CPunto<int>& p : digitalizadas[i])
+      if (std::binary_search(lejanos.begin(), lejanos.end(), Lugar(p))) enVertice.push_back(Lugar(p));
+  std::sort(enVertice.begin(), enVertice.end());
+  enVertice.erase(std::unique(enVertice.begin(), enVertice.end()), enVertice.end());
   std::vector<char> tocada(lineas.size(), 0);
+  std::vector<std::pair<const CPunto<int>*, const CPunto<int>*>> rectas;
   for (std::size_t g = 0; g < pasos.size();) {
     std::size_t fin = g + 1;
     while (fin < pasos.size() && pasos[fin].lugar == pasos[g].lugar) ++fin;
-    std::vector<std::pair<const CPunto<int>*, const CPunto<int>*>> rectas;
+    rectas.clear();
     for (std::size_t k = g; k < fin; ++k) {
       const auto& d = digitalizadas[pasos[k].linea];
       rectas.push_back({&d[pasos[k].tramo], &d[pasos[k].tramo + 1]});
     }
     const CPunto<int> actual = lineas[pasos[g].linea]->Punto(pasos[g].vertice);
-    bool lejos = false;
-    for (const auto& [a, b] : rectas) lejos = lejos || !DentroDelAlcance(DistanciaCuadradaASegmento(actual, *a, *b), kMedioDiagonal);
     CCoor3D<int> punto;
-    if (lejos && !std::binary_search(enVertice.begin(), enVertice.end(), pasos[g].lugar) &&
+    if (!std::binary_search(enVertice.begin(), enVertice.end(), pasos[g].lugar) &&
         LugarDeCruce(actual, rectas, punto))
       for (std::size_t k = g; k < fin; ++k) {
         CPunto<int>& v = *lineas[pasos[k].linea]->PunteroAPunto(pasos[k].vertice);
