@@ -1,13 +1,16 @@
 // A table from 64-bit keys (node pairs) to values, in one array: open
 // addressing with linear probing, at most half full. The splits of the break
 // segments look their pairs up several times each; a node-based map took an
-// allocation per pair and a cache miss per look-up.
+// allocation per pair and a cache miss per look-up. A large array lies on
+// huge pages: it is filled at once and read at random.
 #pragma once
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "geored/paginas_grandes.h"
 
 namespace Nodera {
 
@@ -58,7 +61,7 @@ class CTablaPares {
   std::size_t size() const { return cuenta_ + (hayCero_ ? 1 : 0); }
   // Empties the table and releases its array.
   void clear() {
-    std::vector<Casilla>().swap(casillas_);
+    Casillas().swap(casillas_);
     cuenta_ = 0;
     mascara_ = 0;
     bits_ = 0;
@@ -81,7 +84,7 @@ class CTablaPares {
 
   // The array becomes 2^bits slots holding every entry.
   void Crece(int bits) {
-    std::vector<Casilla> viejas;
+    Casillas viejas;
     viejas.swap(casillas_);
     bits_ = bits;
     casillas_.assign(std::size_t{1} << bits_, Casilla{});
@@ -94,7 +97,8 @@ class CTablaPares {
     }
   }
 
-  std::vector<Casilla> casillas_;
+  using Casillas = geored::VectorGrande<Casilla>;
+  Casillas casillas_;
   std::size_t cuenta_ = 0;  // keys held in the array
   std::size_t mascara_ = 0;
   int bits_ = 0;

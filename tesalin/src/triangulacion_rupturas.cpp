@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "geometria_interna.h"
+#include "geored/paginas_grandes.h"
 #include "mensajes.h"
 #include "predicados.h"
 #include "triangulacion.h"
@@ -735,8 +736,9 @@ int CTriangulacion::CortaRupturas() {
 void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas,
                                          const CDigitalizadas& digitalizadas,
                                          const std::vector<std::vector<int>>& tramos) {
-  // (piece, digitised segment), each as the key of its end nodes.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> pares;
+  // (piece, digitised segment), each as the key of its end nodes. The large
+  // arrays here are on huge pages: filled once, a page fault each 2 MiB.
+  geored::VectorGrande<std::pair<std::uint64_t, std::uint64_t>> pares;
   // Room for a pair per piece and, below, for one per whole segment.
   std::size_t cuantos = 0;
   for (const std::vector<int>& tramo : tramos) cuantos += tramo.size();
@@ -764,7 +766,7 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   // lies on that segment as well.
   // The pieces, sorted, and the nodes that end one (looked up first: few do).
   std::sort(pares.begin(), pares.end());
-  std::vector<std::uint64_t> piezas;
+  geored::VectorGrande<std::uint64_t> piezas;
   piezas.reserve(pares.size());
   std::vector<char> extremo(static_cast<std::size_t>(CantidadNodos) + 1, 0);
   auto marca = [&](int numero) {
