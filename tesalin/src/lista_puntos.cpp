@@ -351,6 +351,12 @@ void CListaPuntosX::AbreLote() {
   enLote_ = cadenaOrdenada_;
 }
 
+void CListaPuntosX::PreparaLote(std::size_t n) {
+  if (!enLote_) return;
+  lote_.reserve(n);
+  loteLugar_.Reserva(n);
+}
+
 void CListaPuntosX::CierraLote() {
   if (!enLote_) return;
   enLote_ = false;
@@ -380,7 +386,7 @@ void CListaPuntosX::CierraLote() {
       nodos_[k] = lote_[i].n;
     }
   }
-  std::vector<CEnLote>().swap(lote_);
+  decltype(lote_)().swap(lote_);
   for (std::size_t e = primero; e < nodos_.size(); ++e) {
     nodos_[e]->Anterior = e == 0 ? nullptr : nodos_[e - 1];
     nodos_[e]->Siguiente = e + 1 == nodos_.size() ? nullptr : nodos_[e + 1];

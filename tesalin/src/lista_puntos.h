@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "geored/paginas_grandes.h"
 #include "maximas.h"
 #include "punto_mdt.h"
 #include "tabla_pares.h"
@@ -137,6 +138,9 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // meanwhile; any other use of the band closes the batch first.
   void AbreLote();
   void CierraLote();
+  // Room for n nodes in the open batch, made at once: a batch that grows
+  // by doubling copies its table and entries and touches twice their memory.
+  void PreparaLote(std::size_t n);
   // Unchains and destroys n.
   void Elimina(CPuntoMdt* n);
   CPuntoMdt* Busca(const CCoor3D<int>& p, bool zkey) const;
@@ -210,7 +214,7 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
     CEnCadena e;
     CPuntoMdt* n;
   };
-  std::vector<CEnLote> lote_;
+  geored::VectorGrande<CEnLote> lote_;
   CTablaPares<std::uint32_t> loteLugar_;
 
   // The stacked nodes. While they come in node order they are chained and

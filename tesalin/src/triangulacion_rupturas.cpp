@@ -656,8 +656,16 @@ int CTriangulacion::CortaRupturas() {
   };
 
   // Guard points 2 units either side of every crossing. The vertices are
-  // entered in one batch per band.
+  // entered in one batch per band, its room made once for the vertices in
+  // the band: a crossing vertex, on two lines at least, counts as half a node.
   LoteDeNodos(true);
+  if (Divisiones != nullptr) {
+    std::vector<std::size_t> medios(CantidadDivisiones, 0);
+    for (const CLinea<int>* l : lineas)
+      for (const CPunto<int>& q : l->Puntos())
+        if (q.Num() == 0) medios[BuscaLista(q)] += q.GetTipo() == kTipoCruce ? 1 : 2;
+    for (unsigned int b = 0; b < CantidadDivisiones; ++b) Divisiones[b].PreparaLote(medios[b] / 2);
+  }
   if (regla > 0)
     for (CLinea<int>* l : lineas) PonGuardas(*l, [&](CPunto<int>& q) { entra(q, false); });
 
