@@ -168,8 +168,8 @@ CListaPuntosX::~CListaPuntosX() { Clear(); }
 
 bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
   if (enLote_ && !zkey) {
-    if (const std::uint32_t* i = EnLote(p)) {
-      n = lote_[*i].n;
+    if (CPuntoMdt* e = EnLote(p)) {
+      n = e;
       return false;
     }
     if (CPuntoMdt* e = PrimerNodo == nullptr ? nullptr : PrimeroDesde(p, false, true);
@@ -181,7 +181,7 @@ bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
     if (lote_.size() == lote_.capacity()) lote_.reserve(std::max<std::size_t>(64, 2 * lote_.size()));
     loteLugar_.Reserva(lote_.size() + 1);
     n = reserva_->Nuevo(p);
-    loteLugar_[LugarEnLote(p.x, p.y)] = static_cast<std::uint32_t>(lote_.size());
+    loteLugar_[LugarEnLote(p.x, p.y)] = n;
     lote_.push_back({{p.x, p.y, n->Num()}, n});
     Nuevo(p);
     ++TotalNodos;
@@ -411,7 +411,7 @@ CPuntoMdt* CListaPuntosX::Busca(const CCoor3D<int>& p, bool zkey) const {
   if (enLote_ && zkey) const_cast<CListaPuntosX*>(this)->CierraLote();
   const bool deLote = enLote_;
   if (deLote)
-    if (const std::uint32_t* i = EnLote(p)) return lote_[*i].n;
+    if (CPuntoMdt* e = EnLote(p)) return e;
   if (PrimerNodo == nullptr) return nullptr;
   CPuntoMdt* n = PrimeroDesde(p, zkey, deLote);
   if (n == nullptr || n->x != p.x || n->y != p.y || (zkey && n->z != p.z)) return nullptr;

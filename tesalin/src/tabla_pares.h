@@ -29,6 +29,11 @@ class CTablaPares {
   }
   const V* Busca(std::uint64_t clave) const { return const_cast<CTablaPares*>(this)->Busca(clave); }
   bool Contiene(std::uint64_t clave) const { return Busca(clave) != nullptr; }
+  // Brings the slot a search for `clave` starts at towards the cache, for a
+  // caller that knows its keys ahead: look-ups at random wait on memory.
+  void Anticipa(std::uint64_t clave) const {
+    if (!casillas_.empty()) __builtin_prefetch(&casillas_[Inicio(clave)]);
+  }
 
   // The value of `clave`, entered as V{} when it had none.
   V& operator[](std::uint64_t clave) {

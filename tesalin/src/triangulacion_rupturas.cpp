@@ -529,6 +529,10 @@ CPuntoMdt* PuntoMitadEnDivision(CListaPuntosX& banda, const CCoor3D<int>& c, con
   return mejor;
 }
 
+// How many vertices ahead of its entry a vertex's place is looked up
+// towards the cache.
+constexpr std::size_t kAdelanto = 8;
+
 // The guard points of a line's crossings, 2 units either side of each along
 // its segments: a vertex the guard falls on serves as the guard, else the
 // guard is inserted; `entra` enters each guard not yet a node, after-guard
@@ -536,15 +540,19 @@ CPuntoMdt* PuntoMitadEnDivision(CListaPuntosX& banda, const CCoor3D<int>& c, con
 // rebuilt in one pass: the scan reads and inserts only next to its place,
 // so the points already passed are final and those ahead are read as they
 // come, and the extents are left to the caller.
-template <class Entra>
-void PonGuardas(CLinea<int>& l, const Entra& entra) {
+// `anticipa` is told of each vertex kAdelanto vertices before it is read.
+template <class Entra, class Anticipa>
+void PonGuardas(CLinea<int>& l, const Entra& entra, const Anticipa& anticipa) {
   const std::vector<CPunto<int>>& entrada = l.Puntos();
   std::vector<CPunto<int>> v;
   v.reserve(entrada.size());
   std::size_t leidos = 0;
   // v holds the line up to vertex k, or to its end.
   auto lee = [&](std::size_t k) {
-    while (v.size() <= k && leidos < entrada.size()) v.push_back(entrada[leidos++]);
+    while (v.size() <= k && leidos < entrada.size()) {
+      if (leidos + kAdelanto < entrada.size()) anticipa(entrada[leidos + kAdelanto]);
+      v.push_back(entrada[leidos++]);
+    }
     return k < v.size();
   };
   for (std::size_t j = 0; lee(j + 1) || j < v.size();) {
@@ -666,13 +674,19 @@ int CTriangulacion::CortaRupturas() {
         if (q.Num() == 0) medios[BuscaLista(q)] += q.GetTipo() == kTipoCruce ? 1 : 2;
     for (unsigned int b = 0; b < CantidadDivisiones; ++b) Divisiones[b].PreparaLote(medios[b] / 2);
   }
+  // A vertex's place in its band's batch is looked up ahead of its entry.
+  auto anticipa = [&](const CCoor3D<int>& q) {
+    if (Divisiones != nullptr) Divisiones[BuscaLista(q)].AnticipaLote(q);
+  };
   if (regla > 0)
-    for (CLinea<int>* l : lineas) PonGuardas(*l, [&](CPunto<int>& q) { entra(q, false); });
+    for (CLinea<int>* l : lineas) PonGuardas(*l, [&](CPunto<int>& q) { entra(q, false); }, anticipa);
 
   // Every vertex becomes a node; segments become break links. A vertical
   // segment has both ends on one node, which holds it: it gets no link.
   for (CLinea<int>* l : lineas) {
-    for (int j = 0; j < static_cast<int>(l->NPuntos()); ++j) {
+    const std::vector<CPunto<int>>& v = l->Puntos();
+    for (int j = 0; j < static_cast<int>(v.size()); ++j) {
+      if (j + kAdelanto < v.size() && v[j + kAdelanto].Num() == 0) anticipa(v[j + kAdelanto]);
       CPunto<int>& q = *l->PunteroAPunto(j);
       if (q.Num() == 0) entra(q, true);
     }
