@@ -141,9 +141,10 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // Room for n nodes in the open batch, made at once: a batch that grows
   // by doubling copies its table and entries and touches twice their memory.
   void PreparaLote(std::size_t n);
-  // Brings where InsertaX looks for p in the open batch towards the cache.
-  void AnticipaLote(const CCoor3D<int>& p) const {
-    if (enLote_) loteLugar_.Anticipa(LugarEnLote(p.x, p.y));
+  // Brings where InsertaX looks for p in the open batch towards the cache
+  // (nothing outside a batch: its table is empty then).
+  [[gnu::always_inline]] void AnticipaLote(const CCoor3D<int>& p) const {
+    loteLugar_.Anticipa(LugarEnLote(p.x, p.y));
   }
   // Unchains and destroys n.
   void Elimina(CPuntoMdt* n);

@@ -31,8 +31,10 @@ class CTablaPares {
   bool Contiene(std::uint64_t clave) const { return Busca(clave) != nullptr; }
   // Brings the slot a search for `clave` starts at towards the cache, for a
   // caller that knows its keys ahead: look-ups at random wait on memory.
-  void Anticipa(std::uint64_t clave) const {
-    if (!casillas_.empty()) __builtin_prefetch(&casillas_[Inicio(clave)]);
+  // Always inlined: the compiler takes a function that only prefetches for
+  // one without effects, and drops the calls it has not inlined.
+  [[gnu::always_inline]] void Anticipa(std::uint64_t clave) const {
+    if (bits_ > 0) __builtin_prefetch(casillas_.data() + Inicio(clave));
   }
 
   // The value of `clave`, entered as V{} when it had none.
