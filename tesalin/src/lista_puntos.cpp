@@ -372,6 +372,10 @@ void CListaPuntosX::CierraLote() {
       std::partition_point(enCadena_.begin(), enCadena_.end(), [&](const CEnCadena& e) { return antes(e, lote_.front().e); }) -
       enCadena_.begin());
   std::size_t j = enCadena_.size(), i = lote_.size(), k = j + i;
+  // Grown once to the size merged, on huge pages where large: a batch of a
+  // million nodes filled them by small page faults.
+  if (enCadena_.capacity() < k) geored::reserva_en_paginas_grandes(enCadena_, k);
+  if (nodos_.capacity() < k) geored::reserva_en_paginas_grandes(nodos_, k);
   enCadena_.resize(k);
   nodos_.resize(k);
   while (i > 0) {

@@ -16,6 +16,7 @@
 
 #include "geometria_interna.h"
 #include "geored/paginas_grandes.h"
+#include "lista_corta.h"
 #include "mensajes.h"
 #include "predicados.h"
 #include "triangulacion.h"
@@ -560,7 +561,7 @@ void PonGuardas(CLinea<int>& l, const Entra& entra, const Anticipa& anticipa) {
       ++j;
       continue;
     }
-    std::vector<std::size_t> guardas;
+    CListaCorta<std::size_t, 2> guardas;  // two at most: no allocation per crossing
     if (j + 1 < v.size()) {
       const CPunto<int> c = v[j], w = v[j + 1];
       if (!MismoPlano(c, w) && Distancia2(c, w) >= kGuarda2) {
@@ -826,6 +827,9 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   for (std::size_t g = 0; g < pares.size();) {
     std::size_t fin = g + 1;
     while (fin < pares.size() && pares[fin].first == pares[g].first) ++fin;
+    // The pieces come sorted, their slots at random: a later one's is
+    // brought towards the cache meanwhile.
+    if (fin + kAdelanto < pares.size()) RegistroPorMitad.Anticipa(pares[fin + kAdelanto].first);
     const std::uint64_t pieza = pares[g].first;
     std::vector<std::uint64_t> otras;
     bool registrada = false;
