@@ -534,6 +534,13 @@ CPuntoMdt* PuntoMitadEnDivision(CListaPuntosX& banda, const CCoor3D<int>& c, con
 // towards the cache.
 constexpr std::size_t kAdelanto = 8;
 
+// Brings a node's room towards the cache (nothing for none). Always inlined,
+// as every step that only prefetches: the compiler takes such a function for
+// one without effects and drops the calls it has not inlined.
+[[gnu::always_inline]] inline void AnticipaNodo(const CPuntoMdt* n) {
+  if (n != nullptr) __builtin_prefetch(n);
+}
+
 // The guard points of a line's crossings, 2 units either side of each along
 // its segments: a vertex the guard falls on serves as the guard, else the
 // guard is inserted; `entra` enters each guard not yet a node, after-guard
@@ -694,10 +701,21 @@ int CTriangulacion::CortaRupturas() {
     l->CalculaMaximas();
   }
   LoteDeNodos(false);
+  // The nodes of a line lie anywhere in memory: each is brought towards the
+  // cache a few vertices before the walk along the line reaches it, its
+  // entry in the node list some vertices before that.
+  auto anticipaNodo = [&](const std::vector<CPunto<int>>& v, std::size_t j) __attribute__((always_inline)) {
+    if (j + 2 * kAdelanto < v.size()) {
+      const int numero = v[j + 2 * kAdelanto].Num();
+      if (numero >= 1 && static_cast<std::size_t>(numero) <= Nodos.size()) __builtin_prefetch(&Nodos[numero - 1]);
+    }
+    if (j + kAdelanto < v.size()) AnticipaNodo(Nodo(v[j + kAdelanto].Num()));
+  };
   for (CLinea<int>* l : lineas) {
     const int codigo = std::atoi(l->GetCodigo().c_str());
     const std::vector<CPunto<int>>& v = l->Puntos();
     for (std::size_t j = 0; j < v.size(); ++j) {
+      anticipaNodo(v, j);
       CPuntoMdt* n = Nodo(v[j].Num());
       if (n == nullptr) continue;
       if (j + 1 < v.size() && v[j + 1].Num() != n->Num()) n->InsertaRuptura(v[j + 1].Num(), codigo);
@@ -716,7 +734,9 @@ int CTriangulacion::CortaRupturas() {
   if (regla > 0) {
     std::vector<char> sinSolapes(Nodos.size() + 1, 0);
     for (CLinea<int>* l : lineas)
-      for (const CPunto<int>& v : l->Puntos()) {
+      for (std::size_t j = 0; j < l->Puntos().size(); ++j) {
+        anticipaNodo(l->Puntos(), j);
+        const CPunto<int>& v = l->Puntos()[j];
         CPuntoMdt* N = Nodo(v.Num());
         if (N == nullptr || sinSolapes[static_cast<std::size_t>(v.Num())] != 0) continue;
         bool cambiado = false;
