@@ -680,7 +680,12 @@ int CTriangulacion::CortaRupturas() {
     for (const CLinea<int>* l : lineas)
       for (const CPunto<int>& q : l->Puntos())
         if (q.Num() == 0) medios[BuscaLista(q)] += q.GetTipo() == kTipoCruce ? 1 : 2;
-    for (unsigned int b = 0; b < CantidadDivisiones; ++b) Divisiones[b].PreparaLote(medios[b] / 2);
+    std::size_t nuevos = 0;
+    for (unsigned int b = 0; b < CantidadDivisiones; ++b) {
+      Divisiones[b].PreparaLote(medios[b] / 2);
+      nuevos += medios[b] / 2;
+    }
+    Nodos.reserve(Nodos.size() + nuevos);
   }
   // A vertex's place in its band's batch is looked up ahead of its entry.
   auto anticipa = [&](const CCoor3D<int>& q) {
@@ -877,6 +882,11 @@ void CTriangulacion::AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& line
                                            const std::vector<std::vector<int>>& tramos) {
   cadenaDeTramo_.assign(tramosDibujados_.size(), {0, 0});
   cadenasDibujadas_.clear();
+  // Room once for the most the chains can hold: every vertex, and each
+  // digitised vertex once more (it ends one chain and starts the next).
+  std::size_t cuantos = digitalizadas.TotalPuntos();
+  for (const CLinea<int>* l : lineas) cuantos += l->NPuntos();
+  cadenasDibujadas_.reserve(cuantos);
   for (std::size_t i = 0; i < lineas.size(); ++i) {
     const std::vector<CPunto<int>>& v = lineas[i]->Puntos();
     const std::span<const CPunto<int>> d = digitalizadas[i];
