@@ -290,11 +290,20 @@ void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const CDigitali
   // Only the places where some crossing vertex lies off its own digitised
   // segment by more than rounding are moved: the others, mostly all, are
   // neither listed nor sorted.
+  // A vertex standing on its segment (mostly all) is told apart first, in
+  // integers.
+  auto sobre = [](const CCoor3D<int>& p, const CCoor3D<int>& a, const CCoor3D<int>& b) {
+    using I = __int128;
+    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+           p.y <= std::max(a.y, b.y) &&
+           (I(b.x) - a.x) * (I(p.y) - a.y) == (I(b.y) - a.y) * (I(p.x) - a.x);
+  };
   std::vector<std::uint64_t> lejanos;
   enCadaCruce([&](std::size_t i, int k) {
     const CPunto<int>& p = lineas[i]->Punto(k);
-    const auto& d = digitalizadas[i];
-    if (!DentroDelAlcance(DistanciaCuadradaASegmento(p, d[tramos[i][k]], d[tramos[i][k] + 1]), kMedioDiagonal))
+    const CPunto<int>& a = digitalizadas[i][tramos[i][k]];
+    const CPunto<int>& b = digitalizadas[i][tramos[i][k] + 1];
+    if (!sobre(p, a, b) && !DentroDelAlcance(DistanciaCuadradaASegmento(p, a, b), kMedioDiagonal))
       lejanos.push_back(Lugar(p));
   });
   if (lejanos.empty()) return;
