@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "geored/paginas_grandes.h"
 
@@ -241,6 +243,45 @@ std::size_t Casilla(int x, int y, std::size_t tamano) {
   return static_cast<std::size_t>(h >> (64 - std::countr_zero(tamano)));
 }
 
+// Entries in plan order (x, then y), their places all different. A large
+// array is sorted by counting, on each place's offset from the least, in
+// passes of 11 bits from the lowest, as many as the places' spread needs:
+// a batch of a million nodes took a comparison sort of some twenty passes.
+template <class T, class A>
+void OrdenaPorLugar(std::vector<T, A>& v) {
+  auto antes = [](const T& a, const T& b) { return a.e.x != b.e.x ? a.e.x < b.e.x : a.e.y < b.e.y; };
+  constexpr std::size_t kPocos = std::size_t{1} << 14;
+  if (v.size() < kPocos) {
+    std::sort(v.begin(), v.end(), antes);
+    return;
+  }
+  long long minX = LLONG_MAX, maxX = LLONG_MIN, minY = LLONG_MAX, maxY = LLONG_MIN;
+  for (const T& t : v) {
+    minX = std::min<long long>(minX, t.e.x);
+    maxX = std::max<long long>(maxX, t.e.x);
+    minY = std::min<long long>(minY, t.e.y);
+    maxY = std::max<long long>(maxY, t.e.y);
+  }
+  // Below 2^32 each: the offsets of x and y fit one 64-bit key, x above.
+  const int bitsY = std::bit_width(static_cast<std::uint64_t>(maxY - minY));
+  const int bits = std::bit_width(static_cast<std::uint64_t>(maxX - minX)) + bitsY;
+  auto clave = [&](const T& t) {
+    return (static_cast<std::uint64_t>(t.e.x - minX) << bitsY) | static_cast<std::uint64_t>(t.e.y - minY);
+  };
+  constexpr int kBits = 11;
+  constexpr std::uint64_t kMascara = (std::uint64_t{1} << kBits) - 1;
+  std::vector<T, A> otro(v.size());
+  std::vector<std::size_t> cuenta(kMascara + 1);
+  for (int desde = 0; desde < bits; desde += kBits) {
+    std::fill(cuenta.begin(), cuenta.end(), 0);
+    for (const T& t : v) ++cuenta[(clave(t) >> desde) & kMascara];
+    std::size_t suma = 0;
+    for (std::size_t& c : cuenta) suma += std::exchange(c, suma);
+    for (const T& t : v) otro[cuenta[(clave(t) >> desde) & kMascara]++] = t;
+    v.swap(otro);
+  }
+}
+
 }  // namespace
 
 void CListaPuntosX::Reparte(std::size_t tamano) {
@@ -365,7 +406,7 @@ void CListaPuntosX::CierraLote() {
   // One node at a plan place: the places alone give the order, read from
   // the entries (not from the nodes' own room).
   auto antes = [](const CEnCadena& a, const CEnCadena& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
-  std::sort(lote_.begin(), lote_.end(), [&](const CEnLote& a, const CEnLote& b) { return antes(a.e, b.e); });
+  OrdenaPorLugar(lote_);
   // From the back, as Mezcla merges; the chain before the first node of
   // the batch stays linked as it is.
   const auto primero = static_cast<std::size_t>(
