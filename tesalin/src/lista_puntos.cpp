@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geored/paginas_grandes.h"
+#include "orden_por_clave.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -244,9 +245,8 @@ std::size_t Casilla(int x, int y, std::size_t tamano) {
 }
 
 // Entries in plan order (x, then y), their places all different. A large
-// array is sorted by counting, on each place's offset from the least, in
-// passes of 11 bits from the lowest, as many as the places' spread needs:
-// a batch of a million nodes took a comparison sort of some twenty passes.
+// array is sorted by counting on each place's offset from the least, in as
+// many passes as the places' spread needs.
 template <class T, class A>
 void OrdenaPorLugar(std::vector<T, A>& v) {
   auto antes = [](const T& a, const T& b) { return a.e.x != b.e.x ? a.e.x < b.e.x : a.e.y < b.e.y; };
@@ -265,21 +265,9 @@ void OrdenaPorLugar(std::vector<T, A>& v) {
   // Below 2^32 each: the offsets of x and y fit one 64-bit key, x above.
   const int bitsY = std::bit_width(static_cast<std::uint64_t>(maxY - minY));
   const int bits = std::bit_width(static_cast<std::uint64_t>(maxX - minX)) + bitsY;
-  auto clave = [&](const T& t) {
+  OrdenaPorClave(v, bits, [&](const T& t) {
     return (static_cast<std::uint64_t>(t.e.x - minX) << bitsY) | static_cast<std::uint64_t>(t.e.y - minY);
-  };
-  constexpr int kBits = 11;
-  constexpr std::uint64_t kMascara = (std::uint64_t{1} << kBits) - 1;
-  std::vector<T, A> otro(v.size());
-  std::vector<std::size_t> cuenta(kMascara + 1);
-  for (int desde = 0; desde < bits; desde += kBits) {
-    std::fill(cuenta.begin(), cuenta.end(), 0);
-    for (const T& t : v) ++cuenta[(clave(t) >> desde) & kMascara];
-    std::size_t suma = 0;
-    for (std::size_t& c : cuenta) suma += std::exchange(c, suma);
-    for (const T& t : v) otro[cuenta[(clave(t) >> desde) & kMascara]++] = t;
-    v.swap(otro);
-  }
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // linking does not produce; those splitting cannot make edges are left to
 // the flips (triangulacion_volteos.cpp).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "geored/paginas_grandes.h"
 #include "lista_corta.h"
 #include "mensajes.h"
+#include "orden_por_clave.h"
 #include "predicados.h"
 #include "triangulacion.h"
 
@@ -611,6 +613,34 @@ void PonGuardas(CLinea<int>& l, const Entra& entra, const Anticipa& anticipa) {
   l.swap(v);
 }
 
+// (piece, segment) pairs of node-pair keys in order. Many are sorted by
+// counting on the piece's two node numbers, each in the bits the largest
+// takes, then each run of one piece by its segment: the pairs come as the
+// same sort by comparison leaves them.
+template <class A>
+void OrdenaPares(std::vector<std::pair<std::uint64_t, std::uint64_t>, A>& pares) {
+  constexpr std::size_t kPocos = std::size_t{1} << 14;
+  if (pares.size() < kPocos) {
+    std::sort(pares.begin(), pares.end());
+    return;
+  }
+  std::uint64_t menor = 0, mayor = 0;
+  for (const auto& par : pares) {
+    menor = std::max(menor, par.first >> 32);
+    mayor = std::max(mayor, par.first & 0xFFFFFFFFu);
+  }
+  const int bitsMayor = std::bit_width(mayor);
+  OrdenaPorClave(pares, std::bit_width(menor) + bitsMayor,
+                 [&](const auto& par) { return ((par.first >> 32) << bitsMayor) | (par.first & 0xFFFFFFFFu); });
+  for (std::size_t g = 0; g < pares.size();) {
+    std::size_t fin = g + 1;
+    while (fin < pares.size() && pares[fin].first == pares[g].first) ++fin;
+    if (fin > g + 1)
+      std::sort(pares.begin() + static_cast<std::ptrdiff_t>(g), pares.begin() + static_cast<std::ptrdiff_t>(fin));
+    g = fin;
+  }
+}
+
 }  // namespace
 
 CDigitalizadas::CDigitalizadas(const std::vector<CLinea<int>*>& lineas) {
@@ -822,7 +852,7 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   // A piece whose ends are also a whole digitised segment of another line
   // lies on that segment as well.
   // The pieces, sorted, and the nodes that end one (looked up first: few do).
-  std::sort(pares.begin(), pares.end());
+  OrdenaPares(pares);
   geored::VectorGrande<std::uint64_t> piezas;
   piezas.reserve(pares.size());
   std::vector<char> extremo(static_cast<std::size_t>(CantidadNodos) + 1, 0);
