@@ -289,17 +289,17 @@ void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const CDigitali
       }
     }
   };
-  // Only the places where some crossing vertex lies off its own digitised
-  // segment by more than rounding are moved: the others, mostly all, are
-  // neither listed nor sorted.
-  // A vertex standing on its segment (mostly all) is told apart first, in
-  // integers.
+  // p stands on the segment a-b: within its box, on its line. Most crossing
+  // vertices do; this settles them in a few integer products.
   auto sobre = [](const CCoor3D<int>& p, const CCoor3D<int>& a, const CCoor3D<int>& b) {
     using I = __int128;
     return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
            p.y <= std::max(a.y, b.y) &&
            (I(b.x) - a.x) * (I(p.y) - a.y) == (I(b.y) - a.y) * (I(p.x) - a.x);
   };
+  // Only the places where some crossing vertex lies off its own digitised
+  // segment by more than rounding are moved: the others, mostly all, are
+  // neither listed nor sorted.
   std::vector<std::uint64_t> lejanos;
   enCadaCruce([&](std::size_t i, int k) {
     const CPunto<int>& p = lineas[i]->Punto(k);
@@ -747,7 +747,8 @@ int CTriangulacion::CortaRupturas() {
   LoteDeNodos(false);
   // The nodes of a line lie anywhere in memory: each is brought towards the
   // cache a few vertices before the walk along the line reaches it, its
-  // entry in the node list some vertices before that.
+  // entry in the node list some vertices before that. Always inlined, as
+  // AnticipaNodo.
   auto anticipaNodo = [&](const std::vector<CPunto<int>>& v, std::size_t j) __attribute__((always_inline)) {
     if (j + 2 * kAdelanto < v.size()) {
       const int numero = v[j + 2 * kAdelanto].Num();
