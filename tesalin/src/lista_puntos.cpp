@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "geored/paginas_grandes.h"
+#include "orden_por_clave.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -168,8 +171,8 @@ CListaPuntosX::~CListaPuntosX() { Clear(); }
 
 bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
   if (enLote_ && !zkey) {
-    if (const std::uint32_t* i = EnLote(p)) {
-      n = lote_[*i].n;
+    if (CPuntoMdt* e = EnLote(p)) {
+      n = e;
       return false;
     }
     if (CPuntoMdt* e = PrimerNodo == nullptr ? nullptr : PrimeroDesde(p, false, true);
@@ -181,7 +184,7 @@ bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
     if (lote_.size() == lote_.capacity()) lote_.reserve(std::max<std::size_t>(64, 2 * lote_.size()));
     loteLugar_.Reserva(lote_.size() + 1);
     n = reserva_->Nuevo(p);
-    loteLugar_[LugarEnLote(p.x, p.y)] = static_cast<std::uint32_t>(lote_.size());
+    loteLugar_[LugarEnLote(p.x, p.y)] = n;
     lote_.push_back({{p.x, p.y, n->Num()}, n});
     Nuevo(p);
     ++TotalNodos;
@@ -239,6 +242,32 @@ std::size_t Casilla(int x, int y, std::size_t tamano) {
   std::uint64_t h = static_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ull;
   h = (h ^ static_cast<std::uint32_t>(y)) * 0xC2B2AE3D27D4EB4Full;
   return static_cast<std::size_t>(h >> (64 - std::countr_zero(tamano)));
+}
+
+// Entries in plan order (x, then y), their places all different. A large
+// array is sorted by counting on each place's offset from the least, in as
+// many passes as the places' spread needs.
+template <class T, class A>
+void OrdenaPorLugar(std::vector<T, A>& v) {
+  auto antes = [](const T& a, const T& b) { return a.e.x != b.e.x ? a.e.x < b.e.x : a.e.y < b.e.y; };
+  constexpr std::size_t kPocos = std::size_t{1} << 14;
+  if (v.size() < kPocos) {
+    std::sort(v.begin(), v.end(), antes);
+    return;
+  }
+  long long minX = LLONG_MAX, maxX = LLONG_MIN, minY = LLONG_MAX, maxY = LLONG_MIN;
+  for (const T& t : v) {
+    minX = std::min<long long>(minX, t.e.x);
+    maxX = std::max<long long>(maxX, t.e.x);
+    minY = std::min<long long>(minY, t.e.y);
+    maxY = std::max<long long>(maxY, t.e.y);
+  }
+  // Below 2^32 each: the offsets of x and y fit one 64-bit key, x above.
+  const int bitsY = std::bit_width(static_cast<std::uint64_t>(maxY - minY));
+  const int bits = std::bit_width(static_cast<std::uint64_t>(maxX - minX)) + bitsY;
+  OrdenaPorClave(v, bits, [&](const T& t) {
+    return (static_cast<std::uint64_t>(t.e.x - minX) << bitsY) | static_cast<std::uint64_t>(t.e.y - minY);
+  });
 }
 
 }  // namespace
@@ -351,6 +380,12 @@ void CListaPuntosX::AbreLote() {
   enLote_ = cadenaOrdenada_;
 }
 
+void CListaPuntosX::PreparaLote(std::size_t n) {
+  if (!enLote_) return;
+  lote_.reserve(n);
+  loteLugar_.Reserva(n);
+}
+
 void CListaPuntosX::CierraLote() {
   if (!enLote_) return;
   enLote_ = false;
@@ -359,13 +394,17 @@ void CListaPuntosX::CierraLote() {
   // One node at a plan place: the places alone give the order, read from
   // the entries (not from the nodes' own room).
   auto antes = [](const CEnCadena& a, const CEnCadena& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
-  std::sort(lote_.begin(), lote_.end(), [&](const CEnLote& a, const CEnLote& b) { return antes(a.e, b.e); });
+  OrdenaPorLugar(lote_);
   // From the back, as Mezcla merges; the chain before the first node of
   // the batch stays linked as it is.
   const auto primero = static_cast<std::size_t>(
       std::partition_point(enCadena_.begin(), enCadena_.end(), [&](const CEnCadena& e) { return antes(e, lote_.front().e); }) -
       enCadena_.begin());
   std::size_t j = enCadena_.size(), i = lote_.size(), k = j + i;
+  // Grown once to the size merged, on huge pages where large: a batch of a
+  // million nodes filled them by small page faults.
+  if (enCadena_.capacity() < k) geored::reserva_en_paginas_grandes(enCadena_, k);
+  if (nodos_.capacity() < k) geored::reserva_en_paginas_grandes(nodos_, k);
   enCadena_.resize(k);
   nodos_.resize(k);
   while (i > 0) {
@@ -380,7 +419,7 @@ void CListaPuntosX::CierraLote() {
       nodos_[k] = lote_[i].n;
     }
   }
-  std::vector<CEnLote>().swap(lote_);
+  decltype(lote_)().swap(lote_);
   for (std::size_t e = primero; e < nodos_.size(); ++e) {
     nodos_[e]->Anterior = e == 0 ? nullptr : nodos_[e - 1];
     nodos_[e]->Siguiente = e + 1 == nodos_.size() ? nullptr : nodos_[e + 1];
@@ -405,7 +444,7 @@ CPuntoMdt* CListaPuntosX::Busca(const CCoor3D<int>& p, bool zkey) const {
   if (enLote_ && zkey) const_cast<CListaPuntosX*>(this)->CierraLote();
   const bool deLote = enLote_;
   if (deLote)
-    if (const std::uint32_t* i = EnLote(p)) return lote_[*i].n;
+    if (CPuntoMdt* e = EnLote(p)) return e;
   if (PrimerNodo == nullptr) return nullptr;
   CPuntoMdt* n = PrimeroDesde(p, zkey, deLote);
   if (n == nullptr || n->x != p.x || n->y != p.y || (zkey && n->z != p.z)) return nullptr;

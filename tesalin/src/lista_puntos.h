@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "geored/paginas_grandes.h"
 #include "maximas.h"
 #include "punto_mdt.h"
 #include "tabla_pares.h"
@@ -137,6 +138,14 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // meanwhile; any other use of the band closes the batch first.
   void AbreLote();
   void CierraLote();
+  // Room for n nodes in the open batch, made at once: a batch that grows
+  // by doubling copies its table and entries and touches twice their memory.
+  void PreparaLote(std::size_t n);
+  // Brings where InsertaX looks for p in the open batch towards the cache
+  // (nothing outside a batch: its table is empty then).
+  [[gnu::always_inline]] void AnticipaLote(const CCoor3D<int>& p) const {
+    loteLugar_.Anticipa(LugarEnLote(p.x, p.y));
+  }
   // Unchains and destroys n.
   void Elimina(CPuntoMdt* n);
   CPuntoMdt* Busca(const CCoor3D<int>& p, bool zkey) const;
@@ -199,19 +208,22 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // first, unless deLote says the caller has looked among them.
   CPuntoMdt* PrimeroDesde(const CCoor3D<int>& p, bool zkey, bool deLote = false) const;
 
-  // The batch: its nodes in the order made, and each one's position there by
-  // plan place.
+  // The batch: its nodes in the order made, and each one by plan place (the
+  // node itself, not its entry: a look-up that finds one reads no entry).
   static std::uint64_t LugarEnLote(int x, int y) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
   }
-  const std::uint32_t* EnLote(const CCoor3D<int>& p) const { return loteLugar_.Busca(LugarEnLote(p.x, p.y)); }
+  CPuntoMdt* EnLote(const CCoor3D<int>& p) const {
+    CPuntoMdt* const* n = loteLugar_.Busca(LugarEnLote(p.x, p.y));
+    return n == nullptr ? nullptr : *n;
+  }
   bool enLote_ = false;
   struct CEnLote {
     CEnCadena e;
     CPuntoMdt* n;
   };
-  std::vector<CEnLote> lote_;
-  CTablaPares<std::uint32_t> loteLugar_;
+  geored::VectorGrande<CEnLote> lote_;
+  CTablaPares<CPuntoMdt*> loteLugar_;
 
   // The stacked nodes. While they come in node order they are chained and
   // in the chain's arrays as they come, and a node equal to the next one can

@@ -1,13 +1,16 @@
 // A table from 64-bit keys (node pairs) to values, in one array: open
 // addressing with linear probing, at most half full. The splits of the break
 // segments look their pairs up several times each; a node-based map took an
-// allocation per pair and a cache miss per look-up.
+// allocation per pair and a cache miss per look-up. A large array lies on
+// huge pages: it is filled at once and read at random.
 #pragma once
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "geored/paginas_grandes.h"
 
 namespace Nodera {
 
@@ -26,6 +29,13 @@ class CTablaPares {
   }
   const V* Busca(std::uint64_t clave) const { return const_cast<CTablaPares*>(this)->Busca(clave); }
   bool Contiene(std::uint64_t clave) const { return Busca(clave) != nullptr; }
+  // Brings the slot a search for `clave` starts at towards the cache, for a
+  // caller that knows its keys ahead: look-ups at random wait on memory.
+  // Always inlined: the compiler takes a function that only prefetches for
+  // one without effects, and drops the calls it has not inlined.
+  [[gnu::always_inline]] void Anticipa(std::uint64_t clave) const {
+    if (bits_ > 0) __builtin_prefetch(casillas_.data() + Inicio(clave));
+  }
 
   // The value of `clave`, entered as V{} when it had none.
   V& operator[](std::uint64_t clave) {
@@ -58,7 +68,7 @@ class CTablaPares {
   std::size_t size() const { return cuenta_ + (hayCero_ ? 1 : 0); }
   // Empties the table and releases its array.
   void clear() {
-    std::vector<Casilla>().swap(casillas_);
+    Casillas().swap(casillas_);
     cuenta_ = 0;
     mascara_ = 0;
     bits_ = 0;
@@ -81,7 +91,7 @@ class CTablaPares {
 
   // The array becomes 2^bits slots holding every entry.
   void Crece(int bits) {
-    std::vector<Casilla> viejas;
+    Casillas viejas;
     viejas.swap(casillas_);
     bits_ = bits;
     casillas_.assign(std::size_t{1} << bits_, Casilla{});
@@ -94,7 +104,8 @@ class CTablaPares {
     }
   }
 
-  std::vector<Casilla> casillas_;
+  using Casillas = geored::VectorGrande<Casilla>;
+  Casillas casillas_;
   std::size_t cuenta_ = 0;  // keys held in the array
   std::size_t mascara_ = 0;
   int bits_ = 0;

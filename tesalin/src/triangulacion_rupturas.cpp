@@ -3,6 +3,7 @@
 // linking does not produce; those splitting cannot make edges are left to
 // the flips (triangulacion_volteos.cpp).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -15,7 +16,10 @@
 #include <unordered_map>
 
 #include "geometria_interna.h"
+#include "geored/paginas_grandes.h"
+#include "lista_corta.h"
 #include "mensajes.h"
+#include "orden_por_clave.h"
 #include "predicados.h"
 #include "triangulacion.h"
 
@@ -273,53 +277,68 @@ bool LugarDeCruce(const CCoor3D<int>& actual, const std::vector<std::pair<const 
 // vertices inside each digitised segment are put back in their order along it.
 // A crossing at a digitised vertex stays.
 void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const CDigitalizadas& digitalizadas) {
-  std::vector<PasoDeCruce> pasos;
   const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
-  // Room for a step at every vertex, once: growing by doubling copied the
-  // steps and touched twice their memory (pages not written stay unmapped).
-  std::size_t vertices = 0;
-  for (const CLinea<int>* l : lineas) vertices += l->NPuntos();
-  pasos.reserve(vertices);
-  for (std::size_t i = 0; i < lineas.size(); ++i) {
-    const CLinea<int>& l = *lineas[i];
-    if (tramos[i].empty()) continue;
-    for (int k = 0; k < static_cast<int>(l.NPuntos()); ++k) {
-      const CPunto<int>& p = l.Punto(k);
-      if (p.GetTipo() == kTipoCruce && !MismoPlano(p, digitalizadas[i][tramos[i][k]]))
-        pasos.push_back({Lugar(p), i, k, tramos[i][k]});
+  // f(line, vertex) for every crossing vertex inside a digitised segment.
+  auto enCadaCruce = [&](auto&& f) {
+    for (std::size_t i = 0; i < lineas.size(); ++i) {
+      const CLinea<int>& l = *lineas[i];
+      if (tramos[i].empty()) continue;
+      for (int k = 0; k < static_cast<int>(l.NPuntos()); ++k) {
+        const CPunto<int>& p = l.Punto(k);
+        if (p.GetTipo() == kTipoCruce && !MismoPlano(p, digitalizadas[i][tramos[i][k]])) f(i, k);
+      }
     }
-  }
-  if (pasos.empty()) return;
+  };
+  // p stands on the segment a-b: within its box, on its line. Most crossing
+  // vertices do; this settles them in a few integer products.
+  auto sobre = [](const CCoor3D<int>& p, const CCoor3D<int>& a, const CCoor3D<int>& b) {
+    using I = __int128;
+    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+           p.y <= std::max(a.y, b.y) &&
+           (I(b.x) - a.x) * (I(p.y) - a.y) == (I(b.y) - a.y) * (I(p.x) - a.x);
+  };
+  // Only the places where some crossing vertex lies off its own digitised
+  // segment by more than rounding are moved: the others, mostly all, are
+  // neither listed nor sorted.
+  std::vector<std::uint64_t> lejanos;
+  enCadaCruce([&](std::size_t i, int k) {
+    const CPunto<int>& p = lineas[i]->Punto(k);
+    const CPunto<int>& a = digitalizadas[i][tramos[i][k]];
+    const CPunto<int>& b = digitalizadas[i][tramos[i][k] + 1];
+    if (!sobre(p, a, b) && !DentroDelAlcance(DistanciaCuadradaASegmento(p, a, b), kMedioDiagonal))
+      lejanos.push_back(Lugar(p));
+  });
+  if (lejanos.empty()) return;
+  std::sort(lejanos.begin(), lejanos.end());
+  lejanos.erase(std::unique(lejanos.begin(), lejanos.end()), lejanos.end());
+  std::vector<PasoDeCruce> pasos;
+  enCadaCruce([&](std::size_t i, int k) {
+    const std::uint64_t lugar = Lugar(lineas[i]->Punto(k));
+    if (std::binary_search(lejanos.begin(), lejanos.end(), lugar)) pasos.push_back({lugar, i, k, tramos[i][k]});
+  });
   std::sort(pasos.begin(), pasos.end(), [](const PasoDeCruce& u, const PasoDeCruce& v) {
     return u.lugar != v.lugar ? u.lugar < v.lugar : u.linea != v.linea ? u.linea < v.linea : u.vertice < v.vertice;
   });
   // The places of crossings that are also digitised vertices, sorted.
   std::vector<std::uint64_t> enVertice;
-  {
-    std::vector<std::uint64_t> lugares;
-    lugares.reserve(pasos.size());
-    for (const PasoDeCruce& s : pasos)
-      if (lugares.empty() || lugares.back() != s.lugar) lugares.push_back(s.lugar);
-    for (std::size_t i = 0; i < digitalizadas.size(); ++i)
-      for (const CPunto<int>& p : digitalizadas[i])
-        if (std::binary_search(lugares.begin(), lugares.end(), Lugar(p))) enVertice.push_back(Lugar(p));
-    std::sort(enVertice.begin(), enVertice.end());
-    enVertice.erase(std::unique(enVertice.begin(), enVertice.end()), enVertice.end());
-  }
+  for (std::size_t i = 0; i < digitalizadas.size(); ++i)
+    for (const CPunto<int>& p : digitalizadas[i])
+      if (std::binary_search(lejanos.begin(), lejanos.end(), Lugar(p))) enVertice.push_back(Lugar(p));
+  std::sort(enVertice.begin(), enVertice.end());
+  enVertice.erase(std::unique(enVertice.begin(), enVertice.end()), enVertice.end());
   std::vector<char> tocada(lineas.size(), 0);
+  std::vector<std::pair<const CPunto<int>*, const CPunto<int>*>> rectas;
   for (std::size_t g = 0; g < pasos.size();) {
     std::size_t fin = g + 1;
     while (fin < pasos.size() && pasos[fin].lugar == pasos[g].lugar) ++fin;
-    std::vector<std::pair<const CPunto<int>*, const CPunto<int>*>> rectas;
+    rectas.clear();
     for (std::size_t k = g; k < fin; ++k) {
       const auto& d = digitalizadas[pasos[k].linea];
       rectas.push_back({&d[pasos[k].tramo], &d[pasos[k].tramo + 1]});
     }
     const CPunto<int> actual = lineas[pasos[g].linea]->Punto(pasos[g].vertice);
-    bool lejos = false;
-    for (const auto& [a, b] : rectas) lejos = lejos || !DentroDelAlcance(DistanciaCuadradaASegmento(actual, *a, *b), kMedioDiagonal);
     CCoor3D<int> punto;
-    if (lejos && !std::binary_search(enVertice.begin(), enVertice.end(), pasos[g].lugar) &&
+    if (!std::binary_search(enVertice.begin(), enVertice.end(), pasos[g].lugar) &&
         LugarDeCruce(actual, rectas, punto))
       for (std::size_t k = g; k < fin; ++k) {
         CPunto<int>& v = *lineas[pasos[k].linea]->PunteroAPunto(pasos[k].vertice);
@@ -522,6 +541,17 @@ CPuntoMdt* PuntoMitadEnDivision(CListaPuntosX& banda, const CCoor3D<int>& c, con
   return mejor;
 }
 
+// How many vertices ahead of its entry a vertex's place is looked up
+// towards the cache.
+constexpr std::size_t kAdelanto = 8;
+
+// Brings a node's room towards the cache (nothing for none). Always inlined,
+// as every step that only prefetches: the compiler takes such a function for
+// one without effects and drops the calls it has not inlined.
+[[gnu::always_inline]] inline void AnticipaNodo(const CPuntoMdt* n) {
+  if (n != nullptr) __builtin_prefetch(n);
+}
+
 // The guard points of a line's crossings, 2 units either side of each along
 // its segments: a vertex the guard falls on serves as the guard, else the
 // guard is inserted; `entra` enters each guard not yet a node, after-guard
@@ -529,15 +559,19 @@ CPuntoMdt* PuntoMitadEnDivision(CListaPuntosX& banda, const CCoor3D<int>& c, con
 // rebuilt in one pass: the scan reads and inserts only next to its place,
 // so the points already passed are final and those ahead are read as they
 // come, and the extents are left to the caller.
-template <class Entra>
-void PonGuardas(CLinea<int>& l, const Entra& entra) {
+// `anticipa` is told of each vertex kAdelanto vertices before it is read.
+template <class Entra, class Anticipa>
+void PonGuardas(CLinea<int>& l, const Entra& entra, const Anticipa& anticipa) {
   const std::vector<CPunto<int>>& entrada = l.Puntos();
   std::vector<CPunto<int>> v;
   v.reserve(entrada.size());
   std::size_t leidos = 0;
   // v holds the line up to vertex k, or to its end.
   auto lee = [&](std::size_t k) {
-    while (v.size() <= k && leidos < entrada.size()) v.push_back(entrada[leidos++]);
+    while (v.size() <= k && leidos < entrada.size()) {
+      if (leidos + kAdelanto < entrada.size()) anticipa(entrada[leidos + kAdelanto]);
+      v.push_back(entrada[leidos++]);
+    }
     return k < v.size();
   };
   for (std::size_t j = 0; lee(j + 1) || j < v.size();) {
@@ -545,7 +579,7 @@ void PonGuardas(CLinea<int>& l, const Entra& entra) {
       ++j;
       continue;
     }
-    std::vector<std::size_t> guardas;
+    CListaCorta<std::size_t, 2> guardas;  // two at most: no allocation per crossing
     if (j + 1 < v.size()) {
       const CPunto<int> c = v[j], w = v[j + 1];
       if (!MismoPlano(c, w) && Distancia2(c, w) >= kGuarda2) {
@@ -577,6 +611,34 @@ void PonGuardas(CLinea<int>& l, const Entra& entra) {
   }
   lee(entrada.size() + v.size());
   l.swap(v);
+}
+
+// (piece, segment) pairs of node-pair keys in order. Many are sorted by
+// counting on the piece's two node numbers, each in the bits the largest
+// takes, then each run of one piece by its segment: the pairs come as the
+// same sort by comparison leaves them.
+template <class A>
+void OrdenaPares(std::vector<std::pair<std::uint64_t, std::uint64_t>, A>& pares) {
+  constexpr std::size_t kPocos = std::size_t{1} << 14;
+  if (pares.size() < kPocos) {
+    std::sort(pares.begin(), pares.end());
+    return;
+  }
+  std::uint64_t menor = 0, mayor = 0;
+  for (const auto& par : pares) {
+    menor = std::max(menor, par.first >> 32);
+    mayor = std::max(mayor, par.first & 0xFFFFFFFFu);
+  }
+  const int bitsMayor = std::bit_width(mayor);
+  OrdenaPorClave(pares, std::bit_width(menor) + bitsMayor,
+                 [&](const auto& par) { return ((par.first >> 32) << bitsMayor) | (par.first & 0xFFFFFFFFu); });
+  for (std::size_t g = 0; g < pares.size();) {
+    std::size_t fin = g + 1;
+    while (fin < pares.size() && pares[fin].first == pares[g].first) ++fin;
+    if (fin > g + 1)
+      std::sort(pares.begin() + static_cast<std::ptrdiff_t>(g), pares.begin() + static_cast<std::ptrdiff_t>(fin));
+    g = fin;
+  }
 }
 
 }  // namespace
@@ -649,25 +711,56 @@ int CTriangulacion::CortaRupturas() {
   };
 
   // Guard points 2 units either side of every crossing. The vertices are
-  // entered in one batch per band.
+  // entered in one batch per band, its room made once for the vertices in
+  // the band: a crossing vertex, on two lines at least, counts as half a node.
   LoteDeNodos(true);
+  if (Divisiones != nullptr) {
+    std::vector<std::size_t> medios(CantidadDivisiones, 0);
+    for (const CLinea<int>* l : lineas)
+      for (const CPunto<int>& q : l->Puntos())
+        if (q.Num() == 0) medios[BuscaLista(q)] += q.GetTipo() == kTipoCruce ? 1 : 2;
+    std::size_t nuevos = 0;
+    for (unsigned int b = 0; b < CantidadDivisiones; ++b) {
+      Divisiones[b].PreparaLote(medios[b] / 2);
+      nuevos += medios[b] / 2;
+    }
+    Nodos.reserve(Nodos.size() + nuevos);
+  }
+  // A vertex's place in its band's batch is looked up ahead of its entry.
+  auto anticipa = [&](const CCoor3D<int>& q) {
+    if (Divisiones != nullptr) Divisiones[BuscaLista(q)].AnticipaLote(q);
+  };
   if (regla > 0)
-    for (CLinea<int>* l : lineas) PonGuardas(*l, [&](CPunto<int>& q) { entra(q, false); });
+    for (CLinea<int>* l : lineas) PonGuardas(*l, [&](CPunto<int>& q) { entra(q, false); }, anticipa);
 
   // Every vertex becomes a node; segments become break links. A vertical
   // segment has both ends on one node, which holds it: it gets no link.
   for (CLinea<int>* l : lineas) {
-    for (int j = 0; j < static_cast<int>(l->NPuntos()); ++j) {
+    const std::vector<CPunto<int>>& v = l->Puntos();
+    for (int j = 0; j < static_cast<int>(v.size()); ++j) {
+      if (j + kAdelanto < v.size() && v[j + kAdelanto].Num() == 0) anticipa(v[j + kAdelanto]);
       CPunto<int>& q = *l->PunteroAPunto(j);
       if (q.Num() == 0) entra(q, true);
     }
     l->CalculaMaximas();
   }
   LoteDeNodos(false);
+  // The nodes of a line lie anywhere in memory: each is brought towards the
+  // cache a few vertices before the walk along the line reaches it, its
+  // entry in the node list some vertices before that. Always inlined, as
+  // AnticipaNodo.
+  auto anticipaNodo = [&](const std::vector<CPunto<int>>& v, std::size_t j) __attribute__((always_inline)) {
+    if (j + 2 * kAdelanto < v.size()) {
+      const int numero = v[j + 2 * kAdelanto].Num();
+      if (numero >= 1 && static_cast<std::size_t>(numero) <= Nodos.size()) __builtin_prefetch(&Nodos[numero - 1]);
+    }
+    if (j + kAdelanto < v.size()) AnticipaNodo(Nodo(v[j + kAdelanto].Num()));
+  };
   for (CLinea<int>* l : lineas) {
     const int codigo = std::atoi(l->GetCodigo().c_str());
     const std::vector<CPunto<int>>& v = l->Puntos();
     for (std::size_t j = 0; j < v.size(); ++j) {
+      anticipaNodo(v, j);
       CPuntoMdt* n = Nodo(v[j].Num());
       if (n == nullptr) continue;
       if (j + 1 < v.size() && v[j + 1].Num() != n->Num()) n->InsertaRuptura(v[j + 1].Num(), codigo);
@@ -686,7 +779,9 @@ int CTriangulacion::CortaRupturas() {
   if (regla > 0) {
     std::vector<char> sinSolapes(Nodos.size() + 1, 0);
     for (CLinea<int>* l : lineas)
-      for (const CPunto<int>& v : l->Puntos()) {
+      for (std::size_t j = 0; j < l->Puntos().size(); ++j) {
+        anticipaNodo(l->Puntos(), j);
+        const CPunto<int>& v = l->Puntos()[j];
         CPuntoMdt* N = Nodo(v.Num());
         if (N == nullptr || sinSolapes[static_cast<std::size_t>(v.Num())] != 0) continue;
         bool cambiado = false;
@@ -729,8 +824,9 @@ int CTriangulacion::CortaRupturas() {
 void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas,
                                          const CDigitalizadas& digitalizadas,
                                          const std::vector<std::vector<int>>& tramos) {
-  // (piece, digitised segment), each as the key of its end nodes.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> pares;
+  // (piece, digitised segment), each as the key of its end nodes. The large
+  // arrays here are on huge pages: filled once, a page fault each 2 MiB.
+  geored::VectorGrande<std::pair<std::uint64_t, std::uint64_t>> pares;
   // Room for a pair per piece and, below, for one per whole segment.
   std::size_t cuantos = 0;
   for (const std::vector<int>& tramo : tramos) cuantos += tramo.size();
@@ -757,8 +853,8 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   // A piece whose ends are also a whole digitised segment of another line
   // lies on that segment as well.
   // The pieces, sorted, and the nodes that end one (looked up first: few do).
-  std::sort(pares.begin(), pares.end());
-  std::vector<std::uint64_t> piezas;
+  OrdenaPares(pares);
+  geored::VectorGrande<std::uint64_t> piezas;
   piezas.reserve(pares.size());
   std::vector<char> extremo(static_cast<std::size_t>(CantidadNodos) + 1, 0);
   auto marca = [&](int numero) {
@@ -796,6 +892,9 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   for (std::size_t g = 0; g < pares.size();) {
     std::size_t fin = g + 1;
     while (fin < pares.size() && pares[fin].first == pares[g].first) ++fin;
+    // The pieces come sorted, their slots at random: a later one's is
+    // brought towards the cache meanwhile.
+    if (fin + kAdelanto < pares.size()) RegistroPorMitad.Anticipa(pares[fin + kAdelanto].first);
     const std::uint64_t pieza = pares[g].first;
     std::vector<std::uint64_t> otras;
     bool registrada = false;
@@ -823,6 +922,11 @@ void CTriangulacion::AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& line
                                            const std::vector<std::vector<int>>& tramos) {
   cadenaDeTramo_.assign(tramosDibujados_.size(), {0, 0});
   cadenasDibujadas_.clear();
+  // Room once for the most the chains can hold: every vertex, and each
+  // digitised vertex once more (it ends one chain and starts the next).
+  std::size_t cuantos = digitalizadas.TotalPuntos();
+  for (const CLinea<int>* l : lineas) cuantos += l->NPuntos();
+  cadenasDibujadas_.reserve(cuantos);
   for (std::size_t i = 0; i < lineas.size(); ++i) {
     const std::vector<CPunto<int>>& v = lineas[i]->Puntos();
     const std::span<const CPunto<int>> d = digitalizadas[i];

@@ -65,6 +65,23 @@ std::vector<CPunto<int>> Orden(const std::string& nombre) {
       v.emplace_back(1000000 + 7400 * static_cast<int>((s >> 8) % 90),
                      4000000 + 9300 * static_cast<int>((s >> 20) % 60), i);
     }
+  } else if (nombre == "very many, over the whole plane" || nombre == "very many, on a fine grid") {
+    // More nodes than a batch sorts by comparison: the places over all of
+    // 32 bits each way (with negative ones), or a few units apart, with repeats.
+    const bool plano = nombre == "very many, over the whole plane";
+    unsigned s = 4242;
+    for (int i = 0; i < 40000; ++i) {
+      s = s * 1103515245u + 12345u;
+      const unsigned t = s * 2654435761u + 97u;
+      if (plano)
+        v.emplace_back(static_cast<int>(s ^ (t << 16)), static_cast<int>(t ^ (s >> 7)), i);
+      else
+        v.emplace_back(4301000 + 2 * static_cast<int>((s >> 8) % 300), 5807000 + 2 * static_cast<int>((t >> 12) % 120), i);
+      if (i % 10 == 9) {
+        const CPunto<int> repetido = v[static_cast<std::size_t>(i) / 2];
+        v.push_back(repetido);
+      }
+    }
   } else if (nombre == "ascending, each twice, then some before") {
     // In node order a repeat can only be the last node; a point before it
     // (by y at the same x, or by x) ends the order.
@@ -219,7 +236,8 @@ TEST(ListaPuntosX, StackingThenChainingLeavesTheBandOfNodeByNodeInsertion) {
 TEST(ListaPuntosX, ABatchOfNodesLeavesTheBandOfNodeByNodeInsertion) {
   for (const std::string& orden : {"ascending", "descending", "line turning back", "two lines in turns", "scattered",
                                    "one place, several heights", "many, with repeats",
-                                   "ascending, each twice, then some before"})
+                                   "ascending, each twice, then some before", "very many, over the whole plane",
+                                   "very many, on a fine grid"})
     for (const std::size_t cargados : {std::size_t{0}, std::size_t{7}})
       for (const bool cierraBuscando : {false, true}) {
         SCOPED_TRACE(std::string(orden) + (cierraBuscando ? ", closed by a search" : "") + ", loaded " +
