@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "a_la_par.h"
+#include "orden_por_clave.h"
 #include "geored/paginas_grandes.h"
 #include "predicados.h"
 
@@ -84,26 +85,6 @@ Palabras NuevasPalabras(std::size_t n) {
   return Palabras(geored::AsignadorPaginasGrandes<std::uint64_t>().allocate(n), BorraPalabras{n});
 }
 
-// Sorts the n words by their bits from `desde` to `hasta` (the rest are
-// 0), words equal there kept in their order: passes of 11 bits from the
-// lowest, skipping those where every word has the same digit. The second
-// array is left unwritten until each pass fills it.
-void OrdenaPorClave(Palabras& v, std::size_t n, int desde, int hasta) {
-  constexpr int kDigito = 11;
-  Palabras otro = NuevasPalabras(n);
-  std::vector<std::size_t> cuenta(std::size_t{1} << kDigito);
-  const std::uint64_t mascara = (std::uint64_t{1} << kDigito) - 1;
-  for (int bit = desde; bit < hasta; bit += kDigito) {
-    std::fill(cuenta.begin(), cuenta.end(), 0);
-    for (std::size_t i = 0; i < n; ++i) ++cuenta[(v[i] >> bit) & mascara];
-    if (cuenta[(v[0] >> bit) & mascara] == n) continue;
-    std::size_t suma = 0;
-    for (std::size_t& c : cuenta) suma += std::exchange(c, suma);
-    for (std::size_t i = 0; i < n; ++i) otro[cuenta[(v[i] >> bit) & mascara]++] = v[i];
-    v.swap(otro);
-  }
-}
-
 }  // namespace
 
 geored::VectorGrande<int> CDelaunay::OrdenDeEntrada(std::span<const int> vertices, CHilos* hilos) const {
@@ -171,7 +152,11 @@ geored::VectorGrande<int> CDelaunay::OrdenDeEntrada(std::span<const int> vertice
   EnPartes(hilos, n, partes, [&](unsigned, std::size_t desde, std::size_t hasta) {
     for (std::size_t i = desde; i < hasta; ++i) palabras[i] = (clave(i) >> recorte) << bitsIndice | i;
   });
-  OrdenaPorClave(palabras, n, bitsIndice, bitsIndice + bitsCurva + 5 - recorte);
+  {
+    Palabras otro = NuevasPalabras(n);
+    OrdenaPorClave(palabras, otro, n, bitsIndice, bitsIndice + bitsCurva + 5 - recorte,
+                   [](std::uint64_t w) { return w; });
+  }
   // Points whose keys differ only in the bits dropped (a few units apart,
   // in one round) come together: their run is put in the order of the
   // whole keys.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "a_la_par.h"
+#include "orden_por_clave.h"
 #include "triangulacion.h"
 
 namespace Nodera {
@@ -54,26 +55,8 @@ bool Menor(const Clave& a, const Clave& b) { return a.xy != b.xy ? a.xy < b.xy :
 void OrdenaClaves(geored::VectorGrande<Clave>& claves) {
   const std::size_t n = claves.size();
   if (n < 2) return;
-  constexpr int kBits = 11;
-  constexpr std::uint64_t kMascara = (1u << kBits) - 1;
-  constexpr int kDigitos = (64 + kBits - 1) / kBits;
-  std::vector<std::uint32_t> cuenta(kDigitos << kBits, 0);
-  for (const Clave& c : claves)
-    for (int d = 0; d < kDigitos; ++d) ++cuenta[(static_cast<std::size_t>(d) << kBits) + ((c.xy >> (d * kBits)) & kMascara)];
   geored::VectorGrande<Clave> otro(n);
-  for (int d = 0; d < kDigitos; ++d) {
-    std::uint32_t* desde = &cuenta[static_cast<std::size_t>(d) << kBits];
-    // A digit every key shares moves nothing.
-    if (desde[(claves[0].xy >> (d * kBits)) & kMascara] == n) continue;
-    std::uint32_t suma = 0;
-    for (std::size_t b = 0; b <= kMascara; ++b) {
-      const std::uint32_t c = desde[b];
-      desde[b] = suma;
-      suma += c;
-    }
-    for (const Clave& c : claves) otro[desde[(c.xy >> (d * kBits)) & kMascara]++] = c;
-    claves.swap(otro);
-  }
+  OrdenaPorClave(claves, otro, n, 0, 64, [](const Clave& c) { return c.xy; });
   bool repetida = false;
   for (std::size_t i = 1; i < n; ++i) {
     if (claves[i].xy != claves[i - 1].xy) continue;
