@@ -815,31 +815,115 @@ struct CorteLineas {
   // Empty (`listo` false) for fewer than two lines, or where the grid would
   // take more than a few entries or pairs a segment (long segments among
   // short ones, crowded cells).
+  // Segment k of the whole count is segment k - primero[l] of line l; its
+  // box and line side by side.
+  struct Tramo {
+    Caja<T> caja;
+    std::uint32_t linea;
+  };
+
+  // The grid the contacts are read from, kept (`guardada`) to find the
+  // later lines that a line changed since meets: nx by ny cells `lado`
+  // wide from (x0, y0), cell g's segments en[desde[g]] to en[desde[g + 1]]
+  // (the large arrays have room of their own, given back whole with the
+  // grid).
+  struct Rejilla {
+    bool guardada = false;
+    std::vector<std::size_t> primero;
+    geored::VectorGrande<Tramo> tramos;
+    geored::VectorGrande<std::uint32_t> desde, en;
+    long long x0 = 0, y0 = 0, lado = 1, nx = 0, ny = 0;
+
+    // The cells of the grid a box reaches; false where it lies outside.
+    bool Rango(const Caja<T>& b, long long& cx0, long long& cy0, long long& cx1, long long& cy1) const {
+      const long long xf = x0 + nx * lado - 1, yf = y0 + ny * lado - 1;
+      if (b.x1 < x0 || b.y1 < y0 || b.x0 > xf || b.y0 > yf) return false;
+      cx0 = (std::max<long long>(b.x0, x0) - x0) / lado, cx1 = (std::min<long long>(b.x1, xf) - x0) / lado;
+      cy0 = (std::max<long long>(b.y0, y0) - y0) / lado, cy1 = (std::min<long long>(b.y1, yf) - y0) / lado;
+      return true;
+    }
+    // Whether segment s, its box b, is entered along its course rather than
+    // in every cell its box reaches (a long slanted segment).
+    bool Recorrida(const Caja<T>& b) const {
+      long long cx0, cy0, cx1, cy1;
+      return Rango(b, cx0, cy0, cx1, cy1) && Sesgada(cx0, cy0, cx1, cy1);
+    }
+    static bool Sesgada(long long cx0, long long cy0, long long cx1, long long cy1) {
+      return cx1 > cx0 && cy1 > cy0 && (cx1 - cx0 + 1) * (cy1 - cy0 + 1) > 4;
+    }
+    // f(g) for each cell g that segment s (its box b) may reach: those its
+    // box reaches, or for a long slanted segment, column by column, the
+    // rows between its heights at the column's sides (rounded outwards).
+    template <class F>
+    void Celdas(const CPunto<T>* s, const Caja<T>& b, const F& f) const {
+      long long cx0, cy0, cx1, cy1;
+      if (!Rango(b, cx0, cy0, cx1, cy1)) return;
+      if (!Sesgada(cx0, cy0, cx1, cy1)) {
+        for (long long cy = cy0; cy <= cy1; ++cy)
+          for (long long cx = cx0; cx <= cx1; ++cx) f(static_cast<std::size_t>(cy * nx + cx));
+        return;
+      }
+      const bool alReves = s[1].x < s[0].x;
+      const long long ax = static_cast<long long>(s[alReves ? 1 : 0].x), ay = static_cast<long long>(s[alReves ? 1 : 0].y);
+      const long long bx = static_cast<long long>(s[alReves ? 0 : 1].x), by = static_cast<long long>(s[alReves ? 0 : 1].y);
+      const __int128 dx = bx - ax, dy = by - ay;
+      const auto piso = [](__int128 a, __int128 d) { return a / d - ((a % d != 0 && (a < 0) != (d < 0)) ? 1 : 0); };
+      const auto fila = [&](__int128 y) {
+        return std::clamp<long long>(static_cast<long long>(piso(y - y0, lado)), cy0, cy1);
+      };
+      for (long long cx = cx0; cx <= cx1; ++cx) {
+        const long long xl = std::max(ax, x0 + cx * lado), xr = std::min(bx, x0 + (cx + 1) * lado);
+        const __int128 yl = dy * (xl - ax), yr = dy * (xr - ax);
+        const __int128 bajo = ay + piso(std::min(yl, yr), dx), alto = ay - piso(-std::max(yl, yr), dx);
+        for (long long cy = fila(bajo); cy <= fila(alto); ++cy) f(static_cast<std::size_t>(cy * nx + cx));
+      }
+    }
+  };
+
   struct Contactos {
     bool listo = false;
     std::vector<char> propios;           // by line
     std::vector<std::uint64_t> pares;    // i << 32 | j, i < j, sorted
+    Rejilla rejilla;
     bool Tocan(std::size_t i, std::size_t j) const {
       return std::binary_search(pares.begin(), pares.end(), static_cast<std::uint64_t>(i) << 32 | j);
     }
   };
 
-  static Contactos LeeContactos(const std::vector<Linea*>& lineas) {
+  // The lines after line i whose segments, as read into the grid, meet one
+  // of line i's as it is now (as SeTocan answers), stamped `sello` in
+  // `toca`; lines for which `leida` is false are passed over. The segments
+  // read all lie in the grid.
+  template <class Leida>
+  static void TocanDespues(const std::vector<Linea*>& lineas, const Rejilla& r, std::size_t i, const Leida& leida,
+                           std::vector<std::size_t>& toca, std::size_t sello) {
+    const Puntos& p = lineas[i]->puntos_;
+    for (std::size_t s = 0; s + 1 < p.size(); ++s) {
+      Caja<T> caja = Caja<T>::De(p[s]);
+      caja.Suma(p[s + 1]);
+      r.Celdas(&p[s], caja, [&](std::size_t g) {
+        for (std::size_t u = r.desde[g]; u < r.desde[g + 1]; ++u) {
+          const std::size_t k = r.en[u];
+          const Tramo& t = r.tramos[k];
+          if (t.linea <= i || toca[t.linea] == sello || !leida(t.linea) || t.caja.Separada(caja)) continue;
+          if (SegmentosSeTocan(&p[s], &lineas[t.linea]->puntos_[k - r.primero[t.linea]])) toca[t.linea] = sello;
+        }
+      });
+    }
+  }
+
+  static Contactos LeeContactos(const std::vector<Linea*>& lineas, bool guarda) {
     Contactos c;
     if (lineas.size() < 2 || lineas.size() > 0xFFFFFFFFu) return c;
-    // Segment k of the whole count is segment k - primero[l] of line l; its
-    // box and line side by side. The large arrays have room of their own,
-    // given back whole once the contacts are read.
-    struct Tramo {
-      Caja<T> caja;
-      std::uint32_t linea;
-    };
-    std::vector<std::size_t> primero(lineas.size() + 1, 0);
+    Rejilla& r = c.rejilla;
+    std::vector<std::size_t>& primero = r.primero;
+    primero.assign(lineas.size() + 1, 0);
     for (std::size_t l = 0; l < lineas.size(); ++l)
       primero[l + 1] = primero[l] + (lineas[l]->puntos_.size() >= 2 ? lineas[l]->puntos_.size() - 1 : 0);
     const std::size_t n = primero.back();
     if (n < 2 || n > 0x10000000u) return c;
-    geored::VectorGrande<Tramo> tramos(n);
+    geored::VectorGrande<Tramo>& tramos = r.tramos;
+    tramos = geored::VectorGrande<Tramo>(n);
     geored::VectorGrande<long long> largos(n);
     for (std::size_t l = 0; l < lineas.size(); ++l)
       for (std::size_t k = primero[l]; k < primero[l + 1]; ++k) {
@@ -852,7 +936,7 @@ struct CorteLineas {
       }
     Caja<T> todo = tramos[0].caja;
     for (const Tramo& t : tramos) todo.Suma(t.caja);
-    const long long x0 = todo.x0, y0 = todo.y0;
+    const long long x0 = r.x0 = todo.x0, y0 = r.y0 = todo.y0;
     // Cells about as wide as a usual segment, no more of them than segments.
     std::nth_element(largos.begin(), largos.begin() + static_cast<std::ptrdiff_t>(n / 2), largos.end());
     long long lado = std::max(1ll, largos[n / 2]);
@@ -860,37 +944,32 @@ struct CorteLineas {
     auto celdasEn = [&](long long d) { return d / lado + 1; };
     while (static_cast<double>(celdasEn(todo.x1 - x0)) * static_cast<double>(celdasEn(todo.y1 - y0)) > static_cast<double>(n))
       lado *= 2;
-    const long long nx = celdasEn(todo.x1 - x0), ny = celdasEn(todo.y1 - y0);
+    const long long nx = r.nx = celdasEn(todo.x1 - x0);
+    r.ny = celdasEn(todo.y1 - y0);
+    r.lado = lado;
     const auto segmento = [&](std::size_t k) { return &lineas[tramos[k].linea]->puntos_[k - primero[tramos[k].linea]]; };
     // Entries by cell (counted, then placed).
-    geored::VectorGrande<std::uint32_t> desde(static_cast<std::size_t>(nx * ny) + 1, 0);
+    geored::VectorGrande<std::uint32_t>& desde = r.desde;
+    desde = geored::VectorGrande<std::uint32_t>(static_cast<std::size_t>(nx * r.ny) + 1, 0);
     std::size_t entradas = 0;
-    for (const Tramo& t : tramos) {
-      const long long cx0 = (t.caja.x0 - x0) / lado, cx1 = (t.caja.x1 - x0) / lado;
-      const long long cy0 = (t.caja.y0 - y0) / lado, cy1 = (t.caja.y1 - y0) / lado;
-      entradas += static_cast<std::size_t>((cx1 - cx0 + 1) * (cy1 - cy0 + 1));
-      if (entradas > 4 * n) return c;
-      for (long long cy = cy0; cy <= cy1; ++cy)
-        for (long long cx = cx0; cx <= cx1; ++cx) ++desde[static_cast<std::size_t>(cy * nx + cx) + 1];
-    }
+    for (std::size_t k = 0; k < n && entradas <= 4 * n; ++k)
+      r.Celdas(segmento(k), tramos[k].caja, [&](std::size_t g) { ++entradas, ++desde[g + 1]; });
+    if (entradas > 4 * n) return Contactos();
     // Crowded cells (many segments in a small part of a wide box) would be
     // read pair by pair: the trees do better there.
     std::size_t parejas = 0;
     for (std::size_t g = 1; g < desde.size(); ++g) {
       const std::size_t m = desde[g];
       parejas += m * (m - 1) / 2;
-      if (parejas > 16 * n) return c;
+      if (parejas > 16 * n) return Contactos();
     }
     for (std::size_t k = 1; k < desde.size(); ++k) desde[k] += desde[k - 1];
-    geored::VectorGrande<std::uint32_t> en(entradas);
+    geored::VectorGrande<std::uint32_t>& en = r.en;
+    en = geored::VectorGrande<std::uint32_t>(entradas);
     {
       geored::VectorGrande<std::uint32_t> hasta(desde.begin(), desde.end() - 1);
-      for (std::size_t k = 0; k < n; ++k) {
-        const Caja<T>& b = tramos[k].caja;
-        const long long cx0 = (b.x0 - x0) / lado, cx1 = (b.x1 - x0) / lado;
-        for (long long cy = (b.y0 - y0) / lado; cy <= (b.y1 - y0) / lado; ++cy)
-          for (long long cx = cx0; cx <= cx1; ++cx) en[hasta[static_cast<std::size_t>(cy * nx + cx)]++] = static_cast<std::uint32_t>(k);
-      }
+      for (std::size_t k = 0; k < n; ++k)
+        r.Celdas(segmento(k), tramos[k].caja, [&](std::size_t g) { en[hasta[g]++] = static_cast<std::uint32_t>(k); });
     }
     c.propios.assign(lineas.size(), 0);
     for (std::size_t k = 0; k < n; ++k)
@@ -898,7 +977,9 @@ struct CorteLineas {
     for (std::size_t g = 0; g + 1 < desde.size(); ++g) {
       // The cell's low corner. Two boxes that meet and both reach the cell
       // meet within it, so the low corner of where they meet lies in the
-      // cell unless it lies left of or below it.
+      // cell unless it lies left of or below it. A segment entered along
+      // its course need not reach that cell: its pairs are looked at in
+      // each cell they share (each pair found counts once).
       const long long gx = x0 + (static_cast<long long>(g) % nx) * lado, gy = y0 + (static_cast<long long>(g) / nx) * lado;
       for (std::size_t u = desde[g]; u < desde[g + 1]; ++u)
         for (std::size_t w = u + 1; w < desde[g + 1]; ++w) {
@@ -908,7 +989,9 @@ struct CorteLineas {
           if (ta.caja.Separada(tb.caja)) continue;
           const std::size_t la = ta.linea, lb = tb.linea;
           if (la == lb && c.propios[la] != 0) continue;
-          if (std::max(ta.caja.x0, tb.caja.x0) < gx || std::max(ta.caja.y0, tb.caja.y0) < gy) continue;
+          if ((std::max(ta.caja.x0, tb.caja.x0) < gx || std::max(ta.caja.y0, tb.caja.y0) < gy) &&
+              !r.Recorrida(ta.caja) && !r.Recorrida(tb.caja))
+            continue;
           const CPunto<T>* a = segmento(ka);
           const CPunto<T>* b = segmento(kb);
           if (la != lb) {
@@ -930,6 +1013,10 @@ struct CorteLineas {
     std::sort(c.pares.begin(), c.pares.end());
     c.pares.erase(std::unique(c.pares.begin(), c.pares.end()), c.pares.end());
     c.listo = true;
+    if (guarda)
+      r.guardada = true;
+    else
+      r = Rejilla();
     return c;
   }
 
@@ -1014,8 +1101,9 @@ struct CorteLineas {
       limites[k] = {l.Min.x, l.Min.y, l.Max.x, l.Max.y};
     };
     for (std::size_t k = 0; k < lineas.size(); ++k) lee(k);
+    const bool anotadas = listadas && z == ZPropia;
     Contactos contactos;
-    if constexpr (kEsEntero) contactos = LeeContactos(lineas);
+    if constexpr (kEsEntero) contactos = LeeContactos(lineas, anotadas);
     // A line whose points moved or changed in number since the contacts
     // were read; `antes` holds the places of the lines a cut works on.
     std::vector<char> movida(lineas.size(), 0);
@@ -1031,8 +1119,9 @@ struct CorteLineas {
       if (!igual) movida[k] = 1;
     };
     const auto sabida = [&](std::size_t k) { return contactos.listo && movida[k] == 0; };
-    const bool anotadas = listadas && z == ZPropia;
     std::vector<std::vector<Pendiente>> pendientes(anotadas ? lineas.size() : 0);
+    // The later lines met by line i (stamped i + 1) where read in the grid.
+    std::vector<std::size_t> toca(contactos.rejilla.guardada ? lineas.size() : 0, 0);
     const auto entra = [&](std::size_t k) {
       if (!anotadas || pendientes[k].empty()) return;
       EntraPendientes(*lineas[k], pendientes[k]);
@@ -1059,6 +1148,10 @@ struct CorteLineas {
         if (contactos.listo) compara(i, 0, antes.size());
       }
       lee(i);
+      // A listed line changed by its crossings finds the later lines it
+      // meets that wait as read in the grid, each segment looked at once.
+      const bool enRejilla = contactos.rejilla.guardada && !sabida(i);
+      if (enRejilla) TocanDespues(lineas, contactos.rejilla, i, sabida, toca, i + 1);
       for (std::size_t j = i + 1; j < lineas.size(); ++j) {
         if (limites[i].x1 < limites[j].x0) break;
         if (limites[i].Separada(limites[j])) continue;
@@ -1067,6 +1160,8 @@ struct CorteLineas {
         if constexpr (kEsEntero) {
           if (sabida(i) && sabida(j)) {
             if (!contactos.Tocan(i, j)) continue;
+          } else if (enRejilla && sabida(j)) {
+            if (toca[j] != i + 1) continue;
           } else if (!SeTocan(p, *lineas[j], cajas[i], cajas[j])) {
             continue;
           }

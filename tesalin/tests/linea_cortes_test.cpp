@@ -198,6 +198,29 @@ std::vector<CLinea<int>> LineasAlAzar(unsigned semilla, int cuantas, int x0, int
   return lineas;
 }
 
+// Long straight lines across the square of side `lado` from (x0, y0), at
+// random slants, some of three points, as roads drawn over contours: each
+// reaches many cells of a grid sized to short segments.
+std::vector<CLinea<int>> RectasLargas(unsigned semilla, int cuantas, int x0, int y0, int lado) {
+  std::mt19937 rng(semilla);
+  std::uniform_int_distribution<int> lugar(0, lado), tres(0, 3);
+  std::vector<CLinea<int>> lineas;
+  for (int l = 0; l < cuantas; ++l) {
+    CLinea<int> linea("R");
+    const bool deLado = l % 2 == 0;
+    const int a = lugar(rng), b = lugar(rng);
+    const CPunto<int> p(deLado ? x0 : x0 + a, deLado ? y0 + a : y0, 5 * l);
+    const CPunto<int> q(deLado ? x0 + lado : x0 + b, deLado ? y0 + b : y0 + lado, 5 * l + 3);
+    linea << p;
+    if (tres(rng) == 0)
+      linea << CPunto<int>(static_cast<int>((static_cast<long long>(p.x) + q.x) / 2) + lugar(rng) % 7,
+                           static_cast<int>((static_cast<long long>(p.y) + q.y) / 2), 5 * l + 1);
+    linea << q;
+    lineas.push_back(linea);
+  }
+  return lineas;
+}
+
 // Sorted as a drawing sorts them.
 void OrdenaComoUnDibujo(std::vector<CLinea<int>>& lineas) {
   std::stable_sort(lineas.begin(), lineas.end(),
@@ -254,6 +277,11 @@ TEST(Cortes, LinesInOrderOnWideSheetsCutAsEachPairAlone) {
           // A few lines far off: the grid over all of them crowds the rest.
           const std::vector<CLinea<int>> lejos = LineasAlAzar(semilla + 50, 4, desplazamiento + 400000, -desplazamiento, 100, 20);
           lineas.insert(lineas.end(), lejos.begin(), lejos.end());
+        }
+        if (f.paso == 60) {
+          // Long slanted lines across the short ones, met along their course.
+          const std::vector<CLinea<int>> rectas = RectasLargas(semilla, 12, desplazamiento, -desplazamiento, f.lado);
+          lineas.insert(lineas.end(), rectas.begin(), rectas.end());
         }
         OrdenaComoUnDibujo(lineas);
         CortaComoCadaParSolo(lineas, std::string(f.nombre) + ", seed " + std::to_string(semilla) + ", offset " +
@@ -341,4 +369,36 @@ TEST(Cortes, ListedCrossingsAreSharedVerticesNearBothLines) {
       EXPECT_EQ(p.z, static_cast<int>(std::lround(a.z + t * (b.z - a.z)))) << "grid line " << i << " at " << p.x << ", " << p.y;
     }
   }
+}
+
+// The listed pass over short lines crossed by long slanted ones reads which
+// later lines a line meets from the grid of all lines' segments; with a
+// crowded cluster far off, where the grid would take too many pairs, it
+// reads them from the trees: the lines come out the same either way.
+TEST(Cortes, ListedPassWithLongLinesAsFromTheTrees) {
+  auto lugares = [](const CLinea<int>& l) {
+    std::string t;
+    for (const CPunto<int>& p : l.Puntos())
+      t += std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ":" + std::to_string(p.GetTipo()) + " ";
+    return t;
+  };
+  for (const int desplazamiento : {0, 2147000000})
+    for (unsigned semilla : {411u, 412u, 413u, 414u}) {
+      std::vector<CLinea<int>> lineas = LineasAlAzar(semilla, 150, desplazamiento, -desplazamiento, 1000, 40);
+      const std::vector<CLinea<int>> rectas = RectasLargas(semilla, 10, desplazamiento, -desplazamiento, 1000);
+      lineas.insert(lineas.end(), rectas.begin(), rectas.end());
+      for (CLinea<int>& l : lineas) l.BorraPuntosDobles(true);
+      OrdenaComoUnDibujo(lineas);
+      std::vector<CLinea<int>> conLejanas = lineas;
+      const std::vector<CLinea<int>> lejos = LineasAlAzar(semilla + 50, 4, desplazamiento + 400000, -desplazamiento, 100, 20);
+      conLejanas.insert(conLejanas.end(), lejos.begin(), lejos.end());
+      std::vector<CLinea<int>*> solas, todas;
+      for (CLinea<int>& l : lineas) solas.push_back(&l);
+      for (CLinea<int>& l : conLejanas) todas.push_back(&l);
+      CLinea<int>::IntersectaEnOrden(solas, ZPropia, 23, true);
+      CLinea<int>::IntersectaEnOrden(todas, ZPropia, 23, true);
+      for (std::size_t i = 0; i < lineas.size(); ++i)
+        ASSERT_EQ(lugares(lineas[i]), lugares(conLejanas[i]))
+            << "seed " << semilla << ", offset " << desplazamiento << ", line " << i;
+    }
 }
