@@ -292,10 +292,8 @@ void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const CDigitali
   // p stands on the segment a-b: within its box, on its line. Most crossing
   // vertices do; this settles them in a few integer products.
   auto sobre = [](const CCoor3D<int>& p, const CCoor3D<int>& a, const CCoor3D<int>& b) {
-    using I = __int128;
     return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
-           p.y <= std::max(a.y, b.y) &&
-           (I(b.x) - a.x) * (I(p.y) - a.y) == (I(b.y) - a.y) * (I(p.x) - a.x);
+           p.y <= std::max(a.y, b.y) && Giro(a, b, p) == 0;
   };
   // Only the places where some crossing vertex lies off its own digitised
   // segment by more than rounding are moved: the others, mostly all, are
