@@ -31,7 +31,8 @@ class TESALIN_API CPuntoMdt : public CPunto<int> {
  public:
   // A ring in the node itself: most nodes have six neighbours, a border node
   // a few frame points besides; only a longer ring takes heap room.
-  using CAnillo = CListaCorta<CPuntoMdt*, 8>;
+  static constexpr std::uint32_t kAnilloDentro = 8;
+  using CAnillo = CListaCorta<CPuntoMdt*, kAnilloDentro>;
   // 0 the first end of the ring, anything else the last end.
   enum CExtremo : int { Primero = 0, Ultimo = 1 };
 

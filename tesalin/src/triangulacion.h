@@ -400,7 +400,17 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // a nor b nearer to c than half the length of a-b, the way read whole
   // (kCercana), else neither or the way not read whole (kLejana).
   static constexpr int kLejana = 0, kCercana = 1, kCruzada = 2;
-  int RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const CCoor3D<int>& c);
+  // The rings it reads, by number and by node: its scratch.
+  struct CAnillosCercana {
+    std::vector<int> numeros;
+    std::vector<CPuntoMdt*> anillo;
+  };
+  int RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const CCoor3D<int>& c) {
+    return RupturaCercana(a, b, c, anillosCercana_);
+  }
+  // The same with scratch of the caller's: it changes nothing else, so that
+  // several may run at once.
+  int RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const CCoor3D<int>& c, CAnillosCercana& obra) const;
   // The segments left to the flips because a segment passed near that
   // crosses them now are split after all, checked again from their ends.
   // True when there was one.
@@ -572,7 +582,13 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // the generation fills it without page faults.
   void PreparaVertices(bool aparte = false);
   // n's ring from the triangulation, the hull's outside as frame points.
-  void RellenaAnillo(CPuntoMdt& n);
+  void RellenaAnillo(CPuntoMdt& n) { RellenaAnillo(n, anillo_, false); }
+  // The same with `anillo` for scratch; with `soloDentro` only a ring that
+  // fits in the node's own room is filled (false, n untouched, otherwise),
+  // so that the node takes no heap room.
+  bool RellenaAnillo(CPuntoMdt& n, std::vector<int>& anillo, bool soloDentro);
+  // Every node's ring from the triangulation.
+  void RellenaAnillos();
   // Heights of the nodes of point type 16 (generation, with InterpolaCotas).
   void EstimaCotas();
   void TomaFiltros();
@@ -648,9 +664,7 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   std::shared_ptr<CVerticesCopiados> copiados_;
   std::vector<int> anillo_;
   std::vector<int> tocados_;
-  // The rings RupturaCercana reads, by number and by node.
-  std::vector<int> numerosCercana_;
-  std::vector<CPuntoMdt*> anilloCercana_;
+  CAnillosCercana anillosCercana_;
   // The nodes whose break segments are to be checked, leftmost first, each
   // node waiting once (marked by its number): those with break segments when
   // the checks begin in a list sorted once, those entered since in a heap

@@ -248,13 +248,27 @@ bool CTriangulacion::Triangula() {
     adelantado_.fin = -1;
   }
   anillosEnDelaunay_ = hecha && leeAnillos;
-  if (hecha && !anillosEnDelaunay_)
-    for (CPuntoMdt* n : Nodos) RellenaAnillo(*n);
+  if (hecha && !anillosEnDelaunay_) RellenaAnillos();
   return hecha;
 }
 
-void CTriangulacion::RellenaAnillo(CPuntoMdt& n) {
-  std::vector<int>& anillo = anillo_;
+void CTriangulacion::RellenaAnillos() {
+  // The rings that fit in their nodes are filled in parts side by side; the
+  // longer ones after, here and in node order, so that their heap room is
+  // taken as by one thread alone (taken on the build's threads it would
+  // spread over as many heaps).
+  const unsigned partes = HilosPara(Nodos.size());
+  std::vector<std::vector<CPuntoMdt*>> largos(partes);
+  EnPartes(hilos_.get(), Nodos.size(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
+    std::vector<int> anillo;
+    for (std::size_t i = desde; i < hasta; ++i)
+      if (!RellenaAnillo(*Nodos[i], anillo, partes > 1)) largos[parte].push_back(Nodos[i]);
+  });
+  for (const std::vector<CPuntoMdt*>& parte : largos)
+    for (CPuntoMdt* n : parte) RellenaAnillo(*n);
+}
+
+bool CTriangulacion::RellenaAnillo(CPuntoMdt& n, std::vector<int>& anillo, bool soloDentro) {
   delaunay_.Anillo(n.Num(), anillo);
   // A hull node's ring ends with the stretch of the hull's outside, between
   // its last border neighbour and its first (two at least): the frame points
@@ -275,12 +289,14 @@ void CTriangulacion::RellenaAnillo(CPuntoMdt& n) {
   // The ring's room is its size: a ring that fits the node's own room takes
   // no heap room.
   const std::size_t reales = anillo.size() - (enBorde ? 1 : 0);
+  if (soloDentro && reales + enMarco > CPuntoMdt::kAnilloDentro) return false;
   n.Vecinos.clear();
   n.Vecinos.resize(reales + enMarco);
   CPuntoMdt** vecinos = n.Vecinos.data();
   for (std::size_t i = 0; i < reales; ++i) vecinos[i] = Nodo(anillo[i]);
   std::copy(marco, marco + enMarco, vecinos + reales);
   n.ConLista(true);
+  return true;
 }
 
 bool CTriangulacion::Pendiente(CPuntoMdt* n) {

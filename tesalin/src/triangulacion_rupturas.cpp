@@ -15,6 +15,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "a_la_par.h"
 #include "geometria_interna.h"
 #include "geored/paginas_grandes.h"
 #include "lista_corta.h"
@@ -1187,13 +1188,29 @@ bool CTriangulacion::RevisaRehusados() {
   rehusados.reserve(Rehusados.size());
   for (auto& [clave, mudanzas] : Rehusados)
     if (mudanzas != MudanzasRupturas) rehusados.push_back(clave);
-  for (const std::uint64_t clave : rehusados) {
-    CPuntoMdt* a = Nodo(NumeroMenor(clave));
-    CPuntoMdt* b = Nodo(NumeroMayor(clave));
-    if (a == nullptr || b == nullptr || !a->EsPuntoRuptura(b->Num()) || RupturaCercana(*a, *b, *a) != kCruzada) {
+  // The checks read the triangulation and the break links and change
+  // neither: they run in parts side by side, and what they find is taken
+  // here after, in the same order. A few are not worth the threads' wake-up.
+  constexpr std::size_t kEnHilos = 1024;
+  std::vector<char> cruzada(rehusados.size(), 0);
+  const unsigned partes = rehusados.size() >= kEnHilos ? HilosPara(Nodos.size()) : 1;
+  EnPartes(hilos_.get(), rehusados.size(), partes, [&](unsigned, std::size_t desde, std::size_t hasta) {
+    CAnillosCercana obra;
+    for (std::size_t i = desde; i < hasta; ++i) {
+      const CPuntoMdt* a = Nodo(NumeroMenor(rehusados[i]));
+      const CPuntoMdt* b = Nodo(NumeroMayor(rehusados[i]));
+      cruzada[i] = a != nullptr && b != nullptr && a->EsPuntoRuptura(b->Num()) &&
+                   RupturaCercana(*a, *b, *a, obra) == kCruzada;
+    }
+  });
+  for (std::size_t i = 0; i < rehusados.size(); ++i) {
+    const std::uint64_t clave = rehusados[i];
+    if (!cruzada[i]) {
       Rehusados[clave] = MudanzasRupturas;
       continue;
     }
+    CPuntoMdt* a = Nodo(NumeroMenor(clave));
+    CPuntoMdt* b = Nodo(NumeroMayor(clave));
     Rehusados.erase(clave);
     ParaVoltear.erase(clave);
     SeParteSiempre.insert(clave);
@@ -1204,11 +1221,12 @@ bool CTriangulacion::RevisaRehusados() {
   return alguno;
 }
 
-int CTriangulacion::RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const CCoor3D<int>& c) {
+int CTriangulacion::RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const CCoor3D<int>& c,
+                                  CAnillosCercana& obra) const {
   // The ring of a node clockwise, null for the hull's outside: the
   // triangulation's own while it is made, else the node's.
-  std::vector<int>& numeros = numerosCercana_;
-  std::vector<CPuntoMdt*>& anillo = anilloCercana_;
+  std::vector<int>& numeros = obra.numeros;
+  std::vector<CPuntoMdt*>& anillo = obra.anillo;
   auto enDelaunay = [&](const CPuntoMdt* v) { return !delaunay_.Vacia() && delaunay_.Contiene(v->Num()); };
   auto leeAnillo = [&](const CPuntoMdt* v) {
     anillo.clear();
