@@ -411,6 +411,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // The same with scratch of the caller's: it changes nothing else, so that
   // several may run at once.
   int RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const CCoor3D<int>& c, CAnillosCercana& obra) const;
+  // Brings the nodes given and the far ends of their break links towards
+  // the cache, for a search about to read them.
+  void AdelantaRupturas(std::span<CPuntoMdt* const> nodos) const;
   // The segments left to the flips because a segment passed near that
   // crosses them now are split after all, checked again from their ends.
   // True when there was one.
@@ -582,13 +585,14 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // the generation fills it without page faults.
   void PreparaVertices(bool aparte = false);
   // n's ring from the triangulation, the hull's outside as frame points.
-  void RellenaAnillo(CPuntoMdt& n) { RellenaAnillo(n, anillo_, false); }
-  // The same with `anillo` for scratch; with `soloDentro` only a ring that
-  // fits in the node's own room is filled (false, n untouched, otherwise),
-  // so that the node takes no heap room.
-  bool RellenaAnillo(CPuntoMdt& n, std::vector<int>& anillo, bool soloDentro);
+  void RellenaAnillo(CPuntoMdt& n);
   // Every node's ring from the triangulation.
   void RellenaAnillos();
+  // n's ring from the triangulation in `vecinos`, `anillo` for scratch;
+  // it changes nothing else, so that several may run at once.
+  void AnilloDe(const CPuntoMdt& n, std::vector<int>& anillo, std::vector<CPuntoMdt*>& vecinos);
+  // n's ring made of `vecinos`, and marked complete.
+  static void PonAnillo(CPuntoMdt& n, std::span<CPuntoMdt* const> vecinos);
   // Heights of the nodes of point type 16 (generation, with InterpolaCotas).
   void EstimaCotas();
   void TomaFiltros();
@@ -663,6 +667,7 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   struct CVerticesCopiados;
   std::shared_ptr<CVerticesCopiados> copiados_;
   std::vector<int> anillo_;
+  std::vector<CPuntoMdt*> vecinos_;
   std::vector<int> tocados_;
   CAnillosCercana anillosCercana_;
   // The nodes whose break segments are to be checked, leftmost first, each

@@ -253,50 +253,82 @@ bool CTriangulacion::Triangula() {
 }
 
 void CTriangulacion::RellenaAnillos() {
-  // The rings that fit in their nodes are filled in parts side by side; the
-  // longer ones after, here and in node order, so that their heap room is
-  // taken as by one thread alone (taken on the build's threads it would
-  // spread over as many heaps).
   const unsigned partes = HilosPara(Nodos.size());
-  std::vector<std::vector<CPuntoMdt*>> largos(partes);
+  if (partes == 1) {
+    for (CPuntoMdt* n : Nodos) RellenaAnillo(*n);
+    return;
+  }
+  // The rings are read in parts side by side, and those that fit in their
+  // nodes put there. The longer ones get their heap room here, in node
+  // order, so that it is taken as by one thread alone (taken on the build's
+  // threads it would spread over their heaps), and are read again in parts
+  // into it: kept meanwhile they would add to the build's peak.
+  struct Largo {
+    std::uint32_t i, cuantos;  // node Nodos[i] and its ring's size (nodes are numbered in an int)
+  };
+  std::vector<std::vector<Largo>> largos(partes);
   EnPartes(hilos_.get(), Nodos.size(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
     std::vector<int> anillo;
-    for (std::size_t i = desde; i < hasta; ++i)
-      if (!RellenaAnillo(*Nodos[i], anillo, partes > 1)) largos[parte].push_back(Nodos[i]);
+    std::vector<CPuntoMdt*> vecinos;
+    for (std::size_t i = desde; i < hasta; ++i) {
+      CPuntoMdt& n = *Nodos[i];
+      AnilloDe(n, anillo, vecinos);
+      if (vecinos.size() <= CPuntoMdt::kAnilloDentro)
+        PonAnillo(n, vecinos);
+      else
+        largos[parte].push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(vecinos.size())});
+    }
   });
-  for (const std::vector<CPuntoMdt*>& parte : largos)
-    for (CPuntoMdt* n : parte) RellenaAnillo(*n);
+  for (const std::vector<Largo>& parte : largos)
+    for (const Largo& l : parte) {
+      Nodos[l.i]->Vecinos.clear();
+      Nodos[l.i]->Vecinos.resize(l.cuantos);
+    }
+  EnPartes(hilos_.get(), partes, partes, [&](unsigned parte, std::size_t, std::size_t) {
+    std::vector<int> anillo;
+    std::vector<CPuntoMdt*> vecinos;
+    for (const Largo& l : largos[parte]) {
+      // The same ring as read before, of the size its room was given.
+      CPuntoMdt& n = *Nodos[l.i];
+      AnilloDe(n, anillo, vecinos);
+      std::copy(vecinos.begin(), vecinos.end(), n.Vecinos.data());
+      n.ConLista(true);
+    }
+  });
 }
 
-bool CTriangulacion::RellenaAnillo(CPuntoMdt& n, std::vector<int>& anillo, bool soloDentro) {
+void CTriangulacion::RellenaAnillo(CPuntoMdt& n) {
+  AnilloDe(n, anillo_, vecinos_);
+  PonAnillo(n, vecinos_);
+}
+
+void CTriangulacion::AnilloDe(const CPuntoMdt& n, std::vector<int>& anillo, std::vector<CPuntoMdt*>& vecinos) {
   delaunay_.Anillo(n.Num(), anillo);
   // A hull node's ring ends with the stretch of the hull's outside, between
   // its last border neighbour and its first (two at least): the frame points
   // whose directions lie within it, one at least.
-  CPuntoMdt* marco[4];
-  std::size_t enMarco = 0;
   const bool enBorde = !anillo.empty() && anillo.back() == CDelaunay::kInfinito;
-  if (enBorde) {
-    const CPuntoMdt* antes = Nodo(anillo[anillo.size() - 2]);
-    const CPuntoMdt* despues = Nodo(anillo.front());
-    CPuntoMdt* f = Ficticios.PrimerFicticio(n, *antes);
-    for (int k = 0; k < 4; ++k) {
-      marco[enMarco++] = f;
-      if (Ficticios.EnCuarto(f, n, *despues)) break;
-      f = Ficticios.Siguiente(f);
-    }
+  const std::size_t reales = anillo.size() - (enBorde ? 1 : 0);
+  vecinos.clear();
+  for (std::size_t i = 0; i < reales; ++i) vecinos.push_back(Nodo(anillo[i]));
+  if (!enBorde) return;
+  const CPuntoMdt* antes = Nodo(anillo[anillo.size() - 2]);
+  const CPuntoMdt* despues = Nodo(anillo.front());
+  CPuntoMdt* f = Ficticios.PrimerFicticio(n, *antes);
+  for (int k = 0; k < 4; ++k) {
+    vecinos.push_back(f);
+    if (Ficticios.EnCuarto(f, n, *despues)) break;
+    f = Ficticios.Siguiente(f);
   }
+}
+
+void CTriangulacion::PonAnillo(CPuntoMdt& n, std::span<CPuntoMdt* const> vecinos) {
   // The ring's room is its size: a ring that fits the node's own room takes
   // no heap room.
-  const std::size_t reales = anillo.size() - (enBorde ? 1 : 0);
-  if (soloDentro && reales + enMarco > CPuntoMdt::kAnilloDentro) return false;
   n.Vecinos.clear();
-  n.Vecinos.resize(reales + enMarco);
-  CPuntoMdt** vecinos = n.Vecinos.data();
-  for (std::size_t i = 0; i < reales; ++i) vecinos[i] = Nodo(anillo[i]);
-  std::copy(marco, marco + enMarco, vecinos + reales);
+  n.Vecinos.resize(vecinos.size());
+  std::copy(vecinos.begin(), vecinos.end(), n.Vecinos.data());
   n.ConLista(true);
-  return true;
 }
 
 bool CTriangulacion::Pendiente(CPuntoMdt* n) {

@@ -1221,6 +1221,26 @@ bool CTriangulacion::RevisaRehusados() {
   return alguno;
 }
 
+void CTriangulacion::AdelantaRupturas(std::span<CPuntoMdt* const> nodos) const {
+  // The nodes, then where the table holds their break links' far ends,
+  // then those: each round's reads overlap, where one by one each would
+  // wait for the one before.
+  for (const CPuntoMdt* v : nodos)
+    if (v != nullptr) {
+      __builtin_prefetch(v);
+      __builtin_prefetch(&v->ListaRupturas);
+    }
+  for (const CPuntoMdt* v : nodos)
+    if (v != nullptr)
+      for (const CRuptura& r : v->ListaRupturas)
+        if (r.PuntoOpuesto >= 1 && static_cast<std::size_t>(r.PuntoOpuesto) <= Nodos.size())
+          __builtin_prefetch(&Nodos[static_cast<std::size_t>(r.PuntoOpuesto) - 1]);
+  for (const CPuntoMdt* v : nodos)
+    if (v != nullptr)
+      for (const CRuptura& r : v->ListaRupturas)
+        if (const CPuntoMdt* w = Nodo(r.PuntoOpuesto)) __builtin_prefetch(w);
+}
+
 int CTriangulacion::RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const CCoor3D<int>& c,
                                   CAnillosCercana& obra) const {
   // The ring of a node clockwise, null for the hull's outside: the
@@ -1236,6 +1256,7 @@ int CTriangulacion::RupturaCercana(const CPuntoMdt& a, const CPuntoMdt& b, const
     } else {
       for (CPuntoMdt* u : v->Vecinos) anillo.push_back(u != nullptr && u->Num() > 0 ? u : nullptr);
     }
+    AdelantaRupturas(anillo);
   };
   const unsigned __int128 l2 = Distancia2(a, b);
   bool hay = false, cruza = false;
