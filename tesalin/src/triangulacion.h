@@ -440,9 +440,14 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // true.
   bool QuitaFueraDelPasillo(std::size_t t, std::vector<std::pair<CPuntoMdt*, CPuntoMdt*>>& quitadas,
                             std::vector<int>& codigos);
+  // Fills tramosDibujados_ from the digitised lines; returns, for each
+  // digitised point (numbered across the lines), the drawn segment that starts
+  // there, or all ones.
+  std::vector<std::uint32_t> AnotaTramosDibujados(const std::vector<CLinea<int>*>& lineas,
+                                                  const CDigitalizadas& digitalizadas);
   // Records the chains of cadenaDeTramo_ once the lines' vertices are nodes.
   void AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& lineas, const CDigitalizadas& digitalizadas,
-                             const std::vector<std::vector<int>>& tramos);
+                             const std::vector<std::vector<int>>& tramos, const std::vector<std::uint32_t>& tramoDibujado);
   // The links of a-b move onto a-M and M-b, with their codes.
   void MueveRupturas(CPuntoMdt* a, CPuntoMdt* b, CPuntoMdt* M);
 

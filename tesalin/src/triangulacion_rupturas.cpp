@@ -72,11 +72,9 @@ CPunto<int> Hacia(const CCoor3D<int>& a, const CCoor3D<int>& b, double distancia
   return p;
 }
 
-// The order of the drawn segments, by their ends' plan places.
-using TramoDibujado = std::pair<CCoor3D<int>, CCoor3D<int>>;
-std::tuple<int, int, int, int> ClaveTramo(const TramoDibujado& t) {
-  return std::make_tuple(t.first.x, t.first.y, t.second.x, t.second.y);
-}
+// A digitised point that starts no drawn segment (the last of its line, or
+// one at the plan place of the next).
+constexpr std::uint32_t kSinTramo = std::numeric_limits<std::uint32_t>::max();
 
 // A digitised segment by its two end nodes.
 using Tramo = std::pair<const CPuntoMdt*, const CPuntoMdt*>;
@@ -639,6 +637,14 @@ void OrdenaPares(std::vector<std::pair<std::uint64_t, std::uint64_t>, A>& pares)
   }
 }
 
+// Room for n items in v, faulted in at once: a page fault taken one page at
+// a time as the items come costs about ten times as much.
+template <class V>
+void ReservaPoblada(V& v, std::size_t n) {
+  v.reserve(n);
+  if (n > v.size()) geored::puebla_tramo(v.data() + v.size(), v.data() + n);
+}
+
 }  // namespace
 
 CDigitalizadas::CDigitalizadas(const std::vector<CLinea<int>*>& lineas) {
@@ -660,21 +666,7 @@ int CTriangulacion::CortaRupturas() {
   for (unsigned int i = 0; i < Rupturas.CantidadTotal(); ++i)
     if (auto* l = dynamic_cast<CLinea<int>*>(Rupturas[i])) lineas.push_back(l);
   const CDigitalizadas digitalizadas(lineas);
-  tramosDibujados_.reserve(digitalizadas.TotalPuntos());
-  for (std::size_t i = 0; i < lineas.size(); ++i) {
-    const std::span<const CPunto<int>> d = digitalizadas[i];
-    for (std::size_t k = 0; k + 1 < d.size(); ++k)
-      if (!MismoPlano(d[k], d[k + 1])) {
-        const auto [u, v] = EnOrden(d[k], d[k + 1]);
-        tramosDibujados_.emplace_back(CCoor3D<int>(u->x, u->y, 0), CCoor3D<int>(v->x, v->y, 0));
-      }
-  }
-  std::sort(tramosDibujados_.begin(), tramosDibujados_.end(),
-            [](const auto& s, const auto& t) { return ClaveTramo(s) < ClaveTramo(t); });
-  tramosDibujados_.erase(std::unique(tramosDibujados_.begin(), tramosDibujados_.end(),
-                                     [](const auto& s, const auto& t) { return ClaveTramo(s) == ClaveTramo(t); }),
-                         tramosDibujados_.end());
-  tramosDibujados_.shrink_to_fit();
+  const std::vector<std::uint32_t> tramoDibujado = AnotaTramosDibujados(lineas, digitalizadas);
   // The crossings listed and entered once per line: cut by cut, each cut
   // would make the box tree of its line again.
   r = Rupturas.BuscaCortes(static_cast<ZCorteLineas>(3), false, 0, kTipoCruce, true);
@@ -769,7 +761,7 @@ int CTriangulacion::CortaRupturas() {
   // Each line's digitised segment at each vertex, read once for both records.
   const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
   AnotaTramosCortados(lineas, digitalizadas, tramos);
-  AnotaCadenasDibujadas(lineas, digitalizadas, tramos);
+  AnotaCadenasDibujadas(lineas, digitalizadas, tramos, tramoDibujado);
 
   // Overlapping collinear segments from one node become a chain. A node
   // found with none keeps none until its own links change (as R or D of a
@@ -915,17 +907,55 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   }
 }
 
+std::vector<std::uint32_t> CTriangulacion::AnotaTramosDibujados(const std::vector<CLinea<int>*>& lineas,
+                                                                const CDigitalizadas& digitalizadas) {
+  // Every digitised segment by its ends in plan order, with its place
+  // among all the lines' points; sorted, equal ones become one drawn segment.
+  struct Dibujado {
+    int ux, uy, vx, vy;
+    std::uint32_t punto;
+    auto Clave() const { return std::make_tuple(ux, uy, vx, vy); }
+  };
+  std::vector<Dibujado> dibujados;
+  ReservaPoblada(dibujados, digitalizadas.TotalPuntos());
+  for (std::size_t i = 0, desde = 0; i < lineas.size(); desde += digitalizadas[i].size(), ++i) {
+    const std::span<const CPunto<int>> d = digitalizadas[i];
+    for (std::size_t k = 0; k + 1 < d.size(); ++k)
+      if (!MismoPlano(d[k], d[k + 1])) {
+        const auto [u, v] = EnOrden(d[k], d[k + 1]);
+        dibujados.push_back({u->x, u->y, v->x, v->y, static_cast<std::uint32_t>(desde + k)});
+      }
+  }
+  std::sort(dibujados.begin(), dibujados.end(),
+            [](const Dibujado& a, const Dibujado& b) { return a.Clave() < b.Clave(); });
+  std::size_t distintos = 0;
+  for (std::size_t k = 0; k < dibujados.size(); ++k)
+    if (k == 0 || dibujados[k].Clave() != dibujados[k - 1].Clave()) ++distintos;
+  ReservaPoblada(tramosDibujados_, distintos);
+  std::vector<std::uint32_t> tramoDibujado(digitalizadas.TotalPuntos(), kSinTramo);
+  for (std::size_t k = 0; k < dibujados.size(); ++k) {
+    const Dibujado& t = dibujados[k];
+    if (k == 0 || t.Clave() != dibujados[k - 1].Clave())
+      tramosDibujados_.emplace_back(CCoor3D<int>(t.ux, t.uy, 0), CCoor3D<int>(t.vx, t.vy, 0));
+    tramoDibujado[t.punto] = static_cast<std::uint32_t>(tramosDibujados_.size() - 1);
+  }
+  return tramoDibujado;
+}
+
 void CTriangulacion::AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& lineas,
                                            const CDigitalizadas& digitalizadas,
-                                           const std::vector<std::vector<int>>& tramos) {
+                                           const std::vector<std::vector<int>>& tramos,
+                                           const std::vector<std::uint32_t>& tramoDibujado) {
+  cadenaDeTramo_.clear();
+  ReservaPoblada(cadenaDeTramo_, tramosDibujados_.size());
   cadenaDeTramo_.assign(tramosDibujados_.size(), {0, 0});
   cadenasDibujadas_.clear();
   // Room once for the most the chains can hold: every vertex, and each
   // digitised vertex once more (it ends one chain and starts the next).
   std::size_t cuantos = digitalizadas.TotalPuntos();
   for (const CLinea<int>* l : lineas) cuantos += l->NPuntos();
-  cadenasDibujadas_.reserve(cuantos);
-  for (std::size_t i = 0; i < lineas.size(); ++i) {
+  ReservaPoblada(cadenasDibujadas_, cuantos);
+  for (std::size_t i = 0, primero = 0; i < lineas.size(); primero += digitalizadas[i].size(), ++i) {
     const std::vector<CPunto<int>>& v = lineas[i]->Puntos();
     const std::span<const CPunto<int>> d = digitalizadas[i];
     // The vertex of each digitised vertex: every one when the line was not
@@ -940,13 +970,9 @@ void CTriangulacion::AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& line
     }
     if (desde.size() != d.size()) continue;
     for (std::size_t k = 0; k + 1 < d.size(); ++k) {
-      if (MismoPlano(d[k], d[k + 1])) continue;
-      const auto [u, w] = EnOrden(d[k], d[k + 1]);
-      const TramoDibujado t(CCoor3D<int>(u->x, u->y, 0), CCoor3D<int>(w->x, w->y, 0));
-      const auto it = std::lower_bound(tramosDibujados_.begin(), tramosDibujados_.end(), t,
-                                       [](const auto& s, const auto& r) { return ClaveTramo(s) < ClaveTramo(r); });
-      if (it == tramosDibujados_.end() || ClaveTramo(*it) != ClaveTramo(t)) continue;
-      auto& cadena = cadenaDeTramo_[static_cast<std::size_t>(it - tramosDibujados_.begin())];
+      const std::uint32_t t = tramoDibujado[primero + k];
+      if (t == kSinTramo) continue;
+      auto& cadena = cadenaDeTramo_[t];
       if (cadena.second > cadena.first) continue;
       cadena.first = cadenasDibujadas_.size();
       for (std::size_t j = desde[k]; j <= desde[k + 1]; ++j) cadenasDibujadas_.push_back(v[j].Num());
