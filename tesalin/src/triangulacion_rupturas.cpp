@@ -637,14 +637,6 @@ void OrdenaPares(std::vector<std::pair<std::uint64_t, std::uint64_t>, A>& pares)
   }
 }
 
-// Room for n items in v, faulted in at once: a page fault taken one page at
-// a time as the items come costs about ten times as much.
-template <class V>
-void ReservaPoblada(V& v, std::size_t n) {
-  v.reserve(n);
-  if (n > v.size()) geored::puebla_tramo(v.data() + v.size(), v.data() + n);
-}
-
 }  // namespace
 
 CDigitalizadas::CDigitalizadas(const std::vector<CLinea<int>*>& lineas) {
@@ -917,7 +909,7 @@ std::vector<std::uint32_t> CTriangulacion::AnotaTramosDibujados(const std::vecto
     auto Clave() const { return std::make_tuple(ux, uy, vx, vy); }
   };
   std::vector<Dibujado> dibujados;
-  ReservaPoblada(dibujados, digitalizadas.TotalPuntos());
+  geored::reserva_poblada(dibujados, digitalizadas.TotalPuntos());
   for (std::size_t i = 0, desde = 0; i < lineas.size(); desde += digitalizadas[i].size(), ++i) {
     const std::span<const CPunto<int>> d = digitalizadas[i];
     for (std::size_t k = 0; k + 1 < d.size(); ++k)
@@ -931,7 +923,7 @@ std::vector<std::uint32_t> CTriangulacion::AnotaTramosDibujados(const std::vecto
   std::size_t distintos = 0;
   for (std::size_t k = 0; k < dibujados.size(); ++k)
     if (k == 0 || dibujados[k].Clave() != dibujados[k - 1].Clave()) ++distintos;
-  ReservaPoblada(tramosDibujados_, distintos);
+  geored::reserva_poblada(tramosDibujados_, distintos);
   std::vector<std::uint32_t> tramoDibujado(digitalizadas.TotalPuntos(), kSinTramo);
   for (std::size_t k = 0; k < dibujados.size(); ++k) {
     const Dibujado& t = dibujados[k];
@@ -947,14 +939,14 @@ void CTriangulacion::AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& line
                                            const std::vector<std::vector<int>>& tramos,
                                            const std::vector<std::uint32_t>& tramoDibujado) {
   cadenaDeTramo_.clear();
-  ReservaPoblada(cadenaDeTramo_, tramosDibujados_.size());
+  geored::reserva_poblada(cadenaDeTramo_, tramosDibujados_.size());
   cadenaDeTramo_.assign(tramosDibujados_.size(), {0, 0});
   cadenasDibujadas_.clear();
   // Room once for the most the chains can hold: every vertex, and each
   // digitised vertex once more (it ends one chain and starts the next).
   std::size_t cuantos = digitalizadas.TotalPuntos();
   for (const CLinea<int>* l : lineas) cuantos += l->NPuntos();
-  ReservaPoblada(cadenasDibujadas_, cuantos);
+  geored::reserva_poblada(cadenasDibujadas_, cuantos);
   for (std::size_t i = 0, primero = 0; i < lineas.size(); primero += digitalizadas[i].size(), ++i) {
     const std::vector<CPunto<int>>& v = lineas[i]->Puntos();
     const std::span<const CPunto<int>> d = digitalizadas[i];
@@ -1426,8 +1418,27 @@ void CTriangulacion::NombraFueraDelPasillo() {
     const CPuntoMdt* b = Busca(v);
     return a != nullptr && b != nullptr && a->Num() > 0 && llega(a, b, u, v);
   };
+  // The nodes of the chains lie anywhere in memory: a later segment's are
+  // fetched meanwhile, their entries in the node list some segments before.
+  auto anticipa = [&](std::size_t t, bool nodos) __attribute__((always_inline)) {
+    if (t >= cadenaDeTramo_.size()) return;
+    for (std::size_t k = cadenaDeTramo_[t].first; k < cadenaDeTramo_[t].second; ++k) {
+      const int numero = cadenasDibujadas_[k];
+      if (numero < 1 || static_cast<std::size_t>(numero) > Nodos.size()) continue;
+      if (!nodos) {
+        __builtin_prefetch(&Nodos[static_cast<std::size_t>(numero) - 1]);
+      } else {
+        __builtin_prefetch(Nodos[static_cast<std::size_t>(numero) - 1]);
+        __builtin_prefetch(&Nodos[static_cast<std::size_t>(numero) - 1]->Vecinos);
+      }
+    }
+  };
   std::vector<char> sostenidos(tramosDibujados_.size(), 0);
-  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t) sostenidos[t] = sostenido(t) ? 1 : 0;
+  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t) {
+    anticipa(t + 2 * kAdelanto, false);
+    anticipa(t + kAdelanto, true);
+    sostenidos[t] = sostenido(t) ? 1 : 0;
+  }
   // A segment not held keeps no break edge of its own off its corridor: the
   // model holds no break line where none was drawn. Such a segment is
   // dropped whole and entered again straight, by flips of the edges it
