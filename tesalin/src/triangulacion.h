@@ -527,7 +527,7 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // lies on besides its record's: a half that another line's half had
   // already made a break segment lies on both lines, and is split within
   // reach of each.
-  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> OtrasLineas;
+  CListasPares OtrasLineas;
   // How far a split node of such a half may lie from each line besides its
   // record's. A crossing vertex, rounded to whole units, can lie half a
   // unit's diagonal off each line it cuts, so a node within 2 - sqrt(2)/2 of

@@ -871,14 +871,18 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   // One entry per digitised segment at most.
   CTablaPares<std::size_t> registros;
   registros.Reserva(std::min(piezas.size(), digitalizadas.TotalPuntos()));
+  std::vector<std::uint64_t> otras;
   for (std::size_t g = 0; g < pares.size();) {
     std::size_t fin = g + 1;
     while (fin < pares.size() && pares[fin].first == pares[g].first) ++fin;
-    // The pieces come sorted, their slots at random: a later one's is
+    // The pieces come sorted, their slots at random: a later one's are
     // brought towards the cache meanwhile.
-    if (fin + kAdelanto < pares.size()) RegistroPorMitad.Anticipa(pares[fin + kAdelanto].first);
+    if (fin + kAdelanto < pares.size()) {
+      RegistroPorMitad.Anticipa(pares[fin + kAdelanto].first);
+      registros.Anticipa(pares[fin + kAdelanto].second);
+    }
     const std::uint64_t pieza = pares[g].first;
-    std::vector<std::uint64_t> otras;
+    otras.clear();
     bool registrada = false;
     for (std::size_t k = g; k < fin; ++k) {
       const std::uint64_t linea = pares[k].second;
@@ -894,7 +898,7 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
       RegistroPorMitad[pieza] = *registro;
       registrada = true;
     }
-    if (!otras.empty()) OtrasLineas[pieza] = std::move(otras);
+    if (!otras.empty()) OtrasLineas.Pon(pieza, otras);
     g = fin;
   }
 }
@@ -1004,8 +1008,8 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   std::vector<std::uint64_t> otrasAB;
   std::vector<Tramo> otras;
   if (!OtrasLineas.empty()) {
-    auto it = OtrasLineas.find(ClavePar(a->Num(), b->Num()));
-    if (it != OtrasLineas.end()) otrasAB = it->second;
+    const std::span<const std::uint64_t> lista = OtrasLineas.Busca(ClavePar(a->Num(), b->Num()));
+    otrasAB.assign(lista.begin(), lista.end());
     for (std::uint64_t k : otrasAB)
       if (Nodo(NumeroMenor(k)) != nullptr && Nodo(NumeroMayor(k)) != nullptr) otras.push_back({Nodo(NumeroMenor(k)), Nodo(NumeroMayor(k))});
   }
@@ -1154,7 +1158,8 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     if (!x->EsPuntoRuptura(y->Num())) return v;
     const std::uint64_t clave = ClavePar(x->Num(), y->Num());
     v.push_back(lineaDe(clave));
-    if (auto o = OtrasLineas.find(clave); o != OtrasLineas.end()) v.insert(v.end(), o->second.begin(), o->second.end());
+    const std::span<const std::uint64_t> otras = OtrasLineas.Busca(clave);
+    v.insert(v.end(), otras.begin(), otras.end());
     return v;
   };
   const std::vector<std::uint64_t> antesAM = lineasDe(a, M), antesMB = lineasDe(M, b);
@@ -1178,7 +1183,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   auto anota = [&](const CPuntoMdt* x, const CPuntoMdt* y, const std::vector<std::uint64_t>& antes) {
     const std::uint64_t clave = ClavePar(x->Num(), y->Num());
     if (antes.empty() && otrasAB.empty()) {
-      if (!OtrasLineas.empty()) OtrasLineas.erase(clave);
+      if (!OtrasLineas.empty()) OtrasLineas.Quita(clave);
       return;
     }
     const std::uint64_t propia = lineaDe(clave);
@@ -1187,10 +1192,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
       for (std::uint64_t k : *lista)
         if (k != propia && std::find(v.begin(), v.end(), k) == v.end()) v.push_back(k);
     if (lineaAB != propia && std::find(v.begin(), v.end(), lineaAB) == v.end()) v.push_back(lineaAB);
-    if (v.empty())
-      OtrasLineas.erase(clave);
-    else
-      OtrasLineas[clave] = std::move(v);
+    OtrasLineas.Pon(clave, v);
   };
   anota(a, M, antesAM);
   anota(M, b, antesMB);
@@ -1478,7 +1480,7 @@ bool CTriangulacion::QuitaFueraDelPasillo(std::size_t t, std::vector<AristaMdt>&
   // from it that lies on no other line.
   auto suya = [&](const CPuntoMdt* x, const CPuntoMdt* y) {
     const std::uint64_t clave = ClavePar(x->Num(), y->Num());
-    if (OtrasLineas.count(clave) != 0) return false;
+    if (OtrasLineas.Contiene(clave)) return false;
     const std::size_t* r = RegistroPorMitad.Busca(clave);
     if (clave == propia) return r == nullptr;
     return r != nullptr && ClavePar(static_cast<int>(PuntosMitad[*r].Menor), static_cast<int>(PuntosMitad[*r].Mayor)) == propia;
