@@ -1317,9 +1317,14 @@ CPuntoMdt* CTriangulacion::EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt
 
 void CTriangulacion::CruceADistintaAltura(const CCoor3D<int>& n, int z) const {
   const double p = Precision();
-  char texto[160];
-  std::snprintf(texto, sizeof texto, "Líneas de ruptura que se cruzan a distinta altura en (%.3f, %.3f): %.3f y %.3f",
-                n.x / p, n.y / p, n.z / p, z / p);
+  std::string texto = "Líneas de ruptura que se cruzan a distinta altura en (";
+  AnadeTresDecimales(texto, n.x, p);
+  texto += ", ";
+  AnadeTresDecimales(texto, n.y, p);
+  texto += "): ";
+  AnadeTresDecimales(texto, n.z, p);
+  texto += " y ";
+  AnadeTresDecimales(texto, z, p);
   Mensaje(texto);
 }
 
