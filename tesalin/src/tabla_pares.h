@@ -140,6 +140,11 @@ class CListasPares {
     t.cuantos = lista.size();
     valores_.insert(valores_.end(), lista.begin(), lista.end());
   }
+  // Room for `listas` more lists of `valores` items in all.
+  void Reserva(std::size_t listas, std::size_t valores) {
+    tabla_.Reserva(tabla_.size() + listas);
+    valores_.reserve(valores_.size() + valores);
+  }
   void Quita(std::uint64_t clave) {
     Tramo* t = tabla_.Busca(clave);
     if (t == nullptr || t->cuantos == 0) return;

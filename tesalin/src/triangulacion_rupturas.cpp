@@ -871,6 +871,21 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   // One entry per digitised segment at most.
   CTablaPares<std::size_t> registros;
   registros.Reserva(std::min(piezas.size(), digitalizadas.TotalPuntos()));
+  PuntosMitad.reserve(PuntosMitad.size() + std::min(piezas.size(), digitalizadas.TotalPuntos()));
+  // Room for the other lines: all of a piece's segments but the one it is
+  // recorded on, a piece of one segment that is its own excepted.
+  {
+    std::size_t listas = 0, valores = 0;
+    for (std::size_t g = 0; g < pares.size();) {
+      std::size_t fin = g + 1;
+      while (fin < pares.size() && pares[fin].first == pares[g].first) ++fin;
+      const std::size_t otras = fin - g - (pares[g].second != pares[g].first || fin > g + 1 ? 1 : 0);
+      listas += otras > 0 ? 1 : 0;
+      valores += otras;
+      g = fin;
+    }
+    OtrasLineas.Reserva(listas, valores);
+  }
   std::vector<std::uint64_t> otras;
   for (std::size_t g = 0; g < pares.size();) {
     std::size_t fin = g + 1;
