@@ -381,6 +381,13 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CPuntoMdt* Nodo(int numero) const {
     return numero >= 1 && static_cast<std::size_t>(numero) <= Nodos.size() ? Nodos[numero - 1] : nullptr;
   }
+  // Brings the whole of a node's room (its ring and break links with it,
+  // three cache lines at most) towards the cache. Always inlined: the
+  // compiler takes a function that only prefetches for one without effects.
+  [[gnu::always_inline]] static void AnticipaNodoEntero(const CPuntoMdt* n) {
+    const char* p = reinterpret_cast<const char*>(n);
+    for (std::size_t b = 0; b < sizeof(CPuntoMdt) + 63; b += 64) __builtin_prefetch(p + b);
+  }
   int CortaRupturas();
   // Records each piece that the crossings cut from a digitised segment as
   // lying on that segment, so that it is split against the segment and not

@@ -509,9 +509,7 @@ CPuntoMdt* CTriangulacion::SiguienteARevisar() {
     // meanwhile, and the entries of the nodes its break links reach once
     // it has come.
     if (siguienteAlEmpezar_ >= kAdelantoRevision) {
-      const CPuntoMdt* lejos = revisarAlEmpezar_[siguienteAlEmpezar_ - kAdelantoRevision].n;
-      __builtin_prefetch(lejos);
-      __builtin_prefetch(&lejos->Vecinos);
+      AnticipaNodoEntero(revisarAlEmpezar_[siguienteAlEmpezar_ - kAdelantoRevision].n);
     }
     if (siguienteAlEmpezar_ >= kAdelantoRevision / 2)
       for (const CRuptura& r : revisarAlEmpezar_[siguienteAlEmpezar_ - kAdelantoRevision / 2].n->ListaRupturas)

@@ -560,7 +560,9 @@ template <class Entra, class Anticipa>
 void PonGuardas(CLinea<int>& l, const Entra& entra, const Anticipa& anticipa) {
   const std::vector<CPunto<int>>& entrada = l.Puntos();
   std::vector<CPunto<int>> v;
-  v.reserve(entrada.size());
+  // Room for two guards a crossing: the line is not moved as they come.
+  v.reserve(entrada.size() + 2 * static_cast<std::size_t>(std::count_if(
+                                     entrada.begin(), entrada.end(), [](const CPunto<int>& p) { return p.GetTipo() == kTipoCruce; })));
   std::size_t leidos = 0;
   // v holds the line up to vertex k, or to its end.
   auto lee = [&](std::size_t k) {
@@ -1450,8 +1452,7 @@ void CTriangulacion::NombraFueraDelPasillo() {
       if (!nodos) {
         __builtin_prefetch(&Nodos[static_cast<std::size_t>(numero) - 1]);
       } else {
-        __builtin_prefetch(Nodos[static_cast<std::size_t>(numero) - 1]);
-        __builtin_prefetch(&Nodos[static_cast<std::size_t>(numero) - 1]->Vecinos);
+        AnticipaNodoEntero(Nodos[static_cast<std::size_t>(numero) - 1]);
       }
     }
   };
