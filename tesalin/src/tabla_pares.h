@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -111,6 +112,60 @@ class CTablaPares {
   int bits_ = 0;
   bool hayCero_ = false;
   V cero_{};
+};
+
+// A list of 64-bit keys for each of some 64-bit keys (node pairs): the
+// lists one after another in one array, each found through a CTablaPares.
+// A list replaced or dropped leaves its stretch unused until clear. Every
+// list held has an item at least: an empty one is none.
+class CListasPares {
+ public:
+  // The list of `clave`; empty when it has none.
+  std::span<const std::uint64_t> Busca(std::uint64_t clave) const {
+    const Tramo* t = tabla_.Busca(clave);
+    if (t == nullptr) return {};
+    return {valores_.data() + t->desde, t->cuantos};
+  }
+  bool Contiene(std::uint64_t clave) const { return !Busca(clave).empty(); }
+  // `lista` becomes the list of `clave` (none when empty); it must not be a
+  // list of this table.
+  void Pon(std::uint64_t clave, std::span<const std::uint64_t> lista) {
+    if (lista.empty()) {
+      Quita(clave);
+      return;
+    }
+    Tramo& t = tabla_[clave];
+    if (t.cuantos == 0) ++listas_;
+    t.desde = valores_.size();
+    t.cuantos = lista.size();
+    valores_.insert(valores_.end(), lista.begin(), lista.end());
+  }
+  // Room for `listas` more lists of `valores` items in all.
+  void Reserva(std::size_t listas, std::size_t valores) {
+    tabla_.Reserva(tabla_.size() + listas);
+    valores_.reserve(valores_.size() + valores);
+  }
+  void Quita(std::uint64_t clave) {
+    Tramo* t = tabla_.Busca(clave);
+    if (t == nullptr || t->cuantos == 0) return;
+    t->cuantos = 0;
+    --listas_;
+  }
+  bool empty() const { return listas_ == 0; }
+  void clear() {
+    tabla_.clear();
+    std::vector<std::uint64_t>().swap(valores_);
+    listas_ = 0;
+  }
+
+ private:
+  struct Tramo {
+    std::size_t desde = 0;
+    std::size_t cuantos = 0;
+  };
+  CTablaPares<Tramo> tabla_;
+  std::vector<std::uint64_t> valores_;
+  std::size_t listas_ = 0;  // keys with a list
 };
 
 }  // namespace Nodera

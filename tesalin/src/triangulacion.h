@@ -381,6 +381,13 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CPuntoMdt* Nodo(int numero) const {
     return numero >= 1 && static_cast<std::size_t>(numero) <= Nodos.size() ? Nodos[numero - 1] : nullptr;
   }
+  // Brings the whole of a node's room (its ring and break links with it,
+  // three cache lines at most) towards the cache. Always inlined: the
+  // compiler takes a function that only prefetches for one without effects.
+  [[gnu::always_inline]] static void AnticipaNodoEntero(const CPuntoMdt* n) {
+    const char* p = reinterpret_cast<const char*>(n);
+    for (std::size_t b = 0; b < sizeof(CPuntoMdt) + 63; b += 64) __builtin_prefetch(p + b);
+  }
   int CortaRupturas();
   // Records each piece that the crossings cut from a digitised segment as
   // lying on that segment, so that it is split against the segment and not
@@ -453,9 +460,14 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // true.
   bool QuitaFueraDelPasillo(std::size_t t, std::vector<std::pair<CPuntoMdt*, CPuntoMdt*>>& quitadas,
                             std::vector<int>& codigos);
+  // Fills tramosDibujados_ from the digitised lines; returns, for each
+  // digitised point (numbered across the lines), the drawn segment that starts
+  // there, or all ones.
+  std::vector<std::uint32_t> AnotaTramosDibujados(const std::vector<CLinea<int>*>& lineas,
+                                                  const CDigitalizadas& digitalizadas);
   // Records the chains of cadenaDeTramo_ once the lines' vertices are nodes.
   void AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& lineas, const CDigitalizadas& digitalizadas,
-                             const std::vector<std::vector<int>>& tramos);
+                             const std::vector<std::vector<int>>& tramos, const std::vector<std::uint32_t>& tramoDibujado);
   // The links of a-b move onto a-M and M-b, with their codes.
   void MueveRupturas(CPuntoMdt* a, CPuntoMdt* b, CPuntoMdt* M);
 
@@ -535,7 +547,7 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // lies on besides its record's: a half that another line's half had
   // already made a break segment lies on both lines, and is split within
   // reach of each.
-  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> OtrasLineas;
+  CListasPares OtrasLineas;
   // How far a split node of such a half may lie from each line besides its
   // record's. A crossing vertex, rounded to whole units, can lie half a
   // unit's diagonal off each line it cuts, so a node within 2 - sqrt(2)/2 of

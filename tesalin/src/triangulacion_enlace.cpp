@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "a_la_par.h"
+#include "geored/paginas_grandes.h"
 #include "triangulacion.h"
 
 namespace Nodera {
@@ -35,6 +36,10 @@ int Reales(const CPuntoMdt* n) {
   for (const CPuntoMdt* v : n->Vecinos) k += Real(v) ? 1 : 0;
   return k;
 }
+
+// How many nodes ahead of its check a node of the sorted list is brought
+// towards the cache; its break links' entries in the node list half as many.
+constexpr std::size_t kAdelantoRevision = 16;
 
 }  // namespace
 
@@ -484,8 +489,8 @@ int CTriangulacion::EnlazaTodos(int& contador, double tolerancia) {
   // Rings read from the triangulation: no node has break segments to check.
   if (Data_.ConRupturas && !anillosEnDelaunay_) {
     enRevision_.assign(Nodos.size() + 1, 0);
-    revisarAlEmpezar_.reserve(static_cast<std::size_t>(
-        std::count_if(Nodos.begin(), Nodos.end(), [](const CPuntoMdt* n) { return n->HayRuptura(); })));
+    geored::reserva_poblada(revisarAlEmpezar_, static_cast<std::size_t>(std::count_if(
+                                                   Nodos.begin(), Nodos.end(), [](const CPuntoMdt* n) { return n->HayRuptura(); })));
     for (CPuntoMdt* n : Nodos)
       if (n->HayRuptura()) {
         revisarAlEmpezar_.push_back({n->x, n->y, n});
@@ -548,6 +553,16 @@ CPuntoMdt* CTriangulacion::SiguienteARevisar() {
   CPuntoMdt* n = nullptr;
   if (hayLista && (!hayMonton || porRevisar_.front() < revisarAlEmpezar_[siguienteAlEmpezar_ - 1])) {
     n = revisarAlEmpezar_[--siguienteAlEmpezar_].n;
+    // The list's nodes lie anywhere in memory: a later one is fetched
+    // meanwhile, and the entries of the nodes its break links reach once
+    // it has come.
+    if (siguienteAlEmpezar_ >= kAdelantoRevision) {
+      AnticipaNodoEntero(revisarAlEmpezar_[siguienteAlEmpezar_ - kAdelantoRevision].n);
+    }
+    if (siguienteAlEmpezar_ >= kAdelantoRevision / 2)
+      for (const CRuptura& r : revisarAlEmpezar_[siguienteAlEmpezar_ - kAdelantoRevision / 2].n->ListaRupturas)
+        if (r.PuntoOpuesto >= 1 && static_cast<std::size_t>(r.PuntoOpuesto) <= Nodos.size())
+          __builtin_prefetch(&Nodos[static_cast<std::size_t>(r.PuntoOpuesto) - 1]);
   } else if (hayMonton) {
     std::pop_heap(porRevisar_.begin(), porRevisar_.end());
     n = porRevisar_.back().n;

@@ -73,11 +73,9 @@ CPunto<int> Hacia(const CCoor3D<int>& a, const CCoor3D<int>& b, double distancia
   return p;
 }
 
-// The order of the drawn segments, by their ends' plan places.
-using TramoDibujado = std::pair<CCoor3D<int>, CCoor3D<int>>;
-std::tuple<int, int, int, int> ClaveTramo(const TramoDibujado& t) {
-  return std::make_tuple(t.first.x, t.first.y, t.second.x, t.second.y);
-}
+// A digitised point that starts no drawn segment (the last of its line, or
+// one at the plan place of the next).
+constexpr std::uint32_t kSinTramo = std::numeric_limits<std::uint32_t>::max();
 
 // A digitised segment by its two end nodes.
 using Tramo = std::pair<const CPuntoMdt*, const CPuntoMdt*>;
@@ -563,7 +561,9 @@ template <class Entra, class Anticipa>
 void PonGuardas(CLinea<int>& l, const Entra& entra, const Anticipa& anticipa) {
   const std::vector<CPunto<int>>& entrada = l.Puntos();
   std::vector<CPunto<int>> v;
-  v.reserve(entrada.size());
+  // Room for two guards a crossing: the line is not moved as they come.
+  v.reserve(entrada.size() + 2 * static_cast<std::size_t>(std::count_if(
+                                     entrada.begin(), entrada.end(), [](const CPunto<int>& p) { return p.GetTipo() == kTipoCruce; })));
   std::size_t leidos = 0;
   // v holds the line up to vertex k, or to its end.
   auto lee = [&](std::size_t k) {
@@ -661,21 +661,7 @@ int CTriangulacion::CortaRupturas() {
   for (unsigned int i = 0; i < Rupturas.CantidadTotal(); ++i)
     if (auto* l = dynamic_cast<CLinea<int>*>(Rupturas[i])) lineas.push_back(l);
   const CDigitalizadas digitalizadas(lineas);
-  tramosDibujados_.reserve(digitalizadas.TotalPuntos());
-  for (std::size_t i = 0; i < lineas.size(); ++i) {
-    const std::span<const CPunto<int>> d = digitalizadas[i];
-    for (std::size_t k = 0; k + 1 < d.size(); ++k)
-      if (!MismoPlano(d[k], d[k + 1])) {
-        const auto [u, v] = EnOrden(d[k], d[k + 1]);
-        tramosDibujados_.emplace_back(CCoor3D<int>(u->x, u->y, 0), CCoor3D<int>(v->x, v->y, 0));
-      }
-  }
-  std::sort(tramosDibujados_.begin(), tramosDibujados_.end(),
-            [](const auto& s, const auto& t) { return ClaveTramo(s) < ClaveTramo(t); });
-  tramosDibujados_.erase(std::unique(tramosDibujados_.begin(), tramosDibujados_.end(),
-                                     [](const auto& s, const auto& t) { return ClaveTramo(s) == ClaveTramo(t); }),
-                         tramosDibujados_.end());
-  tramosDibujados_.shrink_to_fit();
+  const std::vector<std::uint32_t> tramoDibujado = AnotaTramosDibujados(lineas, digitalizadas);
   // The crossings listed and entered once per line: cut by cut, each cut
   // would make the box tree of its line again.
   r = Rupturas.BuscaCortes(static_cast<ZCorteLineas>(3), false, 0, kTipoCruce, true);
@@ -770,7 +756,7 @@ int CTriangulacion::CortaRupturas() {
   // Each line's digitised segment at each vertex, read once for both records.
   const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
   AnotaTramosCortados(lineas, digitalizadas, tramos);
-  AnotaCadenasDibujadas(lineas, digitalizadas, tramos);
+  AnotaCadenasDibujadas(lineas, digitalizadas, tramos, tramoDibujado);
 
   // Overlapping collinear segments from one node become a chain. A node
   // found with none keeps none until its own links change (as R or D of a
@@ -888,14 +874,33 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   // One entry per digitised segment at most.
   CTablaPares<std::size_t> registros;
   registros.Reserva(std::min(piezas.size(), digitalizadas.TotalPuntos()));
+  PuntosMitad.reserve(PuntosMitad.size() + std::min(piezas.size(), digitalizadas.TotalPuntos()));
+  // Room for the other lines: all of a piece's segments but the one it is
+  // recorded on, a piece of one segment that is its own excepted.
+  {
+    std::size_t listas = 0, valores = 0;
+    for (std::size_t g = 0; g < pares.size();) {
+      std::size_t fin = g + 1;
+      while (fin < pares.size() && pares[fin].first == pares[g].first) ++fin;
+      const std::size_t otras = fin - g - (pares[g].second != pares[g].first || fin > g + 1 ? 1 : 0);
+      listas += otras > 0 ? 1 : 0;
+      valores += otras;
+      g = fin;
+    }
+    OtrasLineas.Reserva(listas, valores);
+  }
+  std::vector<std::uint64_t> otras;
   for (std::size_t g = 0; g < pares.size();) {
     std::size_t fin = g + 1;
     while (fin < pares.size() && pares[fin].first == pares[g].first) ++fin;
-    // The pieces come sorted, their slots at random: a later one's is
+    // The pieces come sorted, their slots at random: a later one's are
     // brought towards the cache meanwhile.
-    if (fin + kAdelanto < pares.size()) RegistroPorMitad.Anticipa(pares[fin + kAdelanto].first);
+    if (fin + kAdelanto < pares.size()) {
+      RegistroPorMitad.Anticipa(pares[fin + kAdelanto].first);
+      registros.Anticipa(pares[fin + kAdelanto].second);
+    }
     const std::uint64_t pieza = pares[g].first;
-    std::vector<std::uint64_t> otras;
+    otras.clear();
     bool registrada = false;
     for (std::size_t k = g; k < fin; ++k) {
       const std::uint64_t linea = pares[k].second;
@@ -911,22 +916,60 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
       RegistroPorMitad[pieza] = *registro;
       registrada = true;
     }
-    if (!otras.empty()) OtrasLineas[pieza] = std::move(otras);
+    if (!otras.empty()) OtrasLineas.Pon(pieza, otras);
     g = fin;
   }
 }
 
+std::vector<std::uint32_t> CTriangulacion::AnotaTramosDibujados(const std::vector<CLinea<int>*>& lineas,
+                                                                const CDigitalizadas& digitalizadas) {
+  // Every digitised segment by its ends in plan order, with its place
+  // among all the lines' points; sorted, equal ones become one drawn segment.
+  struct Dibujado {
+    int ux, uy, vx, vy;
+    std::uint32_t punto;
+    auto Clave() const { return std::make_tuple(ux, uy, vx, vy); }
+  };
+  std::vector<Dibujado> dibujados;
+  geored::reserva_poblada(dibujados, digitalizadas.TotalPuntos());
+  for (std::size_t i = 0, desde = 0; i < lineas.size(); desde += digitalizadas[i].size(), ++i) {
+    const std::span<const CPunto<int>> d = digitalizadas[i];
+    for (std::size_t k = 0; k + 1 < d.size(); ++k)
+      if (!MismoPlano(d[k], d[k + 1])) {
+        const auto [u, v] = EnOrden(d[k], d[k + 1]);
+        dibujados.push_back({u->x, u->y, v->x, v->y, static_cast<std::uint32_t>(desde + k)});
+      }
+  }
+  std::sort(dibujados.begin(), dibujados.end(),
+            [](const Dibujado& a, const Dibujado& b) { return a.Clave() < b.Clave(); });
+  std::size_t distintos = 0;
+  for (std::size_t k = 0; k < dibujados.size(); ++k)
+    if (k == 0 || dibujados[k].Clave() != dibujados[k - 1].Clave()) ++distintos;
+  geored::reserva_poblada(tramosDibujados_, distintos);
+  std::vector<std::uint32_t> tramoDibujado(digitalizadas.TotalPuntos(), kSinTramo);
+  for (std::size_t k = 0; k < dibujados.size(); ++k) {
+    const Dibujado& t = dibujados[k];
+    if (k == 0 || t.Clave() != dibujados[k - 1].Clave())
+      tramosDibujados_.emplace_back(CCoor3D<int>(t.ux, t.uy, 0), CCoor3D<int>(t.vx, t.vy, 0));
+    tramoDibujado[t.punto] = static_cast<std::uint32_t>(tramosDibujados_.size() - 1);
+  }
+  return tramoDibujado;
+}
+
 void CTriangulacion::AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& lineas,
                                            const CDigitalizadas& digitalizadas,
-                                           const std::vector<std::vector<int>>& tramos) {
+                                           const std::vector<std::vector<int>>& tramos,
+                                           const std::vector<std::uint32_t>& tramoDibujado) {
+  cadenaDeTramo_.clear();
+  geored::reserva_poblada(cadenaDeTramo_, tramosDibujados_.size());
   cadenaDeTramo_.assign(tramosDibujados_.size(), {0, 0});
   cadenasDibujadas_.clear();
   // Room once for the most the chains can hold: every vertex, and each
   // digitised vertex once more (it ends one chain and starts the next).
   std::size_t cuantos = digitalizadas.TotalPuntos();
   for (const CLinea<int>* l : lineas) cuantos += l->NPuntos();
-  cadenasDibujadas_.reserve(cuantos);
-  for (std::size_t i = 0; i < lineas.size(); ++i) {
+  geored::reserva_poblada(cadenasDibujadas_, cuantos);
+  for (std::size_t i = 0, primero = 0; i < lineas.size(); primero += digitalizadas[i].size(), ++i) {
     const std::vector<CPunto<int>>& v = lineas[i]->Puntos();
     const std::span<const CPunto<int>> d = digitalizadas[i];
     // The vertex of each digitised vertex: every one when the line was not
@@ -941,13 +984,9 @@ void CTriangulacion::AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& line
     }
     if (desde.size() != d.size()) continue;
     for (std::size_t k = 0; k + 1 < d.size(); ++k) {
-      if (MismoPlano(d[k], d[k + 1])) continue;
-      const auto [u, w] = EnOrden(d[k], d[k + 1]);
-      const TramoDibujado t(CCoor3D<int>(u->x, u->y, 0), CCoor3D<int>(w->x, w->y, 0));
-      const auto it = std::lower_bound(tramosDibujados_.begin(), tramosDibujados_.end(), t,
-                                       [](const auto& s, const auto& r) { return ClaveTramo(s) < ClaveTramo(r); });
-      if (it == tramosDibujados_.end() || ClaveTramo(*it) != ClaveTramo(t)) continue;
-      auto& cadena = cadenaDeTramo_[static_cast<std::size_t>(it - tramosDibujados_.begin())];
+      const std::uint32_t t = tramoDibujado[primero + k];
+      if (t == kSinTramo) continue;
+      auto& cadena = cadenaDeTramo_[t];
       if (cadena.second > cadena.first) continue;
       cadena.first = cadenasDibujadas_.size();
       for (std::size_t j = desde[k]; j <= desde[k + 1]; ++j) cadenasDibujadas_.push_back(v[j].Num());
@@ -987,8 +1026,8 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   std::vector<std::uint64_t> otrasAB;
   std::vector<Tramo> otras;
   if (!OtrasLineas.empty()) {
-    auto it = OtrasLineas.find(ClavePar(a->Num(), b->Num()));
-    if (it != OtrasLineas.end()) otrasAB = it->second;
+    const std::span<const std::uint64_t> lista = OtrasLineas.Busca(ClavePar(a->Num(), b->Num()));
+    otrasAB.assign(lista.begin(), lista.end());
     for (std::uint64_t k : otrasAB)
       if (Nodo(NumeroMenor(k)) != nullptr && Nodo(NumeroMayor(k)) != nullptr) otras.push_back({Nodo(NumeroMenor(k)), Nodo(NumeroMayor(k))});
   }
@@ -1137,7 +1176,8 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     if (!x->EsPuntoRuptura(y->Num())) return v;
     const std::uint64_t clave = ClavePar(x->Num(), y->Num());
     v.push_back(lineaDe(clave));
-    if (auto o = OtrasLineas.find(clave); o != OtrasLineas.end()) v.insert(v.end(), o->second.begin(), o->second.end());
+    const std::span<const std::uint64_t> otras = OtrasLineas.Busca(clave);
+    v.insert(v.end(), otras.begin(), otras.end());
     return v;
   };
   const std::vector<std::uint64_t> antesAM = lineasDe(a, M), antesMB = lineasDe(M, b);
@@ -1161,7 +1201,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   auto anota = [&](const CPuntoMdt* x, const CPuntoMdt* y, const std::vector<std::uint64_t>& antes) {
     const std::uint64_t clave = ClavePar(x->Num(), y->Num());
     if (antes.empty() && otrasAB.empty()) {
-      if (!OtrasLineas.empty()) OtrasLineas.erase(clave);
+      if (!OtrasLineas.empty()) OtrasLineas.Quita(clave);
       return;
     }
     const std::uint64_t propia = lineaDe(clave);
@@ -1170,10 +1210,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
       for (std::uint64_t k : *lista)
         if (k != propia && std::find(v.begin(), v.end(), k) == v.end()) v.push_back(k);
     if (lineaAB != propia && std::find(v.begin(), v.end(), lineaAB) == v.end()) v.push_back(lineaAB);
-    if (v.empty())
-      OtrasLineas.erase(clave);
-    else
-      OtrasLineas[clave] = std::move(v);
+    OtrasLineas.Pon(clave, v);
   };
   anota(a, M, antesAM);
   anota(M, b, antesMB);
@@ -1336,9 +1373,14 @@ CPuntoMdt* CTriangulacion::EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt
 
 void CTriangulacion::CruceADistintaAltura(const CCoor3D<int>& n, int z) const {
   const double p = Precision();
-  char texto[160];
-  std::snprintf(texto, sizeof texto, "Líneas de ruptura que se cruzan a distinta altura en (%.3f, %.3f): %.3f y %.3f",
-                n.x / p, n.y / p, n.z / p, z / p);
+  std::string texto = "Líneas de ruptura que se cruzan a distinta altura en (";
+  AnadeTresDecimales(texto, n.x, p);
+  texto += ", ";
+  AnadeTresDecimales(texto, n.y, p);
+  texto += "): ";
+  AnadeTresDecimales(texto, n.z, p);
+  texto += " y ";
+  AnadeTresDecimales(texto, z, p);
   Mensaje(texto);
 }
 
@@ -1439,8 +1481,26 @@ void CTriangulacion::NombraFueraDelPasillo() {
     const CPuntoMdt* b = Busca(v);
     return a != nullptr && b != nullptr && a->Num() > 0 && llega(a, b, u, v);
   };
+  // The nodes of the chains lie anywhere in memory: a later segment's are
+  // fetched meanwhile, their entries in the node list some segments before.
+  auto anticipa = [&](std::size_t t, bool nodos) __attribute__((always_inline)) {
+    if (t >= cadenaDeTramo_.size()) return;
+    for (std::size_t k = cadenaDeTramo_[t].first; k < cadenaDeTramo_[t].second; ++k) {
+      const int numero = cadenasDibujadas_[k];
+      if (numero < 1 || static_cast<std::size_t>(numero) > Nodos.size()) continue;
+      if (!nodos) {
+        __builtin_prefetch(&Nodos[static_cast<std::size_t>(numero) - 1]);
+      } else {
+        AnticipaNodoEntero(Nodos[static_cast<std::size_t>(numero) - 1]);
+      }
+    }
+  };
   std::vector<char> sostenidos(tramosDibujados_.size(), 0);
-  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t) sostenidos[t] = sostenido(t) ? 1 : 0;
+  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t) {
+    anticipa(t + 2 * kAdelanto, false);
+    anticipa(t + kAdelanto, true);
+    sostenidos[t] = sostenido(t) ? 1 : 0;
+  }
   // A segment not held keeps no break edge of its own off its corridor: the
   // model holds no break line where none was drawn. Such a segment is
   // dropped whole and entered again straight, by flips of the edges it
@@ -1480,7 +1540,7 @@ bool CTriangulacion::QuitaFueraDelPasillo(std::size_t t, std::vector<AristaMdt>&
   // from it that lies on no other line.
   auto suya = [&](const CPuntoMdt* x, const CPuntoMdt* y) {
     const std::uint64_t clave = ClavePar(x->Num(), y->Num());
-    if (OtrasLineas.count(clave) != 0) return false;
+    if (OtrasLineas.Contiene(clave)) return false;
     const std::size_t* r = RegistroPorMitad.Busca(clave);
     if (clave == propia) return r == nullptr;
     return r != nullptr && ClavePar(static_cast<int>(PuntosMitad[*r].Menor), static_cast<int>(PuntosMitad[*r].Mayor)) == propia;

@@ -69,4 +69,45 @@ TEST(TablaPares, ANewKeyTakesTheDefaultValue) {
   EXPECT_EQ(tabla.size(), 2u);
 }
 
+// Lists put, replaced and dropped at random answer as a node-based map of
+// vectors holding only the non-empty ones, and again after clear.
+TEST(ListasPares, AnswerAsAMapOfListsWhileReplacedAndDropped) {
+  std::mt19937_64 g(9029);
+  CListasPares listas;
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> mapa;
+    const std::vector<std::uint64_t> claves = Claves(g);
+    for (int paso = 0; paso < 20000; ++paso) {
+      const std::uint64_t k = claves[g() % claves.size()];
+      if (g() % 4 == 0) {
+        listas.Quita(k);
+        mapa.erase(k);
+      } else {
+        std::vector<std::uint64_t> lista(g() % 4);
+        for (std::uint64_t& v : lista) v = g();
+        listas.Pon(k, lista);
+        if (lista.empty())
+          mapa.erase(k);
+        else
+          mapa[k] = lista;
+      }
+      const std::uint64_t otra = claves[g() % claves.size()];
+      const auto esperada = mapa.find(otra);
+      const std::span<const std::uint64_t> hallada = listas.Busca(otra);
+      ASSERT_EQ(listas.Contiene(otra), esperada != mapa.end()) << otra;
+      if (esperada != mapa.end()) {
+        EXPECT_TRUE(std::equal(hallada.begin(), hallada.end(), esperada->second.begin(), esperada->second.end())) << otra;
+      }
+      EXPECT_EQ(listas.empty(), mapa.empty());
+    }
+    for (const auto& [k, lista] : mapa) {
+      const std::span<const std::uint64_t> hallada = listas.Busca(k);
+      EXPECT_TRUE(std::equal(hallada.begin(), hallada.end(), lista.begin(), lista.end())) << k;
+    }
+    listas.clear();
+    EXPECT_TRUE(listas.empty());
+    for (const auto& entrada : mapa) EXPECT_FALSE(listas.Contiene(entrada.first)) << entrada.first;
+  }
+}
+
 }  // namespace

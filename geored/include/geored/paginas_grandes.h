@@ -190,6 +190,15 @@ inline void puebla_tramo(const void* desde, const void* hasta) {
 #endif
 }
 
+// Room for n items in v, faulted in at once for a caller about to fill it
+// (the heap's as well as room of its own): page faults taken one page at a
+// time as the items come cost about ten times as much.
+template <typename T, typename A>
+void reserva_poblada(std::vector<T, A>& v, std::size_t n) {
+  v.reserve(n);
+  if (n > v.size()) puebla_tramo(v.data() + v.size(), v.data() + n);
+}
+
 // The room for a vector's items past its end up to the n-th, faulted in now
 // where it is room of its own (the heap's is left to fill as it comes): for
 // a thread that has time while another is to fill the vector.
