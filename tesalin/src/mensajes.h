@@ -22,11 +22,10 @@ class TESALIN_API CMensajes {
 // Gives `texto` to `mensajes`, or writes it to standard error without one.
 TESALIN_API void Mensaje(CMensajes* mensajes, const std::string& texto);
 
-// Appends the drawing units `v` in real units (v / precision) as "%.3f"
-// prints them: by v's own digits where the precision is 1, 10, 100 or 1000
-// (the quotient is then v with its point moved, exactly), else by printf.
-// A message for every crossing of a large drawing is made in a fraction of
-// the time.
+// Appends the drawing units `v` in real units (v / precision) with three
+// decimals, as "%.3f" prints them in the "C" locale, whatever the process
+// locale: a message for every crossing of a large drawing is made in a
+// fraction of printf's time.
 TESALIN_API void AnadeTresDecimales(std::string& texto, int v, double precision);
 
 }  // namespace Nodera

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -29,6 +30,19 @@ TEST(Mensajes, ThreeDecimalsReadAsPrintfReadsThem) {
       AnadeTresDecimales(texto, v, precision);
       ASSERT_EQ(texto, std::string("(") + esperado) << v << " / " << precision;
     }
+}
+
+// The numbers keep the full stop under a locale whose decimal separator is a
+// comma.
+TEST(Mensajes, ThreeDecimalsKeepTheFullStopUnderAnyLocale) {
+  const std::string anterior = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "es_ES.UTF-8"), nullptr) << "the es_ES.UTF-8 locale is missing (locales-all)";
+  std::string texto;
+  AnadeTresDecimales(texto, -4301409, 7.0);
+  texto += ' ';
+  AnadeTresDecimales(texto, 430140954, 1000.0);
+  std::setlocale(LC_ALL, anterior.c_str());
+  EXPECT_EQ(texto, "-614487.000 430140.954");
 }
 
 }  // namespace
