@@ -388,6 +388,15 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
     const char* p = reinterpret_cast<const char*>(n);
     for (std::size_t b = 0; b < sizeof(CPuntoMdt) + 63; b += 64) __builtin_prefetch(p + b);
   }
+  // Brings the entry of node `numero` in the node list towards the cache;
+  // nothing outside the list.
+  [[gnu::always_inline]] void AnticipaEntrada(int numero) const {
+    if (numero >= 1 && static_cast<std::size_t>(numero) <= Nodos.size()) __builtin_prefetch(&Nodos[numero - 1]);
+  }
+  // The entries of the nodes n's break links reach.
+  [[gnu::always_inline]] void AnticipaEnlaces(const CPuntoMdt& n) const {
+    for (const CRuptura& r : n.ListaRupturas) AnticipaEntrada(r.PuntoOpuesto);
+  }
   int CortaRupturas();
   // Records each piece that the crossings cut from a digitised segment as
   // lying on that segment, so that it is split against the segment and not

@@ -560,9 +560,7 @@ CPuntoMdt* CTriangulacion::SiguienteARevisar() {
       AnticipaNodoEntero(revisarAlEmpezar_[siguienteAlEmpezar_ - kAdelantoRevision].n);
     }
     if (siguienteAlEmpezar_ >= kAdelantoRevision / 2)
-      for (const CRuptura& r : revisarAlEmpezar_[siguienteAlEmpezar_ - kAdelantoRevision / 2].n->ListaRupturas)
-        if (r.PuntoOpuesto >= 1 && static_cast<std::size_t>(r.PuntoOpuesto) <= Nodos.size())
-          __builtin_prefetch(&Nodos[static_cast<std::size_t>(r.PuntoOpuesto) - 1]);
+      AnticipaEnlaces(*revisarAlEmpezar_[siguienteAlEmpezar_ - kAdelantoRevision / 2].n);
   } else if (hayMonton) {
     std::pop_heap(porRevisar_.begin(), porRevisar_.end());
     n = porRevisar_.back().n;

@@ -735,10 +735,7 @@ int CTriangulacion::CortaRupturas() {
   // entry in the node list some vertices before that. Always inlined, as
   // AnticipaNodo.
   auto anticipaNodo = [&](const std::vector<CPunto<int>>& v, std::size_t j) __attribute__((always_inline)) {
-    if (j + 2 * kAdelanto < v.size()) {
-      const int numero = v[j + 2 * kAdelanto].Num();
-      if (numero >= 1 && static_cast<std::size_t>(numero) <= Nodos.size()) __builtin_prefetch(&Nodos[numero - 1]);
-    }
+    if (j + 2 * kAdelanto < v.size()) AnticipaEntrada(v[j + 2 * kAdelanto].Num());
     if (j + kAdelanto < v.size()) AnticipaNodo(Nodo(v[j + kAdelanto].Num()));
   };
   for (CLinea<int>* l : lineas) {
@@ -1268,10 +1265,7 @@ void CTriangulacion::AdelantaRupturas(std::span<CPuntoMdt* const> nodos) const {
       __builtin_prefetch(&v->ListaRupturas);
     }
   for (const CPuntoMdt* v : nodos)
-    if (v != nullptr)
-      for (const CRuptura& r : v->ListaRupturas)
-        if (r.PuntoOpuesto >= 1 && static_cast<std::size_t>(r.PuntoOpuesto) <= Nodos.size())
-          __builtin_prefetch(&Nodos[static_cast<std::size_t>(r.PuntoOpuesto) - 1]);
+    if (v != nullptr) AnticipaEnlaces(*v);
   for (const CPuntoMdt* v : nodos)
     if (v != nullptr)
       for (const CRuptura& r : v->ListaRupturas)
@@ -1487,12 +1481,10 @@ void CTriangulacion::NombraFueraDelPasillo() {
     if (t >= cadenaDeTramo_.size()) return;
     for (std::size_t k = cadenaDeTramo_[t].first; k < cadenaDeTramo_[t].second; ++k) {
       const int numero = cadenasDibujadas_[k];
-      if (numero < 1 || static_cast<std::size_t>(numero) > Nodos.size()) continue;
-      if (!nodos) {
-        __builtin_prefetch(&Nodos[static_cast<std::size_t>(numero) - 1]);
-      } else {
-        AnticipaNodoEntero(Nodos[static_cast<std::size_t>(numero) - 1]);
-      }
+      if (!nodos)
+        AnticipaEntrada(numero);
+      else if (const CPuntoMdt* n = Nodo(numero))
+        AnticipaNodoEntero(n);
     }
   };
   std::vector<char> sostenidos(tramosDibujados_.size(), 0);
