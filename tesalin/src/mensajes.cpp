@@ -19,4 +19,12 @@ void AnadeTresDecimales(std::string& texto, int v, double precision) {
   texto.append(numero, r.ptr);
 }
 
+void AnadeLugar(std::string& texto, int x, int y, double precision) {
+  texto += '(';
+  AnadeTresDecimales(texto, x, precision);
+  texto += ", ";
+  AnadeTresDecimales(texto, y, precision);
+  texto += ')';
+}
+
 }  // namespace Nodera

@@ -27,5 +27,7 @@ TESALIN_API void Mensaje(CMensajes* mensajes, const std::string& texto);
 // locale: a message for every crossing of a large drawing is made in a
 // fraction of printf's time.
 TESALIN_API void AnadeTresDecimales(std::string& texto, int v, double precision);
+// Appends the place (x, y) in real units, as "(%.3f, %.3f)" in the "C" locale.
+TESALIN_API void AnadeLugar(std::string& texto, int x, int y, double precision);
 
 }  // namespace Nodera

@@ -417,10 +417,11 @@ bool CTriangulacion::ExtensionCabe(const CMaximas<int>& caja) const {
       static_cast<long long>(caja.Max.y) - caja.Min.y <= INT_MAX)
     return true;
   const double p = Precision();
-  char texto[256];
-  std::snprintf(texto, sizeof texto,
-                "Los puntos ocupan demasiada extensión para el MDT: de (%.3f, %.3f) a (%.3f, %.3f), más de %d unidades",
-                caja.Min.x / p, caja.Min.y / p, caja.Max.x / p, caja.Max.y / p, INT_MAX);
+  std::string texto = "Los puntos ocupan demasiada extensión para el MDT: de ";
+  AnadeLugar(texto, caja.Min.x, caja.Min.y, p);
+  texto += " a ";
+  AnadeLugar(texto, caja.Max.x, caja.Max.y, p);
+  texto += ", más de " + std::to_string(INT_MAX) + " unidades";
   Mensaje(texto);
   return false;
 }

@@ -1367,11 +1367,9 @@ CPuntoMdt* CTriangulacion::EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt
 
 void CTriangulacion::CruceADistintaAltura(const CCoor3D<int>& n, int z) const {
   const double p = Precision();
-  std::string texto = "Líneas de ruptura que se cruzan a distinta altura en (";
-  AnadeTresDecimales(texto, n.x, p);
-  texto += ", ";
-  AnadeTresDecimales(texto, n.y, p);
-  texto += "): ";
+  std::string texto = "Líneas de ruptura que se cruzan a distinta altura en ";
+  AnadeLugar(texto, n.x, n.y, p);
+  texto += ": ";
   AnadeTresDecimales(texto, n.z, p);
   texto += " y ";
   AnadeTresDecimales(texto, z, p);
@@ -1410,9 +1408,10 @@ void CTriangulacion::RupturaSinLados(CPuntoMdt& a, CPuntoMdt& b) {
 void CTriangulacion::NombraTramo(const CCoor3D<int>& u, const CCoor3D<int>& v) {
   ++RupturasSinLados;
   const double p = Precision();
-  char texto[160];
-  std::snprintf(texto, sizeof texto, "Tramo de línea de ruptura que no se puede conservar en el MDT: (%.3f, %.3f) - (%.3f, %.3f)",
-                u.x / p, u.y / p, v.x / p, v.y / p);
+  std::string texto = "Tramo de línea de ruptura que no se puede conservar en el MDT: ";
+  AnadeLugar(texto, u.x, u.y, p);
+  texto += " - ";
+  AnadeLugar(texto, v.x, v.y, p);
   tramosNoConservados_.push_back(texto);
   Mensaje(texto);
 }

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <clocale>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "ayuda_locale.h"
 
 using namespace Nodera;
 
@@ -35,13 +36,14 @@ TEST(Mensajes, ThreeDecimalsReadAsPrintfReadsThem) {
 // The numbers keep the full stop under a locale whose decimal separator is a
 // comma.
 TEST(Mensajes, ThreeDecimalsKeepTheFullStopUnderAnyLocale) {
-  const std::string anterior = std::setlocale(LC_ALL, nullptr);
-  ASSERT_NE(std::setlocale(LC_ALL, "es_ES.UTF-8"), nullptr) << "the es_ES.UTF-8 locale is missing (locales-all)";
   std::string texto;
-  AnadeTresDecimales(texto, -4301409, 7.0);
-  texto += ' ';
-  AnadeTresDecimales(texto, 430140954, 1000.0);
-  std::setlocale(LC_ALL, anterior.c_str());
+  {
+    const prueba::ConComaDecimal coma;
+    ASSERT_TRUE(coma.puesta) << "the es_ES.UTF-8 locale is missing (locales-all)";
+    AnadeTresDecimales(texto, -4301409, 7.0);
+    texto += ' ';
+    AnadeTresDecimales(texto, 430140954, 1000.0);
+  }
   EXPECT_EQ(texto, "-614487.000 430140.954");
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "ayuda_ficheros.h"
+#include "ayuda_locale.h"
 #include "ayuda_memoria.h"
 #include "ayuda_mdt.h"
 #include "mensajes.h"
@@ -169,7 +171,7 @@ TEST(TriangulacionCarga, MemoryFollowsThePointsNotTheSpan) {
 
 // A sheet wider than the model's extents can hold (2^31 - 1 units) is
 // refused before its points are loaded, and the build says why, with the
-// sheet's corners.
+// sheet's corners, with a full stop whatever the locale.
 TEST(TriangulacionCarga, ASheetTooWideIsRefusedAtOnceAndSaysWhy) {
   const struct {
     const char* nombre;
@@ -183,15 +185,21 @@ TEST(TriangulacionCarga, ASheetTooWideIsRefusedAtOnceAndSaysWhy) {
       {"2^31 in y", {{"1", {{0, INT_MIN, 1000}}}, {"1", {{3, 0, 1000}}}, {"CURVA", {{1, 1, 1000}, {2, 0, 1000}}}},
        "de (0.000, -21474836.480) a (0.030, 0.010)"},
   };
-  for (const auto& c : casos) {
-    const Medida m = Mide(c.hoja);
-    EXPECT_EQ(m.estado, kMdtMarcoFueraDeRango) << c.nombre;
-    EXPECT_LT(m.bytes, 65536) << c.nombre;
-    ASSERT_EQ(m.mensajes.size(), 1u) << c.nombre;
-    EXPECT_EQ(m.mensajes[0], std::string("Los puntos ocupan demasiada extensión para el MDT: ") + c.esquinas +
-                                 ", más de 2147483647 unidades")
-        << c.nombre;
-  }
+  for (const bool coma : {false, true})
+    for (const auto& c : casos) {
+      std::optional<prueba::ConComaDecimal> locale;
+      if (coma) {
+        locale.emplace();
+        ASSERT_TRUE(locale->puesta) << "the es_ES.UTF-8 locale is missing (locales-all)";
+      }
+      const Medida m = Mide(c.hoja);
+      EXPECT_EQ(m.estado, kMdtMarcoFueraDeRango) << c.nombre;
+      EXPECT_LT(m.bytes, 65536) << c.nombre;
+      ASSERT_EQ(m.mensajes.size(), 1u) << c.nombre;
+      EXPECT_EQ(m.mensajes[0], std::string("Los puntos ocupan demasiada extensión para el MDT: ") + c.esquinas +
+                                   ", más de 2147483647 unidades")
+          << c.nombre << (coma ? ", decimal comma" : "");
+    }
 }
 
 // Plain lines build the model a drawing of the same lines builds, byte for

@@ -14,12 +14,14 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ayuda_locale.h"
 #include "ayuda_mdt.h"
 #include "test_support.h"
 
@@ -350,8 +352,8 @@ struct ModeloConPiezas : prueba::ModeloAbierto {
 
 // A segment held only through a node far off it keeps no break edge there:
 // it is entered again straight, or, where a break segment crosses its
-// course, dropped and named. The model is Delaunay off the break lines
-// left.
+// course, dropped and named, with full stops whatever the locale. The
+// model is Delaunay off the break lines left.
 TEST(TriangulacionCorredor, AChainOffTheCorridorIsRoutedAgainOrDroppedAndTheModelStaysDelaunay) {
   std::vector<Pt> puntos{{3100, 1600, 1500}};
   for (int i = 0; i <= 6; ++i)
@@ -372,7 +374,15 @@ TEST(TriangulacionCorredor, AChainOffTheCorridorIsRoutedAgainOrDroppedAndTheMode
   };
   for (const auto& c : casos) {
     ModeloConPiezas m;
-    EXPECT_EQ(m.Construye(puntos, c.cadenas), c.estado) << c.caso;
+    {
+      // The Spanish locale for the build of the crossed course.
+      std::optional<prueba::ConComaDecimal> locale;
+      if (!c.nombrados.empty()) {
+        locale.emplace();
+        ASSERT_TRUE(locale->puesta) << "the es_ES.UTF-8 locale is missing (locales-all)";
+      }
+      EXPECT_EQ(m.Construye(puntos, c.cadenas), c.estado) << c.caso;
+    }
     EXPECT_EQ(m.TramosNoConservados(), c.nombrados) << c.caso;
     Lineas dibujadas;
     for (const auto& cadena : c.cadenas) dibujadas.push_back({cadena.front(), cadena.back()});
