@@ -2,7 +2,6 @@
 // triangle against a polygon, box overlap with a line, the stretch two
 // triangles share, and the break-line sides as lines of a drawing.
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "dibujo.h"
@@ -10,6 +9,7 @@
 #include "mensajes.h"
 #include "triangulo.h"
 #include "vexo_tab.h"
+#include "vfs/numbers.h"
 
 namespace Nodera {
 
@@ -30,12 +30,9 @@ CLinea<double> Contorno(const CTriangulo& t) {
   return l;
 }
 
+// Written in the C locale: the report is read back with a full stop.
 void AnadeInforme(std::string& informe, const CLinea<double>& l) {
-  char fila[128];
-  for (const CPunto<double>& p : l.Puntos()) {
-    std::snprintf(fila, sizeof fila, "%.7lf %.7lf %.7lf\n", p.x, p.y, p.z);
-    informe += fila;
-  }
+  for (const CPunto<double>& p : l.Puntos()) informe += vfs::cformat("%.7lf %.7lf %.7lf\n", p.x, p.y, p.z);
 }
 
 // Cuts the line by the outline (crossings at the mean height), rounds it to

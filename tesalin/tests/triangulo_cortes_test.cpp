@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ayuda_locale.h"
 #include "dibujo.h"
 #include "linea.h"
 #include "mensajes.h"
@@ -173,6 +174,17 @@ TEST(TrianguloCortes, TwoTrianglesCuttingEachOther) {
     EXPECT_EQ(informe.rfind("1\n", 0), 0u) << informe;
     EXPECT_NE(informe.find("borrado\n"), std::string::npos);
     EXPECT_NE(informe.find("\n2\n"), std::string::npos);
+    // The report's coordinates keep their full stop under a comma locale.
+    {
+      const prueba::ConComaDecimal coma;
+      ASSERT_TRUE(coma.puesta) << "the es_ES.UTF-8 locale is missing (locales-all)";
+      CDibujo<int> otro(&semilla);
+      CMensajes bajoComa;
+      ASSERT_TRUE(t.t.Interseccion(o.t, &otro, &bajoComa)) << c.que;
+      ASSERT_EQ(bajoComa.Textos().size(), 1u) << c.que;
+      EXPECT_EQ(bajoComa.Textos()[0], informe) << c.que;
+    }
+    EXPECT_EQ(informe.find(','), std::string::npos) << informe;
   }
   // Sharing a side, coplanar, or boxes apart: no stretch and no message.
   Fijo t({0, 0, 0}, {1000, 0, 0}, {0, 1000, 0});
