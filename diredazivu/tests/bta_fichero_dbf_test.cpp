@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ayuda_locale.h"
 #include "bd/conexion_bd.h"
 #include "bta/fichero_dbf.h"
 #include "jet/jet.h"
@@ -210,6 +211,25 @@ TEST_F(FicheroDbf, NumbersTooWideLoseDecimalsOrAreWrittenNull) {
   EXPECT_NE(m.find("Record: 3"), std::string::npos) << m;
   ogrinfo_lee({"IMPORTE (Real) = (null)", "CUENTA (Integer) = 5", "IMPORTE (Real) = 3.25",
                "CUENTA (Integer) = (null)"});
+}
+
+// Under a locale whose decimal separator is a comma, numbers and the first
+// vertex's height still reach the table with a full stop.
+TEST_F(FicheroDbf, NumbersKeepTheFullStopUnderACommaLocale) {
+  base({"Cotas", {{"mslink", Type::Long}, {"NOMBRE", Type::Text, 20}, {"IMPORTE", Type::Double}}},
+       {{1, "%ENTITY_FIRST_VERTEX_Z%", 3.25}});
+  std::string b;
+  {
+    const prueba::ConComaDecimal coma;
+    ASSERT_TRUE(coma.puesta) << "the es_ES.UTF-8 locale is missing (locales-all)";
+    b = escribe("Cotas", -12.5);
+  }
+  ASSERT_GE(b.size(), 32u);
+  const std::string fila = b.substr(u16(b, 8), u16(b, 10));
+  EXPECT_EQ(fila.find(','), std::string::npos) << fila;
+  EXPECT_NE(fila.find("-12.50"), std::string::npos) << fila;
+  EXPECT_NE(fila.find("3.25"), std::string::npos) << fila;
+  ogrinfo_lee({"NOMBRE (String) = -12.50", "IMPORTE (Real) = 3.25"});
 }
 
 // Names alike in their first 11 characters (ignoring case) are numbered; the

@@ -19,6 +19,7 @@
 #include <thread>
 #include <string>
 
+#include "ayuda_locale.h"
 #include "bd_prueba.h"
 #include "bta/bin_bta.h"
 #include "bta/bta.h"
@@ -361,6 +362,21 @@ TEST_F(Bta, UnitsOfZeroOrLessAreRefused) {
     EXPECT_FALSE(vfs::exists(ruta("Vias.shp"))) << unidades;
     tareas_validas();
   }
+}
+
+// The control file's numbers are read with a full stop whatever the
+// process locale: units of 100.5 stay 100.5 under a comma locale.
+TEST_F(Bta, TheControlFilesNumbersReadAlikeUnderACommaLocale) {
+  int estado = -1;
+  {
+    const prueba::ConComaDecimal coma;
+    ASSERT_TRUE(coma.puesta) << "the es_ES.UTF-8 locale is missing (locales-all)";
+    estado = runBINBTA(control("1 1 1 1", "", "H1001.top", "100.5").c_str());
+  }
+  const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+  EXPECT_EQ(estado, 0) << log;
+  EXPECT_NE(log.find("Desplazamiento=4000.000000\r\nUnidades BIN=100.500000\r\n"), std::string::npos) << log;
+  EXPECT_TRUE(vfs::exists(ruta("Vias.shp")));
 }
 
 // The table's only element is refused: the table gets no files at all.

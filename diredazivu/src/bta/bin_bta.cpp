@@ -40,7 +40,7 @@ std::string texto_salida_reescrita(const std::string& ruta) {
          " mientras esperaba el final de la traducci\xC3\xB3n: no se ha escrito";
 }
 
-bool interruptor(const char* campo) { return std::atof(campo) != 0.0; }
+bool interruptor(const char* campo) { return vfs::c_atof(campo) != 0.0; }
 
 // The folder by its device and inode, so that two spellings of one folder
 // name one set; its path when it cannot be read.
@@ -229,8 +229,8 @@ int CBINBTA::Traduce(const char* control_ruta) {
   }
   const Campos& campos = control.campos();
   if (control.siguiente()) {
-    desplazamiento_ = std::atof(campos[0]);
-    unidades_ = std::atof(campos[1]);
+    desplazamiento_ = vfs::c_atof(campos[0]);
+    unidades_ = vfs::c_atof(campos[1]);
   }
   // Without its drawing line the control file names no folder for the log:
   // nothing is written (not even in the working folder).

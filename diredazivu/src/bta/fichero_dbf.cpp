@@ -76,12 +76,12 @@ std::string fecha_dbase(const std::string& texto) {
 }
 
 // A real with the field's decimals, fewer where it does not fit the field;
-// nothing when even its integer part does not.
+// nothing when even its integer part does not. dBASE wants a full stop,
+// whatever the process locale.
 std::optional<std::string> real_en(double v, const dbf::Field& c) {
-  char buffer[400];
   for (int decimales = c.decimals; decimales >= 0; --decimales) {
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimales, v);
-    if (std::strlen(buffer) <= c.length) return std::string(buffer);
+    std::string texto = vfs::cformat("%.*f", decimales, v);
+    if (texto.size() <= c.length) return texto;
   }
   return std::nullopt;
 }
@@ -136,8 +136,7 @@ std::optional<std::string> texto_de_valor(const dbf::Field& c, const jet::Field&
     return buffer;
   }
   if (strcasecmp(texto.c_str(), "%ENTITY_FIRST_VERTEX_Z%") == 0) {
-    std::snprintf(buffer, sizeof buffer, "%.02f", z);
-    return buffer;
+    return vfs::cformat("%.02f", z);
   }
   return vfs::utf8_to_cp1252(texto);
 }
