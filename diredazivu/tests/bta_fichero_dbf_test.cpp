@@ -232,6 +232,30 @@ TEST_F(FicheroDbf, NumbersKeepTheFullStopUnderACommaLocale) {
   ogrinfo_lee({"NOMBRE (String) = -12.50", "IMPORTE (Real) = 3.25"});
 }
 
+// The first vertex's height as a text, whole or with two decimals, for
+// heights beyond an int's range too.
+TEST_F(FicheroDbf, FirstVertexHeightPlaceholders) {
+  base({"Alturas", {{"mslink", Type::Long}, {"REAL", Type::Text, 20}, {"ENTERA", Type::Text, 20}}},
+       {{1, "%ENTITY_FIRST_VERTEX_Z%", "%ENTITY_FIRST_VERTEX_Z_INT%"}});
+  struct Caso {
+    double z;
+    const char* real;
+    const char* entera;
+  };
+  const Caso casos[] = {{-12.5, "-12.50", "-12"},
+                        {-0.5, "-0.50", "0"},
+                        {7.999, "8.00", "7"},
+                        {1e10, "10000000000.00", "10000000000"},
+                        {-3e12, "-3000000000000.00", "-3000000000000"}};
+  for (const Caso& c : casos) {
+    const std::string b = escribe("Alturas", c.z);
+    ASSERT_GE(b.size(), 32u);
+    const std::string fila = b.substr(u16(b, 8), u16(b, 10));
+    EXPECT_EQ(fila, " " + (c.real + std::string(20, ' ')).substr(0, 20) + (c.entera + std::string(20, ' ')).substr(0, 20))
+        << c.z;
+  }
+}
+
 // Names alike in their first 11 characters (ignoring case) are numbered; the
 // ".cpg" beside the table names the code page of its texts, so that a peer
 // tool reads them right.

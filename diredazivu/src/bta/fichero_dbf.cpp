@@ -131,10 +131,9 @@ std::optional<std::string> texto_de_valor(const dbf::Field& c, const jet::Field&
   if (f.type == jet::Type::DateTime) return fecha_dbase(v.to_text());
   std::string texto = texto_campo(f);
   const double z = elemento.puntos.empty() ? 0.0 : elemento.puntos.front().z;
-  if (strcasecmp(texto.c_str(), "%ENTITY_FIRST_VERTEX_Z_INT%") == 0) {
-    std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(z));
-    return buffer;
-  }
+  // The height's integer part, cut toward zero; beyond an int's range too
+  // (small units make large heights), and never "-0".
+  if (strcasecmp(texto.c_str(), "%ENTITY_FIRST_VERTEX_Z_INT%") == 0) return vfs::cformat("%.0f", std::trunc(z) + 0.0);
   if (strcasecmp(texto.c_str(), "%ENTITY_FIRST_VERTEX_Z%") == 0) {
     return vfs::cformat("%.02f", z);
   }
