@@ -157,21 +157,30 @@ void Poda(std::vector<int>& anillo, Menor menor) {
   if (anillo.size() >= 2 && anillo.front() == kHueco && anillo.back() == kHueco) anillo.erase(anillo.begin());
 }
 
-// The triangles of a triangulation filed at their lowest vertex (by index),
-// each as the pair of its other vertices in the order the vertex's
-// clockwise ring meets them, the pairs of a vertex in any order; and, when
-// asked, which vertices lie on the hull. What the generation reads of the
-// rings, without a walk around each vertex but those on the hull.
-struct TriangulosPorVertice {
-  geored::VectorGrande<std::uint32_t> desde;  // vertex N's pairs: [desde[N], desde[N + 1])
-  geored::VectorGrande<std::pair<std::uint32_t, std::uint32_t>> pares;
+// A stretch of the vertices whose triangles one thread makes holds these.
+constexpr std::uint32_t kVerticesTramo = 8192;
+
+// The triangles of a triangulation filed by the stretch of vertices their
+// lowest vertex (by index) falls in, each as that vertex and its others in
+// the order the vertex's clockwise ring meets them; and, when asked, which
+// vertices lie on the hull. What the generation reads of the rings, without
+// a walk around each vertex but those on the hull. Each part of the
+// triangulation's array files its own triangles, appended in its order, so
+// that the parts write nothing in common and each writes a few streams, one
+// a stretch, where filing at each vertex would scatter its writes all over;
+// a stretch then orders its own few (see Ordena).
+struct TriangulosPorTramo {
+  struct Archivado {
+    std::uint32_t L, o, b;
+  };
+  std::vector<std::vector<std::vector<Archivado>>> porParte;  // [part][stretch]
   std::vector<bool> enCasco;
 };
 
 template <class Indice>
-TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint32_t cantidad, bool conCasco,
-                             CHilos* hilos) {
-  TriangulosPorVertice a;
+TriangulosPorTramo Archiva(const CDelaunay& d, const Indice& indice, std::uint32_t cantidad, bool conCasco,
+                           CHilos* hilos) {
+  TriangulosPorTramo a;
   if (conCasco) a.enCasco.assign(cantidad, false);
   // The lowest vertex L of a triangle counter-clockwise and its others o, b:
   // counter-clockwise from L they are b, o, so that the ring, clockwise,
@@ -190,15 +199,15 @@ TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint
     }
     return true;
   };
-  // The array is read in parts side by side, each with counts of its own:
-  // each triangle is counted at its lowest vertex, then put in the room its
-  // part counted there; the pairs of a vertex come in any order.
   const unsigned partes = HilosPara(cantidad);
-  std::vector<geored::VectorGrande<std::uint32_t>> cuentas(partes);
+  const std::size_t tramos = (static_cast<std::size_t>(cantidad) + kVerticesTramo - 1) / kVerticesTramo;
+  a.porParte.resize(partes);
   std::vector<std::vector<std::uint32_t>> cascos(partes);
   EnPartes(hilos, d.Sitios(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
-    geored::VectorGrande<std::uint32_t>& cuenta = cuentas[parte];
-    cuenta.assign(cantidad, 0);
+    std::vector<std::vector<TriangulosPorTramo::Archivado>>& porTramo = a.porParte[parte];
+    porTramo.resize(tramos);
+    // About two triangles a vertex, shared among the parts.
+    for (auto& t : porTramo) t.reserve(2 * kVerticesTramo / partes + 16);
     std::vector<std::uint32_t>& casco = cascos[parte];
     int v[3];
     std::uint32_t L, o, b;
@@ -209,42 +218,38 @@ TriangulosPorVertice Archiva(const CDelaunay& d, const Indice& indice, std::uint
           for (int k = 0; k < 2; ++k)
             if (const int i = indice(v[k]); i >= 0) casco.push_back(static_cast<std::uint32_t>(i));
       } else if (enOrden(v, L, o, b)) {
-        ++cuenta[L];
+        porTramo[L / kVerticesTramo].push_back({L, o, b});
       }
     }
   });
   for (const std::vector<std::uint32_t>& casco : cascos)
     for (std::uint32_t i : casco) a.enCasco[i] = true;
-  // Where each vertex's pairs begin, and within them each part's: the
-  // vertices in stretches side by side, each stretch from the sum of the
-  // stretches before it. The counts become the places their parts fill.
-  a.desde.resize(static_cast<std::size_t>(cantidad) + 1);
-  std::vector<std::uint32_t> base(partes + 1, 0);
-  EnPartes(hilos, cantidad, partes, [&](unsigned tramo, std::size_t desde, std::size_t hasta) {
-    std::uint32_t s = 0;
-    for (std::size_t N = desde; N < hasta; ++N)
-      for (const geored::VectorGrande<std::uint32_t>& cuenta : cuentas) s += cuenta[N];
-    base[tramo + 1] = s;
-  });
-  for (unsigned k = 0; k < partes; ++k) base[k + 1] += base[k];
-  EnPartes(hilos, cantidad, partes, [&](unsigned tramo, std::size_t desde, std::size_t hasta) {
-    std::uint32_t s = base[tramo];
-    for (std::size_t N = desde; N < hasta; ++N) {
-      a.desde[N] = s;
-      for (geored::VectorGrande<std::uint32_t>& cuenta : cuentas) s += std::exchange(cuenta[N], s);
-    }
-  });
-  a.desde[cantidad] = base[partes];
-  a.pares.resize(base[partes]);
-  EnPartes(hilos, d.Sitios(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
-    geored::VectorGrande<std::uint32_t>& siguiente = cuentas[parte];
-    int v[3];
-    std::uint32_t L, o, b;
-    for (std::size_t t = desde; t < hasta; ++t)
-      if (d.VerticesDe(t, v) && v[2] != CDelaunay::kInfinito && enOrden(v, L, o, b)) a.pares[siguiente[L]++] = {o, b};
-  });
-  cuentas.clear();
   return a;
+}
+
+// The triangles filed for stretch k, of the vertices [desde, hasta), by
+// their lowest vertex N: the pairs of N's others are
+// pares[inicio[N - desde], inicio[N - desde + 1]), in order. The stretch's
+// files go.
+void Ordena(TriangulosPorTramo& a, std::size_t k, std::uint32_t desde, std::uint32_t hasta,
+            std::vector<std::uint32_t>& inicio, std::vector<std::pair<std::uint32_t, std::uint32_t>>& pares) {
+  inicio.assign(static_cast<std::size_t>(hasta - desde) + 1, 0);
+  std::size_t total = 0;
+  for (const auto& porTramo : a.porParte) {
+    for (const TriangulosPorTramo::Archivado& t : porTramo[k]) ++inicio[t.L - desde + 1];
+    total += porTramo[k].size();
+  }
+  for (std::size_t i = 1; i < inicio.size(); ++i) inicio[i] += inicio[i - 1];
+  pares.resize(total);
+  for (auto& porTramo : a.porParte) {
+    for (const TriangulosPorTramo::Archivado& t : porTramo[k]) pares[inicio[t.L - desde]++] = {t.o, t.b};
+    std::vector<TriangulosPorTramo::Archivado>().swap(porTramo[k]);
+  }
+  // Each vertex's place moved to its end: back one vertex.
+  for (std::size_t i = inicio.size() - 1; i > 0; --i) inicio[i] = inicio[i - 1];
+  inicio[0] = 0;
+  for (std::size_t i = 0; i + 1 < inicio.size(); ++i)
+    std::sort(pares.begin() + inicio[i], pares.begin() + inicio[i + 1]);
 }
 
 // A stretch of the vertices whose triangles one thread makes: its
@@ -258,10 +263,10 @@ struct alignas(64) CTramo {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> bordes;
   int maxDistancia = 0, zMax = INT_MIN, zMin = INT_MAX, rupturaMayor = -1;
   std::exception_ptr error;
+  // Scratch of the filed triangles' order.
+  std::vector<std::uint32_t> inicio;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pares;
 };
-
-// Vertices a stretch holds.
-constexpr std::uint32_t kVerticesTramo = 8192;
 
 // genera(t) on the vertices [0, cantidad) a stretch at a time, then
 // recoge(t) on each stretch in vertex order. A large model's stretches are
@@ -595,14 +600,15 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // vertex go all over the triangulation's arrays, while filing reads them
   // in order.
   const bool archiva = anillosEnDelaunay_ && cantidad >= kVerticesEnHilos;
-  TriangulosPorVertice archivo =
+  TriangulosPorTramo archivo =
       archiva ? Archiva(delaunay_, indice, static_cast<std::uint32_t>(cantidad), conLimites, hilos_.get())
-              : TriangulosPorVertice();
+              : TriangulosPorTramo();
   if (archiva) {
     decltype(copia.desdeAnillo)().swap(copia.desdeAnillo);
     decltype(copia.desdeRupturas)().swap(copia.desdeRupturas);
   }
   auto generaArchivados = [&](CTramo& t) {
+    Ordena(archivo, t.desde / kVerticesTramo, t.desde, t.hasta, t.inicio, t.pares);
     std::vector<int> anillo;
     for (std::uint32_t N = t.desde; N < t.hasta; ++N) {
       if (conLimites && archivo.enCasco[N]) {
@@ -618,10 +624,8 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
       // The pairs in order make the triangles in theirs: the vertex indexes
       // are in the order of the vertices' (x, y, z), each (x, y) a node's
       // alone.
-      const auto pares = archivo.pares.begin();
-      std::sort(pares + archivo.desde[N], pares + archivo.desde[N + 1]);
-      for (std::uint32_t i = archivo.desde[N]; i < archivo.desde[N + 1]; ++i)
-        triangulo(t, N, archivo.pares[i].first, archivo.pares[i].second);
+      for (std::uint32_t i = t.inicio[N - t.desde]; i < t.inicio[N - t.desde + 1]; ++i)
+        triangulo(t, N, t.pares[i].first, t.pares[i].second);
     }
   };
   // The set takes each stretch's triangles in vertex order, as one pass over
@@ -640,7 +644,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     EnTramos(static_cast<std::uint32_t>(cantidad), generaArchivados, recoge, hilos_.get());
   else
     EnTramos(static_cast<std::uint32_t>(cantidad), genera, recoge, hilos_.get());
-  archivo = TriangulosPorVertice();
+  archivo = TriangulosPorTramo();
   copia = CopiaNodos();
   decltype(copiados->indiceDe)().swap(copiados->indiceDe);
   delaunay_.Libera();
