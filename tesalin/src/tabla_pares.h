@@ -15,6 +15,12 @@
 
 namespace Nodera {
 
+// One key for a node pair, whichever end comes first.
+inline std::uint64_t ClavePar(int u, int v) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::min(u, v))) << 32) |
+         static_cast<std::uint32_t>(std::max(u, v));
+}
+
 template <class V>
 class CTablaPares {
  public:

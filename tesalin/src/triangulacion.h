@@ -537,14 +537,41 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   int RupturasSinLados = 0;
   // Node pairs (keyed as above) whose segment the splits gave up on: the
   // linking leaves them to the flips.
-  std::unordered_set<std::uint64_t> ParaVoltear;
+  // A set of node pairs in one open-addressed table (looked up for every
+  // break segment checked: a node-based set took a miss more and an
+  // allocation per pair). A pair taken out keeps its slot, marked so.
+  class CParesMarcados {
+   public:
+    void insert(std::uint64_t clave) { tabla_[clave] = 1; }
+    bool count(std::uint64_t clave) const {
+      const char* v = tabla_.Busca(clave);
+      return v != nullptr && *v != 0;
+    }
+    void erase(std::uint64_t clave) {
+      if (char* v = tabla_.Busca(clave)) *v = 0;
+    }
+    // True when none was ever put in since clear.
+    bool empty() const { return tabla_.empty(); }
+    void clear() { tabla_.clear(); }
+
+   private:
+    CTablaPares<char> tabla_;
+  };
+  CParesMarcados ParaVoltear;
   // Of those, the ones left because another break segment passed near, each
   // with the count of moves of break links when it was last found crossed
-  // by none (nothing can cross it anew until the links move again); and the
-  // pairs split whatever passes near, as such a segment came to cross them.
-  std::unordered_map<std::uint64_t, unsigned long long> Rehusados;
+  // by none (nothing can cross it anew until the links move again), listed
+  // in the order they came; and the pairs split whatever passes near, as
+  // such a segment came to cross them.
+  struct Rehusado {
+    unsigned long long mudanzas = 0;
+    bool esta = false;    // in the set
+    bool listado = false; // in RehusadosEnOrden
+  };
+  CTablaPares<Rehusado> Rehusados;
+  std::vector<std::uint64_t> RehusadosEnOrden;
   unsigned long long MudanzasRupturas = 0;
-  std::unordered_set<std::uint64_t> SeParteSiempre;
+  CParesMarcados SeParteSiempre;
   bool CotaFija(const CPuntoMdt& n) const {
     return n.Num() > 0 && static_cast<std::size_t>(n.Num()) < CotasFijas.size() && CotasFijas[n.Num()] != 0;
   }
@@ -701,12 +728,29 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
     // The heap's order: the one more to the right goes below.
     bool operator<(const PorRevisar& o) const { return x != o.x ? x > o.x : y > o.y; }
   };
+  // A node whose break segments are all edges when the checks begin has
+  // nothing to do at its place in the list and is left out of it, marked
+  // kSinNada: it comes in at that place when its ring or its break links
+  // change before (a check takes nodes leftmost first, so its place has
+  // passed once a node to its right was taken).
+  static constexpr char kSinNada = 2;
   std::vector<PorRevisar> revisarAlEmpezar_;
   std::size_t siguienteAlEmpezar_ = 0;
   std::vector<PorRevisar> porRevisar_;
   std::vector<char> enRevision_;
+  PorRevisar masALaDerecha_{};  // the rightmost node taken yet
+  bool algunoTomado_ = false;
   // n is to be checked, when it has break segments.
   void ARevisar(CPuntoMdt* n);
+  // n's break links changed: a node left out of the list comes in, if its
+  // place has not passed.
+  void RupturasCambiadas(CPuntoMdt* n);
+  // The nodes with break segments that are not all edges or given up on.
+  void ListaARevisar();
+  // Set by node (Nodos' order), while the flips hold the break segments, for
+  // the nodes with a break link that is no edge, and those whose links moved.
+  std::vector<char> sinSostener_;
+  void MarcaSinSostener();
   // The leftmost node waiting to be checked, taken out, its ring up to date;
   // null when none waits.
   CPuntoMdt* SiguienteARevisar();

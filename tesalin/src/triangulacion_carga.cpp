@@ -193,6 +193,7 @@ int CTriangulacion::RunCon(const std::function<int()>& rellena, double toleranci
   CotasFijas.clear();
   ParaVoltear.clear();
   Rehusados.clear();
+  RehusadosEnOrden.clear();
   SeParteSiempre.clear();
   RupturasSinLados = 0;
   tramosNoConservados_.clear();

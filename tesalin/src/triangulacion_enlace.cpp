@@ -488,18 +488,10 @@ int CTriangulacion::EnlazaTodos(int& contador, double tolerancia) {
   }
   // Rings read from the triangulation: no node has break segments to check.
   if (Data_.ConRupturas && !anillosEnDelaunay_) {
-    enRevision_.assign(Nodos.size() + 1, 0);
-    geored::reserva_poblada(revisarAlEmpezar_, static_cast<std::size_t>(std::count_if(
-                                                   Nodos.begin(), Nodos.end(), [](const CPuntoMdt* n) { return n->HayRuptura(); })));
-    for (CPuntoMdt* n : Nodos)
-      if (n->HayRuptura()) {
-        revisarAlEmpezar_.push_back({n->x, n->y, n});
-        enRevision_[static_cast<std::size_t>(n->Num())] = 1;
-      }
-    // Sorted leftmost last: read from the end (nodes stand at distinct places).
-    std::sort(revisarAlEmpezar_.begin(), revisarAlEmpezar_.end());
-    siguienteAlEmpezar_ = revisarAlEmpezar_.size();
+    ListaARevisar();
     while (CPuntoMdt* n = SiguienteARevisar()) ConservaRuptura(n, contador);
+    // Every place has passed.
+    std::replace(enRevision_.begin(), enRevision_.end(), kSinNada, char{0});
     // A few rounds for segments left to the flips that others came to cross.
     for (int vuelta = 0; vuelta < 4 && RevisaRehusados(); ++vuelta)
       while (CPuntoMdt* n = SiguienteARevisar()) ConservaRuptura(n, contador);
@@ -538,11 +530,49 @@ void CTriangulacion::EntranPartidos(const std::vector<CPuntoMdt*>& partidos, CPu
   ARevisar(b);
 }
 
+void CTriangulacion::ListaARevisar() {
+  enRevision_.assign(Nodos.size() + 1, 0);
+  algunoTomado_ = false;
+  // Read in parts side by side: nothing changes while they are.
+  const unsigned partes = HilosPara(Nodos.size());
+  std::vector<std::vector<PorRevisar>> porParte(partes);
+  EnPartes(hilos_.get(), Nodos.size(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
+    std::vector<PorRevisar>& lista = porParte[parte];
+    for (std::size_t i = desde; i < hasta; ++i) {
+      CPuntoMdt* n = Nodos[i];
+      if (!n->HayRuptura()) continue;
+      bool hecho = true;
+      for (unsigned int k = 0; k < n->CantidadRuptura() && hecho; ++k) {
+        const CPuntoMdt* T = Nodo(n->PuntoRuptura(k));
+        hecho = T == nullptr || std::find(n->Vecinos.begin(), n->Vecinos.end(), T) != n->Vecinos.end() ||
+                (!ParaVoltear.empty() && ParaVoltear.count(ClavePar(n->Num(), T->Num())));
+      }
+      enRevision_[static_cast<std::size_t>(n->Num())] = hecho ? kSinNada : 1;
+      if (!hecho) lista.push_back({n->x, n->y, n});
+    }
+  });
+  std::size_t cuantos = 0;
+  for (const std::vector<PorRevisar>& lista : porParte) cuantos += lista.size();
+  geored::reserva_poblada(revisarAlEmpezar_, cuantos);
+  for (const std::vector<PorRevisar>& lista : porParte) revisarAlEmpezar_.insert(revisarAlEmpezar_.end(), lista.begin(), lista.end());
+  // Sorted leftmost last: read from the end (nodes stand at distinct places).
+  std::sort(revisarAlEmpezar_.begin(), revisarAlEmpezar_.end());
+  siguienteAlEmpezar_ = revisarAlEmpezar_.size();
+}
+
+void CTriangulacion::RupturasCambiadas(CPuntoMdt* n) {
+  const auto k = static_cast<std::size_t>(n->Num());
+  if (k >= 1 && k <= sinSostener_.size()) sinSostener_[k - 1] = 1;
+  if (k >= enRevision_.size() || enRevision_[k] != kSinNada) return;
+  enRevision_[k] = 0;
+  if (!algunoTomado_ || !(masALaDerecha_ < PorRevisar{n->x, n->y, n})) ARevisar(n);
+}
+
 void CTriangulacion::ARevisar(CPuntoMdt* n) {
   if (!n->HayRuptura()) return;
   const auto k = static_cast<std::size_t>(n->Num());
   if (k >= enRevision_.size()) enRevision_.resize(std::max(k + 1, 2 * enRevision_.size()), 0);
-  if (enRevision_[k] != 0) return;
+  if (enRevision_[k] == 1) return;
   enRevision_[k] = 1;
   porRevisar_.push_back({n->x, n->y, n});
   std::push_heap(porRevisar_.begin(), porRevisar_.end());
@@ -567,6 +597,9 @@ CPuntoMdt* CTriangulacion::SiguienteARevisar() {
     porRevisar_.pop_back();
   }
   if (n != nullptr) {
+    const PorRevisar tomado{n->x, n->y, n};
+    if (!algunoTomado_ || tomado < masALaDerecha_) masALaDerecha_ = tomado;
+    algunoTomado_ = true;
     enRevision_[static_cast<std::size_t>(n->Num())] = 0;
     AnilloAlDia(*n);
   }

@@ -39,12 +39,6 @@ constexpr Alcance kPasillo{2, 0};
 // lines pass.
 constexpr unsigned __int128 kCorto2 = 64;
 
-// One key for a node pair, whichever end comes first.
-std::uint64_t ClavePar(int u, int v) {
-  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::min(u, v))) << 32) |
-         static_cast<std::uint32_t>(std::max(u, v));
-}
-
 int NumeroMenor(std::uint64_t clave) { return static_cast<int>(clave >> 32); }
 int NumeroMayor(std::uint64_t clave) { return static_cast<int>(clave & 0xFFFFFFFFu); }
 
@@ -1060,9 +1054,13 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   // rounding, of the guards and of the 1-unit reach of a node on a line,
   // where splits route it around rounded crossings.
   if (M == nullptr && corte == nullptr && Distancia2(*a, *b) > kCorto2 && Busca(c) == nullptr &&
-      SeParteSiempre.count(ClavePar(a->Num(), b->Num())) == 0 && RupturaCercana(*a, *b, c) == kCercana) {
+      !SeParteSiempre.count(ClavePar(a->Num(), b->Num())) && RupturaCercana(*a, *b, c) == kCercana) {
     ParaVoltear.insert(ClavePar(a->Num(), b->Num()));
-    Rehusados[ClavePar(a->Num(), b->Num())] = MudanzasRupturas;
+    Rehusado& r = Rehusados[ClavePar(a->Num(), b->Num())];
+    r.mudanzas = MudanzasRupturas;
+    r.esta = true;
+    if (!r.listado) RehusadosEnOrden.push_back(ClavePar(a->Num(), b->Num()));
+    r.listado = true;
     return 0;
   }
   // 4. Otherwise the candidate becomes a node. A candidate on an end leaves
@@ -1219,9 +1217,8 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
 bool CTriangulacion::RevisaRehusados() {
   bool alguno = false;
   std::vector<std::uint64_t> rehusados;
-  rehusados.reserve(Rehusados.size());
-  for (auto& [clave, mudanzas] : Rehusados)
-    if (mudanzas != MudanzasRupturas) rehusados.push_back(clave);
+  for (std::uint64_t clave : RehusadosEnOrden)
+    if (const Rehusado* r = Rehusados.Busca(clave); r->esta && r->mudanzas != MudanzasRupturas) rehusados.push_back(clave);
   // The checks read the triangulation and the break links and change
   // neither: they run in parts side by side, and what they find is taken
   // here after, in the same order. A few are not worth the threads' wake-up.
@@ -1239,13 +1236,14 @@ bool CTriangulacion::RevisaRehusados() {
   });
   for (std::size_t i = 0; i < rehusados.size(); ++i) {
     const std::uint64_t clave = rehusados[i];
+    Rehusado& r = *Rehusados.Busca(clave);
     if (!cruzada[i]) {
-      Rehusados[clave] = MudanzasRupturas;
+      r.mudanzas = MudanzasRupturas;
       continue;
     }
     CPuntoMdt* a = Nodo(NumeroMenor(clave));
     CPuntoMdt* b = Nodo(NumeroMayor(clave));
-    Rehusados.erase(clave);
+    r.esta = false;
     ParaVoltear.erase(clave);
     SeParteSiempre.insert(clave);
     ARevisar(a);
@@ -1578,7 +1576,7 @@ CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
     CPuntoMdt* T = Nodo(n->PuntoRuptura(i));
     // T in n's ring: the segment is an edge (a node is its number's only one).
     if (T == nullptr || std::find(n->Vecinos.begin(), n->Vecinos.end(), T) != n->Vecinos.end() ||
-        (!ParaVoltear.empty() && ParaVoltear.count(ClavePar(n->Num(), T->Num())) != 0)) {
+        (!ParaVoltear.empty() && ParaVoltear.count(ClavePar(n->Num(), T->Num())))) {
       ++i;
       continue;
     }

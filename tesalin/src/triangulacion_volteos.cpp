@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "a_la_par.h"
 #include "predicados.h"
 #include "triangulacion.h"
 
@@ -137,6 +138,9 @@ void CTriangulacion::MueveRupturas(CPuntoMdt* a, CPuntoMdt* b, CPuntoMdt* M) {
   }
   a->CambiaRuptura(b->Num(), M->Num());
   b->CambiaRuptura(a->Num(), M->Num());
+  RupturasCambiadas(a);
+  RupturasCambiadas(b);
+  RupturasCambiadas(M);
 }
 
 bool CTriangulacion::InsertaPorVolteo(CPuntoMdt* a, CPuntoMdt* b, std::vector<Arista>& nuevas) {
@@ -211,17 +215,41 @@ void CTriangulacion::SostienePorVolteo(CPuntoMdt* a, CPuntoMdt* b, std::vector<A
   if (!InsertaPorVolteo(a, b, nuevas) && Lugar(a, b) < 0 && a->EsPuntoRuptura(b->Num())) RupturaSinLados(*a, *b);
 }
 
+void CTriangulacion::MarcaSinSostener() {
+  sinSostener_.assign(Nodos.size(), 0);
+  const unsigned partes = HilosPara(Nodos.size());
+  EnPartes(hilos_.get(), Nodos.size(), partes, [&](unsigned, std::size_t desde, std::size_t hasta) {
+    for (std::size_t i = desde; i < hasta; ++i) {
+      const CPuntoMdt* n = Nodos[i];
+      for (const CRuptura& r : n->ListaRupturas) {
+        const CPuntoMdt* T = Nodo(r.PuntoOpuesto);
+        if (T != nullptr && T != n && Lugar(n, T) < 0 && n->EsPuntoRuptura(r.PuntoOpuesto)) {
+          sinSostener_[i] = 1;
+          break;
+        }
+      }
+    }
+  });
+}
+
 void CTriangulacion::ConservaPorVolteo() {
   std::vector<Arista> nuevas;
   // Every link that is no edge, in node order; a split moves links to the
   // node it splits at, which an earlier sweep may have passed. Without a
   // split a sweep leaves every link an edge or dropped (a break edge is
   // never flipped), and another would find nothing.
+  // A node whose links are all edges or dropped has nothing to do in a
+  // sweep: those that have are marked first, read in parts side by side,
+  // and the nodes whose links move meanwhile are marked as well (a break
+  // edge is never flipped away, so only a moved link undoes an edge).
   bool cambio = true;
   std::vector<int> lejos;
   for (int pasada = 0; pasada < 4 && cambio; ++pasada) {
     const unsigned long long mudanzas = MudanzasRupturas;
-    for (CPuntoMdt* n : Nodos) {
+    MarcaSinSostener();
+    for (std::size_t i = 0; i < Nodos.size(); ++i) {
+      if (sinSostener_[i] == 0) continue;
+      CPuntoMdt* n = Nodos[i];
       if (!n->HayRuptura()) continue;
       lejos.clear();
       for (const CRuptura& r : n->ListaRupturas) lejos.push_back(r.PuntoOpuesto);
@@ -232,10 +260,12 @@ void CTriangulacion::ConservaPorVolteo() {
       }
     }
     cambio = MudanzasRupturas != mudanzas;
+    std::vector<char>().swap(sinSostener_);
   }
   AristasVacias(std::move(nuevas));
   ParaVoltear.clear();
   Rehusados.clear();
+  RehusadosEnOrden.clear();
   SeParteSiempre.clear();
 }
 
