@@ -380,7 +380,7 @@ bool CDelaunay::Triangula(std::span<const int> orden, CHilos* hilos) {
   const std::size_t primeros = orden.size() >= kVerticesEnZonas ? orden.size() / 16 : orden.size();
   for (std::size_t i = 0; i < primeros; ++i)
     if (i != 0 && i != ib && i != ic) InsertaDesde(orden[i], ultimo_, nullptr);
-  if (primeros < orden.size()) EntraEnZonas(orden.subspan(primeros), primeros, hilos);
+  if (primeros < orden.size()) EntraEnZonas(orden, primeros, hilos);
   return true;
 }
 

@@ -152,9 +152,9 @@ class TESALIN_API CDelaunay {
   int Giro(int a, int b, int c) const;
   int Nuevo(Obra& obra);
   void Une(int t, int i, int u);
-  // The zones' part of Triangula: `resto`, in order, entered in zones, after
-  // `primeros` vertices entered one by one.
-  void EntraEnZonas(std::span<const int> resto, std::size_t primeros, CHilos* hilos);
+  // The zones' part of Triangula: the vertices of `orden` after its first
+  // `primeros`, entered one by one, entered in zones.
+  void EntraEnZonas(std::span<const int> orden, std::size_t primeros, CHilos* hilos);
   // The zone whose strip holds the triangle's circle, closed, inside it
   // with room to spare; kNadie for none (a hull triangle's included). Taken
   // in floating point with a margin beyond its rounding: a triangle near a

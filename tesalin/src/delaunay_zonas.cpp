@@ -65,31 +65,44 @@ signed char CDelaunay::Dueno(const Triangulo& T) const {
              : kNadie;
 }
 
-// Where a zone walks from: a triangle it made last in each cell of a grid
-// over its strip. Only a hint: a slot may go to another zone, or hold
-// another triangle, after it, and a triangle is walked from only while the
-// zone owns it.
+// The cells of a zone's grid of walk starts: 64 KiB of hints, small beside
+// the strip's triangles.
+constexpr std::size_t kCeldasDeMemoria = 16384;
+
+// Where a zone walks from: a triangle of the vertex entered last in each
+// cell of a grid over its strip, the cells about square. Only a hint: a
+// slot may go to another zone, or hold another triangle, after it, and a
+// triangle is walked from only while the zone owns it.
 class CDelaunay::Memoria {
  public:
-  Memoria(const CDelaunay& d, int zona) : d_(d) {
+  // About `celdas` cells, square, over the strip's part of the box: where
+  // the points lie on a few lines, a cell holds a short stretch of one.
+  Memoria(const CDelaunay& d, int zona, std::size_t celdas) : d_(d) {
     x0_ = std::max(0.0, d.limites_[zona]);
-    const double x1 = std::min(static_cast<double>(static_cast<long long>(d.xMax_) - d.xMin_) + 1, d.limites_[zona + 1]);
-    const double y1 = static_cast<double>(static_cast<long long>(d.yMax_) - d.yMin_) + 1;
-    porX_ = kLado / std::max(1.0, x1 - x0_);
-    porY_ = kLado / y1;
+    const double ancho = std::max(1.0, std::min(static_cast<double>(static_cast<long long>(d.xMax_) - d.xMin_) + 1,
+                                                 d.limites_[zona + 1]) - x0_);
+    const double alto = static_cast<double>(static_cast<long long>(d.yMax_) - d.yMin_) + 1;
+    const double lado = std::sqrt(ancho * alto / static_cast<double>(celdas));
+    nx_ = static_cast<std::size_t>(std::clamp(std::ceil(ancho / lado), 1.0, static_cast<double>(celdas)));
+    ny_ = std::max<std::size_t>(1, celdas / nx_);
+    porX_ = static_cast<double>(nx_) / ancho;
+    porY_ = static_cast<double>(ny_) / alto;
+    celdas_.assign(nx_ * ny_, -1);
   }
   int& De(int k) {
     const int* p = d_.xy_.data() + 2 * static_cast<std::size_t>(k);
-    auto indice = [](double v) { return static_cast<std::size_t>(std::clamp(v, 0.0, kLado - 1.0)); };
-    return celdas_[indice((DesdeElMinimo(p[0], d_.xMin_) - x0_) * porX_) * kLado +
-                   indice(DesdeElMinimo(p[1], d_.yMin_) * porY_)];
+    auto indice = [](double v, std::size_t n) {
+      return static_cast<std::size_t>(std::clamp(v, 0.0, static_cast<double>(n) - 1));
+    };
+    return celdas_[indice((DesdeElMinimo(p[0], d_.xMin_) - x0_) * porX_, nx_) * ny_ +
+                   indice(DesdeElMinimo(p[1], d_.yMin_) * porY_, ny_)];
   }
 
  private:
-  static constexpr std::size_t kLado = 64;
   const CDelaunay& d_;
   double x0_ = 0, porX_ = 0, porY_ = 0;
-  std::vector<int> celdas_ = std::vector<int>(kLado * kLado, -1);
+  std::size_t nx_ = 1, ny_ = 1;
+  std::vector<int> celdas_;
 };
 
 int CDelaunay::Inicio(int k, int cerca, const Obra& obra) const {
@@ -110,7 +123,8 @@ int CDelaunay::Inicio(int k, int cerca, const Obra& obra) const {
   return lejos(obra.ultimo) < lejos(cerca) ? obra.ultimo : cerca;
 }
 
-void CDelaunay::EntraEnZonas(std::span<const int> resto, std::size_t primeros, CHilos* hilos) {
+void CDelaunay::EntraEnZonas(std::span<const int> orden, std::size_t primeros, CHilos* hilos) {
+  const std::span<const int> resto = orden.subspan(primeros);
   // The strips' edges: the vertices counted in cells of x from the box's
   // minimum, each edge where a cell ends with as many vertices before it as
   // its strips should hold.
@@ -152,7 +166,16 @@ void CDelaunay::EntraEnZonas(std::span<const int> resto, std::size_t primeros, C
   // the zone's is not used).
   std::vector<Memoria> memorias;
   memorias.reserve(kZonas);
-  for (int zona = 0; zona < kZonas; ++zona) memorias.emplace_back(*this, zona);
+  for (int zona = 0; zona < kZonas; ++zona) memorias.emplace_back(*this, zona, kCeldasDeMemoria);
+  // Each cell starts from a triangle of a vertex in it entered before the
+  // zones, and takes one of each vertex the zones leave, once entered: where
+  // the points lie on a few lines, a walk from elsewhere in the strip crosses
+  // the thin triangles between them, of no zone, and ends there.
+  auto anota = [&](int zona, int k) {
+    const int t = deVertice_[static_cast<std::size_t>(k)];
+    if (t >= 0) memorias[static_cast<std::size_t>(zona)].De(k) = t;
+  };
+  for (std::size_t i = 0; i < primeros; ++i) anota(ZonaDe(orden[i]), orden[i]);
   // As many threads as `hilos` has where given (one runs the zones one
   // after another), else as the machine offers.
   const unsigned partes =
@@ -237,6 +260,7 @@ void CDelaunay::EntraEnZonas(std::span<const int> resto, std::size_t primeros, C
       const int antes = i > 0 ? resto[i - 1] : -1;
       const bool cerca = antes > 0 && deVertice_[static_cast<std::size_t>(antes)] >= 0;
       InsertaDesde(resto[i], cerca ? deVertice_[static_cast<std::size_t>(antes)] : ultimo_, nullptr);
+      anota(zonaDe[i], resto[i]);
     }
   }
   std::vector<signed char>().swap(dueno_);

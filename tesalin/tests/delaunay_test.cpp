@@ -463,16 +463,16 @@ TEST(Delaunay, TheOrderOfEntryDependsOnRelativePlacesAlone) {
 
 // A large triangulation is made in zones side by side. Points of a grid
 // (every cell cocircular), scattered points, tight clusters across the
-// whole 32-bit range, points on a few vertical lines and a grid with points
-// repeated: a Delaunay triangulation, the same on four threads, on one and
-// on threads of its own, the same as the one made one vertex at a time,
-// the same moved by a whole offset, and one that takes further points one
-// by one. The zones enter most of the vertices of the grid and of the
-// scattered points.
+// whole 32-bit range, points on a few vertical lines, a grid with points
+// repeated and a meandering line digitised twice: a Delaunay triangulation,
+// the same on four threads, on one and on threads of its own, the same as
+// the one made one vertex at a time, the same moved by a whole offset, and
+// one that takes further points one by one. The zones enter most of the
+// vertices of the grid, of the scattered points and of the line.
 TEST(Delaunay, ALargeTriangulationIsMadeInZonesAlikeOnAnyThreads) {
   std::mt19937 g(5309);
   std::vector<std::pair<const char*, std::vector<Pt>>> familias;
-  std::vector<Pt> rejilla, racimos, verticales, repetidos;
+  std::vector<Pt> rejilla, racimos, verticales, repetidos, dosVeces;
   for (int i = 0; i < 290; ++i)
     for (int j = 0; j < 240; ++j) rejilla.push_back({i * 7, j * 9, 0});
   std::shuffle(rejilla.begin(), rejilla.end(), g);
@@ -491,6 +491,26 @@ TEST(Delaunay, ALargeTriangulationIsMadeInZonesAlikeOnAnyThreads) {
     const Pt p{10 * static_cast<int>(verticales.size() % 7), alto(g), 0};
     if (vistos.insert({p.x, p.y}).second) verticales.push_back(p);
   }
+  // A line wandering over the sheet, a vertex every 10 units, each copy off
+  // it by up to a unit: the points crowd along it, the triangles between
+  // its turns are long and thin.
+  {
+    std::uniform_real_distribution<double> giro(-0.1, 0.1), temblor(-1, 1);
+    double x = 0, y = 0, rumbo = 0.3;
+    std::vector<std::pair<double, double>> linea;
+    for (int k = 0; k < 38000; ++k) {
+      linea.emplace_back(x, y);
+      rumbo += giro(g);
+      x += 10 * std::cos(rumbo);
+      y += 10 * std::sin(rumbo);
+    }
+    vistos.clear();
+    for (int copia = 0; copia < 2; ++copia)
+      for (const auto& [lx, ly] : linea) {
+        const Pt p{static_cast<int>(std::lround(lx + temblor(g))), static_cast<int>(std::lround(ly + temblor(g))), 0};
+        if (vistos.insert({p.x, p.y}).second) dosVeces.push_back(p);
+      }
+  }
   // The repeated places come last, so that the first ones are the distinct.
   repetidos = rejilla;
   for (std::size_t i = 0; i < rejilla.size(); i += 5) repetidos.push_back(rejilla[i]);
@@ -498,7 +518,8 @@ TEST(Delaunay, ALargeTriangulationIsMadeInZonesAlikeOnAnyThreads) {
               {"scattered", Aleatorios(g, 70000, 4000000)},
               {"clusters", racimos},
               {"vertical lines", verticales},
-              {"repeated", repetidos}};
+              {"repeated", repetidos},
+              {"line digitised twice", dosVeces}};
   Nodera::CHilos hilos(4), uno(1);
   for (const auto& [nombre, puntos] : familias) {
     const std::size_t distintos = std::string(nombre) == "repeated" ? rejilla.size() : puntos.size();
@@ -516,8 +537,10 @@ TEST(Delaunay, ALargeTriangulationIsMadeInZonesAlikeOnAnyThreads) {
     EXPECT_TRUE(PorNumeros(unoAUno.d) == esperado) << nombre << " one by one";
     EXPECT_EQ(enUno.d.EntradosEnZonas(), enHilos.d.EntradosEnZonas()) << nombre;
     EXPECT_EQ(unoAUno.d.EntradosEnZonas(), 0u) << nombre;
-    if (std::string(nombre) == "grid" || std::string(nombre) == "scattered")
+    if (std::string(nombre) == "grid" || std::string(nombre) == "scattered" ||
+        std::string(nombre) == "line digitised twice") {
       EXPECT_GT(enHilos.d.EntradosEnZonas(), puntos.size() / 2) << nombre;
+    }
     // Moved as far as the points allow towards the 32-bit range's corner
     // (right, down).
     long long xMax = INT_MIN, yMin = INT_MAX;
