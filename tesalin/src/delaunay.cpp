@@ -294,7 +294,7 @@ int CDelaunay::Localiza(int k, int desde, const Obra& obra) const {
   for (std::size_t pasos = 0; pasos <= tope; ++pasos) {
     // A zone reads none but its own triangles: another zone's may be
     // changing, and those of none (the hull's among them) are left as they are.
-    if (enZona && dueno_[static_cast<std::size_t>(t)] != obra.zona) return kAjeno;
+    if (enZona && DuenoDe(t) != obra.zona) return kAjeno;
     const Triangulo& T = t_[static_cast<std::size_t>(t)];
     if (T.v[2] == kInfinito) {
       if (Conflicto(t, k)) return t;
@@ -453,7 +453,7 @@ CDelaunay::Entrada CDelaunay::Entra(int k, int desde, std::vector<int>* tocados,
   for (std::size_t i = lados.size(); i < nuevos.size(); ++i) {
     obra.libres.push_back(nuevos[i]);
     t_[static_cast<std::size_t>(nuevos[i])].v[0] = kLibre;
-    if (conDuenos) dueno_[static_cast<std::size_t>(nuevos[i])] = kNadie;
+    if (conDuenos) PonDueno(nuevos[i], kNadie);
   }
   nuevos.resize(lados.size());
   const std::size_t m = lados.size();
@@ -478,7 +478,7 @@ CDelaunay::Entrada CDelaunay::Entra(int k, int desde, std::vector<int>* tocados,
     // changes, so that the zones do not write the same cache lines.
     if (conDuenos) {
       const signed char d = l.dueno != kNadie ? l.dueno : Dueno(T);
-      if (dueno_[static_cast<std::size_t>(u)] != d) dueno_[static_cast<std::size_t>(u)] = d;
+      if (dueno_[static_cast<std::size_t>(u)] != d) PonDueno(u, d);
     }
   }
   deVertice_[static_cast<std::size_t>(k)] = nuevos.front();

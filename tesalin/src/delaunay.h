@@ -10,6 +10,7 @@
 // Triangula); which zone enters a point is decided by the points alone,
 // never by the threads there are.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -161,6 +162,15 @@ class TESALIN_API CDelaunay {
   // strip's edge may be owned by none, never by a zone it does not lie in.
   static constexpr signed char kNadie = -1;
   signed char Dueno(const Triangulo& T) const;
+  // A slot's owner, read and written whole: a zone reads the owner of the
+  // slot a hint points to, which another zone may be changing meanwhile.
+  signed char DuenoDe(int t) const {
+    return std::atomic_ref<signed char>(const_cast<signed char&>(dueno_[static_cast<std::size_t>(t)]))
+        .load(std::memory_order_relaxed);
+  }
+  void PonDueno(int t, signed char d) {
+    std::atomic_ref<signed char>(dueno_[static_cast<std::size_t>(t)]).store(d, std::memory_order_relaxed);
+  }
   class Memoria;
   int ZonaDe(int k) const;
   // Where a zone's walk to vertex k starts: `cerca`, the triangle it made

@@ -110,7 +110,7 @@ int CDelaunay::Inicio(int k, int cerca, const Obra& obra) const {
   // cell, those it owns, the one whose first vertex lies nearer k: where
   // the points crowd on a few lines a cell holds hundreds along each, and
   // the vertex before k in the order mostly lies beside it.
-  auto propio = [&](int t) { return t >= 0 && dueno_[static_cast<std::size_t>(t)] == obra.zona; };
+  auto propio = [&](int t) { return t >= 0 && DuenoDe(t) == obra.zona; };
   auto lejos = [&](int t) {
     const int* p = xy_.data();
     const std::size_t v = static_cast<std::size_t>(t_[static_cast<std::size_t>(t)].v[0]);
