@@ -167,6 +167,13 @@ void CArbolBinario::Flush() {
 
 // ---- band -------------------------------------------------------------------
 
+namespace {
+
+// The address bits of a slot of a batch's table.
+constexpr std::uint64_t kDireccion = (std::uint64_t{1} << 48) - 1;
+
+}  // namespace
+
 CListaPuntosX::~CListaPuntosX() { Clear(); }
 
 bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
@@ -175,17 +182,16 @@ bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
       n = e;
       return false;
     }
-    if (CPuntoMdt* e = PrimerNodo == nullptr ? nullptr : PrimeroDesde(p, false, true);
-        e != nullptr && e->x == p.x && e->y == p.y) {
+    if (CPuntoMdt* e = PrimerNodo == nullptr ? nullptr : EnPlano(p, true)) {
       n = e;
       return false;
     }
     // Room first: a failed allocation leaves the band as it was.
     if (lote_.size() == lote_.capacity()) lote_.reserve(std::max<std::size_t>(64, 2 * lote_.size()));
-    loteLugar_.Reserva(lote_.size() + 1);
+    if (4 * (lote_.size() + 1) > loteLugar_.size()) RepartaLote(std::max<std::size_t>(16, 2 * (lote_.size() + 1)));
     n = reserva_->Nuevo(p);
-    loteLugar_[LugarEnLote(p.x, p.y)] = n;
     lote_.push_back({{p.x, p.y, n->Num()}, n});
+    PonEnLote(n, p.x, p.y);
     Nuevo(p);
     ++TotalNodos;
     return true;
@@ -236,14 +242,6 @@ CPuntoMdt* CListaPuntosX::Inserta(const CPunto<int>& p) {
 
 namespace {
 
-// Slot of a plan position in a table of 2^k slots: the top k bits of a
-// multiplicative mix (coordinates on a regular step share their low bits).
-std::size_t Casilla(int x, int y, std::size_t tamano) {
-  std::uint64_t h = static_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ull;
-  h = (h ^ static_cast<std::uint32_t>(y)) * 0xC2B2AE3D27D4EB4Full;
-  return static_cast<std::size_t>(h >> (64 - std::countr_zero(tamano)));
-}
-
 // Entries in plan order (x, then y), their places all different. A large
 // array is sorted by counting on each place's offset from the least, in as
 // many passes as the places' spread needs.
@@ -275,7 +273,7 @@ void OrdenaPorLugar(std::vector<T, A>& v) {
 void CListaPuntosX::Reparte(std::size_t tamano) {
   casillas_.assign(tamano, 0);
   for (std::size_t k = 0; k < apilados_.size(); ++k) {
-    std::size_t i = Casilla(apilados_[k].x, apilados_[k].y, tamano);
+    std::size_t i = CasillaDe(apilados_[k].x, apilados_[k].y, tamano);
     while (casillas_[i] != 0) i = (i + 1) & (tamano - 1);
     casillas_[i] = static_cast<std::uint32_t>(k + 1);
   }
@@ -326,7 +324,7 @@ bool CListaPuntosX::Apila(const CPunto<int>& p, CPuntoMdt*& n) {
     if (2 * (apilados_.size() + 1) > casillas_.size())
       Reparte(std::max<std::size_t>(64, std::bit_ceil(4 * (apilados_.size() + 1))));
     const std::size_t mascara = casillas_.size() - 1;
-    std::size_t i = Casilla(p.x, p.y, casillas_.size());
+    std::size_t i = CasillaDe(p.x, p.y, casillas_.size());
     for (; casillas_[i] != 0; i = (i + 1) & mascara) {
       const CApilado& e = apilados_[casillas_[i] - 1];
       if (e.x == p.x && e.y == p.y) {
@@ -383,13 +381,40 @@ void CListaPuntosX::AbreLote() {
 void CListaPuntosX::PreparaLote(std::size_t n) {
   if (!enLote_) return;
   lote_.reserve(n);
-  loteLugar_.Reserva(n);
+  if (4 * n > loteLugar_.size()) RepartaLote(n);
+}
+
+CPuntoMdt* CListaPuntosX::EnLote(const CCoor3D<int>& p) const {
+  if (loteLugar_.empty()) return nullptr;
+  const std::size_t mascara = loteLugar_.size() - 1;
+  const std::uint64_t marca = MarcaEnLote(p.x, p.y);
+  for (std::size_t i = CasillaEnLote(p.x, p.y); loteLugar_[i] != 0; i = (i + 1) & mascara) {
+    const std::uint64_t c = loteLugar_[i];
+    if ((c & ~kDireccion) != marca) continue;
+    CPuntoMdt* n = reinterpret_cast<CPuntoMdt*>(static_cast<std::uintptr_t>(c & kDireccion));
+    if (n->x == p.x && n->y == p.y) return n;
+  }
+  return nullptr;
+}
+
+void CListaPuntosX::PonEnLote(CPuntoMdt* n, int x, int y) {
+  const auto direccion = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(n));
+  // An address beyond 48 bits would not fit its slot.
+  if ((direccion & ~kDireccion) != 0) throw std::bad_alloc();
+  std::size_t i = CasillaEnLote(x, y);
+  while (loteLugar_[i] != 0) i = (i + 1) & (loteLugar_.size() - 1);
+  loteLugar_[i] = MarcaEnLote(x, y) | direccion;
+}
+
+void CListaPuntosX::RepartaLote(std::size_t n) {
+  loteLugar_.assign(std::bit_ceil(4 * std::max(n, lote_.size())), 0);
+  for (const CEnLote& e : lote_) PonEnLote(e.n, e.e.x, e.e.y);
 }
 
 void CListaPuntosX::CierraLote() {
   if (!enLote_) return;
   enLote_ = false;
-  loteLugar_.clear();
+  std::vector<std::uint64_t>().swap(loteLugar_);
   if (lote_.empty()) return;
   // One node at a plan place: the places alone give the order, read from
   // the entries (not from the nodes' own room).
@@ -446,9 +471,37 @@ CPuntoMdt* CListaPuntosX::Busca(const CCoor3D<int>& p, bool zkey) const {
   if (deLote)
     if (CPuntoMdt* e = EnLote(p)) return e;
   if (PrimerNodo == nullptr) return nullptr;
+  if (!zkey) return EnPlano(p, deLote);
   CPuntoMdt* n = PrimeroDesde(p, zkey, deLote);
-  if (n == nullptr || n->x != p.x || n->y != p.y || (zkey && n->z != p.z)) return nullptr;
+  if (n == nullptr || n->x != p.x || n->y != p.y || n->z != p.z) return nullptr;
   return n;
+}
+
+CPuntoMdt* CListaPuntosX::EnPlano(const CCoor3D<int>& p, bool deLote) const {
+  CListaPuntosX& banda = const_cast<CListaPuntosX&>(*this);
+  if (banda.enLote_ && !deLote) banda.CierraLote();
+  if (!banda.cadenaValida_) banda.Actualiza();
+  if (!banda.cadenaOrdenada_) {
+    CPuntoMdt* n = PrimeroDesde(p, false, deLote);
+    return n != nullptr && n->x == p.x && n->y == p.y ? n : nullptr;
+  }
+  // The first entry not before p's place, when at that place.
+  auto en = [&](const std::vector<CEnCadena>& e) -> std::ptrdiff_t {
+    std::size_t desde = 0, hasta = e.size();
+    while (desde < hasta) {
+      const std::size_t medio = desde + (hasta - desde) / 2;
+      if (e[medio].x != p.x ? e[medio].x < p.x : e[medio].y < p.y)
+        desde = medio + 1;
+      else
+        hasta = medio;
+    }
+    return desde < e.size() && e[desde].x == p.x && e[desde].y == p.y ? static_cast<std::ptrdiff_t>(desde) : -1;
+  };
+  const std::ptrdiff_t i = en(enCadena_);
+  const std::ptrdiff_t j = nuevos_.empty() ? -1 : en(nuevosEn_);
+  CPuntoMdt* n = i < 0 ? nullptr : nodos_[static_cast<std::size_t>(i)];
+  CPuntoMdt* m = j < 0 ? nullptr : nuevos_[static_cast<std::size_t>(j)];
+  return n == nullptr || (m != nullptr && NodoMenor(*m, *n)) ? m : n;
 }
 
 CPuntoMdt* CListaPuntosX::Posicion(const CCoor3D<int>& p, bool zkey) const {

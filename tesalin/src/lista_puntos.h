@@ -2,6 +2,7 @@
 // nodes and one band of the search grid (a chain of nodes in x order).
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -144,7 +145,7 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // Brings where InsertaX looks for p in the open batch towards the cache
   // (nothing outside a batch: its table is empty then).
   [[gnu::always_inline]] void AnticipaLote(const CCoor3D<int>& p) const {
-    loteLugar_.Anticipa(LugarEnLote(p.x, p.y));
+    if (!loteLugar_.empty()) __builtin_prefetch(loteLugar_.data() + CasillaEnLote(p.x, p.y));
   }
   // Unchains and destroys n.
   void Elimina(CPuntoMdt* n);
@@ -207,23 +208,44 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // The nodes of an open batch are not in the arrays: the batch is closed
   // first, unless deLote says the caller has looked among them.
   CPuntoMdt* PrimeroDesde(const CCoor3D<int>& p, bool zkey, bool deLote = false) const;
+  // The node at p's plan place among the arrays (what PrimeroDesde without
+  // zkey finds there), null when none. The places are compared in the
+  // arrays: a node's own room is read only for a tie of places.
+  CPuntoMdt* EnPlano(const CCoor3D<int>& p, bool deLote = false) const;
 
-  // The batch: its nodes in the order made, and each one by plan place (the
-  // node itself, not its entry: a look-up that finds one reads no entry).
-  static std::uint64_t LugarEnLote(int x, int y) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
-  }
-  CPuntoMdt* EnLote(const CCoor3D<int>& p) const {
-    CPuntoMdt* const* n = loteLugar_.Busca(LugarEnLote(p.x, p.y));
-    return n == nullptr ? nullptr : *n;
-  }
+  // The batch: its nodes in the order made, and each one found by plan
+  // place through a table of 8-byte slots (open addressing, at most a
+  // quarter full): the node's address in the low 48 bits, where a
+  // process's addresses lie, and 16 bits of its place's mix above
+  // (MarcaEnLote), so that a probe of another place mostly reads no node;
+  // 0 an empty slot. A band's table stays small enough for the cache while
+  // a line goes through the band, and a node found is read once, by its
+  // caller as well.
   bool enLote_ = false;
   struct CEnLote {
     CEnCadena e;
     CPuntoMdt* n;
   };
   geored::VectorGrande<CEnLote> lote_;
-  CTablaPares<CPuntoMdt*> loteLugar_;
+  std::vector<std::uint64_t> loteLugar_;
+  std::size_t CasillaEnLote(int x, int y) const { return CasillaDe(x, y, loteLugar_.size()); }
+  static std::uint64_t MarcaEnLote(int x, int y) { return ((Mezcla(x, y) >> 16) & 0xFFFFu) << 48; }
+  CPuntoMdt* EnLote(const CCoor3D<int>& p) const;
+  // Enters n (at a place not in the table) into the table.
+  void PonEnLote(CPuntoMdt* n, int x, int y);
+  // The table becomes room for n nodes of the batch, holding those in it.
+  void RepartaLote(std::size_t n);
+
+  // A multiplicative mix of a plan position; its slot in a table of 2^k
+  // slots is its top k bits (coordinates on a regular step share their low
+  // bits), the mark in a batch's slot its bits 16 to 31.
+  static std::uint64_t Mezcla(int x, int y) {
+    const std::uint64_t h = static_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ull;
+    return (h ^ static_cast<std::uint32_t>(y)) * 0xC2B2AE3D27D4EB4Full;
+  }
+  static std::size_t CasillaDe(int x, int y, std::size_t tamano) {
+    return static_cast<std::size_t>(Mezcla(x, y) >> (64 - std::countr_zero(tamano)));
+  }
 
   // The stacked nodes. While they come in node order they are chained and
   // in the chain's arrays as they come, and a node equal to the next one can
