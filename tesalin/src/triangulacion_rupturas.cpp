@@ -559,10 +559,22 @@ void PonGuardas(CLinea<int>& l, const Entra& entra, const Anticipa& anticipa) {
   v.reserve(entrada.size() + 2 * static_cast<std::size_t>(std::count_if(
                                      entrada.begin(), entrada.end(), [](const CPunto<int>& p) { return p.GetTipo() == kTipoCruce; })));
   std::size_t leidos = 0;
+  // Where a guard of c towards w falls, told ahead: most guards are new
+  // places, looked up at random.
+  auto anticipaGuarda = [&](const CPunto<int>& c, const CPunto<int>& w) {
+    if (!MismoPlano(c, w) && Distancia2(c, w) >= kGuarda2) anticipa(Hacia(c, w, kGuarda));
+  };
   // v holds the line up to vertex k, or to its end.
   auto lee = [&](std::size_t k) {
     while (v.size() <= k && leidos < entrada.size()) {
-      if (leidos + kAdelanto < entrada.size()) anticipa(entrada[leidos + kAdelanto]);
+      if (const std::size_t a = leidos + kAdelanto; a < entrada.size()) {
+        anticipa(entrada[a]);
+        // The guards of a crossing ahead, as its neighbours as read give them.
+        if (entrada[a].GetTipo() == kTipoCruce) {
+          if (a + 1 < entrada.size()) anticipaGuarda(entrada[a], entrada[a + 1]);
+          anticipaGuarda(entrada[a], entrada[a - 1]);
+        }
+      }
       v.push_back(entrada[leidos++]);
     }
     return k < v.size();
@@ -808,10 +820,14 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   for (const std::vector<int>& tramo : tramos) cuantos += tramo.size();
   for (const CLinea<int>* l : lineas) cuantos += l->NPuntos();
   pares.reserve(cuantos);
+  // The digitised segments with a piece that is not the whole segment: at
+  // most as many are recorded, one entry each.
+  std::size_t segmentos = 0;
   for (std::size_t i = 0; i < lineas.size(); ++i) {
     const CLinea<int>& l = *lineas[i];
     const std::vector<int>& tramo = tramos[i];
     if (tramo.empty()) continue;
+    std::size_t ultimo = SIZE_MAX;
     // The node of each digitised vertex.
     std::vector<int> nodo(digitalizadas[i].size(), 0);
     for (std::size_t k = 0; k < tramo.size(); ++k)
@@ -822,7 +838,10 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
       if (u == 0 || v == 0 || u == v || o + 1 >= nodo.size() || nodo[o] == 0 || nodo[o + 1] == 0 || nodo[o] == nodo[o + 1])
         continue;
       const std::uint64_t pieza = ClavePar(u, v), linea = ClavePar(nodo[o], nodo[o + 1]);
-      if (pieza != linea) pares.push_back({pieza, linea});
+      if (pieza == linea) continue;
+      pares.push_back({pieza, linea});
+      if (o != ultimo) ++segmentos;
+      ultimo = o;
     }
   }
   if (pares.empty()) return;
@@ -864,8 +883,8 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   RegistroPorMitad.Reserva(RegistroPorMitad.size() + piezas.size());
   // One entry per digitised segment at most.
   CTablaPares<std::size_t> registros;
-  registros.Reserva(std::min(piezas.size(), digitalizadas.TotalPuntos()));
-  PuntosMitad.reserve(PuntosMitad.size() + std::min(piezas.size(), digitalizadas.TotalPuntos()));
+  registros.Reserva(std::min(piezas.size(), segmentos));
+  PuntosMitad.reserve(PuntosMitad.size() + std::min(piezas.size(), segmentos));
   // Room for the other lines: all of a piece's segments but the one it is
   // recorded on, a piece of one segment that is its own excepted.
   {
