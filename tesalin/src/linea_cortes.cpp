@@ -351,8 +351,33 @@ struct CorteLineas {
   // segments go to the base case, and a piece of three points or more is
   // halved; both halves of each piece meet both of the other's in order,
   // each on the halves as the earlier calls left them.
-  // Two pieces the search goes into: both have a segment and their boxes meet.
-  static bool Tocan(const Trozo& a, const Trozo& b) { return a.n >= 2 && b.n >= 2 && !a.caja.Separada(b.caja); }
+  // Two pieces the search goes into: both have a segment, their boxes meet,
+  // and neither is a single segment whose line leaves the other's box on
+  // one side (two single segments go to the base case, which decides).
+  static bool Tocan(const Trozo& a, const Trozo& b) {
+    return a.n >= 2 && b.n >= 2 && !a.caja.Separada(b.caja) && !(a.n == 2 && b.n > 2 && ALado(a.Lee(), b.caja)) &&
+           !(b.n == 2 && a.n > 2 && ALado(b.Lee(), a.caja));
+  }
+
+  // The box lies strictly on one side of the line through segment s (whole
+  // coordinates, exactly): no segment within it meets s, so the base case
+  // finds nothing there. A long slanted segment's box holds most of a line
+  // it crosses; its line rules out all but the pieces that straddle it.
+  static bool ALado(const CPunto<T>* s, const Caja<T>& c) {
+    if constexpr (!kEsEntero) {
+      return false;
+    } else {
+      using I = __int128;
+      const I dx = static_cast<I>(s[1].x) - s[0].x, dy = static_cast<I>(s[1].y) - s[0].y;
+      // The side of (x, y) is the sign of dx (y - y0) - dy (x - x0): linear,
+      // so its least and greatest over the box are at corners.
+      const I ya = static_cast<I>(c.y0) - s[0].y, yb = static_cast<I>(c.y1) - s[0].y;
+      const I xa = static_cast<I>(c.x0) - s[0].x, xb = static_cast<I>(c.x1) - s[0].x;
+      const I alto = (dx >= 0 ? dx * yb : dx * ya) - (dy >= 0 ? dy * xa : dy * xb);
+      const I bajo = (dx >= 0 ? dx * ya : dx * yb) - (dy >= 0 ? dy * xb : dy * xa);
+      return bajo > 0 || alto < 0;
+    }
+  }
 
   template <class Base>
   static int Busca(Trozo& a, Trozo& b, const Base& base, Escritura ea, Escritura eb) {
@@ -385,7 +410,8 @@ struct CorteLineas {
     CPunto<T> p[3];
     std::size_t n = 2;
 
-    explicit Segmento(const Trozo& t) : p{t.Lee()[0], t.Lee()[1], CPunto<T>()} {}
+    explicit Segmento(const Trozo& t) : Segmento(t.Lee()) {}
+    explicit Segmento(const CPunto<T>* s) : p{s[0], s[1], CPunto<T>()} {}
     CPunto<T>& operator[](std::size_t i) { return p[i]; }
     void InsertaSegundo(const CPunto<T>& q) {
       p[2] = p[1];
@@ -807,9 +833,9 @@ struct CorteLineas {
     return Busca(ta, tb, base, Modo(CambiaEste(z)), Modo(CambiaOtro(z)));
   }
 
-  // Which lines have segments that meet, and which lines' own segments meet
-  // (as SeTocan and SeToca answer), read at once from every segment of the
-  // lines as they are: the segments go into the cells of a grid over the
+  // Which lines have segments that meet (unless the grid is kept), and
+  // which lines' own segments meet (as SeTocan and SeToca answer), read at
+  // once from every segment of the lines as they are: the segments go into the cells of a grid over the
   // lines' box that their boxes reach, and each pair whose boxes meet is
   // looked at in the one cell that holds the low corner of where they meet.
   // Empty (`listo` false) for fewer than two lines, or where the grid would
@@ -883,33 +909,48 @@ struct CorteLineas {
   struct Contactos {
     bool listo = false;
     std::vector<char> propios;           // by line
-    std::vector<std::uint64_t> pares;    // i << 32 | j, i < j, sorted
+    std::vector<std::uint64_t> pares;    // i << 32 | j, i < j, sorted; none where the grid is kept
     Rejilla rejilla;
     bool Tocan(std::size_t i, std::size_t j) const {
       return std::binary_search(pares.begin(), pares.end(), static_cast<std::uint64_t>(i) << 32 | j);
     }
   };
 
-  // The lines after line i whose segments, as read into the grid, meet one
-  // of line i's as it is now (as SeTocan answers), stamped `sello` in
-  // `toca`; lines for which `leida` is false are passed over. The segments
-  // read all lie in the grid.
-  template <class Leida>
-  static void TocanDespues(const std::vector<Linea*>& lineas, const Rejilla& r, std::size_t i, const Leida& leida,
-                           std::vector<std::size_t>& toca, std::size_t sello) {
+  // A pair of segments that meet: segment s of the line whose pass it is
+  // and segment k of the later line `linea` (each from that vertex).
+  struct Contacto {
+    std::uint32_t linea;
+    std::size_t s, k;
+    bool operator<(const Contacto& o) const { return linea != o.linea ? linea < o.linea : s != o.s ? s < o.s : k < o.k; }
+    bool operator==(const Contacto& o) const { return linea == o.linea && s == o.s && k == o.k; }
+  };
+
+  // The pairs of segments of line i as it is now and of the later lines as
+  // read into the grid that meet (as SegmentosSeTocan answers), each once,
+  // by later line. The segments read all lie in the grid.
+  static void ContactosDespues(const std::vector<Linea*>& lineas, const Rejilla& r, std::size_t i,
+                               std::vector<Contacto>& lista) {
+    lista.clear();
     const Puntos& p = lineas[i]->puntos_;
+    const std::size_t despues = r.primero[i + 1];
     for (std::size_t s = 0; s + 1 < p.size(); ++s) {
       Caja<T> caja = Caja<T>::De(p[s]);
       caja.Suma(p[s + 1]);
       r.Celdas(&p[s], caja, [&](std::size_t g) {
-        for (std::size_t u = r.desde[g]; u < r.desde[g + 1]; ++u) {
-          const std::size_t k = r.en[u];
-          const Tramo& t = r.tramos[k];
-          if (t.linea <= i || toca[t.linea] == sello || !leida(t.linea) || t.caja.Separada(caja)) continue;
-          if (SegmentosSeTocan(&p[s], &lineas[t.linea]->puntos_[k - r.primero[t.linea]])) toca[t.linea] = sello;
+        // A cell's entries are in segment order: the later lines' last.
+        for (std::size_t u = r.desde[g + 1]; u-- > r.desde[g];) {
+          const std::size_t e = r.en[u];
+          if (e < despues) break;
+          const Tramo& t = r.tramos[e];
+          if (t.caja.Separada(caja)) continue;
+          const std::size_t k = e - r.primero[t.linea];
+          const Puntos& q = lineas[t.linea]->puntos_;
+          if (SegmentosSeTocan(&p[s], &q[k])) lista.push_back({t.linea, s, k});
         }
       });
     }
+    std::sort(lista.begin(), lista.end());
+    lista.erase(std::unique(lista.begin(), lista.end()), lista.end());
   }
 
   static Contactos LeeContactos(const std::vector<Linea*>& lineas, bool guarda) {
@@ -983,6 +1024,10 @@ struct CorteLineas {
       const long long gx = x0 + (static_cast<long long>(g) % nx) * lado, gy = y0 + (static_cast<long long>(g) / nx) * lado;
       for (std::size_t u = desde[g]; u < desde[g + 1]; ++u)
         for (std::size_t w = u + 1; w < desde[g + 1]; ++w) {
+          // Where the grid is kept, the pairs of two lines are read from it
+          // later, line by line (ContactosDespues): here only a line's own,
+          // which lie side by side (a cell's entries are in segment order).
+          if (guarda && en[w] >= primero[tramos[en[u]].linea + 1]) break;
           const std::size_t ka = std::min(en[u], en[w]), kb = std::max(en[u], en[w]);
           const Tramo& ta = tramos[ka];
           const Tramo& tb = tramos[kb];
@@ -1036,18 +1081,22 @@ struct CorteLineas {
     Trozo ta, tb;
     ta.Raiz(a, nullptr, &fa);
     tb.Raiz(b, nullptr, &fb);
-    const auto anota = [](Linea& l, const Trozo& t, const Segmento& s, std::vector<Pendiente>& lista) {
-      l.puntos_[t.i0] = s.p[0];
-      l.puntos_[t.i0 + 1] = s.p[s.n - 1];
-      if (s.n == 3) lista.push_back({t.i0, s.p[1]});
-    };
-    const auto base = [&](Trozo& t, Trozo& o) {
-      Segmento tp(t), op(o);
-      const int r = CorteDoble(tp, op, ZPropia, etiqueta);
-      if (r != 0) anota(a, t, tp, pa), anota(b, o, op, pb);
-      return r;
-    };
+    const auto base = [&](Trozo& t, Trozo& o) { return CorteAnotado(a, t.i0, b, o.i0, etiqueta, pa, pb); };
     Busca(ta, tb, base, Escritura::Nada, Escritura::Nada);
+  }
+
+  // The base case of DobleAnotada on segment ia of a and ib of b.
+  static int CorteAnotado(Linea& a, std::size_t ia, Linea& b, std::size_t ib, short etiqueta,
+                          std::vector<Pendiente>& pa, std::vector<Pendiente>& pb) {
+    const auto anota = [](Linea& l, std::size_t i, const Segmento& s, std::vector<Pendiente>& lista) {
+      l.puntos_[i] = s.p[0];
+      l.puntos_[i + 1] = s.p[s.n - 1];
+      if (s.n == 3) lista.push_back({i, s.p[1]});
+    };
+    Segmento tp(&a.puntos_[ia]), op(&b.puntos_[ib]);
+    const int r = CorteDoble(tp, op, ZPropia, etiqueta);
+    if (r != 0) anota(a, ia, tp, pa), anota(b, ib, op, pb);
+    return r;
   }
 
   // The crossings listed for line l entered in one pass, in their order
@@ -1057,21 +1106,33 @@ struct CorteLineas {
     if (lista.empty()) return;
     using A = std::conditional_t<kEsEntero, __int128, long double>;
     const Puntos& v = l.puntos_;
-    const auto avance = [&](const Pendiente& e) {
+    // Each crossing's place along its segment worked out once, not at
+    // every comparison; its place in the list settles ties.
+    struct Lugar {
+      std::size_t tramo;
+      A avance;
+      std::size_t i;
+      bool operator<(const Lugar& o) const {
+        return tramo != o.tramo ? tramo < o.tramo : avance != o.avance ? avance < o.avance : i < o.i;
+      }
+    };
+    std::vector<Lugar> orden(lista.size());
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+      const Pendiente& e = lista[i];
       const CPunto<T>& a = v[e.tramo];
       const CPunto<T>& b = v[e.tramo + 1];
-      return (static_cast<A>(e.punto.x) - a.x) * (static_cast<A>(b.x) - a.x) +
-             (static_cast<A>(e.punto.y) - a.y) * (static_cast<A>(b.y) - a.y);
-    };
-    std::stable_sort(lista.begin(), lista.end(), [&](const Pendiente& u, const Pendiente& w) {
-      return u.tramo != w.tramo ? u.tramo < w.tramo : avance(u) < avance(w);
-    });
+      orden[i] = {e.tramo,
+                  (static_cast<A>(e.punto.x) - a.x) * (static_cast<A>(b.x) - a.x) +
+                      (static_cast<A>(e.punto.y) - a.y) * (static_cast<A>(b.y) - a.y),
+                  i};
+    }
+    std::sort(orden.begin(), orden.end());
     Puntos nuevos;
     nuevos.reserve(v.size() + lista.size());
     std::size_t k = 0;
     for (std::size_t i = 0; i < v.size(); ++i) {
       nuevos.push_back(v[i]);
-      for (; k < lista.size() && lista[k].tramo == i; ++k) nuevos.push_back(lista[k].punto);
+      for (; k < orden.size() && orden[k].tramo == i; ++k) nuevos.push_back(lista[orden[k].i].punto);
     }
     lista.clear();
     lista.shrink_to_fit();
@@ -1092,7 +1153,8 @@ struct CorteLineas {
   // entered at once, its own after its pass and a later line's when its
   // turn comes, so that each line's tree is built once for its pass and
   // once for the earlier lines' (each cut would make it again). A crossing
-  // is then found on the later line as digitised.
+  // is then found on the later line as digitised, and where the grid of
+  // the contacts is kept, the pairs of segments to cut are read from it.
   static void EnOrden(const std::vector<Linea*>& lineas, ZCorteLineas z, short etiqueta, bool listadas) {
     std::vector<Fuente> cajas(lineas.size());
     std::vector<Caja<T>> limites(lineas.size());
@@ -1120,8 +1182,9 @@ struct CorteLineas {
     };
     const auto sabida = [&](std::size_t k) { return contactos.listo && movida[k] == 0; };
     std::vector<std::vector<Pendiente>> pendientes(anotadas ? lineas.size() : 0);
-    // The later lines met by line i (stamped i + 1) where read in the grid.
-    std::vector<std::size_t> toca(contactos.rejilla.guardada ? lineas.size() : 0, 0);
+    // The pairs of segments of line i and of the later lines that meet,
+    // where the grid is kept (the later lines are then as read into it).
+    std::vector<Contacto> cerca;
     const auto entra = [&](std::size_t k) {
       if (!anotadas || pendientes[k].empty()) return;
       EntraPendientes(*lineas[k], pendientes[k]);
@@ -1148,20 +1211,30 @@ struct CorteLineas {
         if (contactos.listo) compara(i, 0, antes.size());
       }
       lee(i);
-      // A listed line changed by its crossings finds the later lines it
-      // meets that wait as read in the grid, each segment looked at once.
-      const bool enRejilla = contactos.rejilla.guardada && !sabida(i);
-      if (enRejilla) TocanDespues(lineas, contactos.rejilla, i, sabida, toca, i + 1);
+      // Where the grid is kept, the pairs of segments that meet are read
+      // from it for all later lines at once, and each such pair gets the
+      // base case: the search of the two lines reaches every pair that
+      // meets and does nothing at the others. Here (each line keeping its
+      // own height) a base case only tags untyped vertices and lists a
+      // crossing, the same whatever came before, and crossings listed twice
+      // at one place are alike: the pairs may be taken in any order.
+      const bool enRejilla = contactos.rejilla.guardada;
+      if (enRejilla) ContactosDespues(lineas, contactos.rejilla, i, cerca);
+      std::size_t c = 0;
       for (std::size_t j = i + 1; j < lineas.size(); ++j) {
         if (limites[i].x1 < limites[j].x0) break;
         if (limites[i].Separada(limites[j])) continue;
+        if (enRejilla && sabida(j)) {
+          while (c < cerca.size() && cerca[c].linea < j) ++c;
+          for (; c < cerca.size() && cerca[c].linea == j; ++c)
+            CorteAnotado(p, cerca[c].s, *lineas[j], cerca[c].k, etiqueta, pendientes[i], pendientes[j]);
+          continue;
+        }
         // Most pairs whose boxes meet have no segments that meet: a search
         // that only reads tells them apart.
         if constexpr (kEsEntero) {
           if (sabida(i) && sabida(j)) {
             if (!contactos.Tocan(i, j)) continue;
-          } else if (enRejilla && sabida(j)) {
-            if (toca[j] != i + 1) continue;
           } else if (!SeTocan(p, *lineas[j], cajas[i], cajas[j])) {
             continue;
           }

@@ -372,9 +372,12 @@ TEST(Cortes, ListedCrossingsAreSharedVerticesNearBothLines) {
 }
 
 // The listed pass over short lines crossed by long slanted ones reads which
-// later lines a line meets from the grid of all lines' segments; with a
-// crowded cluster far off, where the grid would take too many pairs, it
-// reads them from the trees: the lines come out the same either way.
+// segments of later lines a line meets from the grid of all lines'
+// segments; with a crowded cluster far off, where the grid would take too
+// many pairs, it searches the trees: the lines come out the same either
+// way, also where many crossings fall on shared vertices and overlaps
+// (short lines on a small square), whose tags and heights follow the
+// order the crossings are met in.
 TEST(Cortes, ListedPassWithLongLinesAsFromTheTrees) {
   auto lugares = [](const CLinea<int>& l) {
     std::string t;
@@ -382,10 +385,14 @@ TEST(Cortes, ListedPassWithLongLinesAsFromTheTrees) {
       t += std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ":" + std::to_string(p.GetTipo()) + " ";
     return t;
   };
+  struct Familia {
+    int lado, paso;
+  };
+  for (const Familia f : {Familia{1000, 40}, Familia{60, 3}})
   for (const int desplazamiento : {0, 2147000000})
     for (unsigned semilla : {411u, 412u, 413u, 414u}) {
-      std::vector<CLinea<int>> lineas = LineasAlAzar(semilla, 150, desplazamiento, -desplazamiento, 1000, 40);
-      const std::vector<CLinea<int>> rectas = RectasLargas(semilla, 10, desplazamiento, -desplazamiento, 1000);
+      std::vector<CLinea<int>> lineas = LineasAlAzar(semilla, 150, desplazamiento, -desplazamiento, f.lado, f.paso);
+      const std::vector<CLinea<int>> rectas = RectasLargas(semilla, 10, desplazamiento, -desplazamiento, f.lado);
       lineas.insert(lineas.end(), rectas.begin(), rectas.end());
       for (CLinea<int>& l : lineas) l.BorraPuntosDobles(true);
       OrdenaComoUnDibujo(lineas);
@@ -399,6 +406,6 @@ TEST(Cortes, ListedPassWithLongLinesAsFromTheTrees) {
       CLinea<int>::IntersectaEnOrden(todas, ZPropia, 23, true);
       for (std::size_t i = 0; i < lineas.size(); ++i)
         ASSERT_EQ(lugares(lineas[i]), lugares(conLejanas[i]))
-            << "seed " << semilla << ", offset " << desplazamiento << ", line " << i;
+            << "side " << f.lado << ", seed " << semilla << ", offset " << desplazamiento << ", line " << i;
     }
 }
