@@ -595,10 +595,23 @@ void CListaPuntosX::SetConLista(bool on) {
 
 void CListaPuntosX::Clear() {
   CierraLote();
-  for (CPuntoMdt* n = PrimerNodo; n != nullptr;) {
-    CPuntoMdt* sig = n->Siguiente;
-    reserva_->Destruye(n);
-    n = sig;
+  if (cadenaValida_ && nodos_.size() + nuevos_.size() + apilados_.size() == static_cast<std::size_t>(TotalNodos)) {
+    // The arrays hold the chain (the nodes waiting to be merged beside
+    // them): each node is asked for some ahead, so that the reads overlap,
+    // where along the links each read waits for the one before.
+    for (const std::vector<CPuntoMdt*>* v : {&nodos_, &nuevos_}) {
+      constexpr std::size_t kAdelanto = 8;
+      for (std::size_t k = 0; k < v->size(); ++k) {
+        if (k + kAdelanto < v->size()) __builtin_prefetch((*v)[k + kAdelanto]);
+        reserva_->Destruye((*v)[k]);
+      }
+    }
+  } else {
+    for (CPuntoMdt* n = PrimerNodo; n != nullptr;) {
+      CPuntoMdt* sig = n->Siguiente;
+      reserva_->Destruye(n);
+      n = sig;
+    }
   }
   for (const CApilado& a : apilados_) reserva_->Destruye(a.n);
   // A band's own room goes with its nodes; a shared one, with its owner.
