@@ -16,7 +16,8 @@ namespace dgnkit {
 namespace {
 
 // Size of the element at `at` with its components, bounded by `end`; 0 when
-// it runs past it.
+// it runs past it, or when a group's size ends inside one of its elements
+// (read on from there, the bytes of an element would be taken for others).
 std::size_t unit_size(const std::vector<unsigned char>& b, std::size_t at, std::size_t end) {
   if (at + dgn7::kHeaderSize > end) return 0;
   std::size_t n = dgn7::element_size(&b[at]);
@@ -24,6 +25,9 @@ std::size_t unit_size(const std::vector<unsigned char>& b, std::size_t at, std::
   if (dgn7::group_header(b[at + 1] & 0x7F)) {
     const std::size_t g = dgn7::group_size(dgn7::Bytes(&b[at], n));
     if (g < n || at + g > end) return 0;
+    std::size_t c = at + n;
+    while (c < at + g && c + dgn7::kHeaderSize <= at + g) c += dgn7::element_size(&b[c]);
+    if (c != at + g) return 0;
     n = g;
   }
   return n;

@@ -263,6 +263,32 @@ TEST_F(Kit, CellsAreFoundIgnoringCaseAndPlacedByTheirElements) {
             dgnkit::Status::kFileNotFound);
 }
 
+// A group whose size ends inside an element: read on from there, the bytes
+// of that element would be taken for elements of their own. Here they hold
+// a whole cell, which would be listed though the file has none.
+TEST_F(Kit, AGroupEndingInsideAnElementRefusesTheLibrary) {
+  const dgn7::Vertex o{1000, 1000, 0};
+  const Bytes linea = dgn7::new_element(dgn7::kLine, {}, dgn7::line_data(o, o), {});
+  const Bytes escondida = celda("FALSA", o, {componente(linea)});
+  const std::size_t antes = 8;  // bytes of the carrier's data before the hidden cell
+  Bytes portadora(linea.begin(), linea.begin() + dgn7::kHeaderSize);
+  portadora.insert(portadora.end(), antes, 0);
+  portadora.insert(portadora.end(), escondida.begin(), escondida.end());
+  dgn7::put_u16(&portadora[2], static_cast<uint16_t>((portadora.size() - dgn7::kHeaderSize) / 2));
+  Bytes cadena = dgn7::new_element(dgn7::kComplexChain, {}, Bytes(4, 0), {});
+  dgn7::set_group_size(cadena, cadena.size() + dgn7::kHeaderSize + antes);
+  const Bytes arbol = celda("ARBOL", o, {componente(linea)});
+  dgnkit::CellLibrary lib;
+  write_file(dir.file("rota.cel"), biblioteca_de({cadena, portadora, arbol}));
+  EXPECT_EQ(dgnkit::CellLibrary::open(dir.file("rota.cel"), lib), dgnkit::Status::kNotDesignFile);
+  // The same chain sized to its own end opens, with the one real cell.
+  dgn7::set_group_size(cadena, cadena.size());
+  write_file(dir.file("sana.cel"), biblioteca_de({cadena, portadora, arbol}));
+  ASSERT_EQ(dgnkit::CellLibrary::open(dir.file("sana.cel"), lib), dgnkit::Status::kOk);
+  ASSERT_EQ(lib.cells().size(), 1u);
+  EXPECT_EQ(lib.cells()[0].name, "ARBOL");
+}
+
 // An ellipse, or an arc from 0 sweeping 90 degrees, of the 3-D layout:
 // semi-axes, its own rotation about z and its centre; its range is that of
 // where it lies in the library.
