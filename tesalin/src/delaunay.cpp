@@ -491,21 +491,35 @@ void CDelaunay::Anillo(int k, std::vector<int>& anillo) const {
   anillo.clear();
   const int t0 = deVertice_[static_cast<std::size_t>(k)];
   if (t0 < 0) return;
-  int t = t0;
-  std::size_t infinito = 0;
-  bool enBorde = false;
-  do {
-    const Triangulo& T = t_[static_cast<std::size_t>(t)];
-    const int i = T.v[0] == k ? 0 : T.v[1] == k ? 1 : 2;
-    const int v = T.v[Mas1(i)];
-    if (v == kInfinito) {
-      enBorde = true;
-      infinito = anillo.size();
-    }
-    anillo.push_back(v);
-    t = T.n[Mas2(i)];
-  } while (t != t0);
-  if (enBorde) std::rotate(anillo.begin(), anillo.begin() + static_cast<long>(infinito) + 1, anillo.end());
+  // Two walks at once from t0, one clockwise and one counter-clockwise,
+  // until they meet: the ring's triangles lie all over the array, and each
+  // step waits for the triangle it reads, so two chains of reads overlap.
+  // The clockwise one gives the ring's first part, the other its last part
+  // backwards, held here up to its room (the clockwise one goes on alone then).
+  constexpr int kAtras = 32;
+  int atras[kAtras];
+  int enAtras = 0;
+  auto indice = [k](const Triangulo& T) { return T.v[0] == k ? 0 : T.v[1] == k ? 1 : 2; };
+  const Triangulo& T0 = t_[static_cast<std::size_t>(t0)];
+  const int i0 = indice(T0);
+  anillo.push_back(T0.v[Mas1(i0)]);
+  atras[enAtras++] = T0.v[Mas2(i0)];
+  int adelante = T0.n[Mas2(i0)], detras = T0.n[Mas1(i0)];
+  while (adelante != detras) {
+    const Triangulo& A = t_[static_cast<std::size_t>(adelante)];
+    const int ia = indice(A);
+    anillo.push_back(A.v[Mas1(ia)]);
+    adelante = A.n[Mas2(ia)];
+    if (adelante == detras || enAtras == kAtras) continue;
+    const Triangulo& D = t_[static_cast<std::size_t>(detras)];
+    const int id = indice(D);
+    atras[enAtras++] = D.v[Mas2(id)];
+    detras = D.n[Mas1(id)];
+  }
+  while (enAtras > 0) anillo.push_back(atras[--enAtras]);
+  // A hull vertex's ring begins just after the hull's outside.
+  const auto infinito = std::find(anillo.begin(), anillo.end(), kInfinito);
+  if (infinito != anillo.end()) std::rotate(anillo.begin(), infinito + 1, anillo.end());
 }
 
 int CDelaunay::Tercero(int a, int b) const {
