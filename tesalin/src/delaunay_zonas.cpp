@@ -160,6 +160,8 @@ void CDelaunay::EntraEnZonas(std::span<const int> orden, std::size_t primeros, C
   std::vector<signed char> zonaDe(resto.size());
   for (std::size_t i = 0; i < resto.size(); ++i) zonaDe[i] = static_cast<signed char>(ZonaDe(resto[i]));
   std::vector<std::vector<std::uint32_t>> aplazados(kZonas);
+  // The batch's vertices of each zone, by their place in `resto`.
+  std::vector<std::vector<std::uint32_t>> deZona(kZonas);
   std::vector<std::uint32_t> todos;
   // Where each zone's walks start, kept from batch to batch: a batch's first
   // walks start near their vertices too (a cell's triangle that is no longer
@@ -186,15 +188,16 @@ void CDelaunay::EntraEnZonas(std::span<const int> orden, std::size_t primeros, C
        desde = hasta, tanda *= 2) {
     // A last batch too small to be worth the zones' start joins the one before.
     hasta = resto.size() - desde < 3 * tanda / 2 ? resto.size() : desde + tanda;
-    std::size_t cuantos[kZonas] = {};
-    for (std::size_t i = desde; i < hasta; ++i) ++cuantos[static_cast<std::size_t>(zonaDe[i])];
+    for (std::vector<std::uint32_t>& l : deZona) l.clear();
+    for (std::size_t i = desde; i < hasta; ++i)
+      deZona[static_cast<std::size_t>(zonaDe[i])].push_back(static_cast<std::uint32_t>(i));
     // Room of its own for each zone, two triangles a vertex, after the slots
     // filled so far; each starts from a triangle of its own near the vertex
     // it entered last, else from its first.
     std::size_t total = t_.size();
     for (Obra& o : obras) {
       o.sitio = total;
-      total += 2 * cuantos[o.zona] + 4;
+      total += 2 * deZona[static_cast<std::size_t>(o.zona)].size() + 4;
       o.finSitios = total;
       o.libres.clear();
     }
@@ -221,15 +224,32 @@ void CDelaunay::EntraEnZonas(std::span<const int> orden, std::size_t primeros, C
         // its own), it leaves the rest of its batch at once: walks that end
         // at another's triangle are work done twice.
         std::size_t andados = 0, lejanos = 0, hechos = 0;
-        for (std::size_t i = desde; i < hasta; ++i) {
-          if (zonaDe[i] != o.zona) continue;
+        // The coordinates of the vertices a few ahead, and the triangles
+        // their walks start from, are asked for before they are wanted:
+        // the vertices' numbers lie all over their arrays.
+        constexpr std::size_t kAdelanto = 8;
+        const std::vector<std::uint32_t>& mios = deZona[zona];
+        for (std::size_t p = 0; p < mios.size(); ++p) {
+          if (p + kAdelanto < mios.size())
+            __builtin_prefetch(&xy_[2 * static_cast<std::size_t>(resto[mios[p + kAdelanto]])]);
+          if (p + kAdelanto / 2 < mios.size()) {
+            const int c = memoria.De(resto[mios[p + kAdelanto / 2]]);
+            if (c >= 0) __builtin_prefetch(&t_[static_cast<std::size_t>(c)]);
+          }
+          const std::size_t i = mios[p];
+          if ((andados >= 32 && 4 * lejanos > andados) || (andados >= 512 && 3 * hechos < andados)) {
+            dejados.insert(dejados.end(), mios.begin() + static_cast<std::ptrdiff_t>(p), mios.end());
+            break;
+          }
           const int k = resto[i];
           int& cerca = memoria.De(k);
           const int inicio = Inicio(k, cerca, o);
-          const bool deja =
-              inicio < 0 || (andados >= 32 && 4 * lejanos > andados) || (andados >= 512 && 3 * hechos < andados);
-          const Entrada e = deja ? Entrada::kAplazado : Entra(k, inicio, nullptr, o);
-          if (!deja) ++andados;
+          if (inicio < 0) {
+            dejados.push_back(static_cast<std::uint32_t>(i));
+            continue;
+          }
+          const Entrada e = Entra(k, inicio, nullptr, o);
+          ++andados;
           if (e == Entrada::kLejano) ++lejanos;
           if (e == Entrada::kAplazado || e == Entrada::kLejano) dejados.push_back(static_cast<std::uint32_t>(i));
           if (e != Entrada::kEntrado) continue;
