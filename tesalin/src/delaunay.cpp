@@ -248,7 +248,9 @@ bool CDelaunay::ConflictoEnBorde(const Triangulo& T, int k) const {
   return static_cast<I>(x - p[2 * a]) * (x - p[2 * b]) + static_cast<I>(y - p[2 * a + 1]) * (y - p[2 * b + 1]) < 0;
 }
 
-inline bool CDelaunay::Conflicto(int t, int k) const {
+// Inlined into the cavity search and the walks, which test every triangle
+// they meet: a call would spill the caller's registers each time.
+__attribute__((always_inline)) inline bool CDelaunay::Conflicto(int t, int k) const {
   const Triangulo& T = t_[static_cast<std::size_t>(t)];
   if (T.v[2] == kInfinito) return ConflictoEnBorde(T, k);
   const int* p = xy_.data();
