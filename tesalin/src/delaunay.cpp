@@ -126,47 +126,50 @@ geored::VectorGrande<int> CDelaunay::OrdenDeEntrada(std::span<const int> vertice
   // drawn from its place relative to the box), each along the curve: the
   // first rounds spread over the whole sheet, so that few points fall
   // outside the hull made so far, where each would see many of its sides.
-  // A point's key: the round in 5 bits, above the position on the curve
-  // (its last bits dropped beyond 2^29 a side); equal keys keep the
-  // vertices' order.
+  // A point's key: the round in 5 bits, above its cell on the curve at
+  // kNiveles levels at most; points in one cell and round then go in the
+  // order of their whole positions on the curve, equal ones in the
+  // vertices' order. A key of 33 bits takes the sort three passes, where
+  // the whole positions would take up to five; the cells hold one point
+  // mostly.
   constexpr int kRondas = 24;
-  const int corte = std::max(0, 2 * bits - 59);
-  const int bitsCurva = 2 * bits - corte;
+  constexpr int kNiveles = 14;
+  const int niveles = std::min(bits, kNiveles), corte = bits - niveles;
+  const int bitsCurva = 2 * niveles;
+  auto dx = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<long long>(xs(i)) - xMin); };
+  auto dy = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<long long>(ys(i)) - yMin); };
   auto clave = [&](std::size_t i) __attribute__((always_inline)) {
-    const auto dx = static_cast<std::uint32_t>(static_cast<long long>(xs(i)) - xMin);
-    const auto dy = static_cast<std::uint32_t>(static_cast<long long>(ys(i)) - yMin);
-    std::uint64_t h = (static_cast<std::uint64_t>(dx) << 32 | dy) + 0x9E3779B97F4A7C15ull;
+    const std::uint32_t x = dx(i), y = dy(i);
+    std::uint64_t h = (static_cast<std::uint64_t>(x) << 32 | y) + 0x9E3779B97F4A7C15ull;
     h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
     h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
     h ^= h >> 31;
     const int ceros = h == 0 ? 64 : __builtin_ctzll(h);
     const auto ronda = static_cast<std::uint64_t>(kRondas - std::min(ceros, kRondas));
-    return ronda << bitsCurva | Hilbert(dx, dy, bits) >> corte;
+    return ronda << bitsCurva | Hilbert(x >> corte, y >> corte, niveles);
   };
   // Sorted as one word a point: the vertex's place in the list in the low
-  // bits, above it the key's leading bits, as many as the word holds.
+  // bits (31 at most), the key above them.
   const int bitsIndice = n > 1 ? 64 - __builtin_clzll(n - 1) : 1;
-  const int recorte = std::max(0, bitsCurva + 5 + bitsIndice - 64);
   const std::uint64_t indice = (std::uint64_t{1} << bitsIndice) - 1;
   Palabras palabras = NuevasPalabras(n);
   EnPartes(hilos, n, partes, [&](unsigned, std::size_t desde, std::size_t hasta) {
-    for (std::size_t i = desde; i < hasta; ++i) palabras[i] = (clave(i) >> recorte) << bitsIndice | i;
+    for (std::size_t i = desde; i < hasta; ++i) palabras[i] = clave(i) << bitsIndice | i;
   });
   {
     Palabras otro = NuevasPalabras(n);
-    OrdenaPorClave(palabras, otro, n, bitsIndice, bitsIndice + bitsCurva + 5 - recorte,
-                   [](std::uint64_t w) { return w; });
+    OrdenaPorClave(palabras, otro, n, bitsIndice, bitsIndice + bitsCurva + 5, [](std::uint64_t w) { return w; });
   }
-  // Points whose keys differ only in the bits dropped (a few units apart,
-  // in one round) come together: their run is put in the order of the
-  // whole keys.
-  if (recorte > 0) {
+  if (corte > 0) {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> tramo;
     for (std::size_t a = 0, b = 0; a < n; a = b) {
       for (b = a + 1; b < n && (palabras[b] >> bitsIndice) == (palabras[a] >> bitsIndice);) ++b;
       if (b - a < 2) continue;
       tramo.clear();
-      for (std::size_t j = a; j < b; ++j) tramo.emplace_back(clave(palabras[j] & indice), palabras[j] & indice);
+      for (std::size_t j = a; j < b; ++j) {
+        const std::size_t i = palabras[j] & indice;
+        tramo.emplace_back(Hilbert(dx(i), dy(i), bits), i);
+      }
       std::sort(tramo.begin(), tramo.end());
       for (std::size_t j = a; j < b; ++j) palabras[j] = (palabras[j] & ~indice) | tramo[j - a].second;
     }
