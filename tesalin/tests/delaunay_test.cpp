@@ -249,9 +249,21 @@ TEST(Delaunay, TriangulatesAndEntersPointsExactly) {
     for (int y = -65; y <= 65; ++y)
       if (x * x + y * y == 65 * 65) circulo.push_back({x, y, 0});
   circulo.push_back({0, 0, 0});
+  // The 180 integer points on the circle of radius 5525 and its centre,
+  // entered among the last: a ring far longer than most.
+  std::vector<Pt> abanico;
+  for (long long x = -5525; x <= 5525; ++x) {
+    const long long y2 = 5525LL * 5525 - x * x;
+    const auto y = static_cast<long long>(std::llround(std::sqrt(static_cast<double>(y2))));
+    if (y * y != y2) continue;
+    abanico.push_back({static_cast<int>(x), static_cast<int>(y), 0});
+    if (y != 0) abanico.push_back({static_cast<int>(x), static_cast<int>(-y), 0});
+  }
+  std::shuffle(abanico.begin(), abanico.end(), g);
+  abanico.insert(abanico.end() - static_cast<long>(abanico.size() / 8), {0, 0, 0});
   for (int i = 0; i < 30; ++i) filas.push_back({i, i % 3 == 0 ? 0 : 2 * i, 0});
   std::shuffle(rejilla.begin(), rejilla.end(), g);
-  nubes.insert(nubes.end(), {rejilla, circulo, filas});
+  nubes.insert(nubes.end(), {rejilla, circulo, filas, abanico});
   for (std::size_t c = 0; c < nubes.size(); ++c) {
     Nube nube(nubes[c]);
     const std::size_t n = nube.puntos.size(), base = n - n / 4;
