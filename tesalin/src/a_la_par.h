@@ -1,6 +1,7 @@
 // Work of a build run on several threads at once.
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -95,6 +96,23 @@ void EnPartes(CHilos* hilos, std::size_t cantidad, unsigned partes, F&& f) {
 template <class F>
 void EnPartes(std::size_t cantidad, unsigned partes, F&& f) {
   EnPartes(nullptr, cantidad, partes, f);
+}
+
+// Runs f(parte, tanda, desde, hasta) over [0, cantidad) cut into runs of
+// `tanda` (the last one shorter), on `partes` parts as EnPartes does: each
+// part takes the next run as it ends the one it took, so that the parts end
+// together where some runs cost more than others. Which part takes a run
+// varies from call to call: f's result must not depend on it (`parte`
+// serves to choose the part's own scratch room).
+template <class F>
+void EnTandas(CHilos* hilos, std::size_t cantidad, unsigned partes, std::size_t tanda, F&& f) {
+  if (tanda < 1) tanda = 1;
+  const std::size_t tandas = (cantidad + tanda - 1) / tanda;
+  std::atomic<std::size_t> proxima{0};
+  EnPartes(hilos, partes, partes, [&](unsigned parte, std::size_t, std::size_t) {
+    for (std::size_t t; (t = proxima.fetch_add(1, std::memory_order_relaxed)) < tandas;)
+      f(parte, t, t * tanda, std::min(cantidad, (t + 1) * tanda));
+  });
 }
 
 // Runs `otro` on another thread (one of `hilos` where it has one free)

@@ -41,6 +41,11 @@ int Reales(const CPuntoMdt* n) {
 // towards the cache; its break links' entries in the node list half as many.
 constexpr std::size_t kAdelantoRevision = 16;
 
+// The runs of nodes, and of long rings, that the threads reading the rings
+// or the break links take in turn.
+constexpr std::size_t kTandaAnillos = 4096;
+constexpr std::size_t kTandaLargos = 256;
+
 }  // namespace
 
 CPuntoMdt* CTriangulacion::CandidatoMarco(const CCoor3D<int>& P, const CCoor3D<int>& Q,
@@ -263,43 +268,53 @@ void CTriangulacion::RellenaAnillos() {
     for (CPuntoMdt* n : Nodos) RellenaAnillo(*n);
     return;
   }
-  // The rings are read in parts side by side, and those that fit in their
-  // nodes put there. The longer ones get their heap room here, in node
-  // order, so that it is taken as by one thread alone (taken on the build's
-  // threads it would spread over their heaps), and are read again in parts
-  // into it: kept meanwhile they would add to the build's peak.
+  // The rings are read side by side, in runs of nodes taken in turn (rings
+  // differ in cost: the long ones gather about the break lines), and those
+  // that fit in their nodes put there. The longer ones get their heap room
+  // here, in node order, so that it is taken as by one thread alone (taken
+  // on the build's threads it would spread over their heaps), and are read
+  // again side by side into it: kept meanwhile they would add to the
+  // build's peak.
   struct Largo {
     std::uint32_t i, cuantos;  // node Nodos[i] and its ring's size (nodes are numbered in an int)
   };
-  std::vector<std::vector<Largo>> largos(partes);
-  EnPartes(hilos_.get(), Nodos.size(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
+  struct Lectura {
     std::vector<int> anillo;
     std::vector<CPuntoMdt*> vecinos;
-    for (std::size_t i = desde; i < hasta; ++i) {
-      CPuntoMdt& n = *Nodos[i];
-      AnilloDe(n, anillo, vecinos);
-      if (vecinos.size() <= CPuntoMdt::kAnilloDentro)
-        PonAnillo(n, vecinos);
-      else
-        largos[parte].push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(vecinos.size())});
-    }
-  });
-  for (const std::vector<Largo>& parte : largos)
-    for (const Largo& l : parte) {
-      Nodos[l.i]->Vecinos.clear();
-      Nodos[l.i]->Vecinos.resize(l.cuantos);
-    }
-  EnPartes(hilos_.get(), partes, partes, [&](unsigned parte, std::size_t, std::size_t) {
-    std::vector<int> anillo;
-    std::vector<CPuntoMdt*> vecinos;
-    for (const Largo& l : largos[parte]) {
-      // The same ring as read before, of the size its room was given.
-      CPuntoMdt& n = *Nodos[l.i];
-      AnilloDe(n, anillo, vecinos);
-      std::copy(vecinos.begin(), vecinos.end(), n.Vecinos.data());
-      n.ConLista(true);
-    }
-  });
+  };
+  std::vector<Lectura> lecturas(partes);
+  std::vector<std::vector<Largo>> largosPorTanda((Nodos.size() + kTandaAnillos - 1) / kTandaAnillos);
+  EnTandas(hilos_.get(), Nodos.size(), partes, kTandaAnillos,
+           [&](unsigned parte, std::size_t tanda, std::size_t desde, std::size_t hasta) {
+             Lectura& l = lecturas[parte];
+             for (std::size_t i = desde; i < hasta; ++i) {
+               CPuntoMdt& n = *Nodos[i];
+               AnilloDe(n, l.anillo, l.vecinos);
+               if (l.vecinos.size() <= CPuntoMdt::kAnilloDentro)
+                 PonAnillo(n, l.vecinos);
+               else
+                 largosPorTanda[tanda].push_back(
+                     {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(l.vecinos.size())});
+             }
+           });
+  std::vector<Largo> largos;
+  for (const std::vector<Largo>& tanda : largosPorTanda) largos.insert(largos.end(), tanda.begin(), tanda.end());
+  std::vector<std::vector<Largo>>().swap(largosPorTanda);
+  for (const Largo& l : largos) {
+    Nodos[l.i]->Vecinos.clear();
+    Nodos[l.i]->Vecinos.resize(l.cuantos);
+  }
+  EnTandas(hilos_.get(), largos.size(), partes, kTandaLargos,
+           [&](unsigned parte, std::size_t, std::size_t desde, std::size_t hasta) {
+             Lectura& l = lecturas[parte];
+             for (std::size_t k = desde; k < hasta; ++k) {
+               // The same ring as read before, of the size its room was given.
+               CPuntoMdt& n = *Nodos[largos[k].i];
+               AnilloDe(n, l.anillo, l.vecinos);
+               std::copy(l.vecinos.begin(), l.vecinos.end(), n.Vecinos.data());
+               n.ConLista(true);
+             }
+           });
 }
 
 void CTriangulacion::RellenaAnillo(CPuntoMdt& n) {
@@ -533,28 +548,30 @@ void CTriangulacion::EntranPartidos(const std::vector<CPuntoMdt*>& partidos, CPu
 void CTriangulacion::ListaARevisar() {
   enRevision_.assign(Nodos.size() + 1, 0);
   algunoTomado_ = false;
-  // Read in parts side by side: nothing changes while they are.
+  // Read side by side in runs of nodes taken in turn: nothing changes
+  // while they are.
   const unsigned partes = HilosPara(Nodos.size());
-  std::vector<std::vector<PorRevisar>> porParte(partes);
-  EnPartes(hilos_.get(), Nodos.size(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
-    std::vector<PorRevisar>& lista = porParte[parte];
-    for (std::size_t i = desde; i < hasta; ++i) {
-      CPuntoMdt* n = Nodos[i];
-      if (!n->HayRuptura()) continue;
-      bool hecho = true;
-      for (unsigned int k = 0; k < n->CantidadRuptura() && hecho; ++k) {
-        const CPuntoMdt* T = Nodo(n->PuntoRuptura(k));
-        hecho = T == nullptr || std::find(n->Vecinos.begin(), n->Vecinos.end(), T) != n->Vecinos.end() ||
-                (!ParaVoltear.empty() && ParaVoltear.count(ClavePar(n->Num(), T->Num())));
-      }
-      enRevision_[static_cast<std::size_t>(n->Num())] = hecho ? kSinNada : 1;
-      if (!hecho) lista.push_back({n->x, n->y, n});
-    }
-  });
+  std::vector<std::vector<PorRevisar>> porTanda((Nodos.size() + kTandaAnillos - 1) / kTandaAnillos);
+  EnTandas(hilos_.get(), Nodos.size(), partes, kTandaAnillos,
+           [&](unsigned, std::size_t tanda, std::size_t desde, std::size_t hasta) {
+             std::vector<PorRevisar>& lista = porTanda[tanda];
+             for (std::size_t i = desde; i < hasta; ++i) {
+               CPuntoMdt* n = Nodos[i];
+               if (!n->HayRuptura()) continue;
+               bool hecho = true;
+               for (unsigned int k = 0; k < n->CantidadRuptura() && hecho; ++k) {
+                 const CPuntoMdt* T = Nodo(n->PuntoRuptura(k));
+                 hecho = T == nullptr || std::find(n->Vecinos.begin(), n->Vecinos.end(), T) != n->Vecinos.end() ||
+                         (!ParaVoltear.empty() && ParaVoltear.count(ClavePar(n->Num(), T->Num())));
+               }
+               enRevision_[static_cast<std::size_t>(n->Num())] = hecho ? kSinNada : 1;
+               if (!hecho) lista.push_back({n->x, n->y, n});
+             }
+           });
   std::size_t cuantos = 0;
-  for (const std::vector<PorRevisar>& lista : porParte) cuantos += lista.size();
+  for (const std::vector<PorRevisar>& lista : porTanda) cuantos += lista.size();
   geored::reserva_poblada(revisarAlEmpezar_, cuantos);
-  for (const std::vector<PorRevisar>& lista : porParte) revisarAlEmpezar_.insert(revisarAlEmpezar_.end(), lista.begin(), lista.end());
+  for (const std::vector<PorRevisar>& lista : porTanda) revisarAlEmpezar_.insert(revisarAlEmpezar_.end(), lista.begin(), lista.end());
   // Sorted leftmost last: read from the end (nodes stand at distinct places).
   std::sort(revisarAlEmpezar_.begin(), revisarAlEmpezar_.end());
   siguienteAlEmpezar_ = revisarAlEmpezar_.size();

@@ -18,6 +18,9 @@ bool Real(const CPuntoMdt* p) { return p != nullptr && p->Num() >= 0; }
 
 using Arista = std::pair<CPuntoMdt*, CPuntoMdt*>;
 
+// The runs of nodes that the threads marking the nodes to sweep take in turn.
+constexpr std::size_t kTandaMarcas = 4096;
+
 // Place of u in v's ring; -1 when u is no neighbour of v.
 int Lugar(const CPuntoMdt* v, const CPuntoMdt* u) {
   const auto& anillo = v->Vecinos;
@@ -217,8 +220,10 @@ void CTriangulacion::SostienePorVolteo(CPuntoMdt* a, CPuntoMdt* b, std::vector<A
 
 void CTriangulacion::MarcaSinSostener() {
   sinSostener_.assign(Nodos.size(), 0);
+  // Side by side, in runs of nodes taken in turn: the nodes about the break
+  // lines, which cost the most, gather in a few stretches.
   const unsigned partes = HilosPara(Nodos.size());
-  EnPartes(hilos_.get(), Nodos.size(), partes, [&](unsigned, std::size_t desde, std::size_t hasta) {
+  EnTandas(hilos_.get(), Nodos.size(), partes, kTandaMarcas, [&](unsigned, std::size_t, std::size_t desde, std::size_t hasta) {
     for (std::size_t i = desde; i < hasta; ++i) {
       const CPuntoMdt* n = Nodos[i];
       for (const CRuptura& r : n->ListaRupturas) {

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 using Nodera::CHilos;
 using Nodera::EnPartes;
+using Nodera::EnTandas;
 
 namespace {
 
@@ -72,6 +75,39 @@ TEST(Hilos, WorkBeyondTheRoundsThreadsRunsOnThreadsOfItsOwn) {
   std::atomic<int> muchas{0};
   EnPartes(&hilos, 5, 5, [&](unsigned, std::size_t, std::size_t) { ++muchas; });
   EXPECT_EQ(muchas.load(), 5);
+}
+
+// Every run of EnTandas is taken once, by one part, with its own stretch
+// of the whole: the runs cover it once, with the build's threads and
+// without, and where there are more parts than runs or nothing to share.
+TEST(Hilos, EachRunIsTakenOnceAndTheRunsCoverTheWholeOnce) {
+  struct Caso {
+    std::size_t cantidad, tanda;
+    unsigned partes;
+  };
+  const Caso casos[] = {{1000, 64, 4}, {1000, 1000, 3}, {1000, 7, 2}, {5, 64, 4}, {0, 16, 4}, {999, 1, 1}};
+  CHilos hilos(4);
+  for (CHilos* h : {&hilos, static_cast<CHilos*>(nullptr)})
+    for (const Caso& c : casos) {
+      const std::size_t tandas = (c.cantidad + c.tanda - 1) / c.tanda;
+      std::vector<std::atomic<int>> vistos(c.cantidad), tomadas(tandas);
+      std::atomic<bool> fueraDeParte{false}, fueraDeTanda{false};
+      EnTandas(h, c.cantidad, c.partes, c.tanda, [&](unsigned parte, std::size_t t, std::size_t desde, std::size_t hasta) {
+        if (parte >= c.partes) fueraDeParte = true;
+        if (t >= tandas || desde != t * c.tanda || hasta != std::min(c.cantidad, desde + c.tanda)) {
+          fueraDeTanda = true;
+          return;
+        }
+        ++tomadas[t];
+        for (std::size_t i = desde; i < hasta; ++i) ++vistos[i];
+      });
+      const std::string caso = std::to_string(c.cantidad) + " in runs of " + std::to_string(c.tanda) + " on " +
+                               std::to_string(c.partes) + (h != nullptr ? " of the build's threads" : " threads");
+      EXPECT_FALSE(fueraDeParte.load()) << caso;
+      EXPECT_FALSE(fueraDeTanda.load()) << caso;
+      for (std::size_t t = 0; t < tandas; ++t) EXPECT_EQ(tomadas[t].load(), 1) << caso << ", run " << t;
+      for (std::size_t i = 0; i < c.cantidad; ++i) EXPECT_EQ(vistos[i].load(), 1) << caso << ", item " << i;
+    }
 }
 
 // Both sides of ALaPar run; the caller's exception goes first.
