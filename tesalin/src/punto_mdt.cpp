@@ -121,13 +121,6 @@ void CPuntoMdt::ConLista(bool on) {
   Tipo(static_cast<int>(palabra));
 }
 
-bool CPuntoMdt::InsertaRuptura(int punto, int codigo) {
-  const CRuptura nueva(punto, codigo);
-  if (std::find(ListaRupturas.begin(), ListaRupturas.end(), nueva) != ListaRupturas.end()) return false;
-  ListaRupturas.push_back(nueva);
-  return true;
-}
-
 bool CPuntoMdt::BorraRuptura(int punto) {
   const auto fin = std::remove_if(ListaRupturas.begin(), ListaRupturas.end(),
                                   [punto](const CRuptura& r) { return r.PuntoOpuesto == punto; });
@@ -155,26 +148,9 @@ bool CPuntoMdt::CambiaRuptura(int punto, int nuevo) {
   return cambiado;
 }
 
-bool CPuntoMdt::EsPuntoRuptura(int punto) const {
-  return std::any_of(ListaRupturas.begin(), ListaRupturas.end(),
-                     [punto](const CRuptura& r) { return r.PuntoOpuesto == punto; });
-}
-
 void CPuntoMdt::DameRupturas(int punto, std::vector<int>& codigos) const {
   for (const CRuptura& r : ListaRupturas)
     if (r.PuntoOpuesto == punto) codigos.push_back(r.CodigoLinea);
-}
-
-unsigned int CPuntoMdt::CantidadRuptura() const {
-  return static_cast<unsigned int>(ListaRupturas.size());
-}
-
-int CPuntoMdt::PuntoRuptura(unsigned int i) const {
-  return i < ListaRupturas.size() ? ListaRupturas[i].PuntoOpuesto : 0;
-}
-
-int CPuntoMdt::CodigoRuptura(unsigned int i) const {
-  return i < ListaRupturas.size() ? ListaRupturas[i].CodigoLinea : -1;
 }
 
 }  // namespace Nodera

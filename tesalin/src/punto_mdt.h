@@ -75,17 +75,29 @@ class TESALIN_API CPuntoMdt : public CPunto<int> {
   void SetAntPunto(CPuntoMdt* p) { Anterior = p; }
 
   // ---- break segments ---------------------------------------------------
-  bool InsertaRuptura(int punto, int codigo);
+  // The reads and the entry of a segment are inline: the walks along the
+  // lines call them for every vertex.
+  bool InsertaRuptura(int punto, int codigo) {
+    const CRuptura nueva(punto, codigo);
+    for (const CRuptura& r : ListaRupturas)
+      if (r == nueva) return false;
+    ListaRupturas.push_back(nueva);
+    return true;
+  }
   void BorraRupturas() { ListaRupturas.clear(); }
   bool BorraRuptura(int punto);
   // Renames the far end `punto` to `nuevo`, then drops later repeats.
   bool CambiaRuptura(int punto, int nuevo);
-  bool EsPuntoRuptura(int punto) const;
+  bool EsPuntoRuptura(int punto) const {
+    for (const CRuptura& r : ListaRupturas)
+      if (r.PuntoOpuesto == punto) return true;
+    return false;
+  }
   void DameRupturas(int punto, std::vector<int>& codigos) const;
   bool HayRuptura() const { return !ListaRupturas.empty(); }
-  unsigned int CantidadRuptura() const;
-  int PuntoRuptura(unsigned int i) const;
-  int CodigoRuptura(unsigned int i) const;
+  unsigned int CantidadRuptura() const { return static_cast<unsigned int>(ListaRupturas.size()); }
+  int PuntoRuptura(unsigned int i) const { return i < ListaRupturas.size() ? ListaRupturas[i].PuntoOpuesto : 0; }
+  int CodigoRuptura(unsigned int i) const { return i < ListaRupturas.size() ? ListaRupturas[i].CodigoLinea : -1; }
 
   CRupturasNodo ListaRupturas;
   CPuntoMdt* Anterior = nullptr;
