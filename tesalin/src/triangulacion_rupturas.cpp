@@ -35,6 +35,27 @@ constexpr unsigned __int128 kGuarda2 = 4;
 // stand 2 units along the other line at each crossing, and rounded crossing
 // nodes lie within half a unit square's diagonal of both lines.
 constexpr Alcance kPasillo{2, 0};
+
+// w lies within the corridor of the segment u-v (at most kPasillo from it),
+// exactly: in 64-bit integers where the differences are below 2^30, so
+// that no product overflows, else by the general distance.
+bool EnPasillo(const CCoor3D<int>& w, const CCoor3D<int>& u, const CCoor3D<int>& v) {
+  static_assert(kPasillo.mediasDiagonales == 0, "a corridor of whole units");
+  constexpr long long kRadio2 = static_cast<long long>(kPasillo.enteros) * kPasillo.enteros;
+  constexpr long long kCorta = 1LL << 30;
+  const long long dx = static_cast<long long>(v.x) - u.x, dy = static_cast<long long>(v.y) - u.y;
+  const long long px = static_cast<long long>(w.x) - u.x, py = static_cast<long long>(w.y) - u.y;
+  if (std::llabs(dx) >= kCorta || std::llabs(dy) >= kCorta || std::llabs(px) >= kCorta || std::llabs(py) >= kCorta)
+    return DentroDelAlcance(DistanciaCuadradaASegmento(w, u, v), kPasillo);
+  // As DistanciaCuadradaASegmento: to u where the foot falls before it, to v
+  // where it falls beyond, else to the line (cross^2 / l2).
+  const long long t = px * dx + py * dy, l2 = dx * dx + dy * dy;
+  if (t <= 0) return px * px + py * py <= kRadio2;
+  if (t >= l2) return (px - dx) * (px - dx) + (py - dy) * (py - dy) <= kRadio2;
+  const __int128 cruz = px * dy - py * dx;
+  return cruz * cruz <= static_cast<__int128>(kRadio2) * l2;
+}
+
 // The squared length up to which a break segment is split wherever other
 // lines pass.
 constexpr unsigned __int128 kCorto2 = 64;
@@ -1456,7 +1477,7 @@ void CTriangulacion::NombraFueraDelPasillo() {
         if (w == nullptr || static_cast<std::size_t>(w->Num()) >= turno.size() ||
             turno[static_cast<std::size_t>(w->Num())] == vez)
           continue;
-        if (!enRing(n, w) || !DentroDelAlcance(DistanciaCuadradaASegmento(*w, u, v), kPasillo)) continue;
+        if (!enRing(n, w) || !EnPasillo(*w, u, v)) continue;
         if (w == b) return true;
         turno[static_cast<std::size_t>(w->Num())] = vez;
         cola.push_back(w);
@@ -1478,7 +1499,7 @@ void CTriangulacion::NombraFueraDelPasillo() {
       const CPuntoMdt* w = Nodo(cadenasDibujadas_[k]);
       if (w == nullptr) return false;
       if (w == n) continue;
-      if (w != fin && !DentroDelAlcance(DistanciaCuadradaASegmento(*w, u, v), kPasillo)) return false;
+      if (w != fin && !EnPasillo(*w, u, v)) return false;
       if (!(n->EsPuntoRuptura(w->Num()) && enRing(n, w)) && !llega(n, w, u, v)) return false;
       n = w;
     }
@@ -1553,7 +1574,7 @@ bool CTriangulacion::QuitaFueraDelPasillo(std::size_t t, std::vector<AristaMdt>&
     if (clave == propia) return r == nullptr;
     return r != nullptr && ClavePar(static_cast<int>(PuntosMitad[*r].Menor), static_cast<int>(PuntosMitad[*r].Mayor)) == propia;
   };
-  auto fuera = [&](const CPuntoMdt* n) { return !DentroDelAlcance(DistanciaCuadradaASegmento(*n, u, v), kPasillo); };
+  auto fuera = [&](const CPuntoMdt* n) { return !EnPasillo(*n, u, v); };
   // Its pieces, from its ends and from the nodes its line was cut into.
   std::vector<CPuntoMdt*> cola;
   std::unordered_set<const CPuntoMdt*> vistos;
