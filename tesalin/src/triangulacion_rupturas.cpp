@@ -557,6 +557,10 @@ CPuntoMdt* PuntoMitadEnDivision(CListaPuntosX& banda, const CCoor3D<int>& c, con
 // towards the cache.
 constexpr std::size_t kAdelanto = 8;
 
+// Nodes beyond which their rooms (over a hundred bytes each) far exceed the
+// cache: walks over them fetch more ahead.
+constexpr std::size_t kMuchosNodos = std::size_t{1} << 19;
+
 // Brings a node's room towards the cache (nothing for none). Always inlined,
 // as every step that only prefetches: the compiler takes such a function for
 // one without effects and drops the calls it has not inlined.
@@ -787,9 +791,25 @@ int CTriangulacion::CortaRupturas() {
   // change below), so a node on several lines is read again only then.
   if (regla > 0) {
     std::vector<char> sinSolapes(Nodos.size() + 1, 0);
+    // A node's break links reach nodes of other lines too, anywhere in
+    // memory: where the nodes' rooms far exceed the cache, their entries
+    // are fetched a few vertices before the walk reaches the node, they
+    // themselves two before (only for a node still to be read).
+    const bool lejanos = Nodos.size() > kMuchosNodos;
+    auto anticipaEnlaces = [&](const std::vector<CPunto<int>>& v, std::size_t j) __attribute__((always_inline)) {
+      if (!lejanos) return;
+      auto porLeer = [&](std::size_t k) -> const CPuntoMdt* {
+        const CPuntoMdt* n = k < v.size() ? Nodo(v[k].Num()) : nullptr;
+        return n != nullptr && sinSolapes[static_cast<std::size_t>(v[k].Num())] == 0 ? n : nullptr;
+      };
+      if (const CPuntoMdt* n = porLeer(j + kAdelanto / 2)) AnticipaEnlaces(*n);
+      if (const CPuntoMdt* n = porLeer(j + 2))
+        for (const CRuptura& r : n->ListaRupturas) AnticipaNodo(Nodo(r.PuntoOpuesto));
+    };
     for (CLinea<int>* l : lineas)
       for (std::size_t j = 0; j < l->Puntos().size(); ++j) {
         anticipaNodo(l->Puntos(), j);
+        anticipaEnlaces(l->Puntos(), j);
         const CPunto<int>& v = l->Puntos()[j];
         CPuntoMdt* N = Nodo(v.Num());
         if (N == nullptr || sinSolapes[static_cast<std::size_t>(v.Num())] != 0) continue;
