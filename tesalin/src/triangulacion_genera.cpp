@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -177,10 +178,13 @@ struct TriangulosPorTramo {
   std::vector<bool> enCasco;
 };
 
-template <class Indice>
-TriangulosPorTramo Archiva(const CDelaunay& d, const Indice& indice, std::uint32_t cantidad, bool conCasco,
+// `indiceDe`: the vertex index of each vertex number, -1 for none.
+TriangulosPorTramo Archiva(const CDelaunay& d, std::span<const int> indiceDe, std::uint32_t cantidad, bool conCasco,
                            CHilos* hilos) {
   TriangulosPorTramo a;
+  auto indice = [&](int numero) {
+    return static_cast<std::size_t>(numero) < indiceDe.size() ? indiceDe[static_cast<std::size_t>(numero)] : -1;
+  };
   if (conCasco) a.enCasco.assign(cantidad, false);
   // The lowest vertex L of a triangle counter-clockwise and its others o, b:
   // counter-clockwise from L they are b, o, so that the ring, clockwise,
@@ -206,12 +210,24 @@ TriangulosPorTramo Archiva(const CDelaunay& d, const Indice& indice, std::uint32
   EnPartes(hilos, d.Sitios(), partes, [&](unsigned parte, std::size_t desde, std::size_t hasta) {
     std::vector<std::vector<TriangulosPorTramo::Archivado>>& porTramo = a.porParte[parte];
     porTramo.resize(tramos);
-    // About two triangles a vertex, shared among the parts.
-    for (auto& t : porTramo) t.reserve(2 * kVerticesTramo / partes + 16);
-    std::vector<std::uint32_t>& casco = cascos[parte];
     int v[3];
     std::uint32_t L, o, b;
+    // The part's triangles crowd into the stretches of the strips its slots
+    // were filled in: each stretch's room is sized by one slot in kMuestra,
+    // with some to spare, so that the rooms seldom grow by doubling.
+    constexpr std::size_t kMuestra = 16;
+    std::vector<std::uint32_t> muestra(tramos, 0);
+    for (std::size_t t = desde; t < hasta; t += kMuestra)
+      if (d.VerticesDe(t, v) && v[2] != CDelaunay::kInfinito && enOrden(v, L, o, b)) ++muestra[L / kVerticesTramo];
+    for (std::size_t k = 0; k < tramos; ++k)
+      if (muestra[k] > 0) porTramo[k].reserve(muestra[k] * kMuestra * 9 / 8 + 4 * kMuestra);
+    std::vector<std::uint32_t>& casco = cascos[parte];
     for (std::size_t t = desde; t < hasta; ++t) {
+      // The vertex numbers lie all over the index: those of a triangle some
+      // slots ahead are asked for, so that the reads overlap.
+      if (int w[3]; t + kAdelanto < hasta && d.VerticesDe(t + kAdelanto, w))
+        for (int k : w)
+          if (static_cast<std::size_t>(k) < indiceDe.size()) __builtin_prefetch(&indiceDe[static_cast<std::size_t>(k)]);
       if (!d.VerticesDe(t, v)) continue;
       if (v[2] == CDelaunay::kInfinito) {
         if (conCasco)
@@ -601,7 +617,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // in order.
   const bool archiva = anillosEnDelaunay_ && cantidad >= kVerticesEnHilos;
   TriangulosPorTramo archivo =
-      archiva ? Archiva(delaunay_, indice, static_cast<std::uint32_t>(cantidad), conLimites, hilos_.get())
+      archiva ? Archiva(delaunay_, indiceDe, static_cast<std::uint32_t>(cantidad), conLimites, hilos_.get())
               : TriangulosPorTramo();
   if (archiva) {
     decltype(copia.desdeAnillo)().swap(copia.desdeAnillo);
