@@ -421,7 +421,7 @@ void CSetTriangulos::push_back(const CTriangulo& t, bool alFinal, bool sinDuplic
   Coloca(t, alFinal, sinDuplicados, c);
 }
 
-void CSetTriangulos::push_back(const std::vector<CTriangulo>& triangulos) {
+void CSetTriangulos::push_back(const std::vector<CTriangulo>& triangulos, bool ordenados) {
   sello_ = SelloNuevo();
   CColocacion c = Colocacion();
   if (zonas_.empty()) ZonaNueva(0);
@@ -442,12 +442,23 @@ void CSetTriangulos::push_back(const std::vector<CTriangulo>& triangulos) {
     const int tope = ultima ? INT_MAX : zonas_[k + 1].minimo;
     int menor = mx, mayor = mx;
     std::size_t j = i + 1;
-    for (const std::size_t hasta = std::min(n, i + (kZona - std::min<std::size_t>(kZona, z.triangulos.size())));
-         j < hasta; ++j) {
-      const int m = MinimoX(triangulos[j]);
-      if (m < z.minimo || m >= tope) break;
-      menor = std::min(menor, m);
-      mayor = std::max(mayor, m);
+    const std::size_t hasta = std::min(n, i + (kZona - std::min<std::size_t>(kZona, z.triangulos.size())));
+    if (ordenados && j < hasta && mx >= z.minimo) {
+      // Those after the first are not below it: the run ends at the first
+      // at the next zone's bound or above.
+      j = static_cast<std::size_t>(
+          std::partition_point(triangulos.begin() + static_cast<std::ptrdiff_t>(j),
+                               triangulos.begin() + static_cast<std::ptrdiff_t>(hasta),
+                               [&](const CTriangulo& t) { return MinimoX(t) < tope; }) -
+          triangulos.begin());
+      mayor = MinimoX(triangulos[j - 1]);
+    } else {
+      for (; j < hasta; ++j) {
+        const int m = MinimoX(triangulos[j]);
+        if (m < z.minimo || m >= tope) break;
+        menor = std::min(menor, m);
+        mayor = std::max(mayor, m);
+      }
     }
     if (z.triangulos.size() + (j - i) > kZona) {
       Coloca(triangulos[i++], false, false, c);

@@ -160,7 +160,9 @@ class TESALIN_API CSetTriangulos {
 
   void push_back(const CTriangulo& t, bool alFinal, bool sinDuplicados);
   // The triangles in their order, each as push_back(t, false, false).
-  void push_back(const std::vector<CTriangulo>& triangulos);
+  // `ordenados`: their least x never decreases along them (the runs that go
+  // to one zone are then found by halving).
+  void push_back(const std::vector<CTriangulo>& triangulos, bool ordenados = false);
   void Modifica(const CTriangulo& t, unsigned int i);
   // Before triangle i in its zone; at the head of a later zone, a triangle
   // below that zone's band goes to the zone of its band. Past the end: nothing.

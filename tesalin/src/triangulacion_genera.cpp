@@ -647,7 +647,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // The set takes each stretch's triangles in vertex order, as one pass over
   // the vertices would give them.
   auto recoge = [&](CTramo& t) {
-    Triangulos.push_back(t.triangulos);
+    Triangulos.push_back(t.triangulos, true);
     bordes.insert(bordes.end(), t.bordes.begin(), t.bordes.end());
     MaxDistancia_ = std::max(MaxDistancia_, t.maxDistancia);
     zMax = std::max(zMax, t.zMax);
