@@ -84,7 +84,8 @@ int YDe(std::uint64_t xy) { return static_cast<int>(static_cast<std::uint32_t>(x
 // What generation reads of the build's nodes, side by side in node-list
 // order: one pass over the nodes copies it, so that the nodes can go at once
 // and the generation walks compact arrays in place of the heap (on huge
-// pages of their own, as they are large).
+// pages of their own, as they are large). The rings and break links are
+// left empty where the rings are read from the triangulation.
 struct CopiaNodos {
   geored::VectorGrande<Clave> claves;
   geored::VectorGrande<int> numero;
@@ -109,11 +110,21 @@ void AdelantaAnillo(const CPuntoMdt* n) {
   if (!n->ListaRupturas.empty()) __builtin_prefetch(n->ListaRupturas.data());
 }
 
-CopiaNodos Copiados(const std::vector<CPuntoMdt*>& nodos) {
+// `anillos`: the rings and break links are copied too.
+CopiaNodos Copiados(const std::vector<CPuntoMdt*>& nodos, bool anillos) {
   CopiaNodos c;
   const std::size_t n = nodos.size();
   c.claves.reserve(n);
   c.numero.reserve(n);
+  if (!anillos) {
+    for (std::size_t k = 0; k < n; ++k) {
+      if (k + 2 * kAdelanto < n) Adelanta(nodos[k + 2 * kAdelanto]);
+      const CPuntoMdt* nodo = nodos[k];
+      c.claves.push_back({ClaveXY(nodo->x, nodo->y), nodo->z, static_cast<std::uint32_t>(k)});
+      c.numero.push_back(nodo->Num());
+    }
+    return c;
+  }
   c.desdeAnillo.reserve(n + 1);
   c.desdeRupturas.reserve(n + 1);
   c.anillos.reserve(7 * n);
@@ -436,7 +447,9 @@ struct CTriangulacion::CVerticesCopiados {
 
 void CTriangulacion::PreparaVertices(bool aparte) {
   auto v = std::make_shared<CVerticesCopiados>();
-  v->copia = Copiados(Nodos);
+  // Made aside only while the triangulation that holds the rings is made:
+  // the nodes hold none then.
+  v->copia = Copiados(Nodos, !aparte && !anillosEnDelaunay_);
   // What generation reads of the nodes is copied: the nodes go before the
   // model's sets are made, which take their room.
   LiberaDivisiones();
@@ -570,8 +583,9 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     std::vector<int> anillo;
     for (std::uint32_t N = t.desde; N < t.hasta; ++N) {
       // The rings are in node-list order: each is asked for some vertices ahead.
-      if (N + 2 * kAdelanto < cantidad) __builtin_prefetch(&copia.desdeAnillo[claves[N + 2 * kAdelanto].k]);
-      if (N + kAdelanto < cantidad) {
+      if (!anillosEnDelaunay_ && N + 2 * kAdelanto < cantidad)
+        __builtin_prefetch(&copia.desdeAnillo[claves[N + 2 * kAdelanto].k]);
+      if (!anillosEnDelaunay_ && N + kAdelanto < cantidad) {
         const std::uint32_t j = claves[N + kAdelanto].k;
         __builtin_prefetch(copia.anillos.data() + copia.desdeAnillo[j]);  // may be the end
         if (conRupturas) __builtin_prefetch(&copia.desdeRupturas[j]);
