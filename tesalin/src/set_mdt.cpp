@@ -717,33 +717,39 @@ int CSetTriangulos::Write(CFile* file, CHilos* hilos) const {
     hilos = propios.get();
   }
   const std::size_t porRonda = partes > 1 ? partes - 1 : 1;
-  std::vector<std::vector<unsigned char>> rondas[2] = {std::vector<std::vector<unsigned char>>(porRonda),
-                                                       std::vector<std::vector<unsigned char>>(porRonda)};
+  // A piece's records: room for the largest piece it has held, written
+  // over by each, never cleared, and the bytes in use.
+  struct Registros {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t cabe = 0, usado = 0;
+  };
+  std::vector<Registros> rondas[2] = {std::vector<Registros>(porRonda), std::vector<Registros>(porRonda)};
   // The triangles kept (none deleted or without a vertex) of piece k, or
   // nothing past the last piece.
-  auto codifica = [&](std::size_t k, std::vector<unsigned char>& bytes) {
-    bytes.clear();
+  auto codifica = [&](std::size_t k, Registros& r) {
+    r.usado = 0;
     if (k >= piezas.size()) return;
-    bytes.resize(piezas[k].size() * mdt::kTriangleSize);
-    std::size_t usado = 0;
+    if (const std::size_t hace = piezas[k].size() * mdt::kTriangleSize; r.cabe < hace) {
+      r.bytes = std::make_unique_for_overwrite<unsigned char[]>(hace);
+      r.cabe = hace;
+    }
     for (const CTriangulo& t : piezas[k]) {
       if (t.Borrado() || !t.EsValido()) continue;
-      t.Codifica(bytes.data() + usado);
-      usado += mdt::kTriangleSize;
+      t.Codifica(r.bytes.get() + r.usado);
+      r.usado += mdt::kTriangleSize;
     }
-    bytes.resize(usado);
   };
   std::uint32_t n = 0;
-  auto escribe = [&](const std::vector<std::vector<unsigned char>>& ronda) {
-    for (const std::vector<unsigned char>& bytes : ronda) {
-      file->Write(bytes.data(), bytes.size());
-      n += static_cast<std::uint32_t>(bytes.size() / mdt::kTriangleSize);
+  auto escribe = [&](const std::vector<Registros>& ronda) {
+    for (const Registros& r : ronda) {
+      file->Write(r.bytes.get(), r.usado);
+      n += static_cast<std::uint32_t>(r.usado / mdt::kTriangleSize);
     }
   };
   const std::size_t cuantas = (piezas.size() + porRonda - 1) / porRonda;
   for (std::size_t r = 0; r < cuantas; ++r) {
-    std::vector<std::vector<unsigned char>>& nueva = rondas[r % 2];
-    const std::vector<std::vector<unsigned char>>& previa = rondas[(r + 1) % 2];
+    std::vector<Registros>& nueva = rondas[r % 2];
+    const std::vector<Registros>& previa = rondas[(r + 1) % 2];
     if (partes == 1) {
       codifica(r, nueva[0]);
       escribe(nueva);
