@@ -310,13 +310,4 @@ void CTriangulo::Write(CFile* file) const {
   file->Write(registro, sizeof registro);
 }
 
-void CTriangulo::Codifica(unsigned char* registro) const {
-  mdt::Triangle t;
-  for (int k = 0; k < 3; ++k) {
-    t.vertex[k] = p_[k]->Num();
-    t.code[k] = Ruptura(k);
-  }
-  mdt::encode_triangle(t, registro);
-}
-
 }  // namespace Nodera

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <mdt/codec.h>
+
 #include "coor.h"
 #include "maximas.h"
 #include "tesalin_api.h"
@@ -251,6 +253,16 @@ inline void CTriangulo::ActualizaMaxMin(int eje) {
   if (eje == 0 || eje == 1) extremos(0, {p0.x, p1.x, p2.x});
   if (eje == 0 || eje == 2) extremos(1, {p0.y, p1.y, p2.y});
   if (eje == 0 || eje == 3) extremos(2, {p0.z, p1.z, p2.z});
+}
+
+// Inline: a model's triangles are encoded by the million.
+inline void CTriangulo::Codifica(unsigned char* registro) const {
+  mdt::Triangle t;
+  for (int k = 0; k < 3; ++k) {
+    t.vertex[k] = p_[k]->Num();
+    t.code[k] = Ruptura(k);
+  }
+  mdt::encode_triangle(t, registro);
 }
 
 // Three 16-bit fields, stored and returned only.

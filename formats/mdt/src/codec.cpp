@@ -117,11 +117,6 @@ void decode_code_record(const unsigned char* in, CodeRecord& c) {
   get_code(in + 2, c.code);
 }
 
-void encode_triangle(const Triangle& t, unsigned char* out) {
-  put_i32s(out, t.vertex, 3);
-  put_i32s(out + 12, t.code, 3);
-}
-
 void decode_triangle(const unsigned char* in, Triangle& t) {
   get_i32s(in, t.vertex, 3);
   get_i32s(in + 12, t.code, 3);

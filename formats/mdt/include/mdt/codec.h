@@ -23,8 +23,10 @@
 // order along it. Models of such lines written by earlier builds, which held
 // each line apart, differ from those written now; the new ones are right.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -103,7 +105,18 @@ void decode_vertex(const unsigned char* in, Vertex& v);
 // and ignored when read.
 void encode_code_record(const CodeRecord& c, unsigned char* out);
 void decode_code_record(const unsigned char* in, CodeRecord& c);
-void encode_triangle(const Triangle& t, unsigned char* out);
+// Inline: a model's triangles are encoded by the million.
+inline void encode_triangle(const Triangle& t, unsigned char* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, t.vertex, sizeof t.vertex);
+    std::memcpy(out + sizeof t.vertex, t.code, sizeof t.code);
+  } else {
+    for (int k = 0; k < 6; ++k) {
+      const auto v = static_cast<uint32_t>(k < 3 ? t.vertex[k] : t.code[k - 3]);
+      for (int i = 0; i < 4; ++i) out[4 * k + i] = static_cast<unsigned char>(v >> (8 * i));
+    }
+  }
+}
 void decode_triangle(const unsigned char* in, Triangle& t);
 
 // Every vertex number of the triangle lies in 1..vertex_count.
