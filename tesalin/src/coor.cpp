@@ -141,14 +141,8 @@ void EscribeValores(CFile* file, double escala, CTipoFichero tipo, int base, con
 // ---------------------------------------------------------------- CCoor2D
 
 template <class T>
-CCoor2D<T>::CCoor2D(T x_, T y_, int num) : x(x_), y(y_), num_(num) {}
-
-template <class T>
 CCoor2D<T>::CCoor2D(const CCoor2D<Otro>& o)
     : x(Convierte<T>(o.x)), y(Convierte<T>(o.y)), num_(o.Num()) {}
-
-template <class T>
-CCoor2D<T>::~CCoor2D() = default;
 
 template <class T>
 CCoor2D<T>& CCoor2D<T>::operator=(const CCoor2D<Otro>& o) {
@@ -331,19 +325,10 @@ int CCoor2D<T>::Seek(CFile* file) {
 // ---------------------------------------------------------------- CCoor3D
 
 template <class T>
-CCoor3D<T>::CCoor3D(T x_, T y_, T z_, int num) : CCoor2D<T>(x_, y_, num), z(z_) {}
-
-template <class T>
 CCoor3D<T>::CCoor3D(const CCoor3D<Otro>& o) : CCoor2D<T>(o), z(Convierte<T>(o.z)) {}
 
 template <class T>
-CCoor3D<T>::CCoor3D(const CCoor2D<T>& plano) : CCoor2D<T>(plano), z(0) {}
-
-template <class T>
 CCoor3D<T>::CCoor3D(const CCoor2D<Otro>& plano) : CCoor2D<T>(plano), z(0) {}
-
-template <class T>
-CCoor3D<T>::~CCoor3D() = default;
 
 template <class T>
 CCoor3D<T>& CCoor3D<T>::operator=(const CCoor3D<Otro>& o) {

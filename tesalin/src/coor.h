@@ -21,10 +21,10 @@ class TESALIN_API CCoor2D {
   int num_;  // point number, carried by copies and conversions
 
  public:
-  CCoor2D(T x = 0, T y = 0, int num = 0);
+  CCoor2D(T x = 0, T y = 0, int num = 0) : x(x), y(y), num_(num) {}
   CCoor2D(const CCoor2D&) = default;
   CCoor2D(const CCoor2D<Otro>& otro);
-  ~CCoor2D();
+  ~CCoor2D() = default;
   CCoor2D& operator=(const CCoor2D&) = default;
   CCoor2D& operator=(const CCoor2D<Otro>& otro);
 
@@ -119,12 +119,12 @@ class TESALIN_API CCoor3D : public CCoor2D<T> {
 
   T z;
 
-  CCoor3D(T x = 0, T y = 0, T z = 0, int num = 0);
+  CCoor3D(T x = 0, T y = 0, T z = 0, int num = 0) : CCoor2D<T>(x, y, num), z(z) {}
   CCoor3D(const CCoor3D&) = default;
   CCoor3D(const CCoor3D<Otro>& otro);
-  CCoor3D(const CCoor2D<T>& plano);
+  CCoor3D(const CCoor2D<T>& plano) : CCoor2D<T>(plano), z(0) {}
   CCoor3D(const CCoor2D<Otro>& plano);
-  ~CCoor3D();
+  ~CCoor3D() = default;
   CCoor3D& operator=(const CCoor3D&) = default;
   CCoor3D& operator=(const CCoor3D<Otro>& otro);
   // From a 2-D coordinate: x, y and point number; z is kept.

@@ -5,20 +5,11 @@
 namespace Nodera {
 
 template <class T>
-CPunto<T>::CPunto(T x_, T y_, T z_, int num) : CCoor3D<T>(x_, y_, z_, num) {}
-
-template <class T>
-CPunto<T>::CPunto(const CCoor3D<T>& c) : CCoor3D<T>(c) {}
-
-template <class T>
 CPunto<T>::CPunto(const CCoor3D<Otro>& c) : CCoor3D<T>(c) {}
 
 template <class T>
 CPunto<T>::CPunto(const CPunto<Otro>& p)
     : CCoor3D<T>(static_cast<const CCoor3D<Otro>&>(p)), palabra_(static_cast<std::uint32_t>(p.Tipo())) {}
-
-template <class T>
-CPunto<T>::~CPunto() = default;
 
 template <class T>
 CPunto<T>& CPunto<T>::operator=(const CPunto<Otro>& p) {

@@ -13,12 +13,12 @@ class TESALIN_API CPunto : public CCoor3D<T> {
   using Otro = GemeloDe<T>;
   static constexpr std::uint32_t kPalabraInicial = 0x1000;  // code 0, live, type 0, name 0
 
-  CPunto(T x = 0, T y = 0, T z = 0, int num = 0);
-  CPunto(const CCoor3D<T>& c);
+  CPunto(T x = 0, T y = 0, T z = 0, int num = 0) : CCoor3D<T>(x, y, z, num) {}
+  CPunto(const CCoor3D<T>& c) : CCoor3D<T>(c) {}
   CPunto(const CCoor3D<Otro>& c);
   CPunto(const CPunto&) = default;
   CPunto(const CPunto<Otro>& p);
-  ~CPunto();
+  ~CPunto() = default;
   CPunto& operator=(const CPunto&) = default;
   CPunto& operator=(const CPunto<Otro>& p);
   // From a coordinate: the packed word is kept.

@@ -476,16 +476,14 @@ bool CTriangulacion::Inserta(CCoor3D<int>& c, CPuntoMdt*& n) {
 }
 
 // Loading: a node at c's x and y can only be in c's band (a node's band
-// follows from its y), where Apila finds it.
+// follows from its y), where Apila finds it. The indexes of the nodes were
+// forgotten before the loading began.
 bool CTriangulacion::Carga(CCoor3D<int>& c, CPuntoMdt*& n) {
   CPunto<int> p(c);
   p.Num(static_cast<int>(CantidadNodos + 1));
   p.Tipo(0x1000);
   if (!Divisiones[BuscaLista(c)].Apila(p, n)) return false;
   c.Num(p.Num());
-  indiceNodos_.Olvida();
-  recientes_.Olvida();
-  contorno_.Olvida();
   Nodos.push_back(n);
   ++CantidadNodos;
   return true;

@@ -99,6 +99,9 @@ class TESALIN_API CLineasCarga {
     std::uint32_t desde = 0, hasta = 0;  // its points: [desde, hasta)
     std::uint32_t tipo = 0;              // its place in `tipos`
     int zMin = 0, zMax = 0;              // its lowest and highest point's height
+    // Each point a line of its own: spot heights one after another under
+    // one code are kept as one run.
+    bool sueltos = false;
   };
   // A point of a line: its coordinates alone.
   struct CPuntoCarga {
@@ -108,6 +111,9 @@ class TESALIN_API CLineasCarga {
   // The points added since `desde` become one line under the code; none
   // when there are none.
   void Linea(const std::string& codigo, std::size_t desde);
+  // The points of every line: how many, and their extents.
+  std::size_t PuntosEnLineas() const { return puntosEnLineas_; }
+  const CMaximas<int>& Caja() const { return caja_; }
 
   geored::VectorGrande<CPuntoCarga> puntos;
   geored::VectorGrande<CLineaCarga> lineas;
@@ -117,6 +123,8 @@ class TESALIN_API CLineasCarga {
   std::unordered_map<std::string, std::uint32_t> tipoDe_;  // by code
   std::string ultimo_;                                     // the last line's code
   std::uint32_t ultimoTipo_ = 0;                           // and its place in `tipos`
+  std::size_t puntosEnLineas_ = 0;
+  CMaximas<int> caja_;
 };
 
 class CHilos;
@@ -353,7 +361,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CPuntoMdt* Busca(const CCoor3D<int>& p) const;
   // A new node for c (true), or the node already at c's x and y (false).
   bool Inserta(CCoor3D<int>& c, CPuntoMdt*& n);
-  // The same while loading: the bands are chained (Encadena) once at the end.
+  // The same while loading: the bands are chained (Encadena) once at the
+  // end; the caller forgets the indexes of the nodes once, before.
   bool Carga(CCoor3D<int>& c, CPuntoMdt*& n);
   // Many nodes entered by Inserta at once: each band chains its new nodes
   // when the batch closes (CListaPuntosX::AbreLote, CierraLote).

@@ -137,12 +137,33 @@ void CLineasCarga::Linea(const std::string& codigo, std::size_t desde) {
     ultimo_ = codigo;
     ultimoTipo_ = hallado->second;
   }
-  CLineaCarga& l = lineas.emplace_back();
-  l.zMin = l.zMax = puntos[desde].z;
-  for (std::size_t k = desde + 1; k < puntos.size(); ++k) {
-    l.zMin = std::min(l.zMin, puntos[k].z);
-    l.zMax = std::max(l.zMax, puntos[k].z);
+  int zMin = puntos[desde].z, zMax = zMin;
+  for (std::size_t k = desde; k < puntos.size(); ++k) {
+    const CPuntoCarga& q = puntos[k];
+    zMin = std::min(zMin, q.z);
+    zMax = std::max(zMax, q.z);
+    caja_.Min.x = std::min(caja_.Min.x, q.x);
+    caja_.Min.y = std::min(caja_.Min.y, q.y);
+    caja_.Max.x = std::max(caja_.Max.x, q.x);
+    caja_.Max.y = std::max(caja_.Max.y, q.y);
   }
+  caja_.Min.z = std::min(caja_.Min.z, zMin);
+  caja_.Max.z = std::max(caja_.Max.z, zMax);
+  puntosEnLineas_ += puntos.size() - desde;
+  // A spot height right behind another of its code joins that one's run.
+  if (puntos.size() - desde == 1 && !lineas.empty()) {
+    CLineaCarga& u = lineas.back();
+    if (u.tipo == ultimoTipo_ && u.hasta == desde && (u.sueltos || u.hasta - u.desde == 1)) {
+      u.sueltos = true;
+      ++u.hasta;
+      u.zMin = std::min(u.zMin, zMin);
+      u.zMax = std::max(u.zMax, zMax);
+      return;
+    }
+  }
+  CLineaCarga& l = lineas.emplace_back();
+  l.zMin = zMin;
+  l.zMax = zMax;
   l.desde = static_cast<std::uint32_t>(desde);
   l.hasta = static_cast<std::uint32_t>(puntos.size());
   l.tipo = ultimoTipo_;
@@ -162,14 +183,25 @@ int CTriangulacion::Run(CLineasCarga& lineas, double tolerancia) {
           // Each code is filtered once: 1 vertices, 2 also break lines.
           CFiltroCodigos filtro(Data_.CodigosVertices, Data_.ExcluidosVertices, filtroRupturas_, filtroExcluidas_);
           std::vector<char> usos(lineas.tipos.size());
+          bool todos = true;
           for (std::size_t t = 0; t < usos.size(); ++t) {
             const std::string codigo = lineas.tipos[t].GetCodigo();
             usos[t] = filtro.Vertices(codigo) ? (filtro.Rupturas(codigo) ? 2 : 1) : 0;
+            todos = todos && usos[t] != 0;
+          }
+          // Every point taken: the first count is the lines' own.
+          const CMaximas<int>& suya = lineas.Caja();
+          if (cuenta && porBanda_.empty() && todos && zMin <= suya.Min.z && suya.Max.z <= zMax) {
+            if (lineas.PuntosEnLineas() == 0) return kMdtOk;
+            vertices += static_cast<unsigned int>(lineas.PuntosEnLineas());
+            caja.Nuevo(suya);
+            return kMdtOk;
           }
           for (const CLineasCarga::CLineaCarga& l : lineas.lineas) {
             if (l.hasta == l.desde || l.zMin > zMax || l.zMax < zMin || usos[l.tipo] == 0) continue;
             CVistaPlana vista(l, lineas);
-            const bool rupturas = !cuenta && Data_.ConRupturas && vista.NPuntos() > 1 && usos[l.tipo] == 2;
+            const bool rupturas =
+                !cuenta && Data_.ConRupturas && !l.sueltos && vista.NPuntos() > 1 && usos[l.tipo] == 2;
             const int r = RellenaLinea(vista, rupturas, zMin, zMax, caja, codigos, vertices, cuenta);
             if (r != kMdtOk) return r;
           }
@@ -281,6 +313,11 @@ int CTriangulacion::RellenaCon(Pasada&& pasada) {
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].PreparaApilados(porBanda_[i]);
   std::vector<std::uint32_t>().swap(porBanda_);
   if (r != kMdtOk) return r;
+  // The grid was made anew: no index of the nodes stands to be forgotten
+  // as they are loaded.
+  indiceNodos_.Olvida();
+  recientes_.Olvida();
+  contorno_.Olvida();
   r = pasada(caja, codigos, vertices, false);
   // Loading stacked the nodes on their bands: now each band chains and files them.
   for (unsigned int i = 0; i < CantidadDivisiones; ++i) Divisiones[i].Encadena();
