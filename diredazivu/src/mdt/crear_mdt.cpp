@@ -124,7 +124,23 @@ vexo::LoadEnd lee_lineas(int fd, const std::vector<int32_t>& codigos, Nodera::CL
   CodigoListado listado(codigos);
   return vexo::scan_file(fd, [&](std::span<const unsigned char> ventana, std::size_t offset) {
     if (offset > INT32_MAX) return vexo::ReadInfo{};  // no 32-bit offset could name it
-    vexo::ReadInfo info;
+    // The header first: a whole record without links (a sheet's spot heights
+    // and lines mostly) is taken as it lies, its points straight from the
+    // bytes, and only a listed live line's.
+    vexo::ReadInfo info = vexo::measure_record(ventana, 0, entidad.cabecera);
+    const vexo::Header& h = entidad.cabecera;
+    if (info.result == vexo::kRead && info.cut == vexo::CutIn::kNone && h.link_count == 0) {
+      if (h.kind != vexo::kKindLine || !entidad.Viva() || !listado.Listado(entidad)) return info;
+      const std::size_t desde = lineas.puntos.size();
+      const unsigned char* bytes = ventana.data() + vexo::kHeaderSize;
+      for (std::size_t k = 0; k < h.point_count; ++k, bytes += vexo::kPointSize) {
+        vexo::Point p;
+        vexo::decode_point(bytes, p);
+        lineas.puntos.emplace_back(p.x, p.y, p.z);
+      }
+      lineas.Linea(listado.Texto(), desde);
+      return info;
+    }
     entidad.LeeDe(ventana, 0, &info);
     if (info.result == vexo::kRead) anade_linea(entidad, listado, lineas);
     return info;
