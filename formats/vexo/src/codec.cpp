@@ -507,6 +507,18 @@ bool changed_between(const FileStamp& before, const FileStamp& after) {
   return before.known && after.known && before != after;
 }
 
+// Whether the `avail` bytes at `in` hold all that reading the record there
+// looks at: its header and, as the header declares them, its points and
+// links (or as many bytes as the largest record).
+static bool holds_record(const unsigned char* in, std::size_t avail) {
+  if (avail >= kMaxRecordSize) return true;
+  if (avail < kHeaderSize) return false;
+  Header h;
+  decode_status_block(in, h);
+  if (h.kind == kKindHeaderOnly || h.point_count == 0 || h.point_count > kMaxPoints) return true;
+  return avail >= kHeaderSize + kPointSize * h.point_count + kLinkSize * h.link_count;
+}
+
 LoadEnd scan_file(int fd, const RecordTaker& take) {
   // 256 KB beyond the largest record: a fresh process faults in a third of
   // the pages a 1 MB block took, and the buffer stays in the cache.
@@ -525,7 +537,9 @@ LoadEnd scan_file(int fd, const RecordTaker& take) {
   // what was read may then be part old, part new, however well it parses.
   const FileStamp before = file_stamp(fd);
   for (;;) {
-    if (!at_end && end - begin < kMaxRecordSize) {
+    // The bytes left are moved to the front and more read behind them only
+    // when the next record is not whole in the buffer.
+    if (!at_end && !holds_record(buffer.data() + begin, end - begin)) {
       std::memmove(buffer.data(), buffer.data() + begin, end - begin);
       buffer_offset += begin;
       end -= begin;

@@ -427,13 +427,19 @@ TEST(VexoCodec, ReadsAWholeFileInBlocks) {
 }
 
 TEST(VexoCodec, ScanningAFileInBlocksMatchesReadingItWhole) {
-  // Records of many sizes, some of them 15000 points long, so that records
-  // straddle the reading blocks; then the same file cut or damaged.
+  // Records of many sizes, some of them 15000 points long, some a header
+  // alone, so that records straddle the reading blocks; then the same file
+  // cut or damaged.
   Bytes whole;
   std::mt19937 rng(7);
   for (int r = 0; whole.size() < 3u * 1024 * 1024; ++r) {
     const int points = r % 7 == 0 ? 15000 : 1 + static_cast<int>(rng() % 300);
     const int links = static_cast<int>(rng() % 4);
+    if (r % 11 == 0) {
+      const Bytes solo = raw_header('A', '=', "1", links, points);
+      whole.insert(whole.end(), solo.begin(), solo.end());
+      continue;
+    }
     Bytes rec = raw_header(r % 5 == 0 ? 'T' : 'C', r % 3 ? '=' : ' ', "1", links, points);
     Bytes pts = line_points(points);
     rec.insert(rec.end(), pts.begin(), pts.end());

@@ -302,9 +302,10 @@ inline constexpr std::size_t kMaxRecordSize =
     kHeaderSize + kPointSize * kMaxPoints + kLinkSize * kMaxLinks;
 
 // Receives each record of a file in turn: `window` starts at the record (at
-// file offset `offset`) and holds either at least kMaxRecordSize bytes or
-// everything up to the end of the file, so read_record(window, 0, ...) reads
-// it exactly as on the whole file. Returns that ReadInfo.
+// file offset `offset`) and holds either the whole record as its header
+// declares it, or at least kMaxRecordSize bytes, or everything up to the end
+// of the file, so read_record(window, 0, ...) reads it exactly as on the
+// whole file. Returns that ReadInfo.
 using RecordTaker =
     std::function<ReadInfo(std::span<const unsigned char> window, std::size_t offset)>;
 
