@@ -21,7 +21,7 @@ class TESALIN_API CCoor2D {
   int num_;  // point number, carried by copies and conversions
 
  public:
-  CCoor2D(T x = 0, T y = 0, int num = 0) : x(x), y(y), num_(num) {}
+  CCoor2D(T x_ = 0, T y_ = 0, int num = 0) : x(x_), y(y_), num_(num) {}
   CCoor2D(const CCoor2D&) = default;
   CCoor2D(const CCoor2D<Otro>& otro);
   ~CCoor2D() = default;
@@ -119,7 +119,7 @@ class TESALIN_API CCoor3D : public CCoor2D<T> {
 
   T z;
 
-  CCoor3D(T x = 0, T y = 0, T z = 0, int num = 0) : CCoor2D<T>(x, y, num), z(z) {}
+  CCoor3D(T x_ = 0, T y_ = 0, T z_ = 0, int num = 0) : CCoor2D<T>(x_, y_, num), z(z_) {}
   CCoor3D(const CCoor3D&) = default;
   CCoor3D(const CCoor3D<Otro>& otro);
   CCoor3D(const CCoor2D<T>& plano) : CCoor2D<T>(plano), z(0) {}

@@ -45,16 +45,6 @@ bool CMaximas<T>::EstanVacias() const {
 }
 
 template <class T>
-void CMaximas<T>::Nuevo(const CCoor3D<T>& p) {
-  if (p.x < Min.x) Min.x = p.x;
-  if (p.y < Min.y) Min.y = p.y;
-  if (p.z < Min.z) Min.z = p.z;
-  if (p.x > Max.x) Max.x = p.x;
-  if (p.y > Max.y) Max.y = p.y;
-  if (p.z > Max.z) Max.z = p.z;
-}
-
-template <class T>
 void CMaximas<T>::Nuevo(const CMaximas& b) {
   if (b.Min.x < Min.x) Min.x = b.Min.x;
   if (b.Min.y < Min.y) Min.y = b.Min.y;

@@ -19,7 +19,14 @@ class TESALIN_API CMaximas {
 
   void Borra();
   bool EstanVacias() const;
-  void Nuevo(const CCoor3D<T>& p);
+  void Nuevo(const CCoor3D<T>& p) {
+    if (p.x < Min.x) Min.x = p.x;
+    if (p.y < Min.y) Min.y = p.y;
+    if (p.z < Min.z) Min.z = p.z;
+    if (p.x > Max.x) Max.x = p.x;
+    if (p.y > Max.y) Max.y = p.y;
+    if (p.z > Max.z) Max.z = p.z;
+  }
   void Nuevo(const CMaximas& b);
 
   // Ranges: 0 for the empty box; the int twin saturates at the int range.

@@ -43,12 +43,6 @@ void CPunto<T>::SetCodigo(short codigo) {
 }
 
 template <class T>
-void CPunto<T>::SetTipo(short tipo) {
-  palabra_ &= ~0xFF0000u;
-  if (tipo <= 255) palabra_ |= (static_cast<std::uint32_t>(tipo) & 0xFFu) << 16;
-}
-
-template <class T>
 void CPunto<T>::SetNombre(short nombre) {
   palabra_ &= ~0xFF000000u;
   if (nombre <= 255) palabra_ |= (static_cast<std::uint32_t>(nombre) & 0xFFu) << 24;

@@ -13,7 +13,7 @@ class TESALIN_API CPunto : public CCoor3D<T> {
   using Otro = GemeloDe<T>;
   static constexpr std::uint32_t kPalabraInicial = 0x1000;  // code 0, live, type 0, name 0
 
-  CPunto(T x = 0, T y = 0, T z = 0, int num = 0) : CCoor3D<T>(x, y, z, num) {}
+  CPunto(T x_ = 0, T y_ = 0, T z_ = 0, int num = 0) : CCoor3D<T>(x_, y_, z_, num) {}
   CPunto(const CCoor3D<T>& c) : CCoor3D<T>(c) {}
   CPunto(const CCoor3D<Otro>& c);
   CPunto(const CPunto&) = default;
@@ -32,7 +32,10 @@ class TESALIN_API CPunto : public CCoor3D<T> {
   // low bits, never touching the neighbouring fields.
   void SetCodigo(short codigo);
   short GetTipo() const { return static_cast<short>((palabra_ >> 16) & 0xFFu); }
-  void SetTipo(short tipo);
+  void SetTipo(short tipo) {
+    palabra_ &= ~0xFF0000u;
+    if (tipo <= 255) palabra_ |= (static_cast<std::uint32_t>(tipo) & 0xFFu) << 16;
+  }
   short GetNombre() const { return static_cast<short>((palabra_ >> 24) & 0xFFu); }
   void SetNombre(short nombre);
   int Tipo() const { return static_cast<int>(palabra_); }

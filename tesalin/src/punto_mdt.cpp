@@ -73,11 +73,6 @@ void CPuntoMdt::BorraVecino(unsigned int i) {
   if (i < Vecinos.size()) Vecinos.erase(Vecinos.begin() + i);
 }
 
-void CPuntoMdt::Flush() {
-  Vecinos.clear();
-  ConLista(false);
-}
-
 bool CPuntoMdt::EstaCerrada() const { return Vecinos.size() >= 2 && Vecinos.front() == Vecinos.back(); }
 
 bool CPuntoMdt::EstaAislado() const {
@@ -107,18 +102,6 @@ bool CPuntoMdt::DamePuntosAlrededor(int numero, CPuntoMdt*& antes, CPuntoMdt*& d
     }
   }
   return false;
-}
-
-bool CPuntoMdt::ConLista() const {
-  // Bits 0-11 read as a signed 12-bit field.
-  const std::uint32_t campo = static_cast<std::uint32_t>(Tipo()) & kMascaraLista;
-  const int valor = campo >= 0x800u ? static_cast<int>(campo) - 0x1000 : static_cast<int>(campo);
-  return valor == 1;
-}
-
-void CPuntoMdt::ConLista(bool on) {
-  const std::uint32_t palabra = (static_cast<std::uint32_t>(Tipo()) & ~kMascaraLista) | (on ? 1u : 0u);
-  Tipo(static_cast<int>(palabra));
 }
 
 bool CPuntoMdt::BorraRuptura(int punto) {

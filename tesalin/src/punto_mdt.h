@@ -56,7 +56,10 @@ class TESALIN_API CPuntoMdt : public CPunto<int> {
   void BorraVecino(CExtremo e);
   void BorraVecino(unsigned int i);
   // Empties the ring and clears the complete-ring mark.
-  void Flush();
+  void Flush() {
+    Vecinos.clear();
+    ConLista(false);
+  }
   bool EstaCerrada() const;
   // At most one entry is a real node (number 0 or more).
   bool EstaAislado() const;
@@ -66,8 +69,16 @@ class TESALIN_API CPuntoMdt : public CPunto<int> {
   // untouched on an empty ring).
   bool DamePuntosAlrededor(int numero, CPuntoMdt*& antes, CPuntoMdt*& despues) const;
   // The complete-ring mark: bits 0-11 of the word equal to 1.
-  bool ConLista() const;
-  void ConLista(bool on);
+  bool ConLista() const {
+    // Bits 0-11 read as a signed 12-bit field.
+    const std::uint32_t campo = static_cast<std::uint32_t>(Tipo()) & kMascaraLista;
+    const int valor = campo >= 0x800u ? static_cast<int>(campo) - 0x1000 : static_cast<int>(campo);
+    return valor == 1;
+  }
+  void ConLista(bool on) {
+    const std::uint32_t palabra = (static_cast<std::uint32_t>(Tipo()) & ~kMascaraLista) | (on ? 1u : 0u);
+    Tipo(static_cast<int>(palabra));
+  }
 
   CPuntoMdt* SigPunto() const { return Siguiente; }
   void SetSigPunto(CPuntoMdt* p) { Siguiente = p; }

@@ -428,14 +428,6 @@ bool CTriangulacion::ExtensionCabe(const CMaximas<int>& caja) const {
 
 bool CTriangulacion::EstableceDivisiones(const CMaximas<int>& caja) { return Bandas(caja, 20); }
 
-unsigned int CTriangulacion::BuscaLista(int y) const {
-  if (CantidadDivisiones == 0 || AltoDivision <= 0) return 0;
-  const long long b = (static_cast<long long>(y) - Maximas.Min.y) / AltoDivision;
-  if (b < 0) return 0;
-  if (b >= CantidadDivisiones) return CantidadDivisiones - 1;
-  return static_cast<unsigned int>(b);
-}
-
 CPuntoMdt* CTriangulacion::Busca(const CCoor3D<int>& p) const {
   if (Divisiones == nullptr) return nullptr;
   const unsigned int b = BuscaLista(p);

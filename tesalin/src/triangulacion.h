@@ -357,7 +357,13 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // ---- grid and nodes ------------------------------------------------------------
   unsigned int BuscaLista(const CCoor3D<int>& p) const { return BuscaLista(p.y); }
   // The band of a y.
-  unsigned int BuscaLista(int y) const;
+  unsigned int BuscaLista(int y) const {
+    if (CantidadDivisiones == 0 || AltoDivision <= 0) return 0;
+    const long long b = (static_cast<long long>(y) - Maximas.Min.y) / AltoDivision;
+    if (b < 0) return 0;
+    if (b >= CantidadDivisiones) return CantidadDivisiones - 1;
+    return static_cast<unsigned int>(b);
+  }
   CPuntoMdt* Busca(const CCoor3D<int>& p) const;
   // A new node for c (true), or the node already at c's x and y (false).
   bool Inserta(CCoor3D<int>& c, CPuntoMdt*& n);
