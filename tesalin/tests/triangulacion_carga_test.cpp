@@ -25,18 +25,21 @@ struct LineaDeHoja {
 // Spot heights and lines under several codes: some lines excluded as
 // vertices, some kept as vertices only, some with points outside the height
 // window (heights 1..5000 m at two decimals), repeated places, a line with
-// no code and, now and then, one with no point.
+// no code and, now and then, one with no point. Odd seeds only exclude
+// codes and put spot heights outside the window now and then.
 std::vector<LineaDeHoja> Hoja(unsigned semilla) {
   std::mt19937 g(semilla);
   auto uno = [&](int n) { return static_cast<int>(g() % static_cast<unsigned>(n)); };
-  const char* codigos[] = {"1", "CURVA", "FUERA", "SOLO", ""};
+  const char* codigos[] = {"1", "CURVA", "SOLO", "", "FUERA"};
+  const int nCodigos = semilla % 2 == 0 ? 4 : 5;
+  auto cota = [&] { return semilla % 2 == 1 && uno(6) == 0 ? (uno(2) == 0 ? -500 : 600000) : 100 + uno(400000); };
   std::vector<LineaDeHoja> hoja;
   const int puntos = 5 + uno(40);
   for (int i = 0; i < puntos; ++i)
-    hoja.push_back({codigos[uno(2) == 0 ? 0 : uno(5)], {{uno(3000), uno(2000), 100 + uno(400000)}}});
+    hoja.push_back({codigos[uno(2) == 0 ? 0 : uno(nCodigos)], {{uno(3000), uno(2000), cota()}}});
   const int lineas = uno(6);
   for (int k = 0; k < lineas; ++k) {
-    LineaDeHoja l{codigos[uno(5)], {}};
+    LineaDeHoja l{codigos[uno(nCodigos)], {}};
     const int n = uno(7);
     for (int i = 0; i < n; ++i) {
       // Now and then a point out of the window cuts the break line.
