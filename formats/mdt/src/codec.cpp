@@ -6,27 +6,15 @@
 
 namespace mdt {
 
+using detail::put_i32s;
+using detail::put_u32;
+
 namespace {
 
 int32_t get_i32(const unsigned char* p) {
   uint32_t v = 0;
   for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
   return static_cast<int32_t>(v);
-}
-
-void put_u32(unsigned char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-void put_i32(unsigned char* p, int32_t v) { put_u32(p, static_cast<uint32_t>(v)); }
-
-// Writes `n` int32 values from `values` at `out`, 4 bytes each.
-void put_i32s(unsigned char* out, const int32_t* values, int n) {
-  // The file is little-endian: on such a host the words are copied as they stand.
-  if constexpr (std::endian::native == std::endian::little)
-    std::memcpy(out, values, 4 * static_cast<std::size_t>(n));
-  else
-    for (int i = 0; i < n; ++i) put_i32(out + 4 * i, values[i]);
 }
 
 void get_i32s(const unsigned char* in, int32_t* values, int n) {

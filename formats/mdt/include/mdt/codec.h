@@ -34,6 +34,25 @@
 
 namespace mdt {
 
+namespace detail {
+
+inline void put_u32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+inline void put_i32(unsigned char* p, int32_t v) { put_u32(p, static_cast<uint32_t>(v)); }
+
+// Writes `n` int32 values from `values` at `out`, 4 bytes each.
+inline void put_i32s(unsigned char* out, const int32_t* values, int n) {
+  // The file is little-endian: on such a host the words are copied as they stand.
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(out, values, 4 * static_cast<std::size_t>(n));
+  else
+    for (int i = 0; i < n; ++i) put_i32(out + 4 * i, values[i]);
+}
+
+}  // namespace detail
+
 inline constexpr std::size_t kMagicSize = 9;
 inline constexpr char kMagic[kMagicSize] = {'R', 'E', 'L', 'V', 'O', '0', '0', '3', '\0'};
 inline constexpr std::size_t kHeaderSize = 52;
@@ -107,15 +126,8 @@ void encode_code_record(const CodeRecord& c, unsigned char* out);
 void decode_code_record(const unsigned char* in, CodeRecord& c);
 // Inline: a model's triangles are encoded by the million.
 inline void encode_triangle(const Triangle& t, unsigned char* out) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, t.vertex, sizeof t.vertex);
-    std::memcpy(out + sizeof t.vertex, t.code, sizeof t.code);
-  } else {
-    for (int k = 0; k < 6; ++k) {
-      const auto v = static_cast<uint32_t>(k < 3 ? t.vertex[k] : t.code[k - 3]);
-      for (int i = 0; i < 4; ++i) out[4 * k + i] = static_cast<unsigned char>(v >> (8 * i));
-    }
-  }
+  detail::put_i32s(out, t.vertex, 3);
+  detail::put_i32s(out + 12, t.code, 3);
 }
 void decode_triangle(const unsigned char* in, Triangle& t);
 
