@@ -557,6 +557,9 @@ CPuntoMdt* PuntoMitadEnDivision(CListaPuntosX& banda, const CCoor3D<int>& c, con
 // towards the cache.
 constexpr std::size_t kAdelanto = 8;
 
+// Drawn segments whose chains a thread follows at a time.
+constexpr std::size_t kTandaCadenas = 2048;
+
 // Nodes beyond which their rooms (over a hundred bytes each) far exceed the
 // cache: walks over them fetch more ahead.
 constexpr std::size_t kMuchosNodos = std::size_t{1} << 19;
@@ -1476,16 +1479,22 @@ void CTriangulacion::NombraTramo(const CCoor3D<int>& u, const CCoor3D<int>& v) {
 
 void CTriangulacion::NombraFueraDelPasillo() {
   // Each search marks the nodes it reaches with a turn of its own, so that
-  // it reads only its own corridor.
-  std::vector<std::size_t> turno(static_cast<std::size_t>(CantidadNodos) + 1, 0);
-  std::vector<const CPuntoMdt*> cola;
-  std::size_t vez = 0;
+  // it reads only its own corridor. A thread's searches keep marks of their
+  // own, made at its first search (most segments need none).
+  struct Marcas {
+    std::vector<std::size_t> turno;
+    std::vector<const CPuntoMdt*> cola;
+    std::size_t vez = 0;
+  };
+  Marcas aqui;
   auto enRing = [](const CPuntoMdt* n, const CPuntoMdt* w) {
     return std::find(n->Vecinos.begin(), n->Vecinos.end(), w) != n->Vecinos.end();
   };
   // From a, the break edges whose far node lies within the corridor of
   // u-v, until b: true when b is reached.
-  auto llega = [&](const CPuntoMdt* a, const CPuntoMdt* b, const CCoor3D<int>& u, const CCoor3D<int>& v) {
+  auto llega = [&](Marcas& m, const CPuntoMdt* a, const CPuntoMdt* b, const CCoor3D<int>& u, const CCoor3D<int>& v) {
+    auto& [turno, cola, vez] = m;
+    if (turno.empty()) turno.assign(static_cast<std::size_t>(CantidadNodos) + 1, 0);
     if (static_cast<std::size_t>(a->Num()) >= turno.size()) return false;
     ++vez;
     cola.assign(1, a);
@@ -1508,7 +1517,7 @@ void CTriangulacion::NombraFueraDelPasillo() {
   // Along the nodes the segment's line was cut into: each step a break edge,
   // or, where the step was split or flipped, reached within the corridor.
   // A chain found so holds the segment; else the whole corridor is searched.
-  auto porSuCadena = [&](std::size_t t, const CCoor3D<int>& u, const CCoor3D<int>& v) {
+  auto porSuCadena = [&](Marcas& m, std::size_t t, const CCoor3D<int>& u, const CCoor3D<int>& v) {
     if (t >= cadenaDeTramo_.size() || cadenaDeTramo_[t].second <= cadenaDeTramo_[t].first) return false;
     const auto [desde, hasta] = cadenaDeTramo_[t];
     const CPuntoMdt* n = Nodo(cadenasDibujadas_[desde]);
@@ -1520,17 +1529,21 @@ void CTriangulacion::NombraFueraDelPasillo() {
       if (w == nullptr) return false;
       if (w == n) continue;
       if (w != fin && !EnPasillo(*w, u, v)) return false;
-      if (!(n->EsPuntoRuptura(w->Num()) && enRing(n, w)) && !llega(n, w, u, v)) return false;
+      if (!(n->EsPuntoRuptura(w->Num()) && enRing(n, w)) && !llega(m, n, w, u, v)) return false;
       n = w;
     }
     return true;
   };
-  auto sostenido = [&](std::size_t t) {
+  // Else the corridor from the node at one end (found by its place).
+  auto porSuPasillo = [&](std::size_t t) {
     const auto& [u, v] = tramosDibujados_[t];
-    if (porSuCadena(t, u, v)) return true;
     const CPuntoMdt* a = Busca(u);
     const CPuntoMdt* b = Busca(v);
-    return a != nullptr && b != nullptr && a->Num() > 0 && llega(a, b, u, v);
+    return a != nullptr && b != nullptr && a->Num() > 0 && llega(aqui, a, b, u, v);
+  };
+  auto sostenido = [&](std::size_t t) {
+    const auto& [u, v] = tramosDibujados_[t];
+    return porSuCadena(aqui, t, u, v) || porSuPasillo(t);
   };
   // The nodes of the chains lie anywhere in memory: a later segment's are
   // fetched meanwhile, their entries in the node list some segments before.
@@ -1544,12 +1557,25 @@ void CTriangulacion::NombraFueraDelPasillo() {
         AnticipaNodoEntero(n);
     }
   };
+  // The chains only read the nodes: they are followed side by side, in runs
+  // of segments taken in turn. The few segments no chain holds are searched
+  // here, by place (which may put a band's lists in order first).
   std::vector<char> sostenidos(tramosDibujados_.size(), 0);
-  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t) {
-    anticipa(t + 2 * kAdelanto, false);
-    anticipa(t + kAdelanto, true);
-    sostenidos[t] = sostenido(t) ? 1 : 0;
-  }
+  const unsigned partes = HilosPara(Nodos.size());
+  std::vector<Marcas> marcas(partes);
+  EnTandas(hilos_.get(), tramosDibujados_.size(), partes, kTandaCadenas,
+           [&](unsigned parte, std::size_t, std::size_t desde, std::size_t hasta) {
+             Marcas& m = parte == 0 ? aqui : marcas[parte];
+             for (std::size_t t = desde; t < hasta; ++t) {
+               if (t + 2 * kAdelanto < hasta) anticipa(t + 2 * kAdelanto, false);
+               if (t + kAdelanto < hasta) anticipa(t + kAdelanto, true);
+               const auto& [u, v] = tramosDibujados_[t];
+               sostenidos[t] = porSuCadena(m, t, u, v) ? 1 : 0;
+             }
+           });
+  std::vector<Marcas>().swap(marcas);
+  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t)
+    if (sostenidos[t] == 0) sostenidos[t] = porSuPasillo(t) ? 1 : 0;
   // A segment not held keeps no break edge of its own off its corridor: the
   // model holds no break line where none was drawn. Such a segment is
   // dropped whole and entered again straight, by flips of the edges it
