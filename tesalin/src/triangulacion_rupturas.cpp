@@ -792,15 +792,10 @@ int CTriangulacion::CortaRupturas() {
     }
   }
 
-  // Each line's digitised segment at each vertex, read once for both records.
-  const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
-  AnotaTramosCortados(lineas, digitalizadas, tramos);
-  AnotaCadenasDibujadas(lineas, digitalizadas, tramos, tramoDibujado);
-
   // Overlapping collinear segments from one node become a chain. A node
   // found with none keeps none until its own links change (as R or D of a
   // change below), so a node on several lines is read again only then.
-  if (regla > 0) {
+  auto solapes = [&] {
     std::vector<char> sinSolapes(Nodos.size() + 1, 0);
     // A node's break links reach nodes of other lines too, anywhere in
     // memory: where the nodes' rooms far exceed the cache, their entries
@@ -854,6 +849,23 @@ int CTriangulacion::CortaRupturas() {
         }
         if (!cambiado) sinSolapes[static_cast<std::size_t>(v.Num())] = 1;
       }
+  };
+  // Each line's digitised segment at each vertex, read once for both
+  // records. The records read the lines' node numbers only and fill tables
+  // of their own, the chains change only the nodes' links: on a drawing of
+  // build size the chains are made side by side with them.
+  const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
+  auto anota = [&] {
+    AnotaTramosCortados(lineas, digitalizadas, tramos);
+    AnotaCadenasDibujadas(lineas, digitalizadas, tramos, tramoDibujado);
+  };
+  if (regla == 0) {
+    anota();
+  } else if (EnHilos(Nodos.size())) {
+    ALaPar(solapes, anota);
+  } else {
+    anota();
+    solapes();
   }
   Rupturas.Clear();
   TopeNodos = CantidadNodos > std::numeric_limits<unsigned int>::max() / 3 ? std::numeric_limits<unsigned int>::max()
