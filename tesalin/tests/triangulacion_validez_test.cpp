@@ -1153,3 +1153,61 @@ TEST(TriangulacionValidez, AModelMadeInStretchesIsWholeAndInVertexOrder) {
     EXPECT_EQ(r, 0) << c.nombre;
   }
 }
+
+// Break lines of more vertices than one thread reads are listed, recorded
+// and chained on several threads at once: a meander digitised twice with a
+// jitter of up to a unit, and long wavy lines at one height crossed by two
+// straight ones. The model is built, and is the same model when the sheet
+// moves to a job's coordinates.
+TEST(TriangulacionValidez, LongBreakLinesGiveTheSameModelWhereverTheSheetLies) {
+  struct Caso {
+    const char* nombre;
+    unsigned semilla;
+    bool meandro;
+  };
+  for (const Caso& c : {Caso{"a meander digitised twice", 4251, true}, Caso{"long lines, crossed", 4252, false}}) {
+    std::mt19937 g(c.semilla);
+    auto unidad = [&] { return static_cast<double>(g()) / 4294967296.0; };
+    std::vector<Pt> puntos = SinRepetidos(Dispersos(g, 60000, 4000000));
+    Lineas lineas;
+    if (c.meandro) {
+      std::vector<std::pair<double, double>> base;
+      double x = 100000, y = 2000000, rumbo = 0;
+      for (int k = 0; k < 36000; ++k) {
+        base.emplace_back(x, y);
+        rumbo += 0.4 * (unidad() - 0.5);
+        x += 30 + 60 * unidad() * std::cos(rumbo);
+        y += 60 * unidad() * std::sin(rumbo);
+      }
+      for (int copia = 0; copia < 2; ++copia) {
+        const double a = 0.1 + 0.9 * unidad();
+        std::vector<Pt> l;
+        for (const auto& [bx, by] : base)
+          l.push_back({static_cast<int>(std::lround(bx + a * (2 * unidad() - 1))),
+                       static_cast<int>(std::lround(by + a * (2 * unidad() - 1))), 60000 + 200 * copia});
+        lineas.push_back(l);
+      }
+    } else {
+      for (int k = 1; k <= 8; ++k) {
+        std::vector<Pt> l;
+        for (int i = 0; i < 8500; ++i)
+          l.push_back({static_cast<int>(4000000.0 * i / 8499), 444444 * k + static_cast<int>(200 * unidad()) - 100, 100000});
+        lineas.push_back(l);
+      }
+      for (int k = 1; k <= 2; ++k) lineas.push_back({{1333333 * k, 0, 100000}, {1333333 * k + 1000, 4000000, 100000}});
+    }
+    std::set<prueba::Tri> modelos[2];
+    for (int k = 0; k < 2; ++k) {
+      const int dx = k == 0 ? 0 : 430000000, dy = k == 0 ? 0 : 580000000;
+      prueba::Modelo m(true);
+      const int r = m.Run(Mueve(puntos, dx, dy), Mueve(lineas, dx, dy));
+      ASSERT_EQ(r, kMdtOk) << c.nombre;
+      for (prueba::Tri t : prueba::Triangulos(m.mdt)) {
+        for (Pt& v : t) v = {v.x - dx, v.y - dy, v.z};
+        modelos[k].insert(prueba::Normal(t));
+      }
+    }
+    EXPECT_GT(modelos[0].size(), 200000u) << c.nombre;
+    EXPECT_TRUE(modelos[0] == modelos[1]) << c.nombre;
+  }
+}
