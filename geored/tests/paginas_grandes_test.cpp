@@ -121,6 +121,34 @@ TEST(PaginasGrandes, PopulatedRoomIsInMemoryBeforeItIsFilled) {
   EXPECT_EQ(grande[0], 3u);
 }
 
+// Faulted in from the end back a huge page at a time: every page of the
+// stretch is in memory after it, none outside it, and what the stretch held
+// stays. Stretches that start and end inside a huge page or across one.
+TEST(PaginasGrandes, RoomPopulatedFromTheEndIsInMemoryWholeAndKeepsItsBytes) {
+  struct Caso {
+    std::size_t desde, largo;
+  };
+  constexpr std::size_t kHP = geored::kPaginaGrande;
+  for (const Caso c : {Caso{100, 3 * kHP + 5000}, Caso{0, kHP}, Caso{kHP - 10, 20}, Caso{kHP + 4096, 2 * kHP - 8192},
+                       Caso{5, 0}}) {
+    SCOPED_TRACE(testing::Message() << "from " << c.desde << ", " << c.largo << " bytes");
+    constexpr std::size_t kLargo = 6 * kHP;
+    // On small pages, so that each 4 KiB page shows whether it was touched.
+    auto* room = static_cast<unsigned char*>(geored::mapea_en_paginas_grandes(kLargo, false));
+    room[c.desde] = 42;
+    const std::size_t pagina = c.desde / 4096 * 4096;
+    const std::size_t fin = c.largo == 0 ? pagina + 4096 : (c.desde + c.largo + 4095) / 4096 * 4096;
+    geored::puebla_tramo_desde_el_final(room + c.desde, room + c.desde + c.largo);
+    EXPECT_EQ(Residentes(room + pagina, fin - pagina), (fin - pagina) / 4096);
+    if (pagina > 0) {
+      EXPECT_EQ(Residentes(room, pagina), 0u);
+    }
+    EXPECT_EQ(Residentes(room + fin, kLargo - fin), 0u);
+    EXPECT_EQ(room[c.desde], 42);
+    geored::desmapea_en_paginas_grandes(room, kLargo);
+  }
+}
+
 TEST(PaginasGrandes, AnImpossibleSizeThrows) {
   geored::AsignadorPaginasGrandes<std::uint64_t> a;
   EXPECT_THROW(static_cast<void>(a.allocate(SIZE_MAX / 4)), std::bad_array_new_length);

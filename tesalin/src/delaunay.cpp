@@ -153,6 +153,9 @@ geored::VectorGrande<int> CDelaunay::OrdenDeEntrada(std::span<const int> vertice
   const int bitsIndice = n > 1 ? 64 - __builtin_clzll(n - 1) : 1;
   const std::uint64_t indice = (std::uint64_t{1} << bitsIndice) - 1;
   Palabras palabras = NuevasPalabras(n);
+  // Faulted in here first: threads writing their parts of fresh huge pages
+  // at once would each have the system clear a page, all but one in vain.
+  if (partes > 1) geored::puebla_tramo(palabras.get(), palabras.get() + n);
   EnPartes(hilos, n, partes, [&](unsigned, std::size_t desde, std::size_t hasta) {
     for (std::size_t i = desde; i < hasta; ++i) palabras[i] = clave(i) << bitsIndice | i;
   });

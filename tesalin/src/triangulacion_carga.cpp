@@ -298,7 +298,7 @@ int CTriangulacion::RellenaCon(Pasada&& pasada) {
   if (EnHilos(vertices)) {
     const std::span<const std::byte> sitio = ReservaNodos.SitioLibre();
     try {
-      poblador = std::jthread([sitio] { geored::puebla_tramo(sitio.data(), sitio.data() + sitio.size()); });
+      poblador = std::jthread([sitio] { geored::puebla_tramo_desde_el_final(sitio.data(), sitio.data() + sitio.size()); });
     } catch (const std::system_error&) {
       // No thread to be had: the room is faulted in as the nodes fill it.
     }

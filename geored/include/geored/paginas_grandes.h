@@ -190,6 +190,20 @@ inline void puebla_tramo(const void* desde, const void* hasta) {
 #endif
 }
 
+// The same a huge page at a time from the end back, for a thread that
+// faults the room in while another fills it from the start: the two then
+// meet once. Faulting forward, the filler would catch up and fault the same
+// fresh huge pages side by side with it, and the system clears one for each
+// and throws one away.
+inline void puebla_tramo_desde_el_final(const void* desde, const void* hasta) {
+  const auto a = reinterpret_cast<uintptr_t>(desde);
+  for (uintptr_t b = reinterpret_cast<uintptr_t>(hasta); b > a;) {
+    const uintptr_t c = std::max(a, (b - 1) & ~(kPaginaGrande - 1));
+    puebla_tramo(reinterpret_cast<const void*>(c), reinterpret_cast<const void*>(b));
+    b = c;
+  }
+}
+
 // Room for n items in v, faulted in at once for a caller about to fill it
 // (the heap's as well as room of its own): page faults taken one page at a
 // time as the items come cost about ten times as much.
