@@ -695,18 +695,10 @@ int CTriangulacion::CortaRupturas() {
   for (unsigned int i = 0; i < Rupturas.CantidadTotal(); ++i)
     if (auto* l = dynamic_cast<CLinea<int>*>(Rupturas[i])) lineas.push_back(l);
   const CDigitalizadas digitalizadas(lineas);
+  const std::vector<std::uint32_t> tramoDibujado = AnotaTramosDibujados(lineas, digitalizadas);
   // The crossings listed and entered once per line: cut by cut, each cut
-  // would make the box tree of its line again. The drawn segments are read
-  // meanwhile, from the lines as digitised (a copy the crossings leave).
-  std::vector<std::uint32_t> tramoDibujado;
-  auto cortes = [&] { r = Rupturas.BuscaCortes(static_cast<ZCorteLineas>(3), false, 0, kTipoCruce, true); };
-  auto dibujados = [&] { tramoDibujado = AnotaTramosDibujados(lineas, digitalizadas); };
-  if (EnHilos(digitalizadas.TotalPuntos())) {
-    ALaPar(dibujados, cortes);
-  } else {
-    dibujados();
-    cortes();
-  }
+  // would make the box tree of its line again.
+  r = Rupturas.BuscaCortes(static_cast<ZCorteLineas>(3), false, 0, kTipoCruce, true);
   if (r != 1) return r;
   CruzaDondeSeCortan(lineas, digitalizadas);
   const int regla = Data_.CotaCruce;
