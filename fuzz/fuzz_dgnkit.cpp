@@ -136,7 +136,7 @@ void biblioteca(const std::string& ruta, const fuzz::Elementos& caminados) {
 struct Arranque {
   Arranque() {
     servicios.resource_files = {fuzz::ruta("kit.dgn")};
-    dgnkit::initialize(servicios);
+    dgnkit::initialize(&servicios);
   }
   dgnkit::Services servicios;
 };

@@ -1,8 +1,9 @@
 // The DGN kit inside the library: start-up on first use, progress meter,
-// assertion hook, kit messages in the translation log, and kit output read
+// failed checks and kit messages in the translation's log, and kit output read
 // back by the DGN V7 import.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,31 +43,37 @@ TEST(ArranqueKit, TheProgressMeterPrintsPercentagesAndMovesTheBar) {
     Barra barra;
     ProgresoDGN progreso{&barra, &Barra::pon};
     UsoKit kit(c.con_barra ? &progreso : nullptr);
-    MiAppProgressMeter m;
+    const std::unique_ptr<dgnkit::ProgressMeter> m = kit.servicios.new_progress_meter();
+    ASSERT_NE(m, nullptr);
     testing::internal::CaptureStdout();
-    m.start("leyendo");
-    m.set_limit(c.limite);
-    for (int i = 0; i < c.pasos; ++i) m.step();
-    m.stop();
+    m->start("leyendo");
+    m->set_limit(c.limite);
+    for (int i = 0; i < c.pasos; ++i) m->step();
+    m->stop();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.consola) << c.what;
     EXPECT_EQ(barra.posiciones, c.posiciones) << c.what;
   }
 }
 
-TEST(ArranqueKit, AssertionsAndKitMessagesGoToTheOpenLogOnly) {
+// Each translation's services write to its own log, while it is open: two
+// translations at once each get their own lines.
+TEST(ArranqueKit, AssertionsAndKitMessagesGoToTheirTranslationsOpenLogOnly) {
   testsupport::TempDir dir;
-  registra_assert("x", "y", 1);  // no log open: nothing, no failure
-  UsoKit kit(nullptr);
+  UsoKit kit(nullptr), otro(nullptr);
+  kit.servicios.assertion("x", "y", 1);  // no log open: nothing, no failure
   ASSERT_TRUE(kit.log.open(dir.file("t.err")));
+  ASSERT_TRUE(otro.log.open(dir.file("otro.err")));
   const std::string larga(400, 'e');
-  registra_assert(larga.c_str(), "kit.cpp", 42);
-  MyServices servicios;
-  servicios.message("El nivel \"X\" no es un número de nivel de 1 a 63: se usa el nivel 1\n");
+  dgnkit::report_assert(&kit.servicios, larga.c_str(), "kit.cpp", 42);
+  otro.servicios.message("del otro\n");
+  kit.servicios.message("El nivel \"X\" no es un número de nivel de 1 a 63: se usa el nivel 1\n");
   ASSERT_TRUE(kit.log.close());
+  ASSERT_TRUE(otro.log.close());
   EXPECT_EQ(read_file(dir.file("t.err")),
             "Se detectó un error en la librería Theiga (dgn).\r\nExpresión: " + larga +
                 "\r\nArchivo: kit.cpp\r\nNúmero de línea: 42\r\n"
                 "El nivel \"X\" no es un número de nivel de 1 a 63: se usa el nivel 1\r\n");
+  EXPECT_EQ(read_file(dir.file("otro.err")), "del otro\r\n");
 }
 
 TEST(ArranqueKit, TheKitStartsOnFirstUseAndItsOutputImportsBack) {
@@ -74,7 +81,6 @@ TEST(ArranqueKit, TheKitStartsOnFirstUseAndItsOutputImportsBack) {
   ASSERT_TRUE(inicia_kit_dgn(mensaje)) << mensaje;
   EXPECT_TRUE(dgnkit::initialized());
   EXPECT_TRUE(inicia_kit_dgn(mensaje)) << "a second start is harmless";
-  dgnkit::report_assert("hook installed", "f", 1);
 
   testsupport::TempDir dir;
   const std::string ruta = dir.file("kit.dgn");

@@ -1,63 +1,71 @@
-// The DGN kit inside the library: started on first use, with the library's
-// services object (progress meters that print on the console and move the
-// translation's progress bar, kit messages into the translation's log) and
-// the assertion hook.
+// The DGN kit inside the library: started on first use, and used by each
+// translation through services of its own (progress meters that print on
+// the console and move the translation's progress bar, kit messages and
+// failed checks into the translation's log, the resource files).
 //
-// The kit's runtime is process-wide: one services object and one assertion
-// hook serve the whole process, and what they report goes to the
-// translation in work. So one translation uses the kit at a time: a
-// translation holds the kit's lock (UsoKit) for the whole of its call, and a
-// second one waits for it.
+// The kit's runtime is started once for the process; what a translation's
+// operations report goes to that translation alone, so two translations at
+// once each give what they give alone.
 #pragma once
-#include <mutex>
+#include <memory>
 #include <string>
 
 #include "diredazivu/progreso_dgn.h"
 #include "dgnkit/runtime.h"
 #include "vfs/text_writer.h"
 
-// One translation's use of the kit, for the whole call: holds the kit's
-// lock, and the kit's messages, assertions and progress go to this
-// translation's log and progress bar until it ends.
-class UsoKit {
- public:
-  // `progreso`: the program's progress bar for this call (null for none).
-  explicit UsoKit(const ProgresoDGN* progreso);
-  ~UsoKit();
-  UsoKit(const UsoKit&) = delete;
-  UsoKit& operator=(const UsoKit&) = delete;
+class UsoKit;
 
-  // The translation's log (the kit writes to it while it is open).
-  vfs::CrlfWriter log;
-  const ProgresoDGN* const progreso;
-
- private:
-  std::lock_guard<std::mutex> cerrojo_;
-};
-
-// Starts the kit when it is not running: assertion hook, module map,
-// runtime with the services object, database module. False on failure, with
-// the reason in `mensaje`. Called with the kit held (UsoKit).
-bool inicia_kit_dgn(std::string& mensaje);
-
-// The kit's assertion hook: writes the expression, file and line to the log
-// of the translation in work when it is open.
-void registra_assert(const char* expresion, const char* fichero, int linea);
-
-// The progress meter the kit asks the services object for: it moves the bar
-// of the translation in work.
+// The progress meter the kit asks a translation's services for: it prints
+// on the console and moves the translation's bar (none when null).
 class MiAppProgressMeter : public dgnkit::ProgressMeter {
  public:
+  explicit MiAppProgressMeter(const ProgresoDGN* barra) : barra_(barra) {}
   void start(const char* texto) override;
   void stop() override {}
   void step() override;
   void set_limit(int limite) override { limit = limite; }
   int limit = 0;
   int count = 0;
+
+ private:
+  void PonPosicion(int32_t posicion) const;
+  const ProgresoDGN* barra_;
 };
 
+// A translation's services: its meters move its bar, and the kit's messages
+// and failed checks go to its log while it is open.
 class MyServices : public dgnkit::Services {
  public:
+  explicit MyServices(UsoKit& uso) : uso_(uso) {}
   std::unique_ptr<dgnkit::ProgressMeter> new_progress_meter() override;
   void message(std::string_view linea) override;
+  void assertion(const char* expresion, const char* fichero, int linea) override;
+
+ private:
+  UsoKit& uso_;
 };
+
+// One translation's use of the kit, for the whole call: its log, its
+// progress bar and the services that report to them.
+class UsoKit {
+ public:
+  // `progreso`: the program's progress bar for this call (null for none).
+  explicit UsoKit(const ProgresoDGN* progreso) : progreso(progreso), servicios(*this) {}
+  UsoKit(const UsoKit&) = delete;
+  UsoKit& operator=(const UsoKit&) = delete;
+
+  // The translation's log (the kit writes to it while it is open).
+  vfs::CrlfWriter log;
+  const ProgresoDGN* const progreso;
+  MyServices servicios;
+};
+
+// A failed check of the kit: the expression, file and line written to the
+// translation's log when it is open.
+void registra_assert(vfs::CrlfWriter& log, const char* expresion, const char* fichero, int linea);
+
+// Starts the kit when it is not running: module map, runtime, database
+// module. False on failure, with the reason in `mensaje`. Several
+// translations may call it at once.
+bool inicia_kit_dgn(std::string& mensaje);

@@ -1,7 +1,8 @@
 // DGN V8 entry points and the start-up of the DGN kit.
 //
 // DGN8BIN may run beside any call: it does nothing. runBINDGN8
-// (dgn8/run_bindgn8.h) holds the kit's lock for its whole call.
+// (dgn8/run_bindgn8.h) may run beside another: each call uses the kit
+// through services of its own.
 #pragma once
 #include <cstdint>
 

@@ -18,6 +18,7 @@
 
 #include "bd/conexion_bd.h"
 #include "bd/filas_por_mslink.h"
+#include "dgn/arranque_kit.h"
 #include "dgn8/fichero_dgn8.h"
 #include "diredazivu/informe_bta.h"
 #include "jet/statement.h"
@@ -73,12 +74,19 @@ int32_t altura_mdt(ModeloMdt& modelo, vexo::Point p);
 
 class CBINDGN8 {
  public:
-  // `log`: the run's log, opened and closed by the run (the kit's messages
-  // reach it through UsoKit); `run`: what the run's maps share (the label
-  // tables, each read once for all of them, and the folders' listings);
-  // `valores`: the run's lengths and areas, which the map adds its own to.
-  CBINDGN8(vfs::CrlfWriter& log, RunDeMapas& run, ValoresDeRun& valores)
-      : log_errores(log), principal(log), indice(log), run_(run), filas_(run.filas), valores_run_(valores) {}
+  // `kit`: the run's use of the kit, whose log the run opens and closes
+  // (the kit's messages reach it through the kit's services); `run`: what
+  // the run's maps share (the label tables, each read once for all of them,
+  // and the folders' listings); `valores`: the run's lengths and areas,
+  // which the map adds its own to.
+  CBINDGN8(UsoKit& kit, RunDeMapas& run, ValoresDeRun& valores)
+      : log_errores(kit.log),
+        servicios_kit(kit.servicios),
+        principal(kit.log, kit.servicios),
+        indice(kit.log, kit.servicios),
+        run_(run),
+        filas_(run.filas),
+        valores_run_(valores) {}
   ~CBINDGN8();
   CBINDGN8(const CBINDGN8&) = delete;
   CBINDGN8& operator=(const CBINDGN8&) = delete;
@@ -112,6 +120,7 @@ class CBINDGN8 {
   void EscribeMDT();
 
   vfs::CrlfWriter& log_errores;  // the run's log
+  dgnkit::Services& servicios_kit;  // the run's services, which the kit reports to
   // Control file, line 1.
   double desplazamiento = 0;
   double unidades = 0;

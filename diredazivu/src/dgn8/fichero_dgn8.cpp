@@ -63,13 +63,11 @@ Desplazamiento desplazamiento_justificacion(int justificacion, double alto, std:
 
 void CFicheroDGN8::Abre(const std::string& ruta, const std::string& ruta_celulas,
                         bool guardar_al_cerrar, const std::vector<std::string>& recursos) {
-  if (dgnkit::Services* s = dgnkit::services()) {
-    s->resource_files = recursos;
-    s->font_name = "Arial negrita";
-  }
+  servicios_.resource_files = recursos;
+  servicios_.font_name = "Arial negrita";
   ruta_ = ruta;
   guardar_ = guardar_al_cerrar;
-  const dgnkit::Status s = dgnkit::Database::open(ruta, db_);
+  const dgnkit::Status s = dgnkit::Database::open(ruta, db_, &servicios_);
   if (s != dgnkit::Status::kOk) {
     log_kit(log_errores, "al cargar el archivo", ruta, s);
     throw ParadaDGN8{kFalloKit};

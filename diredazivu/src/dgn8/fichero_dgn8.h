@@ -67,8 +67,10 @@ Desplazamiento desplazamiento_justificacion(int justificacion, double alto, std:
 
 class CFicheroDGN8 {
  public:
-  // `log`: the translation's log, where the file's failures are written.
-  explicit CFicheroDGN8(vfs::CrlfWriter& log) : log_errores(log) {}
+  // `log`: the translation's log, where the file's failures are written;
+  // `servicios`: the translation's services, which the kit's operations on
+  // the file report to.
+  CFicheroDGN8(vfs::CrlfWriter& log, dgnkit::Services& servicios) : log_errores(log), servicios_(servicios) {}
   CFicheroDGN8(const CFicheroDGN8&) = delete;
   CFicheroDGN8& operator=(const CFicheroDGN8&) = delete;
 
@@ -144,6 +146,7 @@ class CFicheroDGN8 {
   void Anade(const dgnkit::Element& e);
 
   vfs::CrlfWriter& log_errores;  // the translation's log
+  dgnkit::Services& servicios_;
   std::unique_ptr<dgnkit::Database> db_;
   std::optional<dgnkit::CellLibrary> celulas_;
   std::string ruta_;

@@ -163,7 +163,7 @@ void CBINDGN8::EscribePoligono(const CPoligono& p, double altura_centroide, CFic
 void CBINDGN8::EscribeMDT() {
   log_errores.printf("Escribiendo el fichero DGN=%s\n", ruta_dgn_mdt.c_str());
   // A file of its own, saved before the next step.
-  CFicheroDGN8 f(log_errores);
+  CFicheroDGN8 f(log_errores, servicios_kit);
   f.Abre(ruta_dgn_mdt, "", true, recursos);
   f.fila = CFilaCatalogoDGN{};
   f.fila.nivel = f.BuscaNivel("1");

@@ -9,8 +9,8 @@
 
 int32_t traduce_mapas_dgn8(int32_t n, char* const* controles, char* const* listas, const void* progreso,
                            const InformeBTA* informe, CFilasPorMslink& filas) {
-  // The kit is the process's: the run holds it to its end, and the kit
-  // reports to the log of the map in work and to the run's bar.
+  // The run's use of the kit: the kit reports to the log of the map in work
+  // and to the run's bar.
   UsoKit kit(static_cast<const ProgresoDGN*>(progreso));
   std::string mensaje;
   const bool iniciado = inicia_kit_dgn(mensaje);
@@ -23,7 +23,7 @@ int32_t traduce_mapas_dgn8(int32_t n, char* const* controles, char* const* lista
     const char* lista = listas != nullptr && listas[i] != nullptr ? listas[i] : "";
     // A map that fails, even by an exception, leaves the next ones to run.
     const int32_t r = !iniciado ? static_cast<int32_t>(kDGN8FalloKit) : protege(kDGN8FalloKit, [&] {
-      CBINDGN8 trabajo(kit.log, run, valores);
+      CBINDGN8 trabajo(kit, run, valores);
       return static_cast<int32_t>(trabajo.Ejecuta(control, lista));
     });
     if (informe != nullptr && informe->mapa != nullptr) informe->mapa(informe->contexto, control, r);

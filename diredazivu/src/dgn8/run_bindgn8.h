@@ -22,9 +22,9 @@
 // database, logged with the entities that needed it), nothing saved;
 // 100 + n a topology file did not load (n its load result). 5 is also a
 // drawing whose load stopped short of its end (the log says where and why).
-// Two calls may run at once, but not side by side: the DGN kit's runtime is
-// process-wide, so a call holds the kit's lock for its whole run and a
-// second call waits for it (each with its own log, bar and outputs).
+// Two calls may run at once, side by side: the DGN kit's runtime is started
+// once for the process, and each call's kit operations report to its own
+// services (each with its own log, bar and outputs).
 VELANTRA_EXPORT int32_t runBINDGN8(char* control, char* lista, void* progreso);
 // The maps of n control files and resource lists (control i with list i,
 // each pair as runBINDGN8 reads it) in one run: each map is translated as

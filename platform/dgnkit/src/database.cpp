@@ -46,8 +46,8 @@ Status read_seed(int fd, std::vector<unsigned char>& seed) {
 // give one, started with the file's path and stopped at the end.
 class Progress {
  public:
-  Progress(const std::string& path, int limit) {
-    if (services() != nullptr) meter_ = services()->new_progress_meter();
+  Progress(Services* services, const std::string& path, int limit) {
+    if (services != nullptr) meter_ = services->new_progress_meter();
     if (!meter_) return;
     meter_->start(path.c_str());
     meter_->set_limit(limit);
@@ -97,12 +97,14 @@ std::vector<LineStyle> read_line_styles(const std::vector<std::string>& files) {
   return styles;
 }
 
-Status Database::open(const std::string& path, std::unique_ptr<Database>& out) {
+Status Database::open(const std::string& path, std::unique_ptr<Database>& out, Services* services) {
   if (!initialized()) return Status::kNotInitialized;
+  if (services == nullptr) services = dgnkit::services();
   const int fd = vfs::open_regular(path);
   if (fd < 0) return Status::kFileNotFound;
-  Progress progress(path, 1);
+  Progress progress(services, path, 1);
   auto db = std::make_unique<Database>();
+  db->services_ = services;
   const Status s = read_seed(fd, db->seed_);
   ::close(fd);
   progress.step();
@@ -117,7 +119,7 @@ Status Database::open(const std::string& path, std::unique_ptr<Database>& out) {
                        dgn7::vax_to_double(tcb + dgn7::kOffGlobalOrigin + 8),
                        dgn7::vax_to_double(tcb + dgn7::kOffGlobalOrigin + 16)};
   for (int i = 1; i <= kMaxLevel; ++i) db->levels_.push_back({std::to_string(i), "", i});
-  db->line_styles_ = read_line_styles(services()->resource_files);
+  if (services != nullptr) db->line_styles_ = read_line_styles(services->resource_files);
   out = std::move(db);
   return Status::kOk;
 }
@@ -126,8 +128,8 @@ int Database::add_level(const std::string& name, const std::string& description)
   int id = level_number(name);
   if (id == 0) {
     id = 1;
-    if (services() != nullptr)
-      services()->message("El nivel \"" + name +
+    if (services_ != nullptr)
+      services_->message("El nivel \"" + name +
                           "\" no es un número de nivel de 1 a 63: se usa el nivel 1\n");
   }
   levels_.push_back({name, description, id});
@@ -153,7 +155,7 @@ int64_t Database::add_shared_cell_definition(const std::string& name,
 Status Database::save(vfs::FolderNames* listed) { return save_as(path_, listed); }
 
 Status Database::save_as(const std::string& path, vfs::FolderNames* listed) {
-  Progress progress(path, 2);
+  Progress progress(services_, path, 2);
   vfs::AtomicFile file(path, listed);
   static const unsigned char kEnd[2] = {0xFF, 0xFF};
   bool ok = file.ok() && file.write(seed_.data(), seed_.size());

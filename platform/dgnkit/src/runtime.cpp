@@ -1,12 +1,15 @@
 #include "dgnkit/runtime.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace dgnkit {
 
 namespace {
 
 struct Runtime {
+  std::mutex lock;
+  bool started = false;
   AssertHook hook = nullptr;
   std::vector<std::string> modules;
   std::vector<std::string> loaded;
@@ -38,34 +41,64 @@ const char* describe(Status s) {
   return "unknown error";
 }
 
-void set_assert_hook(AssertHook hook) { runtime().hook = hook; }
-
-void report_assert(const char* expression, const char* file, int line) {
-  if (runtime().hook != nullptr) runtime().hook(expression, file, line);
+void set_assert_hook(AssertHook hook) {
+  std::lock_guard<std::mutex> l(runtime().lock);
+  runtime().hook = hook;
 }
 
-void set_module_map(const std::vector<std::string>& modules) { runtime().modules = modules; }
+void report_assert(const char* expression, const char* file, int line) {
+  AssertHook hook;
+  {
+    std::lock_guard<std::mutex> l(runtime().lock);
+    hook = runtime().hook;
+  }
+  if (hook != nullptr) hook(expression, file, line);
+}
 
-Status initialize(Services& services) {
-  if (runtime().services != nullptr) return Status::kAlreadyStarted;
-  runtime().services = &services;
+void report_assert(Services* services, const char* expression, const char* file, int line) {
+  if (services != nullptr)
+    services->assertion(expression, file, line);
+  else
+    report_assert(expression, file, line);
+}
+
+void set_module_map(const std::vector<std::string>& modules) {
+  std::lock_guard<std::mutex> l(runtime().lock);
+  runtime().modules = modules;
+}
+
+Status initialize(Services* services) {
+  std::lock_guard<std::mutex> l(runtime().lock);
+  if (runtime().started) return Status::kAlreadyStarted;
+  runtime().started = true;
+  runtime().services = services;
   return Status::kOk;
 }
 
 void uninitialize() {
+  std::lock_guard<std::mutex> l(runtime().lock);
+  runtime().started = false;
   runtime().services = nullptr;
   runtime().loaded.clear();
 }
 
-bool initialized() { return runtime().services != nullptr; }
+bool initialized() {
+  std::lock_guard<std::mutex> l(runtime().lock);
+  return runtime().started;
+}
 
-Services* services() { return runtime().services; }
+Services* services() {
+  std::lock_guard<std::mutex> l(runtime().lock);
+  return runtime().services;
+}
 
 Status load_module(std::string_view name) {
-  if (!initialized()) return Status::kNotInitialized;
+  std::lock_guard<std::mutex> l(runtime().lock);
+  if (!runtime().started) return Status::kNotInitialized;
   const auto& m = runtime().modules;
   if (std::find(m.begin(), m.end(), name) == m.end()) return Status::kNoSuchModule;
-  runtime().loaded.emplace_back(name);
+  auto& loaded = runtime().loaded;
+  if (std::find(loaded.begin(), loaded.end(), name) == loaded.end()) loaded.emplace_back(name);
   return Status::kOk;
 }
 

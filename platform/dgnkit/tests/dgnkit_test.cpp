@@ -44,6 +44,9 @@ class Servicios : public dgnkit::Services {
     return std::make_unique<Medidor>(progreso);
   }
   void message(std::string_view line) override { mensajes.emplace_back(line); }
+  void assertion(const char* e, const char* f, int l) override {
+    mensajes.push_back(std::string(e) + "|" + f + "|" + std::to_string(l));
+  }
   std::vector<std::string> mensajes;
   std::string progreso;
 };
@@ -51,7 +54,7 @@ class Servicios : public dgnkit::Services {
 // The runtime started with test services for each test.
 class Kit : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(dgnkit::initialize(servicios), dgnkit::Status::kOk); }
+  void SetUp() override { ASSERT_EQ(dgnkit::initialize(&servicios), dgnkit::Status::kOk); }
   void TearDown() override { dgnkit::uninitialize(); }
   std::unique_ptr<dgnkit::Database> abre_copia_de_semilla() {
     write_file(ruta, read_file(kSeed3D));
@@ -73,19 +76,45 @@ TEST(KitRuntime, StartsOnceLoadsMappedModulesAndReportsAssertions) {
   Servicios s;
   EXPECT_EQ(dgnkit::load_module("TG_Db"), dgnkit::Status::kNotInitialized);
   dgnkit::set_module_map({"TG_Db", "TG_Dgn7IO"});
-  ASSERT_EQ(dgnkit::initialize(s), dgnkit::Status::kOk);
-  EXPECT_EQ(dgnkit::initialize(s), dgnkit::Status::kAlreadyStarted);
+  ASSERT_EQ(dgnkit::initialize(&s), dgnkit::Status::kOk);
+  EXPECT_EQ(dgnkit::initialize(&s), dgnkit::Status::kAlreadyStarted);
   EXPECT_EQ(dgnkit::services(), &s);
   EXPECT_EQ(dgnkit::load_module("TG_Db"), dgnkit::Status::kOk);
   EXPECT_EQ(dgnkit::load_module("TG_Otro"), dgnkit::Status::kNoSuchModule);
   dgnkit::report_assert("x", "f.cpp", 3);  // no hook: nothing happens
   dgnkit::set_assert_hook(anota_assert);
   dgnkit::report_assert("a > 0", "kit.cpp", 12);
+  // An operation's own services take its failed checks instead of the hook.
+  Servicios propios;
+  dgnkit::report_assert(&propios, "b < 1", "db.cpp", 7);
   dgnkit::set_assert_hook(nullptr);
   EXPECT_EQ(g_asserts, (std::vector<std::string>{"a > 0|kit.cpp|12"}));
+  EXPECT_EQ(propios.mensajes, (std::vector<std::string>{"b < 1|db.cpp|7"}));
   dgnkit::uninitialize();
   EXPECT_FALSE(dgnkit::initialized());
   EXPECT_EQ(dgnkit::services(), nullptr);
+}
+
+// A database opened with services of its own reports its progress and
+// messages to them, from the opening to the saving, and nothing to the
+// runtime's; one opened without reports to the runtime's.
+TEST_F(Kit, EachDatabaseReportsToTheServicesItWasOpenedWith) {
+  write_file(ruta, read_file(kSeed3D));
+  Servicios propios;
+  std::unique_ptr<dgnkit::Database> db;
+  ASSERT_EQ(dgnkit::Database::open(ruta, db, &propios), dgnkit::Status::kOk);
+  db->add_level("sin numero", "");
+  ASSERT_EQ(db->save(), dgnkit::Status::kOk);
+  EXPECT_EQ(propios.progreso, "start limit1 step stop start limit2 step step stop ");
+  EXPECT_EQ(propios.mensajes.size(), 1u);
+  EXPECT_TRUE(servicios.progreso.empty());
+  EXPECT_TRUE(servicios.mensajes.empty());
+
+  std::unique_ptr<dgnkit::Database> otra = abre_copia_de_semilla();
+  ASSERT_NE(otra, nullptr);
+  otra->add_level("otro", "");
+  EXPECT_EQ(servicios.mensajes.size(), 1u);
+  EXPECT_EQ(propios.mensajes.size(), 1u);
 }
 
 TEST_F(Kit, OnlyThreeDimensionalDesignFilesOpen) {
@@ -113,7 +142,7 @@ TEST_F(Kit, OnlyThreeDimensionalDesignFilesOpen) {
   dgnkit::uninitialize();
   std::unique_ptr<dgnkit::Database> db;
   EXPECT_EQ(dgnkit::Database::open(kSeed3D, db), dgnkit::Status::kNotInitialized);
-  dgnkit::initialize(servicios);
+  dgnkit::initialize(&servicios);
 }
 
 // A FIFO or a folder named as a design file or a cell library is refused

@@ -44,8 +44,10 @@ struct Model {
 class Database {
  public:
   // Reads a DGN V7 3-D design file: kFileNotFound, kNotDesignFile, kNot3D.
-  // The services' resource files give the custom line styles.
-  static Status open(const std::string& path, std::unique_ptr<Database>& out);
+  // `services`: the caller's (its progress meters, messages and resource
+  // files, which give the custom line styles), kept for the database's
+  // later operations; the runtime's default ones when null.
+  static Status open(const std::string& path, std::unique_ptr<Database>& out, Services* services = nullptr);
 
   const std::string& path() const { return path_; }
   const Model& default_model() const { return model_; }
@@ -75,6 +77,7 @@ class Database {
   Status save_as(const std::string& path, vfs::FolderNames* listed = nullptr);
 
  private:
+  Services* services_ = nullptr;  // the caller's, or the runtime's default ones
   std::string path_;
   Model model_;
   std::vector<unsigned char> seed_;      // the seed's elements, control block first

@@ -1,6 +1,9 @@
-// The DGN kit's runtime: start-up and shut-down, the services object the host
-// provides (progress meters, resource files, font name, messages), the
-// assertion hook and the static module map.
+// The DGN kit's runtime: start-up and shut-down, the services objects the
+// host provides (progress meters, resource files, font name, messages,
+// failed checks), the assertion hook and the static module map. The runtime
+// is started once for the process; each operation on a database reports to
+// the services its caller gave, so that two callers at once each get their
+// own reports.
 #pragma once
 #include <memory>
 #include <string>
@@ -45,6 +48,9 @@ class Services {
   virtual std::unique_ptr<ProgressMeter> new_progress_meter() { return nullptr; }
   // A line the kit reports (a level it cannot represent, a missing resource).
   virtual void message(std::string_view /*line*/) {}
+  // A failed internal check of an operation made with these services; the
+  // kit goes on after it returns.
+  virtual void assertion(const char* /*expression*/, const char* /*file*/, int /*line*/) {}
   // Resource files: the text tables of custom line styles among them.
   std::vector<std::string> resource_files;
   std::string font_name;
@@ -56,15 +62,20 @@ using AssertHook = void (*)(const char* expression, const char* file, int line);
 void set_assert_hook(AssertHook hook);
 // Reports a failed check through the hook (nothing when none is set).
 void report_assert(const char* expression, const char* file, int line);
+// Reports a failed check of an operation to its caller's services, or
+// through the hook when the operation has none.
+void report_assert(Services* services, const char* expression, const char* file, int line);
 
 // The static module map: the modules that can be loaded.
 void set_module_map(const std::vector<std::string>& modules);
-// Starts the runtime with the host's services (kept by reference until
-// uninitialize). kAlreadyStarted when it runs already.
-Status initialize(Services& services);
+// Starts the runtime, with the host's default services when given (kept
+// until uninitialize; operations given services of their own use those).
+// kAlreadyStarted when it runs already. These calls may come from several
+// threads at once.
+Status initialize(Services* services = nullptr);
 void uninitialize();
 bool initialized();
-Services* services();  // null when the runtime is not started
+Services* services();  // the default services; null when none or not started
 // Loads a module of the map; kNoSuchModule otherwise, kNotInitialized before
 // initialize.
 Status load_module(std::string_view name);
