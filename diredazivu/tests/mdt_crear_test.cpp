@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "mdt/codec.h"
 #include "mdt/lector_mdt.h"
 #include "mdt/mdt.h"
+#include "ficheros_prueba.h"
 #include "mdt_prueba.h"
 #include "precarga.h"
 #include "red_prueba.h"
@@ -500,6 +502,87 @@ TEST(CrearMdt, TheBuildsMessagesGoToTheLogBesideTheModel) {
   EXPECT_FALSE(std::filesystem::exists(d.dir.file("M.MDT.ERR")));
   EXPECT_FALSE(std::filesystem::exists(modelo));
   es_triangulacion(lee_fichero(d.dir.file("M.mdt")));
+}
+
+// A model and its log rebuilt (a log replaced, a log removed, a log made),
+// the build killed right before and right after each file call it makes in
+// the folder (numbered by the interposer): the model is the old one or the
+// new one, whole, so is the log (none is a log too), and a new model never
+// stands beside an old log. The next build leaves the new pair and nothing
+// else.
+TEST(CrearMdt, AKillAtAnyFileCallLeavesTheOldModelAndLogOrTheNewOnes) {
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
+  std::string esquinas;
+  for (const auto& [x, y] : std::vector<Xy>{{0, 0}, {10000, 0}, {0, 10000}, {10000, 10000}})
+    esquinas += linea("100", {p3(x, y, 5000)});
+  // Crossing lines at other heights give the log a message.
+  auto cruce = [](int32_t a, int32_t b) {
+    return linea("200", {p3(1000, 5000, a), p3(9000, 5000, a)}) + linea("200", {p3(5000, 1000, b), p3(5000, 9000, b)});
+  };
+  const std::string hojas[] = {esquinas + cruce(3000, 7000), esquinas + cruce(4000, 8000),
+                               esquinas + linea("100", {p3(5000, 5000, 6000)})};
+  Dibujo d(hojas[0]);
+  const std::string codigos = lista(d, {100, 200}), modelo = d.dir.file("m.MDT"), log = modelo + ".err";
+  const int32_t unidades = 1000;
+  // Each sheet's model and log (empty: none).
+  struct Par {
+    std::string modelo, log;
+  };
+  std::vector<Par> pares;
+  for (const std::string& h : hojas) {
+    testsupport::write_file(d.ruta, Dibujo(h).bytes());
+    ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 0);
+    pares.push_back({testsupport::read_file(modelo),
+                     std::filesystem::exists(log) ? testsupport::read_file(log) : std::string()});
+  }
+  ASSERT_FALSE(pares[0].log.empty());
+  ASSERT_FALSE(pares[1].log.empty());
+  ASSERT_TRUE(pares[2].log.empty());
+  auto pon = [&](int hoja, int par) {
+    for (const auto& f : std::filesystem::directory_iterator(d.dir.path()))
+      if (f.path() != d.ruta && f.path() != codigos) std::filesystem::remove(f.path());
+    testsupport::write_file(d.ruta, Dibujo(hojas[hoja]).bytes());
+    testsupport::write_file(modelo, pares[par].modelo);
+    if (!pares[par].log.empty()) testsupport::write_file(log, pares[par].log);
+  };
+  const std::pair<int, int> cambios[] = {{0, 1}, {1, 2}, {2, 0}};
+  for (const auto& [viejo, nuevo] : cambios) {
+    for (int como : {testsupport::kMataAntes, testsupport::kMataDespues}) {
+      for (long operacion = 1;; ++operacion) {
+        const std::string contexto = std::to_string(viejo) + " -> " + std::to_string(nuevo) +
+                                     (como == testsupport::kMataAntes ? ", muerta antes" : ", muerta despues") +
+                                     " de la operacion " + std::to_string(operacion);
+        pon(nuevo, viejo);
+        const pid_t hijo = ::fork();
+        if (hijo == 0) {
+          testsupport::ficheros_prueba_arma(testsupport::kConTodo, operacion,
+                                            static_cast<testsupport::CortePrueba>(como), d.dir.path().c_str());
+          ::_exit(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades));
+        }
+        int estado = 0;
+        ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo) << contexto;
+        if (WIFEXITED(estado)) {
+          // Every call was passed: the build is whole.
+          EXPECT_EQ(WEXITSTATUS(estado), 0) << contexto;
+          EXPECT_GT(operacion, 3) << contexto;
+          break;
+        }
+        ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << contexto;
+        const std::string m = testsupport::read_file(modelo);
+        const std::string l = std::filesystem::exists(log) ? testsupport::read_file(log) : std::string();
+        EXPECT_TRUE(m == pares[viejo].modelo || m == pares[nuevo].modelo) << contexto;
+        EXPECT_TRUE(l == pares[viejo].log || l == pares[nuevo].log) << contexto;
+        if (m == pares[nuevo].modelo) EXPECT_EQ(l, pares[nuevo].log) << contexto;
+        ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 0) << contexto;
+        EXPECT_EQ(testsupport::read_file(modelo), pares[nuevo].modelo) << contexto;
+        EXPECT_EQ(std::filesystem::exists(log) ? testsupport::read_file(log) : std::string(), pares[nuevo].log)
+            << contexto;
+        const std::vector<std::string> quedan = d.ficheros();
+        EXPECT_EQ(quedan.size(), pares[nuevo].log.empty() ? 3u : 4u) << contexto << ": " << quedan.size() << " files";
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
 }
 
 // A sheet of spot heights under `n` x `n` break lines crossing at other

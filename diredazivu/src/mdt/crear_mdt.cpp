@@ -176,7 +176,9 @@ struct FicheroModelo {
   bool abierto = false;
 };
 
-int32_t escribe(const Nodera::CTriangulacion& mdt, FicheroModelo& modelo) {
+// The rest of the model written to its temporary file, which is closed:
+// kModeloEscrito, or the failure's status.
+int32_t termina_modelo(const Nodera::CTriangulacion& mdt, FicheroModelo& modelo) {
   if (!modelo.abierto) return kModeloNoCreado;
   try {
     if (mdt.Write(&modelo.fichero) != Nodera::kMdtOk) return kModeloNoEscrito;
@@ -184,27 +186,52 @@ int32_t escribe(const Nodera::CTriangulacion& mdt, FicheroModelo& modelo) {
   } catch (...) {
     return kExcepcionAlEscribir;
   }
-  return modelo.destino.commit() ? kModeloEscrito : kModeloNoEscrito;
+  return kModeloEscrito;
 }
 
 // The log of a model: its path with ".err" appended.
 std::string log_de_modelo(std::string_view modelo) { return std::string(modelo) + ".err"; }
 
-// The log beside the model holds the messages of its last build, one a line;
-// a build without messages leaves none. False when it cannot be written.
-bool escribe_log(const std::string& ruta, const std::vector<std::string>& textos, vfs::FolderNames& carpetas) noexcept {
+// The log beside the model holds the messages of its last build, one a line,
+// written here under a temporary name that close() renames; a build without
+// messages leaves none (the old log goes, `log` stays closed). False when it
+// cannot be written or removed.
+bool prepara_log(vfs::CrlfWriter& log, const std::string& ruta, const std::vector<std::string>& textos,
+                 vfs::FolderNames& carpetas) noexcept {
   try {
     if (textos.empty()) {
       vfs::remove_file(ruta, &carpetas);
       return !vfs::exists(ruta, &carpetas);
     }
-    vfs::CrlfWriter log;
     if (!log.open(ruta, vfs::CrlfWriter::Mode::Replace, &carpetas)) return false;
     for (const std::string& t : textos) log.write_line(t);
-    return log.close();
+    return log.flush();
   } catch (...) {
     return false;
   }
+}
+
+// Replaces the log with the messages of a build that made no model.
+void escribe_log(const std::string& ruta, const std::vector<std::string>& textos, vfs::FolderNames& carpetas) {
+  vfs::CrlfWriter log;
+  if (!prepara_log(log, ruta, textos, carpetas)) log.abandon();
+  if (log.is_open()) log.close();
+}
+
+// The model and its log, both written, are synced together (their syncs
+// share the file system's commits), then the log takes its name and the
+// model its own after it: a kill leaves the old pair, the new log with the
+// old model, or the new pair. A log that cannot be kept keeps the old model;
+// a model that cannot be written still leaves the new log.
+int32_t escribe(const Nodera::CTriangulacion& mdt, FicheroModelo& modelo, vfs::CrlfWriter& log) {
+  const int32_t escrito = termina_modelo(mdt, modelo);
+  if (escrito == kModeloEscrito && log.is_open()) {
+    vfs::AtomicFile* ambos[] = {log.replacement(), &modelo.destino};
+    vfs::sync_files(ambos);
+  }
+  if (log.is_open() && !log.close()) return kModeloNoEscrito;
+  if (escrito != kModeloEscrito) return escrito;
+  return modelo.destino.commit() ? kModeloEscrito : kModeloNoEscrito;
 }
 
 // The triangulation of the listed entities of the drawing: kModeloEscrito
@@ -269,16 +296,20 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
     mdt->EscribeEn(modelo.abierto ? &modelo.fichero : nullptr);
     return construye(ruta_dibujo, ruta_lista, *mdt, mensajes);
   });
-  const bool con_log = escribe_log(log, mensajes.Textos(), carpetas);
   if (r != kModeloEscrito && r != kModeloSinAlgunasRupturas) {
+    escribe_log(log, mensajes.Textos(), carpetas);
     // A model this build could not make is no longer the drawing's: it goes,
     // so that no later step takes it for the current one. (A failure to
     // write a built model leaves the old file whole, as every rewrite does.)
     vfs::remove_file(ruta_modelo, &carpetas);
     return r;
   }
-  if (!con_log) return kModeloNoEscrito;
-  const int32_t escrito = escribe(*mdt, modelo);
+  vfs::CrlfWriter registro;
+  if (!prepara_log(registro, log, mensajes.Textos(), carpetas)) {
+    registro.abandon();
+    return kModeloNoEscrito;
+  }
+  const int32_t escrito = escribe(*mdt, modelo, registro);
   return escrito == kModeloEscrito ? r : escrito;
 }
 

@@ -21,6 +21,16 @@
 namespace vfs {
 namespace {
 
+// Starts writing the file's dirty pages back without waiting for them: only
+// a hint, its own sync still follows.
+void start_writeback(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  static_cast<void>(fd);
+#endif
+}
+
 // A fresh name beside the target: "<dir>.<name>.<12 random letters>".
 std::string temp_name_for(const std::string& target) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -280,6 +290,11 @@ bool sync_files(std::span<AtomicFile* const> files) {
     pending.push_back(f);
   }
   if (pending.size() < kFilesSyncedTogether) {
+    // The writing back of every open file starts first, so that their syncs
+    // after find their data on its way and share the file system's commits.
+    if (pending.size() > 1)
+      for (AtomicFile* f : pending)
+        if (!f->parked_) start_writeback(f->fd_);
     for (AtomicFile* f : pending) {
       if (f->parked_ ? f->resume() && f->sync() && f->park() : f->sync()) continue;
       f->failed_ = true;

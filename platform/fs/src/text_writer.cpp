@@ -75,6 +75,12 @@ bool CrlfWriter::sync() {
   return !failed_;
 }
 
+bool CrlfWriter::flush() {
+  if (!file_) return false;
+  if (failed_ || std::fflush(file_) != 0 || std::ferror(file_) != 0) failed_ = true;
+  return !failed_;
+}
+
 bool CrlfWriter::park() {
   if (!file_ || !replace_) return false;
   if (std::fflush(file_) != 0 || std::ferror(file_) != 0) failed_ = true;

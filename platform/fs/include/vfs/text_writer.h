@@ -39,6 +39,10 @@ class CrlfWriter {
   // name, so that close() has only the rename left). False as close(); a
   // failure is remembered, so that close() then replaces nothing.
   bool sync();
+  // Hands every byte written so far to the file (Replace: its temporary),
+  // for a caller that syncs it with others through replacement() while it
+  // is open. False as sync().
+  bool flush();
   // Replace: closes the file until resume(), keeping what was written
   // under the temporary name (AtomicFile::park), so that a caller keeping
   // many files to replace later holds no descriptor and no buffer for each.
