@@ -13,8 +13,11 @@ namespace Nodera {
 
 namespace {
 
-int Mas1(int i) { return i == 2 ? 0 : i + 1; }
-int Mas2(int i) { return i == 0 ? 2 : i - 1; }
+// The next and the previous corner of a triangle, read from a table: one
+// load where the arithmetic takes a compare and a select.
+constexpr int kMas1[3] = {1, 2, 0}, kMas2[3] = {2, 0, 1};
+int Mas1(int i) { return kMas1[i]; }
+int Mas2(int i) { return kMas2[i]; }
 
 // The Hilbert curve read from its top level down: at each level the pair
 // of bits of x and y, seen through the turn the levels above made (x and y
@@ -231,7 +234,8 @@ void CDelaunay::Libera() {
   enZonas_ = 0;
 }
 
-inline int CDelaunay::Giro(int a, int b, int c) const {
+// Inlined into the walks, which take it at every side they look across.
+__attribute__((always_inline)) inline int CDelaunay::Giro(int a, int b, int c) const {
   const int* p = xy_.data();
   // Every difference below 2^30 (corto_, known once for all the points):
   // the fast path without asking each time.
@@ -257,10 +261,16 @@ bool CDelaunay::ConflictoEnBorde(const Triangulo& T, int k) const {
 // Inlined into the cavity search and the walks, which test every triangle
 // they meet: a call would spill the caller's registers each time.
 __attribute__((always_inline)) inline bool CDelaunay::Conflicto(int t, int k) const {
-  const Triangulo& T = t_[static_cast<std::size_t>(t)];
+  const int* p = xy_.data();
+  return Conflicto(t_[static_cast<std::size_t>(t)], k, p[2 * k], p[2 * k + 1]);
+}
+
+// The same, k at x, y: the cavity search keeps them in registers, where
+// its writes to the scratch would have them read again.
+__attribute__((always_inline)) inline bool CDelaunay::Conflicto(const Triangulo& T, int k, long long x,
+                                                                long long y) const {
   if (T.v[2] == kInfinito) return ConflictoEnBorde(T, k);
   const int* p = xy_.data();
-  const long long x = p[2 * k], y = p[2 * k + 1];
   const int* a = p + 2 * T.v[0];
   const int* b = p + 2 * T.v[1];
   const int* c = p + 2 * T.v[2];
@@ -270,6 +280,13 @@ __attribute__((always_inline)) inline bool CDelaunay::Conflicto(int t, int k) co
     return (s != 0 ? s : predicados::Desempata(adx, ady, bdx, bdy, cdx, cdy)) > 0;
   }
   return EnCirculoSinEmpates(a[0], a[1], b[0], b[1], c[0], c[1], x, y) > 0;
+}
+
+std::size_t CDelaunay::Agranda(Obra& obra, std::size_t n) {
+  obra.cavidad.resize(n);
+  obra.lados.resize(n);
+  obra.pila.resize(n);
+  return n;
 }
 
 int CDelaunay::Nuevo(Obra& obra) {
@@ -310,9 +327,26 @@ int CDelaunay::Localiza(int k, int desde, const Obra& obra) const {
       t = T.n[2];
       continue;
     }
+    // Across the first side (but the one come from) that k lies right of.
     int siguiente = -1;
-    for (int i = 0; i < 3 && siguiente < 0; ++i)
-      if (T.n[i] != previo && Giro(T.v[Mas1(i)], T.v[Mas2(i)], k) < 0) siguiente = T.n[i];
+    if (corto_) {
+      // Giro's fast path, each corner read once.
+      const long long x0 = p[2 * T.v[0]], y0 = p[2 * T.v[0] + 1], x1 = p[2 * T.v[1]], y1 = p[2 * T.v[1] + 1],
+                      x2 = p[2 * T.v[2]], y2 = p[2 * T.v[2] + 1];
+      auto derecha = [kx = static_cast<long long>(p[2 * k]), ky = static_cast<long long>(p[2 * k + 1])](
+                         long long ax, long long ay, long long bx, long long by) {
+        return predicados::GiroCorto(bx - ax, by - ay, kx - ax, ky - ay) < 0;
+      };
+      if (T.n[0] != previo && derecha(x1, y1, x2, y2))
+        siguiente = T.n[0];
+      else if (T.n[1] != previo && derecha(x2, y2, x0, y0))
+        siguiente = T.n[1];
+      else if (T.n[2] != previo && derecha(x0, y0, x1, y1))
+        siguiente = T.n[2];
+    } else {
+      for (int i = 0; i < 3 && siguiente < 0; ++i)
+        if (T.n[i] != previo && Giro(T.v[Mas1(i)], T.v[Mas2(i)], k) < 0) siguiente = T.n[i];
+    }
     if (siguiente < 0) return enVertice(T) ? -1 : t;
     previo = t;
     t = siguiente;
@@ -418,26 +452,35 @@ CDelaunay::Entrada CDelaunay::Entra(int k, int desde, std::vector<int>* tocados,
   // each side once. A triangle outside met across two sides is tested twice.
   // A zone leaves the vertex for after where it would read or link a
   // triangle it does not own; nothing is changed until the cavity is known.
-  std::vector<int>& cavidad = obra.cavidad;
-  std::vector<Lado>& lados = obra.lados;
-  std::vector<Pendiente>& pila = obra.pila;
-  cavidad.clear();
-  lados.clear();
-  pila.clear();
-  cavidad.push_back(t0);
-  for (int i = 2; i >= 0; --i) pila.push_back({t0, i});
-  while (!pila.empty()) {
-    const Pendiente e = pila.back();
-    pila.pop_back();
-    const Triangulo& T = t_[static_cast<std::size_t>(e.t)];
+  // The scratch is written by index, and grown only where a cavity outgrows
+  // it: the obra keeps it from one vertex to the next.
+  if (obra.cavidad.size() < kObraInicial) Agranda(obra, kObraInicial);
+  int* cavidad = obra.cavidad.data();
+  Lado* lados = obra.lados.data();
+  Pendiente* pila = obra.pila.data();
+  std::size_t hueco = obra.cavidad.size(), nc = 0, nl = 0, np = 0;
+  auto crece = [&] {
+    hueco = Agranda(obra, 2 * hueco);
+    cavidad = obra.cavidad.data();
+    lados = obra.lados.data();
+    pila = obra.pila.data();
+  };
+  const Triangulo* tt = t_.data();
+  const long long x = xy_[2 * static_cast<std::size_t>(k)], y = xy_[2 * static_cast<std::size_t>(k) + 1];
+  cavidad[nc++] = t0;
+  for (int i = 2; i >= 0; --i) pila[np++] = {t0, i};
+  while (np > 0) {
+    const Pendiente e = pila[--np];
+    const Triangulo& T = tt[static_cast<std::size_t>(e.t)];
     const int u = T.n[e.i];
     if (enZona && dueno_[static_cast<std::size_t>(u)] != obra.zona) return Entrada::kAplazado;
-    Triangulo& U = t_[static_cast<std::size_t>(u)];
+    const Triangulo& U = tt[static_cast<std::size_t>(u)];
     const int j = U.n[0] == e.t ? 0 : U.n[1] == e.t ? 1 : 2;
-    if (Conflicto(u, k)) {
-      cavidad.push_back(u);
-      pila.push_back({u, Mas2(j)});
-      pila.push_back({u, Mas1(j)});
+    if (Conflicto(U, k, x, y)) {
+      if (np + 2 > hueco || nc + 1 > hueco) crece();
+      cavidad[nc++] = u;
+      pila[np++] = {u, Mas2(j)};
+      pila[np++] = {u, Mas1(j)};
       continue;
     }
     // The new triangle on this side has its circle within those of the
@@ -449,28 +492,29 @@ CDelaunay::Entrada CDelaunay::Entra(int k, int desde, std::vector<int>* tocados,
       dueno = static_cast<signed char>(obra.zona);
     else if (conDuenos && dueno_[static_cast<std::size_t>(u)] == dueno_[static_cast<std::size_t>(e.t)])
       dueno = dueno_[static_cast<std::size_t>(u)];
-    lados.push_back({T.v[Mas1(e.i)], T.v[Mas2(e.i)], u, j, dueno});
+    if (nl + 1 > hueco) crece();
+    lados[nl++] = {T.v[Mas1(e.i)], T.v[Mas2(e.i)], u, j, dueno};
   }
   // A zone fills the slots it was given; short of them, the vertex waits.
-  if (enZona && lados.size() > cavidad.size() + obra.libres.size() + (obra.finSitios - obra.sitio))
-    return Entrada::kAplazado;
+  if (enZona && nl > nc + obra.libres.size() + (obra.finSitios - obra.sitio)) return Entrada::kAplazado;
   // One new triangle on each side of the cavity, in the cavity's slots
   // first; each meets the next around the new vertex.
-  std::vector<int>& nuevos = cavidad;
-  for (std::size_t i = nuevos.size(); i < lados.size(); ++i) nuevos.push_back(Nuevo(obra));
-  for (std::size_t i = lados.size(); i < nuevos.size(); ++i) {
+  int* nuevos = cavidad;
+  for (std::size_t i = nc; i < nl; ++i) nuevos[i] = Nuevo(obra);
+  for (std::size_t i = nl; i < nc; ++i) {
     obra.libres.push_back(nuevos[i]);
     t_[static_cast<std::size_t>(nuevos[i])].v[0] = kLibre;
     if (conDuenos) PonDueno(nuevos[i], kNadie);
   }
-  nuevos.resize(lados.size());
-  const std::size_t m = lados.size();
+  const std::size_t m = nl;
+  Triangulo* tn = t_.data();
+  int* deVertice = deVertice_.data();
   for (std::size_t i = 0; i < m; ++i) {
     const Lado& l = lados[i];
     const int u = nuevos[i];
     const int siguiente = nuevos[i + 1 == m ? 0 : i + 1], anterior = nuevos[i == 0 ? m - 1 : i - 1];
-    t_[static_cast<std::size_t>(l.fuera)].n[l.enFuera] = u;
-    Triangulo& T = t_[static_cast<std::size_t>(u)];
+    tn[static_cast<std::size_t>(l.fuera)].n[l.enFuera] = u;
+    Triangulo& T = tn[static_cast<std::size_t>(u)];
     // The point at infinity goes last.
     if (l.a == kInfinito) {
       T = Triangulo{{l.b, k, kInfinito}, {anterior, l.fuera, siguiente}};
@@ -478,7 +522,7 @@ CDelaunay::Entrada CDelaunay::Entra(int k, int desde, std::vector<int>* tocados,
       T = l.b == kInfinito ? Triangulo{{k, l.a, kInfinito}, {l.fuera, siguiente, anterior}}
                            : Triangulo{{l.a, l.b, k}, {siguiente, anterior, l.fuera}};
       // Every vertex of the border starts one side of it.
-      deVertice_[static_cast<std::size_t>(l.a)] = u;
+      deVertice[static_cast<std::size_t>(l.a)] = u;
       if (tocados != nullptr) tocados->push_back(l.a);
     }
     // Owners are kept while zones take turns with the vertices they left;
@@ -489,9 +533,9 @@ CDelaunay::Entrada CDelaunay::Entra(int k, int desde, std::vector<int>* tocados,
       if (dueno_[static_cast<std::size_t>(u)] != d) PonDueno(u, d);
     }
   }
-  deVertice_[static_cast<std::size_t>(k)] = nuevos.front();
+  deVertice[static_cast<std::size_t>(k)] = nuevos[0];
   if (tocados != nullptr) tocados->push_back(k);
-  obra.ultimo = nuevos.front();
+  obra.ultimo = nuevos[0];
   return Entrada::kEntrado;
 }
 

@@ -130,10 +130,15 @@ class TESALIN_API CDelaunay {
     int ultimo = -1;
     std::vector<int> libres;
     std::size_t sitio = 0, finSitios = 0;  // a zone's slots not yet filled
+    // Room for the cavity (its slots, then the new triangles'), its sides
+    // and the sides still to look across, all of one size.
     std::vector<int> cavidad;
     std::vector<Lado> lados;
     std::vector<Pendiente> pila;
   };
+  static constexpr std::size_t kObraInicial = 64;
+  // The obra's scratch grown to n of each; n.
+  static std::size_t Agranda(Obra& obra, std::size_t n);
   // How an entry ended.
   // kLejano: left for after the zones, its walk past kPasosEnZona.
   enum class Entrada { kEntrado, kEnSuSitio, kAplazado, kLejano };
@@ -149,6 +154,7 @@ class TESALIN_API CDelaunay {
   bool InsertaDesde(int k, int desde, std::vector<int>* tocados);
   Entrada Entra(int k, int desde, std::vector<int>* tocados, Obra& obra);
   bool Conflicto(int t, int k) const;
+  bool Conflicto(const Triangulo& T, int k, long long x, long long y) const;
   bool ConflictoEnBorde(const Triangulo& T, int k) const;
   int Giro(int a, int b, int c) const;
   int Nuevo(Obra& obra);
