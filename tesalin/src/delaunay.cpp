@@ -289,7 +289,8 @@ std::size_t CDelaunay::Agranda(Obra& obra, std::size_t n) {
   return n;
 }
 
-int CDelaunay::Nuevo(Obra& obra) {
+// Inlined into the cavity's filling, its one caller.
+__attribute__((always_inline)) inline int CDelaunay::Nuevo(Obra& obra) {
   if (!obra.libres.empty()) {
     const int t = obra.libres.back();
     obra.libres.pop_back();
@@ -515,12 +516,19 @@ CDelaunay::Entrada CDelaunay::Entra(int k, int desde, std::vector<int>* tocados,
     const int siguiente = nuevos[i + 1 == m ? 0 : i + 1], anterior = nuevos[i == 0 ? m - 1 : i - 1];
     tn[static_cast<std::size_t>(l.fuera)].n[l.enFuera] = u;
     Triangulo& T = tn[static_cast<std::size_t>(u)];
-    // The point at infinity goes last.
+    // The point at infinity goes last. Written field by field: a choice
+    // between whole triangles is built on the stack and copied.
     if (l.a == kInfinito) {
-      T = Triangulo{{l.b, k, kInfinito}, {anterior, l.fuera, siguiente}};
+      T.v[0] = l.b, T.v[1] = k, T.v[2] = kInfinito;
+      T.n[0] = anterior, T.n[1] = l.fuera, T.n[2] = siguiente;
     } else {
-      T = l.b == kInfinito ? Triangulo{{k, l.a, kInfinito}, {l.fuera, siguiente, anterior}}
-                           : Triangulo{{l.a, l.b, k}, {siguiente, anterior, l.fuera}};
+      if (l.b == kInfinito) {
+        T.v[0] = k, T.v[1] = l.a, T.v[2] = kInfinito;
+        T.n[0] = l.fuera, T.n[1] = siguiente, T.n[2] = anterior;
+      } else {
+        T.v[0] = l.a, T.v[1] = l.b, T.v[2] = k;
+        T.n[0] = siguiente, T.n[1] = anterior, T.n[2] = l.fuera;
+      }
       // Every vertex of the border starts one side of it.
       deVertice[static_cast<std::size_t>(l.a)] = u;
       if (tocados != nullptr) tocados->push_back(l.a);
