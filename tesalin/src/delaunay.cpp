@@ -317,6 +317,11 @@ int CDelaunay::Localiza(int k, int desde, const Obra& obra) const {
   const bool enZona = obra.zona >= 0;
   const std::size_t tope = enZona ? kPasosEnZona : t_.size();
   int t = desde, previo = -1;
+  // k lies right of a -> b: Giro's fast path, for a box below 2^30 across.
+  auto derecha = [kx = static_cast<long long>(p[2 * k]), ky = static_cast<long long>(p[2 * k + 1])](
+                     long long ax, long long ay, long long bx, long long by) {
+    return predicados::GiroCorto(bx - ax, by - ay, kx - ax, ky - ay) < 0;
+  };
   for (std::size_t pasos = 0; pasos <= tope; ++pasos) {
     // A zone reads none but its own triangles: another zone's may be
     // changing, and those of none (the hull's among them) are left as they are.
@@ -331,13 +336,9 @@ int CDelaunay::Localiza(int k, int desde, const Obra& obra) const {
     // Across the first side (but the one come from) that k lies right of.
     int siguiente = -1;
     if (corto_) {
-      // Giro's fast path, each corner read once.
+      // Each corner read once.
       const long long x0 = p[2 * T.v[0]], y0 = p[2 * T.v[0] + 1], x1 = p[2 * T.v[1]], y1 = p[2 * T.v[1] + 1],
                       x2 = p[2 * T.v[2]], y2 = p[2 * T.v[2] + 1];
-      auto derecha = [kx = static_cast<long long>(p[2 * k]), ky = static_cast<long long>(p[2 * k + 1])](
-                         long long ax, long long ay, long long bx, long long by) {
-        return predicados::GiroCorto(bx - ax, by - ay, kx - ax, ky - ay) < 0;
-      };
       if (T.n[0] != previo && derecha(x1, y1, x2, y2))
         siguiente = T.n[0];
       else if (T.n[1] != previo && derecha(x2, y2, x0, y0))
@@ -510,10 +511,11 @@ CDelaunay::Entrada CDelaunay::Entra(int k, int desde, std::vector<int>* tocados,
   const std::size_t m = nl;
   Triangulo* tn = t_.data();
   int* deVertice = deVertice_.data();
-  for (std::size_t i = 0; i < m; ++i) {
+  int anterior = nuevos[m - 1];
+  for (std::size_t i = 0; i < m; anterior = nuevos[i++]) {
     const Lado& l = lados[i];
     const int u = nuevos[i];
-    const int siguiente = nuevos[i + 1 == m ? 0 : i + 1], anterior = nuevos[i == 0 ? m - 1 : i - 1];
+    const int siguiente = nuevos[i + 1 == m ? 0 : i + 1];
     tn[static_cast<std::size_t>(l.fuera)].n[l.enFuera] = u;
     Triangulo& T = tn[static_cast<std::size_t>(u)];
     // The point at infinity goes last. Written field by field: a choice
