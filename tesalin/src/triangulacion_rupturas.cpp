@@ -1440,7 +1440,10 @@ CPuntoMdt* CTriangulacion::EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt
 
 void CTriangulacion::CruceADistintaAltura(const CCoor3D<int>& n, int z) const {
   const double p = Precision();
-  std::string texto = "Líneas de ruptura que se cruzan a distinta altura en ";
+  // Room for the whole message at once: one per crossing at other heights.
+  std::string texto;
+  texto.reserve(128);
+  texto += "Líneas de ruptura que se cruzan a distinta altura en ";
   AnadeLugar(texto, n.x, n.y, p);
   texto += ": ";
   AnadeTresDecimales(texto, n.z, p);
