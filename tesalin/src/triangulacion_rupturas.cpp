@@ -564,6 +564,10 @@ constexpr std::size_t kTandaCadenas = 2048;
 // cache: walks over them fetch more ahead.
 constexpr std::size_t kMuchosNodos = std::size_t{1} << 19;
 
+// Nodes and vertices up to which the crossing pass's rooms stay in the
+// cache: below, nothing is fetched ahead (it would only cost the lookups).
+constexpr std::size_t kPocosNodos = std::size_t{1} << 14;
+
 // Brings a node's room towards the cache (nothing for none). Always inlined,
 // as every step that only prefetches: the compiler takes such a function for
 // one without effects and drops the calls it has not inlined.
@@ -578,8 +582,9 @@ constexpr std::size_t kMuchosNodos = std::size_t{1} << 19;
 // rebuilt in one pass: the scan reads and inserts only next to its place,
 // so the points already passed are final and those ahead are read as they
 // come, and the extents are left to the caller.
-// `anticipa` is told of each vertex kAdelanto vertices before it is read.
-template <class Entra, class Anticipa>
+// `anticipa` is told of each vertex kAdelanto vertices before it is read
+// (where kAnticipa).
+template <bool kAnticipa, class Entra, class Anticipa>
 void PonGuardas(CLinea<int>& l, const Entra& entra, const Anticipa& anticipa) {
   const std::vector<CPunto<int>>& entrada = l.Puntos();
   std::vector<CPunto<int>> v;
@@ -595,7 +600,7 @@ void PonGuardas(CLinea<int>& l, const Entra& entra, const Anticipa& anticipa) {
   // v holds the line up to vertex k, or to its end.
   auto lee = [&](std::size_t k) {
     while (v.size() <= k && leidos < entrada.size()) {
-      if (const std::size_t a = leidos + kAdelanto; a < entrada.size()) {
+      if (const std::size_t a = leidos + kAdelanto; kAnticipa && a < entrada.size()) {
         anticipa(entrada[a]);
         // The guards of a crossing ahead, as its neighbours as read give them.
         if (entrada[a].GetTipo() == kTipoCruce) {
@@ -745,24 +750,37 @@ int CTriangulacion::CortaRupturas() {
     }
     Nodos.reserve(Nodos.size() + nuevos);
   }
-  // A vertex's place in its band's batch is looked up ahead of its entry.
+  // Where the nodes and vertices do not all fit in the cache, the walks
+  // along the lines fetch ahead what they read: a vertex's or a guard's
+  // place in its band's batch ahead of its entry, the nodes below. Each walk
+  // has a loop of its own without it (it would only cost the lookups, and a
+  // guard's place twice).
+  std::size_t vertices = Nodos.size();
+  for (const CLinea<int>* l : lineas) vertices += l->NPuntos();
+  const bool anticipar = vertices > kPocosNodos;
   auto anticipa = [&](const CCoor3D<int>& q) {
     if (Divisiones != nullptr) Divisiones[BuscaLista(q)].AnticipaLote(q);
   };
+  auto guarda = [&](CPunto<int>& q) { entra(q, false); };
   if (regla > 0)
-    for (CLinea<int>* l : lineas) PonGuardas(*l, [&](CPunto<int>& q) { entra(q, false); }, anticipa);
+    for (CLinea<int>* l : lineas)
+      anticipar ? PonGuardas<true>(*l, guarda, anticipa) : PonGuardas<false>(*l, guarda, anticipa);
 
   // Every vertex becomes a node; segments become break links. A vertical
   // segment has both ends on one node, which holds it: it gets no link.
-  for (CLinea<int>* l : lineas) {
-    const std::vector<CPunto<int>>& v = l->Puntos();
-    for (int j = 0; j < static_cast<int>(v.size()); ++j) {
-      if (j + kAdelanto < v.size() && v[j + kAdelanto].Num() == 0) anticipa(v[j + kAdelanto]);
-      CPunto<int>& q = *l->PunteroAPunto(j);
-      if (q.Num() == 0) entra(q, true);
+  auto entraVertices = [&](auto anticipando) {
+    for (CLinea<int>* l : lineas) {
+      const std::vector<CPunto<int>>& v = l->Puntos();
+      for (int j = 0; j < static_cast<int>(v.size()); ++j) {
+        if constexpr (anticipando)
+          if (j + kAdelanto < v.size() && v[j + kAdelanto].Num() == 0) anticipa(v[j + kAdelanto]);
+        CPunto<int>& q = *l->PunteroAPunto(j);
+        if (q.Num() == 0) entra(q, true);
+      }
+      l->CalculaMaximas();
     }
-    l->CalculaMaximas();
-  }
+  };
+  anticipar ? entraVertices(std::true_type{}) : entraVertices(std::false_type{});
   LoteDeNodos(false);
   // The nodes of a line lie anywhere in memory: each is brought towards the
   // cache a few vertices before the walk along the line reaches it, its
@@ -772,22 +790,25 @@ int CTriangulacion::CortaRupturas() {
     if (j + 2 * kAdelanto < v.size()) AnticipaEntrada(v[j + 2 * kAdelanto].Num());
     if (j + kAdelanto < v.size()) AnticipaNodo(Nodo(v[j + kAdelanto].Num()));
   };
-  for (CLinea<int>* l : lineas) {
-    const int codigo = std::atoi(l->GetCodigo().c_str());
-    const std::vector<CPunto<int>>& v = l->Puntos();
-    for (std::size_t j = 0; j < v.size(); ++j) {
-      anticipaNodo(v, j);
-      CPuntoMdt* n = Nodo(v[j].Num());
-      if (n == nullptr) continue;
-      if (j + 1 < v.size() && v[j + 1].Num() != n->Num()) n->InsertaRuptura(v[j + 1].Num(), codigo);
-      if (j > 0 && v[j - 1].Num() != n->Num()) n->InsertaRuptura(v[j - 1].Num(), codigo);
+  auto enlaza = [&](auto anticipando) {
+    for (CLinea<int>* l : lineas) {
+      const int codigo = std::atoi(l->GetCodigo().c_str());
+      const std::vector<CPunto<int>>& v = l->Puntos();
+      for (std::size_t j = 0; j < v.size(); ++j) {
+        if constexpr (anticipando) anticipaNodo(v, j);
+        CPuntoMdt* n = Nodo(v[j].Num());
+        if (n == nullptr) continue;
+        if (j + 1 < v.size() && v[j + 1].Num() != n->Num()) n->InsertaRuptura(v[j + 1].Num(), codigo);
+        if (j > 0 && v[j - 1].Num() != n->Num()) n->InsertaRuptura(v[j - 1].Num(), codigo);
+      }
     }
-  }
+  };
+  anticipar ? enlaza(std::true_type{}) : enlaza(std::false_type{});
 
   // Overlapping collinear segments from one node become a chain. A node
   // found with none keeps none until its own links change (as R or D of a
   // change below), so a node on several lines is read again only then.
-  auto solapes = [&] {
+  auto solapes = [&](auto anticipando) {
     std::vector<char> sinSolapes(Nodos.size() + 1, 0);
     // A node's break links reach nodes of other lines too, anywhere in
     // memory: where the nodes' rooms far exceed the cache, their entries
@@ -806,7 +827,7 @@ int CTriangulacion::CortaRupturas() {
     };
     for (CLinea<int>* l : lineas)
       for (std::size_t j = 0; j < l->Puntos().size(); ++j) {
-        anticipaNodo(l->Puntos(), j);
+        if constexpr (anticipando) anticipaNodo(l->Puntos(), j);
         anticipaEnlaces(l->Puntos(), j);
         const CPunto<int>& v = l->Puntos()[j];
         CPuntoMdt* N = Nodo(v.Num());
@@ -854,10 +875,10 @@ int CTriangulacion::CortaRupturas() {
   if (regla == 0) {
     anota();
   } else if (EnHilos(Nodos.size())) {
-    ALaPar(solapes, anota);
+    ALaPar([&] { solapes(std::true_type{}); }, anota);
   } else {
     anota();
-    solapes();
+    anticipar ? solapes(std::true_type{}) : solapes(std::false_type{});
   }
   Rupturas.Clear();
   TopeNodos = CantidadNodos > std::numeric_limits<unsigned int>::max() / 3 ? std::numeric_limits<unsigned int>::max()
@@ -991,10 +1012,21 @@ std::vector<std::uint32_t> CTriangulacion::AnotaTramosDibujados(const std::vecto
                                                                 const CDigitalizadas& digitalizadas) {
   // Every digitised segment by its ends in plan order, with its place
   // among all the lines' points; sorted, equal ones become one drawn segment.
+  // Each end is one unsigned key in the order of (x, y), so that a pair of
+  // keys compares as the four coordinates do.
   struct Dibujado {
-    int ux, uy, vx, vy;
+    std::uint64_t u, v;
     std::uint32_t punto;
-    auto Clave() const { return std::make_tuple(ux, uy, vx, vy); }
+    bool MismasPuntas(const Dibujado& o) const { return u == o.u && v == o.v; }
+  };
+  constexpr std::uint32_t kSigno = 0x80000000u;
+  auto clave = [](const CCoor3D<int>& p) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x) ^ kSigno) << 32 |
+           (static_cast<std::uint32_t>(p.y) ^ kSigno);
+  };
+  auto punta = [](std::uint64_t k) {
+    return CCoor3D<int>(static_cast<int>(static_cast<std::uint32_t>(k >> 32) ^ kSigno),
+                        static_cast<int>(static_cast<std::uint32_t>(k) ^ kSigno), 0);
   };
   std::vector<Dibujado> dibujados;
   geored::reserva_poblada(dibujados, digitalizadas.TotalPuntos());
@@ -1003,20 +1035,19 @@ std::vector<std::uint32_t> CTriangulacion::AnotaTramosDibujados(const std::vecto
     for (std::size_t k = 0; k + 1 < d.size(); ++k)
       if (!MismoPlano(d[k], d[k + 1])) {
         const auto [u, v] = EnOrden(d[k], d[k + 1]);
-        dibujados.push_back({u->x, u->y, v->x, v->y, static_cast<std::uint32_t>(desde + k)});
+        dibujados.push_back({clave(*u), clave(*v), static_cast<std::uint32_t>(desde + k)});
       }
   }
   std::sort(dibujados.begin(), dibujados.end(),
-            [](const Dibujado& a, const Dibujado& b) { return a.Clave() < b.Clave(); });
+            [](const Dibujado& a, const Dibujado& b) { return a.u != b.u ? a.u < b.u : a.v < b.v; });
   std::size_t distintos = 0;
   for (std::size_t k = 0; k < dibujados.size(); ++k)
-    if (k == 0 || dibujados[k].Clave() != dibujados[k - 1].Clave()) ++distintos;
+    if (k == 0 || !dibujados[k].MismasPuntas(dibujados[k - 1])) ++distintos;
   geored::reserva_poblada(tramosDibujados_, distintos);
   std::vector<std::uint32_t> tramoDibujado(digitalizadas.TotalPuntos(), kSinTramo);
   for (std::size_t k = 0; k < dibujados.size(); ++k) {
     const Dibujado& t = dibujados[k];
-    if (k == 0 || t.Clave() != dibujados[k - 1].Clave())
-      tramosDibujados_.emplace_back(CCoor3D<int>(t.ux, t.uy, 0), CCoor3D<int>(t.vx, t.vy, 0));
+    if (k == 0 || !t.MismasPuntas(dibujados[k - 1])) tramosDibujados_.emplace_back(punta(t.u), punta(t.v));
     tramoDibujado[t.punto] = static_cast<std::uint32_t>(tramosDibujados_.size() - 1);
   }
   return tramoDibujado;
@@ -1561,7 +1592,9 @@ void CTriangulacion::NombraFueraDelPasillo() {
     return porSuCadena(aqui, t, u, v) || porSuPasillo(t);
   };
   // The nodes of the chains lie anywhere in memory: a later segment's are
-  // fetched meanwhile, their entries in the node list some segments before.
+  // fetched meanwhile, their entries in the node list some segments before
+  // (where the nodes do not all fit in the cache).
+  const bool lejanos = Nodos.size() > kPocosNodos;
   auto anticipa = [&](std::size_t t, bool nodos) __attribute__((always_inline)) {
     if (t >= cadenaDeTramo_.size()) return;
     for (std::size_t k = cadenaDeTramo_[t].first; k < cadenaDeTramo_[t].second; ++k) {
@@ -1582,8 +1615,8 @@ void CTriangulacion::NombraFueraDelPasillo() {
            [&](unsigned parte, std::size_t, std::size_t desde, std::size_t hasta) {
              Marcas& m = parte == 0 ? aqui : marcas[parte];
              for (std::size_t t = desde; t < hasta; ++t) {
-               if (t + 2 * kAdelanto < hasta) anticipa(t + 2 * kAdelanto, false);
-               if (t + kAdelanto < hasta) anticipa(t + kAdelanto, true);
+               if (lejanos && t + 2 * kAdelanto < hasta) anticipa(t + 2 * kAdelanto, false);
+               if (lejanos && t + kAdelanto < hasta) anticipa(t + kAdelanto, true);
                const auto& [u, v] = tramosDibujados_[t];
                sostenidos[t] = porSuCadena(m, t, u, v) ? 1 : 0;
              }
