@@ -1022,12 +1022,14 @@ struct CorteLineas {
       // its course need not reach that cell: its pairs are looked at in
       // each cell they share (each pair found counts once).
       const long long gx = x0 + (static_cast<long long>(g) % nx) * lado, gy = y0 + (static_cast<long long>(g) / nx) * lado;
-      for (std::size_t u = desde[g]; u < desde[g + 1]; ++u)
+      for (std::size_t u = desde[g]; u < desde[g + 1]; ++u) {
+        // Where the grid is kept, the pairs of two lines are read from it
+        // later, line by line (ContactosDespues): here only a line's own,
+        // which lie side by side (a cell's entries are in segment order):
+        // up to the first segment after u's line.
+        const std::size_t hasta = guarda ? primero[tramos[en[u]].linea + 1] : SIZE_MAX;
         for (std::size_t w = u + 1; w < desde[g + 1]; ++w) {
-          // Where the grid is kept, the pairs of two lines are read from it
-          // later, line by line (ContactosDespues): here only a line's own,
-          // which lie side by side (a cell's entries are in segment order).
-          if (guarda && en[w] >= primero[tramos[en[u]].linea + 1]) break;
+          if (en[w] >= hasta) break;
           const std::size_t ka = std::min(en[u], en[w]), kb = std::max(en[u], en[w]);
           const Tramo& ta = tramos[ka];
           const Tramo& tb = tramos[kb];
@@ -1054,6 +1056,7 @@ struct CorteLineas {
                                                                          : SegmentosSeTocan(a, b);
           if (tocan) c.propios[la] = 1;
         }
+      }
     }
     std::sort(c.pares.begin(), c.pares.end());
     c.pares.erase(std::unique(c.pares.begin(), c.pares.end()), c.pares.end());
