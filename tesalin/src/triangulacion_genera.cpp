@@ -2,6 +2,7 @@
 // set (each triangle made at its lowest vertex, in node order) and the
 // boundary lines.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
@@ -48,16 +49,48 @@ struct Clave {
 // As NodoMenor on the nodes the keys were taken from.
 bool Menor(const Clave& a, const Clave& b) { return a.xy != b.xy ? a.xy < b.xy : a.z < b.z; }
 
-// The keys in NodoMenor order. A radix sort on the (x, y) word, low digits
-// first, each pass stable, then each run of one (x, y) by z: the order of
-// the whole key, which is the only order when no two keys are equal. When
-// two are equal in full, std::sort from the node-list order decides, as it
-// always has.
-void OrdenaClaves(geored::VectorGrande<Clave>& claves) {
+std::uint64_t ClaveXY(int x, int y) {
+  auto sinSigno = [](int v) { return static_cast<std::uint32_t>(v) ^ 0x80000000u; };
+  return (static_cast<std::uint64_t>(sinSigno(x)) << 32) | sinSigno(y);
+}
+
+// The (x, y) word of the keys as sorted: x and y less their least values
+// (as unsigned words), x above the bits of y, so that the word takes the
+// bits the extents need and no more, and the sort as few passes. Its
+// defaults read the word of ClaveXY.
+struct PalabraXY {
+  std::uint32_t x0 = 0, y0 = 0;
+  int bitsY = 32;
+  int X(std::uint64_t xy) const {
+    return static_cast<int>((static_cast<std::uint32_t>(xy >> bitsY) + x0) ^ 0x80000000u);
+  }
+  int Y(std::uint64_t xy) const {
+    return static_cast<int>((static_cast<std::uint32_t>(xy & ((std::uint64_t{1} << bitsY) - 1)) + y0) ^ 0x80000000u);
+  }
+};
+
+// The keys in NodoMenor order, their (x, y) words made as `palabra` reads
+// them. A radix sort on the (x, y) word, low digits first, each pass
+// stable, then each run of one (x, y) by z: the order of the whole key,
+// which is the only order when no two keys are equal. When two are equal
+// in full, std::sort from the node-list order decides, as it always has.
+// Gives whether two keys are equal in full.
+bool OrdenaClaves(geored::VectorGrande<Clave>& claves, PalabraXY& palabra) {
   const std::size_t n = claves.size();
-  if (n < 2) return;
+  if (n < 2) return false;
+  std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
+  for (const Clave& c : claves) {
+    const auto x = static_cast<std::uint32_t>(c.xy >> 32), y = static_cast<std::uint32_t>(c.xy);
+    x0 = std::min(x0, x), x1 = std::max(x1, x);
+    y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  palabra = {x0, y0, static_cast<int>(std::bit_width(y1 - y0))};
+  for (Clave& c : claves)
+    c.xy = static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.xy >> 32) - x0) << palabra.bitsY |
+           (static_cast<std::uint32_t>(c.xy) - y0);
   geored::VectorGrande<Clave> otro(n);
-  OrdenaPorClave(claves, otro, n, 0, 64, [](const Clave& c) { return c.xy; });
+  const int bits = static_cast<int>(std::bit_width(x1 - x0)) + palabra.bitsY;
+  OrdenaPorClave(claves, otro, n, 0, bits, [](const Clave& c) { return c.xy; });
   bool repetida = false;
   for (std::size_t i = 1; i < n; ++i) {
     if (claves[i].xy != claves[i - 1].xy) continue;
@@ -72,14 +105,8 @@ void OrdenaClaves(geored::VectorGrande<Clave>& claves) {
     std::sort(claves.begin(), claves.end(), [](const Clave& a, const Clave& b) { return a.k < b.k; });
     std::sort(claves.begin(), claves.end(), Menor);
   }
+  return repetida;
 }
-
-std::uint64_t ClaveXY(int x, int y) {
-  auto sinSigno = [](int v) { return static_cast<std::uint32_t>(v) ^ 0x80000000u; };
-  return (static_cast<std::uint64_t>(sinSigno(x)) << 32) | sinSigno(y);
-}
-int XDe(std::uint64_t xy) { return static_cast<int>(static_cast<std::uint32_t>(xy >> 32) ^ 0x80000000u); }
-int YDe(std::uint64_t xy) { return static_cast<int>(static_cast<std::uint32_t>(xy) ^ 0x80000000u); }
 
 // What generation reads of the build's nodes, side by side in node-list
 // order: one pass over the nodes copies it, so that the nodes can go at once
@@ -98,6 +125,9 @@ struct CopiaNodos {
 // How many nodes ahead a pass over the node list asks for the memory it
 // will read.
 constexpr std::size_t kAdelanto = 16;
+// Fewer nodes than this, with their rings, stay in the caches from their
+// linking on: asking for them ahead would only cost.
+constexpr std::size_t kNodosConAdelanto = std::size_t{1} << 14;
 
 void Adelanta(const void* p) {
   if (p == nullptr) return;
@@ -114,11 +144,13 @@ void AdelantaAnillo(const CPuntoMdt* n) {
 CopiaNodos Copiados(const std::vector<CPuntoMdt*>& nodos, bool anillos) {
   CopiaNodos c;
   const std::size_t n = nodos.size();
+  // Where the nodes asked for ahead end: nowhere for a few.
+  const std::size_t adelantados = n >= kNodosConAdelanto ? n : 0;
   c.claves.reserve(n);
   c.numero.reserve(n);
   if (!anillos) {
     for (std::size_t k = 0; k < n; ++k) {
-      if (k + 2 * kAdelanto < n) Adelanta(nodos[k + 2 * kAdelanto]);
+      if (k + 2 * kAdelanto < adelantados) Adelanta(nodos[k + 2 * kAdelanto]);
       const CPuntoMdt* nodo = nodos[k];
       c.claves.push_back({ClaveXY(nodo->x, nodo->y), nodo->z, static_cast<std::uint32_t>(k)});
       c.numero.push_back(nodo->Num());
@@ -131,9 +163,9 @@ CopiaNodos Copiados(const std::vector<CPuntoMdt*>& nodos, bool anillos) {
   for (std::size_t k = 0; k < n; ++k) {
     // The nodes, rings and neighbours lie all over the heap: each is asked
     // for some nodes ahead, so that the reads overlap.
-    if (k + 2 * kAdelanto < n) Adelanta(nodos[k + 2 * kAdelanto]);
-    if (k + kAdelanto < n) AdelantaAnillo(nodos[k + kAdelanto]);
-    if (k + kAdelanto / 2 < n)
+    if (k + 2 * kAdelanto < adelantados) Adelanta(nodos[k + 2 * kAdelanto]);
+    if (k + kAdelanto < adelantados) AdelantaAnillo(nodos[k + kAdelanto]);
+    if (k + kAdelanto / 2 < adelantados)
       for (const CPuntoMdt* e : nodos[k + kAdelanto / 2]->Vecinos) Adelanta(e);
     CPuntoMdt* nodo = nodos[k];
     c.claves.push_back({ClaveXY(nodo->x, nodo->y), nodo->z, static_cast<std::uint32_t>(k)});
@@ -154,19 +186,20 @@ CopiaNodos Copiados(const std::vector<CPuntoMdt*>& nodos, bool anillos) {
 
 // Ring pruning: each triangle and hull edge stays only at its lowest node
 // (`menor`: a real entry below the node). A ring ending in a gap stays whole.
+// The ring read, pruned into `podado`.
 template <class Menor>
-void Poda(std::vector<int>& anillo, Menor menor) {
-  if (anillo.empty() || anillo.back() == kHueco) return;
-  // In place: the pruned ring is never longer than what is left to read.
-  std::size_t j = 0;
-  for (std::size_t i = 0; i < anillo.size(); ++i) {
-    int e = anillo[i];
-    if (Real(e) && menor(e)) e = kHueco;
-    if (e == kHueco && j > 0 && anillo[j - 1] == kHueco) continue;
-    anillo[j++] = e;
+void Poda(std::span<const int> anillo, std::vector<int>& podado, Menor menor) {
+  podado.clear();
+  if (anillo.empty() || anillo.back() == kHueco) {
+    podado.assign(anillo.begin(), anillo.end());
+    return;
   }
-  anillo.resize(j);
-  if (anillo.size() >= 2 && anillo.front() == kHueco && anillo.back() == kHueco) anillo.erase(anillo.begin());
+  for (int e : anillo) {
+    if (Real(e) && menor(e)) e = kHueco;
+    if (e == kHueco && !podado.empty() && podado.back() == kHueco) continue;
+    podado.push_back(e);
+  }
+  if (podado.size() >= 2 && podado.front() == kHueco && podado.back() == kHueco) podado.erase(podado.begin());
 }
 
 // A stretch of the vertices whose triangles one thread makes holds these.
@@ -443,6 +476,9 @@ struct CTriangulacion::CVerticesCopiados {
   // The vertex index of each node number (-1: no node's).
   geored::VectorGrande<int> indiceDe;
   int numeroMayor = 0;
+  // Two vertices alike in (x, y, z). Without any, the vertex indexes are in
+  // the order of the vertices' (x, y, z), each a vertex's alone.
+  bool repetidas = false;
 };
 
 void CTriangulacion::PreparaVertices(bool aparte) {
@@ -456,7 +492,8 @@ void CTriangulacion::PreparaVertices(bool aparte) {
 
   // The vertices in node order.
   geored::VectorGrande<Clave>& claves = v->copia.claves;
-  OrdenaClaves(claves);
+  PalabraXY palabra;
+  v->repetidas = OrdenaClaves(claves, palabra);
   const std::size_t cantidad = claves.size();
   Triangulos.clear();
   // The zones' bands split the vertices evenly: a triangle is filed by its
@@ -465,10 +502,10 @@ void CTriangulacion::PreparaVertices(bool aparte) {
   // where the vertices crowd in a few bands.
   const auto triangulos = 2 * static_cast<unsigned int>(cantidad);
   std::vector<int> minimos;
-  if (cantidad > 0 && XDe(claves.front().xy) < XDe(claves.back().xy)) {
+  if (cantidad > 0 && palabra.X(claves.front().xy) < palabra.X(claves.back().xy)) {
     const unsigned int zonas = CSetTriangulos::ZonasPara(triangulos);
     for (unsigned int k = 0; k < zonas; ++k) {
-      const int x = XDe(claves[k * cantidad / zonas].xy);
+      const int x = palabra.X(claves[k * cantidad / zonas].xy);
       if (minimos.empty() || x > minimos.back()) minimos.push_back(x);
     }
   }
@@ -476,7 +513,7 @@ void CTriangulacion::PreparaVertices(bool aparte) {
   // Stored in place, so that the fresh model counts no added vertex.
   Puntos.Asigna(static_cast<unsigned int>(cantidad), [&](unsigned int i) {
     const Clave& c = claves[i];
-    return CCoor3D<int>(XDe(c.xy), YDe(c.xy), c.z, static_cast<int>(i + 1));
+    return CCoor3D<int>(palabra.X(c.xy), palabra.Y(c.xy), c.z, static_cast<int>(i + 1));
   });
   Puntos.reserve(kVerticesLibres, 0, 0);
 
@@ -523,22 +560,29 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // Break code of the side a-b at the node of index a: the first link to
   // b, unless a later one is an outer or inner limit.
   const bool conRupturas = !copia.rupturas.empty();
-  auto codigo = [&](std::uint32_t a, std::uint32_t b) {
-    const std::uint32_t k = claves[a].k;
-    int elegido = -1;
-    bool hay = false;
-    for (std::uint32_t r = copia.desdeRupturas[k]; r < copia.desdeRupturas[k + 1]; ++r) {
-      if (copia.rupturas[r].PuntoOpuesto != static_cast<int>(b)) continue;
-      const int c = copia.rupturas[r].CodigoLinea;
-      if (!hay) {
-        elegido = c;
-        hay = true;
-        continue;
-      }
-      const std::string t = GetCodigo(c).GetCodigo();
-      if (t == "LIMEXT" || t == "LIMINT") return c;
+  // Without an outer or inner limit among the codes, the first link decides.
+  bool hayLimites = false;
+  for (unsigned int c = 0; c < Data_.CodigosRupturas.Cantidad() && conRupturas && !hayLimites; ++c) {
+    const std::string t = GetCodigo(static_cast<int>(c)).GetCodigo();
+    hayLimites = t == "LIMEXT" || t == "LIMINT";
+  }
+  // The links after the first to b, [r, fin), are read only where there are.
+  auto codigoTras = [&](const CRuptura* r, const CRuptura* fin, int b, int elegido) __attribute__((noinline)) {
+    for (; r != fin; ++r) {
+      if (r->PuntoOpuesto != b) continue;
+      const std::string t = GetCodigo(r->CodigoLinea).GetCodigo();
+      if (t == "LIMEXT" || t == "LIMINT") return r->CodigoLinea;
     }
     return elegido;
+  };
+  auto codigo = [&](std::uint32_t a, std::uint32_t b) __attribute__((always_inline)) {
+    const std::uint32_t k = claves[a].k;
+    const CRuptura* r = copia.rupturas.data() + copia.desdeRupturas[k];
+    const CRuptura* const fin = copia.rupturas.data() + copia.desdeRupturas[k + 1];
+    for (; r != fin; ++r)
+      if (r->PuntoOpuesto == static_cast<int>(b))
+        return r + 1 == fin || !hayLimites ? r->CodigoLinea : codigoTras(r + 1, fin, r->PuntoOpuesto, r->CodigoLinea);
+    return -1;
   };
   // The hull edges, in the order found, each from a vertex to the next
   // clockwise (the neighbour after the hull's outside in a ring is the next
@@ -579,26 +623,36 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   };
   // The triangles of the vertices [t.desde, t.hasta), each made from its
   // node's pruned ring, in node order; reads only what no stretch writes.
+  // Without vertices alike, comparing indexes compares vertices.
+  const bool unicas = !copiados->repetidas;
+  // Where the rings asked for ahead end: nowhere for a few.
+  const std::size_t adelantados = !anillosEnDelaunay_ && cantidad >= kNodosConAdelanto ? cantidad : 0;
   auto genera = [&](CTramo& t) {
-    std::vector<int> anillo;
+    std::vector<int> anillo, delDelaunay;
+    // The node's triangles, each as its others o, b.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pares;
     for (std::uint32_t N = t.desde; N < t.hasta; ++N) {
       // The rings are in node-list order: each is asked for some vertices ahead.
-      if (!anillosEnDelaunay_ && N + 2 * kAdelanto < cantidad)
-        __builtin_prefetch(&copia.desdeAnillo[claves[N + 2 * kAdelanto].k]);
-      if (!anillosEnDelaunay_ && N + kAdelanto < cantidad) {
+      if (N + 2 * kAdelanto < adelantados) __builtin_prefetch(&copia.desdeAnillo[claves[N + 2 * kAdelanto].k]);
+      if (N + kAdelanto < adelantados) {
         const std::uint32_t j = claves[N + kAdelanto].k;
         __builtin_prefetch(copia.anillos.data() + copia.desdeAnillo[j]);  // may be the end
         if (conRupturas) __builtin_prefetch(&copia.desdeRupturas[j]);
       }
       const std::uint32_t k = claves[N].k;
+      std::span<const int> leido;
       if (anillosEnDelaunay_) {
-        delaunay_.Anillo(copia.numero[k], anillo);
-        for (int& e : anillo) e = e == CDelaunay::kInfinito ? kMarco : indice(e);
+        delaunay_.Anillo(copia.numero[k], delDelaunay);
+        for (int& e : delDelaunay) e = e == CDelaunay::kInfinito ? kMarco : indice(e);
+        leido = delDelaunay;
       } else {
-        anillo.assign(copia.anillos.begin() + copia.desdeAnillo[k], copia.anillos.begin() + copia.desdeAnillo[k + 1]);
+        leido = std::span<const int>(copia.anillos.data() + copia.desdeAnillo[k],
+                                     copia.anillos.data() + copia.desdeAnillo[k + 1]);
       }
-      Poda(anillo, [&](int e) { return Menor(claves[static_cast<std::size_t>(e)], claves[N]); });
-      const std::size_t propios = t.triangulos.size();
+      Poda(leido, anillo, [&](int e) {
+        return unicas ? static_cast<std::uint32_t>(e) < N : Menor(claves[static_cast<std::size_t>(e)], claves[N]);
+      });
+      pares.clear();
       constexpr std::uint32_t kNinguno = UINT32_MAX;
       std::uint32_t o = kNinguno;
       bool trasMarco = false;
@@ -618,11 +672,19 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
           const std::uint32_t b = static_cast<std::uint32_t>(e);
           if (trasMarco) limite(t, N, b);
           trasMarco = false;
-          if (o != kNinguno) triangulo(t, N, o, b);
+          if (o != kNinguno) pares.emplace_back(o, b);
           o = b;
         }
       }
-      std::sort(t.triangulos.begin() + static_cast<std::ptrdiff_t>(propios), t.triangulos.end());
+      // The triangles in their order (N first in each): by their others'
+      // indexes where these order them, by a sort of the triangles made
+      // otherwise.
+      const std::size_t propios = t.triangulos.size();
+      if (unicas)
+        for (std::size_t i = 1; i < pares.size(); ++i)
+          for (std::size_t j = i; j > 0 && pares[j] < pares[j - 1]; --j) std::swap(pares[j], pares[j - 1]);
+      for (const auto& [a, b] : pares) triangulo(t, N, a, b);
+      if (!unicas) std::sort(t.triangulos.begin() + static_cast<std::ptrdiff_t>(propios), t.triangulos.end());
     }
   };
   // The same from the triangulation's triangles filed by vertex: what the

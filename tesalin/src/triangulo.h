@@ -238,21 +238,17 @@ inline void CTriangulo::ActualizaMaxMin(int eje) {
   }
   if (eje < 0 || eje > 3) return;
   // The first vertex of least and of greatest value on the axis.
-  auto extremos = [this](int a, const int (&c)[3]) {
-    int mn = 0, mx = 0;
-    for (int k = 1; k < 3; ++k) {
-      if (c[k] < c[mn]) mn = k;
-      if (c[k] > c[mx]) mx = k;
-    }
-    vMin_[a] = static_cast<std::uint8_t>(mn);
-    vMax_[a] = static_cast<std::uint8_t>(mx);
+  auto extremos = [this](int a, int c0, int c1, int c2) {
+    const bool menor1 = c1 < c0, mayor1 = c1 > c0;
+    vMin_[a] = static_cast<std::uint8_t>(c2 < (menor1 ? c1 : c0) ? 2 : menor1 ? 1 : 0);
+    vMax_[a] = static_cast<std::uint8_t>(c2 > (mayor1 ? c1 : c0) ? 2 : mayor1 ? 1 : 0);
   };
   const CCoor3D<int>& p0 = *p_[0];
   const CCoor3D<int>& p1 = *p_[1];
   const CCoor3D<int>& p2 = *p_[2];
-  if (eje == 0 || eje == 1) extremos(0, {p0.x, p1.x, p2.x});
-  if (eje == 0 || eje == 2) extremos(1, {p0.y, p1.y, p2.y});
-  if (eje == 0 || eje == 3) extremos(2, {p0.z, p1.z, p2.z});
+  if (eje == 0 || eje == 1) extremos(0, p0.x, p1.x, p2.x);
+  if (eje == 0 || eje == 2) extremos(1, p0.y, p1.y, p2.y);
+  if (eje == 0 || eje == 3) extremos(2, p0.z, p1.z, p2.z);
 }
 
 // Inline: a model's triangles are encoded by the million.
