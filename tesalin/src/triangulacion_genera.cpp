@@ -538,8 +538,12 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   const std::size_t cantidad = claves.size();
   // Vertex pointers by index; the zones never move once filled.
   const std::vector<CCoor3D<int>*> vertices = Puntos.Punteros();
+  // numeroMayor is never negative: one comparison of unsigned words finds
+  // a number in [0, numeroMayor].
   auto indice = [&](int numero) {
-    return numero >= 0 && numero <= numeroMayor ? indiceDe[static_cast<std::size_t>(numero)] : -1;
+    return static_cast<std::uint32_t>(numero) <= static_cast<std::uint32_t>(numeroMayor)
+               ? indiceDe[static_cast<std::size_t>(numero)]
+               : -1;
   };
   for (int& e : copia.anillos)
     if (Real(e)) e = indice(e);
@@ -590,6 +594,9 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // once the copy is gone, in its room.
   std::deque<std::pair<std::uint32_t, std::uint32_t>> bordes;
 
+  // Without vertices alike, comparing indexes compares vertices, and no
+  // two vertices of a triangle coincide.
+  const bool unicas = !copiados->repetidas;
   // The triangle N, o, b (clockwise) unless two of its vertices coincide or
   // a side is longer than the longest allowed.
   auto triangulo = [&](CTramo& t, std::uint32_t N, std::uint32_t o, std::uint32_t b) {
@@ -603,7 +610,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     const CCoor3D<int>& p = *vertices[N];
     const CCoor3D<int>& q = *vertices[o];
     const CCoor3D<int>& r = *vertices[b];
-    if (IgualesXYZ(p, q) || IgualesXYZ(q, r) || IgualesXYZ(r, p)) return;
+    if (!unicas && (IgualesXYZ(p, q) || IgualesXYZ(q, r) || IgualesXYZ(r, p))) return;
     CTriangulo& nuevo = t.triangulos.emplace_back(vertices[N], vertices[o], vertices[b]);
     nuevo.SetRuptura(0, r1);
     nuevo.SetRuptura(1, r2);
@@ -623,8 +630,6 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   };
   // The triangles of the vertices [t.desde, t.hasta), each made from its
   // node's pruned ring, in node order; reads only what no stretch writes.
-  // Without vertices alike, comparing indexes compares vertices.
-  const bool unicas = !copiados->repetidas;
   // Where the rings asked for ahead end: nowhere for a few.
   const std::size_t adelantados = !anillosEnDelaunay_ && cantidad >= kNodosConAdelanto ? cantidad : 0;
   auto genera = [&](CTramo& t) {
@@ -649,9 +654,10 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
         leido = std::span<const int>(copia.anillos.data() + copia.desdeAnillo[k],
                                      copia.anillos.data() + copia.desdeAnillo[k + 1]);
       }
-      Poda(leido, anillo, [&](int e) {
-        return unicas ? static_cast<std::uint32_t>(e) < N : Menor(claves[static_cast<std::size_t>(e)], claves[N]);
-      });
+      if (unicas)
+        Poda(leido, anillo, [N](int e) { return static_cast<std::uint32_t>(e) < N; });
+      else
+        Poda(leido, anillo, [&](int e) { return Menor(claves[static_cast<std::size_t>(e)], claves[N]); });
       pares.clear();
       constexpr std::uint32_t kNinguno = UINT32_MAX;
       std::uint32_t o = kNinguno;
