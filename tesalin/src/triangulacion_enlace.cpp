@@ -318,8 +318,19 @@ void CTriangulacion::RellenaAnillos() {
 }
 
 void CTriangulacion::RellenaAnillo(CPuntoMdt& n) {
-  AnilloDe(n, anillo_, vecinos_);
-  PonAnillo(n, vecinos_);
+  delaunay_.Anillo(n.Num(), anillo_);
+  if (!anillo_.empty() && anillo_.back() == CDelaunay::kInfinito) {
+    // A hull node's ring is closed by frame points (read again: few are).
+    AnilloDe(n, anillo_, vecinos_);
+    PonAnillo(n, vecinos_);
+    return;
+  }
+  // A ring off the hull is its nodes alone: read into the node's room as is.
+  n.Vecinos.clear();
+  n.Vecinos.resize(anillo_.size());
+  CPuntoMdt** vecino = n.Vecinos.data();
+  for (const int v : anillo_) *vecino++ = Nodo(v);
+  n.ConLista(true);
 }
 
 void CTriangulacion::AnilloDe(const CPuntoMdt& n, std::vector<int>& anillo, std::vector<CPuntoMdt*>& vecinos) {
@@ -329,8 +340,8 @@ void CTriangulacion::AnilloDe(const CPuntoMdt& n, std::vector<int>& anillo, std:
   // whose directions lie within it, one at least.
   const bool enBorde = !anillo.empty() && anillo.back() == CDelaunay::kInfinito;
   const std::size_t reales = anillo.size() - (enBorde ? 1 : 0);
-  vecinos.clear();
-  for (std::size_t i = 0; i < reales; ++i) vecinos.push_back(Nodo(anillo[i]));
+  vecinos.resize(reales);
+  for (std::size_t i = 0; i < reales; ++i) vecinos[i] = Nodo(anillo[i]);
   if (!enBorde) return;
   const CPuntoMdt* antes = Nodo(anillo[anillo.size() - 2]);
   const CPuntoMdt* despues = Nodo(anillo.front());
