@@ -1,6 +1,7 @@
 #include "delaunay.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -562,15 +563,20 @@ void CDelaunay::Anillo(int k, std::vector<int>& anillo) const {
   int atras[kAtras];
   int enAtras = 0;
   auto indice = [k](const Triangulo& T) { return T.v[0] == k ? 0 : T.v[1] == k ? 1 : 2; };
+  // The hull's outside, if met: where in the ring it stands.
+  std::size_t infinito = SIZE_MAX;
   const Triangulo& T0 = t_[static_cast<std::size_t>(t0)];
   const int i0 = indice(T0);
   anillo.push_back(T0.v[Mas1(i0)]);
   atras[enAtras++] = T0.v[Mas2(i0)];
+  if (anillo.back() == kInfinito) infinito = 0;
   int adelante = T0.n[Mas2(i0)], detras = T0.n[Mas1(i0)];
   while (adelante != detras) {
     const Triangulo& A = t_[static_cast<std::size_t>(adelante)];
     const int ia = indice(A);
-    anillo.push_back(A.v[Mas1(ia)]);
+    const int a = A.v[Mas1(ia)];
+    if (a == kInfinito) infinito = anillo.size();
+    anillo.push_back(a);
     adelante = A.n[Mas2(ia)];
     if (adelante == detras || enAtras == kAtras) continue;
     const Triangulo& D = t_[static_cast<std::size_t>(detras)];
@@ -578,10 +584,14 @@ void CDelaunay::Anillo(int k, std::vector<int>& anillo) const {
     atras[enAtras++] = D.v[Mas2(id)];
     detras = D.n[Mas1(id)];
   }
-  while (enAtras > 0) anillo.push_back(atras[--enAtras]);
+  while (enAtras > 0) {
+    const int a = atras[--enAtras];
+    if (a == kInfinito) infinito = anillo.size();
+    anillo.push_back(a);
+  }
   // A hull vertex's ring begins just after the hull's outside.
-  const auto infinito = std::find(anillo.begin(), anillo.end(), kInfinito);
-  if (infinito != anillo.end()) std::rotate(anillo.begin(), infinito + 1, anillo.end());
+  if (infinito != SIZE_MAX)
+    std::rotate(anillo.begin(), anillo.begin() + static_cast<std::ptrdiff_t>(infinito) + 1, anillo.end());
 }
 
 int CDelaunay::Tercero(int a, int b) const {
