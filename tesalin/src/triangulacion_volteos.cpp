@@ -3,6 +3,7 @@
 // flips made are then flipped back towards empty circles, break edges held.
 #include <algorithm>
 #include <deque>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -226,9 +227,12 @@ void CTriangulacion::MarcaSinSostener() {
   EnTandas(hilos_.get(), Nodos.size(), partes, kTandaMarcas, [&](unsigned, std::size_t, std::size_t desde, std::size_t hasta) {
     for (std::size_t i = desde; i < hasta; ++i) {
       const CPuntoMdt* n = Nodos[i];
+      // Whether each link is an edge: its ring is found once for all of them.
+      const auto anillo = std::span(n->Vecinos.begin(), n->Vecinos.end());
       for (const CRuptura& r : n->ListaRupturas) {
         const CPuntoMdt* T = Nodo(r.PuntoOpuesto);
-        if (T != nullptr && T != n && Lugar(n, T) < 0 && n->EsPuntoRuptura(r.PuntoOpuesto)) {
+        if (T != nullptr && T != n && std::find(anillo.begin(), anillo.end(), T) == anillo.end() &&
+            n->EsPuntoRuptura(r.PuntoOpuesto)) {
           sinSostener_[i] = 1;
           break;
         }
