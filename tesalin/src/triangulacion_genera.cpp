@@ -185,21 +185,12 @@ CopiaNodos Copiados(const std::vector<CPuntoMdt*>& nodos, bool anillos) {
 }
 
 // Ring pruning: each triangle and hull edge stays only at its lowest node
-// (`menor`: a real entry below the node). A ring ending in a gap stays whole.
-// The ring read, pruned into `podado`.
+// (`menor`: a real entry below the node), which reads as a gap elsewhere.
+// A ring ending in a gap (`poda` false) stays whole. The ring's entry e as
+// pruned.
 template <class Menor>
-void Poda(std::span<const int> anillo, std::vector<int>& podado, Menor menor) {
-  podado.clear();
-  if (anillo.empty() || anillo.back() == kHueco) {
-    podado.assign(anillo.begin(), anillo.end());
-    return;
-  }
-  for (int e : anillo) {
-    if (Real(e) && menor(e)) e = kHueco;
-    if (e == kHueco && !podado.empty() && podado.back() == kHueco) continue;
-    podado.push_back(e);
-  }
-  if (podado.size() >= 2 && podado.front() == kHueco && podado.back() == kHueco) podado.erase(podado.begin());
+int Podada(int e, bool poda, Menor menor) {
+  return poda && Real(e) && menor(e) ? kHueco : e;
 }
 
 // A stretch of the vertices whose triangles one thread makes holds these.
@@ -611,10 +602,8 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     const CCoor3D<int>& q = *vertices[o];
     const CCoor3D<int>& r = *vertices[b];
     if (!unicas && (IgualesXYZ(p, q) || IgualesXYZ(q, r) || IgualesXYZ(r, p))) return;
-    CTriangulo& nuevo = t.triangulos.emplace_back(vertices[N], vertices[o], vertices[b]);
-    nuevo.SetRuptura(0, r1);
-    nuevo.SetRuptura(1, r2);
-    nuevo.SetRuptura(2, r3);
+    CTriangulo& nuevo =
+        t.triangulos.emplace_back(CTriangulo::CValidos{}, vertices[N], vertices[o], vertices[b], r1, r2, r3);
     if (lado > 0 && (nuevo.Distancia2_12(false) > lado2 || nuevo.Distancia2_23(false) > lado2 ||
                      nuevo.Distancia2_31(false) > lado2)) {
       t.triangulos.pop_back();
@@ -633,7 +622,7 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
   // Where the rings asked for ahead end: nowhere for a few.
   const std::size_t adelantados = !anillosEnDelaunay_ && cantidad >= kNodosConAdelanto ? cantidad : 0;
   auto genera = [&](CTramo& t) {
-    std::vector<int> anillo, delDelaunay;
+    std::vector<int> delDelaunay;
     // The node's triangles, each as its others o, b.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pares;
     for (std::uint32_t N = t.desde; N < t.hasta; ++N) {
@@ -654,34 +643,41 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
         leido = std::span<const int>(copia.anillos.data() + copia.desdeAnillo[k],
                                      copia.anillos.data() + copia.desdeAnillo[k + 1]);
       }
-      if (unicas)
-        Poda(leido, anillo, [N](int e) { return static_cast<std::uint32_t>(e) < N; });
-      else
-        Poda(leido, anillo, [&](int e) { return Menor(claves[static_cast<std::size_t>(e)], claves[N]); });
       pares.clear();
-      constexpr std::uint32_t kNinguno = UINT32_MAX;
-      std::uint32_t o = kNinguno;
-      bool trasMarco = false;
-      if (!anillo.empty()) {
-        if (Real(anillo.back())) o = static_cast<std::uint32_t>(anillo.back());
-        trasMarco = anillo.back() != kHueco && anillo.back() < 0;
-      }
-      for (const int e : anillo) {
-        if (e == kHueco) {
-          o = kNinguno;
-          trasMarco = false;
-        } else if (e < 0) {
-          if (o != kNinguno) limite(t, o, N);
-          o = kNinguno;
-          trasMarco = true;
-        } else {
-          const std::uint32_t b = static_cast<std::uint32_t>(e);
-          if (trasMarco) limite(t, N, b);
-          trasMarco = false;
-          if (o != kNinguno) pares.emplace_back(o, b);
-          o = b;
+      // The pruned ring, read round from its last entry: a run of gaps
+      // reads as one.
+      const bool poda = !leido.empty() && leido.back() != kHueco;
+      auto recorre = [&](auto menor) {
+        constexpr std::uint32_t kNinguno = UINT32_MAX;
+        std::uint32_t o = kNinguno;
+        bool trasMarco = false;
+        if (!leido.empty()) {
+          const int ultimo = Podada(leido.back(), poda, menor);
+          if (Real(ultimo)) o = static_cast<std::uint32_t>(ultimo);
+          trasMarco = ultimo != kHueco && ultimo < 0;
         }
-      }
+        for (const int leida : leido) {
+          const int e = Podada(leida, poda, menor);
+          if (e == kHueco) {
+            o = kNinguno;
+            trasMarco = false;
+          } else if (e < 0) {
+            if (o != kNinguno) limite(t, o, N);
+            o = kNinguno;
+            trasMarco = true;
+          } else {
+            const std::uint32_t b = static_cast<std::uint32_t>(e);
+            if (trasMarco) limite(t, N, b);
+            trasMarco = false;
+            if (o != kNinguno) pares.emplace_back(o, b);
+            o = b;
+          }
+        }
+      };
+      if (unicas)
+        recorre([N](int e) { return static_cast<std::uint32_t>(e) < N; });
+      else
+        recorre([&](int e) { return Menor(claves[static_cast<std::size_t>(e)], claves[N]); });
       // The triangles in their order (N first in each): by their others'
       // indexes where these order them, by a sort of the triangles made
       // otherwise.

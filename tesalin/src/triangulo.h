@@ -29,6 +29,10 @@ class TESALIN_API CTriangulo {
   CTriangulo(CCoor3D<int>* a, CCoor3D<int>* b, CCoor3D<int>* c, short r1 = -1, short r2 = -1,
              short r3 = -1);
   CTriangulo(CCoor3D<int>* const p[3], short r1, short r2, short r3);
+  // Three vertices known pairwise different in (x, y, z): as the first
+  // constructor, without looking whether the triangle is valid.
+  struct CValidos {};
+  CTriangulo(CValidos, CCoor3D<int>* a, CCoor3D<int>* b, CCoor3D<int>* c, int r1, int r2, int r3);
   CTriangulo(const CTriangulo&) = default;
   CTriangulo& operator=(const CTriangulo&) = default;
   // Plain data: arrays of triangles are copied and dropped as bytes.
@@ -197,6 +201,8 @@ class TESALIN_API CTriangulo {
     return eje == 0 ? p.x : eje == 1 ? p.y : p.z;
   }
   double Distancia2(int a, int b, bool espacial) const;
+  // ActualizaMaxMin of a valid triangle.
+  void Extremos(int eje);
   // Plane height at (x, y) relative to the minimum corner; false when vertical.
   bool Plano(double x, double y, double& z) const;
   template <class C>
@@ -231,11 +237,23 @@ inline void CTriangulo::SetPuntos(CCoor3D<int>* a, CCoor3D<int>* b, CCoor3D<int>
   ver_[0] = ver_[1] = ver_[2] = true;
 }
 
+inline CTriangulo::CTriangulo(CValidos, CCoor3D<int>* a, CCoor3D<int>* b, CCoor3D<int>* c, int r1, int r2, int r3)
+    : p_{a, b, c} {
+  Extremos(0);
+  SetRuptura(0, r1);
+  SetRuptura(1, r2);
+  SetRuptura(2, r3);
+}
+
 inline void CTriangulo::ActualizaMaxMin(int eje) {
   if (!EsValido()) {
     for (int k = 0; k < 3; ++k) vMin_[k] = vMax_[k] = 0;
     return;
   }
+  Extremos(eje);
+}
+
+inline void CTriangulo::Extremos(int eje) {
   if (eje < 0 || eje > 3) return;
   // The first vertex of least and of greatest value on the axis.
   auto extremos = [this](int a, int c0, int c1, int c2) {
