@@ -610,9 +610,9 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
       return;
     }
     // The triangle is valid: its extents are its vertices'.
-    t.maxDistancia = std::max(t.maxDistancia, std::max({p.x, q.x, r.x}) - std::min({p.x, q.x, r.x}));
-    t.zMax = std::max({t.zMax, p.z, q.z, r.z});
-    t.zMin = std::min({t.zMin, p.z, q.z, r.z});
+    t.maxDistancia = std::max(t.maxDistancia, nuevo.VerticeMaximo(0).x - nuevo.VerticeMinimo(0).x);
+    t.zMax = std::max(t.zMax, nuevo.VerticeMaximo(2).z);
+    t.zMin = std::min(t.zMin, nuevo.VerticeMinimo(2).z);
   };
   auto limite = [&](CTramo& t, std::uint32_t a, std::uint32_t b) {
     if (conLimites) t.bordes.emplace_back(a, b);

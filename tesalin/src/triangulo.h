@@ -71,6 +71,10 @@ class TESALIN_API CTriangulo {
   int GetMaxX() const { return Extremo(vMax_[0], 0); }
   int GetMaxY() const { return Extremo(vMax_[1], 1); }
   int GetMaxZ() const { return Extremo(vMax_[2], 2); }
+  // Of a valid triangle: its vertex of least (greatest) value on the axis
+  // (0 x, 1 y, 2 z).
+  const CCoor3D<int>& VerticeMinimo(int eje) const { return *p_[vMin_[eje]]; }
+  const CCoor3D<int>& VerticeMaximo(int eje) const { return *p_[vMax_[eje]]; }
   // Three vertices, pairwise different in (x, y, z).
   bool EsValido() const {
     if (!p_[0] || !p_[1] || !p_[2]) return false;
