@@ -771,10 +771,13 @@ int CTriangulacion::CortaRupturas() {
   auto entraVertices = [&](auto anticipando) {
     for (CLinea<int>* l : lineas) {
       const std::vector<CPunto<int>>& v = l->Puntos();
-      for (int j = 0; j < static_cast<int>(v.size()); ++j) {
+      // Entering changes a vertex where it stands and adds none: the line's
+      // room is looked up once.
+      CPunto<int>* const puntos = l->PunteroAPunto(0);
+      for (std::size_t j = 0; j < v.size(); ++j) {
         if constexpr (anticipando)
           if (j + kAdelanto < v.size() && v[j + kAdelanto].Num() == 0) anticipa(v[j + kAdelanto]);
-        CPunto<int>& q = *l->PunteroAPunto(j);
+        CPunto<int>& q = puntos[j];
         if (q.Num() == 0) entra(q, true);
       }
       l->CalculaMaximas();
