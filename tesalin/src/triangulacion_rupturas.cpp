@@ -292,14 +292,15 @@ bool LugarDeCruce(const CCoor3D<int>& actual, const std::vector<std::pair<const 
 // A crossing at a digitised vertex stays.
 void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const CDigitalizadas& digitalizadas) {
   const std::vector<std::vector<int>> tramos = TramosDeLasLineas(lineas, digitalizadas);
-  // f(line, vertex) for every crossing vertex inside a digitised segment.
+  // f(line, vertex, its point) for every crossing vertex inside a digitised
+  // segment.
   auto enCadaCruce = [&](auto&& f) {
     for (std::size_t i = 0; i < lineas.size(); ++i) {
-      const CLinea<int>& l = *lineas[i];
+      const std::vector<CPunto<int>>& v = lineas[i]->Puntos();
       if (tramos[i].empty()) continue;
-      for (int k = 0; k < static_cast<int>(l.NPuntos()); ++k) {
-        const CPunto<int>& p = l.Punto(k);
-        if (p.GetTipo() == kTipoCruce && !MismoPlano(p, digitalizadas[i][tramos[i][k]])) f(i, k);
+      for (int k = 0; k < static_cast<int>(v.size()); ++k) {
+        const CPunto<int>& p = v[static_cast<std::size_t>(k)];
+        if (p.GetTipo() == kTipoCruce && !MismoPlano(p, digitalizadas[i][tramos[i][k]])) f(i, k, p);
       }
     }
   };
@@ -313,8 +314,7 @@ void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const CDigitali
   // segment by more than rounding are moved: the others, mostly all, are
   // neither listed nor sorted.
   std::vector<std::uint64_t> lejanos;
-  enCadaCruce([&](std::size_t i, int k) {
-    const CPunto<int>& p = lineas[i]->Punto(k);
+  enCadaCruce([&](std::size_t i, int k, const CPunto<int>& p) {
     const CPunto<int>& a = digitalizadas[i][tramos[i][k]];
     const CPunto<int>& b = digitalizadas[i][tramos[i][k] + 1];
     if (!sobre(p, a, b) && !DentroDelAlcance(DistanciaCuadradaASegmento(p, a, b), kMedioDiagonal))
@@ -324,8 +324,8 @@ void CruzaDondeSeCortan(const std::vector<CLinea<int>*>& lineas, const CDigitali
   std::sort(lejanos.begin(), lejanos.end());
   lejanos.erase(std::unique(lejanos.begin(), lejanos.end()), lejanos.end());
   std::vector<PasoDeCruce> pasos;
-  enCadaCruce([&](std::size_t i, int k) {
-    const std::uint64_t lugar = Lugar(lineas[i]->Punto(k));
+  enCadaCruce([&](std::size_t i, int k, const CPunto<int>& p) {
+    const std::uint64_t lugar = Lugar(p);
     if (std::binary_search(lejanos.begin(), lejanos.end(), lugar)) pasos.push_back({lugar, i, k, tramos[i][k]});
   });
   std::sort(pasos.begin(), pasos.end(), [](const PasoDeCruce& u, const PasoDeCruce& v) {
