@@ -16,7 +16,7 @@
 
 #include "bcn/bcn.h"
 #include "bcn/bin_bcn.h"
-#include "bd/objetos_carga.h"
+#include "bd/conexion_bd.h"
 #include "dibujo_prueba.h"
 #include "editor_detenido.h"
 #include "jet/jet.h"

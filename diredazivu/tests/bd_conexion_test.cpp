@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bd/conexion_bd.h"
-#include "bd/objetos_carga.h"
+#include "bd/conexion_bd.h"
 #include "bd/registro_por_defecto.h"
 #include "bd_prueba.h"
 
@@ -168,10 +168,6 @@ TEST(CRegistroPorDefecto, AbreBasesDeDatosLogsWhichDatabaseFailed) {
     }
     EXPECT_EQ(testsupport::read_file(log), c.linea);
   }
-}
-
-TEST(ObjetosDeCarga, ExistAtLoadEmptyAndClosed) {
-  EXPECT_TRUE(theApp.InitInstance());
 }
 
 }  // namespace

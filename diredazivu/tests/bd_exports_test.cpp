@@ -15,7 +15,7 @@ TEST(ExportacionesBD, SeLlamanPorSuNombre) {
     EXPECT_NE(dlsym(handle, nombre), nullptr) << nombre;
   }
   // Internal names stay inside.
-  for (const char* nombre : {"conexion_global", "theApp", "_Z11texto_campoB5cxx11RKN3jet5FieldE"}) {
+  for (const char* nombre : {"conexion_global", "_Z11texto_campoB5cxx11RKN3jet5FieldE"}) {
     EXPECT_EQ(dlsym(handle, nombre), nullptr) << nombre;
   }
   // One call through the library: the code listing of a small drawing.

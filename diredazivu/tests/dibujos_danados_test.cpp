@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bcn/bcn.h"
-#include "bd/objetos_carga.h"
+#include "bd/conexion_bd.h"
 #include "bd_prueba.h"
 #include "bta/bta.h"
 #include "cambios/cambios.h"
