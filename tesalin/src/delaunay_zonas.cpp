@@ -87,25 +87,30 @@ class CDelaunay::Memoria {
     ny_ = std::max<std::size_t>(1, celdas / nx_);
     porX_ = static_cast<double>(nx_) / ancho;
     porY_ = static_cast<double>(ny_) / alto;
+    // The strip's start and the box's bottom in the sheet's coordinates:
+    // integers, so that a vertex's distance to them is exact in doubles.
+    origenX_ = static_cast<double>(d.xMin_) + x0_;
+    origenY_ = static_cast<double>(d.yMin_);
+    ultimaX_ = static_cast<double>(nx_) - 1;
+    ultimaY_ = static_cast<double>(ny_) - 1;
     celdas_.assign(nx_ * ny_, -1);
   }
   int& De(int k) {
     const int* p = d_.xy_.data() + 2 * static_cast<std::size_t>(k);
-    auto indice = [](double v, std::size_t n) {
-      return static_cast<std::size_t>(std::clamp(v, 0.0, static_cast<double>(n) - 1));
-    };
-    return celdas_[indice((DesdeElMinimo(p[0], d_.xMin_) - x0_) * porX_, nx_) * ny_ +
-                   indice(DesdeElMinimo(p[1], d_.yMin_) * porY_, ny_)];
+    auto indice = [](double v, double ultima) { return static_cast<std::size_t>(std::clamp(v, 0.0, ultima)); };
+    return celdas_[indice((static_cast<double>(p[0]) - origenX_) * porX_, ultimaX_) * ny_ +
+                   indice((static_cast<double>(p[1]) - origenY_) * porY_, ultimaY_)];
   }
 
  private:
   const CDelaunay& d_;
-  double x0_ = 0, porX_ = 0, porY_ = 0;
+  double x0_ = 0, porX_ = 0, porY_ = 0, origenX_ = 0, origenY_ = 0, ultimaX_ = 0, ultimaY_ = 0;
   std::size_t nx_ = 1, ny_ = 1;
   std::vector<int> celdas_;
 };
 
-int CDelaunay::Inicio(int k, int cerca, const Obra& obra) const {
+// Inlined into the zones' loop, its one caller, which takes it at every vertex.
+__attribute__((always_inline)) inline int CDelaunay::Inicio(int k, int cerca, const Obra& obra) const {
   // Of the triangle the zone made last and the one it made last in k's
   // cell, those it owns, the one whose first vertex lies nearer k: where
   // the points crowd on a few lines a cell holds hundreds along each, and
@@ -114,8 +119,9 @@ int CDelaunay::Inicio(int k, int cerca, const Obra& obra) const {
   auto lejos = [&](int t) {
     const int* p = xy_.data();
     const std::size_t v = static_cast<std::size_t>(t_[static_cast<std::size_t>(t)].v[0]);
-    const double dx = DesdeElMinimo(p[2 * v], xMin_) - DesdeElMinimo(p[2 * static_cast<std::size_t>(k)], xMin_);
-    const double dy = DesdeElMinimo(p[2 * v + 1], yMin_) - DesdeElMinimo(p[2 * static_cast<std::size_t>(k) + 1], yMin_);
+    // Differences of integers below 2^33: exact in doubles.
+    const double dx = static_cast<double>(static_cast<long long>(p[2 * v]) - p[2 * static_cast<std::size_t>(k)]);
+    const double dy = static_cast<double>(static_cast<long long>(p[2 * v + 1]) - p[2 * static_cast<std::size_t>(k) + 1]);
     return dx * dx + dy * dy;
   };
   if (!propio(cerca)) return obra.ultimo;
@@ -208,9 +214,13 @@ void CDelaunay::EntraEnZonas(std::span<const int> orden, std::size_t primeros, C
       o.ultimo = v > 0 ? deVertice_[static_cast<std::size_t>(v)] : -1;
       if (o.ultimo >= 0 && dueno_[static_cast<std::size_t>(o.ultimo)] != o.zona) o.ultimo = -1;
     }
-    for (std::size_t t = 0; t < t_.size(); ++t)
-      if (dueno_[t] != kNadie && obras[static_cast<std::size_t>(dueno_[t])].ultimo < 0)
+    // The others start from their first triangle: the search ends once each has one.
+    auto sinInicio = std::count_if(obras.begin(), obras.end(), [](const Obra& o) { return o.ultimo < 0; });
+    for (std::size_t t = 0; sinInicio > 0 && t < t_.size(); ++t)
+      if (dueno_[t] != kNadie && obras[static_cast<std::size_t>(dueno_[t])].ultimo < 0) {
         obras[static_cast<std::size_t>(dueno_[t])].ultimo = static_cast<int>(t);
+        --sinInicio;
+      }
     EnPartes(hilos, kZonas, partes, [&](unsigned, std::size_t primera, std::size_t hastaZona) {
       for (std::size_t zona = primera; zona < hastaZona; ++zona) {
         Obra& o = obras[zona];
@@ -227,14 +237,20 @@ void CDelaunay::EntraEnZonas(std::span<const int> orden, std::size_t primeros, C
         // The coordinates of the vertices a few ahead, and the triangles
         // their walks start from, are asked for before they are wanted:
         // the vertices' numbers lie all over their arrays.
-        constexpr std::size_t kAdelanto = 8;
+        // A vertex's cell is looked up once, when its start is asked for,
+        // and kept here until its turn.
+        constexpr std::size_t kAdelanto = 8, kCeldasAdelante = kAdelanto / 2;
         const std::vector<std::uint32_t>& mios = deZona[zona];
+        int* celdas[kCeldasAdelante];
+        for (std::size_t p = 0; p < kCeldasAdelante && p < mios.size(); ++p) celdas[p] = &memoria.De(resto[mios[p]]);
         for (std::size_t p = 0; p < mios.size(); ++p) {
+          int& cerca = *celdas[p % kCeldasAdelante];
           if (p + kAdelanto < mios.size())
             __builtin_prefetch(&xy_[2 * static_cast<std::size_t>(resto[mios[p + kAdelanto]])]);
-          if (p + kAdelanto / 2 < mios.size()) {
-            const int c = memoria.De(resto[mios[p + kAdelanto / 2]]);
-            if (c >= 0) __builtin_prefetch(&t_[static_cast<std::size_t>(c)]);
+          if (p + kCeldasAdelante < mios.size()) {
+            int* celda = &memoria.De(resto[mios[p + kCeldasAdelante]]);
+            celdas[p % kCeldasAdelante] = celda;
+            if (*celda >= 0) __builtin_prefetch(&t_[static_cast<std::size_t>(*celda)]);
           }
           const std::size_t i = mios[p];
           if ((andados >= 32 && 4 * lejanos > andados) || (andados >= 512 && 3 * hechos < andados)) {
@@ -242,7 +258,6 @@ void CDelaunay::EntraEnZonas(std::span<const int> orden, std::size_t primeros, C
             break;
           }
           const int k = resto[i];
-          int& cerca = memoria.De(k);
           const int inicio = Inicio(k, cerca, o);
           if (inicio < 0) {
             dejados.push_back(static_cast<std::uint32_t>(i));
