@@ -651,28 +651,32 @@ void PonGuardas(CLinea<int>& l, const Entra& entra, const Anticipa& anticipa) {
   l.swap(v);
 }
 
-// (piece, segment) pairs of node-pair keys in order. Many are sorted by
-// counting on the piece's two node numbers, each in the bits the largest
-// takes, then each run of one piece by its segment: the pairs come as the
-// same sort by comparison leaves them.
+// The first n (piece, segment) pairs of node-pair keys in order, the rest
+// left as they are. Many are sorted by counting on the piece's two node
+// numbers, each in the bits the largest takes, then each run of one piece by
+// its segment: the pairs come as the same sort by comparison leaves them.
 template <class A>
-void OrdenaPares(std::vector<std::pair<std::uint64_t, std::uint64_t>, A>& pares) {
+void OrdenaPares(std::vector<std::pair<std::uint64_t, std::uint64_t>, A>& pares, std::size_t n) {
   constexpr std::size_t kPocos = std::size_t{1} << 14;
-  if (pares.size() < kPocos) {
-    std::sort(pares.begin(), pares.end());
+  const auto resto = pares.begin() + static_cast<std::ptrdiff_t>(n);
+  if (n < kPocos) {
+    std::sort(pares.begin(), resto);
     return;
   }
   std::uint64_t menor = 0, mayor = 0;
-  for (const auto& par : pares) {
-    menor = std::max(menor, par.first >> 32);
-    mayor = std::max(mayor, par.first & 0xFFFFFFFFu);
+  for (auto par = pares.begin(); par != resto; ++par) {
+    menor = std::max(menor, par->first >> 32);
+    mayor = std::max(mayor, par->first & 0xFFFFFFFFu);
   }
   const int bitsMayor = std::bit_width(mayor);
-  OrdenaPorClave(pares, std::bit_width(menor) + bitsMayor,
+  // The passes swap the two arrays: both hold the rest.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>, A> otro(pares.size());
+  std::copy(resto, pares.end(), otro.begin() + static_cast<std::ptrdiff_t>(n));
+  OrdenaPorClave(pares, otro, n, 0, std::bit_width(menor) + bitsMayor,
                  [&](const auto& par) { return ((par.first >> 32) << bitsMayor) | (par.first & 0xFFFFFFFFu); });
-  for (std::size_t g = 0; g < pares.size();) {
+  for (std::size_t g = 0; g < n;) {
     std::size_t fin = g + 1;
-    while (fin < pares.size() && pares[fin].first == pares[g].first) ++fin;
+    while (fin < n && pares[fin].first == pares[g].first) ++fin;
     if (fin > g + 1)
       std::sort(pares.begin() + static_cast<std::ptrdiff_t>(g), pares.begin() + static_cast<std::ptrdiff_t>(fin));
     g = fin;
@@ -900,6 +904,23 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   for (const std::vector<int>& tramo : tramos) cuantos += tramo.size();
   for (const CLinea<int>* l : lineas) cuantos += l->NPuntos();
   pares.reserve(cuantos);
+  // A piece can lie on a segment of another line (or again on one of its
+  // own) only where both its nodes stand at more than one vertex of the
+  // lines: those pieces are sorted to be found together, the others (their
+  // segment's key marked) are recorded as they come.
+  constexpr std::uint64_t kSola = std::uint64_t{1} << 63;
+  // A number that is no node's (not above 0, or past the last) counts as
+  // on several.
+  std::vector<char> varias(static_cast<std::size_t>(CantidadNodos) + 1, 0);
+  auto fuera = [&](int numero) { return static_cast<std::size_t>(numero) - 1 >= varias.size() - 1; };
+  for (const CLinea<int>* l : lineas)
+    for (const CPunto<int>& q : l->Puntos())
+      if (!fuera(q.Num())) {
+        char& veces = varias[static_cast<std::size_t>(q.Num())];
+        veces = veces != 0 ? 2 : 1;
+      }
+  auto enVarias = [&](int numero) { return fuera(numero) || varias[static_cast<std::size_t>(numero)] > 1; };
+  std::size_t juntas = 0;
   // The digitised segments with a piece that is not the whole segment: at
   // most as many are recorded, one entry each.
   std::size_t segmentos = 0;
@@ -919,37 +940,53 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
         continue;
       const std::uint64_t pieza = ClavePar(u, v), linea = ClavePar(nodo[o], nodo[o + 1]);
       if (pieza == linea) continue;
-      pares.push_back({pieza, linea});
+      const bool junta = enVarias(u) && enVarias(v);
+      pares.push_back({pieza, junta ? linea : linea | kSola});
+      juntas += junta ? 1 : 0;
       if (o != ultimo) ++segmentos;
       ultimo = o;
     }
   }
   if (pares.empty()) return;
+  if (juntas != 0 && juntas != pares.size())
+    std::partition(pares.begin(), pares.end(), [](const auto& par) { return (par.second & kSola) == 0; });
+  OrdenaPares(pares, juntas);
+  // Those pieces in order, each once.
+  geored::VectorGrande<std::uint64_t> piezas;
+  piezas.reserve(juntas);
+  for (std::size_t k = 0; k < juntas; ++k)
+    if (piezas.empty() || piezas.back() != pares[k].first) piezas.push_back(pares[k].first);
+  const std::size_t distintas = piezas.size() + (pares.size() - juntas);
+  RegistroPorMitad.Reserva(RegistroPorMitad.size() + distintas);
+  // One entry per digitised segment at most.
+  CTablaPares<std::size_t> registros;
+  registros.Reserva(std::min(distintas, segmentos));
+  PuntosMitad.reserve(PuntosMitad.size() + std::min(distintas, segmentos));
+  // The piece recorded on the digitised segment `linea`.
+  auto registra = [&](std::uint64_t pieza, std::uint64_t linea) {
+    std::size_t* registro = registros.Busca(linea);
+    if (registro == nullptr) {
+      registro = &(registros[linea] = PuntosMitad.size());
+      PuntosMitad.emplace_back(static_cast<unsigned int>(NumeroMenor(linea)), static_cast<unsigned int>(NumeroMayor(linea)), 0);
+    }
+    RegistroPorMitad[pieza] = *registro;
+  };
+  for (std::size_t k = juntas; k < pares.size(); ++k) {
+    if (k + kAdelanto < pares.size()) {
+      RegistroPorMitad.Anticipa(pares[k + kAdelanto].first);
+      registros.Anticipa(pares[k + kAdelanto].second & ~kSola);
+    }
+    registra(pares[k].first, pares[k].second & ~kSola);
+  }
+  pares.resize(juntas);
   // A piece whose ends are also a whole digitised segment of another line
   // lies on that segment as well.
-  // The pieces, sorted, and the nodes that end one (looked up first: few do).
-  OrdenaPares(pares);
-  geored::VectorGrande<std::uint64_t> piezas;
-  piezas.reserve(pares.size());
-  std::vector<char> extremo(static_cast<std::size_t>(CantidadNodos) + 1, 0);
-  auto marca = [&](int numero) {
-    if (numero > 0 && static_cast<std::size_t>(numero) < extremo.size()) extremo[static_cast<std::size_t>(numero)] = 1;
-  };
-  for (const auto& par : pares)
-    if (piezas.empty() || piezas.back() != par.first) {
-      piezas.push_back(par.first);
-      marca(NumeroMenor(par.first));
-      marca(NumeroMayor(par.first));
-    }
   const std::size_t ordenados = pares.size();
-  auto esExtremo = [&](int numero) {
-    return numero <= 0 || static_cast<std::size_t>(numero) >= extremo.size() || extremo[static_cast<std::size_t>(numero)] != 0;
-  };
-  for (std::size_t i = 0; i < lineas.size(); ++i) {
+  for (std::size_t i = 0; i < lineas.size() && !piezas.empty(); ++i) {
     const std::vector<CPunto<int>>& puntos = lineas[i]->Puntos();
     for (std::size_t k = 0; k + 1 < puntos.size(); ++k) {
       const int u = puntos[k].Num(), v = puntos[k + 1].Num();
-      if (!esExtremo(u) || !esExtremo(v)) continue;
+      if (!enVarias(u) || !enVarias(v)) continue;
       const std::vector<int>& t = tramos[i];
       const bool entera = t.empty() ? puntos.size() == digitalizadas[i].size()
                                     : t[k] != t[k + 1] && (k == 0 || t[k - 1] != t[k]);
@@ -960,11 +997,6 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   std::sort(pares.begin() + static_cast<std::ptrdiff_t>(ordenados), pares.end());
   std::inplace_merge(pares.begin(), pares.begin() + static_cast<std::ptrdiff_t>(ordenados), pares.end());
   pares.erase(std::unique(pares.begin(), pares.end()), pares.end());
-  RegistroPorMitad.Reserva(RegistroPorMitad.size() + piezas.size());
-  // One entry per digitised segment at most.
-  CTablaPares<std::size_t> registros;
-  registros.Reserva(std::min(piezas.size(), segmentos));
-  PuntosMitad.reserve(PuntosMitad.size() + std::min(piezas.size(), segmentos));
   // Room for the other lines: all of a piece's segments but the one it is
   // recorded on, a piece of one segment that is its own excepted.
   {
@@ -998,12 +1030,7 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
         otras.push_back(linea);
         continue;
       }
-      std::size_t* registro = registros.Busca(linea);
-      if (registro == nullptr) {
-        registro = &(registros[linea] = PuntosMitad.size());
-        PuntosMitad.emplace_back(static_cast<unsigned int>(NumeroMenor(linea)), static_cast<unsigned int>(NumeroMayor(linea)), 0);
-      }
-      RegistroPorMitad[pieza] = *registro;
+      registra(pieza, linea);
       registrada = true;
     }
     if (!otras.empty()) OtrasLineas.Pon(pieza, otras);
