@@ -1,11 +1,13 @@
 // Drawing files (.bin): the record codec, the block scan and the loader.
 // Oracles: every record read re-encodes to bytes that read back equal; the
-// block scan and the whole-file reader see the same records and the same
-// end; opening with CFicheroVexo and rewriting every entity in place loses
+// block scan (taking runs of records that repeat their status bytes at
+// once, each of which reads as the first) and the whole-file reader see the
+// same records and the same end; opening with CFicheroVexo and rewriting every entity in place loses
 // no record.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "fuzz_comun.h"
@@ -37,11 +39,25 @@ void compara_con_escaneo(const std::string& ruta, const std::vector<vexo::Record
   const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
   fuzz::comprueba(fd >= 0, "open");
   std::vector<vexo::Record> escaneados;
+  // Whole records without links are taken with the records after them that
+  // repeat their status bytes, each read where it lies.
   const vexo::LoadEnd fin_escaneo = vexo::scan_file(fd, [&](std::span<const unsigned char> ventana, std::size_t o) {
     vexo::Record r;
-    const vexo::ReadInfo info = vexo::read_record(ventana, 0, r);
+    vexo::ReadInfo info = vexo::read_record(ventana, 0, r);
     r.offset = o;
-    if (info.result == vexo::kRead) escaneados.push_back(std::move(r));
+    if (info.result != vexo::kRead) return info;
+    const bool entero = info.cut == vexo::CutIn::kNone && r.links.empty();
+    escaneados.push_back(std::move(r));
+    const std::size_t mas = entero ? vexo::repeated_records(ventana, info.size, SIZE_MAX) : 0;
+    for (std::size_t k = 1; k <= mas; ++k) {
+      vexo::Record otro;
+      const vexo::ReadInfo suyo = vexo::read_record(ventana, k * info.size, otro);
+      fuzz::comprueba(suyo.result == vexo::kRead && suyo.size == info.size && suyo.cut == vexo::CutIn::kNone,
+                      "a repeated record reads as the first");
+      otro.offset = o + k * info.size;
+      escaneados.push_back(std::move(otro));
+    }
+    info.size *= 1 + mas;
     return info;
   });
   ::close(fd);

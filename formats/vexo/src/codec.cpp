@@ -571,6 +571,15 @@ LoadEnd scan_file(int fd, const RecordTaker& take) {
   }
 }
 
+std::size_t repeated_records(std::span<const unsigned char> window, std::size_t size, std::size_t limit) {
+  // A whole record's result and size follow from its status bytes alone.
+  std::size_t n = 0;
+  for (std::size_t at = size; n < limit && window.size() - at >= size; at += size, ++n) {
+    if (std::memcmp(window.data() + at, window.data(), kStatusBlockSize) != 0) break;
+  }
+  return n;
+}
+
 std::size_t count_records(int fd) {
   std::size_t count = 0;
   scan_file(fd, [&](std::span<const unsigned char> window, std::size_t) {

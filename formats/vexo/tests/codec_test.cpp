@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -511,6 +512,91 @@ TEST(VexoCodec, ScanningAFileInBlocksMatchesReadingItWhole) {
   ::close(fd);
   EXPECT_TRUE(end.read_error);
   EXPECT_TRUE(end.damaged());
+}
+
+// A scan that takes with each record whole and without links the records
+// after it that repeat its status bytes reads what read_records reads, and
+// ends where it ends: runs of spot heights (more of them than a block holds),
+// a run cut in a point or a header, a bad status byte inside a run, runs
+// broken by a deleted record or another code, header-only records alike.
+TEST(VexoCodec, RecordsThatRepeatTheirStatusBytesReadAsTheFirst) {
+  auto spot = [](char status, std::string_view code, int32_t i) {
+    return cat({raw_header('C', status, code, 0, 1), raw_point(i, 2 * i, 3 * i)});
+  };
+  auto spots = [&](int n, std::string_view code) {
+    Bytes out;
+    for (int i = 0; i < n; ++i) {
+      const Bytes r = spot('=', code, i);
+      out.insert(out.end(), r.begin(), r.end());
+    }
+    return out;
+  };
+  const Bytes many = spots(20000, "100");
+  Bytes bad_status = spots(50, "100");
+  bad_status[30 * 60 + 1] = '#';
+  const Bytes line = cat({raw_header('C', '=', "100", 0, 3), line_points(3)});
+  const Bytes header_only = raw_header('A', '=', "1", 0, 9);
+  struct Case {
+    const char* name;
+    Bytes data;
+  } cases[] = {
+      {"a long run", many},
+      {"cut in a point", Bytes(many.begin(), many.end() - 5)},
+      {"cut in a header", Bytes(many.begin(), many.end() - 20)},
+      {"bad status inside", bad_status},
+      {"broken runs", cat({spots(5, "100"), spot(' ', "100", 9), spots(4, "100"), spot('=', "7", 1), line, line,
+                           spots(3, "100"), header_only, header_only, header_only})},
+  };
+  testsupport::TempDir dir;
+  for (const Case& c : cases) {
+    vexo::LoadEnd expected_end;
+    const std::vector<vexo::Record> expected = vexo::read_records(c.data, &expected_end);
+    testsupport::write_file(dir.file("f.bin"), std::string(c.data.begin(), c.data.end()));
+    const int fd = ::open(dir.file("f.bin").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::vector<vexo::Record> got;
+    std::size_t runs = 0;
+    const vexo::LoadEnd end = vexo::scan_file(fd, [&](std::span<const unsigned char> window, std::size_t offset) {
+      vexo::Record r;
+      vexo::ReadInfo info = vexo::read_record(window, 0, r);
+      r.offset = offset;
+      if (info.result != vexo::kRead) return info;
+      got.push_back(r);
+      if (info.cut != vexo::CutIn::kNone || !r.links.empty()) return info;
+      const std::size_t more = vexo::repeated_records(window, info.size, SIZE_MAX);
+      runs += more > 0;
+      for (std::size_t k = 1; k <= more; ++k) {
+        vexo::Record again;
+        const vexo::ReadInfo next = vexo::read_record(window, k * info.size, again);
+        EXPECT_EQ(next.result, vexo::kRead) << c.name;
+        EXPECT_EQ(next.size, info.size) << c.name;
+        EXPECT_EQ(next.cut, vexo::CutIn::kNone) << c.name;
+        again.offset = offset + k * info.size;
+        got.push_back(again);
+      }
+      info.size *= 1 + more;
+      return info;
+    });
+    ::close(fd);
+    EXPECT_GT(runs, 0u) << c.name;
+    ASSERT_EQ(got.size(), expected.size()) << c.name;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(got[i].offset, expected[i].offset) << c.name;
+      ASSERT_EQ(got[i].header, expected[i].header) << c.name;
+      ASSERT_EQ(got[i].points, expected[i].points) << c.name;
+    }
+    EXPECT_EQ(end.offset, expected_end.offset) << c.name;
+    EXPECT_EQ(end.result, expected_end.result) << c.name;
+    EXPECT_EQ(end.cut, expected_end.cut) << c.name;
+    EXPECT_EQ(end.cut_offset, expected_end.cut_offset) << c.name;
+    EXPECT_EQ(end.damaged(), expected_end.damaged()) << c.name;
+  }
+  // A limit ends a run early; a record that differs ends it.
+  const Bytes run = spots(6, "100");
+  EXPECT_EQ(vexo::repeated_records(run, 60, SIZE_MAX), 5u);
+  EXPECT_EQ(vexo::repeated_records(run, 60, 2), 2u);
+  EXPECT_EQ(vexo::repeated_records(run, 60, 0), 0u);
+  EXPECT_EQ(vexo::repeated_records(cat({spots(2, "100"), spot('=', "101", 0)}), 60, SIZE_MAX), 1u);
 }
 
 // ---- texts and extents --------------------------------------------------------

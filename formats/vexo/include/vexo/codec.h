@@ -305,7 +305,8 @@ inline constexpr std::size_t kMaxRecordSize =
 // file offset `offset`) and holds either the whole record as its header
 // declares it, or at least kMaxRecordSize bytes, or everything up to the end
 // of the file, so read_record(window, 0, ...) reads it exactly as on the
-// whole file. Returns that ReadInfo.
+// whole file. Returns that ReadInfo; or, taking with the record the
+// repeated_records after it, that ReadInfo with a size spanning them all.
 using RecordTaker =
     std::function<ReadInfo(std::span<const unsigned char> window, std::size_t offset)>;
 
@@ -313,6 +314,13 @@ using RecordTaker =
 // (positioned reads), until `take` returns a result other than 0; as
 // read_records, without holding the whole file in memory.
 LoadEnd scan_file(int fd, const RecordTaker& take);
+
+// How many records right after the one at the start of `window`, read
+// whole (result 0, nothing cut) in `size` bytes, repeat its 12 status bytes
+// and lie whole in the window, up to `limit`: each reads as that one does
+// (the same result and size), so a run of records alike (a sheet's spot
+// heights) can be taken at once.
+std::size_t repeated_records(std::span<const unsigned char> window, std::size_t size, std::size_t limit);
 
 // How many records scanning the file would read (headers only).
 std::size_t count_records(int fd);
