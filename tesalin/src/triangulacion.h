@@ -109,8 +109,9 @@ class TESALIN_API CLineasCarga {
     int x, y, z;
   };
   // The points added since `desde` become one line under the code; none
-  // when there are none.
-  void Linea(const std::string& codigo, std::size_t desde);
+  // when there are none. With `sueltos`, each of them is a line of its own
+  // (spot heights), as if each had been added alone.
+  void Linea(const std::string& codigo, std::size_t desde, bool sueltos = false);
   // The points of every line: how many, and their extents.
   std::size_t PuntosEnLineas() const { return puntosEnLineas_; }
   const CMaximas<int>& Caja() const { return caja_; }

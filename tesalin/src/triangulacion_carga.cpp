@@ -128,7 +128,7 @@ void CTriangulacion::TomaFiltros() {
   filtrosTomados_ = true;
 }
 
-void CLineasCarga::Linea(const std::string& codigo, std::size_t desde) {
+void CLineasCarga::Linea(const std::string& codigo, std::size_t desde, bool sueltos) {
   if (desde >= puntos.size()) return;
   // Lines mostly come in runs of one code: the table is searched when it changes.
   if (tipos.empty() || codigo != ultimo_) {
@@ -149,13 +149,14 @@ void CLineasCarga::Linea(const std::string& codigo, std::size_t desde) {
   }
   caja_.Min.z = std::min(caja_.Min.z, zMin);
   caja_.Max.z = std::max(caja_.Max.z, zMax);
-  puntosEnLineas_ += puntos.size() - desde;
-  // A spot height right behind another of its code joins that one's run.
-  if (puntos.size() - desde == 1 && !lineas.empty()) {
+  const std::size_t n = puntos.size() - desde;
+  puntosEnLineas_ += n;
+  // Spot heights right behind another of their code join that one's run.
+  if ((n == 1 || sueltos) && !lineas.empty()) {
     CLineaCarga& u = lineas.back();
     if (u.tipo == ultimoTipo_ && u.hasta == desde && (u.sueltos || u.hasta - u.desde == 1)) {
       u.sueltos = true;
-      ++u.hasta;
+      u.hasta = static_cast<std::uint32_t>(puntos.size());
       u.zMin = std::min(u.zMin, zMin);
       u.zMax = std::max(u.zMax, zMax);
       return;
@@ -167,6 +168,7 @@ void CLineasCarga::Linea(const std::string& codigo, std::size_t desde) {
   l.desde = static_cast<std::uint32_t>(desde);
   l.hasta = static_cast<std::uint32_t>(puntos.size());
   l.tipo = ultimoTipo_;
+  l.sueltos = sueltos && n > 1;
 }
 
 int CTriangulacion::Run(CDibujo<int>& dibujo, bool vacia, std::vector<CDibujo<int>*>* otros,

@@ -4,6 +4,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ayuda_ficheros.h"
@@ -227,5 +228,49 @@ TEST(TriangulacionCarga, PlainLinesBuildTheModelOfTheDrawing) {
        {std::vector<LineaDeHoja>{}, std::vector<LineaDeHoja>{{"FUERA", {{0, 0, 1000}, {10, 5, 1000}, {3, 9, 900}}}}}) {
     EXPECT_EQ(DesdeLineas(hoja).estado, DesdeDibujo(hoja).estado);
     EXPECT_EQ(DesdeLineas(hoja).estado, kMdtSinPuntos);
+  }
+}
+
+// Spot heights of one code added together, as a run, make the lines that
+// adding each alone makes: the same runs (joined to the run or spot height
+// before them of their code), heights, codes, count and box. Runs are cut
+// every few points too, as a reader's window cuts them.
+TEST(TriangulacionCarga, SpotHeightsAddedTogetherAreLinesAsWhenAddedAlone) {
+  for (unsigned semilla = 7001; semilla < 7041; ++semilla) {
+    SCOPED_TRACE(semilla);
+    const std::vector<LineaDeHoja> hoja = Hoja(semilla);
+    const std::size_t tope = 2 + semilla % 3;  // points of a run at most
+    const CLineasCarga solas = Planas(hoja);
+    CLineasCarga juntas;
+    std::size_t desde = 0;
+    const std::string* codigo = nullptr;  // of the run of spot heights being added
+    auto cierra = [&] {
+      if (codigo != nullptr) juntas.Linea(*codigo, desde, true);
+      codigo = nullptr;
+    };
+    for (const LineaDeHoja& l : hoja) {
+      if (l.puntos.size() != 1 || codigo == nullptr || *codigo != l.codigo || juntas.puntos.size() - desde == tope)
+        cierra();
+      if (codigo == nullptr) desde = juntas.puntos.size();
+      for (const prueba::Pt& p : l.puntos) juntas.puntos.emplace_back(p.x, p.y, p.z);
+      if (l.puntos.size() == 1)
+        codigo = &l.codigo;
+      else
+        juntas.Linea(l.codigo, desde);
+    }
+    cierra();
+    ASSERT_EQ(juntas.lineas.size(), solas.lineas.size());
+    for (std::size_t k = 0; k < solas.lineas.size(); ++k) {
+      const CLineasCarga::CLineaCarga &a = juntas.lineas[k], &b = solas.lineas[k];
+      EXPECT_EQ(std::tie(a.desde, a.hasta, a.tipo, a.zMin, a.zMax, a.sueltos),
+                std::tie(b.desde, b.hasta, b.tipo, b.zMin, b.zMax, b.sueltos))
+          << k;
+    }
+    ASSERT_EQ(juntas.tipos.size(), solas.tipos.size());
+    for (std::size_t t = 0; t < solas.tipos.size(); ++t) EXPECT_EQ(juntas.tipos[t].GetCodigo(), solas.tipos[t].GetCodigo());
+    EXPECT_EQ(juntas.PuntosEnLineas(), solas.PuntosEnLineas());
+    const CMaximas<int>&ca = juntas.Caja(), &cb = solas.Caja();
+    EXPECT_EQ(std::tie(ca.Min.x, ca.Min.y, ca.Min.z, ca.Max.x, ca.Max.y, ca.Max.z),
+              std::tie(cb.Min.x, cb.Min.y, cb.Min.z, cb.Max.x, cb.Max.y, cb.Max.z));
   }
 }

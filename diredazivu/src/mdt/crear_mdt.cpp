@@ -126,19 +126,31 @@ vexo::LoadEnd lee_lineas(int fd, const std::vector<int32_t>& codigos, Nodera::CL
     if (offset > INT32_MAX) return vexo::ReadInfo{};  // no 32-bit offset could name it
     // The header first: a whole record without links (a sheet's spot heights
     // and lines mostly) is taken as it lies, its points straight from the
-    // bytes, and only a listed live line's.
+    // bytes, and only a listed live line's; with it, the records after it
+    // that repeat its status bytes (and have a 32-bit offset), which read
+    // as it does.
     vexo::ReadInfo info = vexo::measure_record(ventana, 0, entidad.cabecera);
     const vexo::Header& h = entidad.cabecera;
     if (info.result == vexo::kRead && info.cut == vexo::CutIn::kNone && h.link_count == 0) {
+      const std::size_t registros =
+          1 + vexo::repeated_records(ventana, info.size, (INT32_MAX - offset) / info.size);
+      const std::size_t tamano = info.size;
+      info.size *= registros;
       if (h.kind != vexo::kKindLine || !entidad.Viva() || !listado.Listado(entidad)) return info;
+      // Spot heights are one line each: a run of them is one call.
+      const bool sueltos = h.point_count == 1;
       const std::size_t desde = lineas.puntos.size();
-      const unsigned char* bytes = ventana.data() + vexo::kHeaderSize;
-      for (std::size_t k = 0; k < h.point_count; ++k, bytes += vexo::kPointSize) {
-        vexo::Point p;
-        vexo::decode_point(bytes, p);
-        lineas.puntos.emplace_back(p.x, p.y, p.z);
+      for (std::size_t r = 0; r < registros; ++r) {
+        const std::size_t suyos = lineas.puntos.size();
+        const unsigned char* bytes = ventana.data() + r * tamano + vexo::kHeaderSize;
+        for (std::size_t k = 0; k < h.point_count; ++k, bytes += vexo::kPointSize) {
+          vexo::Point p;
+          vexo::decode_point(bytes, p);
+          lineas.puntos.emplace_back(p.x, p.y, p.z);
+        }
+        if (!sueltos) lineas.Linea(listado.Texto(), suyos);
       }
-      lineas.Linea(listado.Texto(), desde);
+      if (sueltos) lineas.Linea(listado.Texto(), desde, true);
       return info;
     }
     entidad.LeeDe(ventana, 0, &info);
