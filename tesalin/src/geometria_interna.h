@@ -53,9 +53,12 @@ inline __int128 DivideRedondeando(__int128 n, __int128 d) {
 template <class P>
 inline int GiroPlano(const P& a, const P& b, const P& c) {
   if constexpr (kEsEntero<std::remove_cv_t<decltype(a.x)>>) {
-    const __int128 g = (static_cast<__int128>(b.x) - a.x) * (static_cast<__int128>(c.y) - a.y) -
-                       (static_cast<__int128>(b.y) - a.y) * (static_cast<__int128>(c.x) - a.x);
-    return (g > 0) - (g < 0);
+    // The differences of two ints fit in 64 bits and their products in
+    // 128: each product is one widening multiplication.
+    using L = long long;
+    const __int128 u = static_cast<__int128>(static_cast<L>(b.x) - a.x) * (static_cast<L>(c.y) - a.y);
+    const __int128 v = static_cast<__int128>(static_cast<L>(b.y) - a.y) * (static_cast<L>(c.x) - a.x);
+    return (u > v) - (u < v);
   } else {
     return Signo((static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
                  (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x));
