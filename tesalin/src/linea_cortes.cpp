@@ -978,12 +978,14 @@ struct CorteLineas {
     Caja<T> todo = tramos[0].caja;
     for (const Tramo& t : tramos) todo.Suma(t.caja);
     const long long x0 = r.x0 = todo.x0, y0 = r.y0 = todo.y0;
-    // Cells about as wide as a usual segment, no more of them than segments.
+    // Cells about as wide as a usual segment, no more than four a segment:
+    // lines that wind over a wide box leave most cells empty, and the
+    // cells they cross hold fewer entries to read.
     std::nth_element(largos.begin(), largos.begin() + static_cast<std::ptrdiff_t>(n / 2), largos.end());
     long long lado = std::max(1ll, largos[n / 2]);
     decltype(largos)().swap(largos);
     auto celdasEn = [&](long long d) { return d / lado + 1; };
-    while (static_cast<double>(celdasEn(todo.x1 - x0)) * static_cast<double>(celdasEn(todo.y1 - y0)) > static_cast<double>(n))
+    while (static_cast<double>(celdasEn(todo.x1 - x0)) * static_cast<double>(celdasEn(todo.y1 - y0)) > 4 * static_cast<double>(n))
       lado *= 2;
     const long long nx = r.nx = celdasEn(todo.x1 - x0);
     r.ny = celdasEn(todo.y1 - y0);
@@ -1003,8 +1005,8 @@ struct CorteLineas {
       const std::size_t m = desde[g];
       parejas += m * (m - 1) / 2;
       if (parejas > 16 * n) return Contactos();
+      desde[g] += desde[g - 1];
     }
-    for (std::size_t k = 1; k < desde.size(); ++k) desde[k] += desde[k - 1];
     geored::VectorGrande<std::uint32_t>& en = r.en;
     en = geored::VectorGrande<std::uint32_t>(entradas);
     {
@@ -1016,6 +1018,7 @@ struct CorteLineas {
     for (std::size_t k = 0; k < n; ++k)
       if (Iguales(segmento(k)[0], segmento(k)[1])) c.propios[tramos[k].linea] = 1;
     for (std::size_t g = 0; g + 1 < desde.size(); ++g) {
+      if (desde[g + 1] - desde[g] < 2) continue;  // no pair (most cells)
       // The cell's low corner. Two boxes that meet and both reach the cell
       // meet within it, so the low corner of where they meet lies in the
       // cell unless it lies left of or below it. A segment entered along
