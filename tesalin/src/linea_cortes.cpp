@@ -789,7 +789,11 @@ struct CorteLineas {
   // has no length. Where none do, the search of the line's own crossings
   // meets only those shared vertices, which it leaves as they are.
   static bool SeToca(const Fuente& f, std::size_t i, std::size_t n, std::size_t nodo, const Vecinas& v) {
-    if (n == 2) return Iguales((*f.puntos)[i], (*f.puntos)[i + 1]);
+    const CPunto<T>* p = f.puntos->data() + i;
+    if (n == 2) return Iguales(p[0], p[1]);
+    // Two neighbours (SeTocan without the search): they meet beyond their
+    // shared vertex only where the second runs back along the first.
+    if (n == 3 && v.misma) return Vuelven(p[0], p[1], p[2]) || Iguales(p[0], p[1]) || Iguales(p[1], p[2]);
     const std::size_t h = n / 2;
     return SeTocan(f, i, h + 1, nodo + 1, f, i + h, n - h, nodo + 2 * h, v) || SeToca(f, i, h + 1, nodo + 1, v) ||
            SeToca(f, i + h, n - h, nodo + 2 * h, v);
@@ -1025,16 +1029,18 @@ struct CorteLineas {
       // its course need not reach that cell: its pairs are looked at in
       // each cell they share (each pair found counts once).
       const long long gx = x0 + (static_cast<long long>(g) % nx) * lado, gy = y0 + (static_cast<long long>(g) / nx) * lado;
-      for (std::size_t u = desde[g]; u < desde[g + 1]; ++u) {
+      const std::size_t fin = desde[g + 1];
+      for (std::size_t u = desde[g]; u < fin; ++u) {
+        // A cell's entries are in segment order: ka < kb.
+        const std::size_t ka = en[u];
+        const Tramo& ta = tramos[ka];
         // Where the grid is kept, the pairs of two lines are read from it
         // later, line by line (ContactosDespues): here only a line's own,
-        // which lie side by side (a cell's entries are in segment order):
-        // up to the first segment after u's line.
-        const std::size_t hasta = guarda ? primero[tramos[en[u]].linea + 1] : SIZE_MAX;
-        for (std::size_t w = u + 1; w < desde[g + 1]; ++w) {
-          if (en[w] >= hasta) break;
-          const std::size_t ka = std::min(en[u], en[w]), kb = std::max(en[u], en[w]);
-          const Tramo& ta = tramos[ka];
+        // which lie side by side: up to the first segment after ka's line.
+        const std::size_t hasta = guarda ? primero[ta.linea + 1] : SIZE_MAX;
+        for (std::size_t w = u + 1; w < fin; ++w) {
+          const std::size_t kb = en[w];
+          if (kb >= hasta) break;
           const Tramo& tb = tramos[kb];
           if (ta.caja.Separada(tb.caja)) continue;
           const std::size_t la = ta.linea, lb = tb.linea;
