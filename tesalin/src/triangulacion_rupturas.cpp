@@ -906,9 +906,8 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   pares.reserve(cuantos);
   // A piece can lie on a segment of another line (or again on one of its
   // own) only where both its nodes stand at more than one vertex of the
-  // lines: those pieces are sorted to be found together, the others (their
-  // segment's key marked) are recorded as they come.
-  constexpr std::uint64_t kSola = std::uint64_t{1} << 63;
+  // lines: those pieces are sorted to be found together, the others are
+  // recorded as they come. (Which is which follows from the piece's key.)
   // A number that is no node's (not above 0, or past the last) counts as
   // on several.
   std::vector<char> varias(static_cast<std::size_t>(CantidadNodos) + 1, 0);
@@ -920,6 +919,7 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
         veces = veces != 0 ? 2 : 1;
       }
   auto enVarias = [&](int numero) { return fuera(numero) || varias[static_cast<std::size_t>(numero)] > 1; };
+  auto juntable = [&](std::uint64_t pieza) { return enVarias(NumeroMenor(pieza)) && enVarias(NumeroMayor(pieza)); };
   std::size_t juntas = 0;
   // The digitised segments with a piece that is not the whole segment: at
   // most as many are recorded, one entry each.
@@ -940,16 +940,15 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
         continue;
       const std::uint64_t pieza = ClavePar(u, v), linea = ClavePar(nodo[o], nodo[o + 1]);
       if (pieza == linea) continue;
-      const bool junta = enVarias(u) && enVarias(v);
-      pares.push_back({pieza, junta ? linea : linea | kSola});
-      juntas += junta ? 1 : 0;
+      pares.push_back({pieza, linea});
+      juntas += juntable(pieza) ? 1 : 0;
       if (o != ultimo) ++segmentos;
       ultimo = o;
     }
   }
   if (pares.empty()) return;
   if (juntas != 0 && juntas != pares.size())
-    std::partition(pares.begin(), pares.end(), [](const auto& par) { return (par.second & kSola) == 0; });
+    std::partition(pares.begin(), pares.end(), [&](const auto& par) { return juntable(par.first); });
   OrdenaPares(pares, juntas);
   // Those pieces in order, each once.
   geored::VectorGrande<std::uint64_t> piezas;
@@ -974,9 +973,9 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   for (std::size_t k = juntas; k < pares.size(); ++k) {
     if (k + kAdelanto < pares.size()) {
       RegistroPorMitad.Anticipa(pares[k + kAdelanto].first);
-      registros.Anticipa(pares[k + kAdelanto].second & ~kSola);
+      registros.Anticipa(pares[k + kAdelanto].second);
     }
-    registra(pares[k].first, pares[k].second & ~kSola);
+    registra(pares[k].first, pares[k].second);
   }
   pares.resize(juntas);
   // A piece whose ends are also a whole digitised segment of another line
