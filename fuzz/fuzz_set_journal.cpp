@@ -5,7 +5,7 @@
 // target's, no target twice, and the journal's name that of the first
 // target (each rule as this target reads it); a journal of this version is
 // the encoding of its entries; any journal encodes to one that reads back
-// equal (identities and sizes as written). And from each accepted journal
+// equal (identities, sizes and times as written). And from each accepted journal
 // the target makes its own: each target in turn swapped for a name that is
 // no plain name ("..", ".", "", "a/b", "/", a NUL), its temporary of that
 // name's form, encoded: the codec must refuse every one, so a rule let go
@@ -40,14 +40,15 @@ bool temporal_de(const std::string& t, const std::string& destino) {
   return true;
 }
 
-// The journal as this version writes it: folder identity, and every
-// entry's identity and size.
+// The journal as this version writes it: every entry's identity, size and
+// times (no folder).
 Journal como_se_escribe(Journal j) {
   j.version = set_journal::kVersion;
-  j.folder_known = true;
+  j.folder_known = false;
+  j.folder = {};
   j.folder_path.clear();
   j.moves_aside = false;
-  for (Entry& e : j.entries) e.known = e.sized = true;
+  for (Entry& e : j.entries) e.known = e.sized = e.timed = true;
   return j;
 }
 

@@ -11,7 +11,7 @@ PACKAGES=(
   libxml2-utils
   gdal-bin gdal-data shapelib
   locales-all
-  xxd
+  xxd rsync
   xvfb openbox xdotool wmctrl x11-utils
   mdbtools poppler-utils
   libgeos-dev python3-shapely python3-gdal

@@ -1,9 +1,11 @@
 #include "set_journal/codec.h"
 
+#include <cstdint>
+
 namespace set_journal {
 namespace {
 
-constexpr std::string_view kMagic[] = {"file set 1\n", "file set 2\n", "file set 3\n"};
+constexpr std::string_view kMagic[] = {"file set 1\n", "file set 2\n", "file set 3\n", "file set 4\n"};
 constexpr std::string_view kFolder = "folder ";
 constexpr std::string_view kEnd = "end\n";
 constexpr std::string_view kSuffix = ".set";
@@ -55,6 +57,25 @@ std::vector<std::string_view> fields(std::string_view line) {
   }
 }
 
+// A time as time_text writes it: "<seconds>.<nanoseconds>", seconds with an
+// optional '-', nanoseconds below a second.
+bool time_of(std::string_view text, Time& out) {
+  const std::size_t dot = text.find('.');
+  if (dot == std::string_view::npos) return false;
+  const bool negative = text.starts_with('-');
+  std::uint64_t seconds = 0, nanoseconds = 0;
+  if (!number(text.substr(negative ? 1 : 0, dot - (negative ? 1 : 0)), seconds) ||
+      !number(text.substr(dot + 1), nanoseconds) || nanoseconds >= 1000000000 ||
+      seconds > static_cast<std::uint64_t>(INT64_MAX) || (negative && seconds == 0)) {
+    return false;
+  }
+  out.seconds = negative ? -static_cast<std::int64_t>(seconds) : static_cast<std::int64_t>(seconds);
+  out.nanoseconds = static_cast<std::uint32_t>(nanoseconds);
+  return true;
+}
+
+std::string time_text(const Time& t) { return std::to_string(t.seconds) + '.' + std::to_string(t.nanoseconds); }
+
 bool identity(std::string_view dev, std::string_view ino, Identity& out) {
   return number(dev, out.dev) && number(ino, out.ino);
 }
@@ -88,14 +109,19 @@ bool entry_of_line(int version, std::string_view line, Journal& journal, Entry& 
     }
     return true;
   }
-  const std::size_t count = version == 2 ? 3 : 6;
+  const std::size_t count = version == 2 ? 3 : version == 3 ? 6 : 8;
   if (f.size() != count || !unhex(f[0], e.target) || !unhex(f[1], e.temp) || (f[2] != "0" && f[2] != "1")) {
     return false;
   }
   e.old = f[2] == "1";
-  if (version == 3) {
+  if (version >= 3) {
     e.known = e.sized = true;
     if (!identity(f[3], f[4], e.file) || !number(f[5], e.size)) return false;
+  }
+  if (version == 4) {
+    e.timed = true;
+    e.born = f[6] != "-";
+    if ((e.born && !time_of(f[6], e.birth)) || !time_of(f[7], e.modified)) return false;
   }
   return true;
 }
@@ -128,16 +154,16 @@ bool is_temp_name(std::string_view entry, std::string_view target_name) {
 
 std::string encode(const Journal& journal) {
   std::string text(kMagic[kVersion - 1]);
-  text += std::string(kFolder) + std::to_string(journal.folder.dev) + ' ' + std::to_string(journal.folder.ino) + '\n';
   for (const Entry& e : journal.entries) {
     text += hex(e.target) + ' ' + hex(e.temp) + ' ' + (e.old ? '1' : '0') + ' ' + std::to_string(e.file.dev) + ' ' +
-            std::to_string(e.file.ino) + ' ' + std::to_string(e.size) + '\n';
+            std::to_string(e.file.ino) + ' ' + std::to_string(e.size) + ' ' + (e.born ? time_text(e.birth) : "-") + ' ' +
+            time_text(e.modified) + '\n';
   }
   return text += kEnd;
 }
 
 int version_of(std::string_view text) {
-  for (int v = 1; v <= 3; ++v) {
+  for (int v = 1; v <= kVersion; ++v) {
     if (text.starts_with(kMagic[v - 1])) return v;
   }
   return 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,18 +24,22 @@ std::string hex(std::string_view bytes) {
   return out;
 }
 
-// A journal as this version writes it: identities and sizes of any value.
+// A journal as this version writes it: identities, sizes and times of any
+// value, some files without a birth time.
 Journal journal_of(std::vector<Entry> entries) {
   Journal j;
-  j.folder_known = true;
-  j.folder = {18446744073709551615ull, 0};
   std::uint64_t n = 7;
   for (Entry& e : entries) {
-    e.known = e.sized = true;
+    e.known = e.sized = e.timed = true;
     e.file = {n, n * 1000003};
     e.size = n * n * n;
+    e.born = n % 2 == 1;
+    if (e.born) e.birth = {-static_cast<std::int64_t>(n), 999999999};
+    e.modified = {static_cast<std::int64_t>(n * 31), static_cast<std::uint32_t>(n % 1000)};
     n = n * 977 + 1;
   }
+  entries.front().file = {18446744073709551615ull, 0};
+  entries.front().modified = {INT64_MAX, 0};
   j.entries = std::move(entries);
   return j;
 }
@@ -55,7 +60,10 @@ TEST(SetJournalCodec, OddNamesReadBackAsWritten) {
   EXPECT_EQ(name, ".hoja 01.bin.set");
   EXPECT_TRUE(set_journal::is_journal_name(name));
   const std::string text = set_journal::encode(journal);
-  EXPECT_EQ(text.substr(0, 41), "file set 3\nfolder 18446744073709551615 0\n");
+  EXPECT_EQ(text.substr(0, 11), "file set 4\n");
+  const std::string first = hex(targets.front()) + " " + hex(temp_of(targets.front())) +
+                            " 1 18446744073709551615 0 343 -7.999999999 9223372036854775807.0\n";
+  EXPECT_EQ(text.substr(11, first.size()), first);
   EXPECT_EQ(text.substr(text.size() - 4), "end\n");
   EXPECT_FALSE(set_journal::unfinished(text));
   Journal back;
@@ -68,9 +76,21 @@ TEST(SetJournalCodec, OddNamesReadBackAsWritten) {
   }
 }
 
-// What the versions before wrote is read: the names, the old flags and
-// (version 1) the new files' identities and the folder's path.
+// What the versions before wrote is read: the names, the old flags,
+// (version 3) the folder's and new files' identities and sizes, (version
+// 1) the new files' identities and the folder's path.
 TEST(SetJournalCodec, ReadsTheVersionsBefore) {
+  Journal three;
+  ASSERT_TRUE(set_journal::decode("file set 3\nfolder 2049 5\n" + hex("a.bin") + " " + hex(temp_of("a.bin")) +
+                                      " 1 2049 77 120\nend\n",
+                                  ".a.bin.set", three));
+  EXPECT_EQ(three.version, 3);
+  EXPECT_TRUE(three.folder_known);
+  EXPECT_EQ(three.folder, (set_journal::Identity{2049, 5}));
+  ASSERT_EQ(three.entries.size(), 1u);
+  EXPECT_TRUE(three.entries[0].known && three.entries[0].sized && !three.entries[0].timed && !three.entries[0].born);
+  EXPECT_EQ(three.entries[0].file, (set_journal::Identity{2049, 77}));
+  EXPECT_EQ(three.entries[0].size, 120u);
   Journal two;
   ASSERT_TRUE(set_journal::decode("file set 2\n" + hex("a.bin") + " " + hex(temp_of("a.bin")) + " 1\n" + hex("b b") +
                                       " " + hex(temp_of("b b")) + " 0\nend\n",
@@ -116,10 +136,10 @@ TEST(SetJournalCodec, ReadsTheVersionsBefore) {
 // What a writer stopped while filling a journal leaves, and what it never
 // leaves.
 TEST(SetJournalCodec, UnfinishedIsWhatAWriterLeavesBeforeItsEnd) {
-  for (const char* text : {"", "f", "file set", "file set 2\n", "file set 1\n2f61", "file set 3\nfolder 1 2\n"}) {
+  for (const char* text : {"", "f", "file set", "file set 2\n", "file set 1\n2f61", "file set 3\nfolder 1 2\n", "file set 4\n"}) {
     EXPECT_TRUE(set_journal::unfinished(text)) << text;
   }
-  for (const char* text : {"x", "file set 4\n", "file set 2\nend\n", "otro programa\n"}) {
+  for (const char* text : {"x", "file set 5\n", "file set 2\nend\n", "otro programa\n"}) {
     EXPECT_FALSE(set_journal::unfinished(text)) << text;
   }
 }
@@ -129,8 +149,12 @@ TEST(SetJournalCodec, RefusesAnythingButAWholeJournalOfItsSet) {
                            hex(temp_of("b.dbf")) + " 0\nend\n";
   const std::string name = ".a.bin.set";
   ASSERT_TRUE(decodes(good, name));
-  const std::string three = set_journal::encode(journal_of({{"a.bin", temp_of("a.bin"), true}}));
+  const std::string three = "file set 3\nfolder 1 2\n" + hex("a.bin") + " " + hex(temp_of("a.bin")) + " 1 3 4 5\nend\n";
   ASSERT_TRUE(decodes(three, name));
+  const std::string four = set_journal::encode(journal_of({{"a.bin", temp_of("a.bin"), true}}));
+  ASSERT_TRUE(decodes(four, name));
+  // The version 4 line of a.bin up to its birth time.
+  const std::string a4 = hex("a.bin") + " " + hex(temp_of("a.bin")) + " 1 3 4 5 ";
   // One line of the form: target, temporary and old flag.
   const auto line = [](const std::string& target_hex, const std::string& temp, const char* old) {
     std::string hex_temp;
@@ -172,6 +196,15 @@ TEST(SetJournalCodec, RefusesAnythingButAWholeJournalOfItsSet) {
       {"version 3 inode beyond 64 bits", "file set 3\nfolder 1 18446744073709551616\n" + three.substr(three.find('\n', 11) + 1), name},
       {"version 3 number with leading zero", "file set 3\nfolder 01 2\n" + three.substr(three.find('\n', 11) + 1), name},
       {"version 2 line in version 3", "file set 3\nfolder 1 2\n" + a + "end\n", name},
+      {"version 3 line in version 4", "file set 4\n" + three.substr(three.find('\n', 11) + 1), name},
+      {"version 4 with a folder line", "file set 4\nfolder 1 2\n" + four.substr(11), name},
+      {"version 4 without modification time", "file set 4\n" + a4 + "-\nend\n", name},
+      {"version 4 time without dot", "file set 4\n" + a4 + "- 12\nend\n", name},
+      {"version 4 a second of nanoseconds", "file set 4\n" + a4 + "- 12.1000000000\nend\n", name},
+      {"version 4 nanoseconds with leading zero", "file set 4\n" + a4 + "- 12.05\nend\n", name},
+      {"version 4 minus zero", "file set 4\n" + a4 + "-0.5 12.5\nend\n", name},
+      {"version 4 seconds beyond 63 bits", "file set 4\n" + a4 + "- 9223372036854775808.0\nend\n", name},
+      {"version 4 plus sign", "file set 4\n" + a4 + "+1.0 12.5\nend\n", name},
   };
   for (const Caso& c : casos) EXPECT_FALSE(decodes(c.text, c.name)) << c.que;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "set_journal/codec.h"
+#include "vfs/file_identity.h"
 #include "vfs/paths.h"
 
 namespace vfs {
@@ -46,15 +47,43 @@ void (*settle_set_step)(int step) = nullptr;
 //
 // A settling step is made again by the next run when killed: the put-back
 // targets are old files now (no longer the set's), asides go only after
-// every target is back, temporaries last. A target that is not the file
-// the set renamed in (a later rewrite, a file of the user) is never
-// touched. "The set's file": the device and inode the journal recorded;
-// in a folder copied since (another folder identity) a file of the
-// recorded size, since a copy keeps no identity; a journal of the version
-// before, which recorded none, trusts a target with an aside and leaves
-// one without. Journals of the version before that (absolute paths, the
-// old file renamed aside) are settled in the folder they are found in by
-// the same rules: a target missing with its aside present is put back.
+// every target is back, temporaries last.
+//
+// While the set is put back, a target whose temporary is gone is removed
+// or replaced by its aside only when it is provably the file the set
+// renamed in (settle_entry):
+//
+//  the target found                      recovery does           why
+//  ------------------------------------  ----------------------  ------------------------------
+//  missing, its aside there              aside renamed back      nothing there to lose
+//  the recorded device, inode, birth     aside renamed over it,  it is the set's new file,
+//   time, size and modification time      or (no old file) it     unchanged since
+//                                         is removed
+//  another device or inode (a file       left as it is, the old  may be the user's: a copy of the
+//   made since, a folder copied with      file kept (its aside    folder keeps no identity, so a
+//   cp -a, cp -r or rsync, or moved to    name without the dot),  copy of the set's file cannot be
+//   another file system)                  a console line names    told from a file of the user's
+//                                         both and the way out
+//  the same inode, another birth time    the same                a new file took the freed inode
+//  the same file, written since          the same                the user's changes stand
+//  the same inode, no birth time to      the same                an inode reused cannot be told
+//   tell (file system keeps none; a                               from the set's file
+//   journal of a version before)
+//  not a regular file                    the same                not the set's
+//
+// A commit that fails settles its own set while it still holds its new
+// files open: their inodes cannot have been reused, so device and inode
+// tell. Journals of the versions before (no birth or modification time;
+// version 2 no identity at all; version 1 absolute paths, the old file
+// renamed aside, settled in the folder they are found in) are settled by
+// the same rules: a target missing with its aside present is put back,
+// every other target that was renamed in is left with its aside kept.
+// Where the set is put back whole, or every new file is in, nothing is
+// left behind; after a conflict the folder holds the target as found and
+// the old file under its aside name without the leading dot (a name no
+// journal gives, so no later recovery removes it) until the user settles
+// it. A kill right after that rename leaves the journal, which the next
+// run settles alike (that target then has no aside to put back).
 
 namespace {
 
@@ -62,6 +91,8 @@ using Clock = std::chrono::steady_clock;
 using set_journal::aside_name;
 using set_journal::Entry;
 using set_journal::Journal;
+using vfs::FileStamp;
+using vfs::Sameness;
 
 constexpr std::size_t kLargestJournal = 1 << 16;
 // How long a commit waits for another one of the same set before it gives
@@ -88,8 +119,15 @@ bool remove_name(int dir, const std::string& name) {
   return ::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT;
 }
 
-set_journal::Identity identity_of(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+// What the journal records of a new file: enough to tell it later from any
+// other file that takes its name (see the table above).
+void record_new_file(Entry& e, const FileStamp& st) {
+  e.known = e.sized = e.timed = true;
+  e.file = {st.identity.device, st.identity.inode};
+  e.size = static_cast<std::uint64_t>(st.size);
+  e.modified = {st.modified.seconds, st.modified.nanoseconds};
+  e.born = st.identity.born;
+  e.birth = {st.identity.birth.seconds, st.identity.birth.nanoseconds};
 }
 
 bool write_all(int fd, const char* data, std::size_t size) {
@@ -142,49 +180,92 @@ bool keep_aside(int dir, const Entry& e) {
   return false;
 }
 
-// True when the folder `dir` is the one the journal was written in (moved
-// or not), so that its files' identities are the recorded ones.
-bool in_place(int dir, const Journal& j) {
-  struct stat st;
-  if (::fstat(dir, &st) != 0) return false;
-  if (j.folder_known) return identity_of(st) == j.folder;
-  struct stat there;
-  return !j.folder_path.empty() && ::stat(j.folder_path.c_str(), &there) == 0 && identity_of(there) == identity_of(st);
+std::string journal_path(std::string_view folder, const std::string& name) {
+  std::string path(folder);
+  if (!path.empty() && !is_separator(path.back())) path += '/';
+  return path + name;
 }
 
-// True when the target of `e` is the new file the set renamed in.
-bool set_file(int dir, const Entry& e, bool same_folder) {
-  struct stat st;
-  if (::fstatat(dir, e.target.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (e.known && identity_of(st) == e.file) return true;
-  if (e.sized) return !same_folder && static_cast<std::uint64_t>(st.st_size) == e.size;
-  return !e.known && e.old;  // the version before recorded nothing
+// Whether the target of `e` is the new file the set renamed in, as the
+// journal recorded it (see the table above). `held`: this process still
+// holds the new files open, so their inodes cannot have been reused.
+vfs::Sameness set_file(int dir, const Entry& e, bool held) {
+  const FileStamp now = stamp_at(dir, e.target);
+  if (!now.known || !now.regular) return Sameness::other;
+  if (!e.known) return Sameness::unknown;  // version 2 recorded nothing
+  FileStamp was = now;
+  was.identity = {e.file.dev, e.file.ino, e.born, {e.birth.seconds, e.birth.nanoseconds}};
+  if (e.sized) was.size = static_cast<std::int64_t>(e.size);
+  if (e.timed) was.modified = {e.modified.seconds, e.modified.nanoseconds};
+  const Sameness s = same_stamp(was, now);
+  return s == Sameness::unknown && held ? Sameness::same : s;
+}
+
+// The name the old file of a target left as found is kept under: its aside
+// name without the leading dot, which no journal gives, so that no later
+// recovery takes it for an aside of its own.
+std::string kept_name(const Entry& e) { return aside_name(e).substr(1); }
+
+// The console line of a target left as found while its set was put back,
+// its old file (if any) under `kept`.
+void report_conflict(std::string_view folder, const Journal& j, const Entry& e, Sameness s, const std::string& kept) {
+  const std::string target = journal_path(folder, e.target);
+  std::string way_out = e.old ? "el fichero anterior queda en " + journal_path(folder, kept) + ": si " + e.target +
+                                    " no es suyo, renombre ese fichero a " + e.target
+                              : "el juego no tenia un fichero anterior con ese nombre: si no es suyo, borrelo";
+  std::printf("AVISO: Al devolver el juego del diario %s a su estado anterior no se toca %s (%s); %s\n",
+              journal_path(folder, journal_name(j)).c_str(), target.c_str(), why_not_same(s), way_out.c_str());
+  std::fflush(stdout);
+}
+
+// Puts the target of `e` back as it was before the set, when that touches
+// nothing but the set's own files; else leaves it, its old file kept under
+// kept_name. True when the old file could not be given that name and stays
+// under its aside name. `good` turns false when a put-back failed.
+bool settle_entry(int dir, std::string_view folder, const Journal& j, const Entry& e, bool held, bool& good) {
+  const std::string aside = aside_name(e);
+  const bool renamed_in = !present(dir, e.temp);
+  const bool has_target = present(dir, e.target);
+  if (e.old && present(dir, aside)) {
+    if (has_target && !renamed_in) return false;  // still the old file
+    const Sameness s = has_target ? set_file(dir, e, held) : Sameness::same;
+    if (s != Sameness::same) {
+      const bool moved = ::renameat(dir, aside.c_str(), dir, kept_name(e).c_str()) == 0;
+      report_conflict(folder, j, e, s, moved ? kept_name(e) : aside);
+      return !moved;
+    }
+    good = ::renameat(dir, aside.c_str(), dir, e.target.c_str()) == 0 && good;
+  } else if (!e.old && renamed_in && has_target) {
+    const Sameness s = set_file(dir, e, held);
+    if (s == Sameness::same) {
+      good = remove_name(dir, e.target) && good;
+    } else {
+      report_conflict(folder, j, e, s, {});
+    }
+  }
+  return false;
 }
 
 // Puts the set of a journal back whole from the names in its folder (see
 // the table above). False (and the temporaries kept) when a target could
 // not be put back.
-bool settle(int dir, const Journal& j, int& count) {
+bool settle(int dir, std::string_view folder, const Journal& j, int& count, bool held = false) {
   bool all_in = true;
   for (const Entry& e : j.entries) all_in = all_in && !present(dir, e.temp);
-  const bool same_folder = in_place(dir, j);
   bool good = true;
+  std::vector<bool> kept(j.entries.size(), false);
   if (!all_in) {
-    for (const Entry& e : j.entries) {
-      const std::string aside = aside_name(e);
-      const bool renamed_in = !present(dir, e.temp);
-      if (e.old && present(dir, aside) && (!present(dir, e.target) || (renamed_in && set_file(dir, e, same_folder)))) {
-        good = ::renameat(dir, aside.c_str(), dir, e.target.c_str()) == 0 && good;
-      } else if (!e.old && renamed_in && set_file(dir, e, same_folder)) {
-        good = remove_name(dir, e.target) && good;
-      }
+    for (std::size_t i = 0; i < j.entries.size(); ++i) {
+      kept[i] = settle_entry(dir, folder, j, j.entries[i], held, good);
       settle_step(count);
     }
     if (!good) return false;
     (void)::fsync(dir);
   }
-  for (const Entry& e : j.entries) {
-    good = remove_name(dir, aside_name(e)) && remove_name(dir, copy_name(e)) && good;
+  for (std::size_t i = 0; i < j.entries.size(); ++i) {
+    const Entry& e = j.entries[i];
+    if (!kept[i]) good = remove_name(dir, aside_name(e)) && good;
+    good = remove_name(dir, copy_name(e)) && good;
     settle_step(count);
   }
   if (!all_in) {
@@ -196,12 +277,6 @@ bool settle(int dir, const Journal& j, int& count) {
   }
   (void)::fsync(dir);
   return good;
-}
-
-std::string journal_path(std::string_view folder, const std::string& name) {
-  std::string path(folder);
-  if (!path.empty() && !is_separator(path.back())) path += '/';
-  return path + name;
 }
 
 enum class Found { gone, in_use, foreign, previous, unfinished, lock_failed, settled, unsettled };
@@ -267,7 +342,7 @@ Recovery recover_journal(int dir, std::string_view folder, const std::string& na
       std::fflush(stdout);
     }
     int count = 0;
-    r.found = settle(dir, journal, count) && remove_name(dir, name) ? Found::settled : Found::unsettled;
+    r.found = settle(dir, folder, journal, count) && remove_name(dir, name) ? Found::settled : Found::unsettled;
     (void)::fsync(dir);
     settle_step(count);
   } else if (set_journal::unfinished(text)) {
@@ -389,8 +464,8 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
   const std::string folder(directory_of(files.front()->target()));
   Journal journal;
   for (AtomicFile* f : files) {
-    struct stat st;
-    if (!f->sync() || ::fstat(f->fd(), &st) != 0) return result;
+    const FileStamp st = f->sync() ? stamp_of(f->fd()) : FileStamp{};
+    if (!st.known) return result;
     if (!same_folder(directory_of(f->target()), folder)) {
       errno = EXDEV;
       return result;
@@ -398,21 +473,12 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
     Entry e;
     e.target = std::string(file_name(f->target()));
     e.temp = std::string(file_name(f->temp_path()));
-    e.known = e.sized = true;
-    e.file = identity_of(st);
-    e.size = static_cast<std::uint64_t>(st.st_size);
+    record_new_file(e, st);
     journal.entries.push_back(std::move(e));
   }
   result.journal = journal_path(folder, journal_name(journal));
   const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  struct stat st;
   if (dir < 0) return result;
-  if (::fstat(dir, &st) != 0) {
-    ::close(dir);
-    return result;
-  }
-  journal.folder_known = true;
-  journal.folder = identity_of(st);
   int lock = -1;
   result.status = lock_set(dir, folder, journal, lock, result.why);
   if (lock < 0) {
@@ -445,7 +511,7 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
     }
   } else {
     int settling = 0;
-    settled = settle(dir, journal, settling);
+    settled = settle(dir, folder, journal, settling, true);
   }
   if (settled) {
     ::unlinkat(dir, journal_name(journal).c_str(), 0);

@@ -1,6 +1,7 @@
 #include "vfs/atomic_set.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include "ficheros_prueba.h"
+#include "set_journal/codec.h"
+#include "vfs/file_identity.h"
 #include "precarga.h"
 #include "test_support.h"
 
@@ -98,6 +101,27 @@ struct Rewrites {
 
 void die() { ::kill(::getpid(), SIGKILL); }
 
+// The files of `f` without the names a set's journal, temporaries or asides
+// have (they start with a dot), nor the old files a recovery kept (they
+// end in ".old").
+Folder visible(const Folder& f) {
+  Folder out;
+  for (const auto& [name, bytes] : f) {
+    if (name[0] != '.' && !name.ends_with(".old")) out[name] = bytes;
+  }
+  return out;
+}
+
+// The old files a recovery kept in `f` ("<target>.<12 letters>.old"), by
+// the target whose old file each holds.
+Folder asides_of(const Folder& f) {
+  Folder out;
+  for (const auto& [name, bytes] : f) {
+    if (name[0] != '.' && name.ends_with(".old")) out[name.substr(0, name.size() - 1 - 12 - 4)] = bytes;
+  }
+  return out;
+}
+
 void put(const std::string& dir, const Folder& contents) {
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -117,6 +141,9 @@ TEST(FileSet, CommitReplacesTheSetAndLeavesNothingElse) {
 // old set or the new one, whole, with nothing else left (no aside, no
 // temporary, no journal), and never touches the folder it was copied from.
 // Up to the last rename in the old set comes back; from then on the new one.
+// In a copy, the targets already renamed in cannot be told from files of
+// the user's (a copy keeps no identity): they are left as found, their old
+// files kept aside (see RecoveryActsOnlyOnFilesItCanTellAreTheSets).
 // A rewrite of one of the targets by another program before the recovery
 // never takes a temporary the journal still needs when it sweeps stale
 // ones: it settles the set first.
@@ -138,18 +165,33 @@ TEST(FileSet, AKillAfterAnyStepIsRecoveredInTheFolderWhereverItWent) {
       if (then == Then::copied_file_by_file) fs::copy(job, moved, fs::copy_options::recursive);
       if (then == Then::copied || then == Then::copied_file_by_file) where = moved;
       const Folder original = then == Then::renamed ? Folder{} : folder(job);
-      const Folder& whole = stop < kAllIn ? kOld : kNew;
+      Folder whole = stop < kAllIn ? kOld : kNew, kept;
+      const bool copied = then == Then::copied || then == Then::copied_file_by_file;
+      if (copied && stop > kAllIn - 4 && stop < kAllIn) {
+        // The first targets (in name order) renamed in are left as found.
+        int renamed = stop - (kAllIn - 4);
+        for (const auto& [name, bytes] : kNew) {
+          if (renamed-- <= 0) break;
+          whole[name] = bytes;
+          if (kOld.count(name) != 0) kept[name] = kOld.at(name);
+        }
+      }
       if (then == Then::rewritten) {
         vfs::AtomicFile other(where + "/Vias.shx");  // the last one renamed in
         ASSERT_TRUE(other.ok());
       }
+      testing::internal::CaptureStdout();
       vfs::recover_sets(where);
-      EXPECT_EQ(folder(where), whole);
+      testing::internal::GetCapturedStdout();
+      EXPECT_EQ(visible(folder(where)), whole);
+      EXPECT_EQ(asides_of(folder(where)), kept);
+      EXPECT_EQ(folder(where).size(), whole.size() + kept.size());
       // Recovering again changes nothing, and the next commit goes through.
       vfs::recover_sets(where);
-      EXPECT_EQ(folder(where), whole);
+      EXPECT_EQ(visible(folder(where)), whole);
       EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(where); }), 0);
-      EXPECT_EQ(folder(where), kNew);
+      EXPECT_EQ(visible(folder(where)), kNew);
+      EXPECT_EQ(asides_of(folder(where)), kept);
       if (where != job && then != Then::renamed) {
         EXPECT_EQ(folder(job), original);
       }
@@ -262,21 +304,29 @@ TEST(FileSet, RecoveryTouchesNothingButItsOwnSetsFiles) {
   }
 }
 
-// The files of `f` without the names a set's journal, temporaries or asides
-// have (they start with a dot).
-Folder visible(const Folder& f) {
-  Folder out;
-  for (const auto& [name, bytes] : f) {
-    if (name[0] != '.') out[name] = bytes;
-  }
-  return out;
-}
-
 // The names and sizes of a folder's files, for a failure's message.
 std::string names(const Folder& f) {
   std::string out;
   for (const auto& [name, bytes] : f) out += name + " (" + std::to_string(bytes.size()) + ") ";
   return out;
+}
+
+// A set left as found by a recovery that could not tell its files: each
+// target old or new, every old file a new one replaced kept aside, and
+// nothing else.
+bool left_as_found(const Folder& after, const Folder& old, const Folder& made) {
+  const Folder shown = visible(after), kept = asides_of(after);
+  std::size_t temporaries = 0;
+  for (const auto& [name, bytes] : after) temporaries += name[0] == '.';
+  for (const auto& [name, bytes] : shown) {
+    const bool is_old = old.count(name) != 0 && old.at(name) == bytes;
+    if (!is_old && (made.count(name) == 0 || made.at(name) != bytes)) return false;
+    if (!is_old && old.count(name) != 0 && (kept.count(name) == 0 || kept.at(name) != old.at(name))) return false;
+  }
+  for (const auto& [name, bytes] : old) {
+    if (shown.count(name) == 0) return false;
+  }
+  return temporaries == 0 && kept.size() <= old.size();
 }
 
 // An old set whose ".shp" takes several writes to copy.
@@ -351,7 +401,11 @@ TEST(FileSet, AKillBeforeAnyFileCallOfACommitIsSettledOnAnyFolder) {
       // Temporaries a kill left before the journal had its name are the
       // next rewrites' to sweep.
       const bool is_new = visible(after) == kNew;
-      EXPECT_TRUE(visible(after) == old || is_new) << names(after);
+      // In a copy, targets renamed in are left as found, their old files
+      // kept aside (a copy keeps no identity to tell them by).
+      const Folder kept = asides_of(after);
+      EXPECT_TRUE(visible(after) == old || is_new || (kill % 4 >= 2 && left_as_found(after, old, kNew)))
+          << names(after);
       EXPECT_TRUE(is_new || !was_new);
       was_new = was_new || is_new;
       testing::internal::CaptureStdout();
@@ -364,7 +418,9 @@ TEST(FileSet, AKillBeforeAnyFileCallOfACommitIsSettledOnAnyFolder) {
       } else {
         EXPECT_EQ(next, 0);
       }
-      EXPECT_EQ(folder(where), kNew) << names(folder(where));
+      EXPECT_EQ(visible(folder(where)), kNew) << names(folder(where));
+      EXPECT_EQ(asides_of(folder(where)), kept) << names(folder(where));
+      EXPECT_EQ(folder(where).size(), kNew.size() + kept.size()) << names(folder(where));
     }
     EXPECT_TRUE(was_new) << f.name;
   }
@@ -528,9 +584,14 @@ TEST(FileSet, ARecoveryNeverPutsAnOldFileBackOverALaterRewrite) {
       Folder whole = by_atomic_file && stop < kAllIn ? kOld : kNew;
       whole["Vias.shp"] = "NEWEST";
       // A rename behind the set's back while it was half in: the rest of
-      // the set goes back, the rewrite stays.
+      // the set goes back, the rewrite stays; once the set had renamed its
+      // own file in there, the old file is kept aside too (the rewrite is
+      // another file).
       if (!by_atomic_file && stop < kAllIn) whole = {{"Vias.dbf", "old dbf"}, {"Vias.shp", "NEWEST"}, {"Vias.shx", "old shx"}};
-      EXPECT_EQ(after, whole);
+      const Folder kept = !by_atomic_file && stop == kAllIn - 1 ? Folder{{"Vias.shp", "old shp"}} : Folder{};
+      EXPECT_EQ(visible(after), whole);
+      EXPECT_EQ(asides_of(after), kept);
+      EXPECT_EQ(after.size(), whole.size() + kept.size());
     }
   }
 }
@@ -570,11 +631,12 @@ TEST(FileSet, RecoveryRemovesOnlyFilesTheSetRenamedIn) {
   }
 }
 
-// What the version before last left when killed after each step of its
+// What an early version left when killed after each step of its
 // commit (journal "file set 1" of absolute paths; each old file renamed to
 // its aside, its target missing meanwhile; each new file renamed in; the
 // asides removed; the journal removed), found in place or in the folder
-// renamed: the next run settles it to the old set or the new one, whole;
+// renamed: the next run settles it to the old set or the new one, whole,
+// but for the targets it cannot tell (below);
 // and a rewrite of a target before that never sweeps away a temporary the
 // journal names, maybe the only copy of a new file.
 TEST(FileSet, AJournalOfThePreviousFormIsSettled) {
@@ -620,7 +682,17 @@ TEST(FileSet, AJournalOfThePreviousFormIsSettled) {
       { vfs::AtomicFile unrelated(where + "/C.shp"); }  // its sweep comes first
       vfs::recover_sets(where);
       const Folder after = folder(where);
-      EXPECT_EQ(after, stop < 1 + 2 + 3 ? old : made);
+      // Its journal recorded no birth time: a target it had renamed in
+      // cannot be told from a file made since, and is left with its old
+      // file kept aside; every target still missing is put back.
+      Folder whole = stop < 1 + 2 + 3 ? old : made, kept;
+      for (int i = 0; i < stop - (1 + 2) && stop < 1 + 2 + 3; ++i) {
+        whole[targets[i]] = made.at(targets[i]);
+        kept[targets[i]] = old.at(targets[i]);
+      }
+      EXPECT_EQ(visible(after), whole);
+      EXPECT_EQ(asides_of(after), kept);
+      EXPECT_EQ(after.size(), whole.size() + kept.size());
     }
   }
 }
@@ -688,3 +760,182 @@ TEST(FileSet, AJournalCutShortIsRemovedByTheNextCommitOfItsSet) {
 }
 
 }  // namespace
+
+namespace {
+
+void append(const std::string& path, const std::string& bytes) { write_file(path, read_file(path) + bytes); }
+
+// A set of an old file, a new one and another old file, and what it becomes.
+const Folder kTrio = {{"a.shp", "old a.shp"}, {"c.prj", "old c"}};
+const Folder kTrioNew = {{"a.shp", "new a.shp!"}, {"b.dbf", "new b.dbf"}, {"c.prj", "new c"}};
+// Journal, two asides, then a.shp's and b.dbf's renames.
+constexpr int kTrioAfterB = 1 + 2 + 2;
+
+std::string aside_path(const std::string& where, const std::string& target) {
+  for (const auto& e : fs::directory_iterator(where)) {
+    const std::string n = e.path().filename().string();
+    if (n.starts_with(target + ".") && n.ends_with(".old")) return e.path().string();
+  }
+  return "(none)";
+}
+
+// The journal of the folder read, changed by `change` and written back.
+void rewrite_journal(const std::string& where, const std::function<void(set_journal::Journal&)>& change) {
+  const std::string path = where + "/.a.shp.set";
+  set_journal::Journal j;
+  ASSERT_TRUE(set_journal::decode(read_file(path), ".a.shp.set", j));
+  change(j);
+  std::string text = set_journal::encode(j);
+  if (j.version == 3) {
+    // As the version before wrote it: the folder, then identity and size.
+    text = "file set 3\nfolder 1 2\n";
+    for (const set_journal::Entry& e : j.entries) {
+      text += hex(e.target) + " " + hex(e.temp) + (e.old ? " 1 " : " 0 ") + std::to_string(e.file.dev) + " " +
+              std::to_string(e.file.ino) + " " + std::to_string(e.size) + "\n";
+    }
+    text += "end\n";
+  }
+  write_file(path, text);
+}
+
+// The user's own file put at a target of the folder: removed and written
+// again in place (so that ext4 gives it the freed inode), with the size and
+// modification time the journal recorded for the set's file. When the file
+// system gave another inode, the journal is made to name it (the same
+// device and inode, another birth time: what a reused inode looks like).
+// True when the inode was reused for real.
+bool user_file_in_place(const std::string& where, const std::string& target, const std::string& bytes) {
+  const std::string path = where + "/" + target;
+  const vfs::FileStamp set_file = vfs::stamp_of_path(path);
+  fs::remove(path);
+  // ext4 gives a freed inode again once the removal is on the disk.
+  const int dir = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ::syncfs(dir);
+  ::close(dir);
+  write_file(path, bytes);
+  const struct timespec times[2] = {{0, UTIME_OMIT},
+                                    {set_file.modified.seconds, static_cast<long>(set_file.modified.nanoseconds)}};
+  EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const vfs::FileStamp user = vfs::stamp_of_path(path);
+  EXPECT_NE(user.identity, set_file.identity);
+  if (user.identity.inode == set_file.identity.inode) return true;
+  rewrite_journal(where, [&](set_journal::Journal& j) {
+    for (set_journal::Entry& e : j.entries) {
+      if (e.target == target) e.file = {user.identity.device, user.identity.inode};
+    }
+  });
+  return false;
+}
+
+}  // namespace
+
+// A commit of {a.shp (old file), b.dbf (none), c.prj (old file)} killed
+// right after b.dbf's rename, then the folder left, moved, copied or its
+// targets replaced before the next run's recovery. Recovery puts the set
+// back only where it can tell that a target is the file the set renamed
+// in (device, inode, birth time, size and modification time as recorded):
+// anything else, the user's or a copy, is left as found, the old file kept
+// under its aside name, and a console line names both and the way out. A
+// copied folder is never touched through its original, and the next commit
+// goes through.
+TEST(FileSet, RecoveryActsOnlyOnFilesItCanTellAreTheSets) {
+  enum class Then { stays, moved, cp_a, cp_r, rsync, user_files_after_cp_r, made_again_in_place,
+                    user_files_renamed_over, written_since, journal_before, no_birth_time };
+  const struct {
+    const char* what;
+    Then then;
+    bool put_back;  // the old set comes back whole
+    const char* a_shp;
+    const char* b_dbf;  // what the targets hold when left as found
+  } cases[] = {
+      {"left in place", Then::stays, true, nullptr, nullptr},
+      {"the folder moved", Then::moved, true, nullptr, nullptr},
+      {"copied with cp -a", Then::cp_a, false, "new a.shp!", "new b.dbf"},
+      {"copied with cp -r", Then::cp_r, false, "new a.shp!", "new b.dbf"},
+      {"copied with rsync -a", Then::rsync, false, "new a.shp!", "new b.dbf"},
+      {"copied with cp -r, the user's files of the recorded sizes at the targets", Then::user_files_after_cp_r, false,
+       "user's a.!", "user's b."},
+      {"the targets removed and written again in place (inode reused)", Then::made_again_in_place, false, "user's a.!",
+       "user's b."},
+      {"the user's files of the recorded sizes renamed over the targets", Then::user_files_renamed_over, false,
+       "user's a.!", "user's b."},
+      {"the set's files written since", Then::written_since, false, "new a.shp!+", "new b.dbf+"},
+      {"a journal of the version before (no birth time)", Then::journal_before, false, "new a.shp!", "new b.dbf"},
+      {"a file system that keeps no birth time", Then::no_birth_time, false, "new a.shp!", "new b.dbf"},
+  };
+  if (!testsupport::have_program("rsync")) FAIL() << "rsync not installed (scripts/install-deps.sh installs it)";
+  TempDir root;
+  const std::string job = root.file("job"), copy = root.file("copy");
+  int reused = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(job, kTrio);
+    fs::remove_all(copy);
+    ASSERT_EQ(testsupport::run_in_child([&] { return commit_set_of(job, kTrioNew, kTrioAfterB, die); }), -1);
+    std::string where = job;
+    switch (c.then) {
+      case Then::moved: fs::rename(job, where = copy); break;
+      case Then::cp_a: ASSERT_EQ(std::system(("cp -a " + job + " " + (where = copy)).c_str()), 0); break;
+      case Then::cp_r:
+      case Then::user_files_after_cp_r: ASSERT_EQ(std::system(("cp -r " + job + " " + (where = copy)).c_str()), 0); break;
+      case Then::rsync: ASSERT_EQ(std::system(("rsync -a " + job + "/ " + (where = copy)).c_str()), 0); break;
+      case Then::made_again_in_place:
+        reused += user_file_in_place(job, "a.shp", "user's a.!");
+        reused += user_file_in_place(job, "b.dbf", "user's b.");
+        break;
+      case Then::user_files_renamed_over:
+        write_file(job + "/mine", "user's a.!");
+        fs::rename(job + "/mine", job + "/a.shp");
+        write_file(job + "/mine", "user's b.");
+        fs::rename(job + "/mine", job + "/b.dbf");
+        break;
+      case Then::written_since:
+        append(job + "/a.shp", "+");
+        append(job + "/b.dbf", "+");
+        break;
+      case Then::journal_before: rewrite_journal(job, [](set_journal::Journal& j) { j.version = 3; }); break;
+      case Then::no_birth_time:
+        rewrite_journal(job, [](set_journal::Journal& j) {
+          for (set_journal::Entry& e : j.entries) e.born = false, e.birth = {};
+        });
+        break;
+      default: break;
+    }
+    if (c.then == Then::user_files_after_cp_r) {
+      write_file(copy + "/a.shp", "user's a.!");
+      write_file(copy + "/b.dbf", "user's b.");
+    }
+    const Folder original = c.then == Then::moved ? Folder{} : folder(job);
+    testing::internal::CaptureStdout();
+    vfs::recover_sets(where);
+    const std::string console = testing::internal::GetCapturedStdout();
+    const Folder after = folder(where);
+    if (c.put_back) {
+      EXPECT_EQ(after, kTrio);
+      EXPECT_EQ(console, "");
+    } else {
+      EXPECT_EQ(visible(after), (Folder{{"a.shp", c.a_shp}, {"b.dbf", c.b_dbf}, {"c.prj", "old c"}}));
+      EXPECT_EQ(asides_of(after), (Folder{{"a.shp", "old a.shp"}}));
+      EXPECT_EQ(after.size(), 4u) << names(after);  // no temporary, no journal
+      const std::string head = "AVISO: Al devolver el juego del diario " + where + "/.a.shp.set a su estado anterior no se toca ";
+      const char* why = c.then == Then::journal_before || c.then == Then::no_birth_time
+                            ? "no se puede saber si es el mismo fichero (el sistema de ficheros no guarda la fecha "
+                              "de creacion, o no se anoto)"
+                            : "es otro fichero, o se cambio despues";
+      EXPECT_EQ(console, head + where + "/a.shp (" + why + "); el fichero anterior queda en " +
+                             aside_path(where, "a.shp") + ": si a.shp no es suyo, renombre ese fichero a a.shp\n" +
+                             head + where + "/b.dbf (" + why +
+                             "); el juego no tenia un fichero anterior con ese nombre: si no es suyo, borrelo\n");
+    }
+    if (where != job && c.then != Then::moved) EXPECT_EQ(folder(job), original);
+    // Recovering again changes nothing; the next commit goes through.
+    testing::internal::CaptureStdout();
+    vfs::recover_sets(where);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(folder(where), after);
+    EXPECT_EQ(commit_set_of(where, kTrioNew), 0);
+    EXPECT_EQ(visible(folder(where)), kTrioNew);
+  }
+  RecordProperty("inodes_reused", reused);
+  std::printf("inodes reused by the file system: %d of 2\n", reused);
+}

@@ -1,11 +1,14 @@
 // Journals of multi-file set commits: a text file named ".<first target>.set"
 // in the set's folder. Names are bytes as the folder holds them, written in
-// lowercase hex; numbers in decimal; fields separated by single spaces.
-//   "file set 3", then "folder <device> <inode>" (the set's folder), then
-//   one line per file of the set: target, temporary, 1 when the old file is
-//   kept aside (0 otherwise), and the device, inode and size of the new
-//   file; then "end".
+// lowercase hex; numbers in decimal; fields separated by single spaces;
+// times as "<seconds>.<nanoseconds>" (seconds may carry a '-').
+//   "file set 4", then one line per file of the set: target, temporary, 1
+//   when the old file is kept aside (0 otherwise), and what the new file
+//   is: its device, inode, size, birth time ("-" where the file system
+//   keeps none) and modification time; then "end".
 // Read as well, as the versions before wrote them:
+//   "file set 3": "folder <device> <inode>" (the set's folder), then per
+//   file target, temporary, old flag, device, inode and size.
 //   "file set 2": target, temporary, old flag; no identities.
 //   "file set 1": absolute paths of target, temporary and aside ("-" for
 //   none), then the new file's device and inode; the old file was renamed
@@ -22,7 +25,7 @@ namespace set_journal {
 // Random letters closing a temporary name: ".<target>.<12 letters>".
 inline constexpr std::size_t kTempLetters = 12;
 // The version this codec writes.
-inline constexpr int kVersion = 3;
+inline constexpr int kVersion = 4;
 
 // A file's identity where the journal knows it.
 struct Identity {
@@ -34,6 +37,11 @@ struct Identity {
 // temporary holding the new file, and whether the old file is kept aside
 // (under the temporary's name with ".old"); from version 3 on (and the
 // device and inode in version 1) what the new file is.
+struct Time {
+  std::int64_t seconds = 0;
+  std::uint32_t nanoseconds = 0;
+  friend bool operator==(const Time&, const Time&) = default;
+};
 struct Entry {
   std::string target, temp;
   bool old = false;
@@ -41,12 +49,16 @@ struct Entry {
   Identity file;
   bool sized = false;      // `size` is the new file's size
   std::uint64_t size = 0;
+  bool timed = false;      // `modified` and `born` are recorded (version 4)
+  Time modified;
+  bool born = false;       // `birth` is the new file's birth time
+  Time birth;
   friend bool operator==(const Entry&, const Entry&) = default;
 };
 
 struct Journal {
   int version = kVersion;
-  // The set's folder: its identity (version 3), or its path (version 1).
+  // The set's folder: its identity (version 3 only), or its path (version 1).
   bool folder_known = false;
   Identity folder;
   std::string folder_path;
@@ -68,8 +80,8 @@ bool plain_name(std::string_view name);
 // `target_name` in the same folder: ".<name>.<12 of a-z 0-9>".
 bool is_temp_name(std::string_view entry, std::string_view target_name);
 
-// The journal's text of a set (at least one entry), in version 3: the
-// folder identity and every entry's identity and size are written.
+// The journal's text of a set (at least one entry), in version 4: every
+// entry's identity, size, birth and modification time are written.
 std::string encode(const Journal& journal);
 // The journal of a whole text of any version under the name `name`: every
 // target a plain name, every temporary of the form of its target's, no
@@ -78,7 +90,7 @@ std::string encode(const Journal& journal);
 // False for anything else, which is then no journal of a set.
 bool decode(std::string_view text, std::string_view name, Journal& journal);
 
-// The version whose first line `text` starts with (1 to 3), 0 for none.
+// The version whose first line `text` starts with (1 to 4), 0 for none.
 int version_of(std::string_view text);
 // True for what a writer of a journal leaves when stopped while filling
 // it: nothing, part of a first line, or a known first line and no end.

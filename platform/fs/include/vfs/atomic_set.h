@@ -31,9 +31,10 @@ struct SetCommit {
 // target gets a second name, its aside (the temporary's name with ".old",
 // a hard link, or, where the file system has no links, a copy made under
 // another name and synced first); each new file is renamed over its target;
-// the asides are removed; the journal last. The journal records each new
-// file's identity and size: a recovery only ever removes or replaces the
-// file the set renamed in. Which targets have an old file is decided under
+// the asides are removed; the journal last. The journal records what each
+// new file is (vfs::FileStamp: device, inode, birth time, size and
+// modification time): a recovery only ever removes or replaces the file the
+// set renamed in. Which targets have an old file is decided under
 // the journal's lock, after any other commit of the set ended.
 // An existing journal of the same set is settled first when a killed run
 // left it (one cut short while it was written is removed: nothing was done
@@ -53,7 +54,12 @@ std::string commit_failure_line(const SetCommit& commit);
 // folder moved or copied since is settled in place: while any temporary of
 // the set is left, each target is put back as it was (the old file from its
 // aside, a target that had none removed) and the temporaries go; with none
-// left, every new file is in and the asides go. Only files of the folder
+// left, every new file is in and the asides go. A target that cannot be
+// told to be the new file the set renamed in (the folder was copied, a new
+// file took its inode, it was written since, or the file system keeps no
+// birth time) is left as found, its old file kept under its aside name
+// without the leading dot, with a line on the console naming both and the
+// way out. Only files of the folder
 // whose names a whole, valid journal gives (its targets, their temporaries
 // and asides) are touched; any other file, whatever its name, stays. Where
 // the file system offers no locks, journals are settled without them, with
