@@ -17,6 +17,7 @@
 #include "ficheros_prueba.h"
 #include "precarga.h"
 #include "vexo/fichero_vexo.h"
+#include "vfs/file_identity.h"
 
 namespace {
 
@@ -578,3 +579,104 @@ end
 }
 
 }  // namespace
+
+namespace {
+
+// What a run killed after its drawing's write leaves: its rows 4-6 linked,
+// a row 7 it added that the drawing does not link, and their mark naming
+// the drawing's file (`nacimiento` as the file system gives it, or a mark
+// of the version before, which recorded none).
+void marca_de_ejecucion_muerta(const Trabajo& t, bool version_anterior) {
+  const vfs::FileStamp st = vfs::stamp_of_path(t.dibujo);
+  ASSERT_TRUE(st.known && st.identity.born);
+  const std::string nacido =
+      std::to_string(st.identity.birth.seconds * 1000000000 + st.identity.birth.nanoseconds);
+  const std::string fila = "'H1001', " + std::to_string(st.identity.device) + ", " +
+                           std::to_string(st.identity.inode) + ", 'Edificios', 10, 4, 7";
+  sqlite(t.atributos,
+         "INSERT INTO Edificios (mslink) VALUES (7); CREATE TABLE _registros_pendientes (dibujo TEXT, dispositivo "
+         "INTEGER, nodo INTEGER, tabla TEXT, entitynum INTEGER, desde INTEGER, hasta INTEGER" +
+             std::string(version_anterior ? ")" : ", nacimiento INTEGER)") +
+             "; INSERT INTO _registros_pendientes VALUES (" + fila + (version_anterior ? "" : ", " + nacido) + ")");
+}
+
+}  // namespace
+
+// A pending mark names its drawing by name and file (device, inode and
+// birth time). The next run settles it only on that very file, wherever
+// its folder went on the file system; on a drawing made again under the
+// name in place (its inode reused by the new file), or where the mark
+// cannot tell (a mark of the version before, without birth time), the rows
+// and the mark are left, and the log says so with the way out: the
+// archived drawing still links its rows.
+TEST_F(PoneRegistro, APendingMarkIsSettledOnlyOnTheDrawingItWasMadeOn) {
+  enum class Luego { nada, carpeta_movida, hecho_de_nuevo, marca_anterior };
+  const struct {
+    const char* que;
+    Luego luego;
+    const char* filas;   // the table's mslinks after the next run
+    const char* motivo;  // of the log's line, when the mark is left
+  } casos[] = {
+      {"the same drawing", Luego::nada, "1,2,3,4,5,6", nullptr},
+      {"the folder moved", Luego::carpeta_movida, "1,2,3,4,5,6", nullptr},
+      {"archived, deleted and made again in place", Luego::hecho_de_nuevo, "1,2,3,4,5,6,7,8,9,10",
+       "son de otro fichero del mismo nombre que ocupaba el sitio de este dibujo"},
+      {"a mark of the version before", Luego::marca_anterior, "1,2,3,4,5,6,7",
+       "no se puede saber si son de este dibujo (el sistema de ficheros no guarda la fecha de creacion, o la marca "
+       "es de una version anterior)"},
+  };
+  int reutilizados = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    Trabajo t;
+    t.dibuja(sin_enlaces(3));
+    ASSERT_EQ(pon(t, 1234), 0);
+    marca_de_ejecucion_muerta(t, c.luego == Luego::marca_anterior);
+    testsupport::TempDir archivo;
+    std::string carpeta = t.dir.path();
+    if (c.luego == Luego::carpeta_movida) {
+      carpeta += ".movida";
+      ASSERT_EQ(::rename(t.dir.path().c_str(), carpeta.c_str()), 0);
+    }
+    if (c.luego == Luego::hecho_de_nuevo) {
+      ASSERT_EQ(testsupport::run_command({"cp", "-a", t.dibujo, archivo.file("H1001.bin")}).status, 0);
+      const vfs::FileStamp antes = vfs::stamp_of_path(t.dibujo);
+      ASSERT_EQ(::unlink(t.dibujo.c_str()), 0);
+      ::sync();  // ext4 gives a freed inode again once the removal is on the disk
+      t.dibuja(sin_enlaces(3));
+      const vfs::FileStamp nuevo = vfs::stamp_of_path(t.dibujo);
+      if (nuevo.identity.inode == antes.identity.inode) {
+        ++reutilizados;
+      } else {
+        // The file system gave another inode: the mark is made to name it
+        // (what a reused inode looks like: the same device and inode).
+        sqlite(t.atributos, "UPDATE _registros_pendientes SET dispositivo = " + std::to_string(nuevo.identity.device) +
+                                ", nodo = " + std::to_string(nuevo.identity.inode));
+      }
+    }
+    const int32_t codigo = 1234;
+    EXPECT_EQ(PoneRegistroPorDefecto((carpeta + "/H1001.bin").c_str(), &codigo, (carpeta + "/Modelo.mdb").c_str(),
+                                     (carpeta + "/H1001.mdb").c_str()),
+              0);
+    EXPECT_EQ(sqlite(carpeta + "/H1001.mdb", "SELECT group_concat(mslink) FROM (SELECT mslink FROM Edificios ORDER BY 1)"),
+              std::string(c.filas) + "\n");
+    const std::string log = testsupport::read_file(carpeta + "/H1001.err");
+    if (c.motivo == nullptr) {
+      EXPECT_EQ(sqlite(carpeta + "/H1001.mdb", "SELECT count(*) FROM sqlite_master WHERE name = '_registros_pendientes'"),
+                "0\n");
+      EXPECT_EQ(log.find("AVISO"), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(sqlite(carpeta + "/H1001.mdb", "SELECT desde, hasta FROM _registros_pendientes"), "4|7\n");
+      EXPECT_EQ(log, "AVISO: Las filas 4 a 7 de la tabla Edificios que dejo una ejecucion interrumpida no se "
+                     "quitan: " + std::string(c.motivo) +
+                     "; si ningun dibujo las enlaza, borrelas a mano junto con su marca en la tabla "
+                     "_registros_pendientes\r\n");
+    }
+    if (c.luego == Luego::hecho_de_nuevo) {
+      EXPECT_EQ(enlaces_con_filas(archivo.file("H1001.bin"), t.atributos, "archivado").size(), 3u);
+    }
+    if (carpeta != t.dir.path()) ::rename(carpeta.c_str(), t.dir.path().c_str());
+  }
+  RecordProperty("nodos_reutilizados", reutilizados);
+  std::printf("inodes reused by the file system: %d of 1\n", reutilizados);
+}

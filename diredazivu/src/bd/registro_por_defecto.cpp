@@ -17,6 +17,7 @@
 #include "utilidades/edicion_dibujo.h"
 #include "vexo/fichero_vexo.h"
 #include "vfs/codepage.h"
+#include "vfs/file_identity.h"
 #include "vfs/numbers.h"
 #include "vfs/paths.h"
 
@@ -289,46 +290,77 @@ int32_t anade_filas(CRegistroPorDefecto& job, CFicheroVexo& fichero, int32_t cod
 // whose drawing write fails does the same at once; when even that cannot be
 // written (a full disk) the mark waits for the next run. So no link ever
 // names a row that is not there, and no row the run added stays unlinked
-// once a run has settled it. A drawing moved within its file system is the
-// same file; a copy, or a move to another file system, is another file:
-// the marks are left (their rows unlinked by it), never settled by a drawing
-// that may not be the one that links them.
+// once a run has settled it.
+// The mark names its drawing by name and file (vfs::FileIdentity: device,
+// inode and birth time). A drawing moved within its file system is the
+// same file; a copy, or a move to another file system, is another file: the
+// marks are left (their rows unlinked by it). A drawing of the same name on
+// the same inode is settled only when its birth time shows it is the same
+// file: one archived and deleted, whose inode a new drawing took, still
+// links its rows wherever it went. Where that cannot be told (the file
+// system keeps no birth time, or a mark of a version before that recorded
+// none) the rows and the mark are left and the log says so, with the way
+// out.
 constexpr const char* kPendientes = "_registros_pendientes";
 
 struct Pendiente {
   std::string tabla;
   int32_t entitynum = 0;
   int32_t desde = 0, hasta = 0;  // mslinks, both included
+  jet::Value nacido;             // the drawing's birth time as the mark has it
 };
 
-// The drawing as the marks name it.
+// The drawing as the marks name it: its name and file. The birth time is
+// kept as nanoseconds since 1970, null where the file system keeps none.
 struct IdentidadDibujo {
   std::string nombre;
-  long long dispositivo = -1, nodo = -1;
+  vfs::FileIdentity fichero;
 };
 
 IdentidadDibujo identidad_de(const CRegistroPorDefecto& job, const CFicheroVexo& fichero) {
-  IdentidadDibujo id{job.nombre_dibujo};
-  struct stat st;
-  if (::fstat(fichero.descriptor, &st) == 0) {
-    id.dispositivo = static_cast<long long>(st.st_dev);
-    id.nodo = static_cast<long long>(st.st_ino);
-  }
-  return id;
+  return {job.nombre_dibujo, vfs::stamp_of(fichero.descriptor).identity};
 }
 
 std::vector<jet::Value> clave(const IdentidadDibujo& id) {
-  return {jet::Value(id.nombre), jet::Value(id.dispositivo), jet::Value(id.nodo)};
+  return {jet::Value(id.nombre), jet::Value(static_cast<long long>(id.fichero.device)),
+          jet::Value(static_cast<long long>(id.fichero.inode))};
+}
+
+jet::Value nacimiento(const vfs::FileIdentity& f) {
+  if (!f.born) return jet::Value();
+  return jet::Value(static_cast<long long>(f.birth.seconds * 1000000000 + f.birth.nanoseconds));
+}
+
+vfs::FileIdentity fichero_de_marca(const IdentidadDibujo& id, const jet::Value& nacido) {
+  const int64_t ns = nacido.to_integer();
+  const vfs::FileTime nacido_en = {ns / 1000000000 - (ns % 1000000000 < 0 ? 1 : 0),
+                                   static_cast<uint32_t>((ns % 1000000000 + 1000000000) % 1000000000)};
+  return {id.fichero.device, id.fichero.inode, !nacido.is_null(), nacido_en};
+}
+
+// The marks' table has the birth time's column: a table of a version before
+// gets it, its marks with none (they cannot be told to be of this file).
+bool con_nacimiento(jet::Connection& bd) {
+  jet::Recordset columnas = bd.query("SELECT 1 FROM pragma_table_info(?) WHERE name = 'nacimiento'",
+                                     {jet::Value(kPendientes)});
+  if (!columnas.is_open()) return false;
+  return !columnas.eof() ||
+         bd.execute("ALTER TABLE " + jet::quote_identifier(kPendientes) + " ADD COLUMN nacimiento INTEGER");
 }
 
 // Marks the run's rows pending, inside the rows' transaction.
 bool marca_pendientes(jet::Connection& bd, const IdentidadDibujo& id, const Pendiente& p) {
   std::vector<jet::Value> valores = clave(id);
-  valores.insert(valores.end(), {jet::Value(p.tabla), jet::Value(p.entitynum), jet::Value(p.desde), jet::Value(p.hasta)});
+  valores.insert(valores.end(), {jet::Value(p.tabla), jet::Value(p.entitynum), jet::Value(p.desde), jet::Value(p.hasta),
+                                 nacimiento(id.fichero)});
   return bd.execute("CREATE TABLE IF NOT EXISTS " + jet::quote_identifier(kPendientes) +
                     " (dibujo TEXT, dispositivo INTEGER, nodo INTEGER, tabla TEXT, entitynum INTEGER,"
-                    " desde INTEGER, hasta INTEGER)") &&
-         bd.execute("INSERT INTO " + jet::quote_identifier(kPendientes) + " VALUES (?, ?, ?, ?, ?, ?, ?)", valores);
+                    " desde INTEGER, hasta INTEGER, nacimiento INTEGER)") &&
+         con_nacimiento(bd) &&
+         bd.execute("INSERT INTO " + jet::quote_identifier(kPendientes) +
+                        " (dibujo, dispositivo, nodo, tabla, entitynum, desde, hasta, nacimiento)"
+                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                    valores);
 }
 
 // Which of the pending rows a live record of the drawing on the disk links;
@@ -376,9 +408,10 @@ bool asienta(jet::Connection& bd, const std::string& ruta, const IdentidadDibujo
     if (!enlazada[i]) hecho = bd.execute(sql, {jet::Value(static_cast<int32_t>(p.desde + static_cast<int32_t>(i)))});
   }
   std::vector<jet::Value> valores = clave(id);
-  valores.insert(valores.end(), {jet::Value(p.tabla), jet::Value(p.desde)});
+  valores.insert(valores.end(), {jet::Value(p.tabla), jet::Value(p.desde), p.nacido});
   hecho = hecho && bd.execute("DELETE FROM " + marcas +
-                                  " WHERE dibujo = ? AND dispositivo = ? AND nodo = ? AND tabla = ? AND desde = ?",
+                                  " WHERE dibujo = ? AND dispositivo = ? AND nodo = ? AND tabla = ? AND desde = ?"
+                                  " AND nacimiento IS ?",
                               valores);
   if (hecho && bd.query("SELECT 1 FROM " + marcas + " LIMIT 1").eof()) hecho = bd.execute("DROP TABLE " + marcas);
   if (hecho && borrado.commit()) return true;
@@ -392,16 +425,33 @@ bool pendientes_de(jet::Connection& bd, const IdentidadDibujo& id, std::vector<P
   jet::Recordset hay = bd.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {jet::Value(kPendientes)});
   if (!hay.is_open()) return false;
   if (hay.eof()) return true;
-  jet::Recordset rs = bd.query("SELECT tabla, entitynum, desde, hasta FROM " + jet::quote_identifier(kPendientes) +
-                                   " WHERE dibujo = ? AND dispositivo = ? AND nodo = ?",
+  if (!con_nacimiento(bd)) return false;
+  jet::Recordset rs = bd.query("SELECT tabla, entitynum, desde, hasta, nacimiento FROM " +
+                                   jet::quote_identifier(kPendientes) + " WHERE dibujo = ? AND dispositivo = ? AND nodo = ?",
                                clave(id));
   if (!rs.is_open()) return false;
   for (; !rs.eof(); rs.move_next()) {
     salida.push_back({rs.field(0).value.to_text(), static_cast<int32_t>(rs.field(1).value.to_integer()),
                       static_cast<int32_t>(rs.field(2).value.to_integer()),
-                      static_cast<int32_t>(rs.field(3).value.to_integer())});
+                      static_cast<int32_t>(rs.field(3).value.to_integer()), rs.field(4).value});
   }
   return rs.error().empty();
+}
+
+// True when the mark was made on this very drawing file; else the log
+// says why its rows and the mark are left, and the way out.
+bool marca_de_este_dibujo(CRegistroPorDefecto& job, const IdentidadDibujo& id, const Pendiente& p) {
+  const vfs::Sameness s = vfs::same_identity(fichero_de_marca(id, p.nacido), id.fichero);
+  if (s == vfs::Sameness::same) return true;
+  job.log.printf("AVISO: Las filas %d a %d de la tabla %s que dejo una ejecucion interrumpida no se quitan: %s; si "
+                 "ningun dibujo las enlaza, borrelas a mano junto con su marca en la tabla %s\n",
+                 static_cast<int>(p.desde), static_cast<int>(p.hasta), p.tabla.c_str(),
+                 s == vfs::Sameness::other
+                     ? "son de otro fichero del mismo nombre que ocupaba el sitio de este dibujo"
+                     : "no se puede saber si son de este dibujo (el sistema de ficheros no guarda la fecha de "
+                       "creacion, o la marca es de una version anterior)",
+                 kPendientes);
+  return false;
 }
 
 // Relinks the entities whose rows are committed and syncs the drawing. A
@@ -455,7 +505,8 @@ int32_t pon_registros(CRegistroPorDefecto& job, const char* ruta_bin, int32_t co
   std::string error;
   if (!pendientes_de(bd, id, pendientes)) error = !bd.error().empty() ? bd.error() : std::string(kPendientes);
   for (const Pendiente& p : pendientes) {
-    if (!error.empty() || !asienta(bd, fichero.ruta, id, p, false, error)) break;
+    if (!error.empty()) break;
+    if (marca_de_este_dibujo(job, id, p) && !asienta(bd, fichero.ruta, id, p, false, error)) break;
   }
   if (!error.empty()) {
     job.log.printf("ERROR: No se pudieron quitar las filas que una ejecucion anterior dejo sin enlazar: %s\n",
@@ -474,7 +525,7 @@ int32_t pon_registros(CRegistroPorDefecto& job, const char* ruta_bin, int32_t co
   // Rows stored before a status ended the run are kept, with their links.
   const int32_t resultado = anade_filas(job, fichero, codigo, maximo, tabla, enlaces);
   const Pendiente nuestras{job.nombre_tabla, job.tabla_dbf, maximo + 1,
-                           maximo + static_cast<int32_t>(enlaces.size())};
+                           maximo + static_cast<int32_t>(enlaces.size()), nacimiento(id.fichero)};
   if (!enlaces.empty() && !marca_pendientes(bd, id, nuestras)) {
     job.log.printf("ERROR: %s\n", bd.error().c_str());
     return kConsultaFallida;
