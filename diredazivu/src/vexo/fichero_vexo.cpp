@@ -104,30 +104,25 @@ bool CFicheroVexo::AbreYCarga(const std::string& ruta_dada, vfs::Access acceso) 
     entidades.push_back(std::move(e));
   });
   if (almacen) almacen->Cierra();
-  if (vexo::changed_between(abierto, vexo::file_stamp(descriptor))) fin_.changed = true;
+  if (vexo::changed_between(abierto, EstadoDelNombre())) fin_.changed = true;
   conocido_ = true;
   AnotaEscritura();
   return true;
 }
 
 void CFicheroVexo::AnotaEscritura() {
-  struct stat st;
-  if (!conocido_ || ::fstat(descriptor, &st) != 0) {
-    conocido_ = false;
-    return;
-  }
-  tamano_ = st.st_size;
-  segundos_ = st.st_mtim.tv_sec;
-  nanosegundos_ = st.st_mtim.tv_nsec;
+  anotado_ = vexo::file_stamp(descriptor);
+  conocido_ = conocido_ && anotado_.known;
   comprobado_ = false;
 }
+
+vexo::FileStamp CFicheroVexo::EstadoDelNombre() const { return vexo::file_stamp(vfs::resolve(ruta)); }
 
 bool CFicheroVexo::SinCambios() {
   if (!conocido_ || comprobado_) return conocido_;
   // Checked once after each write of this object, not for every record.
-  struct stat st;
-  conocido_ = ::fstat(descriptor, &st) == 0 && st.st_size == tamano_ && st.st_mtim.tv_sec == segundos_ &&
-              st.st_mtim.tv_nsec == nanosegundos_;
+  const vexo::FileStamp ahora = EstadoDelNombre();
+  conocido_ = ahora.known && !vexo::changed_between(anotado_, ahora);
   comprobado_ = conocido_;
   return conocido_;
 }

@@ -86,9 +86,9 @@ class CFicheroVexo {
   void AnotaEscritura();
 
   // The last load stopped at a record it refused before the end of the file,
-  // the file ended inside a record, a read failed, or the file's size or
-  // change time moved between its open and the end of the load (it was
-  // rewritten meanwhile). Anything appended to such a file
+  // the file ended inside a record, a read failed, or the file changed
+  // between its open and the end of the load (vexo::changed_between: it was
+  // rewritten meanwhile, or another file was renamed over its name). Anything appended to such a file
   // would not be found by a reader (or read as the cut record's missing
   // part), so editors refuse to write into it.
   bool Danado() const { return fin_.damaged(); }
@@ -107,19 +107,20 @@ class CFicheroVexo {
   template <typename Usa>
   void Carga(const AsignadorPuntos<vexo::Point>& asignador, Usa&& usa);
 
-  // The file still has the size and modification time noted last.
+  // The file its name gives is still the one noted last, with the same size
+  // and modification time (vexo::changed_between).
   bool SinCambios();
+  // The stamp of the file the drawing's name gives now.
+  vexo::FileStamp EstadoDelNombre() const;
 
   vexo::LoadEnd fin_;
   std::vector<int32_t> offsets_de_carga_;  // offsets as loaded, ascending
 
-  // What Graba knows of the file: size and modification time as noted after
-  // the load or this object's last write; whether they were checked since.
+  // What Graba knows of the file: its stamp as noted after the load or this
+  // object's last write; whether it was checked since.
   bool conocido_ = false;
   bool comprobado_ = false;
-  int64_t tamano_ = 0;
-  int64_t segundos_ = 0;
-  int64_t nanosegundos_ = 0;
+  vexo::FileStamp anotado_;
   // Rewrites gathered by Graba: their bytes one after another, and the runs
   // of neighbouring records they form (file offset, length).
   std::vector<unsigned char> pendiente_;

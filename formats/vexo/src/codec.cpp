@@ -496,15 +496,12 @@ std::vector<Record> read_records(std::span<const unsigned char> data, LoadEnd* e
   return records;
 }
 
-FileStamp file_stamp(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return {};
-  return {true, static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_ctim.tv_sec),
-          static_cast<int64_t>(st.st_ctim.tv_nsec)};
-}
+FileStamp file_stamp(int fd) { return vfs::stamp_of(fd); }
+
+FileStamp file_stamp(const std::string& path) { return vfs::stamp_of_path(path); }
 
 bool changed_between(const FileStamp& before, const FileStamp& after) {
-  return before.known && after.known && before != after;
+  return before.known && after.known && vfs::same_stamp(before, after) == vfs::Sameness::other;
 }
 
 // Whether the `avail` bytes at `in` hold all that reading the record there
@@ -533,7 +530,7 @@ LoadEnd scan_file(int fd, const RecordTaker& take) {
   std::size_t end = 0;            // end of the bytes read
   bool at_end = false;
   LoadEnd e;
-  // A file rewritten while it is read changes its size or its change time:
+  // A file rewritten while it is read changes its size or its modification time:
   // what was read may then be part old, part new, however well it parses.
   const FileStamp before = file_stamp(fd);
   for (;;) {

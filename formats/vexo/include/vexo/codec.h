@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "vfs/file_identity.h"
+
 namespace vexo {
 
 inline constexpr std::size_t kHeaderSize = 48;
@@ -270,7 +272,7 @@ struct LoadEnd {
   std::size_t cut_offset = 0;  // offset of the cut record
   std::size_t size = 0;        // size of the data
   bool read_error = false;     // the file itself could not be read
-  // The file's size or change time moved while it was read (scan_file): it
+  // The file's size or modification time moved while it was read (scan_file): it
   // was rewritten meanwhile, and what was read need not be one drawing.
   bool changed = false;
   // True unless every byte was read as whole records up to a clean end, of
@@ -280,17 +282,19 @@ struct LoadEnd {
   }
 };
 
-// A file's size and change time, as fstat gives them: a file rewritten in
-// place changes one or the other. Not known when fstat fails.
-struct FileStamp {
-  bool known = false;
-  int64_t size = 0;
-  int64_t seconds = 0;
-  int64_t nanoseconds = 0;
-  friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
+// A drawing's file as seen at one moment (vfs::FileStamp): which file, its
+// size and modification time. A file rewritten in place changes the size
+// or the modification time; another file renamed over the name is another
+// file; a chmod, a second name added and removed, a read or a rename away
+// and back change none of them.
+using FileStamp = vfs::FileStamp;
 FileStamp file_stamp(int fd);
-// Both stamps known and different.
+// The stamp of the file the path names now.
+FileStamp file_stamp(const std::string& path);
+// Both stamps known and not of the same file as it was. The reader holds
+// the file open from `before` on, so its inode cannot have been reused:
+// the same device and inode are the same file even where no birth time
+// tells.
 bool changed_between(const FileStamp& before, const FileStamp& after);
 
 // Reads records from offset 0 until one is refused (the end of the data
