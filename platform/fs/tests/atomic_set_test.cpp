@@ -939,3 +939,35 @@ TEST(FileSet, RecoveryActsOnlyOnFilesItCanTellAreTheSets) {
   RecordProperty("inodes_reused", reused);
   std::printf("inodes reused by the file system: %d of 2\n", reused);
 }
+
+// A recovery that leaves targets as found in a copied folder, killed after
+// any of its own steps: the next one ends it alike, and the old file it
+// keeps is never lost (it was given a name no journal gives).
+TEST(FileSet, ARecoveryLeavingTargetsAsFoundKilledAfterAnyStepLosesNoOldFile) {
+  TempDir root;
+  const std::string job = root.file("job"), copy = root.file("copy");
+  bool ended = false;
+  for (int settle_stop = 1; !ended; ++settle_stop) {
+    SCOPED_TRACE("recovery killed after step " + std::to_string(settle_stop));
+    put(job, kTrio);
+    fs::remove_all(copy);
+    ASSERT_EQ(testsupport::run_in_child([&] { return commit_set_of(job, kTrioNew, kTrioAfterB, die); }), -1);
+    ASSERT_EQ(std::system(("cp -r " + job + " " + copy).c_str()), 0);
+    testing::internal::CaptureStdout();
+    ended = testsupport::run_in_child([&] {
+              stop_at = settle_stop;
+              vfs::settle_set_step = [](int step) {
+                if (step == stop_at) die();
+              };
+              vfs::recover_sets(copy);
+              return 0;
+            }) == 0;
+    vfs::recover_sets(copy);
+    testing::internal::GetCapturedStdout();
+    const Folder after = folder(copy);
+    EXPECT_EQ(visible(after), (Folder{{"a.shp", "new a.shp!"}, {"b.dbf", "new b.dbf"}, {"c.prj", "old c"}}));
+    EXPECT_EQ(asides_of(after), (Folder{{"a.shp", "old a.shp"}}));
+    EXPECT_EQ(after.size(), 4u) << names(after);
+    ASSERT_LT(settle_stop, 20);
+  }
+}
