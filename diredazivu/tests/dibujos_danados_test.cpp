@@ -553,6 +553,59 @@ std::vector<Lector> lectores() {
          return ProyectarSobreMDT(h.ruta.c_str(), h.lista("curvas.tab", "3\r\n").c_str(), h.fichero("sana.mdt").c_str());
        },
        0, 2, 2},
+      {"ControlEjes",
+       [](const Hoja& h) {
+         int32_t cuenta = -1;
+         return ControlEjes(h.ruta.c_str(), h.lista("curvas.tab", "3\r\n").c_str(), &cuenta, &unidades, &cero);
+       },
+       0, 98, 98},
+      {"ZFija2",
+       [](const Hoja& h) {
+         int32_t cuenta = -1;
+         const int32_t equidistancia = 500;
+         return ZFija2(h.ruta.c_str(), h.lista("curvas.tab", "3\r\n").c_str(), h.lista("curvas.tab", "3\r\n").c_str(),
+                       h.fichero("z.task.xml").c_str(), &cuenta, &unidades, &cero, &equidistancia);
+       },
+       0, 98, 98},
+      {"BajaZ",
+       [](const Hoja& h) {
+         int32_t cuenta = -1;
+         return BajaZ(h.ruta.c_str(), h.lista("taludes.tab", "5\r\n").c_str(), &cuenta, &unidades, &cero, &uno);
+       },
+       0, 98, 98},
+      {"TRAMIFICAR",
+       [](const Hoja& h) { return TRAMIFICAR(h.ruta.c_str(), h.lista("curvas.tab", "3\r\n").c_str(), &cero); }, 0,
+       100, 100},
+      {"BuscarArcosColgantes",
+       [](const Hoja& h) {
+         int32_t cuenta = -1;
+         return BuscarArcosColgantes(h.ruta.c_str(), h.lista("curvas.tab", "3\r\n").c_str(), "col", &sin_correccion,
+                                     &tolerancia, &cuenta, &unidades, &cero);
+       },
+       0, 100, 100},
+      {"ListaAtributos",
+       [](const Hoja& h) {
+         return ListaAtributos(h.lista("dibujos.txt", h.ruta + "\r\n").c_str(), h.fichero("enlaces.txt").c_str());
+       },
+       // The drawing not read is named in the listing, and skipped.
+       0, 0, 0, "enlaces.txt", {"enlaces.txt"}},
+      {"InsertarVertices", [](const Hoja& h) { return InsertarVertices(h.ruta.c_str()); }, 0, 1, 1},
+      {"QuitaPuntosDobles",
+       [](const Hoja& h) {
+         const int32_t codigos[] = {3};
+         return QuitaPuntosDobles(h.ruta.c_str(), codigos, 1);
+       },
+       0, -2, -2},
+      {"RenumerarDiredazivu", [](const Hoja& h) { return RenumerarDiredazivu(h.ruta.c_str(), 100, 1); }, 0, 2, 2},
+      {"OrdenarAtrVexo", [](const Hoja& h) { return OrdenarAtrVexo(h.ruta.c_str()); }, 0, 99, 99},
+      {"CambCod", [](const Hoja& h) { return CambCod(h.ruta.c_str(), h.lista("cambios.tab", "100 200\n").c_str()); },
+       0, 99, 99},
+      {"PonerCotaCalc",
+       [](const Hoja& h) {
+         const int32_t cota[] = {100}, calculada[] = {6};
+         return PonerCotaCalc(h.ruta.c_str(), cota, 1, calculada, 1, h.fichero("cota.txt").c_str(), 5);
+       },
+       0, 2, 2, "", {}, true},
       {"CambiarFecha", [](const Hoja& h) { return CambiarFecha(h.ruta.c_str()); }, 0, 99, 99},
       {"PonerAtributosADiredazivu",
        [](const Hoja& h) {
