@@ -41,7 +41,7 @@ bool limpio(const std::string& ruta, Lector lector) {
     return p.Abre(ruta) == PasadaBruta::Apertura::kAbierta;
   }
   CFicheroVexo f;
-  return f.Abre(ruta) && !f.Danado();
+  return f.Abre(ruta);
 }
 
 // A fixed day, so that which lines the date change targets does not depend

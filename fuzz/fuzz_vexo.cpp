@@ -73,8 +73,10 @@ void compara_con_escaneo(const std::string& ruta, const std::vector<vexo::Record
 
 void graba_todo(const std::string& ruta) {
   CFicheroVexo f;
-  fuzz::comprueba(f.Abre(ruta), "CFicheroVexo::Abre");
-  if (f.Danado()) return;  // editors never write into a damaged drawing
+  // A damaged drawing is refused (editors never write into it).
+  const bool abierto = f.Abre(ruta);
+  fuzz::comprueba(abierto != f.Danado(), "CFicheroVexo::Abre refuses only a damaged drawing");
+  if (!abierto) return;
   const std::size_t antes = f.entidades.size();
   for (auto& e : f.entidades) e->Graba(f.descriptor);
   f.Cierra();

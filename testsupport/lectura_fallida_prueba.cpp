@@ -10,14 +10,18 @@
 //    going on: "chmod" (its mode changed), "enlace" (a second name added and
 //    removed, as a backup tool does), "acceso" (its access time set, as
 //    touch -a), "renombra" (renamed away and back), "encima" (a copy of it
-//    renamed over its name), "reescribe" (its first byte written again in
-//    place with the same value).
+//    renamed over its name);
+//  - "reescribe": another program rewrites the 4 bytes there in place (the
+//    file keeps its size and every record), once, and the read goes on.
 // Without LECTURA_FALLIDA every call is the C library's.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <fcntl.h>
+#include <time.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -36,7 +40,7 @@ using interposicion::real;
 bool paso_de_otro_programa(int fd, const char* modo) {
   static std::string hecho;  // the file and mode of the last step made
   const std::string m = modo;
-  if (m != "chmod" && m != "enlace" && m != "acceso" && m != "renombra" && m != "encima" && m != "reescribe") {
+  if (m != "chmod" && m != "enlace" && m != "acceso" && m != "renombra" && m != "encima") {
     return false;
   }
   const std::string ruta = interposicion::ruta_de(fd);
@@ -50,8 +54,7 @@ bool paso_de_otro_programa(int fd, const char* modo) {
     ::utimensat(AT_FDCWD, ruta.c_str(), t, 0);
   }
   if (m == "renombra") ::rename(ruta.c_str(), otra.c_str()), ::rename(otra.c_str(), ruta.c_str());
-  if (m == "encima" || m == "reescribe") {
-    char byte = 0;
+  if (m == "encima") {
     const int de = ::open(ruta.c_str(), O_RDONLY);
     const auto real_pread = real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
     std::string todo;
@@ -61,16 +64,47 @@ bool paso_de_otro_programa(int fd, const char* modo) {
       todo.append(b, static_cast<std::size_t>(k));
     }
     if (de >= 0) ::close(de);
-    byte = todo.empty() ? 0 : todo[0];
-    const int a = m == "encima" ? ::open(otra.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : ::open(ruta.c_str(), O_WRONLY);
+    const int a = ::open(otra.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (a >= 0) {
-      if (m == "encima") (void)::write(a, todo.data(), todo.size());
-      else (void)::pwrite(a, &byte, 1, 0);
+      (void)::write(a, todo.data(), todo.size());
       ::close(a);
     }
-    if (m == "encima") ::rename(otra.c_str(), ruta.c_str());
+    ::rename(otra.c_str(), ruta.c_str());
   }
   return true;
+}
+
+// The bytes the other program writes.
+constexpr char kReescritos[4] = {'\x11', '\x22', '\x33', '\x44'};
+
+bool misma_marca(const struct stat& a, const struct stat& b) {
+  return a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Rewrites the bytes at `desde` through the path, unless they are written
+// already. The file's times move by the clock's tick: the write is repeated
+// (a few milliseconds at most) until they differ from what they were, as
+// they do for a change made a moment later.
+void reescribe(int fd, off_t desde) {
+  const auto real_pread = real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+  char ahora[sizeof kReescritos];
+  if (real_pread(fd, ahora, sizeof ahora, desde) == static_cast<ssize_t>(sizeof ahora) &&
+      std::memcmp(ahora, kReescritos, sizeof ahora) == 0) {
+    return;
+  }
+  const std::string ruta = interposicion::ruta_de(fd);
+  struct stat antes, despues;
+  if (ruta.empty() || ::fstat(fd, &antes) != 0) return;
+  const int escritor = ::open(ruta.c_str(), O_WRONLY | O_CLOEXEC);
+  if (escritor < 0) return;
+  for (int intento = 0; intento < 1000; ++intento) {
+    if (::pwrite(escritor, kReescritos, sizeof kReescritos, desde) != static_cast<ssize_t>(sizeof kReescritos)) break;
+    if (::fstat(fd, &despues) != 0 || !misma_marca(antes, despues)) break;
+    const struct timespec espera = {0, 1000000};
+    ::nanosleep(&espera, nullptr);
+  }
+  ::close(escritor);
 }
 
 // How a read of n bytes at `posicion` goes: -1 when it fails (errno set),
@@ -87,6 +121,10 @@ ssize_t permitido(int fd, off_t posicion, size_t n) {
   if (posicion < desde) return static_cast<ssize_t>(desde - posicion);
   const char* modo = std::getenv("LECTURA_FALLIDA_MODO");
   if (modo != nullptr && paso_de_otro_programa(fd, modo)) return static_cast<ssize_t>(n);
+  if (modo != nullptr && std::strcmp(modo, "reescribe") == 0) {
+    reescribe(fd, desde);
+    return static_cast<ssize_t>(n);
+  }
   if (modo != nullptr && std::strcmp(modo, "trunca") == 0) {
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > desde) {

@@ -303,12 +303,12 @@ INSTANTIATE_TEST_SUITE_P(
 struct CasoFallo {
   const char* nombre;
   int32_t resultado;
-  bool con_tareas;
 };
 
 class GR2CodFallos : public testing::TestWithParam<CasoFallo> {};
 
-TEST_P(GR2CodFallos, ResultadoYTareas) {
+// Every failure leaves the task file of an earlier run as it was.
+TEST_P(GR2CodFallos, ResultadoYTareasAnteriores) {
   const std::string nombre = GetParam().nombre;
   Codificacion c;
   if (nombre == "sin_tabla_de_codigos") std::filesystem::remove(c.tabla);
@@ -320,29 +320,27 @@ TEST_P(GR2CodFallos, ResultadoYTareas) {
   if (nombre == "dibujo_danado") std::filesystem::resize_file(c.dibujo, 100);  // cut inside a record
   const std::string tabla = testsupport::read_file(c.tabla);
   if (nombre == "tareas_sobre_la_tabla") c.tareas = c.tabla;
+  const bool anterior = nombre != "tareas_no_creadas" && nombre != "tareas_sobre_la_tabla";
+  if (anterior) testsupport::write_file(c.tareas, "una lista anterior");
   EXPECT_EQ(c.ejecuta(), GetParam().resultado);
   if (nombre == "tareas_sobre_la_tabla") {
     EXPECT_EQ(testsupport::read_file(c.tabla), tabla);
-    return;
-  }
-  if (!GetParam().con_tareas) {
+  } else if (anterior) {
+    EXPECT_EQ(testsupport::read_file(c.tareas), "una lista anterior");
+  } else {
     EXPECT_FALSE(std::filesystem::exists(c.tareas));
-    return;
   }
-  EXPECT_EQ(testsupport::read_file(c.tareas),
-            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
-            "<tareas xmlns=\"http://vexora.invalid/tasks/v1.0\">\r\n</tareas>\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fallos, GR2CodFallos,
-                         testing::Values(CasoFallo{"sin_tabla_de_codigos", 2, false},
-                                         CasoFallo{"tareas_no_creadas", 4, false},
-                                         CasoFallo{"tareas_sobre_la_tabla", 4, true},
-                                         CasoFallo{"sin_base_de_atributos", 6, true},
-                                         CasoFallo{"sin_dibujo", 99, true},
-                                         CasoFallo{"unidades_cero", 96, false},
-                                         CasoFallo{"unidades_negativas", 96, false},
-                                         CasoFallo{"dibujo_danado", 99, true}),
+                         testing::Values(CasoFallo{"sin_tabla_de_codigos", 2},
+                                         CasoFallo{"tareas_no_creadas", 4},
+                                         CasoFallo{"tareas_sobre_la_tabla", 4},
+                                         CasoFallo{"sin_base_de_atributos", 6},
+                                         CasoFallo{"sin_dibujo", 99},
+                                         CasoFallo{"unidades_cero", 96},
+                                         CasoFallo{"unidades_negativas", 96},
+                                         CasoFallo{"dibujo_danado", 99}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

@@ -66,9 +66,13 @@ struct Copia {
   std::size_t byte = 0;  // where reading stops (kDanada)
   // Makes the copy at `ruta` from the sound drawing's bytes.
   std::function<void(const std::string& ruta, const std::string& sana)> crea;
-  // The half-read file ("error" or "trunca") from byte `desde`, or none.
+  // The half-read file ("error", "trunca" or "reescribe") from byte
+  // `desde`, or none.
   const char* precarga = nullptr;
   std::size_t desde = 0;
+  // A raw record pass steps over this damage by the record's counts and
+  // reads the drawing whole.
+  bool entera_en_pasada_bruta = false;
 };
 
 // The variables of the preloaded half-read file, set while it lives.
@@ -141,9 +145,9 @@ inline std::vector<Copia> copias(const std::string& sana) {
       // Nothing tells this copy from a whole drawing.
       {"cortada entre dos registros", Lectura::kEntera, 0,
        [r, escribe](const std::string& ruta, const std::string& s) { escribe(ruta, s.substr(0, r)); }},
-      {"tipo de registro no valido", Lectura::kDanada, r, cambia(0, "X")},
-      {"estado de registro no valido", Lectura::kDanada, r, cambia(1, "?")},
-      {"cuenta de puntos 0", Lectura::kDanada, r, cambia(10, std::string(2, '\0'))},
+      {"tipo de registro no valido", Lectura::kDanada, r, cambia(0, "X"), nullptr, 0, true},
+      {"estado de registro no valido", Lectura::kDanada, r, cambia(1, "?"), nullptr, 0, true},
+      {"cuenta de puntos 0", Lectura::kDanada, r, cambia(10, std::string(2, '\0')), nullptr, 0, true},
       {"linea de mas de 15000 puntos", Lectura::kDanada, r,
        [r, linea_larga, escribe](const std::string& ruta, std::string s) {
          escribe(ruta, s.insert(r, linea_larga));
@@ -152,6 +156,9 @@ inline std::vector<Copia> copias(const std::string& sana) {
        [escribe](const std::string& ruta, const std::string& s) { escribe(ruta, s + "\x01\x02\x03"); }},
       {"error de lectura a mitad", Lectura::kDanada, r + 100, sin_precarga, "error", r + 100},
       {"reescrita mientras se lee", Lectura::kDanada, r, sin_precarga, "trunca", r},
+      // Four bytes of a point rewritten in place: every record still reads.
+      {"reescrita en su sitio mientras se lee", Lectura::kDanada, sana.size(), sin_precarga, "reescribe",
+       r + vexo::kHeaderSize},
       {"FIFO", Lectura::kNoAbierta, 0,
        [](const std::string& ruta, const std::string&) { ::mkfifo(ruta.c_str(), 0600); }},
       {"carpeta", Lectura::kNoAbierta, 0,

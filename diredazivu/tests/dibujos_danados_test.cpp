@@ -1,7 +1,9 @@
 // Drawings that must not be written: damaged files, failed writes, and the
 // exports as the GUI binds them from the shared library.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "libreria_prueba.h"
 
@@ -11,13 +13,17 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bcn/bcn.h"
 #include "bd/conexion_bd.h"
 #include "bd_prueba.h"
+#include "bd/listados.h"
 #include "bta/bta.h"
+#include "control/gr2cod.h"
+#include "controles/controles.h"
 #include "cambios/cambios.h"
 #include "dgn8_prueba.h"
 #include "dibujos_danados.h"
@@ -25,6 +31,8 @@
 #include "mdt/codec.h"
 #include "mdt/mdt.h"
 #include "precarga.h"
+#include "red/tramificador.h"
+#include "shared_library.h"
 #include "utilidades/utilidades.h"
 #include "vexo/codec.h"
 #include "vfs/paths.h"
@@ -117,7 +125,10 @@ TEST(Danados, TheLabelReportSaysWhyNothingWasChanged) {
   const std::string informe = d.dir.file("e.txt");
   ASSERT_EQ(PonerAtributosAEtiquetas(d.ruta.c_str(), codigos, 1, filas, 1, 7, informe.c_str()), 2);
   const std::string texto = testsupport::read_file(informe);
-  const std::string aviso = "ERROR: El fichero " + d.ruta + " est\xc3\xa1 da\xc3\xb1" "ado y no se modifica\r\n";
+  // The file, then the byte where reading stopped: the start of the cut record.
+  const std::string aviso = "ERROR: El fichero " + d.ruta + " est\xc3\xa1 da\xc3\xb1" "ado y no se modifica\r\n"
+                            "La lectura del dibujo se detuvo en el byte " + std::to_string(d.bytes().size() - 70) +
+                            ": el fichero termina dentro del registro que empieza en ese byte\r\n";
   ASSERT_GE(texto.size(), aviso.size());
   EXPECT_EQ(texto.substr(texto.size() - aviso.size()), aviso);
 }
@@ -404,6 +415,292 @@ TEST(Danados, ExportsThatReadAWholeDrawingRefuseADamagedOne) {
       }
       EXPECT_EQ(r, c.lectura == Lectura::kEntera ? 0 : c.lectura == Lectura::kDanada ? f.danado : f.no_abierto);
       f.comprueba(h, c);
+    }
+  }
+}
+
+// ---- every reader of a drawing -----------------------------------------------------
+
+// What a call prints on the console, gathered in a file while it lives.
+class Consola {
+ public:
+  explicit Consola(const std::string& ruta) : ruta_(ruta) {
+    std::fflush(stdout);
+    guardada_ = ::dup(1);
+    const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(fd, 1);
+    ::close(fd);
+  }
+  ~Consola() { termina(); }
+  Consola(const Consola&) = delete;
+  Consola& operator=(const Consola&) = delete;
+  std::string termina() {
+    if (guardada_ >= 0) {
+      std::fflush(stdout);
+      ::dup2(guardada_, 1);
+      ::close(guardada_);
+      guardada_ = -1;
+    }
+    return testsupport::read_file(ruta_);
+  }
+
+ private:
+  std::string ruta_;
+  int guardada_ = -1;
+};
+
+// Every regular file of the sheet's folder but the drawing and the console:
+// what the runs there have left, byte for byte.
+std::map<std::string, std::string> salidas(const Hoja& h) {
+  std::map<std::string, std::string> r;
+  for (const auto& e : std::filesystem::directory_iterator(h.dir.path())) {
+    const std::string nombre = e.path().filename().string();
+    if (nombre == "hoja.bin" || nombre == "consola.txt" || !e.is_regular_file()) continue;
+    r[nombre] = testsupport::read_file(e.path().string());
+  }
+  return r;
+}
+
+// An export that reads the drawing hoja.bin: its result on the whole
+// drawing, on a damaged one and on one that does not open; where it names
+// the byte its reading stopped at (a file of the folder, or the console);
+// the outputs its Part lets a refusal rewrite (all others stay as an
+// earlier run left them).
+struct Lector {
+  const char* nombre;
+  std::function<int32_t(const Hoja&)> ejecuta;
+  int32_t sano;
+  int32_t danado;
+  int32_t no_abierto;
+  std::string registro = "";               // "" for the console
+  std::vector<std::string> reescritas{};   // outputs a refusal may rewrite
+  bool pasada_bruta = false;               // reads the drawing by a raw record pass
+};
+
+// A path in a buffer the export may rewrite.
+std::vector<char> buffer(const std::string& ruta) {
+  std::vector<char> b(ruta.begin(), ruta.end());
+  b.push_back('\0');
+  return b;
+}
+
+std::vector<Lector> lectores() {
+  static const int32_t unidades = 1000, cero = 0, uno = 1;
+  static const double sin_correccion = 0, tolerancia = 1;
+  return {
+      {"DameMaxMinBIN",
+       [](const Hoja& h) {
+         int32_t x0, y0, x1, y1;
+         return DameMaxMinBIN(h.ruta.c_str(), &x0, &y0, &x1, &y1);
+       },
+       0, 1, 1},
+      {"EstaEsteCodigo", [](const Hoja& h) { return EstaEsteCodigo(h.ruta.c_str(), 6); }, 1, 2, 2},
+      {"Binselec2",
+       [](const Hoja& h) {
+         std::vector<char> dibujo = buffer(h.ruta), salida = buffer(h.fichero("sel.bin"));
+         return Binselec2(dibujo.data(), salida.data(), h.lista("lista.tab", "100\r\n").c_str());
+       },
+       0, 3, 3},
+      {"CopiarFichero",
+       [](const Hoja& h) { return CopiarFichero(h.ruta.c_str(), h.fichero("copia.bin").c_str()); }, 1, 0, 0},
+      {"OrdenarFicheroVexo",
+       [](const Hoja& h) {
+         std::vector<char> dibujo = buffer(h.ruta);
+         return OrdenarFicheroVexo(dibujo.data());
+       },
+       0, 2, 2, "", {}, true},
+      {"BinInfo",
+       [](const Hoja& h) {
+         const std::string modelo = h.fichero("modelo.mdb");
+         if (!std::filesystem::exists(modelo)) {
+           jet_fixtures::make_model_database(modelo);
+           jet_fixtures::execute(modelo, {"INSERT INTO Catalogo (MSLINK, Descripcion) VALUES (3, 'Curva')",
+                                          "INSERT INTO Catalogo (MSLINK, Descripcion) VALUES (100, 'Cota')"});
+         }
+         return BinInfo(h.ruta.c_str(), modelo.c_str());
+       },
+       // The listing holds the failure lines.
+       0, 1, 1, "hoja.inf", {"hoja.inf"}},
+      {"Folquet", [](const Hoja& h) { return Folquet(h.ruta.c_str(), h.lista("curvas.tab", "3\r\n").c_str()); }, 0,
+       1, 1},
+      {"ControlPuntoYTextoDeCota",
+       [](const Hoja& h) {
+         int32_t cuenta = -1;
+         return ControlPuntoYTextoDeCota(h.ruta.c_str(), h.fichero("cota.task.xml").c_str(),
+                                         h.lista("cotas.tab", "100\r\n").c_str(), h.lista("textos.tab", "50\r\n").c_str(),
+                                         &cuenta, &unidades, &cero, &cero);
+       },
+       0, 98, 98},
+      {"GR2Cod",
+       [](const Hoja& h) {
+         const std::string bd = h.fichero("atributos.mdb");
+         if (!std::filesystem::exists(bd)) jet_fixtures::make_attribute_database(bd);
+         std::vector<char> b = buffer(bd), d = buffer(h.ruta), t = buffer(h.fichero("gr.task.xml")),
+                           c = buffer(h.lista("gr.tab", " 100  4  0  0 \r\n 3  2  0  0 \r\n"));
+         int32_t u = unidades, desplazamiento = 0;
+         return GR2Cod(b.data(), d.data(), t.data(), c.data(), &u, &desplazamiento);
+       },
+       0, 99, 99},
+      {"ErroresZ2",
+       [](const Hoja& h) {
+         int32_t cuenta = -1;
+         return ErroresZ2(h.ruta.c_str(), h.lista("curvas.tab", "3\r\n").c_str(), "z2", &sin_correccion, &tolerancia,
+                          &cuenta, &unidades, &cero, &uno);
+       },
+       0, 100, 100},
+      {"ProyectarSobreMDT",
+       [](const Hoja& h) {
+         return ProyectarSobreMDT(h.ruta.c_str(), h.lista("curvas.tab", "3\r\n").c_str(), h.fichero("sana.mdt").c_str());
+       },
+       0, 2, 2},
+      {"ControlEjes",
+       [](const Hoja& h) {
+         int32_t cuenta = -1;
+         return ControlEjes(h.ruta.c_str(), h.lista("curvas.tab", "3\r\n").c_str(), &cuenta, &unidades, &cero);
+       },
+       0, 98, 98},
+      {"ZFija2",
+       [](const Hoja& h) {
+         int32_t cuenta = -1;
+         const int32_t equidistancia = 500;
+         return ZFija2(h.ruta.c_str(), h.lista("curvas.tab", "3\r\n").c_str(), h.lista("curvas.tab", "3\r\n").c_str(),
+                       h.fichero("z.task.xml").c_str(), &cuenta, &unidades, &cero, &equidistancia);
+       },
+       0, 98, 98},
+      {"BajaZ",
+       [](const Hoja& h) {
+         int32_t cuenta = -1;
+         return BajaZ(h.ruta.c_str(), h.lista("taludes.tab", "5\r\n").c_str(), &cuenta, &unidades, &cero, &uno);
+       },
+       0, 98, 98},
+      {"TRAMIFICAR",
+       [](const Hoja& h) { return TRAMIFICAR(h.ruta.c_str(), h.lista("curvas.tab", "3\r\n").c_str(), &cero); }, 0,
+       100, 100},
+      {"BuscarArcosColgantes",
+       [](const Hoja& h) {
+         int32_t cuenta = -1;
+         return BuscarArcosColgantes(h.ruta.c_str(), h.lista("curvas.tab", "3\r\n").c_str(), "col", &sin_correccion,
+                                     &tolerancia, &cuenta, &unidades, &cero);
+       },
+       0, 100, 100},
+      {"ListaAtributos",
+       [](const Hoja& h) {
+         return ListaAtributos(h.lista("dibujos.txt", h.ruta + "\r\n").c_str(), h.fichero("enlaces.txt").c_str());
+       },
+       // The drawing not read is named in the listing, and skipped.
+       0, 0, 0, "enlaces.txt", {"enlaces.txt"}},
+      {"InsertarVertices", [](const Hoja& h) { return InsertarVertices(h.ruta.c_str()); }, 0, 1, 1},
+      {"QuitaPuntosDobles",
+       [](const Hoja& h) {
+         const int32_t codigos[] = {3};
+         return QuitaPuntosDobles(h.ruta.c_str(), codigos, 1);
+       },
+       0, -2, -2},
+      {"RenumerarDiredazivu", [](const Hoja& h) { return RenumerarDiredazivu(h.ruta.c_str(), 100, 1); }, 0, 2, 2},
+      {"OrdenarAtrVexo", [](const Hoja& h) { return OrdenarAtrVexo(h.ruta.c_str()); }, 0, 99, 99},
+      {"CambCod", [](const Hoja& h) { return CambCod(h.ruta.c_str(), h.lista("cambios.tab", "100 200\n").c_str()); },
+       0, 99, 99},
+      {"PonerCotaCalc",
+       [](const Hoja& h) {
+         const int32_t cota[] = {100}, calculada[] = {6};
+         return PonerCotaCalc(h.ruta.c_str(), cota, 1, calculada, 1, h.fichero("cota.txt").c_str(), 5);
+       },
+       0, 2, 2, "", {}, true},
+      {"CambiarFecha", [](const Hoja& h) { return CambiarFecha(h.ruta.c_str()); }, 0, 99, 99},
+      {"PonerAtributosADiredazivu",
+       [](const Hoja& h) {
+         return PonerAtributosADiredazivu(h.ruta.c_str(), h.lista("atributos.tab", "100 7\n").c_str());
+       },
+       0, 2, 2, "", {}, true},
+  };
+}
+
+// The two batch tools, through their shared libraries.
+std::vector<Lector> herramientas(const testsupport::SharedLibrary& nodalex,
+                                 const testsupport::SharedLibrary& segmaru) {
+  using Nodalex = int32_t (*)(char*, char*, char*, char*, int32_t*, int32_t*, int32_t*, int32_t*);
+  using Segmaru = int32_t (*)(const char*, const char*, const char*, const int32_t*, const double*, const double*,
+                              const int16_t*, const int16_t*, const int16_t*, const int16_t*, const int16_t*,
+                              int32_t*, int32_t*, int32_t*, const char*);
+  const auto topologia = nodalex.function<Nodalex>("Nodalex2004");
+  const auto red = segmaru.function<Segmaru>("Segmaru2004");
+  return {
+      // A refused run leaves no topology file and a new error drawing.
+      {"Nodalex2004",
+       [topologia](const Hoja& h) {
+         std::vector<char> dibujo = buffer(h.ruta), top = buffer(h.fichero("hoja.top")),
+                           errores = buffer(h.fichero("nodalex.bin")), lista = buffer(h.lista("topo.tab", "3\r\n"));
+         int32_t medio = 1, sin_area = 0, sin_centroide = 0, repetidos = 0;
+         return topologia(dibujo.data(), top.data(), errores.data(), lista.data(), &medio, &sin_area, &sin_centroide,
+                          &repetidos);
+       },
+       -1, 3, 3, "", {"hoja.TOP", "nodalex.BIN"}},
+      // Crossing markers alone: the drawing is only read; the error drawing
+      // is made anew by every run.
+      {"Segmaru2004",
+       [red](const Hoja& h) {
+         const int32_t medio = 1;
+         const double tolerancia = 1;
+         const int16_t si = 1, no = 0;
+         int32_t e1 = 0, e2 = 0, e3 = 0;
+         return red(h.ruta.c_str(), h.fichero("segmaru.bin").c_str(), h.lista("red.tab", "3\r\n").c_str(), &medio,
+                    &tolerancia, &tolerancia, &si, &no, &no, &no, &no, &e1, &e2, &e3, nullptr);
+       },
+       0, 3, 3, "", {"segmaru.Bin"}},
+  };
+}
+
+// Each reader runs on the whole drawing first, then on a damaged copy in
+// its place: it gives the status it documents, names the byte where
+// reading stopped and leaves every earlier output as it was.
+TEST(Danados, EveryReaderRefusesADamagedDrawingAndKeepsWhatItWroteBefore) {
+  if (!testsupport::en_hijo_con_precarga(LECTURA_FALLIDA_PRUEBA_SO, {})) return;
+  testsupport::SharedLibrary nodalex(NODALEX_SO), segmaru(SEGMARU_SO);
+  ASSERT_TRUE(nodalex.ok()) << nodalex.error();
+  ASSERT_TRUE(segmaru.ok()) << segmaru.error();
+  std::vector<Lector> todos = lectores();
+  for (Lector& l : herramientas(nodalex, segmaru)) todos.push_back(std::move(l));
+  const std::vector<unsigned char> b = vexotext::build(dibujos_danados::hoja_sana());
+  const std::string sana(b.begin(), b.end());
+  const std::vector<Copia> copias = dibujos_danados::copias(sana);
+  for (const Copia& c : copias) {
+    if (c.lectura == Lectura::kEntera) continue;
+    for (const Lector& l : todos) {
+      SCOPED_TRACE(std::string(l.nombre) + " / " + c.nombre);
+      Hoja h(copias.front(), sana);
+      const int32_t primero = l.ejecuta(h);
+      if (l.sano >= 0) ASSERT_EQ(primero, l.sano);
+      const std::map<std::string, std::string> antes = salidas(h);
+
+      std::filesystem::remove(h.ruta);
+      c.crea(h.ruta, sana);
+      int32_t r;
+      Consola consola(h.fichero("consola.txt"));
+      {
+        dibujos_danados::LecturaFallida precarga(c, h.ruta);
+        r = l.ejecuta(h);
+      }
+      const std::string texto = consola.termina();
+      const bool entera = l.pasada_bruta && c.entera_en_pasada_bruta;
+      if (entera) {
+        EXPECT_EQ(r, primero);
+        continue;
+      }
+      EXPECT_EQ(r, c.lectura == Lectura::kDanada ? l.danado : l.no_abierto);
+      std::map<std::string, std::string> despues = salidas(h);
+      for (const std::string& f : l.reescritas) despues.erase(f);
+      for (const auto& [nombre, bytes] : antes) {
+        if (std::find(l.reescritas.begin(), l.reescritas.end(), nombre) != l.reescritas.end()) continue;
+        EXPECT_TRUE(despues.count(nombre) == 1 && despues[nombre] == bytes) << nombre << " was rewritten";
+        despues.erase(nombre);
+      }
+      for (const auto& nuevo : despues) ADD_FAILURE() << nuevo.first << " was written";
+      if (c.lectura != Lectura::kDanada) continue;
+      const std::string registro = l.registro.empty() ? texto : testsupport::read_file(h.fichero(l.registro));
+      EXPECT_NE(registro.find(" est\xc3\xa1 da\xc3\xb1" "ado y no se modifica"), std::string::npos) << registro;
+      EXPECT_NE(registro.find("La lectura del dibujo se detuvo en el byte " + std::to_string(c.byte) + ": "),
+                std::string::npos)
+          << registro;
     }
   }
 }

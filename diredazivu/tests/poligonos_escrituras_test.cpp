@@ -56,7 +56,8 @@ std::vector<Edicion> ediciones() {
          const std::string t2 = h.escribe("t2.txt", h.ruta + "\r\n7 " + h.dir.file("hoja.top") + "\r\n");
          return PartirPoligonosDuplicarDiredazivu(t1.c_str(), t2.c_str());
        },
-       5},
+       // B, the same drawing read before A is opened for the edit, is refused first.
+       3},
       {"Construcciones",
        [](Hoja& h) {
          std::string top = h.ruta;

@@ -130,14 +130,9 @@ TEST(RedErroresZ, ResultsAndTheTaskFileOfCallsThatStopEarly) {
     testsupport::write_file(e.tareas(), "anterior");
     EXPECT_EQ(e.ejecuta(c.correccion, 50, c.equidistancia, c.unidades), c.resultado);
     EXPECT_EQ(e.cuenta, -7);  // left as the caller set it
-    if (c.resultado == 96) {
-      // A bad argument is refused before anything is created.
-      EXPECT_EQ(testsupport::read_file(e.tareas()), "anterior");
-    } else {
-      // The task file was started: it is closed with its end line, empty.
-      EXPECT_EQ(e.items(), "");
-      red_prueba::valida_xml(e.tareas());
-    }
+    // A bad argument is refused before anything is created; a drawing or
+    // code list that is not read leaves the earlier task file as it was.
+    EXPECT_EQ(testsupport::read_file(e.tareas()), "anterior");
     if (!c.sin_dibujo) {
       EXPECT_EQ(e.d.bytes(), antes);
     }

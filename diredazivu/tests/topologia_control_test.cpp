@@ -232,8 +232,9 @@ TEST_P(ControlTopologicoFallos, ResultadoYTareasCerradas) {
 INSTANTIATE_TEST_SUITE_P(
     Fallos, ControlTopologicoFallos,
     testing::Values(CasoFallo{"sin_parametros", 97, 0, ""}, CasoFallo{"tareas_no_creadas", 99, 0, ""},
-                    CasoFallo{"parametros_sin_lineas", 98, 0, "3"}, CasoFallo{"sin_dibujo", 98, 0, "3"},
-                    CasoFallo{"dibujo_danado", 98, 0, "3"},
+                    // A drawing refused makes no task file.
+                    CasoFallo{"parametros_sin_lineas", 98, 0, ""}, CasoFallo{"sin_dibujo", 98, 0, ""},
+                    CasoFallo{"dibujo_danado", 98, 0, ""},
                     CasoFallo{"solo_la_linea_del_dibujo", 0, 0, "3"},
                     // The items of the borders before the failing one stay.
                     CasoFallo{"topologia_no_cargada", 3, 1, "8"},

@@ -289,7 +289,7 @@ TEST(EstaEsteCodigo, LooksAtEveryRecordMainAndTableOneCodes) {
   for (const Caso& c : casos) {
     EXPECT_EQ(EstaEsteCodigo(d.ruta.c_str(), c.codigo), c.esperado) << c.codigo;
   }
-  EXPECT_EQ(EstaEsteCodigo("/no/such/hoja.bin", 100), 0);
+  EXPECT_EQ(EstaEsteCodigo("/no/such/hoja.bin", 100), kCodigoNoLeido);
 }
 
 // ---- CambiarFecha and OrdenarAtrVexo ------------------------------------------------

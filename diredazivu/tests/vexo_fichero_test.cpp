@@ -37,7 +37,9 @@ std::string linea_de(int puntos) {
   return t + "end\n";
 }
 
-TEST(VexoFichero, AbreLoadsUpToTheFirstRefusalAndSaysWhy) {
+// Every opening refuses a drawing it does not read whole and says why; only
+// the opening for a repair loads the part that reads.
+TEST(VexoFichero, OpeningsRefuseADamagedDrawingARepairLoadsUpToTheDamage) {
   struct Caso {
     const char* nombre;
     std::string texto;
@@ -68,8 +70,19 @@ TEST(VexoFichero, AbreLoadsUpToTheFirstRefusalAndSaysWhy) {
   };
   for (const Caso& c : casos) {
     Dibujo d(c.texto);
+    using Abre = bool (CFicheroVexo::*)(const std::string&);
+    for (const Abre abre : {&CFicheroVexo::Abre, &CFicheroVexo::AbreParaLeer, &CFicheroVexo::AbreParaReemplazar}) {
+      CFicheroVexo f;
+      EXPECT_EQ((f.*abre)(d.ruta), !c.danado) << c.nombre;
+      EXPECT_EQ(f.Danado(), c.danado) << c.nombre;
+      EXPECT_EQ(f.FinDeCarga().offset, c.fin) << c.nombre;
+      if (c.danado) {
+        EXPECT_TRUE(f.entidades.empty()) << c.nombre;
+        EXPECT_EQ(f.descriptor, -1) << c.nombre;
+      }
+    }
     CFicheroVexo f;
-    ASSERT_TRUE(f.Abre(d.ruta)) << c.nombre;
+    ASSERT_TRUE(f.AbreParaReparar(d.ruta)) << c.nombre;
     EXPECT_EQ(f.entidades.size(), c.entidades) << c.nombre;
     EXPECT_EQ(f.Danado(), c.danado) << c.nombre;
     EXPECT_EQ(f.FinDeCarga().offset, c.fin) << c.nombre;
@@ -81,7 +94,7 @@ TEST(VexoFichero, AbreLoadsUpToTheFirstRefusalAndSaysWhy) {
 TEST(VexoFichero, AbreKeepsOffsetsAndTheCutRecordsZeros) {
   Dibujo d(kBase + "record code=\"5\"\n point 1 2 3\n point 4 5 6\n cut 68\nend\n");
   CFicheroVexo f;
-  ASSERT_TRUE(f.Abre(d.ruta));
+  ASSERT_TRUE(f.AbreParaReparar(d.ruta));
   ASSERT_EQ(f.entidades.size(), 4u);
   std::vector<int32_t> offsets;
   for (const auto& e : f.entidades) offsets.push_back(e->offset);
@@ -178,11 +191,14 @@ TEST(VexoFichero, CopiaActivasRefusesWhatItCannotDoSafely) {
   EXPECT_FALSE(f.CopiaActivas(d.dir.file("nada.bin"), d.dir.file("copia.bin")));
   EXPECT_EQ(testsupport::read_file(d.dir.file("copia.bin")), "");
 
-  // A damaged source is copied up to the damage, and says so.
+  // A damaged source is not copied: the target keeps what it held, and the
+  // load says why.
   Dibujo cortado(kBase + "raw 433d31");
-  ASSERT_TRUE(f.CopiaActivas(cortado.ruta, cortado.dir.file("copia.bin")));
+  testsupport::write_file(cortado.dir.file("copia.bin"), "una copia anterior");
+  EXPECT_FALSE(f.CopiaActivas(cortado.ruta, cortado.dir.file("copia.bin")));
   EXPECT_TRUE(f.Danado());
-  EXPECT_EQ(testsupport::read_file(cortado.dir.file("copia.bin")), antes);
+  EXPECT_EQ(f.FinDeCarga().offset, antes.size());
+  EXPECT_EQ(testsupport::read_file(cortado.dir.file("copia.bin")), "una copia anterior");
 }
 
 TEST(VexoFichero, NuevoTexto) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 #include "escritor_errores.h"
+#include "redtopo/aviso_dano.h"
 #include "redtopo/lector_registros.h"
 
 namespace nodalex {
@@ -18,7 +20,15 @@ int lee_entidades(const std::string& ruta, const redtopo::ListaPatrones& patrone
                   EscritorErrores& errores, int32_t medio_lado, EntradaTopo& entrada) {
   entrada = EntradaTopo{};
   redtopo::LectorRegistros lector;
-  if (!lector.abre(ruta)) return kSinDibujo;
+  if (!lector.abre(ruta)) {
+    // Part of a drawing builds no topology of it: refused as not opened,
+    // the notice on the console.
+    if (lector.danado()) {
+      std::fputs(redtopo::aviso_dibujo_danado(ruta, lector.fin()).c_str(), stdout);
+      std::fflush(stdout);
+    }
+    return kSinDibujo;
+  }
   bool linea_corta = false;
   vexo::Record r;
   while (lector.siguiente(r)) {

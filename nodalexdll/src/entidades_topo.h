@@ -50,7 +50,7 @@ struct EntradaTopo {
 
 enum ResultadoLectura : int {
   kLecturaBien = 0,
-  kSinDibujo = 3,         // the drawing file cannot be opened
+  kSinDibujo = 3,         // the drawing file cannot be opened or is not read whole
   kLineaDeUnPunto = 6,    // a line of fewer than two points (ERRCEN marker drawn)
   kSinLineas = 7,         // no live line of a listed code
 };

@@ -8,6 +8,7 @@
 namespace redtopo {
 
 bool LectorRegistros::abre(std::string_view ruta) {
+  fin_ = vexo::LoadEnd{};
   // A reader of the drawing: shared lock, kept off a drawing being edited.
   const int fd = vfs::open_drawing(ruta, vfs::Access::ReadShared);
   if (fd < 0) return false;
@@ -18,9 +19,10 @@ bool LectorRegistros::abre(std::string_view ruta) {
 
 bool LectorRegistros::abre_descriptor(int fd) {
   vexo::FileBytes datos;
-  if (!vexo::read_whole_file(fd, datos)) return false;
-  desde_datos(std::move(datos));
-  return true;
+  const vexo::LoadEnd fin = vexo::read_whole_drawing(fd, datos);
+  desde_datos(fin.damaged() ? vexo::FileBytes() : std::move(datos));
+  fin_ = fin;
+  return !fin.damaged();
 }
 
 void LectorRegistros::desde_datos(vexo::FileBytes datos) {
@@ -28,6 +30,7 @@ void LectorRegistros::desde_datos(vexo::FileBytes datos) {
   posicion_ = 0;
   resultado_final_ = vexo::kNothingRead;
   terminado_ = false;
+  fin_ = vexo::LoadEnd{};
 }
 
 bool LectorRegistros::siguiente(vexo::Record& registro) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "redtopo/aviso_dano.h"
 #include "test_support.h"
 
 namespace {
@@ -102,6 +103,38 @@ TEST(LectorRegistros, FicheroQueNoSePuedeAbrir) {
   testsupport::TempDir dir;
   redtopo::LectorRegistros lector;
   EXPECT_FALSE(lector.abre(dir.file("no.bin")));
+}
+
+// A file is read whole or refused: no record of part of it is handed out,
+// and the reader says where and why it stopped.
+TEST(LectorRegistros, UnFicheroQueNoSeLeeEnteroSeRehusa) {
+  std::vector<unsigned char> datos;
+  anade(datos, cabecera('C', '=', 3, 0), 3);
+  const std::size_t segundo = datos.size();
+  anade(datos, cabecera('C', '=', 3, 0), 3);
+  struct Caso {
+    const char* nombre;
+    std::size_t largo;
+    vexo::CutIn corte;
+    std::size_t byte;
+  } casos[] = {{"entero", datos.size(), vexo::CutIn::kNone, 0},
+               {"cortado en los puntos", datos.size() - 12, vexo::CutIn::kPoints, segundo},
+               {"cortado en la cabecera", segundo + 20, vexo::CutIn::kHeader, segundo}};
+  for (const Caso& c : casos) {
+    testsupport::TempDir dir;
+    testsupport::write_file(dir.file("h.bin"), std::string(reinterpret_cast<const char*>(datos.data()), c.largo));
+    redtopo::LectorRegistros lector;
+    const bool entero = c.corte == vexo::CutIn::kNone;
+    EXPECT_EQ(lector.abre(dir.file("h.bin")), entero) << c.nombre;
+    EXPECT_EQ(lector.danado(), !entero) << c.nombre;
+    EXPECT_EQ(lee_todo(lector).size(), entero ? 2u : 0u) << c.nombre;
+    if (entero) continue;
+    EXPECT_EQ(lector.fin().cut, c.corte) << c.nombre;
+    EXPECT_NE(redtopo::aviso_dibujo_danado(dir.file("h.bin"), lector.fin())
+                  .find("se detuvo en el byte " + std::to_string(c.byte) + ": el fichero termina dentro"),
+              std::string::npos)
+        << c.nombre;
+  }
 }
 
 }  // namespace

@@ -15,8 +15,7 @@ namespace segmaru {
 enum Resultado : int32_t {
   kCompletado = 0,
   kErrorDibujoErrores = 2,  // the error drawing file could not be created
-  kDibujoNoAbierto = 3,     // the drawing file could not be opened (or is damaged
-                            // and the call would append to it)
+  kDibujoNoAbierto = 3,     // the drawing file could not be opened or read whole
   kListaVacia = 7,          // the code list is empty or unreadable
   kEscrituraFallida = 8,    // a split or a join could not be written; the lines
                             // it was to replace stay live

@@ -5,16 +5,36 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "contexto_segmaru.h"
+#include "redtopo/aviso_dano.h"
 #include "vfs/paths.h"
 
 namespace segmaru {
 
+namespace {
+
+bool avisa_si_danado(const FicheroRed& fichero, const std::string& ruta) {
+  if (fichero.danado()) {
+    std::fputs(redtopo::aviso_dibujo_danado(ruta, fichero.fin()).c_str(), stdout);
+    std::fflush(stdout);
+  }
+  return false;
+}
+
+}  // namespace
+
 bool abre_dibujo(FicheroRed& fichero, const Contexto& ctx) {
-  if (ctx.fd_dibujo >= 0) return fichero.carga(ctx.fd_dibujo);
-  return fichero.abre(ctx.dibujo, ctx.acceso_dibujo());
+  const bool cargado =
+      ctx.fd_dibujo >= 0 ? fichero.carga(ctx.fd_dibujo) : fichero.abre(ctx.dibujo, ctx.acceso_dibujo());
+  return cargado || avisa_si_danado(fichero, ctx.dibujo);
+}
+
+bool lee_entero(int fd, const std::string& ruta) {
+  FicheroRed fichero;
+  return fichero.carga(fd) || avisa_si_danado(fichero, ruta);
 }
 
 bool abre_dibujo_sin_cargar(FicheroRed& fichero, const Contexto& ctx) {
@@ -46,11 +66,11 @@ bool FicheroRed::carga_registros() {
   // Decoded block by block, without a copy of the whole file.
   vexo::LoadEnd fin;
   registros_ = vexo::read_records(fd_, &fin);
-  if (fin.read_error) {
+  if (fin.damaged()) {
     cierra();
+    fin_ = fin;
     return false;
   }
-  danado_ = fin.damaged();
   por_offset_.reserve(registros_.size());
   for (const vexo::Record& r : registros_) por_offset_.push_back(static_cast<int64_t>(r.offset));
   return true;
@@ -66,7 +86,7 @@ void FicheroRed::cierra() {
   if (fd_ >= 0 && propio_) ::close(fd_);
   fd_ = -1;
   propio_ = true;
-  danado_ = false;
+  fin_ = vexo::LoadEnd{};
   registros_.clear();
   por_offset_.clear();
 }

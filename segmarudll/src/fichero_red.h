@@ -22,9 +22,10 @@ class FicheroRed {
   FicheroRed(const FicheroRed&) = delete;
   FicheroRed& operator=(const FicheroRed&) = delete;
 
-  // Opens the file and loads its records up to the first one the format
-  // refuses. False when it cannot be opened or read. Opened read-only, every
-  // write fails.
+  // Opens the file and loads every record of it. False when it cannot be
+  // opened, and false when it is not read whole (a read failed, a record is
+  // refused or cut short, the file changed while it was read: danado() and
+  // fin() then tell, nothing is loaded). Opened read-only, every write fails.
   bool abre(std::string_view ruta, vfs::Access acceso);
   // Opens it without loading anything (for a stage that only appends and
   // deletes by offset).
@@ -35,9 +36,9 @@ class FicheroRed {
   void cierra();
 
   int fd() const { return fd_; }
-  // Loading stopped before the end of the file, or the file ends inside a
-  // record.
-  bool danado() const { return danado_; }
+  // The last load was refused: it did not read the file whole.
+  bool danado() const { return fin_.damaged(); }
+  const vexo::LoadEnd& fin() const { return fin_; }
 
   std::vector<vexo::Record>& registros() { return registros_; }
   // The loaded record at this offset, nullptr when none.
@@ -58,7 +59,7 @@ class FicheroRed {
 
   int fd_ = -1;
   bool propio_ = true;  // fd_ is closed by cierra
-  bool danado_ = false;
+  vexo::LoadEnd fin_;  // how the last load ended
   std::vector<vexo::Record> registros_;
   std::vector<int64_t> por_offset_;  // offsets of the loaded records, ascending
 };
@@ -66,7 +67,10 @@ class FicheroRed {
 // The call's drawing for one stage, loaded (abre_dibujo) or not: through
 // the descriptor the call holds, else opened by its path. False when it
 // cannot be opened or read; the call then ends with kDibujoNoAbierto.
+// A drawing not read whole is named on the console (aviso_dibujo_danado).
 bool abre_dibujo(FicheroRed& fichero, const Contexto& ctx);
+// Loads the drawing open on `fd` as abre_dibujo does, for a check alone.
+bool lee_entero(int fd, const std::string& ruta);
 bool abre_dibujo_sin_cargar(FicheroRed& fichero, const Contexto& ctx);
 
 // A live line ('C', status '=', at least two points).

@@ -51,15 +51,12 @@ bool hay_fichero_de_pares(const char* ruta) {
 
 std::string ruta_bin(const char* ruta) { return vfs::change_extension(sin_blancos(texto(ruta)), ".Bin"); }
 
-// The drawing opens (read-write only when the call changes it) and, when the
-// call would append to it, loads whole (appending after a damaged part would
-// put records where no reader finds them). It stays open, locked, for the
-// stages.
+// The drawing opens (read-write only when the call changes it) and reads
+// whole before any stage runs: no stage works on part of it, nor appends
+// after a damaged part where no reader would find the records. It stays
+// open, locked, for the stages.
 bool dibujo_utilizable(const Contexto& ctx, FicheroRed& fichero) {
-  if (!fichero.abre_sin_cargar(ctx.dibujo, ctx.acceso_dibujo())) return false;
-  if (!ctx.anade_al_dibujo()) return true;
-  FicheroRed cargado;
-  return cargado.carga(fichero.fd()) && !cargado.danado();
+  return fichero.abre_sin_cargar(ctx.dibujo, ctx.acceso_dibujo()) && lee_entero(fichero.fd(), ctx.dibujo);
 }
 
 int32_t etapas(Contexto& ctx) {

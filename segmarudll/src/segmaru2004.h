@@ -26,7 +26,8 @@
 // Results: 0 done; 2 the error drawing could not be created (or would be
 // one of the inputs: the drawing, the code list or the pairs file); 3 the
 // drawing could not be opened (for writing when the call changes it), or is
-// damaged and the call would append to it; 7 the code list is empty or
+// not read whole (damaged, or changed while it was read: no stage runs, the
+// notice on the console names the byte where reading stopped); 7 the code list is empty or
 // unreadable (nothing done, counts untouched); 8 a split or joined line
 // could not be written (the lines it replaces stay live; later stages do not
 // run).

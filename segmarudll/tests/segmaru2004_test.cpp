@@ -151,9 +151,9 @@ TEST_F(Entrada, ElDibujoDeErroresNoPuedeSerElDibujo) {
   EXPECT_EQ(r.n1, 0);
 }
 
-// A damaged drawing is read up to the damage by the marker stages, but the
-// stages that append refuse it.
-TEST_F(Entrada, UnDibujoDanadoSoloSeLeeHastaElDano) {
+// A damaged drawing is refused whole, by the stages that only read it as by
+// those that append to it: none works on the part before the damage.
+TEST_F(Entrada, UnDibujoDanadoSeRehusaEnCadaEtapa) {
   std::string datos = testsupport::read_file(ruta("hoja.bin"));
   datos += std::string(20, 'x');
   testsupport::write_file(ruta("hoja.bin"), datos);
@@ -161,8 +161,8 @@ TEST_F(Entrada, UnDibujoDanadoSoloSeLeeHastaElDano) {
   Llamada marcas;
   marcas.cruces = 1;
   const prueba::Resultado r = llama(marcas);
-  EXPECT_EQ(r.estado, 0);
-  EXPECT_EQ(r.n1, 2);
+  EXPECT_EQ(r.estado, 3);
+  EXPECT_EQ(r.n1, 0);
 
   for (int16_t particion : {1, -1, 0}) {
     Llamada edicion;

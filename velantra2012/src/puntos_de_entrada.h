@@ -102,7 +102,7 @@ int32_t CrearMDT(Texto a, Texto b, Texto c, int32_t& d);
 int32_t DGNBIN(Texto a, int32_t b, int32_t c, int32_t d, int32_t e);
 int32_t DGNaDGN(Texto a, Texto b, Texto c);
 int32_t ErroresZ2(Texto a, Texto b, Texto c, double& d, double& e, int32_t& f, int32_t& g, int32_t& h, int32_t& i);
-int32_t EstaEsteCodigo(Texto a, int32_t b);  // 1 present, 0 absent
+int32_t EstaEsteCodigo(Texto a, int32_t b);  // 1 present, 0 absent, 2 not read
 int32_t Existe(Texto a);                     // 0 exists, -1 does not
 // Called by "CATASTRO"; the library has no such entry point.
 int32_t G_PUNTOS(Texto a);

@@ -278,10 +278,10 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   // The drawing and the header file are opened, and every output is known
   // to be creatable, before any output is touched: a call that fails on
   // them leaves the files of an earlier run as they were.
-  if (!dibujo_.AbreParaLeer(ruta_dibujo_)) return 5;
-  // A drawing read in part would be translated as if it were whole.
-  if (dibujo_.Danado()) {
-    log_errores.write(aviso_dibujo_danado(ruta_dibujo_, dibujo_.FinDeCarga()));
+  if (!dibujo_.AbreParaLeer(ruta_dibujo_)) {
+    if (dibujo_.Danado()) {
+      log_errores.write(aviso_dibujo_danado(ruta_dibujo_, dibujo_.FinDeCarga(), Rehuso::kNoSeTraduce));
+    }
     return 5;
   }
   vfs::LineReader cabecera;

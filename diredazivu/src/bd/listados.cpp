@@ -11,6 +11,7 @@
 
 #include "bd/conexion_bd.h"
 #include "texto/texto_entrada.h"
+#include "utilidades/edicion_dibujo.h"
 #include "vexo/fichero_vexo.h"
 #include "vfs/line_reader.h"
 #include "vfs/numbers.h"
@@ -29,6 +30,8 @@ int32_t escribe_listado_codigos(vfs::CrlfWriter& listado, const char* ruta_bin, 
   CFicheroVexo fichero;
   if (!fichero.AbreParaLeer(ruta_bin)) {
     listado.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_bin);
+    // Part of a drawing lists no code of it: where and why reading stopped.
+    if (fichero.Danado()) listado.write(aviso_dibujo_danado(ruta_bin, fichero.FinDeCarga()));
     return 1;
   }
   CConexionBD modelo;
@@ -114,6 +117,7 @@ int32_t ListaAtributos(const char* ruta_lista, const char* ruta_salida) {
       CFicheroVexo fichero;
       if (!fichero.AbreParaLeer(ruta)) {
         salida.write_line("ERROR no se pudo abrir:" + ruta);
+        if (fichero.Danado()) salida.write(aviso_dibujo_danado(ruta, fichero.FinDeCarga()));
         continue;
       }
       salida.write_line(ruta);

@@ -364,19 +364,22 @@ bool marca_pendientes(jet::Connection& bd, const IdentidadDibujo& id, const Pend
 }
 
 // Which of the pending rows a live record of the drawing on the disk links;
-// nothing when the drawing cannot be read.
+// nothing when the drawing cannot be read whole.
 std::optional<std::vector<bool>> filas_enlazadas(const std::string& ruta, const Pendiente& p) {
   std::vector<bool> enlazada(static_cast<std::size_t>(p.hasta - p.desde + 1), false);
   const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  for (const vexo::Record& r : vexo::read_records(fd)) {
+  vexo::LoadEnd fin;
+  const std::vector<vexo::Record> registros = vexo::read_records(fd, &fin);
+  ::close(fd);
+  if (fin.damaged()) return std::nullopt;
+  for (const vexo::Record& r : registros) {
     if (r.header.status != vexo::kStatusLive) continue;
     for (const vexo::Link& l : r.links) {
       if (l.table == p.entitynum && l.mslink >= p.desde && l.mslink <= p.hasta)
         enlazada[static_cast<std::size_t>(l.mslink - p.desde)] = true;
     }
   }
-  ::close(fd);
   return enlazada;
 }
 
@@ -475,17 +478,17 @@ int32_t pon_registros(CRegistroPorDefecto& job, const char* ruta_bin, int32_t co
   // run ends, so two runs never give one entity two rows.
   CFicheroVexo fichero;
   if (!fichero.Abre(ruta_bin)) {
+    if (fichero.Danado()) {
+      // Records appended after a damaged or cut record would never be read.
+      job.log.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_bin);
+      job.log.write(aviso_dibujo_danado(ruta_bin, fichero.FinDeCarga()));
+      return kSinDibujo;
+    }
     if (errno == EWOULDBLOCK) {
       job.log.printf("ERROR: El dibujo %s esta en uso\n", ruta_bin);
       return kDibujoEnUso;
     }
     job.log.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_bin);
-    return kSinDibujo;
-  }
-  if (fichero.Danado()) {
-    // Records appended after a damaged or cut record would never be read.
-    job.log.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_bin);
-    job.log.printf("ERROR: el archivo esta danado o cortado; no se escribe en el\n");
     return kSinDibujo;
   }
   int r = job.AbreBasesDeDatos(ruta_bin, ruta_modelo, ruta_atributos);

@@ -277,12 +277,11 @@ int CBINBTA::Traduce(const char* control_ruta) {
 
   nombre_dibujo = nombre_fichero_dibujo(ruta_dibujo_.c_str());
   if (!dibujo_.AbreParaLeer(ruta_dibujo_)) {
-    log.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_dibujo_.c_str());
-    return kSinDibujo;
-  }
-  // A drawing read in part would be translated as if it were whole.
-  if (dibujo_.Danado()) {
-    log.write(aviso_dibujo_danado(ruta_dibujo_, dibujo_.FinDeCarga()));
+    if (dibujo_.Danado()) {
+      log.write(aviso_dibujo_danado(ruta_dibujo_, dibujo_.FinDeCarga(), Rehuso::kNoSeTraduce));
+    } else {
+      log.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_dibujo_.c_str());
+    }
     return kSinDibujo;
   }
   log.printf("Fichero VEXO=%s\n", ruta_dibujo_.c_str());

@@ -118,9 +118,7 @@ int CControlDeBordes::CargaHoja(Hoja& hoja, bool leida, int sin_lista, int sin_d
   if (!leida) return sin_lista;
   if (hoja.filas.size() < 2) return kBordesNoAbierto;
   hoja.ruta = hoja.filas[0]->ruta_topologia;
-  // A damaged drawing is refused whether it is edited or only read.
-  const bool abierto =
-      para_editar ? abre_para_editar(hoja.dibujo, hoja.ruta) : hoja.dibujo.AbreParaLeer(hoja.ruta) && !hoja.dibujo.Danado();
+  const bool abierto = para_editar ? abre_para_editar(hoja.dibujo, hoja.ruta) : abre_para_leer(hoja.dibujo, hoja.ruta);
   if (!abierto) return sin_dibujo;
   // Its corrections wait for Ejecuta's end, however many they are.
   if (para_editar) hoja.dibujo.RetieneEscrituras();

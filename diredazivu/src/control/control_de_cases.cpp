@@ -66,7 +66,7 @@ int CControlDeCases::Ejecuta(const std::string& ruta_parametros) {
   // Every line is read before anything is opened, so that a short file
   // stops the run before the task file is made.
   if (!LeeParametros(ruta_parametros)) return kCasesParametrosNoLeidos;
-  if (!dibujo_.AbreParaLeer(ruta_dibujo_)) return kCasesDibujoNoAbierto;
+  if (!abre_para_leer(dibujo_, ruta_dibujo_)) return kCasesDibujoNoAbierto;
   // The task file never replaces one of the inputs.
   std::vector<std::string> entradas{ruta_parametros, ruta_dibujo_};
   for (const auto& fila : filas_) entradas.push_back(vfs::change_extension(fila->ruta_topologia, ".top"));

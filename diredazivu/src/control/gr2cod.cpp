@@ -70,13 +70,22 @@ void CControlCodificacion::Error(const std::string& titulo, int severidad) {
 int CControlCodificacion::Ejecuta(const std::string& ruta_bd, const std::string& ruta_dibujo,
                                   const std::string& ruta_tareas, const std::string& ruta_tabla) {
   if (!LeeTablaCodigos(ruta_tabla)) return kTablaDeCodigosNoLeida;
-  // The task file never replaces one of the inputs.
-  if (vfs::output_is_input({ruta_tareas}, {ruta_bd, ruta_dibujo, ruta_tabla}) || !tareas_.Abre(ruta_tareas)) {
+  // The task file never replaces one of the inputs. It is written under a
+  // temporary name and takes its own only when the check ends: a run
+  // refused before (no database, a drawing not read whole) leaves the
+  // earlier one as it was.
+  if (vfs::output_is_input({ruta_tareas}, {ruta_bd, ruta_dibujo, ruta_tabla}) ||
+      !tareas_.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace)) {
     return kTareasDeCodificacionNoCreadas;
   }
-  if (!atributos_.Abre(ruta_bd.c_str(), "Admin", "")) return kBDAtributosNoAbierta;
-  // A damaged drawing (its records stop short of its end) is not checked as if it were whole.
-  if (!dibujo_.AbreParaLeer(ruta_dibujo) || dibujo_.Danado()) return kDibujoDeCodificacionNoAbierto;
+  if (!atributos_.Abre(ruta_bd.c_str(), "Admin", "")) {
+    tareas_.Descarta();
+    return kBDAtributosNoAbierta;
+  }
+  if (!abre_para_leer(dibujo_, ruta_dibujo)) {
+    tareas_.Descarta();
+    return kDibujoDeCodificacionNoAbierto;
+  }
   ruta_dibujo_ = ruta_dibujo;
   for (std::size_t i = 0; i < dibujo_.entidades.size(); ++i) Comprueba(static_cast<int>(i));
   // Items that never reached the disk leave no complete task file.

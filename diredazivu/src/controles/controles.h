@@ -1,8 +1,9 @@
 // Controls of axis lines, line ends, spot heights, contour heights and
 // drainage lines. Task-file controls return 0 done, 96 units (or interval)
-// of 0 or less, 97 a code list not read, 98 the drawing not opened (or, when
-// the control writes into it, damaged), 99 the task file not created or not
-// written; their count is the number of items written.
+// of 0 or less, 97 a code list not read, 98 the drawing not opened or
+// damaged (not read whole: the notice on the console), 99 the task file not
+// created or not written; their count is the number of items written. A
+// refused drawing leaves the earlier task file as it was.
 //
 // Two calls of these exports may run at once, on threads of their own (or
 // beside any other call of the library): each call keeps its state in objects
@@ -24,8 +25,8 @@ VELANTRA_EXPORT int32_t ControlEjes(const char* dibujo, const char* codigos, int
 // points and was left as it was, 3 memory ran out, 8 a write failed.
 VELANTRA_EXPORT int32_t InsertarVertices(const char* dibujo);
 // Node report "folquet.txt" (in the drawing's folder) of the listed lines'
-// ends. 0 done, 1 drawing not opened, 97 code list not read, 7 no listed
-// line, 8 the report not written.
+// ends. 0 done, 1 drawing not opened or damaged (the earlier report stays),
+// 97 code list not read, 7 no listed line, 8 the report not written.
 VELANTRA_EXPORT int32_t Folquet(const char* dibujo, const char* codigos);
 // Height texts against their spot points.
 VELANTRA_EXPORT int32_t ControlPuntoYTextoDeCota(const char* dibujo, const char* tareas, const char* codigos_puntos,

@@ -186,7 +186,7 @@ int32_t Folquet(const char* dibujo, const char* codigos) {
     const std::string ruta = texto_argumento(dibujo);
     const std::string ruta_informe = dame_directorio(ruta) + "folquet.txt";
     if (vfs::output_is_input({ruta_informe}, {ruta, texto_argumento(codigos)})) return kDibujoNoEscrito;
-    if (ruta.empty() || !f.AbreParaLeer(ruta)) return kNoAbierto;
+    if (ruta.empty() || !abre_para_leer(f, ruta)) return kNoAbierto;
     std::vector<int32_t> lista;
     if (codigos == nullptr || lee_lista_codigos(codigos, lista) != 0) return kListaNoLeida;
     struct Fila {

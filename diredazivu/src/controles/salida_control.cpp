@@ -64,7 +64,7 @@ int32_t ejecuta_control(
     // correction: refused before anything changes.
     if (entrada.escribe_dibujo && !CFicheroTareas::PuedeNombrar(ruta)) return kControlTareasNoCreadas;
     CFicheroVexo dibujo;
-    const bool abierto = entrada.escribe_dibujo ? abre_para_editar(dibujo, ruta) : dibujo.AbreParaLeer(ruta);
+    const bool abierto = entrada.escribe_dibujo ? abre_para_editar(dibujo, ruta) : abre_para_leer(dibujo, ruta);
     if (ruta.empty() || !abierto) return kControlDibujoNoAbierto;
     // Its corrections wait for EscribeDibujo, however many they are.
     if (entrada.escribe_dibujo) dibujo.RetieneEscrituras();

@@ -42,6 +42,8 @@ class SalidaControl {
   int32_t EscribeDibujo(CFicheroVexo& dibujo);
   // Ends the file; false when a write into it failed.
   bool Cierra() { return tareas_.Cierra(); }
+  // Drops the file: opened with `reemplaza`, the previous one stays as it was.
+  void Descarta() { tareas_.Descarta(); }
 
   // A GotoPoint at p naming the entities (none: no DrawingFile); counts 1.
   void Item(int severidad, const std::string& titulo, const vexo::Point& p, const std::vector<int32_t>& entidades);

@@ -90,12 +90,11 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
     return kDGN8UnidadesNoValidas;
   }
   if (!dibujo.AbreParaLeer(ruta_dibujo)) {
-    log_errores.printf("No se puede abrir el archivo... %s\n", ruta_dibujo.c_str());
-    return kDGN8SinDibujo;
-  }
-  // A drawing read in part would be translated as if it were whole.
-  if (dibujo.Danado()) {
-    log_errores.write(aviso_dibujo_danado(ruta_dibujo, dibujo.FinDeCarga()));
+    if (dibujo.Danado()) {
+      log_errores.write(aviso_dibujo_danado(ruta_dibujo, dibujo.FinDeCarga(), Rehuso::kNoSeTraduce));
+    } else {
+      log_errores.printf("No se puede abrir el archivo... %s\n", ruta_dibujo.c_str());
+    }
     return kDGN8SinDibujo;
   }
   const int fd_err_bin = vfs::open_output(ruta_err_bin, false, &run_.carpetas);

@@ -42,7 +42,7 @@ int32_t PonerAtributosAEtiquetas(const char* dibujo, const int32_t* codigos, int
     PasadaBruta pasada;
     const PasadaBruta::Apertura apertura = abre_pasada_para_editar(pasada, ruta);
     if (apertura != PasadaBruta::Apertura::kAbierta) {
-      if (apertura == PasadaBruta::Apertura::kDanada) errores.Escribe("%s", aviso_dibujo_danado(ruta).c_str());
+      if (apertura == PasadaBruta::Apertura::kDanada) errores.Escribe("%s", aviso_dibujo_danado(ruta, pasada.FinDeCarga()).c_str());
       errores.Cierra();
       return kNoAbierto;
     }

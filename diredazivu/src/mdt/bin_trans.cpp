@@ -128,16 +128,15 @@ int32_t transforma(const char* parametros, const char* modelo, const char* entra
   // The output replaces its file only once complete, so the input may be
   // the output. It is then held under the editors' lock until the new file
   // has its name (an edit beside it would be lost with the old file: one in
-  // progress refuses the call), and a damaged input is refused, since its
-  // tail would be lost.
+  // progress refuses the call). A damaged input is refused as every reader
+  // refuses it.
   const bool en_sitio = hay_salida && (std::string_view(entrada) == salida || vfs::same_file(entrada, salida));
   CFicheroVexo dibujo;
-  if (!(en_sitio ? dibujo.AbreParaReemplazar(entrada) : dibujo.AbreParaLeer(entrada))) return 3;
-  if (!hay_salida) return 2;
-  if (en_sitio && dibujo.Danado()) {
-    avisa_dibujo_danado(entrada);
+  if (!(en_sitio ? dibujo.AbreParaReemplazar(entrada) : dibujo.AbreParaLeer(entrada))) {
+    if (dibujo.Danado()) avisa_dibujo_danado(entrada, dibujo.FinDeCarga());
     return 3;
   }
+  if (!hay_salida) return 2;
   vfs::AtomicFile nuevo(salida);
   if (!nuevo.ok()) return 2;
   SalidaDibujo escritor(nuevo.fd());

@@ -44,8 +44,7 @@ int32_t abre(const Apertura& a, const std::string& modelo, const char* dibujo, c
   std::vector<std::string> entradas = {texto_argumento(dibujo), modelo};
   for (const auto& lista : a.listas) entradas.push_back(texto_argumento(lista.first));
   if (vfs::output_is_input({texto_argumento(a.tareas)}, entradas)) return kTareasNoCreadas;
-  // A damaged drawing is not checked as if it were whole.
-  if (dibujo == nullptr || !c.dibujo.AbreParaLeer(dibujo) || c.dibujo.Danado()) return a.dibujo_no_abierto;
+  if (dibujo == nullptr || !abre_para_leer(c.dibujo, dibujo)) return a.dibujo_no_abierto;
   if (!lee_mdt(c.terreno, modelo)) return a.modelo_no_leido;
   for (const auto& [ruta, fallo] : a.listas) {
     std::vector<int32_t>& codigos = c.listas.emplace_back();

@@ -267,8 +267,7 @@ int32_t construye(const char* ruta_dibujo, const char* ruta_lista, Nodera::CTria
     // that does not open.
     const vexo::LoadEnd fin = lee_lineas(fd, codigos, lineas);
     if (fin.damaged()) {
-      mensajes.Anade(linea_de_log(aviso_dibujo_danado(ruta_dibujo)));
-      mensajes.Anade(motivo_de_dano(fin));
+      mensajes.Anade(linea_de_log(aviso_dibujo_danado(ruta_dibujo, fin)));
       return kDibujoNoAbierto;
     }
   }

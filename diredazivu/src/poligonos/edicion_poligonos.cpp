@@ -40,6 +40,12 @@ int32_t no_se_puede_abrir(const std::string& ruta, int32_t estado) {
   return estado;
 }
 
+int32_t no_se_puede_leer(const CFicheroVexo& fichero, int32_t estado) {
+  if (!fichero.Danado()) return no_se_puede_abrir(fichero.ruta, estado);
+  avisa_dibujo_danado(fichero.ruta, fichero.FinDeCarga());
+  return estado;
+}
+
 Edicion anade(CFicheroVexo& fichero, CEntidad& nueva) {
   return edicion_de(clasifica_grabacion(nueva.Anade(fichero.descriptor)));
 }

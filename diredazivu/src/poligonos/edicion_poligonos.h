@@ -16,6 +16,9 @@ inline constexpr int32_t kEscrituraFallida = 90;
 int32_t escritura_fallida(const CFicheroVexo& fichero);
 // Says on the console that the file cannot be opened; returns `estado`.
 int32_t no_se_puede_abrir(const std::string& ruta, int32_t estado);
+// The same for a drawing an opening refused: a damaged one gets its notice
+// (aviso_dibujo_danado) instead.
+int32_t no_se_puede_leer(const CFicheroVexo& fichero, int32_t estado);
 
 // The outcome of one edit of an entity.
 enum class Edicion { kHecha, kOmitida, kFallo };

@@ -92,7 +92,7 @@ int32_t PartirPoligonosPonerCodigoDeBorde(const char* parametros) {
     const int32_t codigo_division = vfs::c_atoi(siguiente_campo(entrada).c_str());
     CFicheroVexo a, b;
     if (!abre_para_editar(a, ruta_a)) return no_se_puede_abrir(ruta_a, kANoAbierto);
-    if (!b.AbreParaLeerJuntoA(ruta_b, a)) return no_se_puede_abrir(ruta_b, kBNoAbierto);
+    if (!b.AbreParaLeerJuntoA(ruta_b, a)) return no_se_puede_leer(b, kBNoAbierto);
 
     std::vector<std::pair<Recinto, std::unique_ptr<CTopologia>>> recintos;
     Recinto recinto;
@@ -140,7 +140,7 @@ int32_t PartirPoligonosDuplicarDiredazivu(const char* primero, const char* segun
     const std::string ruta_b = siguiente_campo(entrada_b);
     siguiente_campo(entrada_b);
     CFicheroVexo b, a;
-    if (!b.AbreParaLeer(ruta_b)) return no_se_puede_abrir(ruta_b, kBNoAbierto);
+    if (!b.AbreParaLeer(ruta_b)) return no_se_puede_leer(b, kBNoAbierto);
     if (segundo == nullptr || !entrada_a.abre(segundo)) return no_se_puede_abrir(texto_argumento(segundo), kSegundoNoAbierto);
     const std::string ruta_a = siguiente_campo(entrada_a);
     // B loaded whole; when A is that same drawing, B's reading lock gives

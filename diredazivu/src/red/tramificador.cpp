@@ -93,11 +93,14 @@ CTramificador::CTramificador(const std::string& ruta_dibujo, const std::string& 
     return;
   }
   salida_ = std::make_unique<SalidaControl>(ruta_dibujo, "SEGMARU", unidades, desplazamiento);
-  if (!salida_->Abre(ruta_tareas, corrige)) {
+  // Under a temporary name: a drawing or code list refused below leaves the
+  // previous task file as it was.
+  if (!salida_->Abre(ruta_tareas, true)) {
     resultado = kRedTareasNoCreadas;
     return;
   }
   resultado = Carga(corrige);
+  if (resultado != kRedHecha) salida_->Descarta();
   // The corrections wait for the task file, however many they are.
   if (resultado == kRedHecha && corrige) dibujo_.RetieneEscrituras();
 }
@@ -108,8 +111,7 @@ bool CTramificador::CierraTareas() { return !salida_ || salida_->Cierra(); }
 
 int32_t CTramificador::Carga(bool escribe) {
   if (ruta_dibujo_.empty()) return kRedDibujoNoAbierto;
-  const bool abierto =
-      escribe ? abre_para_editar(dibujo_, ruta_dibujo_) : dibujo_.AbreParaLeer(ruta_dibujo_) && !dibujo_.Danado();
+  const bool abierto = escribe ? abre_para_editar(dibujo_, ruta_dibujo_) : abre_para_leer(dibujo_, ruta_dibujo_);
   if (!abierto) return kRedDibujoNoAbierto;
   if (lee_lista_codigos(ruta_codigos_.c_str(), codigos_) != 0) return kRedCodigosNoAbiertos;
   for (std::size_t k = 0; k < dibujo_.entidades.size(); ++k) {

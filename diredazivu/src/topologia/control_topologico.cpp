@@ -26,26 +26,30 @@ CControlTopologico::CControlTopologico(int32_t unidades, int32_t desplazamiento)
 
 int CControlTopologico::Ejecuta(const std::string& ruta_parametros, const std::string& ruta_tareas) {
   if (!lee_filas_topologicas(ruta_parametros, filas_)) return kTopologicoParametrosNoLeidos;
-  if (TareasSobreUnaEntrada(ruta_parametros, ruta_tareas) || !tareas_.Abre(ruta_tareas)) return kTopologicoTareasNoCreadas;
+  // The task file takes its name only when the check ends: a drawing that
+  // does not open or is not read whole leaves the earlier one as it was.
+  if (TareasSobreUnaEntrada(ruta_parametros, ruta_tareas) ||
+      !tareas_.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace)) {
+    return kTopologicoTareasNoCreadas;
+  }
 
   int resultado = kTopologicoHecho;
-  // A parameter file without lines names no drawing file; a damaged drawing
-  // (its records stop short of its end) is not checked as if it were whole.
-  if (filas_.empty() || !dibujo_.AbreParaLeer(filas_[0]->ruta_topologia) || dibujo_.Danado()) {
-    resultado = kTopologicoDibujoNoAbierto;
-  } else {
-    ruta_dibujo_ = filas_[0]->ruta_topologia;
-    for (std::size_t i = 1; i < filas_.size() && resultado == kTopologicoHecho; ++i) {
-      CBordeTopologico& borde = *filas_[i];
-      resultado = borde.topologia.Carga(dibujo_, borde.ruta_topologia, 0);
-      if (resultado == kTopologicoHecho) resultado = LineasxRecinto(borde);
-      if (resultado == kTopologicoHecho) {
-        ItemTarea aviso;
-        aviso.severidad = 0;
-        aviso.modulo = kModulo;
-        aviso.titulo = vfs::cformat("Area total %1.4f del borde=%d ", area_total_, borde.codigo);
-        tareas_.MessageBox(aviso);
-      }
+  // A parameter file without lines names no drawing file.
+  if (filas_.empty() || !abre_para_leer(dibujo_, filas_[0]->ruta_topologia)) {
+    tareas_.Descarta();
+    return kTopologicoDibujoNoAbierto;
+  }
+  ruta_dibujo_ = filas_[0]->ruta_topologia;
+  for (std::size_t i = 1; i < filas_.size() && resultado == kTopologicoHecho; ++i) {
+    CBordeTopologico& borde = *filas_[i];
+    resultado = borde.topologia.Carga(dibujo_, borde.ruta_topologia, 0);
+    if (resultado == kTopologicoHecho) resultado = LineasxRecinto(borde);
+    if (resultado == kTopologicoHecho) {
+      ItemTarea aviso;
+      aviso.severidad = 0;
+      aviso.modulo = kModulo;
+      aviso.titulo = vfs::cformat("Area total %1.4f del borde=%d ", area_total_, borde.codigo);
+      tareas_.MessageBox(aviso);
     }
   }
   // Items that never reached the disk leave no complete task file.

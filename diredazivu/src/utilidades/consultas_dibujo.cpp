@@ -9,7 +9,7 @@ int32_t DameMaxMinBIN(const char* ruta, int32_t* xmin, int32_t* ymin, int32_t* x
                       int32_t* ymax) {
   return protege(1, [&]() -> int32_t {
     CFicheroVexo fichero;
-    if (ruta == nullptr || !fichero.AbreParaLeer(ruta)) return 1;
+    if (ruta == nullptr || !abre_para_leer(fichero, ruta)) return 1;
     int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = -INT32_MAX, y1 = -INT32_MAX;
     for (const auto& e : fichero.entidades) {
       if (!e->Viva()) continue;
@@ -28,9 +28,9 @@ int32_t DameMaxMinBIN(const char* ruta, int32_t* xmin, int32_t* ymin, int32_t* x
 }
 
 int32_t EstaEsteCodigo(const char* ruta, int32_t codigo) {
-  return protege(0, [&]() -> int32_t {
+  return protege(kCodigoNoLeido, [&]() -> int32_t {
     CFicheroVexo fichero;
-    if (ruta == nullptr || !fichero.AbreParaLeer(ruta)) return 0;
+    if (ruta == nullptr || !abre_para_leer(fichero, ruta)) return kCodigoNoLeido;
     for (const auto& e : fichero.entidades) {
       if (e->TieneCodigo(codigo)) return 1;
     }

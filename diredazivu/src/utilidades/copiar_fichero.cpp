@@ -13,7 +13,9 @@ int32_t CopiarFichero(const char* origen, const char* destino) {
   return protege(0, [&]() -> int32_t {
     if (origen == nullptr || destino == nullptr) return 0;
     CFicheroVexo fichero;
-    return fichero.CopiaActivas(origen, destino) ? 1 : 0;
+    if (fichero.CopiaActivas(origen, destino)) return 1;
+    if (fichero.Danado()) avisa_dibujo_danado(origen, fichero.FinDeCarga());
+    return 0;
   });
 }
 
@@ -26,7 +28,7 @@ int32_t Binselec2(char* dibujo, char* salida, const char* lista) {
     if (ruta_salida.empty() || vfs::output_is_input({ruta_salida}, {ruta_dibujo, texto_argumento(lista)})) return 2;
     pon_extension_argumento(dibujo, ".bin");
     CFicheroVexo fichero;
-    if (!fichero.AbreParaLeer(ruta_dibujo)) return 3;
+    if (!abre_para_leer(fichero, ruta_dibujo)) return 3;
     std::vector<int32_t> codigos;
     if (lee_lista_codigos(lista, codigos) != 0) return 4;
 

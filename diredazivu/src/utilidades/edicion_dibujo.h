@@ -10,28 +10,31 @@
 
 #include "vexo/entidad.h"
 #include "vexo/fichero_vexo.h"
+#include "redtopo/aviso_dano.h"
 #include "vexo/pasada_bruta.h"
 
 // Status of an edit whose write into the drawing (or an output) failed.
 inline constexpr int32_t kDibujoNoEscrito = 8;
 
+using redtopo::aviso_dibujo_danado;
+using redtopo::motivo_de_dano;
+using redtopo::Rehuso;
+
 // Opens and loads the drawing for an edit. False when it does not open, or
 // when its load stopped short of the end of the file: anything written into
-// such a file would not be found again by a reader (said on the console).
+// such a file would not be found again by a reader (the notice on the
+// console).
 bool abre_para_editar(CFicheroVexo& fichero, const std::string& ruta);
+// Opens and loads the drawing for a call that only reads it
+// (CFicheroVexo::AbreParaLeer). False when it does not open or is not read
+// whole (the notice on the console).
+bool abre_para_leer(CFicheroVexo& fichero, const std::string& ruta);
 // The same for a raw record pass over the drawing (read-only for an edit
 // that replaces the whole file instead of writing into it).
 PasadaBruta::Apertura abre_pasada_para_editar(PasadaBruta& pasada, const std::string& ruta,
                                               vfs::Access acceso = vfs::Access::ReadWrite);
-// The console line of a damaged drawing that an edit leaves alone.
-std::string aviso_dibujo_danado(const std::string& ruta);
-void avisa_dibujo_danado(const std::string& ruta);
-// The log line of a damaged drawing that a translation refuses (it translates
-// a drawing whole or not at all): where its load stopped and why.
-std::string aviso_dibujo_danado(const std::string& ruta, const vexo::LoadEnd& fin);
-// Where and why the load of a damaged drawing stopped, as one log line
-// (without its end of line).
-std::string motivo_de_dano(const vexo::LoadEnd& fin);
+// The notice of a damaged drawing that a call leaves alone, on the console.
+void avisa_dibujo_danado(const std::string& ruta, const vexo::LoadEnd& fin);
 
 enum class Guardado {
   kHecho,     // the stored record now holds the change

@@ -12,22 +12,26 @@
 
 #include "export.h"
 
-// 1 copied, 0 the source did not open, the target was not written, or both
-// name the same file.
+// 1 copied, 0 the source did not open or is damaged (not read whole), the
+// target was not written, or both name the same file. The target is
+// replaced whole once written: a failed call leaves it as it was.
 VELANTRA_EXPORT int32_t CopiarFichero(const char* origen, const char* destino);
 // Both paths get the extension ".bin" (in place when it fits). 0 done, 2
 // output not created or not written (or the same file as the drawing), 3
-// drawing not opened, 4 code list not opened. The output is replaced whole
+// drawing not opened or damaged, 4 code list not opened. The output is replaced whole
 // once written: a failed call leaves the earlier output as it was.
 VELANTRA_EXPORT int32_t Binselec2(char* dibujo, char* salida, const char* lista);
 // Rewrites the drawing (extension ".bin") with its live lines, then texts,
 // then point features. 0 done, 1 no memory, 2 drawing not opened or
 // damaged, 3 the new file could not be written (the drawing is untouched).
 VELANTRA_EXPORT int32_t OrdenarFicheroVexo(char* ruta);
-// Extents of the live records. 0 done, 1 drawing not opened.
+// Extents of the live records. 0 done, 1 drawing not opened or damaged.
 VELANTRA_EXPORT int32_t DameMaxMinBIN(const char* ruta, int32_t* xmin, int32_t* ymin,
                                       int32_t* xmax, int32_t* ymax);
-// 1 when some record (deleted ones included) carries the code, else 0.
+// 1 when some record (deleted ones included) carries the code, 0 when none
+// does, 2 (kCodigoNoLeido) when the drawing does not open or is not read
+// whole: then nobody knows whether it carries the code.
+inline constexpr int32_t kCodigoNoLeido = 2;
 VELANTRA_EXPORT int32_t EstaEsteCodigo(const char* ruta, int32_t codigo);
 // Lines dated more than 100 (encoded) from today get today and time 0.
 // 0 done, 99 drawing not opened or damaged, 8 a write failed.

@@ -78,7 +78,11 @@ bool CFicheroVexo::AbreParaReemplazar(const std::string& ruta_dada) {
   return AbreYCarga(ruta_dada, vfs::Access::ReadExclusive);
 }
 
-bool CFicheroVexo::AbreYCarga(const std::string& ruta_dada, vfs::Access acceso) {
+bool CFicheroVexo::AbreParaReparar(const std::string& ruta_dada) {
+  return AbreYCarga(ruta_dada, vfs::Access::ReadShared, true);
+}
+
+bool CFicheroVexo::AbreYCarga(const std::string& ruta_dada, vfs::Access acceso, bool parte) {
   if (!AbreDescriptor(ruta_dada, acceso)) return false;
   // The file as opened: one rewritten between the count and the load, or
   // during either, is not one drawing read whole.
@@ -105,6 +109,12 @@ bool CFicheroVexo::AbreYCarga(const std::string& ruta_dada, vfs::Access acceso) 
   });
   if (almacen) almacen->Cierra();
   if (vexo::changed_between(abierto, EstadoDelNombre())) fin_.changed = true;
+  if (fin_.damaged() && !parte) {
+    const vexo::LoadEnd fin = fin_;
+    Cierra();
+    fin_ = fin;
+    return false;
+  }
   conocido_ = true;
   AnotaEscritura();
   return true;
@@ -285,6 +295,9 @@ bool CFicheroVexo::CopiaActivas(const std::string& origen, const std::string& de
     if (bytes.size() >= kBloque) vuelca();
   });
   vuelca();
+  // A copy of part of a damaged source is no copy of it: the target keeps
+  // what it held.
+  if (fin_.damaged()) return false;
   return escrito && salida.commit();
 }
 

@@ -18,12 +18,17 @@ class CFicheroVexo {
   CFicheroVexo(const CFicheroVexo&) = delete;
   CFicheroVexo& operator=(const CFicheroVexo&) = delete;
 
+  // Every opening below reads the drawing whole or refuses it: false when
+  // the file cannot be opened (or is no regular file, or another editor
+  // holds it: errno EWOULDBLOCK, see vfs::open_regular), and false when its
+  // load stopped short of a clean end or the file changed while it was
+  // read (Danado then holds, FinDeCarga says where and why, nothing stays
+  // loaded or open). A caller can therefore never take part of a drawing
+  // for the whole; only AbreParaReparar loads the part that reads.
+  //
   // Opens the file for reading and writing (never creating it) and loads
-  // every record from offset 0 until one is refused or the file ends. False
-  // only when the file cannot be opened (or is no regular file, or another
-  // editor holds it: errno EWOULDBLOCK, see vfs::open_regular); Danado tells
-  // whether loading stopped short of a clean end. The file stays locked
-  // against other editors until Cierra.
+  // every record from offset 0. The file stays locked against other editors
+  // until Cierra.
   bool Abre(const std::string& ruta);
   // As Abre, read-only: for callers that never change the drawing, so that
   // a drawing the user may only read can be read. Every write then fails.
@@ -38,16 +43,22 @@ class CFicheroVexo {
   // replaces the drawing whole with a new file, which keeps this object open
   // until the new file has taken the drawing's name.
   bool AbreParaReemplazar(const std::string& ruta);
+  // As AbreParaLeer, but a damaged drawing is kept open with every record
+  // loaded up to where its load stopped (Danado and FinDeCarga tell): for a
+  // caller that exists to salvage or repair a damaged drawing, and only for
+  // it. False only when the file cannot be opened.
+  bool AbreParaReparar(const std::string& ruta);
   // Writes what Graba gathered, frees the entities and closes the file.
   void Cierra();
   // Drops what Graba and Reemplaza gathered: the file keeps what it holds.
   void Descarta();
   // Index of the first entity with this offset, -1 when none.
   int BuscaOffset(int32_t offset) const;
-  // Opens the source as Abre does (kept open until Cierra) and writes every
-  // live record of it that loads, as Anade writes it, to a new target file.
-  // False when either file cannot be opened or written, or both name the
-  // same file.
+  // Opens the source as AbreParaLeer does (kept open until Cierra) and
+  // writes every live record of it, as Anade writes it, to a new target file
+  // that replaces the target once whole. False when either file cannot be
+  // opened or written, both name the same file, or the source is damaged
+  // (Danado; the target then keeps what it held).
   bool CopiaActivas(const std::string& origen, const std::string& destino);
 
   // Rewrites an entity of this file in place as CEntidad::Graba does on the
@@ -88,9 +99,10 @@ class CFicheroVexo {
   // The last load stopped at a record it refused before the end of the file,
   // the file ended inside a record, a read failed, or the file changed
   // between its open and the end of the load (vexo::changed_between: it was
-  // rewritten meanwhile, or another file was renamed over its name). Anything appended to such a file
-  // would not be found by a reader (or read as the cut record's missing
-  // part), so editors refuse to write into it.
+  // rewritten meanwhile, or another file was renamed over its name).
+  // Anything appended to such a file would not be found by a reader (or read
+  // as the cut record's missing part), and what was read is not the drawing:
+  // every opening but AbreParaReparar refuses it.
   bool Danado() const { return fin_.damaged(); }
   // Where and why the last load stopped.
   const vexo::LoadEnd& FinDeCarga() const { return fin_; }
@@ -101,7 +113,9 @@ class CFicheroVexo {
 
  private:
   bool AbreDescriptor(const std::string& ruta_dada, vfs::Access acceso);
-  bool AbreYCarga(const std::string& ruta_dada, vfs::Access acceso);
+  // Loads the drawing opened under `acceso`; a damaged one is refused
+  // (closed, false) unless `parte` asks for the part that reads.
+  bool AbreYCarga(const std::string& ruta_dada, vfs::Access acceso, bool parte = false);
   // Reads the file in large blocks and decodes it record by record, the
   // points held through `asignador`; each loaded entity goes to `usa`.
   template <typename Usa>

@@ -25,13 +25,14 @@ bool PasadaBruta::Cierra() {
 
 PasadaBruta::Apertura PasadaBruta::Abre(std::string_view ruta, vfs::Access acceso) {
   Cierra();
+  carga_ = vexo::LoadEnd{};
   ruta_ = std::string(ruta);
   fd_ = abre_dibujo(ruta_, acceso);
   if (fd_ < 0) return Apertura::kNoAbierta;
-  if (!vexo::read_whole_file(fd_, datos_)) {
-    Cierra();
-    return Apertura::kNoAbierta;
-  }
+  // A read that fails half way or a file rewritten meanwhile is refused as
+  // a loader refuses it; the record structure is the pass's own below.
+  const vexo::LoadEnd leido = vexo::read_whole_drawing(fd_, datos_);
+  if (leido.read_error || leido.changed) return Rehusa(leido);
   // Every byte must belong to a whole record: the pass neither stops early
   // nor reads a record beyond its end. Records that are neither lines, texts
   // nor header records (no points, an unknown kind or status) are stepped
@@ -47,8 +48,12 @@ PasadaBruta::Apertura PasadaBruta::Abre(std::string_view ruta, vfs::Access acces
               : info.size;
     if ((info.result != vexo::kRead && !salta) || info.cut != vexo::CutIn::kNone ||
         tamano > datos_.size() - offset) {
-      Cierra();
-      return Apertura::kDanada;
+      vexo::LoadEnd fin;
+      fin.offset = fin.cut_offset = offset;
+      fin.size = datos_.size();
+      fin.result = info.result == vexo::kRead ? vexo::kNothingRead : info.result;
+      fin.cut = info.cut != vexo::CutIn::kNone ? info.cut : salta ? vexo::CutIn::kPoints : vexo::CutIn::kNone;
+      return Rehusa(fin);
     }
     if (!salta) {
       offsets_.push_back(offset);
@@ -56,8 +61,15 @@ PasadaBruta::Apertura PasadaBruta::Abre(std::string_view ruta, vfs::Access acces
     }
     offset += tamano;
   }
+  carga_ = leido;
   fin_ = datos_.size();
   return Apertura::kAbierta;
+}
+
+PasadaBruta::Apertura PasadaBruta::Rehusa(const vexo::LoadEnd& fin) {
+  Cierra();
+  carga_ = fin;
+  return Apertura::kDanada;
 }
 
 std::span<const unsigned char> PasadaBruta::Bytes(std::size_t i) const {

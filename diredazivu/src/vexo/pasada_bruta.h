@@ -21,7 +21,8 @@ class PasadaBruta {
   enum class Apertura {
     kAbierta,    // opened, every byte read as whole records
     kNoAbierta,  // the file does not open (for writing too when asked), or does not read
-    kDanada,     // some record is cut short by the end of the file or has more than 15000 points
+    kDanada,     // some record is cut short by the end of the file or has more than 15000 points,
+                 // a read failed half way, or the file changed while it was read (FinDeCarga says)
   };
 
   PasadaBruta() = default;
@@ -35,6 +36,8 @@ class PasadaBruta {
   Apertura Abre(std::string_view ruta, vfs::Access acceso = vfs::Access::ReadWrite);
   bool Cierra();  // false when closing reports an error
 
+  // Where and why the pass refused a damaged file.
+  const vexo::LoadEnd& FinDeCarga() const { return carga_; }
   const std::string& Ruta() const { return ruta_; }
   int Descriptor() const { return fd_; }
 
@@ -61,6 +64,8 @@ class PasadaBruta {
 
  private:
   bool EscribeEn(std::size_t offset, const unsigned char* bytes, std::size_t n);
+  // Closes the file and keeps where and why it was refused.
+  Apertura Rehusa(const vexo::LoadEnd& fin);
 
   std::string ruta_;
   int fd_ = -1;
@@ -68,4 +73,5 @@ class PasadaBruta {
   std::vector<std::size_t> offsets_;  // offsets of the records handed out, ascending
   std::vector<std::size_t> tamanos_;  // their sizes
   std::size_t fin_ = 0;               // where the next append goes
+  vexo::LoadEnd carga_;               // how reading the file ended
 };

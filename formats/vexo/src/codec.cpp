@@ -588,15 +588,19 @@ std::size_t count_records(int fd) {
 }
 
 std::vector<Record> read_records(int fd, LoadEnd* end) {
+  // The file as it was before the count: one rewritten during the count
+  // (cut at a record's start, say) is not read as whole by the scan after.
+  const FileStamp before = file_stamp(fd);
   std::vector<Record> records;
   records.reserve(count_records(fd));
-  const LoadEnd e = scan_file(fd, [&](std::span<const unsigned char> window, std::size_t offset) {
+  LoadEnd e = scan_file(fd, [&](std::span<const unsigned char> window, std::size_t offset) {
     Record& r = records.emplace_back();
     const ReadInfo info = read_record(window, 0, r);
     r.offset = offset;
     if (info.result != kRead) records.pop_back();
     return info;
   });
+  if (changed_between(before, file_stamp(fd))) e.changed = true;
   if (end) *end = e;
   return records;
 }
@@ -632,6 +636,7 @@ bool read_whole_file(int fd, FileBytes& out) {
       ssize_t n = pread(fd, probe, sizeof probe, static_cast<off_t>(got));
       if (n < 0) {
         if (errno == EINTR) continue;
+        out.resize(got);
         return false;
       }
       if (n == 0) break;
@@ -643,6 +648,7 @@ bool read_whole_file(int fd, FileBytes& out) {
     ssize_t n = pread(fd, out.data() + got, want, static_cast<off_t>(got));
     if (n < 0) {
       if (errno == EINTR) continue;
+      out.resize(got);
       return false;
     }
     if (n == 0) break;
@@ -650,6 +656,26 @@ bool read_whole_file(int fd, FileBytes& out) {
   }
   out.resize(got);
   return true;
+}
+
+LoadEnd read_whole_drawing(int fd, FileBytes& out) {
+  const FileStamp before = file_stamp(fd);
+  LoadEnd e;
+  if (!read_whole_file(fd, out)) {
+    e.read_error = true;
+    e.offset = out.size();
+    e.size = out.size();
+    return e;
+  }
+  // Headers only: the records' bodies are the caller's to decode.
+  e.size = out.size();
+  for (std::size_t offset = 0;;) {
+    const ReadInfo info = measure_record(out, offset);
+    if (note_record(e, info, offset)) break;
+    offset += info.size;
+  }
+  e.changed = changed_between(before, file_stamp(fd));
+  return e;
 }
 
 }  // namespace vexo

@@ -21,10 +21,16 @@ namespace redtopo {
 class LectorRegistros {
  public:
   // Opens the file read-only through the path resolver and reads it whole.
-  // False when it cannot be opened or read.
+  // False when it cannot be opened, and false when it is not read whole (a
+  // read failed, a record is refused or cut short, the file changed while
+  // it was read): danado() then holds and fin() says where and why
+  // (aviso_dibujo_danado), and no record is handed out.
   bool abre(std::string_view ruta);
-  // Reads from an open descriptor (from its offset 0, its position unused).
+  // Reads from an open descriptor (from its offset 0, its position unused),
+  // refusing as abre does.
   bool abre_descriptor(int fd);
+  bool danado() const { return fin_.damaged(); }
+  const vexo::LoadEnd& fin() const { return fin_; }
   // Reads records from bytes already in memory.
   void desde_datos(vexo::FileBytes datos);
 
@@ -46,6 +52,7 @@ class LectorRegistros {
   std::size_t posicion_ = 0;
   int resultado_final_ = vexo::kNothingRead;
   bool terminado_ = false;
+  vexo::LoadEnd fin_;  // how reading the file ended
 };
 
 }  // namespace redtopo

@@ -363,7 +363,13 @@ void advise_huge_pages(void* p, std::size_t n);
 
 // Reads everything from the descriptor's offset 0 to its end in large blocks
 // (positioned reads; the descriptor's position is not used) into an
-// uninitialised buffer of the file's size. False on a read error.
+// uninitialised buffer of the file's size. False on a read error (`out`
+// then holds the bytes read before it).
 bool read_whole_file(int fd, FileBytes& out);
+// A drawing read whole into `out` as read_whole_file does, and how reading
+// it ends as scan_file reports it: a read error (at the byte it hit), a file
+// rewritten meanwhile (its stamp moved between the open and the end), or the
+// first record a loader refuses. What a reader of the whole bytes decides by.
+LoadEnd read_whole_drawing(int fd, FileBytes& out);
 
 }  // namespace vexo
