@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -527,31 +528,36 @@ TEST_F(Importacion, DamagedAndUnrepresentableElementsAreSkippedWithALogLine) {
   EXPECT_NE(l.find("Justificación DGN 3 sin equivalente"), std::string::npos) << l;
 }
 
-// A file that ends inside an element is damaged: the import fails with 9,
-// the drawing stays as it was and the log names the byte where the cut
-// element starts. One that ends between elements without the end-of-design
-// word holds every element it has: imported (0), as ogrinfo reads it, with
-// a warning line.
-TEST_F(Importacion, AFileCutInsideAnElementIsDamagedAndLeavesTheDrawing) {
+// A file that ends inside an element, or between elements without the
+// end-of-design word every writer puts there, is cut: the import fails with
+// 9, the drawing stays as it was and the log names the byte where the file
+// stops being whole. Bytes after the word (a block's zeros) are no part of
+// the design: such a file is whole.
+TEST_F(Importacion, ACutFileIsDamagedAndLeavesTheDrawing) {
   Dgn dgn;
   for (int32_t i = 0; i < 5; ++i) dgn.mas(linea(1, {i, 0, 0}, {i, 9, 9}, {codigo(100 + i)}));
   const std::string entero = dgn.bytes(false);
   const Elemento ultima = linea(1, {7, 0, 0}, {7, 9, 9}, {codigo(107)});
   const std::string bin = dir.file("hoja.bin");
-  const std::string danado = "ERROR El fichero DGN " + ruta_dgn + " est\xC3\xA1 da\xC3\xB1" "ado: termina dentro del elemento "
-                             "que empieza en el byte " + std::to_string(entero.size()) + "; el fichero BIN " + bin +
-                             " no se ha cambiado\r\n";
-  const std::string sin_marca = "AVISO El fichero DGN " + ruta_dgn + " termina en el byte " +
-                                std::to_string(entero.size()) + " sin la marca de fin de dise\xC3\xB1o\r\n";
+  const auto danado = [&](const std::string& motivo, std::size_t byte) {
+    return "ERROR El fichero DGN " + ruta_dgn + " est\xC3\xA1 da\xC3\xB1" "ado: " + motivo + " en el byte " +
+           std::to_string(byte) + "; el fichero BIN " + bin + " no se ha cambiado\r\n";
+  };
+  const std::string dentro = "termina dentro del elemento que empieza";
+  const std::string sin_marca = "termina sin la marca de fin de dise\xC3\xB1o";
   const struct {
     const char* what;
     std::string dgn;
     int32_t estado;
     std::string log;  // the log's last line
   } casos[] = {
-      {"cut inside an element", entero + std::string(ultima.begin(), ultima.begin() + 20), 9, danado},
-      {"cut inside an element's header", entero + std::string(ultima.begin(), ultima.begin() + 3), 9, danado},
-      {"no end-of-design word", entero, 0, sin_marca},
+      {"cut inside an element", entero + std::string(ultima.begin(), ultima.begin() + 20), 9,
+       danado(dentro, entero.size())},
+      {"cut inside an element's header", entero + std::string(ultima.begin(), ultima.begin() + 3), 9,
+       danado(dentro, entero.size())},
+      {"cut between elements, no end-of-design word", entero, 9, danado(sin_marca, entero.size())},
+      {"end-of-design word, then a block's zeros", dgn.bytes() + std::string(1022, '\0'), 0, ""},
+      {"end-of-design word, then other bytes", dgn.bytes() + "\x01\x02\x03", 0, ""},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.what);
@@ -565,16 +571,49 @@ TEST_F(Importacion, AFileCutInsideAnElementIsDamagedAndLeavesTheDrawing) {
       EXPECT_EQ(read_file(bin), "previous drawing");
       continue;
     }
+    EXPECT_EQ(registro.find("ERROR"), std::string::npos) << registro;
     const std::string b = read_file(bin);
     const auto registros = vexo::read_records(std::span(reinterpret_cast<const unsigned char*>(b.data()), b.size()));
     EXPECT_EQ(registros.size(), 5u);
     EXPECT_EQ(registros.size(), lee_con_ogrinfo(ruta_dgn).size());
   }
-  // With the word, no warning.
-  dgn.escribe(ruta_dgn);
-  std::string ruta = ruta_dgn;
-  ASSERT_EQ(DGNBIN(ruta.data(), 0, 5, 1, 1), 0);
-  EXPECT_EQ(log().find("AVISO"), std::string::npos) << log();
+}
+
+// The family of cut designs: designs of random elements, each cut at every
+// element boundary after its control block (the boundaries found by adding
+// up the elements' own lengths, not by the reader): each is refused with
+// the boundary named, and the drawing is left.
+TEST_F(Importacion, ADesignCutAtAnyElementBoundaryIsRefused) {
+  const std::string bin = dir.file("hoja.bin");
+  for (uint32_t semilla : {2024u, 31337u, 777777u}) {
+    std::mt19937 azar(semilla);
+    Dgn dgn;
+    std::vector<std::size_t> limites;
+    std::size_t fin = Dgn().bytes(false).size();
+    const int n = 3 + static_cast<int>(azar() % 6);
+    for (int i = 0; i < n; ++i) {
+      const int32_t x = static_cast<int32_t>(azar() % 1000);
+      const Elemento e = azar() % 2 ? linea(1, {x, 0, 0}, {x, 9, 9}, {codigo(100 + i)})
+                                    : cadena(dgn7::kLineString, 1, {{x, 0, 0}, {x, 5, 5}, {x + 3, 9, 9}});
+      dgn.mas(e);
+      limites.push_back(fin);
+      fin += e.size();
+    }
+    limites.push_back(fin);
+    const std::string entero = dgn.bytes(false);
+    ASSERT_EQ(entero.size(), fin);
+    for (std::size_t limite : limites) {
+      SCOPED_TRACE(std::to_string(semilla) + " cut at " + std::to_string(limite));
+      write_file(bin, "previous drawing");
+      write_file(ruta_dgn, entero.substr(0, limite));
+      std::string ruta = ruta_dgn;
+      EXPECT_EQ(DGNBIN(ruta.data(), 0, 5, 1, 1), 9);
+      EXPECT_NE(log().find("sin la marca de fin de dise\xC3\xB1o en el byte " + std::to_string(limite) + ";"),
+                std::string::npos)
+          << log();
+      EXPECT_EQ(read_file(bin), "previous drawing");
+    }
+  }
 }
 
 // A text whose size at the import scale does not fit the record's 32 bits

@@ -218,6 +218,9 @@ void DesplazarSiNoCabe(QWidget* forma, const QSize& sitio) {
 
 using Dll::Resultado;
 
+// The import's status for a DGN file cut short or unreadable.
+constexpr int32_t kDgnDanado = 9;
+
 // The elements the import log lists as not imported. Only an import that
 // read the elements (0, or 6 when none could be taken) wrote the log: a
 // refusal before that leaves any log there from an earlier run.
@@ -1008,8 +1011,9 @@ void FrmMain::ImportarDGN() {
   Dialogos::Mensaje(LineaImportacionDGN(bin, ruta, ret, no_importados),
                     ret != 0 ? Dialogos::Icono::Critico
                              : (no_importados > 0 ? Dialogos::Icono::Exclamacion : Dialogos::Icono::Informacion));
-  // The log says which elements were refused and why.
-  if (no_importados > 0) AbrirDocumento(log);
+  // The log says which elements were refused and why, or where a damaged
+  // DGN file stops.
+  if (no_importados > 0 || ret == kDgnDanado) AbrirDocumento(log);
 }
 
 // The library has no DGN v8 import (its entry point does nothing): the user

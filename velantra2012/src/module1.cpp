@@ -176,10 +176,15 @@ QString ProblemaDelDibujo(const QString& ruta) {
   });
   ::close(fd);
   if (vacio) return "está vacío";
-  if (fin.damaged()) {
-    return QString("está dañado: sus registros se leen hasta el byte %1 de %2").arg(fin.offset).arg(fin.size);
-  }
-  return {};
+  return DanoDelDibujo(fin);
+}
+
+QString DanoDelDibujo(const vexo::LoadEnd& fin) {
+  if (!fin.damaged()) return {};
+  // A record cut inside its points or links is read zero-filled to the
+  // file's end: the whole records stop where it starts.
+  const std::size_t byte = fin.cut != vexo::CutIn::kNone ? fin.cut_offset : fin.offset;
+  return QString("está dañado: sus registros se leen hasta el byte %1 de %2").arg(byte).arg(fin.size);
 }
 
 }  // namespace Module1

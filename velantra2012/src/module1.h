@@ -10,6 +10,10 @@ class FrmMain;
 class QWidget;
 class FrmBaseDeDatos;
 
+namespace vexo {
+struct LoadEnd;
+}
+
 namespace Module1 {
 
 inline constexpr const char* kTituloAplicacion = "Velantra2012";
@@ -72,7 +76,12 @@ void BotonesDelMarco(QWidget* forma, Qt::WindowFlags sin);
 // What keeps a drawing file from being checked, in words: "no existe",
 // "está vacío" or "está dañado: ..." (where its records stop being
 // readable); empty for a sound drawing file. The controls put it in their
-// reports beside the map's name.
+// reports beside the map's name, and check nothing more on that map.
 QString ProblemaDelDibujo(const QString& ruta);
+// A damaged drawing in words: "está dañado: sus registros se leen hasta el
+// byte X de N", X where its whole records stop (the start of a record cut
+// short, not the file's end it was read to); empty when the reading ended
+// clean.
+QString DanoDelDibujo(const vexo::LoadEnd& fin);
 
 }  // namespace Module1

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "comando.h"
-#include "dialogos.h"
 #include "jet/connection.h"
 #include "modulo_de_mapas.h"
 #include "module1.h"
@@ -97,10 +96,10 @@ bool LeerDibujo(const QString& mapa, vexo::FileBytes& datos) {
   return leido;
 }
 
-bool CodigosDelDibujo(const QString& mapa, std::set<int64_t>& codigos) {
+bool CodigosDelDibujo(const QString& mapa, std::set<int64_t>& codigos, vexo::LoadEnd* fin) {
   vexo::FileBytes datos;
   if (!LeerDibujo(mapa, datos)) return false;
-  for (const vexo::Record& registro : vexo::read_records(datos)) {
+  for (const vexo::Record& registro : vexo::read_records(datos, fin)) {
     codigos.insert(vexo::code_number(registro.header));
     for (std::size_t i = 0; i < registro.header.link_count && i < registro.links.size(); ++i) {
       if (registro.links[i].table == 1) codigos.insert(vexo::code_number(registro.links[i]));
@@ -292,9 +291,16 @@ void TopologiaDeRecintos(int16_t indiceMapa, vfs::CrlfWriter& informe, vfs::Crlf
   Entrecomillada(mapa);  // a path the control file cannot hold stops here, before any file is made
   CargarBordes();
   std::set<int64_t> presentes;
-  if (!CodigosDelDibujo(mapa, presentes)) {
-    informe.write_line(("No se pudo abrir el fichero de Vexo " + mapa).toStdString());
+  vexo::LoadEnd fin;
+  const bool leido = CodigosDelDibujo(mapa, presentes, &fin);
+  // The topology of part of a sheet, or of the zeros of a cut record, is no
+  // topology of the sheet: none is built, and the map fails.
+  const QString dano = leido ? Module1::DanoDelDibujo(fin) : QString();
+  if (!leido || !dano.isEmpty()) {
+    informe.write_line((leido ? "ERROR: el fichero VEXO " + mapa + " " + dano : "No se pudo abrir el fichero de Vexo " + mapa)
+                           .toStdString());
     informe.write_line("");
+    if (indiceMapa >= 0) mapas[indiceMapa].Estado = false;
     return;
   }
   auto presente = [&presentes](const QString& codigo) {
@@ -451,7 +457,9 @@ QStringList EscribirTablaColores(const QString& mapa) {
   return avisos;
 }
 
-void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe) {
+bool MDTFallido(int32_t resultado) { return resultado >= 1 && resultado != kMDTSinAlgunasRupturas; }
+
+int32_t ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter& informe) {
   const QString relvo = Module1::DirectorioDeFichero(mapa) + "Relvo.tab";
   {
     const int32_t digitos = ModuloDeMapas::LeerNDigitos();
@@ -469,18 +477,12 @@ void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe
   int32_t unidades = ModuloDeMapas::LeerUnidadesVexo();
   const QString mdt = CambiaExtension(mapa, ".MDT");
   const QString estado = "Creando el MDT: " + mdt;
-  if (informe) informe->write_line(estado.toStdString());
+  informe.write_line(estado.toStdString());
   const int32_t resultado = SinCongelar(estado, [&] { return Dll::CrearMDT(corona, relvo, mdt, unidades); });
-  if (!informe) {
-    if (resultado >= 1 && resultado != kMDTSinAlgunasRupturas) {
-      Dialogos::Mensaje("Error al crear el RELVO: " + Dll::Resultado(resultado, Dll::kEstadosCrearMDT),
-                        Dialogos::Icono::Critico, "RELVO");
-    }
-    return;
-  }
-  informe->write_line("Triangulación terminó con ret=" + std::to_string(resultado));
-  if (const char* texto = Dll::PalabrasDeFallo(resultado, Dll::kEstadosCrearMDT)) informe->write_line(texto);
-  for (const QString& mensaje : AvisosDelMDT(mdt)) informe->write_line(mensaje.toStdString());
+  informe.write_line("Triangulación terminó con ret=" + std::to_string(resultado));
+  if (const char* texto = Dll::PalabrasDeFallo(resultado, Dll::kEstadosCrearMDT)) informe.write_line(texto);
+  for (const QString& mensaje : AvisosDelMDT(mdt, MDTFallido(resultado))) informe.write_line(mensaje.toStdString());
+  return resultado;
 }
 
 namespace {
@@ -491,7 +493,7 @@ const std::regex kLugarDelMDT(R"(\((-?\d+\.\d+), (-?\d+\.\d+)\))");
 
 }  // namespace
 
-QStringList AvisosDelMDT(const QString& mdt) {
+QStringList AvisosDelMDT(const QString& mdt, bool fallido) {
   QStringList mensajes;
   vfs::LineReader log;
   if (!log.open((mdt + ".err").toStdString())) return mensajes;
@@ -510,9 +512,12 @@ QStringList AvisosDelMDT(const QString& mdt) {
     texto.append(desde, linea.cend());
     mensajes << QString::fromStdString(texto);
   }
-  // Apart from the error counts of the report they go into.
+  // Apart from the error counts of the report they go into; what a failed
+  // build told is not called harmless.
   if (!mensajes.empty()) {
-    mensajes.prepend("Avisos del MDT " + mdt + " (no son errores): " + QString::number(mensajes.size()));
+    mensajes.prepend((fallido ? "Mensajes del MDT " + mdt + " que no se pudo crear: "
+                              : "Avisos del MDT " + mdt + " (no son errores): ") +
+                     QString::number(mensajes.size()));
   }
   return mensajes;
 }

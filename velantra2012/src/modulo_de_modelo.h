@@ -81,8 +81,10 @@ QString LineaMapaDeControl(int32_t indiceMapa, const QString& mapa);
 // The codes a drawing holds, read once: the code of every record the
 // drawing loads (deleted and header-only ones too) and the secondary codes
 // of their links, as numbers; a code is there exactly when the library's
-// EstaEsteCodigo finds it. False when the drawing cannot be read.
-bool CodigosDelDibujo(const QString& mapa, std::set<int64_t>& codigos);
+// EstaEsteCodigo finds it. False when the drawing cannot be read. With
+// `fin`, where and how the reading ended (a damaged drawing's codes are
+// those of what was read).
+bool CodigosDelDibujo(const QString& mapa, std::set<int64_t>& codigos, vexo::LoadEnd* fin = nullptr);
 // The bytes of a drawing file; false when it cannot be read.
 bool LeerDibujo(const QString& mapa, vexo::FileBytes& datos);
 
@@ -90,7 +92,8 @@ bool LeerDibujo(const QString& mapa, vexo::FileBytes& datos);
 // map (ListaMapas[indiceMapa], or the active drawing when indiceMapa is
 // negative): the two code lists of each border, the report lines in
 // informe, the map's Estado cleared on errors, one recinto line per border
-// in tren.
+// in tren. A drawing that cannot be read whole gets a line naming where its
+// records stop, no topology, and its Estado cleared.
 void TopologiaDeRecintos(int16_t indiceMapa, vfs::CrlfWriter& informe, vfs::CrlfWriter& tren);
 
 // The 15 tab-separated fields of a catalogue code in Ulmeda.TAB.
@@ -102,15 +105,19 @@ void EscribirTablaUlmeda(const QString& mapa);
 QStringList EscribirTablaColores(const QString& mapa);
 // Relvo.tab in the map's folder, then CrearMDT on the crown file (the map
 // itself when corona names no file, which corona then becomes) into the
-// map's .MDT file. With a report the outcome goes there, followed by the
-// build's messages; without one a failure shows a message box naming the
-// result in words.
-void ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter* informe);
+// map's .MDT file. The outcome goes to the report, followed by the build's
+// messages; no message box (a run of many maps goes on unattended). Returns
+// the build's status.
+int32_t ConstruirMDT(const QString& mapa, QString& corona, vfs::CrlfWriter& informe);
+// A build's status that left no model (9, some break segments left out,
+// built one).
+bool MDTFallido(int32_t resultado);
 // What the last build of a terrain model told (a break segment not kept,
 // break lines crossing at other heights), from the log the library leaves
-// beside the model (its path with ".err"), under a line that counts them as
-// warnings; empty when there is none. The places they name carry the job's
-// northing offset (DesplazamientoDGN), as in the task files.
-QStringList AvisosDelMDT(const QString& mdt);
+// beside the model (its path with ".err"), under a line that counts them:
+// as warnings after a build that made its model, as the failed build's
+// messages otherwise; empty when there is none. The places they name carry
+// the job's northing offset (DesplazamientoDGN), as in the task files.
+QStringList AvisosDelMDT(const QString& mdt, bool fallido);
 
 }  // namespace ModuloDeModelo

@@ -76,6 +76,11 @@ void EntornoGui::PreguntasReales() {
   Dialogos::PonerRespuestas(respuestas_dialogos_);
 }
 
+void EntornoGui::MensajesReales() {
+  respuestas_dialogos_.mensaje = nullptr;
+  Dialogos::PonerRespuestas(respuestas_dialogos_);
+}
+
 void EntornoGui::Contestar(QStringList respuestas) {
   Dialogos::Respuestas r = respuestas_dialogos_;
   r.entrada = [this, respuestas](const QString& texto, const QString& titulo, const QString& defecto) mutable {

@@ -79,6 +79,8 @@ class EntornoGui : public ::testing::Test {
   // From here on the yes/no questions are the program's real boxes, for a
   // person (or a test through the window system) to answer.
   void PreguntasReales();
+  // From here on the messages are the program's real boxes too.
+  void MensajesReales();
   // What `muestra` gives every 20 ms while `accion` runs: a window that
   // keeps its event loop going shows its steps.
   template <typename Muestra>

@@ -215,8 +215,9 @@ TEST_F(Bordes, AFailedPairShowsItsStatus) {
   }
 }
 
-// A damaged or empty sheet is named as such in the report.
-TEST_F(Bordes, ADamagedOrEmptySheetIsNamed) {
+// A damaged or empty sheet is named as such in the report and left out of
+// every pair: no control runs on it.
+TEST_F(Bordes, ADamagedOrEmptySheetIsNamedAndLeftOut) {
   Trabajo({mapas[0], mapas[1]});
   std::filesystem::resize_file(mapas[0].toStdString(), 100);
   testsupport::write_file(mapas[1].toStdString(), "");
@@ -227,6 +228,7 @@ TEST_F(Bordes, ADamagedOrEmptySheetIsNamed) {
       << informe;
   EXPECT_NE(informe.find("ERROR: el fichero VEXO " + mapas[1].toStdString() + " está vacío\r\n"), std::string::npos)
       << informe;
+  EXPECT_EQ(falsa.Registro(), "");
 }
 
 TEST_F(Bordes, MaskAndTolerancesInDrawingUnits) {

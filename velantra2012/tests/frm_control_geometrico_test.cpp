@@ -28,6 +28,7 @@
 #include "module1.h"
 #include "puntos_de_entrada.h"
 #include "util_bd.h"
+#include "vexo/codec.h"
 
 using testsupport::read_file;
 
@@ -428,12 +429,32 @@ TEST_F(Geometrico, AStoppedCheckIsReportedAndTheRunGoesOn) {
             "Procesando el fichero VEXO " + m + "\r\nNo se puede cargar la biblioteca " + bibliotecas +
                 "/libsegmarudll.so (" + bibliotecas + "/libsegmarudll.so: cannot open shared object file: No such "
                 "file or directory)\r\n");
-  // The drawing that is not there is named as such first.
-  EXPECT_NE(informe.find("Procesando el fichero VEXO " + perdido + "\r\nERROR: el fichero VEXO " + perdido +
-                         " no existe o no se puede leer\r\nNo se puede crear el fichero " + perdido +
-                         ".1.tab\r\nNo se puede crear el fichero " + perdido + ".2.tab\r\n"),
-            std::string::npos)
-      << informe;
+  // The drawing that is not there is named as such, and nothing is tried
+  // on it.
+  const std::string falta =
+      "Procesando el fichero VEXO " + perdido + "\r\nERROR: el fichero VEXO " + perdido + " no existe o no se puede leer\r\n";
+  EXPECT_TRUE(informe.ends_with(falta)) << informe;
+}
+
+// A sheet cut inside its line's points, every check ticked: the report
+// names where its whole records stop (the cut record's start, not the
+// file's end the zero-filled record reaches), and no check runs on it; the
+// next sheet is checked.
+TEST_F(Geometrico, ACutSheetIsNamedAtItsCutRecordAndNotChecked) {
+  const std::string sano = read_file(mapas[0]);
+  const std::string cortado = sano + sano.substr(0, vexo::kHeaderSize + vexo::kPointSize);
+  testsupport::write_file(mapas[0], cortado);
+  Solo({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+  Falsa falsa(bibliotecas);
+  Pulsar(1);
+  const std::string informe = Informe();
+  EXPECT_EQ(informe.substr(0, informe.find("Procesando el fichero VEXO " + mapas[1])),
+            "Procesando el fichero VEXO " + mapas[0] + "\r\nERROR: el fichero VEXO " + mapas[0] +
+                " está dañado: sus registros se leen hasta el byte " + std::to_string(sano.size()) + " de " +
+                std::to_string(cortado.size()) + "\r\n");
+  EXPECT_EQ(falsa.Registro().find(mapas[0]), std::string::npos) << falsa.Registro();
+  EXPECT_NE(falsa.Registro().find(mapas[1]), std::string::npos) << falsa.Registro();
+  EXPECT_TRUE(read_file(mapas[0]) == cortado);
 }
 
 // The checks' library calls run off the window's thread: while one runs,

@@ -146,23 +146,21 @@ TEST_F(Topologico, WhichMapsAClickProcesses) {
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
 }
 
-// A damaged or empty drawing is named as such in the report, with the
-// statuses the controls give.
-TEST_F(Topologico, ADamagedOrEmptyDrawingIsNamedInTheReport) {
+// A damaged or empty drawing is named as such in the report, and nothing
+// runs on it: no control file, no control; the next map is checked.
+TEST_F(Topologico, ADamagedOrEmptyDrawingIsNamedAndNotChecked) {
   Falsa falsa;
-  falsa.Resultado("ControlTopologico", 98);
-  falsa.Resultado("ControlDeBordes", 97);
   std::filesystem::resize_file(mapas[0].toStdString(), 100);
   testsupport::write_file(mapas[1].toStdString(), "");
   Module1::FicheroVexoActivo = mapas[3];
   Pulsar(1);
-  const std::string no_abierto = "no se pudo abrir el dibujo o está dañado";
-  const std::string sin_topologia = "no hay topología de recintos o no se pudo abrir la base de datos del modelo";
   const std::string informe = read_file(Fichero("ControlDeTopologia.txt"));
-  EXPECT_EQ(informe.substr(0, informe.find("FICHERO VEXO:  " + mapas[2].toStdString())),
-            Informe(1, 0, 98, 0, 97, no_abierto, sin_topologia,
-                    "está dañado: sus registros se leen hasta el byte 72 de 100") +
-                Informe(2, 0, 98, 0, 97, no_abierto, sin_topologia, "está vacío"));
+  EXPECT_EQ(informe, "FICHERO VEXO:  " + mapas[0].toStdString() + "\r\nERROR: el fichero VEXO " +
+                         mapas[0].toStdString() + " está dañado: sus registros se leen hasta el byte 72 de 100\r\n" +
+                         "FICHERO VEXO:  " + mapas[1].toStdString() + "\r\nERROR: el fichero VEXO " +
+                         mapas[1].toStdString() + " está vacío\r\n" + Informe(3, 0, 0, 0, 0));
+  EXPECT_EQ(falsa.Registro(), Llamadas(3));
+  EXPECT_FALSE(std::filesystem::exists(Fichero("Topologia-1.txt")));
 }
 
 TEST_F(Topologico, OneWindowWhateverTheMenuIsUsed) {

@@ -92,7 +92,8 @@ TEST_F(Herramientas_, AnActiveFileThatIsNoActiveMapIsToldAndNothingRuns) {
 // terrain line of the catalogue is drawn, so the rebuild selects nothing and
 // fails, saying so; "Generar MDT" leaves no model (the old one included), and the slope
 // check builds it again and reports the failure and the missing model instead
-// of judging the slopes on the old one.
+// of judging the slopes on the old one. What the failed build told is not
+// called harmless.
 TEST_F(Herramientas_, AModelWhoseRebuildFailsIsNoModel) {
   Dll::PonerCarpetaBibliotecas(CARPETA_BIBLIOTECAS);
   const std::string mdt = Fichero("h1.MDT");
@@ -100,7 +101,7 @@ TEST_F(Herramientas_, AModelWhoseRebuildFailsIsNoModel) {
   Pulsar(Abrir<FrmGenerarMDTs>("mnuMDT", "frmGenerarMDTs"), "cmdGenerarMdt_0");
   const std::string fallo = "Creando el MDT: " + mdt +
                             "\r\nTriangulación terminó con ret=7\r\nNinguna línea ni punto del dibujo tiene un código "
-                            "de la tabla de códigos\r\nAvisos del MDT " + mdt + " (no son errores): 1\r\nERROR: "
+                            "de la tabla de códigos\r\nMensajes del MDT " + mdt + " que no se pudo crear: 1\r\nERROR: "
                             "Ningún elemento del dibujo " + h1 + " tiene un código de la lista " + Fichero("Relvo.tab") +
                             "\r\n";
   EXPECT_EQ(read_file(Fichero("GenerarMDTs.txt")), fallo);

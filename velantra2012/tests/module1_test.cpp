@@ -100,10 +100,14 @@ TEST(Module1, ProblemaDelDibujoNamesWhatCannotBeRead) {
   write_file(tmp.file("sano.bin"), sano);
   write_file(tmp.file("vacio.bin"), "");
   write_file(tmp.file("cortado.bin"), sano + sano.substr(0, 10));
+  // Cut inside the second record's points: read zero-filled to the file's
+  // end, its records whole only up to where that record starts.
+  write_file(tmp.file("puntos.bin"), sano + sano.substr(0, vexo::kHeaderSize + 5));
   std::filesystem::create_directory(tmp.file("carpeta.bin"));
   ASSERT_EQ(::mkfifo(tmp.file("fifo.bin").c_str(), 0600), 0);
-  const std::string cortado = "está dañado: sus registros se leen hasta el byte " + std::to_string(sano.size()) +
-                              " de " + std::to_string(sano.size() + 10);
+  const auto danado = [](std::size_t byte, std::size_t tamano) {
+    return "está dañado: sus registros se leen hasta el byte " + std::to_string(byte) + " de " + std::to_string(tamano);
+  };
   const struct {
     const char* dibujo;
     std::string problema;
@@ -112,7 +116,8 @@ TEST(Module1, ProblemaDelDibujoNamesWhatCannotBeRead) {
       {"SANO.BIN", ""},  // found as the resolver finds it
       {"falta.bin", "no existe o no se puede leer"},
       {"vacio.bin", "está vacío"},
-      {"cortado.bin", cortado},
+      {"cortado.bin", danado(sano.size(), sano.size() + 10)},
+      {"puntos.bin", danado(sano.size(), sano.size() + vexo::kHeaderSize + 5)},
       {"carpeta.bin", "no existe o no se puede leer"},
       {"fifo.bin", "no existe o no se puede leer"},
   };

@@ -238,12 +238,14 @@ TEST_F(Modelo, FillColourTable) {
 TEST_F(Modelo, TerrainModelWaitsForTheLibrary) {
   Dll::PonerCarpetaBibliotecas(CARPETA_FALSA);
   QString corona = QString::fromStdString(tmp.file("no_existe.bin"));
-  EjecutarComando([&] { MM::ConstruirMDT(Mapa(), corona, nullptr); });
+  vfs::CrlfWriter informe;
+  ASSERT_TRUE(informe.open(tmp.file("informe.txt")));
+  EjecutarComando([&] { MM::ConstruirMDT(Mapa(), corona, informe); });
   EXPECT_EQ(read_file(tmp.file("Relvo.tab")), "000042\r\n000043\r\n");
   EXPECT_EQ(corona, Mapa());
   // A ring path that names a folder is no ring file either.
   corona = QString::fromStdString(tmp.path());
-  EjecutarComando([&] { MM::ConstruirMDT(Mapa(), corona, nullptr); });
+  EjecutarComando([&] { MM::ConstruirMDT(Mapa(), corona, informe); });
   EXPECT_EQ(corona, Mapa());
   ASSERT_EQ(mensajes.size(), 2u);
   EXPECT_EQ(mensajes[0].texto, "No se encuentra el punto de entrada CrearMDT en la biblioteca libdiredazivu.so");
@@ -385,47 +387,67 @@ TEST_F(Modelo, TerrainModelOutcome) {
     vfs::CrlfWriter informe;
     ASSERT_TRUE(informe.open(tmp.file("informe.txt")));
     QString ruta = QString::fromStdString(corona);
-    MM::ConstruirMDT(Mapa(), ruta, &informe);
+    EXPECT_EQ(MM::ConstruirMDT(Mapa(), ruta, informe), caso.resultado);
     ASSERT_TRUE(informe.close());
     EXPECT_EQ(read_file(tmp.file("informe.txt")), "Creando el MDT: " + mdt + "\r\n" + caso.informe);
     EXPECT_EQ(ruta, QString::fromStdString(corona));  // a crown that exists stays
+    // Only 0 and a model built without some break segments made a model.
+    EXPECT_EQ(MM::MDTFallido(caso.resultado), caso.resultado != 0 && caso.resultado != 9) << caso.resultado;
   }
-  EXPECT_TRUE(mensajes.empty());
-
-  // Message-box mode: nothing for 0 or for a model built without some
-  // break segments, the result of a failure in words.
-  for (int32_t resultado : {0, 9, 4, 6, 10}) {
-    falsa.Resultado("CrearMDT", resultado);
-    QString ruta = QString::fromStdString(corona);
-    MM::ConstruirMDT(Mapa(), ruta, nullptr);
-  }
-  ASSERT_EQ(mensajes.size(), 3u);
-  EXPECT_EQ(mensajes[0].texto, "Error al crear el RELVO: Error al triangular (ret=4)");
-  EXPECT_EQ(mensajes[1].texto, "Error al crear el RELVO: Los puntos ocupan demasiada extensión para el MDT (ret=6)");
-  EXPECT_EQ(mensajes[2].texto, "Error al crear el RELVO: error desconocido (ret=10)");
-  EXPECT_EQ(mensajes[0].titulo, "RELVO");
-  EXPECT_EQ(mensajes[0].icono, Dialogos::Icono::Critico);
+  // No message box, whatever the outcome: a run of many maps goes on.
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   const std::string llamada = "CrearMDT " + corona + " " + relvo + " " + mdt + " 1000\n";
   std::string esperado;
-  for (std::size_t i = 0; i < std::size(casos) + 5; ++i) esperado += llamada;
+  for (std::size_t i = 0; i < std::size(casos); ++i) esperado += llamada;
   EXPECT_EQ(falsa.Registro(), esperado);
 
   // What the build told, from the log beside the model (LF or CR LF), follows
-  // its outcome in the report, counted as warnings apart from the outcome;
-  // its places carry the job's northing offset, as the task files do.
+  // its outcome in the report, counted apart from the outcome: as warnings
+  // when the model was built, as the failed build's messages when it was
+  // not; its places carry the job's northing offset, as the task files do.
   write_file(mdt + ".err", "Tramo de línea de ruptura (1.000, 2.000) - (3.000, -4.500)\r\nsegundo (7, 8)\n");
-  falsa.Resultado("CrearMDT", 9);
-  vfs::CrlfWriter informe;
-  ASSERT_TRUE(informe.open(tmp.file("informe.txt")));
-  QString ruta = QString::fromStdString(corona);
-  MM::ConstruirMDT(Mapa(), ruta, &informe);
-  ASSERT_TRUE(informe.close());
-  EXPECT_EQ(read_file(tmp.file("informe.txt")),
-            "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=9\r\n"
-            "MDT generado sin algunos tramos de línea de ruptura\r\n"
-            "Avisos del MDT " + mdt + " (no son errores): 2\r\n"
-            "Tramo de línea de ruptura (1.000, 4000002.000) - (3.000, 3999995.500)\r\nsegundo (7, 8)\r\n");
-  EXPECT_EQ(MM::AvisosDelMDT(QString::fromStdString(tmp.file("otro.MDT"))), QStringList());
+  const struct {
+    int32_t resultado;
+    std::string lineas;  // after "Triangulación terminó con ret=N"
+  } mensajes_del_log[] = {
+      {9, "MDT generado sin algunos tramos de línea de ruptura\r\nAvisos del MDT " + mdt + " (no son errores): 2\r\n"},
+      {4, "Error al triangular\r\nMensajes del MDT " + mdt + " que no se pudo crear: 2\r\n"},
+  };
+  for (const auto& caso : mensajes_del_log) {
+    falsa.Resultado("CrearMDT", caso.resultado);
+    vfs::CrlfWriter informe;
+    ASSERT_TRUE(informe.open(tmp.file("informe.txt")));
+    QString ruta = QString::fromStdString(corona);
+    MM::ConstruirMDT(Mapa(), ruta, informe);
+    ASSERT_TRUE(informe.close());
+    EXPECT_EQ(read_file(tmp.file("informe.txt")),
+              "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=" + std::to_string(caso.resultado) + "\r\n" +
+                  caso.lineas + "Tramo de línea de ruptura (1.000, 4000002.000) - (3.000, 3999995.500)\r\nsegundo (7, 8)\r\n");
+  }
+  EXPECT_EQ(MM::AvisosDelMDT(QString::fromStdString(tmp.file("otro.MDT")), false), QStringList());
+}
+
+// A drawing cut inside a record's points gets no topology: its line names
+// where its whole records stop, no code list, no control line, no call of
+// the topology tool, and the map fails.
+TEST_F(Recintos, ACutDrawingGetsNoTopology) {
+  Dibuja(mapa, {fixtures::linea_xy({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}}, "000042"),
+                fixtures::texto(500, 500, "001042")});
+  const std::string sano = read_file(mapa);
+  const std::size_t corte = sano.size() - 3;  // inside the text's points
+  std::filesystem::resize_file(mapa, corte);
+  const auto registros = vexo::read_records(std::span(reinterpret_cast<const unsigned char*>(sano.data()), sano.size()));
+  ASSERT_EQ(registros.size(), 2u);
+  ModuloDeMapas::ListaMapas = {{}, {true, Mapa(), {}}};
+  Ejecuta(1);
+  EXPECT_EQ(read_file(tmp.file("informe.txt")), "ERROR: el fichero VEXO " + mapa +
+                                                    " está dañado: sus registros se leen hasta el byte " +
+                                                    std::to_string(registros[1].offset) + " de " +
+                                                    std::to_string(corte) + "\r\n\r\n");
+  EXPECT_EQ(read_file(tmp.file("control.TREN")), "");
+  EXPECT_FALSE(std::filesystem::exists(tmp.file("h1.000042.TAB")));
+  EXPECT_FALSE(std::filesystem::exists(tmp.file("h1.000042.TOP")));
+  EXPECT_FALSE(ModuloDeMapas::ListaMapas[1].Estado);
 }
 
 TEST_F(Recintos, ADrawingThatDoesNotOpenIsReported) {

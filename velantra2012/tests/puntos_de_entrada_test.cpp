@@ -456,11 +456,12 @@ TEST_F(ComandosConLibreria, ImportDgnReportsItsResultAndOpensTheLogOfRefusals) {
       {4, "", "x.dgn: el fichero no es un DGN 2D ni 3D (ret=4)", Dialogos::Icono::Critico, false},
       {8, "", "x.dgn: el fichero DGN no tiene ningún elemento; el fichero BIN no se ha cambiado (ret=8)",
        Dialogos::Icono::Critico, false},
-      // A cut file names the DGN and says the drawing was left as it was.
-      {9, "ERROR El fichero DGN x.dgn está dañado: termina dentro del elemento que empieza en el byte 1536\r\n",
+      // A cut file names the DGN and says the drawing was left as it was;
+      // its log, naming the byte where the file stops, is opened.
+      {9, "ERROR El fichero DGN x.dgn está dañado: termina sin la marca de fin de diseño en el byte 1536\r\n",
        "x.dgn: el fichero DGN está cortado o no se pudo leer entero; el fichero BIN no se ha cambiado (vea el "
        "fichero .inf) (ret=9)",
-       Dialogos::Icono::Critico, false},
+       Dialogos::Icono::Critico, true},
       // Refused before the log is written: an earlier run's log is not this run's.
       {5, "Elemento DGN en el byte 1536 no importado: coordenadas fuera de rango\r\n",
        "x.bin: las unidades del trabajo no son válidas (ret=5)", Dialogos::Icono::Critico, false},

@@ -89,10 +89,11 @@ TEST_F(TraducirDemo, DGNv7WritesEachMapsFilesAndStartsTheCadProgram) {
   EXPECT_EQ(read_file(registro), cadena);
   EXPECT_EQ(read_file(EnHojas("DGNs.BAT")), maestro);
   const std::string texto = read_file(EnHojas("BINaDGNv7.txt"));
-  // Each map's lines; the builds of the models have nothing to warn of (the
-  // sheets' 3-D lines agree with their contours where they cross).
+  // Each map's lines: its name, its four borders' topology, its model's
+  // build; the builds have nothing to warn of (the sheets' 3-D lines agree
+  // with their contours where they cross).
   EXPECT_EQ(texto.find("Avisos del MDT"), std::string::npos) << texto;
-  EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 4 * (1 + 4 * 2)) << texto;
+  EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 4 * (1 + 4 * 2 + 2)) << texto;
   EXPECT_EQ(texto.find("!!!ERROR"), std::string::npos) << texto;
   const std::regex resultado("ret=(\\d+)");
   for (std::sregex_iterator it(texto.begin(), texto.end(), resultado), fin; it != fin; ++it) {

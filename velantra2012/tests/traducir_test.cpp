@@ -60,6 +60,10 @@ class Traducir : public TrabajoHerramientas {
   static std::string InformeRecinto(const std::string& mapa, const std::string& borde) {
     return "Nodalex " + mapa.substr(0, mapa.size() - 3) + borde + ".top ret=0\r\n\r\n";
   }
+  // The report lines of a map's model built for the translation.
+  static std::string Construido(const std::string& mdt, int32_t ret = 0) {
+    return "Creando el MDT: " + mdt + "\r\nTriangulación terminó con ret=" + std::to_string(ret) + "\r\n";
+  }
   std::string Linea2(const std::string& mapa, const std::string& atributos) {
     return "\"" + mapa + "\"   \"" + atributos + "\"  \"" + modelo + "\"\r\n";
   }
@@ -114,7 +118,8 @@ TEST_F(DGNv7, BatchFilesControlFilesAndTheCadProgramOnEachMap) {
   EXPECT_EQ(read_file(Fichero("otra/h3.TREN")), "VELANTRA2012_TRADUCIR 4000000 1 1000 100 3\r\n" +
                                               Linea2(h3, Fichero("otra/h3.mdb")) + LineaRecinto(h3, "000007"));
   EXPECT_EQ(read_file(Fichero("BINaDGNv7.txt")), "FICHERO VEXO:  " + h1 + "\r\n" + InformeRecinto(h1, "000042") +
-                                               "FICHERO VEXO:  " + h3 + "\r\n" + InformeRecinto(h3, "000007"));
+                                               Construido(Fichero("h1.MDT")) + "FICHERO VEXO:  " + h3 + "\r\n" +
+                                               InformeRecinto(h3, "000007") + Construido(Fichero("otra/h3.MDT")));
   EXPECT_EQ(Titulo(), Q(Fichero("BINaDGNv7.txt")));
   for (const char* tabla : {"Ulmeda.TAB", "Recintos.TAB", "Colores.TAB", "otra/Ulmeda.TAB", "otra/Colores.TAB"}) {
     EXPECT_TRUE(std::filesystem::exists(Fichero(tabla))) << tabla;
@@ -222,6 +227,13 @@ class DGNv8 : public Traducir {
     connect = QObject::connect(forma->ProgressBar1(), &QProgressBar::valueChanged,
                                [this](int valor) { posiciones.push_back(valor); });
   }
+  // Both maps with their models, each map's translation taking `espera` ms.
+  void DosMapasLentos(Falsa& falsa, int32_t espera) {
+    SinErroresDeTopologia(falsa);
+    write_file(Fichero("h1.MDT"), "");
+    write_file(Fichero("otra/h3.MDT"), "");
+    falsa.Resultado("runBINDGN8Espera", espera);
+  }
   FrmBinDGNv8* forma = nullptr;
   std::string rsc;
   std::vector<int> posiciones;
@@ -239,7 +251,8 @@ TEST_F(DGNv8, ControlFileResourceListCopiesAndProgress) {
   EXPECT_EQ(read_file(Fichero("h1.RSCs")), "\"" + rsc + "\"\r\n");
   EXPECT_EQ(read_file(Fichero("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 1 1000 100 15 6\r\n" + Linea2(h1, Fichero("h1.mdb")) +
                                          "* 7 \r\n" + LineaRecinto(h1, "000042"));
-  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), InformeRecinto(h1, "000042") + h1 + ": traducido (ret=0)\r\n");
+  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")),
+            Construido(Fichero("h1.MDT")) + InformeRecinto(h1, "000042") + h1 + ": traducido (ret=0)\r\n");
   const std::string registro = falsa.Registro();
   EXPECT_EQ(registro.substr(registro.find("runBINDGN8")),
             "runBINDGN8Mapas " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") + " progreso\n");
@@ -276,10 +289,7 @@ TEST_F(DGNv8, ALongTranslationKeepsTheWindowAliveAndPassesOnItsResult) {
 // status bar names each map in turn and the bar goes back to 0 after each.
 TEST_F(DGNv8, AllMapsAreOneRunNamingEachMapInTurn) {
   Falsa falsa(CARPETA_FALSA_MDT);
-  SinErroresDeTopologia(falsa);
-  write_file(Fichero("h1.MDT"), "");
-  write_file(Fichero("otra/h3.MDT"), "");
-  falsa.Resultado("runBINDGN8Espera", 300);
+  DosMapasLentos(falsa, 300);
   const auto vistos = VistoDurante([&] { return std::pair{w->TextoEstado(), forma->ProgressBar1()->value()}; },
                                    [&] { Pulsar(forma, "cmdTraducir_1"); });
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
@@ -334,6 +344,7 @@ TEST_F(DGNv8, WhatTheModelsBuildToldIsInTheReport) {
   Pulsar(forma, "cmdTraducir_0");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")),
+            Construido(Fichero("h1.MDT"), 9) + "MDT generado sin algunos tramos de línea de ruptura\r\n"
             "Avisos del MDT " + Fichero("h1.MDT") + " (no son errores): 1\r\n"
             "Tramo de línea de ruptura que no se puede conservar en el MDT: (1.000, 4000002.000) - (3.000, "
             "4000004.000)\r\n" + h1 + ": traducido (ret=0)\r\n");
@@ -384,6 +395,57 @@ TEST_F(DGNv8, EntitiesLeftOutAreCountedInTheReport) {
   EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")),
             InformeRecinto(h1, "000042") + h1 + palabras + h1 + ": Error: 3 entidades no se escriben en el fichero DGN\r\n" +
                 InformeRecinto(h3, "000007") + h3 + palabras);
+}
+
+// Each map's lines reach the report as the map ends, in map order, and no
+// part file is made: what the report holds at any moment is what a kill
+// then leaves, up to the last map ended.
+TEST_F(DGNv8, EachMapsLinesReachTheReportAsTheMapEnds) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  DosMapasLentos(falsa, 300);
+  const auto partes = [this] {
+    int n = 0;
+    for (const char* carpeta : {"", "otra/"}) {
+      for (const auto& f : std::filesystem::directory_iterator(Fichero(carpeta))) {
+        n += f.path().filename().string().starts_with("BinDGNv8.txt.");
+      }
+    }
+    return n;
+  };
+  const auto vistos = VistoDurante([&] { return std::pair{read_file(Fichero("BinDGNv8.txt")), partes()}; },
+                                   [&] { Pulsar(forma, "cmdTraducir_1"); });
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  const std::string primero = InformeRecinto(h1, "000042") + h1 + ": traducido (ret=0)\r\n";
+  const std::string todo = primero + InformeRecinto(h3, "000007") + h3 + ": traducido (ret=0)\r\n";
+  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), todo);
+  std::set<std::pair<std::string, int>> esperados{{"", 0}, {primero, 0}, {todo, 0}};
+  for (const auto& visto : vistos) EXPECT_EQ(esperados.count(visto), 1u) << visto.first << " parts: " << visto.second;
+  EXPECT_EQ(vistos.count({primero, 0}), 1u);
+  EXPECT_EQ(partes(), 0);
+}
+
+// A model that cannot be built (a damaged sheet, 98) is no box to wait on:
+// the failure naming the sheet goes into that map's report, and the run
+// goes on to translate every map.
+TEST_F(DGNv8, AModelThatCannotBeBuiltIsInTheMapsReportAndTheRunGoesOn) {
+  Falsa falsa(CARPETA_FALSA_MDT);
+  SinErroresDeTopologia(falsa);
+  falsa.Resultado("CrearMDT", 98);
+  write_file(Fichero("h1.MDT.err"), "ERROR: El fichero " + h1 + " está dañado\r\n");
+  Pulsar(forma, "cmdTraducir_1");
+  EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
+  const auto fallo = [](const std::string& mapa, const std::string& mdt, const std::string& mensajes_del_mdt) {
+    return Construido(mdt, 98) + "No se pudo abrir el fichero de Vexo o está dañado\r\n" + mensajes_del_mdt +
+           "Error al crear el RELVO de " + mapa +
+           ": No se pudo abrir el fichero de Vexo o está dañado (ret=98)\r\n";
+  };
+  EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")),
+            fallo(h1, Fichero("h1.MDT"), "Mensajes del MDT " + Fichero("h1.MDT") + " que no se pudo crear: 1\r\nERROR: El fichero " +
+                                             h1 + " está dañado\r\n") +
+                InformeRecinto(h1, "000042") + h1 + ": traducido (ret=0)\r\n" +
+                fallo(h3, Fichero("otra/h3.MDT"), "") + InformeRecinto(h3, "000007") + h3 + ": traducido (ret=0)\r\n");
+  const std::string registro = falsa.Registro();
+  EXPECT_NE(registro.find("runBINDGN8Mapas " + Fichero("h1.TREN")), std::string::npos) << registro;
 }
 
 TEST_F(DGNv8, RefusedMapsAreMessagesAndTheRunGoesOn) {

@@ -278,6 +278,18 @@ void anade_componente(Importacion::Complejo& c, dgn7::Bytes el) {
   c.vertices.insert(c.vertices.end(), desde, v.end());
 }
 
+// Why the design cannot be imported whole at what the reader returned,
+// worded for the log line naming the byte; null when it can be.
+const char* dano_del_diseno(dgn7::ElementReader::Result r, bool marca_de_fin) {
+  switch (r) {
+    case dgn7::ElementReader::Result::kCut: return "termina dentro del elemento que empieza";
+    case dgn7::ElementReader::Result::kError: return "no se pudo leer el elemento que empieza";
+    case dgn7::ElementReader::Result::kEnd:
+      return marca_de_fin ? nullptr : "termina sin la marca de fin de dise\xC3\xB1o";
+    default: return nullptr;
+  }
+}
+
 // The complex chain or shape in work, whole when its components filled the
 // group to `fin`, becomes one line record.
 void termina_complejo(Importacion& imp, uint64_t fin) {
@@ -403,26 +415,18 @@ int32_t importa(char* ruta, int32_t desplazamiento_y, int32_t ancho_codigo, int3
   bool escrito = true;
   for (;;) {
     const auto r = lector.next();
-    // A file that ends inside an element, or that cannot be read to its
-    // end, is damaged: part of a sheet does not replace the drawing.
-    if (r == dgn7::ElementReader::Result::kCut || r == dgn7::ElementReader::Result::kError) {
+    // A file that ends inside an element, that cannot be read to its end,
+    // or that ends between elements without the end-of-design word every
+    // writer puts there, is damaged: part of a sheet does not replace the
+    // drawing. Bytes after the word (a block's zeros) are not read.
+    if (const char* dano = dano_del_diseno(r, lector.end_word())) {
       imp.log.printf("ERROR El fichero DGN %s est\xC3\xA1 da\xC3\xB1" "ado: %s en el byte %llu; el fichero BIN %s no se ha "
                      "cambiado\n",
-                     dgn.c_str(),
-                     r == dgn7::ElementReader::Result::kCut ? "termina dentro del elemento que empieza"
-                                                            : "no se pudo leer el elemento que empieza",
-                     static_cast<unsigned long long>(lector.offset()), bin.c_str());
+                     dgn.c_str(), dano, static_cast<unsigned long long>(lector.offset()), bin.c_str());
       return kDgnDanado;
     }
     if (r != dgn7::ElementReader::Result::kElement) termina_complejo(imp, lector.offset());
-    if (r == dgn7::ElementReader::Result::kEnd) {
-      // Nothing is missing when the file ends between elements: read as whole.
-      if (!lector.end_word()) {
-        imp.log.printf("AVISO El fichero DGN %s termina en el byte %llu sin la marca de fin de dise\xC3\xB1o\n",
-                       dgn.c_str(), static_cast<unsigned long long>(lector.offset()));
-      }
-      break;
-    }
+    if (r == dgn7::ElementReader::Result::kEnd) break;
     importa_elemento(imp, lector.element(), lector.offset());
     if (imp.salida.size() >= kBloque) {
       escrito = escrito && salida.write(imp.salida.data(), imp.salida.size());

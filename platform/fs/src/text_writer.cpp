@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "vfs/atomic_file.h"
 #include "vfs/numbers.h"
@@ -20,6 +21,8 @@ bool CrlfWriter::open(std::string_view path, Mode mode, FolderNames* listed) {
   parked_ = false;
   failed_ = false;
   last_was_cr_ = false;
+  in_memory_ = false;
+  text_.clear();
   if (mode == Mode::Replace) {
     replace_ = std::make_unique<AtomicFile>(path, listed);
     const int fd = replace_->ok() ? ::dup(replace_->fd()) : -1;
@@ -32,6 +35,18 @@ bool CrlfWriter::open(std::string_view path, Mode mode, FolderNames* listed) {
   file_ = ::fdopen(fd, mode == Mode::Append ? "ab" : "wb");
   if (file_ == nullptr) ::close(fd);
   return file_ != nullptr;
+}
+
+bool CrlfWriter::open_in_memory() {
+  if (file_) close();
+  replace_.reset();
+  parked_ = false;
+  failed_ = false;
+  last_was_cr_ = false;
+  text_.clear();
+  file_ = ::open_memstream(&memory_, &memory_size_);
+  in_memory_ = file_ != nullptr;
+  return in_memory_;
 }
 
 void CrlfWriter::write(std::string_view text) {
@@ -112,6 +127,13 @@ bool CrlfWriter::close() {
   bool good = !failed_ && std::ferror(file_) == 0;
   good = (std::fclose(file_) == 0) && good;
   file_ = nullptr;
+  if (in_memory_) {
+    text_.assign(memory_ != nullptr ? memory_ : "", memory_size_);
+    std::free(memory_);
+    memory_ = nullptr;
+    memory_size_ = 0;
+    in_memory_ = false;
+  }
   if (replace_) {
     good = good && replace_->commit();
     replace_.reset();

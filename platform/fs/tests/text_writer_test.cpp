@@ -46,6 +46,38 @@ TEST(CrlfWriter, WritesLfAsCrLfExactlyOnce) {
   }
 }
 
+// A text kept in memory holds what the file would, and takes no
+// descriptor: a thousand of them open at once leave the process's
+// descriptors as they were.
+TEST(CrlfWriter, AMemoryTextHoldsWhatAFileWouldWithoutADescriptor) {
+  const auto descriptores = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+  };
+  const auto antes = descriptores();
+  std::vector<vfs::CrlfWriter> textos(1000);
+  for (std::size_t i = 0; i < textos.size(); ++i) {
+    ASSERT_TRUE(textos[i].open_in_memory()) << i;
+    textos[i].write("a\r");
+    textos[i].write("\nb\n");
+    textos[i].printf("%zu\n", i);
+  }
+  EXPECT_EQ(descriptores(), antes);
+  for (std::size_t i = 0; i < textos.size(); ++i) {
+    ASSERT_TRUE(textos[i].close());
+    EXPECT_EQ(textos[i].text(), "a\r\nb\r\n" + std::to_string(i) + "\r\n");
+  }
+  // Opened again, in memory or on a file, it starts empty.
+  TempDir dir;
+  ASSERT_TRUE(textos[0].open_in_memory());
+  EXPECT_TRUE(textos[0].close());
+  EXPECT_EQ(textos[0].text(), "");
+  ASSERT_TRUE(textos[1].open(dir.file("t.txt")));
+  EXPECT_EQ(textos[1].text(), "");
+  textos[1].write_line("x");
+  EXPECT_TRUE(textos[1].close());
+  EXPECT_EQ(read_file(dir.file("t.txt")), "x\r\n");
+}
+
 TEST(CrlfWriter, WriteLinePrintfAndAppend) {
   TempDir dir;
   write_file(dir.file("Informe.TXT"), "previo\r\n");

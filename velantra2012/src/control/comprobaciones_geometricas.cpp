@@ -182,8 +182,9 @@ using AlturasDeCurvas = int32_t (*)(Dll::Texto, Dll::Texto, Dll::Texto, Dll::Tex
                                     int32_t&);
 
 // Checks 3, 5 and 6: a drawing, two lists, a task file and the interval.
-// Check 3 (`edita`) gives contour lines their height in place.
-void ControlDeCurvas(const Contexto& c, int s, AlturasDeCurvas llamada, int32_t mascara1, int32_t mascara2,
+// Check 3 (`edita`) gives contour lines their height in place. Returns the
+// check's status.
+int32_t ControlDeCurvas(const Contexto& c, int s, AlturasDeCurvas llamada, int32_t mascara1, int32_t mascara2,
                      const QString& sufijo, const QString& prefijo, bool edita = false,
                      Palabras palabras = {}) {
   const QString lista1 = EscribirListaCC(c.m, mascara1, kBitEscala[s]);
@@ -196,6 +197,7 @@ void ControlDeCurvas(const Contexto& c, int s, AlturasDeCurvas llamada, int32_t 
   const int32_t ret =
       SinCongelar([&] { return llamada(c.m, lista1, lista2, tareas, errores, unidades, desplazamiento, intervalo); });
   LineaDeTareas(c, prefijo, tareas, errores, ret, edicion ? edicion->Resumen() : QString(), palabras);
+  return ret;
 }
 
 // Checks 5 and 6: the contour check of the processing library builds its
@@ -203,9 +205,10 @@ void ControlDeCurvas(const Contexto& c, int s, AlturasDeCurvas llamada, int32_t 
 // follows the check's line.
 void CurvasConModelo(const Contexto& c, int s, int32_t mascara1, int32_t mascara2, const QString& sufijo,
                      const QString& prefijo) {
-  ControlDeCurvas(c, s, &Dll::PtCurvas, mascara1, mascara2, sufijo, prefijo, false, Dll::kEstadosPtCurvas);
+  const int32_t ret =
+      ControlDeCurvas(c, s, &Dll::PtCurvas, mascara1, mascara2, sufijo, prefijo, false, Dll::kEstadosPtCurvas);
   const QString modelo = QString::fromStdString(vfs::change_extension(c.m.toStdString(), ".MDT2"));
-  for (const QString& mensaje : ModuloDeModelo::AvisosDelMDT(modelo)) c.Linea(mensaje);
+  for (const QString& mensaje : ModuloDeModelo::AvisosDelMDT(modelo, ret != 0)) c.Linea(mensaje);
 }
 
 void PuntoYTextoDeCota(const Contexto& c, int s) {
@@ -238,7 +241,7 @@ void Taludes(Contexto& c) {
   // The build writes its own lines, what it told included; a build that
   // fails leaves no model (an old one included), so the slope check still
   // runs and reports the missing model with its own status.
-  if (!vfs::exists(mdt.toStdString())) Intentar(c, [&] { ModuloDeModelo::ConstruirMDT(c.m, c.corona, &c.informe); });
+  if (!vfs::exists(mdt.toStdString())) Intentar(c, [&] { ModuloDeModelo::ConstruirMDT(c.m, c.corona, c.informe); });
   Module1::MostrarEstado("patrón de los taludes: " + c.m);
   const QString lista1 = EscribirListaCC(c.m, 4, 0);
   const QString lista2 = EscribirListaCC(c.m, 32, 0);
@@ -319,7 +322,8 @@ void PorEscala(Contexto& c, int n, int s) {
   switch (n) {
     case 2: return CortesDeCurvas(c, s);
     case 3:
-      return ControlDeCurvas(c, s, &Dll::ZFija2, 2048, 1024, "ZFija", s == 0 ? "--->ZFija1 = " : "--->ZFija5 = ", true);
+      ControlDeCurvas(c, s, &Dll::ZFija2, 2048, 1024, "ZFija", s == 0 ? "--->ZFija1 = " : "--->ZFija5 = ", true);
+      return;
     case 4: return PuntoYTextoDeCota(c, s);
     case 5: return CurvasConModelo(c, s, 3072, 4096, "PtxCurvas", "--->PtxCurvas = ");
     case 6:

@@ -61,9 +61,9 @@ QString PrepararMapa(int16_t i, vfs::CrlfWriter& informe) {
   }
   Module1::RegistrarFicheroTemporal(control);
   tren.write_line(ModuloDeModelo::LineaMapaDeControl(i, mapa.FicheroVexo).toStdString());
-  mapa.Estado = true;
-  ResultadosControl::AnotarProblemaDelDibujo(informe, mapa.FicheroVexo);
-  ModuloDeModelo::TopologiaDeRecintos(i, informe, tren);
+  // A drawing that cannot be checked is named and left out of every pair.
+  mapa.Estado = !ResultadosControl::AnotarProblemaDelDibujo(informe, mapa.FicheroVexo);
+  if (mapa.Estado) ModuloDeModelo::TopologiaDeRecintos(i, informe, tren);
   if (!tren.close()) {
     Linea(informe, "No se pudo escribir el fichero " + control);
     mapa.Estado = false;

@@ -267,7 +267,9 @@ void FrmControlGeometrico::Command1_Click(int Index) {
   BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
     const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
     informe.write_line(("Procesando el fichero VEXO " + mapa).toStdString());
-    ResultadosControl::AnotarProblemaDelDibujo(informe, mapa);
+    // A drawing that cannot be read whole is not checked: its checks would
+    // judge part of it, or zeros in place of a cut record.
+    if (ResultadosControl::AnotarProblemaDelDibujo(informe, mapa)) return;
     Module1::MostrarEstado("Procesando el fichero VEXO: " + mapa);
     CG::ComprobarMapa(static_cast<int16_t>(i), valores, seleccion, informe);
   });

@@ -31,9 +31,9 @@ void ControlarMapa(int16_t i, const QString& dir, int32_t unidades, int32_t desp
   Module1::RegistrarFicheroTemporal(control);
   Module1::MostrarEstado(mapa);
   Linea(informe, "FICHERO VEXO:  " + mapa);
-  // A drawing that cannot be checked is named as such; the controls still
-  // run and their statuses follow.
-  ResultadosControl::AnotarProblemaDelDibujo(informe, mapa);
+  // A drawing that cannot be checked is named as such, and nothing runs on
+  // it: no topology, no control.
+  if (ResultadosControl::AnotarProblemaDelDibujo(informe, mapa)) return;
   vfs::CrlfWriter tren;
   if (!tren.open(control.toStdString())) {
     // Without its control file the map cannot be checked; the next one can.

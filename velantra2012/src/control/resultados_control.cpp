@@ -34,10 +34,11 @@ QString LineaDeBordes(int32_t ret, int32_t errores) {
   return "ret = " + QString::number(ret) + " (" + Bordes(ret) + ") Nº errores = " + QString::number(errores);
 }
 
-void AnotarProblemaDelDibujo(vfs::CrlfWriter& informe, const QString& mapa) {
-  if (const QString problema = Module1::ProblemaDelDibujo(mapa); !problema.isEmpty()) {
-    informe.write_line(("ERROR: el fichero VEXO " + mapa + " " + problema).toStdString());
-  }
+bool AnotarProblemaDelDibujo(vfs::CrlfWriter& informe, const QString& mapa) {
+  const QString problema = Module1::ProblemaDelDibujo(mapa);
+  if (problema.isEmpty()) return false;
+  informe.write_line(("ERROR: el fichero VEXO " + mapa + " " + problema).toStdString());
+  return true;
 }
 
 }  // namespace ResultadosControl

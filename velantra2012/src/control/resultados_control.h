@@ -17,7 +17,8 @@ QString Bordes(int32_t ret);      // ControlDeBordes
 QString LineaDeBordes(int32_t ret, int32_t errores);
 
 // Writes "ERROR: el fichero VEXO <mapa> <why>" to a control report when the
-// drawing file is missing, empty or damaged; nothing for a sound one.
-void AnotarProblemaDelDibujo(vfs::CrlfWriter& informe, const QString& mapa);
+// drawing file is missing, empty or damaged, and returns true: nothing more
+// is checked on that map. Nothing, and false, for a sound one.
+bool AnotarProblemaDelDibujo(vfs::CrlfWriter& informe, const QString& mapa);
 
 }  // namespace ResultadosControl

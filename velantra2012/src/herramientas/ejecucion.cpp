@@ -6,7 +6,6 @@
 #include <QTableWidget>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <numeric>
@@ -29,6 +28,10 @@ Informe::Informe(const QString& nombre) : ruta_(Module1::DirectorioDeFichero(Mod
   Module1::RegistrarFicheroTemporal(ruta_);
 }
 
+Informe::Informe(EnMemoria) {
+  if (!fichero_.open_in_memory()) throw ComandoDetenido("No hay memoria para el informe");
+}
+
 void Informe::Linea(const QString& texto) { fichero_.write_line(texto.toStdString()); }
 
 void Informe::Mostrar() {
@@ -38,8 +41,7 @@ void Informe::Mostrar() {
 
 std::string Informe::Cerrar() {
   BucleDeMapas::Cerrar(fichero_, ruta_);
-  std::ifstream fichero(vfs::resolve(ruta_.toStdString()), std::ios::binary);
-  return {std::istreambuf_iterator<char>(fichero), std::istreambuf_iterator<char>()};
+  return fichero_.text();
 }
 
 void VentanaFija(QWidget* ventana) {

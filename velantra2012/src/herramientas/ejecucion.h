@@ -24,16 +24,19 @@ namespace Herramientas {
 
 // A run report: created anew in the folder of the active drawing file and
 // registered as temporary; a report that cannot be created stops the
-// command. Mostrar closes it and shows it in a document window.
+// command. Mostrar closes it and shows it in a document window. A part of
+// a report (EnMemoria) is kept in memory, with no file and no descriptor,
+// until Cerrar hands its lines over to be written into the report.
 class Informe {
  public:
+  struct EnMemoria {};
   explicit Informe(const QString& nombre);
+  explicit Informe(EnMemoria);
   void Linea(const QString& texto);
   vfs::CrlfWriter& Escritor() { return fichero_; }
   const QString& Ruta() const { return ruta_; }
   void Mostrar();
-  // Closes the report and hands back its bytes: for a part of a report
-  // written apart and then into the report.
+  // Closes a part and hands back its bytes.
   std::string Cerrar();
 
  private:

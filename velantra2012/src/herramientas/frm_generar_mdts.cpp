@@ -25,7 +25,7 @@ void FrmGenerarMDTs::cmdGenerarMdt_Click(int Index) {
   BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
     const ModuloDeMapas::RegistroMapa mapa = ModuloDeMapas::ListaMapas[i];
     QString corona = mapa.Corona;
-    ModuloDeModelo::ConstruirMDT(mapa.FicheroVexo, corona, &informe.Escritor());
+    ModuloDeModelo::ConstruirMDT(mapa.FicheroVexo, corona, informe.Escritor());
   });
   Module1::MostrarEstado("");
   informe.Mostrar();

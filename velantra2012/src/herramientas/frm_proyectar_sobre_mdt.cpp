@@ -48,7 +48,7 @@ void FrmProyectarSobreMDT::cmdProyectar_Click(int Index) {
     const QString mdt = Herramientas::CambiaExtension(mapa, ".MDT");
     if (!Herramientas::Existe(mdt)) {
       QString corona = ModuloDeMapas::ListaMapas[i].Corona;
-      ModuloDeModelo::ConstruirMDT(mapa, corona, &informe.Escritor());
+      ModuloDeModelo::ConstruirMDT(mapa, corona, informe.Escritor());
     }
     // Written after the model, whose own list of 3DT codes has the same name.
     const QString lista = Module1::DirectorioDeFichero(mapa) + "Relvo.tab";

@@ -58,8 +58,13 @@ void FrmBinBCN::cmdTraducir_Click(int Index) {
   }
   Herramientas::Informe informe("BinBCN.txt");
   Ocupado ocupado{QString()};
-  // The maps are prepared first and then translated in one run.
-  Traduccion::Mapas mapas(informe, "BinBCN.txt");
+  // The maps are prepared first and then translated in one run; each map's
+  // lines go into the report as it ends, its log is shown at the run's end.
+  QStringList logs;
+  Traduccion::Mapas mapas(informe, [&](const QString& mapa, int32_t ret) {
+    if (ret > 0) informe.Linea(QString(TextoBinBCN(ret)) + "  Error=" + QString::number(ret));
+    logs << Herramientas::CambiaExtension(mapa, ".BCN.err");
+  });
   BucleDeMapas::Recorrer(Index, [&](std::size_t i) {
     Herramientas::Informe& parte = mapas.Parte();
     const QString mapa = ModuloDeMapas::ListaMapas[i].FicheroVexo;
@@ -80,11 +85,10 @@ void FrmBinBCN::cmdTraducir_Click(int Index) {
                             });
     });
   }
-  mapas.Informar([&](const QString& mapa, int32_t ret) {
-    if (ret > 0) informe.Linea(QString(TextoBinBCN(ret)) + "  Error=" + QString::number(ret));
-    const QString log = Herramientas::CambiaExtension(mapa, ".BCN.err");
+  mapas.Informar();
+  for (const QString& log : logs) {
     if (Herramientas::Existe(log)) Herramientas::MostrarDocumento(log);
-  });
+  }
   Module1::MostrarEstado("");
   informe.Mostrar();
 }

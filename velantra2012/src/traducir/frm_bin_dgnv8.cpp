@@ -90,8 +90,18 @@ void FrmBinDGNv8::CargarRejilla() {
 void FrmBinDGNv8::cmdTraducir_Click(int Index) {
   Ocupado ocupado("Traduciendo a DGN");
   Herramientas::Informe informe("BinDGNv8.txt");
-  // The maps are prepared first and then translated in one run.
-  Traduccion::Mapas mapas(informe, "BinDGNv8.txt");
+  // The maps are prepared first and then translated in one run; each map's
+  // lines go into the report as it ends.
+  Traduccion::Mapas mapas(informe, [&](const QString& mapa, int32_t ret) {
+    informe.Linea(Traduccion::LineaResultado(mapa, ret, Dll::kEstadosRunBINDGN8));
+    // Entities left out: the report counts them too, as the map's log does.
+    if (ret != 16) return;
+    QString registro;
+    LeerTextoPlano(Herramientas::SinExtension(mapa) + ".err", registro);
+    for (const QString& linea : registro.split('\n')) {
+      if (linea.trimmed().endsWith("entidades no se escriben en el fichero DGN")) informe.Linea(mapa + ": " + linea.trimmed());
+    }
+  });
   BucleDeMapas::Recorrer(Index, [&](std::size_t i) { PrepararMapa(static_cast<int16_t>(i), mapas); });
   if (mapas.Cuantos() > 0) {
     Module1::MostrarEstado("Traduciendo a DGN: " + mapas.Mapa(0));
@@ -107,16 +117,7 @@ void FrmBinDGNv8::cmdTraducir_Click(int Index) {
           });
     });
   }
-  mapas.Informar([&](const QString& mapa, int32_t ret) {
-    informe.Linea(Traduccion::LineaResultado(mapa, ret, Dll::kEstadosRunBINDGN8));
-    // Entities left out: the report counts them too, as the map's log does.
-    if (ret != 16) return;
-    QString registro;
-    LeerTextoPlano(Herramientas::SinExtension(mapa) + ".err", registro);
-    for (const QString& linea : registro.split('\n')) {
-      if (linea.trimmed().endsWith("entidades no se escriben en el fichero DGN")) informe.Linea(mapa + ": " + linea.trimmed());
-    }
-  });
+  mapas.Informar();
   Module1::MostrarEstado("");
   informe.Mostrar();
 }

@@ -40,10 +40,14 @@ bool PrepararDGN(std::size_t i, QString& celulas, QString& semilla, Herramientas
   // A build that fails leaves no model, so a missing one is built again
   // rather than an old one taken for current.
   const QString mdt = Herramientas::CambiaExtension(mapa, ".MDT");
+  // A build that fails is the map's report's, naming the sheet: a run of
+  // all maps goes on to the next without waiting for anyone.
   if (!Herramientas::Existe(mdt)) {
     QString corona = ModuloDeMapas::ListaMapas[i].Corona;
-    ModuloDeModelo::ConstruirMDT(mapa, corona, nullptr);
-    for (const QString& mensaje : ModuloDeModelo::AvisosDelMDT(mdt)) informe.Linea(mensaje);
+    const int32_t resultado = ModuloDeModelo::ConstruirMDT(mapa, corona, informe.Escritor());
+    if (ModuloDeModelo::MDTFallido(resultado)) {
+      informe.Linea("Error al crear el RELVO de " + mapa + ": " + Dll::Resultado(resultado, Dll::kEstadosCrearMDT));
+    }
   }
   if (!Herramientas::Existe(celulas)) {
     Dialogos::Mensaje("NO Existe el fichero de células <" + celulas + ">");
@@ -76,7 +80,7 @@ void EnLaVentana(const std::function<void()>& f) {
 }  // namespace
 
 Herramientas::Informe& Mapas::Parte() {
-  mapas_.push_back({std::make_unique<Herramientas::Informe>(nombre_ + "." + QString::number(mapas_.size() + 1))});
+  mapas_.push_back({std::make_unique<Herramientas::Informe>(Herramientas::Informe::EnMemoria{})});
   return *mapas_.back().parte;
 }
 
@@ -107,8 +111,9 @@ int32_t Mapas::Ejecutar(const std::function<int32_t(const QStringList&, const QS
   struct Run {
     std::vector<Mapa_*> mapas;
     const std::function<void(std::size_t)>& acabado;
+    std::function<void(Mapa_*)> escribir;
     std::size_t siguiente = 0;  // the first map not yet ended
-  } run{Traducidos(), acabado};
+  } run{Traducidos(), acabado, [this](Mapa_* m) { Escribir(static_cast<std::size_t>(m - mapas_.data())); }};
   QStringList trenes, listas;
   for (const Mapa_* m : run.mapas) {
     trenes << m->tren;
@@ -122,7 +127,10 @@ int32_t Mapas::Ejecutar(const std::function<int32_t(const QStringList&, const QS
                          if (r.mapas[k]->tren.toStdString() != tren) continue;
                          r.mapas[k]->resultado = resultado;
                          r.siguiente = k + 1;
-                         EnLaVentana([&] { r.acabado(k); });
+                         EnLaVentana([&] {
+                           r.escribir(r.mapas[k]);
+                           r.acabado(k);
+                         });
                          return;
                        }
                      }};
@@ -134,11 +142,19 @@ int32_t Mapas::Ejecutar(const std::function<int32_t(const QStringList&, const QS
   return resultado;
 }
 
-void Mapas::Informar(const std::function<void(const QString&, int32_t)>& resultado) {
-  for (Mapa_& m : mapas_) {
+void Mapas::Escribir(std::size_t hasta) {
+  for (; escritos_ <= hasta && escritos_ < mapas_.size(); ++escritos_) {
+    Mapa_& m = mapas_[escritos_];
     informe_.Escritor().write(m.parte->Cerrar());
-    if (m.traducir) resultado(m.mapa, m.resultado.value_or(0));
+    m.parte.reset();
+    if (m.traducir) resultado_(m.mapa, m.resultado.value_or(0));
   }
+  // Handed to the file now: a kill keeps every map ended so far.
+  informe_.Escritor().flush();
+}
+
+void Mapas::Informar() {
+  if (!mapas_.empty()) Escribir(mapas_.size() - 1);
 }
 
 }  // namespace Traduccion

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "herramientas/ejecucion.h"
@@ -26,8 +27,9 @@ QString EscribirTren(const QString& mapa, Herramientas::Informe& informe, int16_
 QString LineaResultado(const QString& mapa, int32_t ret, std::span<const Dll::Significado> significados);
 
 // What both DGN translations check before a map: its terrain model is built
-// when missing (a failure is a message box, what the build told goes to the
-// run's report), then the job's cell library and seed must exist. False,
+// when missing (its outcome, a failure naming the sheet, and what the build
+// told go to the map's report), then the job's cell library and seed must
+// exist. False,
 // after the message naming the missing file, when the map is to be skipped.
 bool PrepararDGN(std::size_t i, QString& celulas, QString& semilla, Herramientas::Informe& informe);
 
@@ -39,13 +41,16 @@ bool CopiarDiseno(const QString& origen, const QString& destino);
 
 // The maps of a run translated by one call of a several-map export, which
 // shares what the maps share (an attribute table is read once a run). Each
-// map's preparation writes its report lines into a part of its own; once
-// the call has translated every map, the report gets, map by map, the
-// map's part and its result lines, as when each map was translated in turn.
+// map's preparation writes its report lines into a part of its own, kept in
+// memory; as each map ends, the report gets, in map order, the parts up to
+// that map's and its result lines (`resultado`: its drawing and status),
+// handed to the file at once, as when each map was translated in turn. A
+// run killed half way leaves the report up to the last map ended, and no
+// other file.
 class Mapas {
  public:
-  // `nombre`: the report's name, which the parts take with a number after it.
-  Mapas(Herramientas::Informe& informe, const QString& nombre) : informe_(informe), nombre_(nombre) {}
+  using Resultado = std::function<void(const QString&, int32_t)>;
+  Mapas(Herramientas::Informe& informe, Resultado resultado) : informe_(informe), resultado_(std::move(resultado)) {}
   // The report part of a new map, for its preparation.
   Herramientas::Informe& Parte();
   // The map of the last part is to be translated: its drawing, its control
@@ -55,13 +60,14 @@ class Mapas {
   std::size_t Cuantos() const;
   // The run: `llamada` calls the export with the control files, the resource
   // lists and the report interface (an InformeBTA). Each map's status comes
-  // as the map ends: `acabado` (the map's index among those translated) runs
-  // on the window's thread then, while the run waits. The call's result.
+  // as the map ends: its lines go into the report, then `acabado` (the map's
+  // index among those translated) runs, on the window's thread, while the
+  // run waits. The call's result.
   int32_t Ejecutar(const std::function<int32_t(const QStringList&, const QStringList&, void*)>& llamada,
                    const std::function<void(std::size_t)>& acabado);
-  // Writes every part into the report, each translated map's with the lines
-  // `resultado` (its drawing and status) writes after it.
-  void Informar(const std::function<void(const QString&, int32_t)>& resultado);
+  // Writes the parts not yet written into the report: the maps after the
+  // last one ended, and those the call never handed over (with its result).
+  void Informar();
   // The drawing of a map translated, by its index among those translated.
   const QString& Mapa(std::size_t k) const;
 
@@ -73,10 +79,15 @@ class Mapas {
     std::optional<int32_t> resultado;  // none until the export hands it over
   };
   std::vector<Mapa_*> Traducidos();
+  // Writes the parts from the first not yet written up to `hasta` (its
+  // index in mapas_, included), each translated map's result lines after
+  // its part, and hands them to the file.
+  void Escribir(std::size_t hasta);
 
   Herramientas::Informe& informe_;
-  QString nombre_;
+  Resultado resultado_;
   std::vector<Mapa_> mapas_;
+  std::size_t escritos_ = 0;  // the parts already in the report
 };
 
 }  // namespace Traduccion

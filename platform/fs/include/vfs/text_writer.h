@@ -24,6 +24,11 @@ class CrlfWriter {
   // `listed` when given; a new file gets mode 0666 less umask. Replace takes
   // `listed` to AtomicFile.
   bool open(std::string_view path, Mode mode = Mode::Truncate, FolderNames* listed = nullptr);
+  // Opens a text kept in memory, with no file and no descriptor: for lines
+  // to be written into a file later. close() ends it, and text() then holds
+  // every byte written, as a file would.
+  bool open_in_memory();
+  const std::string& text() const { return text_; }
   bool is_open() const { return file_ != nullptr; }
   // Writes text; every '\n' in it is written as CR LF (a '\r' already before
   // it, also one that ended the previous write, is kept single).
@@ -66,6 +71,11 @@ class CrlfWriter {
   bool failed_ = false;
   bool parked_ = false;
   bool last_was_cr_ = false;
+  // In memory: the stream's buffer, and the text once closed.
+  char* memory_ = nullptr;
+  std::size_t memory_size_ = 0;
+  bool in_memory_ = false;
+  std::string text_;
 };
 
 }  // namespace vfs
