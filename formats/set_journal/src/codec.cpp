@@ -5,6 +5,7 @@ namespace {
 
 constexpr std::string_view kMagic[] = {"file set 1\n", "file set 2\n", "file set 3\n"};
 constexpr std::string_view kFolder = "folder ";
+constexpr std::string_view kOwner = "owner ";
 constexpr std::string_view kEnd = "end\n";
 constexpr std::string_view kSuffix = ".set";
 constexpr std::string_view kAside = ".old";
@@ -100,7 +101,42 @@ bool entry_of_line(int version, std::string_view line, Journal& journal, Entry& 
   return true;
 }
 
+// The owner line's fields: host and boot as hex bytes, then two numbers.
+bool owner_of_line(std::string_view line, Owner& owner) {
+  const std::vector<std::string_view> f = fields(line);
+  return f.size() == 4 && unhex(f[0], owner.host) && unhex(f[1], owner.boot) && number(f[2], owner.pid) &&
+         number(f[3], owner.start);
+}
+
+std::string owner_line(const Owner& owner) {
+  return std::string(kOwner) + hex(owner.host) + ' ' + hex(owner.boot) + ' ' + std::to_string(owner.pid) + ' ' +
+         std::to_string(owner.start) + '\n';
+}
+
+// Reads an owner line at the start of `text` (version 3, after the folder
+// line) and removes it; false when a line of its form does not read.
+bool take_owner(std::string_view& text, Journal& journal) {
+  if (!text.starts_with(kOwner)) return true;
+  const std::size_t eol = text.find('\n');
+  if (eol == std::string_view::npos || !owner_of_line(text.substr(kOwner.size(), eol - kOwner.size()), journal.owner)) {
+    return false;
+  }
+  journal.owned = true;
+  text.remove_prefix(eol + 1);
+  return true;
+}
+
 }  // namespace
+
+bool owner_of(std::string_view text, Owner& owner) {
+  if (version_of(text) != 3) return false;
+  const std::size_t folder_end = text.find('\n', kMagic[2].size());
+  if (folder_end == std::string_view::npos) return false;
+  text.remove_prefix(folder_end + 1);
+  const std::size_t eol = text.find('\n');
+  return text.starts_with(kOwner) && eol != std::string_view::npos &&
+         owner_of_line(text.substr(kOwner.size(), eol - kOwner.size()), owner);
+}
 
 std::string aside_name(const Entry& e) { return e.temp + std::string(kAside); }
 
@@ -129,6 +165,7 @@ bool is_temp_name(std::string_view entry, std::string_view target_name) {
 std::string encode(const Journal& journal) {
   std::string text(kMagic[kVersion - 1]);
   text += std::string(kFolder) + std::to_string(journal.folder.dev) + ' ' + std::to_string(journal.folder.ino) + '\n';
+  if (journal.owned) text += owner_line(journal.owner);
   for (const Entry& e : journal.entries) {
     text += hex(e.target) + ' ' + hex(e.temp) + ' ' + (e.old ? '1' : '0') + ' ' + std::to_string(e.file.dev) + ' ' +
             std::to_string(e.file.ino) + ' ' + std::to_string(e.size) + '\n';
@@ -162,6 +199,7 @@ bool decode(std::string_view text, std::string_view name, Journal& journal) {
     if (f.size() != 2 || !identity(f[0], f[1], journal.folder)) return false;
     journal.folder_known = true;
     text.remove_prefix(eol + 1);
+    if (!take_owner(text, journal)) return false;
   }
   journal.moves_aside = journal.version == 1;
   while (!text.empty()) {
