@@ -786,6 +786,30 @@ TEST(FileSet, AFailingLockIsNoFolderWithoutLocks) {
   EXPECT_EQ(visible(folder(dir)), kOld);
 }
 
+std::string full_disk_trigger;
+
+// A step of a commit that fails says which step and the system's cause: on
+// a folder without links, the old file copied aside onto a disk that
+// filled up once the journal was written (disco_lleno preloaded). The set
+// stays the old one.
+TEST(FileSet, AFailedStepOfACommitSaysItsCause) {
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO ":" DISCO_LLENO_PRUEBA_SO, {})) return;
+  TempDir root;
+  const std::string dir = root.file("job");
+  put(dir, kOld);
+  full_disk_trigger = dir + "/lleno";
+  ::setenv("DISCO_LLENO", "lleno", 1);
+  testsupport::ficheros_prueba_arma(testsupport::kSinEnlaces, 0);
+  EXPECT_EQ(commit_set_of(dir, kNew, 1, [] { write_file(full_disk_trigger, "the disk is full now"); }), 2);
+  EXPECT_EQ(failure_line, "ERROR: No se pudo confirmar el juego del diario " + dir +
+                              "/.Vias.cpg.set: no se pudo guardar aparte el fichero Vias.dbf (" +
+                              std::strerror(ENOSPC) + ")\n");
+  ::unsetenv("DISCO_LLENO");
+  Folder after = visible(folder(dir));
+  after.erase("lleno");
+  EXPECT_EQ(after, kOld);
+}
+
 // A journal cut short while it was written (where the folder has neither
 // unnamed files nor a way to link a scratch name in, it is created, then
 // filled): it is synced whole before any aside or rename, so nothing was
