@@ -1,10 +1,11 @@
 // Preloaded (LD_PRELOAD) into a test's own child process, in place of the C
-// library's flock. FLOCK_PRUEBA=sin_servicio: every call fails with
-// EOPNOTSUPP, as on a file system that offers no locks.
-// FLOCK_PRUEBA=averia: every call fails with ENOLCK, as on a network file
-// system whose lock service does not answer. FLOCK_PRUEBA=real: the C
-// library's (the variable is read at every call, so a test can change it
-// as it goes). FLOCK_PRUEBA=una: each path is
+// library's flock. A file system without a lock service, every call
+// failing: FLOCK_PRUEBA=sin_servicio with EOPNOTSUPP (a file system that
+// offers no locks), =averia with ENOLCK (a share whose lock manager does
+// not run or answer), =sin_llamada with ENOSYS. FLOCK_PRUEBA=fallo: every
+// call fails with EIO, a lock service that is there and fails.
+// FLOCK_PRUEBA=real: the C library's (the variable is read at every call,
+// so a test can change it as it goes). FLOCK_PRUEBA=una: each path is
 // locked as usual the first time and refused with EWOULDBLOCK every later
 // time, as if another editor took the file as soon as its first holder let
 // it go.
@@ -23,7 +24,8 @@ extern "C" __attribute__((visibility("default"))) int flock(int fd, int operatio
   const auto real = reinterpret_cast<Flock>(dlsym(RTLD_NEXT, "flock"));
   if (modo != nullptr && std::strcmp(modo, "real") == 0) return real(fd, operation);
   if (modo == nullptr || std::strcmp(modo, "una") != 0) {
-    errno = modo != nullptr && std::strcmp(modo, "averia") == 0 ? ENOLCK : EOPNOTSUPP;
+    const std::string m = modo != nullptr ? modo : "";
+    errno = m == "averia" ? ENOLCK : m == "sin_llamada" ? ENOSYS : m == "fallo" ? EIO : EOPNOTSUPP;
     return -1;
   }
   static std::set<std::string> bloqueados;

@@ -837,8 +837,11 @@ TEST_F(Bcn, FilesAnotherRunIsCommittingRefuseTheRunAtOnce) {
   const auto inicio = std::chrono::steady_clock::now();
   EXPECT_EQ(testsupport::run_in_child([&] { return BinBCN(ruta_control.c_str()); }, false, 10), 1);
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+  char maquina[256] = {};
+  ::gethostname(maquina, sizeof maquina - 1);
   EXPECT_NE(lee(".BCN.err").find("ERROR: El juego del diario " + hoja_.dir.file(".E5-1234-5-67.lin.set") +
-                                 " esta en uso\r\n"),
+                                 " esta en uso: lo tiene el proceso " + std::to_string(hijo) + " de " + maquina +
+                                 ", que sigue en marcha; repita cuando acabe\r\n"),
             std::string::npos)
       << lee(".BCN.err");
   EXPECT_EQ(lee(".lin"), lin);

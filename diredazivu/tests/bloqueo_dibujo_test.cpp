@@ -4,6 +4,7 @@
 // without locks still lets every export work.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -134,9 +135,11 @@ TEST(BloqueoDelDibujo, UnLectorNoLeeUnaEdicionAMedias) {
   }
 }
 
-// Only "in use" means another editor. On a file system without locks
-// (flock fails with EOPNOTSUPP) every export opens the drawing all the same
-// and says once on its console that it could not lock it.
+// Only "in use" means another editor. On a file system without a lock
+// service (flock fails with EOPNOTSUPP, or ENOLCK as on a share whose lock
+// manager does not run) every export opens the drawing all the same, and
+// its task file and outputs are written: the console says once that the
+// folder offers no locks.
 TEST(BloqueoDelDibujo, SinServicioDeBloqueosSeTrabajaConUnAviso) {
   if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "sin_servicio"}})) return;
   const Caso casos[] = {
@@ -157,17 +160,34 @@ TEST(BloqueoDelDibujo, SinServicioDeBloqueosSeTrabajaConUnAviso) {
          std::string dibujo = d.file("hoja.bin"), salida = d.file("salida.bin");
          return Binselec2(dibujo.data(), salida.data(), d.file("lista.txt").c_str());
        }},
+      {"ZFija2", 99, [](const testsupport::TempDir& d) {
+         const int32_t cien = 100, cero = 0;
+         int32_t cuenta = -1;
+         return ZFija2(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(), d.file("lista.txt").c_str(),
+                       d.file("tareas.task.xml").c_str(), &cuenta, &cien, &cero, &cien);
+       }},
   };
-  for (const Caso& caso : casos) {
-    SCOPED_TRACE(caso.exportacion);
-    testsupport::TempDir d;
-    prepara(d);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(caso.llama(d), 0);
-    const std::string consola = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(consola, "AVISO: No se puede bloquear el dibujo " + d.file("hoja.bin") + "; se abre sin bloqueo\n");
-    EXPECT_EQ(codigos(d.file("hoja.bin")), "100 100 200 ");
+  std::string consola;
+  for (const char* servicio : {"sin_servicio", "averia"}) {
+    ::setenv("FLOCK_PRUEBA", servicio, 1);
+    for (const Caso& caso : casos) {
+      SCOPED_TRACE(std::string(caso.exportacion) + ", " + servicio);
+      testsupport::TempDir d;
+      testing::internal::CaptureStdout();
+      prepara(d);
+      const int32_t estado = caso.llama(d);
+      consola += testing::internal::GetCapturedStdout();
+      EXPECT_EQ(estado, 0);
+      if (std::string(caso.exportacion) != "ZFija2") {
+        EXPECT_EQ(codigos(d.file("hoja.bin")), "100 100 200 ");
+      }
+    }
   }
+  EXPECT_EQ(consola.find("AVISO: La carpeta "), consola.rfind("AVISO: La carpeta ")) << consola;
+  EXPECT_NE(consola.find(" no ofrece bloqueos (" + std::string(std::strerror(EOPNOTSUPP)) +
+                         "): se trabaja en ella sin bloqueos\n"),
+            std::string::npos)
+      << consola;
 }
 
 }  // namespace

@@ -688,7 +688,12 @@ TEST_F(Bta, ASetAnotherRunIsCommittingIsRefusedAtOnce) {
   EXPECT_EQ(testsupport::run_in_child([&] { return runBINBTA(control().c_str()); }, false, 10), 13);
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
   const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
-  EXPECT_NE(log.find("ERROR: El juego del diario " + ruta(".Vias.shp.set") + " esta en uso\r\n"), std::string::npos)
+  // The line names the run that holds the set and the way out.
+  char maquina[256] = {};
+  ::gethostname(maquina, sizeof maquina - 1);
+  EXPECT_NE(log.find("ERROR: El juego del diario " + ruta(".Vias.shp.set") + " esta en uso: lo tiene el proceso " +
+                     std::to_string(hijo) + " de " + maquina + ", que sigue en marcha; repita cuando acabe\r\n"),
+            std::string::npos)
       << log;
   EXPECT_EQ(juego("Vias"), detenido);
   ::kill(hijo, SIGCONT);
@@ -718,29 +723,47 @@ TEST_F(Bta, AForeignFileUnderASetsJournalNameIsLoggedWithItsWayOut) {
   EXPECT_EQ(testsupport::read_file(ruta(".Vias.shp.set")), ajeno);
 }
 
-// On a file system without locks (flock preloaded to fail with EOPNOTSUPP), a
+// On a file system without a lock service (flock preloaded to fail with
+// EOPNOTSUPP, or ENOLCK as on a share whose lock manager does not run), a
 // run killed after any step of the commit of Vias leaves nothing the next
 // run cannot settle: it ends with 0 and writes the sets whole, with no
 // journal and no aside left.
 TEST_F(Bta, WithoutALockServiceTheRunAfterAKilledCommitWritesTheSets) {
   if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "sin_servicio"}})) return;
   constexpr int kPasosPorJuego = 1 + 4 + 4 + 4 + 1;
-  ASSERT_EQ(runBINBTA(control().c_str()), 0);
-  const auto cien = juego("Vias");
-  ASSERT_EQ(runBINBTA(control("1 1 1 1", "", "H1001.top", "50").c_str()), 0);
-  const auto cincuenta = juego("Vias");
-  for (int paso = 1; paso <= kPasosPorJuego; ++paso) {
-    SCOPED_TRACE("killed after step " + std::to_string(paso) + " of Vias");
-    // Each run changes the set: its units alternate.
-    const std::string unidades = paso % 2 == 0 ? "50" : "100";
-    const std::string c = control("1 1 1 1", "", "H1001.top", unidades);
-    ASSERT_TRUE(matado_tras_paso(c, kPasosPorJuego + paso));
-    EXPECT_EQ(runBINBTA(c.c_str()), 0) << testsupport::read_file(ruta("H1001.BTA.err"));
-    EXPECT_EQ(juego("Vias"), unidades == "50" ? cincuenta : cien);
-    for (const std::string& f : ficheros()) {
-      EXPECT_FALSE(f.ends_with(".set") || f.ends_with(".old")) << f;
+  for (const char* servicio : {"sin_servicio", "averia"}) {
+    ::setenv("FLOCK_PRUEBA", servicio, 1);
+    ASSERT_EQ(runBINBTA(control().c_str()), 0) << testsupport::read_file(ruta("H1001.BTA.err"));
+    const auto cien = juego("Vias");
+    ASSERT_EQ(runBINBTA(control("1 1 1 1", "", "H1001.top", "50").c_str()), 0);
+    const auto cincuenta = juego("Vias");
+    for (int paso = 1; paso <= kPasosPorJuego; ++paso) {
+      SCOPED_TRACE(std::string(servicio) + ", killed after step " + std::to_string(paso) + " of Vias");
+      // Each run changes the set: its units alternate.
+      const std::string unidades = paso % 2 == 0 ? "50" : "100";
+      const std::string c = control("1 1 1 1", "", "H1001.top", unidades);
+      ASSERT_TRUE(matado_tras_paso(c, kPasosPorJuego + paso));
+      EXPECT_EQ(runBINBTA(c.c_str()), 0) << testsupport::read_file(ruta("H1001.BTA.err"));
+      EXPECT_EQ(juego("Vias"), unidades == "50" ? cincuenta : cien);
+      for (const std::string& f : ficheros()) {
+        EXPECT_FALSE(f.ends_with(".set") || f.ends_with(".old")) << f;
+      }
     }
   }
+}
+
+// A run that returns has made every output it wrote survive a power loss:
+// each file renamed in (the log, the task file, every set's files) was
+// synced after its last write, and its folder after the rename.
+TEST_F(Bta, EveryOutputOfARunSurvivesAPowerLossOnceItReturns) {
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
+  ASSERT_EQ(runBINBTA(control().c_str()), 0);
+  testsupport::ficheros_prueba_arma(testsupport::kConTodo, 0, testsupport::kMataAntes, hoja_->dir.path().c_str());
+  ASSERT_EQ(runBINBTA(control("1 1 1 1", "", "H1001.top", "50").c_str()), 0);
+  const std::string registro = testsupport::ficheros_prueba_registro();
+  EXPECT_NE(registro.find("H1001.BTA.err"), std::string::npos) << registro;
+  EXPECT_NE(registro.find("Vias.dbf"), std::string::npos) << registro;
+  EXPECT_EQ(testsupport::deshecho_por_un_corte(registro), "") << registro;
 }
 
 // Several maps in one run (the window's "Todos los Mapas"): the maps whose
@@ -1272,10 +1295,12 @@ TEST_F(Bta, AKillAtAnyFileCallAfterTheSetsLeavesEachLogAndTaskFileWhole) {
     for (const auto& [nombre, bytes] : ficheros) testsupport::write_file(ruta(nombre), bytes);
   };
   pon(anterior);
-  // One sync for the eight files, then their renames (the closing lines go
-  // through stdio, whose own writes the interposer does not see).
+  // One sync of the file system for the eight files and each file's own
+  // sync after it, then for each file a sync of what was written after that
+  // (the closing lines, through stdio, whose own writes the interposer does
+  // not see), its rename and its folder's sync.
   const int llamadas = WEXITSTATUS(cortada(0, testsupport::kMataAntes));
-  ASSERT_EQ(llamadas, 1 + 8);
+  ASSERT_EQ(llamadas, 1 + 8 + 8 * 3);
   for (const int modo : {testsupport::kMataAntes, testsupport::kMataDespues}) {
     std::set<std::string> nuevos_ya;
     for (int llamada = 1; llamada <= llamadas; ++llamada) {
@@ -1299,7 +1324,8 @@ TEST_F(Bta, AKillAtAnyFileCallAfterTheSetsLeavesEachLogAndTaskFileWhole) {
       EXPECT_EQ(testsupport::differing_files(testsupport::read_folder(carpeta), nuevo), "");
       EXPECT_EQ(testsupport::read_folder(carpeta).size(), nuevo.size());
     }
-    // The last call renames the last log: the kill after it leaves it new.
+    // The last calls rename the last log and sync its folder: the kill
+    // after the last leaves every file new.
     EXPECT_EQ(modo == testsupport::kMataDespues ? nuevos_ya.size() : 0u, modo == testsupport::kMataDespues ? 8u : 0u);
   }
 }

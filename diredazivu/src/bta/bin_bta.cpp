@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "bd/registro_por_defecto.h"
 #include "bta/bta.h"
@@ -261,7 +263,7 @@ int CBINBTA::Traduce(const char* control_ruta) {
   const std::string ruta_tareas = cambia_extension(ruta_dibujo_, ".BTA.task.xml");
   if (vfs::output_is_input({ruta_log, ruta_tareas}, entradas, &juegos_.carpetas)) return kSalidaEsEntrada;
   if (!log.open(ruta_log, vfs::CrlfWriter::Mode::Replace, &juegos_.carpetas)) {
-    std::printf("ERROR: No se pudo crear el fichero %s\n", ruta_log.c_str());
+    std::printf("ERROR: No se pudo crear el fichero %s: %s\n", ruta_log.c_str(), std::strerror(errno));
     return kSalidaNoEscrita;
   }
   log.write("VERSION 03-05-2010\n");

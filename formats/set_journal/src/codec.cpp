@@ -7,6 +7,7 @@ namespace {
 
 constexpr std::string_view kMagic[] = {"file set 1\n", "file set 2\n", "file set 3\n", "file set 4\n"};
 constexpr std::string_view kFolder = "folder ";
+constexpr std::string_view kOwner = "owner ";
 constexpr std::string_view kEnd = "end\n";
 constexpr std::string_view kSuffix = ".set";
 constexpr std::string_view kAside = ".old";
@@ -126,7 +127,40 @@ bool entry_of_line(int version, std::string_view line, Journal& journal, Entry& 
   return true;
 }
 
+// The owner line's fields: host and boot as hex bytes, then two numbers.
+bool owner_of_line(std::string_view line, Owner& owner) {
+  const std::vector<std::string_view> f = fields(line);
+  return f.size() == 4 && unhex(f[0], owner.host) && unhex(f[1], owner.boot) && number(f[2], owner.pid) &&
+         number(f[3], owner.start);
+}
+
+std::string owner_line(const Owner& owner) {
+  return std::string(kOwner) + hex(owner.host) + ' ' + hex(owner.boot) + ' ' + std::to_string(owner.pid) + ' ' +
+         std::to_string(owner.start) + '\n';
+}
+
+// Reads an owner line at the start of `text` (version 4, after the first
+// line) and removes it; false when a line of its form does not read.
+bool take_owner(std::string_view& text, Journal& journal) {
+  if (!text.starts_with(kOwner)) return true;
+  const std::size_t eol = text.find('\n');
+  if (eol == std::string_view::npos || !owner_of_line(text.substr(kOwner.size(), eol - kOwner.size()), journal.owner)) {
+    return false;
+  }
+  journal.owned = true;
+  text.remove_prefix(eol + 1);
+  return true;
+}
+
 }  // namespace
+
+bool owner_of(std::string_view text, Owner& owner) {
+  if (version_of(text) != 4) return false;
+  text.remove_prefix(kMagic[3].size());
+  const std::size_t eol = text.find('\n');
+  return text.starts_with(kOwner) && eol != std::string_view::npos &&
+         owner_of_line(text.substr(kOwner.size(), eol - kOwner.size()), owner);
+}
 
 std::string aside_name(const Entry& e) { return e.temp + std::string(kAside); }
 
@@ -154,6 +188,7 @@ bool is_temp_name(std::string_view entry, std::string_view target_name) {
 
 std::string encode(const Journal& journal) {
   std::string text(kMagic[kVersion - 1]);
+  if (journal.owned) text += owner_line(journal.owner);
   for (const Entry& e : journal.entries) {
     text += hex(e.target) + ' ' + hex(e.temp) + ' ' + (e.old ? '1' : '0') + ' ' + std::to_string(e.file.dev) + ' ' +
             std::to_string(e.file.ino) + ' ' + std::to_string(e.size) + ' ' + (e.born ? time_text(e.birth) : "-") + ' ' +
@@ -189,6 +224,7 @@ bool decode(std::string_view text, std::string_view name, Journal& journal) {
     journal.folder_known = true;
     text.remove_prefix(eol + 1);
   }
+  if (journal.version == 4 && !take_owner(text, journal)) return false;
   journal.moves_aside = journal.version == 1;
   while (!text.empty()) {
     const std::size_t eol = text.find('\n');

@@ -135,6 +135,42 @@ TEST(SetJournalCodec, ReadsTheVersionsBefore) {
 
 // What a writer stopped while filling a journal leaves, and what it never
 // leaves.
+// The owner line, when written, reads back as written (a host name of any
+// bytes), and is read from a text cut short anywhere after it, so that a
+// journal whose writer was stopped while filling it still names its owner.
+TEST(SetJournalCodec, TheOwnerReadsBackWholeOrCutShort) {
+  Journal journal = journal_of({{"a.bin", temp_of("a.bin"), true}, {"b.dbf", temp_of("b.dbf"), false}});
+  journal.owned = true;
+  journal.owner = {"m\xe1quina 1\n", "27845055-20d0-4499-a727-397b0eb0442d", 4194304, 18446744073709551615ull};
+  const std::string text = set_journal::encode(journal);
+  const std::size_t owner_start = text.find("\nowner ") + 1, owner_end = text.find('\n', owner_start) + 1;
+  EXPECT_EQ(text.substr(owner_start, owner_end - owner_start),
+            "owner 6de17175696e6120310a 32373834353035352d323064302d343439392d613732372d333937623065623034343264 "
+            "4194304 18446744073709551615\n");
+  Journal back;
+  ASSERT_TRUE(set_journal::decode(text, ".a.bin.set", back));
+  EXPECT_EQ(back, journal);
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    set_journal::Owner owner;
+    EXPECT_EQ(set_journal::owner_of(text.substr(0, cut), owner), cut >= owner_end) << cut;
+    if (cut >= owner_end) EXPECT_EQ(owner, journal.owner);
+  }
+  // A journal without one reads as before; a line of its form that does not
+  // read makes the text no journal.
+  journal.owned = false;
+  set_journal::Owner none;
+  EXPECT_TRUE(set_journal::decode(set_journal::encode(journal), ".a.bin.set", back));
+  EXPECT_FALSE(back.owned);
+  EXPECT_FALSE(set_journal::owner_of(set_journal::encode(journal), none));
+  for (const char* bad : {"owner 6d\n", "owner 6d 62 1\n", "owner 6D 62 1 2\n", "owner 6d 62 01 2\n",
+                          "owner 6d 62 1 2 3\n"}) {
+    std::string broken = text;
+    broken.replace(owner_start, owner_end - owner_start, bad);
+    EXPECT_FALSE(decodes(broken, ".a.bin.set")) << bad;
+    EXPECT_FALSE(set_journal::owner_of(broken, none)) << bad;
+  }
+}
+
 TEST(SetJournalCodec, UnfinishedIsWhatAWriterLeavesBeforeItsEnd) {
   for (const char* text : {"", "f", "file set", "file set 2\n", "file set 1\n2f61", "file set 3\nfolder 1 2\n", "file set 4\n"}) {
     EXPECT_TRUE(set_journal::unfinished(text)) << text;

@@ -44,11 +44,12 @@ std::string temp_name_for(const std::string& target) {
 }
 
 // True when the file is locked, or when the file system offers no locks
-// (then *unlocked); false when another open file holds a lock on it or the
-// lock failed.
-bool lock_unless_in_use(int fd, bool* unlocked = nullptr) {
+// (then *unlocked, and `*error` the cause); false when another open file
+// holds a lock on it or the lock failed.
+bool lock_unless_in_use(int fd, bool* unlocked = nullptr, int* error = nullptr) {
   const LockResult r = try_lock(fd);
   if (r == LockResult::unsupported && unlocked != nullptr) *unlocked = true;
+  if (r == LockResult::unsupported && error != nullptr) *error = errno;
   return r == LockResult::held || r == LockResult::unsupported;
 }
 
@@ -67,8 +68,9 @@ bool write_all(int fd, std::string_view bytes) {
 // temporaries). Every rewrite holds a lock on its temporary for as long as
 // it runs, and the system drops the lock of a killed process: one that can
 // be locked has no rewrite behind it any more, whenever it was left. Where
-// the file system offers no locks, none can be told from a live one: they
-// are removed all the same, with a warning.
+// the file system has no lock service, none can be told from a live one:
+// they are removed all the same, and the console says once that the folder
+// offers no locks.
 void remove_stale_temps(const std::string& target, FolderNames* listed) {
   std::string dir(directory_of(target));
   const std::string_view name = file_name(target);
@@ -99,20 +101,24 @@ void remove_stale_temps(const std::string& target, FolderNames* listed) {
     if (fd < 0) continue;
     struct stat st;
     bool unlocked = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lock_unless_in_use(fd, &unlocked) &&
+    int error = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lock_unless_in_use(fd, &unlocked, &error) &&
         ::unlink(path.c_str()) == 0 && unlocked) {
-      std::printf("AVISO: No se puede bloquear el temporal %s; se borra sin bloqueo\n", path.c_str());
-      std::fflush(stdout);
+      say_without_locks(path, error);
     }
     ::close(fd);
   }
 }
 
-// Locks a file this call just created, filled with `contents` and synced;
-// false (errno set) when a step failed.
-bool lock_and_fill(int fd, std::string_view contents) {
+// Locks a file this call just created under `path`, filled with `contents`
+// and synced; false (errno set, and `*lock_failed` when the lock was the
+// step that failed) when a step failed. A folder without locks is said
+// once.
+bool lock_and_fill(int fd, const std::string& path, std::string_view contents, bool* lock_failed) {
   const LockResult r = try_lock(fd);
   if (r == LockResult::in_use) errno = EWOULDBLOCK;
+  if (r == LockResult::unsupported) say_without_locks(path, errno);
+  if (r == LockResult::failed && lock_failed != nullptr) *lock_failed = true;
   return (r == LockResult::held || r == LockResult::unsupported) && write_all(fd, contents) &&
          (contents.empty() || ::fsync(fd) == 0);
 }
@@ -128,20 +134,35 @@ int fail_closing(int fd, const char* remove = nullptr) {
 
 }  // namespace
 
+namespace {
+
+int open_folder_of(const std::string& path) {
+  const std::string folder(directory_of(path));
+  return ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Syncs and closes the folder `dir`; errno kept.
+bool sync_and_close_folder(int dir) {
+  // A file system that cannot sync a folder keeps its names by itself.
+  const bool good = ::fsync(dir) == 0 || errno == EINVAL || errno == EROFS;
+  const int error = errno;
+  ::close(dir);
+  errno = error;
+  return good;
+}
+
+}  // namespace
+
+bool sync_folder_of(const std::string& path) {
+  const int dir = open_folder_of(path);
+  return dir >= 0 && sync_and_close_folder(dir);
+}
+
 bool is_temp_name(std::string_view entry, std::string_view target_name) {
   return set_journal::is_temp_name(entry, target_name);
 }
 
-LockResult try_lock(int fd) {
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockResult::held;
-    if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) return LockResult::in_use;
-    return errno == EOPNOTSUPP || errno == ENOTSUP || errno == ENOSYS ? LockResult::unsupported : LockResult::failed;
-  }
-}
-
-int create_locked(const std::string& path, unsigned mode, std::string_view contents) {
+int create_locked(const std::string& path, unsigned mode, std::string_view contents, bool* lock_failed) {
   // An unnamed file is locked (and filled) before it gets its name, so that
   // no sweep ever sees it unlocked and no reader sees part of it; linkat()
   // fails on an existing name like O_EXCL.
@@ -149,7 +170,7 @@ int create_locked(const std::string& path, unsigned mode, std::string_view conte
   int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
   if (fd >= 0) {
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    if (!lock_and_fill(fd, contents)) return fail_closing(fd);
+    if (!lock_and_fill(fd, path, contents, lock_failed)) return fail_closing(fd);
     if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
     fail_closing(fd);
     if (errno == EEXIST) return -1;
@@ -163,7 +184,7 @@ int create_locked(const std::string& path, unsigned mode, std::string_view conte
       fd = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
       if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) return -1;
-      if (!lock_and_fill(fd, contents)) return fail_closing(fd, scratch.c_str());
+      if (!lock_and_fill(fd, path, contents, lock_failed)) return fail_closing(fd, scratch.c_str());
       if (::link(scratch.c_str(), path.c_str()) == 0) {
         ::unlink(scratch.c_str());
         return fd;
@@ -180,7 +201,7 @@ int create_locked(const std::string& path, unsigned mode, std::string_view conte
   // between leaves its contents cut short (see set_journal::unfinished).
   fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return -1;
-  if (!lock_and_fill(fd, contents)) return fail_closing(fd, path.c_str());
+  if (!lock_and_fill(fd, path, contents, lock_failed)) return fail_closing(fd, path.c_str());
   // Another run may have found it empty and unlocked, and removed it: the
   // name is then no longer this file's (EEXIST: the caller looks again).
   struct stat st;
@@ -248,10 +269,12 @@ void AtomicFile::discard() {
 }
 
 bool AtomicFile::write(const void* data, std::size_t size) {
-  if (fd_ < 0 || synced_) {
+  if (fd_ < 0) {
     failed_ = true;
     return false;
   }
+  // What is written now is not on the disk yet: the commit syncs again.
+  synced_ = false;
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t n = ::write(fd_, p, size);
@@ -270,12 +293,16 @@ bool AtomicFile::sync() {
   if (fd_ < 0 || failed_ || committed_) return false;
   if (synced_) return true;
   if (::fsync(fd_) != 0) {
+    const int error = errno;
     discard();
+    errno = error;
     return false;
   }
   synced_ = true;
   return true;
 }
+
+bool sync_file_systems(std::span<AtomicFile* const> pending);
 
 bool sync_files(std::span<AtomicFile* const> files) {
   std::vector<AtomicFile*> pending;
@@ -289,20 +316,32 @@ bool sync_files(std::span<AtomicFile* const> files) {
     }
     pending.push_back(f);
   }
-  if (pending.size() < kFilesSyncedTogether) {
+  // From kFilesSyncedTogether files on, each file system is synced once
+  // first (through the folder of its first file), which puts every file's
+  // data on the disk together; each file's own sync after it finds little
+  // left to write, and reports that file's write error to this run (one
+  // that another process's syncfs would otherwise take for itself).
+  if (pending.size() >= kFilesSyncedTogether) {
+    if (!sync_file_systems(pending)) good = false;
+  } else if (pending.size() > 1) {
     // The writing back of every open file starts first, so that their syncs
     // after find their data on its way and share the file system's commits.
-    if (pending.size() > 1)
-      for (AtomicFile* f : pending)
-        if (!f->parked_) start_writeback(f->fd_);
-    for (AtomicFile* f : pending) {
-      if (f->parked_ ? f->resume() && f->sync() && f->park() : f->sync()) continue;
-      f->failed_ = true;
-      good = false;
-    }
-    return good;
+    for (AtomicFile* f : pending)
+      if (!f->parked_) start_writeback(f->fd_);
   }
-  // One sync of each file system, through the folder of its first file.
+  for (AtomicFile* f : pending) {
+    if (f->failed_) continue;
+    if (f->parked_ ? f->resume() && f->sync() && f->park() : f->sync()) continue;
+    f->failed_ = true;
+    good = false;
+  }
+  return good;
+}
+
+// One sync of each file system the files lie on; a file whose file system
+// failed to sync is failed. False then.
+bool sync_file_systems(std::span<AtomicFile* const> pending) {
+  bool good = true;
   struct FileSystem {
     unsigned long long dev;
     bool synced;
@@ -320,9 +359,7 @@ bool sync_files(std::span<AtomicFile* const> files) {
       if (dir >= 0) ::close(dir);
       it = synced.end() - 1;
     }
-    if (it->synced) {
-      f->synced_ = true;
-    } else {
+    if (!it->synced) {
       f->failed_ = true;
       good = false;
     }
@@ -332,14 +369,22 @@ bool sync_files(std::span<AtomicFile* const> files) {
 
 bool AtomicFile::commit() {
   if (committed_ || !sync()) return false;
+  // A power loss before the folder is on the disk can bring back the old
+  // file, or none: the new one is written only once its name is synced.
+  // The folder is opened first, so that nothing can fail between the
+  // rename and its sync but the sync itself.
+  const int dir = open_folder_of(target_);
   // The descriptor, and with it the lock that keeps a sweep off the
   // temporary, is held until the temporary has the target's name.
-  if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (dir < 0 || std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int error = errno;
+    if (dir >= 0) ::close(dir);
     discard();
+    errno = error;
     return false;
   }
   committed_after_rename();
-  return true;
+  return sync_and_close_folder(dir);
 }
 
 bool AtomicFile::park() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "set_journal/codec.h"
+#include "set_owner.h"
 #include "vfs/file_identity.h"
 #include "vfs/paths.h"
 
@@ -84,6 +85,33 @@ void (*settle_set_step)(int step) = nullptr;
 // journal gives, so no later recovery removes it) until the user settles
 // it. A kill right after that rename leaves the journal, which the next
 // run settles alike (that target then has no aside to put back).
+//
+// "A live run locks it": the one lock rule (try_lock). Where the folder
+// has a lock service, the journal's flock, which the system drops with a
+// killed process. Where it has none (flock fails with ENOLCK, ENOTSUP,
+// EOPNOTSUPP or ENOSYS: a share without a lock manager, FAT through FUSE),
+// the journal's own exclusive creation is the lock, and the journal records
+// its owner (host, boot id, process id and start time): a journal whose
+// owner runs on this host's boot, or runs on another host (which cannot be
+// told from here), is in use, refused naming it, its owner and the way
+// out; one whose owner is gone from this host (its process ended, its id
+// taken by a later process, a boot before) is settled as in the table. A
+// journal that records no owner (of a version before, or cut short before
+// its owner line) is settled when whole and refused when cut short, as
+// nothing tells who holds it. Why: a lock service that is simply absent is
+// a property of the folder, so every writer (drawings, task files, sets)
+// works there unlocked alike, said once; a lock service that fails (any
+// other error) may still hold another run's lock, so the work stops,
+// naming the cause.
+//
+// A power loss after each step: the journal is synced whole, and its
+// folder, before any aside or rename; the asides are synced (a copy before
+// it takes the aside name) and the folder synced before the first rename;
+// after the last rename the folder is synced before any aside goes, and
+// again after the journal goes. So the disk holds one of the rows above,
+// never a rename without the journal that answers for it. A copied aside
+// takes the old file's mode where the folder keeps modes; where it keeps
+// none (fchmod fails) the copy is made all the same.
 
 namespace {
 
@@ -142,7 +170,10 @@ bool write_all(int fd, const char* data, std::size_t size) {
 }
 
 // Copies the old file to `to` (a new name) and syncs it; false (the copy
-// removed) on any failure.
+// removed, errno the step's) on any failure. The copy takes the old file's
+// mode where the folder keeps modes: one without (FAT through FUSE, where
+// fchmod fails) gives every file the same, and the aside is the set's own
+// file, never the user's.
 bool copy_synced(int dir, const std::string& from_name, const std::string& to_name) {
   const int from = ::openat(dir, from_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   struct stat st;
@@ -158,10 +189,13 @@ bool copy_synced(int dir, const std::string& from_name, const std::string& to_na
     if (n < 0 && errno == EINTR) continue;
     good = n > 0 && write_all(to, buffer, static_cast<std::size_t>(n));
   }
-  good = good && ::fchmod(to, st.st_mode & 07777) == 0 && ::fsync(to) == 0;
+  if (good) (void)::fchmod(to, st.st_mode & 07777);
+  good = good && ::fsync(to) == 0;
+  const int error = errno;
   ::close(from);
   if (to >= 0) ::close(to);
   if (!good && to >= 0) ::unlinkat(dir, to_name.c_str(), 0);
+  errno = error;
   return good;
 }
 
@@ -176,7 +210,9 @@ bool keep_aside(int dir, const Entry& e) {
   const std::string copy = copy_name(e);
   if (!copy_synced(dir, e.target, copy)) return false;
   if (::renameat(dir, copy.c_str(), dir, aside.c_str()) == 0) return true;
+  const int error = errno;
   ::unlinkat(dir, copy.c_str(), 0);
+  errno = error;
   return false;
 }
 
@@ -284,18 +320,43 @@ enum class Found { gone, in_use, foreign, previous, unfinished, lock_failed, set
 struct Recovery {
   Found found = Found::foreign;
   int error = 0;  // of a failed lock
+  // in_use: the journal's owner, when it records one.
+  bool owned = false;
+  set_journal::Owner owner;
+  OwnerState state = OwnerState::alive;
 };
+
+Recovery result(Found found, int error = 0) {
+  Recovery r;
+  r.found = found;
+  r.error = error;
+  return r;
+}
 
 std::string read_whole(int fd) {
   std::string text;
   char buffer[4096];
   ssize_t n;
-  while (text.size() <= kLargestJournal && (n = ::read(fd, buffer, sizeof buffer)) != 0) {
+  // From its start whatever was read of it before.
+  while (text.size() <= kLargestJournal &&
+         (n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) != 0) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
   }
   return text;
+}
+
+// On a folder without locks the journal's exclusive creation is the set's
+// lock: it is held while the owner the journal records runs (or runs on
+// another host, where it cannot be told). A journal with no owner (of a
+// version before, or cut short before its owner line) holds nothing by
+// itself; `r` gets the owner when there is one.
+bool held_by_owner(int fd, Recovery& r) {
+  r.owned = set_journal::owner_of(read_whole(fd), r.owner);
+  if (!r.owned) return false;
+  r.state = state_of(r.owner);
+  return r.state != OwnerState::gone;
 }
 
 // Settles the set of the journal `name` in the folder unless a live commit
@@ -306,41 +367,48 @@ std::string read_whole(int fd) {
 Recovery recover_journal(int dir, std::string_view folder, const std::string& name, Clock::time_point until,
                          bool own) {
   const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {errno == ENOENT ? Found::gone : Found::foreign};
+  if (fd < 0) return result(errno == ENOENT ? Found::gone : Found::foreign);
   struct stat st;
   LockResult lock;
+  Recovery r;
   for (;;) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kLargestJournal)) {
       ::close(fd);
-      return {Found::foreign};
+      return result(Found::foreign);
+    }
+    // Removed by its commit (or another recovery) while this one waited.
+    if (st.st_nlink == 0) {
+      ::close(fd);
+      return result(Found::gone);
     }
     lock = try_lock(fd);
     if (lock == LockResult::failed) {
       const int e = errno;
       ::close(fd);
-      return {Found::lock_failed, e};
+      return result(Found::lock_failed, e);
     }
-    if (lock != LockResult::in_use) break;
+    if (lock == LockResult::unsupported) {
+      say_without_locks(journal_path(folder, name), errno);
+      if (!held_by_owner(fd, r)) break;
+    } else if (lock != LockResult::in_use) {
+      break;
+    }
     if (Clock::now() >= until) {
+      if (lock == LockResult::in_use) held_by_owner(fd, r);
       ::close(fd);
-      return {Found::in_use};
+      r.found = Found::in_use;
+      return r;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   // Removed by its commit (or another recovery) the moment before.
   if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
     ::close(fd);
-    return {Found::gone};
+    return result(Found::gone);
   }
   const std::string text = read_whole(fd);
   Journal journal;
-  Recovery r;
   if (set_journal::decode(text, name, journal)) {
-    if (lock == LockResult::unsupported) {
-      std::printf("AVISO: No se puede bloquear el diario %s; se recupera sin bloqueo\n",
-                  journal_path(folder, name).c_str());
-      std::fflush(stdout);
-    }
     int count = 0;
     r.found = settle(dir, folder, journal, count) && remove_name(dir, name) ? Found::settled : Found::unsettled;
     (void)::fsync(dir);
@@ -348,10 +416,11 @@ Recovery recover_journal(int dir, std::string_view folder, const std::string& na
   } else if (set_journal::unfinished(text)) {
     // Its writer syncs it whole before any aside or rename: cut short, it
     // was left before any target was touched.
-    r.found = !own                                 ? Found::foreign
-              : lock == LockResult::unsupported    ? Found::unfinished
-              : remove_name(dir, name)             ? Found::gone
-                                                   : Found::unsettled;
+    // Without locks only its owner, gone, tells that no live run holds it.
+    r.found = !own                                          ? Found::foreign
+              : lock == LockResult::unsupported && !r.owned ? Found::unfinished
+              : remove_name(dir, name)                      ? Found::gone
+                                                            : Found::unsettled;
     (void)::fsync(dir);
   } else if (set_journal::version_of(text) != 0) {
     r.found = Found::previous;
@@ -383,6 +452,12 @@ std::string cause_of(const Recovery& r) {
   }
 }
 
+// The words of a step of a commit that failed with `error`: what, on which
+// name, and the system's cause.
+std::string failed_step(const char* what, const std::string& name, int error) {
+  return std::string("no se pudo ") + what + " " + name + " (" + std::strerror(error) + ")";
+}
+
 // Writes the journal whole, synced and locked under its name; the commit
 // holds the descriptor (its lock) until the journal is removed. A journal a
 // killed run left is settled first; one a live commit holds gives in_use.
@@ -390,22 +465,24 @@ SetStatus write_journal(int dir, std::string_view folder, const Journal& journal
   const std::string name = journal_name(journal), path = journal_path(folder, name);
   const Clock::time_point until = Clock::now() + kInUseWait;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    lock = create_locked(path, 0644, set_journal::encode(journal));
+    bool lock_failed = false;
+    lock = create_locked(path, 0644, set_journal::encode(journal), &lock_failed);
     if (lock >= 0) {
       (void)::fsync(dir);
       return SetStatus::committed;
     }
     if (errno != EEXIST) {
-      // create_locked gives a lock's own error when the lock failed.
-      why = errno == ENOLCK ? cause_of({Found::lock_failed, errno})
-                            : std::string("no se pudo crear (") + std::strerror(errno) + ")";
+      why = lock_failed ? cause_of(result(Found::lock_failed, errno))
+                        : std::string("no se pudo crear (") + std::strerror(errno) + ")";
       return SetStatus::failed;
     }
     const Recovery r = recover_journal(dir, folder, name, until, true);
     switch (r.found) {
       case Found::gone:
       case Found::settled: continue;
-      case Found::in_use: return SetStatus::in_use;
+      case Found::in_use:
+        if (r.owned && r.state != OwnerState::gone) why = owner_words(r.owner, r.state);
+        return SetStatus::in_use;
       default: why = cause_of(r); return SetStatus::failed;
     }
   }
@@ -462,12 +539,17 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
     return result;
   }
   const std::string folder(directory_of(files.front()->target()));
+  result.journal = journal_path(folder, set_journal::journal_name(file_name(files.front()->target())));
   Journal journal;
   for (AtomicFile* f : files) {
-    const FileStamp st = f->sync() ? stamp_of(f->fd()) : FileStamp{};
-    if (!st.known) return result;
+    const FileStamp st = f->sync() ? stamp_of(f->fd_) : FileStamp{};
+    if (!st.known) {
+      result.why = failed_step("escribir el fichero", f->target(), errno);
+      return result;
+    }
     if (!same_folder(directory_of(f->target()), folder)) {
       errno = EXDEV;
+      result.why = failed_step("poner en la carpeta del juego el fichero", f->target(), errno);
       return result;
     }
     Entry e;
@@ -476,9 +558,13 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
     record_new_file(e, st);
     journal.entries.push_back(std::move(e));
   }
-  result.journal = journal_path(folder, journal_name(journal));
   const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return result;
+  if (dir < 0) {
+    result.why = failed_step("abrir la carpeta", folder.empty() ? "." : folder, errno);
+    return result;
+  }
+  journal.owned = true;
+  journal.owner = this_process();
   int lock = -1;
   result.status = lock_set(dir, folder, journal, lock, result.why);
   if (lock < 0) {
@@ -492,12 +578,14 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
     if (!good || !e.old) continue;
     good = keep_aside(dir, e);
     if (good) step(count);
+    if (!good) result.why = failed_step("guardar aparte el fichero", e.target, errno);
   }
   (void)::fsync(dir);
   for (const Entry& e : journal.entries) {
     if (!good) break;
     good = ::renameat(dir, e.temp.c_str(), dir, e.target.c_str()) == 0;
     if (good) step(count);
+    if (!good) result.why = failed_step("dar su nombre al fichero", e.target, errno);
   }
   // Once every new file is in, the asides go before the journal, which
   // would now complete the set: a kill leaves none behind.
@@ -530,7 +618,10 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
 }
 
 std::string commit_failure_line(const SetCommit& commit) {
-  if (commit.status == SetStatus::in_use) return "ERROR: El juego del diario " + commit.journal + " esta en uso\n";
+  if (commit.status == SetStatus::in_use) {
+    return "ERROR: El juego del diario " + commit.journal + " esta en uso" +
+           (commit.why.empty() ? std::string() : ": " + commit.why) + "\n";
+  }
   return "ERROR: No se pudo confirmar el juego del diario " + commit.journal +
          (commit.why.empty() ? std::string() : ": " + commit.why) + "\n";
 }

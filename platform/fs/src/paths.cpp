@@ -8,7 +8,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace vfs {
@@ -165,10 +168,39 @@ bool names_descriptor(const std::string& path, int fd) {
 
 }  // namespace
 
+bool no_lock_service(int error) {
+  return error == ENOLCK || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+LockResult try_lock(int fd, bool shared) {
+  for (;;) {
+    if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return LockResult::held;
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return LockResult::in_use;
+    return no_lock_service(errno) ? LockResult::unsupported : LockResult::failed;
+  }
+}
+
+void say_without_locks(std::string_view path, int error) {
+  // The file systems already named, so that a run over many files of a
+  // share without locks says it once.
+  static std::mutex guard;
+  static std::set<dev_t> said;
+  const std::string folder(directory_of(resolve(path)));
+  struct stat st;
+  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) st.st_dev = 0;
+  {
+    const std::lock_guard<std::mutex> hold(guard);
+    if (!said.insert(st.st_dev).second) return;
+  }
+  std::printf("AVISO: La carpeta %s no ofrece bloqueos (%s): se trabaja en ella sin bloqueos\n",
+              folder.empty() ? "." : folder.c_str(), std::strerror(error));
+  std::fflush(stdout);
+}
+
 int open_regular(std::string_view path, Access access, bool* unlocked) {
   const std::string resolved = resolve(path);
   if (access == Access::Read) return open_file(resolved, access);
-  const int operation = (access == Access::ReadShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   // A rewrite renames its new file over the path while holding the old
   // one's lock: a lock won on the old file after that guards nothing, so the
   // file is opened again. Each round needs another rewrite to have finished
@@ -176,15 +208,13 @@ int open_regular(std::string_view path, Access access, bool* unlocked) {
   for (int round = 0;; ++round) {
     const int fd = open_file(resolved, access);
     if (fd < 0) return -1;
-    if (::flock(fd, operation) != 0) {
-      const int error = errno;
-      // Only a lock someone holds means the file is in use; any other
-      // failure means the file system offers none, and the file is opened
-      // without it.
-      if (error != EWOULDBLOCK) {
-        if (unlocked) *unlocked = true;
-        return fd;
-      }
+    const LockResult lock = try_lock(fd, access == Access::ReadShared);
+    if (lock == LockResult::unsupported) {
+      if (unlocked) *unlocked = true;
+      return fd;
+    }
+    if (lock != LockResult::held) {
+      const int error = lock == LockResult::in_use ? EWOULDBLOCK : errno;
       ::close(fd);
       errno = error;
       return -1;
@@ -208,9 +238,7 @@ int open_drawing(std::string_view path, Access access) {
   const int fd = open_regular(path, access, &unlocked);
   if (fd >= 0 && unlocked) {
     const int error = errno;
-    std::printf("AVISO: No se puede bloquear el dibujo %.*s; se abre sin bloqueo\n", static_cast<int>(path.size()),
-                path.data());
-    std::fflush(stdout);
+    say_without_locks(path, error);
     errno = error;
   }
   return fd;

@@ -54,6 +54,8 @@ void CrlfWriter::write(std::string_view text) {
     failed_ = true;
     return;
   }
+  // Replace: the temporary's sync, if made, no longer holds this text.
+  if (replace_) replace_->written();
   // Copy runs without '\n' as they are; put a CR before each LF that lacks one.
   std::size_t start = 0;
   while (start < text.size()) {

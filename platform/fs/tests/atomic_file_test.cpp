@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "ficheros_prueba.h"
+#include "precarga.h"
 #include "test_support.h"
+#include "vfs/atomic_set.h"
 #include "vfs/paths.h"
+#include "vfs/text_writer.h"
 
 namespace {
 
@@ -282,6 +286,80 @@ TEST(AtomicFile, FilesSyncedTogetherEachTakeTheirNames) {
     files.clear();
     EXPECT_EQ(read_file(dir.file("f0")), "old");
     EXPECT_EQ(folder_entries(dir.path()).size(), n);  // no temporary left
+  }
+}
+
+// Every way a rewrite takes its name (one file; one written to after its
+// sync; a text file (a log, a task file) written after its run's shared
+// sync; many files synced together, some parked; a set): a power loss once
+// the call returns leaves the new file, whole. Each way's calls are
+// recorded from the moment that matters on (after the shared sync where
+// there is one).
+TEST(AtomicFile, EveryRewriteSurvivesAPowerLossOnceCommitted) {
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
+  using namespace testsupport;
+  TempDir dir;
+  const auto record_from_now = [&] { ficheros_prueba_arma(kConTodo, 0, kMataAntes, dir.path().c_str()); };
+  const auto undone = [] {
+    const std::string record = ficheros_prueba_registro();
+    const bool renamed = record.find("rename") != std::string::npos;
+    return testsupport::deshecho_por_un_corte(record) + (renamed ? "" : "no rename\n");
+  };
+  {
+    record_from_now();
+    vfs::AtomicFile one(dir.file("uno.mdt"));
+    ASSERT_TRUE(one.write("uno") && one.commit());
+    EXPECT_EQ(undone(), "") << ficheros_prueba_registro();
+  }
+  {
+    vfs::AtomicFile two(dir.file("dos.mdt"));
+    ASSERT_TRUE(two.write("dos"));
+    vfs::AtomicFile* both[] = {&two};
+    ASSERT_TRUE(vfs::sync_files(both));
+    record_from_now();
+    EXPECT_TRUE(two.write(" y mas"));
+    EXPECT_TRUE(two.commit());
+    EXPECT_EQ(read_file(dir.file("dos.mdt")), "dos y mas");
+    EXPECT_EQ(undone(), "") << ficheros_prueba_registro();
+  }
+  {
+    vfs::CrlfWriter log;
+    ASSERT_TRUE(log.open(dir.file("tres.err"), vfs::CrlfWriter::Mode::Replace));
+    log.write("antes\n");
+    ASSERT_TRUE(log.flush());
+    vfs::AtomicFile* shared[] = {log.replacement()};
+    ASSERT_TRUE(vfs::sync_files(shared));
+    record_from_now();
+    log.write("despues\n");
+    EXPECT_TRUE(log.close());
+    EXPECT_EQ(read_file(dir.file("tres.err")), "antes\r\ndespues\r\n");
+    EXPECT_EQ(undone(), "") << ficheros_prueba_registro();
+  }
+  {
+    record_from_now();
+    std::vector<std::unique_ptr<vfs::AtomicFile>> files;
+    std::vector<vfs::AtomicFile*> all;
+    for (std::size_t i = 0; i < vfs::kFilesSyncedTogether + 1; ++i) {
+      files.push_back(std::make_unique<vfs::AtomicFile>(dir.file("m" + std::to_string(i) + ".task.xml")));
+      ASSERT_TRUE(files.back()->write("mapa"));
+      if (i % 2 == 1) ASSERT_TRUE(files.back()->park());
+      all.push_back(files.back().get());
+    }
+    ASSERT_TRUE(vfs::sync_files(all));
+    for (vfs::AtomicFile* f : all) EXPECT_TRUE(f->resume() && f->commit());
+    EXPECT_EQ(undone(), "") << ficheros_prueba_registro();
+  }
+  {
+    record_from_now();
+    std::vector<std::unique_ptr<vfs::AtomicFile>> files;
+    std::vector<vfs::AtomicFile*> set;
+    for (const char* name : {"Vias.shp", "Vias.dbf"}) {
+      files.push_back(std::make_unique<vfs::AtomicFile>(dir.file(name)));
+      ASSERT_TRUE(files.back()->write(name));
+      set.push_back(files.back().get());
+    }
+    EXPECT_EQ(vfs::commit_set(set).status, vfs::SetStatus::committed);
+    EXPECT_EQ(undone(), "") << ficheros_prueba_registro();
   }
 }
 

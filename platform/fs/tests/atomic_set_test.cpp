@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -340,35 +341,41 @@ Folder big_old() {
 
 // The interposer numbers every call of a commit that changes a file (each
 // create, write, sync, link, rename and removal, the writes of a copy
-// aside one by one) and kills the process right before any of them, on
-// folders with and without hard links, unnamed files, renameat2 and locks
-// (flock_prueba preloaded beside it); the folder is then left, renamed,
+// aside one by one) and kills the process right before any of them and
+// right after it, on folders with and without hard links, unnamed files,
+// renameat2, modes (FAT through FUSE: fchmod fails) and a lock service
+// (flock_prueba preloaded beside it, failing with EOPNOTSUPP or ENOLCK:
+// the journal's exclusive creation is then the lock, its owner gone with
+// the killed run); the folder is then left, renamed,
 // copied with cp -a or copied file by file (in turn) before the next run.
 // Its recovery leaves the old set or the new one, whole (never a file cut
 // short), with nothing else left; once a kill leaves the new set every
 // later one does; the next commit goes through. A journal cut short while
 // it was made with none of those means nothing was done: the next commit
 // removes it, or, without locks, is refused saying so.
-TEST(FileSet, AKillBeforeAnyFileCallOfACommitIsSettledOnAnyFolder) {
+TEST(FileSet, AKillBeforeOrAfterAnyFileCallOfACommitIsSettledOnAnyFolder) {
   if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO ":" FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "real"}})) return;
   using namespace testsupport;
   const struct {
     const char* name;
     int lacks;
-    bool locks;
+    const char* locks;  // FLOCK_PRUEBA
   } folders[] = {
-      {"every feature", kConTodo, true},
-      {"no hard links", kSinEnlaces, true},
-      {"no unnamed files or locks", kSinTmpfile, false},
-      {"no links, unnamed files or renameat2", kSinEnlaces | kSinTmpfile | kSinRenameat2, true},
-      {"none of them", kSinEnlaces | kSinTmpfile | kSinRenameat2, false},
+      {"every feature", kConTodo, "real"},
+      {"no hard links", kSinEnlaces, "real"},
+      {"no unnamed files or locks", kSinTmpfile, "sin_servicio"},
+      {"no lock service (ENOLCK)", kConTodo, "averia"},
+      {"no links, unnamed files or renameat2", kSinEnlaces | kSinTmpfile | kSinRenameat2, "real"},
+      {"no links or modes (FAT through FUSE)", kSinEnlaces | kSinModos, "real"},
+      {"none of them", kSinEnlaces | kSinTmpfile | kSinRenameat2 | kSinModos, "averia"},
   };
   TempDir root;
   const std::string job = root.file("job"), moved = root.file("moved");
   const Folder old = big_old();
   for (const auto& f : folders) {
     ficheros_prueba_arma(f.lacks, 0);
-    ::setenv("FLOCK_PRUEBA", f.locks ? "real" : "sin_servicio", 1);
+    ::setenv("FLOCK_PRUEBA", f.locks, 1);
+    const bool lockless = std::string(f.locks) != "real";
     put(job, old);
     const int calls = run_in_child([&] {
       const int status = commit_set_of(job, kNew, 0, nullptr, [&] { ficheros_prueba_arma(f.lacks, 0); });
@@ -377,16 +384,27 @@ TEST(FileSet, AKillBeforeAnyFileCallOfACommitIsSettledOnAnyFolder) {
     ASSERT_EQ(folder(job), kNew) << f.name;
     ASSERT_GT(calls, 10) << f.name;
     bool was_new = false;
-    for (int kill = 1; kill <= calls; ++kill) {
-      SCOPED_TRACE(std::string(f.name) + ", killed before call " + std::to_string(kill));
+    for (int cut = 2; cut < 2 * calls + 2; ++cut) {
+      const int kill = cut / 2;
+      const CortePrueba how = cut % 2 == 0 ? kMataAntes : kMataDespues;
+      SCOPED_TRACE(std::string(f.name) + ", killed " + (how == kMataAntes ? "before" : "after") + " call " +
+                   std::to_string(kill));
       put(job, old);
       fs::remove_all(moved);
-      ASSERT_EQ(run_in_child([&] { return commit_set_of(job, kNew, 0, nullptr, [&] { ficheros_prueba_arma(f.lacks, kill); }); }), -1);
+      ASSERT_EQ(run_in_child([&] {
+                  return commit_set_of(job, kNew, 0, nullptr, [&] { ficheros_prueba_arma(f.lacks, kill, how); });
+                }),
+                -1);
       std::string where = job;
       switch (kill % 4) {
         case 1: fs::rename(job, where = moved); break;
         case 2: ASSERT_EQ(std::system(("cp -a " + job + " " + (where = moved)).c_str()), 0); break;
-        case 3: fs::copy(job, where = moved, fs::copy_options::recursive); break;
+        case 3:
+          // Copied by a tool of another file system, which keeps modes.
+          ficheros_prueba_arma(kConTodo, 0);
+          fs::copy(job, where = moved, fs::copy_options::recursive);
+          ficheros_prueba_arma(f.lacks, 0);
+          break;
       }
       testing::internal::CaptureStdout();
       vfs::recover_sets(where);
@@ -411,7 +429,7 @@ TEST(FileSet, AKillBeforeAnyFileCallOfACommitIsSettledOnAnyFolder) {
       testing::internal::CaptureStdout();
       const int next = commit_new(where);
       testing::internal::GetCapturedStdout();
-      if (cut_short && !f.locks) {
+      if (cut_short && lockless) {
         EXPECT_EQ(next, 2);
         fs::remove(journal);
         EXPECT_EQ(commit_new(where), 0);
@@ -426,29 +444,34 @@ TEST(FileSet, AKillBeforeAnyFileCallOfACommitIsSettledOnAnyFolder) {
   }
 }
 
-// A file system without locks (flock preloaded to fail with EOPNOTSUPP): a
-// commit killed after any step is recovered all the same by the next run,
-// which says so on the console, and a temporary a killed rewrite left is
-// removed by the next rewrite of its target, with a warning.
+// A file system without a lock service (flock preloaded to fail with
+// EOPNOTSUPP, ENOLCK or ENOSYS): a commit killed after any step is
+// recovered all the same by the next run (its journal's owner is gone), and
+// a temporary a killed rewrite left is removed by the next rewrite of its
+// target. The console says once that the folder offers no locks.
 TEST(FileSet, WithoutALockServiceAKilledCommitIsRecoveredWithAWarning) {
   if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "sin_servicio"}})) return;
   TempDir root;
   const std::string dir = root.file("job");
-  for (int stop = 1; stop <= kSteps; ++stop) {
-    SCOPED_TRACE("killed after step " + std::to_string(stop));
-    put(dir, kOld);
-    EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir, stop, die); }), -1);
-    testing::internal::CaptureStdout();
-    vfs::recover_sets(dir);
-    const std::string console = testing::internal::GetCapturedStdout();
-    if (stop < kSteps) {
-      EXPECT_EQ(console, "AVISO: No se puede bloquear el diario " + dir + "/.Vias.cpg.set; se recupera sin bloqueo\n");
+  std::string console;
+  for (const char* service : {"sin_servicio", "averia", "sin_llamada"}) {
+    ::setenv("FLOCK_PRUEBA", service, 1);
+    for (int stop = 1; stop <= kSteps; ++stop) {
+      SCOPED_TRACE(std::string(service) + ", killed after step " + std::to_string(stop));
+      put(dir, kOld);
+      EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir, stop, die); }), -1);
+      testing::internal::CaptureStdout();
+      vfs::recover_sets(dir);
+      console += testing::internal::GetCapturedStdout();
+      EXPECT_EQ(folder(dir), stop < kAllIn ? kOld : kNew);
+      EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir); }), 0);
+      EXPECT_EQ(folder(dir), kNew);
     }
-    EXPECT_EQ(folder(dir), stop < kAllIn ? kOld : kNew);
-    EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir); }), 0);
-    EXPECT_EQ(folder(dir), kNew);
   }
-  // A journal cut short: no live run can be told from a killed one.
+  EXPECT_EQ(console, "AVISO: La carpeta " + dir + "/ no ofrece bloqueos (" + std::strerror(EOPNOTSUPP) +
+                         "): se trabaja en ella sin bloqueos\n");
+  // A journal cut short before its owner: no live run can be told from a
+  // killed one.
   write_file(dir + "/.Vias.cpg.set", "file set 3\n");
   EXPECT_EQ(commit_new(dir), 2);
   EXPECT_EQ(failure_line, "ERROR: No se pudo confirmar el juego del diario " + dir +
@@ -458,42 +481,142 @@ TEST(FileSet, WithoutALockServiceAKilledCommitIsRecoveredWithAWarning) {
   write_file(dir + "/.Vias.shp.abcdefghijkl", "left by a killed rewrite");
   testing::internal::CaptureStdout();
   { vfs::AtomicFile next(dir + "/Vias.shp"); }
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "AVISO: No se puede bloquear el temporal " + dir + "/.Vias.shp.abcdefghijkl; se borra sin bloqueo\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(folder(dir), kNew);
+}
+
+std::string owner_line(const std::string& host, const std::string& boot, long pid, unsigned long long start) {
+  return "owner " + hex(host) + " " + hex(boot) + " " + std::to_string(pid) + " " + std::to_string(start) + "\n";
+}
+
+// This process's start time, boot id and host name, as a journal records
+// its owner.
+unsigned long long start_of(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int i = 3; i <= 21; ++i) fields >> field;
+  unsigned long long start = 0;
+  fields >> start;
+  return start;
+}
+
+std::string boot_id() {
+  std::string id = read_file("/proc/sys/kernel/random/boot_id");
+  while (!id.empty() && id.back() == '\n') id.pop_back();
+  return id;
+}
+
+std::string host_name() {
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  return host;
+}
+
+// On a folder without a lock service the journal is the set's lock for as
+// long as the owner it records runs: a journal of this host's live process,
+// or of a process of another host, is refused as in use (the line names the
+// journal, its owner and the way out) and nothing is touched; one whose
+// owner is gone (its process ended, or its id taken by a later process, or
+// a boot before) is recovered and the commit goes through.
+TEST(FileSet, WithoutALockServiceAJournalIsHeldWhileItsOwnerRuns) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "averia"}})) return;
+  TempDir root;
+  const std::string dir = root.file("job");
+  const std::string host = host_name(), boot = boot_id();
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string in_use = "ERROR: El juego del diario " + dir + "/.Vias.cpg.set esta en uso: lo tiene el proceso ";
+  const struct {
+    const char* name;
+    std::string owner;
+    std::string line;  // empty: recovered
+  } cases[] = {
+      {"this host's live process", owner_line(host, boot, ::getpid(), start_of(::getpid())),
+       in_use + std::to_string(::getpid()) + " de " + host + ", que sigue en marcha; repita cuando acabe\n"},
+      {"another host's", owner_line("otra-maquina", boot, ::getpid(), 1),
+       in_use + std::to_string(::getpid()) +
+           " de otra-maquina (otra maquina); si alli ya no se ejecuta, repita desde otra-maquina, que recupera el "
+           "juego\n"},
+      {"ended", owner_line(host, boot, gone, 1), ""},
+      {"its id taken by a later process", owner_line(host, boot, ::getpid(), start_of(::getpid()) + 1), ""},
+      {"of a boot before", owner_line(host, "un-arranque-anterior", ::getpid(), start_of(::getpid())), ""},
+  };
+  struct stat st;
+  for (const auto& c : cases) {
+    for (const bool whole : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (whole ? "" : ", cut short"));
+      put(dir, kOld);
+      ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+      std::string text = "file set 3\nfolder " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n" +
+                         c.owner;
+      if (whole) text += hex("Vias.cpg") + " " + hex(".Vias.cpg.abcdefghijkl") + " 0 1 2 5\nend\n";
+      write_file(dir + "/.Vias.cpg.set", text);
+      testing::internal::CaptureStdout();
+      vfs::recover_sets(dir);
+      const int status = commit_new(dir);
+      testing::internal::GetCapturedStdout();
+      if (c.line.empty()) {
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(folder(dir), kNew);
+      } else {
+        EXPECT_EQ(status, 3);
+        EXPECT_EQ(failure_line, c.line);
+        Folder expected = kOld;
+        expected[".Vias.cpg.set"] = text;
+        EXPECT_EQ(folder(dir), expected);
+      }
+    }
+  }
 }
 
 // A commit stopped (SIGSTOP) at a step up to its end (the journal written,
 // an aside made, the first and the last rename, an aside removed, the last
-// one removed) holds the set:
-// another run's recovery leaves it alone, and another commit of the set is
-// refused as in use within a few seconds, touching nothing; once the
-// stopped one goes on, it ends its commit.
+// one removed) holds the set, on a folder with locks and on one without a
+// lock service (flock preloaded to fail with ENOLCK: its journal's owner
+// still runs): another run's recovery leaves it alone, and another commit
+// of the set is refused as in use within a few seconds, touching nothing,
+// its line naming the journal, the stopped process and the way out; once
+// the stopped one goes on, it ends its commit.
 TEST(FileSet, ACommitStoppedAtAnyStepIsRefusedAsInUseAtOnce) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "real"}})) return;
   TempDir root;
   const std::string dir = root.file("job");
-  for (const int stop : {1, 2, kAllIn - 3, kAllIn, kAllIn + 1, kSteps - 1}) {
-    SCOPED_TRACE("stopped after step " + std::to_string(stop));
-    put(dir, kOld);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-      ::alarm(20);
-      ::_exit(commit_new(dir, stop, [] { ::raise(SIGSTOP); }));
+  for (const char* service : {"real", "averia"}) {
+    ::setenv("FLOCK_PRUEBA", service, 1);
+    for (const int stop : {1, 2, kAllIn - 3, kAllIn, kAllIn + 1, kSteps - 1}) {
+      SCOPED_TRACE(std::string(service) + ", stopped after step " + std::to_string(stop));
+      put(dir, kOld);
+      const pid_t holder = ::fork();
+      if (holder == 0) {
+        ::alarm(20);
+        ::_exit(commit_new(dir, stop, [] { ::raise(SIGSTOP); }));
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+      ASSERT_TRUE(WIFSTOPPED(status));
+      const Folder stopped = folder(dir);
+      testing::internal::CaptureStdout();
+      vfs::recover_sets(dir);
+      testing::internal::GetCapturedStdout();
+      EXPECT_EQ(folder(dir), stopped);
+      const std::string line = "ERROR: El juego del diario " + dir +
+                               "/.Vias.cpg.set esta en uso: lo tiene el proceso " +
+                               std::to_string(holder) + " de " + host_name() +
+                               ", que sigue en marcha; repita cuando acabe\n";
+      const auto start = std::chrono::steady_clock::now();
+      // 3: in use, with that line.
+      EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir) == 3 && failure_line == line ? 3 : 4; }, false,
+                                          5),
+                3);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+      EXPECT_EQ(folder(dir), stopped);
+      ::kill(holder, SIGCONT);
+      ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      EXPECT_EQ(folder(dir), kNew);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
-    ASSERT_TRUE(WIFSTOPPED(status));
-    const Folder stopped = folder(dir);
-    vfs::recover_sets(dir);
-    EXPECT_EQ(folder(dir), stopped);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir); }, false, 5), 3);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    EXPECT_EQ(folder(dir), stopped);
-    ::kill(holder, SIGCONT);
-    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(folder(dir), kNew);
   }
 }
 
@@ -698,8 +821,8 @@ TEST(FileSet, AJournalOfThePreviousFormIsSettled) {
 }
 
 
-// A lock service that fails (flock preloaded to give ENOLCK, as a network
-// file system in trouble) is no folder without locks: a recovery leaves a
+// A lock service that fails (flock preloaded to give EIO) is no folder
+// without locks: a recovery leaves a
 // killed commit's journal and files as they are (a live commit may hold
 // them), a rewrite is refused and keeps the stale temporaries, and a
 // commit fails naming the cause and the way out.
@@ -713,19 +836,19 @@ TEST(FileSet, AFailingLockIsNoFolderWithoutLocks) {
   EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir, 3, die); }), -1);
   write_file(dir + "/.Vias.prj.abcdefghijkl", "left by a killed rewrite");
   Folder before = folder(dir);
-  ::setenv("FLOCK_PRUEBA", "averia", 1);
+  ::setenv("FLOCK_PRUEBA", "fallo", 1);
   vfs::recover_sets(dir);
   EXPECT_EQ(folder(dir), before);
   {
     vfs::AtomicFile rewrite(dir + "/Vias.prj");
     EXPECT_FALSE(rewrite.ok());
-    EXPECT_EQ(errno, ENOLCK);
+    EXPECT_EQ(errno, EIO);
   }
   EXPECT_EQ(folder(dir), before);
   const vfs::SetCommit done = vfs::commit_set(rewrites.set);
   EXPECT_EQ(done.status, vfs::SetStatus::failed);
   EXPECT_EQ(vfs::commit_failure_line(done), "ERROR: No se pudo confirmar el juego del diario " + dir +
-                                                "/.Otro.shp.set: no se pudo bloquear (" + std::strerror(ENOLCK) +
+                                                "/.Otro.shp.set: no se pudo bloquear (" + std::strerror(EIO) +
                                                 "); la carpeta ofrece bloqueos pero fallan: repita cuando respondan\n");
   rewrites = {};  // their temporaries go
   std::erase_if(before, [](const auto& entry) { return entry.first.starts_with(".Otro"); });
@@ -733,6 +856,30 @@ TEST(FileSet, AFailingLockIsNoFolderWithoutLocks) {
   ::setenv("FLOCK_PRUEBA", "real", 1);
   vfs::recover_sets(dir);
   EXPECT_EQ(visible(folder(dir)), kOld);
+}
+
+std::string full_disk_trigger;
+
+// A step of a commit that fails says which step and the system's cause: on
+// a folder without links, the old file copied aside onto a disk that
+// filled up once the journal was written (disco_lleno preloaded). The set
+// stays the old one.
+TEST(FileSet, AFailedStepOfACommitSaysItsCause) {
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO ":" DISCO_LLENO_PRUEBA_SO, {})) return;
+  TempDir root;
+  const std::string dir = root.file("job");
+  put(dir, kOld);
+  full_disk_trigger = dir + "/lleno";
+  ::setenv("DISCO_LLENO", "lleno", 1);
+  testsupport::ficheros_prueba_arma(testsupport::kSinEnlaces, 0);
+  EXPECT_EQ(commit_set_of(dir, kNew, 1, [] { write_file(full_disk_trigger, "the disk is full now"); }), 2);
+  EXPECT_EQ(failure_line, "ERROR: No se pudo confirmar el juego del diario " + dir +
+                              "/.Vias.cpg.set: no se pudo guardar aparte el fichero Vias.dbf (" +
+                              std::strerror(ENOSPC) + ")\n");
+  ::unsetenv("DISCO_LLENO");
+  Folder after = visible(folder(dir));
+  after.erase("lleno");
+  EXPECT_EQ(after, kOld);
 }
 
 // A journal cut short while it was written (where the folder has neither

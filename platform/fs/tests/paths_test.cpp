@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <cstring>
 #include <string>
 
 #include "precarga.h"
@@ -234,26 +235,39 @@ TEST(DrawingLocks, SharedAndExclusiveLocksOfTwoOpens) {
   }
 }
 
-// A file system without locks (flock preloaded to fail with EOPNOTSUPP): the
-// drawing opens unlocked, and open_drawing says so once on the console.
+// A file system without a lock service (flock preloaded to fail with
+// EOPNOTSUPP, ENOLCK or ENOSYS): the drawing opens unlocked, and
+// open_drawing says once on the console that the folder offers no locks. A
+// lock that fails otherwise (EIO) refuses the drawing with its cause.
 TEST(DrawingLocks, WithoutALockServiceTheFileOpensUnlocked) {
   if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "sin_servicio"}})) return;
   TempDir dir;
   const std::string path = dir.file("hoja.bin");
   write_file(path, "hoja");
-  for (const vfs::Access access : {vfs::Access::ReadShared, vfs::Access::ReadExclusive, vfs::Access::ReadWrite}) {
-    bool unlocked = false;
-    const int fd = vfs::open_regular(path, access, &unlocked);
-    EXPECT_GE(fd, 0);
-    EXPECT_TRUE(unlocked);
-    ::close(fd);
-  }
   testing::internal::CaptureStdout();
-  const int fd = vfs::open_drawing(path, vfs::Access::ReadWrite);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "AVISO: No se puede bloquear el dibujo " + path + "; se abre sin bloqueo\n");
-  EXPECT_GE(fd, 0);
-  ::close(fd);
+  for (const char* service : {"sin_servicio", "averia", "sin_llamada"}) {
+    ::setenv("FLOCK_PRUEBA", service, 1);
+    for (const vfs::Access access : {vfs::Access::ReadShared, vfs::Access::ReadExclusive, vfs::Access::ReadWrite}) {
+      SCOPED_TRACE(service);
+      bool unlocked = false;
+      int fd = vfs::open_regular(path, access, &unlocked);
+      EXPECT_GE(fd, 0);
+      EXPECT_TRUE(unlocked);
+      ::close(fd);
+      fd = vfs::open_drawing(path, access);
+      EXPECT_GE(fd, 0);
+      ::close(fd);
+    }
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "AVISO: La carpeta " + dir.path() + "/ no ofrece bloqueos (" +
+                                                        std::strerror(EOPNOTSUPP) +
+                                                        "): se trabaja en ella sin bloqueos\n");
+  ::setenv("FLOCK_PRUEBA", "fallo", 1);
+  for (const vfs::Access access : {vfs::Access::ReadShared, vfs::Access::ReadExclusive, vfs::Access::ReadWrite}) {
+    errno = 0;
+    EXPECT_EQ(vfs::open_drawing(path, access), -1);
+    EXPECT_EQ(errno, EIO);
+  }
 }
 
 // Only a regular file (or a link that leads nowhere) is removed; a FIFO, a

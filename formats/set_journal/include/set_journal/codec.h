@@ -2,10 +2,12 @@
 // in the set's folder. Names are bytes as the folder holds them, written in
 // lowercase hex; numbers in decimal; fields separated by single spaces;
 // times as "<seconds>.<nanoseconds>" (seconds may carry a '-').
-//   "file set 4", then one line per file of the set: target, temporary, 1
-//   when the old file is kept aside (0 otherwise), and what the new file
-//   is: its device, inode, size, birth time ("-" where the file system
-//   keeps none) and modification time; then "end".
+//   "file set 4", then, when written, "owner <host> <boot id> <process id>
+//   <start time>" (the commit that wrote it; host and boot id as hex bytes),
+//   then one line per file of the set: target, temporary, 1 when the old
+//   file is kept aside (0 otherwise), and what the new file is: its device,
+//   inode, size, birth time ("-" where the file system keeps none) and
+//   modification time; then "end".
 // Read as well, as the versions before wrote them:
 //   "file set 3": "folder <device> <inode>" (the set's folder), then per
 //   file target, temporary, old flag, device, inode and size.
@@ -56,6 +58,17 @@ struct Entry {
   friend bool operator==(const Entry&, const Entry&) = default;
 };
 
+// The process that wrote a journal: on a folder without locks the
+// journal's exclusive creation is the set's lock, and this tells a live
+// writer from one that is gone.
+struct Owner {
+  std::string host;          // the host's name
+  std::string boot;          // the id of the host's boot it ran in
+  std::uint64_t pid = 0;     // its process id
+  std::uint64_t start = 0;   // its start time (clock ticks after boot)
+  friend bool operator==(const Owner&, const Owner&) = default;
+};
+
 struct Journal {
   int version = kVersion;
   // The set's folder: its identity (version 3 only), or its path (version 1).
@@ -63,6 +76,8 @@ struct Journal {
   Identity folder;
   std::string folder_path;
   bool moves_aside = false;  // version 1: the old file was renamed aside
+  bool owned = false;        // `owner` was written (version 3)
+  Owner owner;
   std::vector<Entry> entries;
   friend bool operator==(const Journal&, const Journal&) = default;
 };
@@ -89,6 +104,10 @@ std::string encode(const Journal& journal);
 // every path in one folder, each aside its temporary's name with ".old").
 // False for anything else, which is then no journal of a set.
 bool decode(std::string_view text, std::string_view name, Journal& journal);
+
+// The owner a journal's text of version 4 records, whole or cut short
+// after its owner line; false when it has none (yet).
+bool owner_of(std::string_view text, Owner& owner);
 
 // The version whose first line `text` starts with (1 to 4), 0 for none.
 int version_of(std::string_view text);

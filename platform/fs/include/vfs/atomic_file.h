@@ -6,28 +6,22 @@
 #include <string>
 #include <string_view>
 
+#include "vfs/paths.h"
+
 namespace vfs {
 
-class FolderNames;
-
-// The outcome of an exclusive flock() that does not wait. Only EOPNOTSUPP
-// (ENOTSUP) and ENOSYS mean a file system that offers no locks at all
-// (unsupported); any other error (ENOLCK: a lock service that does not
-// answer or has no room, as on a network file system in trouble) is a
-// failed lock, which must stop whatever the lock guards: another run may
-// hold it. EINTR is retried.
-enum class LockResult { held, in_use, unsupported, failed };
-LockResult try_lock(int fd);
-
 // Creates `path` (like O_CREAT | O_EXCL, with `mode` less umask) holding an
-// exclusive flock() from the moment it has its name (on a file system
-// without locks, unlocked; a lock that fails is a failure). `contents`,
+// exclusive lock (try_lock) from the moment it has its name (on a file
+// system without locks, unlocked, said once; a lock that fails is a
+// failure). `contents`,
 // when given, is written and synced before the file gets its name (an
 // unnamed file linked in, else a scratch name beside it linked or renamed
 // without replacing), so that the name never shows part of it; only where
 // the file system allows neither is it created and then filled. The
-// read/write descriptor, or -1 with errno.
-int create_locked(const std::string& path, unsigned mode, std::string_view contents = {});
+// read/write descriptor, or -1 with errno (`*lock_failed` set when the
+// lock failed, see try_lock).
+int create_locked(const std::string& path, unsigned mode, std::string_view contents = {},
+                  bool* lock_failed = nullptr);
 
 // True when the folder entry `entry` has the form of a temporary name of
 // the target named `target_name` in the same folder: ".<name>.<12 letters>".
@@ -44,11 +38,16 @@ inline constexpr std::size_t kFilesSyncedTogether = 8;
 
 // Puts what was written to the files (open or parked, not yet synced) on
 // the disk, so that each commit() after it has only its rename left: each
-// file's own sync below kFilesSyncedTogether files, else one sync of each
-// file system they lie on, through a folder of it. A file that failed
-// before, or whose sync fails, is failed (its commit refused, its temporary
-// removed with it); false then. Nothing may be written to a file after it.
+// file's own sync; from kFilesSyncedTogether files on, one sync of each
+// file system they lie on (through a folder of it) first. A file that
+// failed before, or whose sync fails, is failed (its commit refused, its
+// temporary removed with it); false then. A file written to after it is
+// synced again by its commit.
 bool sync_files(std::span<AtomicFile* const> files);
+
+// Syncs the folder of `path`, so that a rename into it survives a power
+// loss. True as well where the file system cannot sync a folder.
+bool sync_folder_of(const std::string& path);
 
 class AtomicFile {
  public:
@@ -62,8 +61,8 @@ class AtomicFile {
   // (ok() false) before anything is created.
   // Sets a killed run left in the folder are settled (recover_sets), then
   // temporaries of the same target left by a killed rewrite (no rewrite
-  // holds their lock any more, whenever they were left; any, with a warning
-  // on the console, where the file system offers no locks) are removed.
+  // holds their lock any more, whenever they were left; any where the
+  // file system has no lock service, said once on the console) are removed.
   // With `listed`, the target's folder is looked up in its listing (case
   // variants and stale temporaries as they were when it was listed), for a
   // caller that makes many rewrites in one folder.
@@ -73,7 +72,16 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   bool ok() const { return fd_ >= 0; }
-  int fd() const { return fd_; }               // read/write descriptor of the temporary file
+  // The read/write descriptor of the temporary file. A caller that takes it
+  // may write through it: the file is synced again before its commit.
+  int fd() {
+    synced_ = false;
+    return fd_;
+  }
+  // Tells that bytes were written through a descriptor taken before (a
+  // stream of the caller's own): the file is synced again before its
+  // commit.
+  void written() { synced_ = false; }
   const std::string& temp_path() const { return temp_; }
   const std::string& target() const { return target_; }
 
@@ -84,10 +92,13 @@ class AtomicFile {
   // fsync the temporary file, so that commit() has only the rename left
   // (a set of files is synced first, then renamed together). The
   // descriptor and its lock stay until the rename. False when a step or an
-  // earlier write failed; no write after it.
+  // earlier write failed; a write after it makes it due again.
   bool sync();
-  // sync() unless done, rename over the target, then close. False (and the
-  // target untouched) when any step or an earlier write failed.
+  // sync() unless done, rename over the target, close, then sync the
+  // target's folder, so that the new name survives a power loss. False
+  // when any step or an earlier write failed: the target untouched when the
+  // rename was not made; after it, the new file is in but may not survive
+  // a power loss.
   bool commit();
   // Closes the descriptor and keeps the temporary for resume(), so that a
   // caller holding many rewrites until a later commit holds no descriptor
@@ -101,6 +112,7 @@ class AtomicFile {
  private:
   friend SetCommit commit_set(std::span<AtomicFile* const> files);
   friend bool sync_files(std::span<AtomicFile* const> files);
+  friend bool sync_file_systems(std::span<AtomicFile* const> pending);
   void discard();
   // Closes the file and forgets its temporary: it has its target's name, or
   // a set's journal now answers for it.

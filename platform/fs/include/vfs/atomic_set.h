@@ -21,7 +21,7 @@ enum class SetStatus {
 struct SetCommit {
   SetStatus status = SetStatus::failed;
   std::string journal;  // the set's journal, to name in a log
-  std::string why;      // failed: the cause and the way out, when known
+  std::string why;      // failed: the cause and the way out; in_use: the owner
 };
 
 // Syncs every file, then gives them their targets' names, which must all
@@ -39,14 +39,19 @@ struct SetCommit {
 // An existing journal of the same set is settled first when a killed run
 // left it (one cut short while it was written is removed: nothing was done
 // under it); when a live commit holds it, the call waits a little and then
-// gives in_use without touching anything.
+// gives in_use without touching anything. Where the folder has no lock
+// service (see try_lock) the journal records its owner (host, boot,
+// process and its start time) and is held for as long as that owner runs,
+// or runs on another host.
 SetCommit commit_set(std::span<AtomicFile* const> files);
 
 // The log line of a commit that did not go through, naming its journal:
-// "ERROR: El juego del diario <journal> esta en uso\n" or "ERROR: No se pudo
+// "ERROR: El juego del diario <journal> esta en uso[: <why>]\n" (`why` its
+// owner and the way out, where the journal names one) or "ERROR: No se pudo
 // confirmar el juego del diario <journal>[: <why>]\n", where `why` says what
 // holds the journal's name (a file of another program, a journal of another
-// version, a lock that fails) and the way out.
+// version, a lock that fails) and the way out, or which step failed and
+// the system's cause.
 std::string commit_failure_line(const SetCommit& commit);
 
 // Settles every set whose commit a killed process left in `folder` (its
@@ -62,8 +67,9 @@ std::string commit_failure_line(const SetCommit& commit);
 // way out. Only files of the folder
 // whose names a whole, valid journal gives (its targets, their temporaries
 // and asides) are touched; any other file, whatever its name, stays. Where
-// the file system offers no locks, journals are settled without them, with
-// a warning on the console. A run writing into the folder calls it before
+// the file system has no lock service, a journal is settled once its
+// owner is gone (see commit_set), and the console says once that the folder
+// offers no locks. A run writing into the folder calls it before
 // anything else; every AtomicFile calls it for its folder before removing
 // stale temporaries. Journals of the versions before are read and settled
 // too. A journal's lock that fails other than for want of locks leaves it.

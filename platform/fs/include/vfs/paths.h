@@ -60,21 +60,37 @@ bool same_name_ignoring_case(std::string_view a, std::string_view b);
 // True when the (resolved) path names an existing file or folder.
 bool exists(std::string_view path, FolderNames* listed = nullptr);
 
+// The one lock rule of drawings, task files and sets: an advisory flock()
+// that never waits. Another holder is `in_use`. A file system without a
+// lock service (flock fails with ENOLCK, ENOTSUP, EOPNOTSUPP or ENOSYS: a
+// share without a lock manager, FAT through FUSE) is a folder without
+// locks, everywhere alike: `unsupported`, and the caller works without
+// the lock (a set's journal is then its own lock, see atomic_set.h). Any
+// other error is a lock that failed (`failed`, errno kept): whatever the
+// lock guards stops, saying the cause. EINTR is retried.
+enum class LockResult { held, in_use, unsupported, failed };
+LockResult try_lock(int fd, bool shared = false);
+// True for the flock() errors that mean the file system has no locks.
+bool no_lock_service(int error);
+// Says on the standard output (the console log of the libraries) that the
+// folder of `path` offers no locks, with the cause `error`: once a file
+// system for the process, whichever file of it found out first.
+void say_without_locks(std::string_view path, int error);
+
 // Opens an existing regular file through resolve(), read-only or for reading
 // and writing, never creating it. Anything else (a folder, a FIFO, a device)
 // is refused without blocking (errno EINVAL).
 //
-// A drawing is opened under its advisory lock (flock), held for as long as
-// the descriptor stays open: shared by readers, exclusive by an in-place
+// A drawing is opened under its advisory lock (try_lock), held for as long
+// as the descriptor stays open: shared by readers, exclusive by an in-place
 // edit and by a rewrite that replaces the file whole (held until the new
 // file has taken its name). A lock another open descriptor holds against it
 // is refused at once, never waited for (errno EWOULDBLOCK: the file is in
 // use). Once locked, the path must still name the file opened (a rewrite
 // may have renamed a new file over it meanwhile), else it is opened again.
-// On a file system that offers no locks (any other flock failure: ENOLCK,
-// EOPNOTSUPP, ENOSYS, as on some network mounts) the file is opened without
-// one and `*unlocked`, when given, is set. The descriptor (close-on-exec) or
-// -1.
+// On a file system without a lock service the file is opened without one
+// and `*unlocked`, when given, is set; a lock that fails otherwise refuses
+// the file with its errno. The descriptor (close-on-exec) or -1.
 enum class Access {
   Read,           // read-only, no lock (files that are no drawing)
   ReadShared,     // read-only, shared lock: a reader of a drawing
@@ -84,8 +100,8 @@ enum class Access {
 int open_regular(std::string_view path, Access access = Access::Read, bool* unlocked = nullptr);
 // Gives up the lock a descriptor was opened under (the file stays open).
 void unlock(int fd);
-// open_regular for a drawing: one line on the standard output (the console
-// log of the libraries) when it is opened without its lock.
+// open_regular for a drawing: opened without its lock, its folder is said to
+// offer none (say_without_locks).
 int open_drawing(std::string_view path, Access access);
 
 // Whether a file can be created (or an existing one truncated) under the
