@@ -543,15 +543,12 @@ TEST(FileSet, WithoutALockServiceAJournalIsHeldWhileItsOwnerRuns) {
       {"its id taken by a later process", owner_line(host, boot, ::getpid(), start_of(::getpid()) + 1), ""},
       {"of a boot before", owner_line(host, "un-arranque-anterior", ::getpid(), start_of(::getpid())), ""},
   };
-  struct stat st;
   for (const auto& c : cases) {
     for (const bool whole : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (whole ? "" : ", cut short"));
       put(dir, kOld);
-      ASSERT_EQ(::stat(dir.c_str(), &st), 0);
-      std::string text = "file set 3\nfolder " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + "\n" +
-                         c.owner;
-      if (whole) text += hex("Vias.cpg") + " " + hex(".Vias.cpg.abcdefghijkl") + " 0 1 2 5\nend\n";
+      std::string text = "file set 4\n" + c.owner;
+      if (whole) text += hex("Vias.cpg") + " " + hex(".Vias.cpg.abcdefghijkl") + " 0 1 2 5 - 1.0\nend\n";
       write_file(dir + "/.Vias.cpg.set", text);
       testing::internal::CaptureStdout();
       vfs::recover_sets(dir);
@@ -1074,7 +1071,9 @@ TEST(FileSet, RecoveryActsOnlyOnFilesItCanTellAreTheSets) {
                              head + where + "/b.dbf (" + why +
                              "); el juego no tenia un fichero anterior con ese nombre: si no es suyo, borrelo\n");
     }
-    if (where != job && c.then != Then::moved) EXPECT_EQ(folder(job), original);
+    if (where != job && c.then != Then::moved) {
+      EXPECT_EQ(folder(job), original);
+    }
     // Recovering again changes nothing; the next commit goes through.
     testing::internal::CaptureStdout();
     vfs::recover_sets(where);
