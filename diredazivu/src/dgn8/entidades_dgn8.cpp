@@ -125,7 +125,8 @@ bool escribe_valores(jet::Connection& bd, const ValoresDGN8& valores, CFilasPorM
     return false;
   };
   for (const auto& [clave, de_tabla] : valores) {
-    const auto& [columna, nombre] = clave;
+    const std::string& columna = clave.first;
+    const std::string& nombre = clave.second;
     // A table without the column (a label table has no Longitud) takes none
     // of its values: its update would fail, not the map.
     std::vector<jet::ColumnInfo> columnas;
@@ -134,7 +135,8 @@ bool escribe_valores(jet::Connection& bd, const ValoresDGN8& valores, CFilasPorM
                      [&](const jet::ColumnInfo& c) { return vfs::same_name_ignoring_case(c.name, columna); }))
       continue;
     const std::string tabla = jet::quote_identifier(nombre);
-    const std::string crea = "CREATE TEMP TABLE IF NOT EXISTS valores_dgn8 (mslink INTEGER PRIMARY KEY, fila INTEGER, valor REAL)";
+    const std::string crea =
+        "CREATE TEMP TABLE IF NOT EXISTS valores_dgn8 (mslink INTEGER PRIMARY KEY, fila INTEGER UNIQUE, valor REAL)";
     if (!bd.execute(crea) || !bd.execute("DELETE FROM temp.valores_dgn8")) return falla(crea);
     // A table without an index on mslink is updated by rowid: by mslink it
     // would be read whole for each map.
@@ -151,10 +153,15 @@ bool escribe_valores(jet::Connection& bd, const ValoresDGN8& valores, CFilasPorM
       }
       if (!alta.execute({jet::Value(static_cast<long long>(mslink)), fila, valor})) return falla(inserta);
     }
-    // The row's mslink is checked again: a row changed since the table was
-    // read is not taken for another; the values left go by mslink.
-    const std::string sql_fila = "UPDATE " + tabla + " SET " + columna + " = v.valor FROM temp.valores_dgn8 AS v WHERE " +
-                                 tabla + "._rowid_ = v.fila AND " + tabla + ".mslink = v.mslink";
+    // The rows are reached by rowid, and each row's mslink is checked again:
+    // a row changed since the table was read is not taken for another; the
+    // values left go by mslink.
+    auto de_fila = [&](const char* campo) {
+      return "(SELECT v." + std::string(campo) + " FROM temp.valores_dgn8 AS v WHERE v.fila = " + tabla + "._rowid_)";
+    };
+    const std::string sql_fila = "UPDATE " + tabla + " SET " + columna + " = " + de_fila("valor") +
+                                 " WHERE _rowid_ IN (SELECT fila FROM temp.valores_dgn8 WHERE fila IS NOT NULL) AND mslink = " +
+                                 de_fila("mslink");
     const std::string hechas = "DELETE FROM temp.valores_dgn8 WHERE EXISTS (SELECT 1 FROM " + tabla + " AS t WHERE t._rowid_ = "
                                "temp.valores_dgn8.fila AND t.mslink = temp.valores_dgn8.mslink)";
     if (por_fila && (!bd.execute(sql_fila) || !bd.execute(hechas))) return falla(sql_fila);
