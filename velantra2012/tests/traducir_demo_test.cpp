@@ -175,7 +175,7 @@ TEST_F(TraducirDemo, DGNv8WritesTheSpotHeightsOfTheSheet) {
   ASSERT_FALSE(cotas.empty());
   for (const auto& r : cotas) ASSERT_EQ(r.points.size(), 1u);
   ASSERT_TRUE(testsupport::have_program("ogrinfo")) << "ogrinfo (gdal-bin) is needed";
-  const auto todo = testsupport::run_command({"ogrinfo", "-ro", "-al", "-q", EnHojas(hoja + ".DGN")});
+  const auto todo = testsupport::run_command({"ogrinfo", "-ro", "-al", "-q", vfs::resolve(EnHojas(hoja + ".DGN"))});
   ASSERT_EQ(todo.status, 0) << todo.output;
   // Each feature: its level, then its geometry; a point is a line of one
   // position repeated, as GDAL reads it back.

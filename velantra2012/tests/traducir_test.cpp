@@ -320,11 +320,11 @@ TEST_F(DGNv8, OnlyTheTerrainModelTicked) {
   write_file(Fichero("h1.MDT"), "");  // not rebuilt
   for (int b : {1, 2, 3, 4}) forma->chk(b)->setChecked(false);
   Pulsar(forma, "cmdTraducir_0");
-  EXPECT_EQ(read_file(Fichero("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 0 1000 100 1 6\r\n" + Linea2(h1, Fichero("h1.mdb")) +
-                                         "* \r\n");
+  const std::string linea2 = Linea2(h1, Fichero("h1.mdb"));
+  EXPECT_EQ(read_file(Fichero("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 0 1000 100 1 6\r\n" +
+                                               linea2.substr(0, linea2.size() - 2) + "  \"" + semilla + "\"\r\n* \r\n");
   EXPECT_EQ(falsa.Registro(), "runBINDGN8Mapas " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") + " progreso\n");
-  EXPECT_EQ(read_file(Fichero("h1MDT.DGN")), read_file(semilla));
-  EXPECT_FALSE(std::filesystem::exists(Fichero("h1IDX.DGN")));
+  for (const char* dgn : {"h1MDT.DGN", "h1IDX.DGN", "h1.DGN"}) EXPECT_FALSE(std::filesystem::exists(Fichero(dgn))) << dgn;
   EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), h1 + ": traducido (ret=0)\r\n");
 }
 
