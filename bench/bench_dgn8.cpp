@@ -294,12 +294,12 @@ void BM_mapas_bcn(benchmark::State& state) {
 }
 
 BENCHMARK(BM_mapas_dgn8)
-    ->ArgsProduct({{1, 4, 16}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{8, 32, 128}, {0, 1}, {0, 1}})
     ->ArgNames({"x", "indice", "una_vez"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_mapas_bcn)
-    ->ArgsProduct({{1, 4, 16}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{8, 32, 128}, {0, 1}, {0, 1}})
     ->ArgNames({"x", "indice", "una_vez"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -331,7 +331,8 @@ end
 // An enclosure of 12,001 vertices (three arcs of 4,001 points) is more than
 // one shape or one complex shape can hold: it is refused whole, with a log
 // line and a marker at its centroid, and the small enclosure after it and the
-// file are still written.
+// file are still written; the map says an entity was left out (16), counted
+// with the entities no pass writes.
 TEST_F(RecintosDGN8, AnEnclosureTooLargeForOneElementIsRefusedWholeAndTheRestWritten) {
   std::string grande;
   auto arco = [&](dgn7::Vertex a, dgn7::Vertex b) {
@@ -373,11 +374,12 @@ end
     Ejecucion e;
     e.flags = 8;
     e.recintos = {"42 \"" + dir.file("H1001.top") + "\""};
-    ASSERT_EQ(ejecuta(e), 0) << tipo << "\n" << lee_log();
+    ASSERT_EQ(ejecuta(e), 16) << tipo << "\n" << lee_log();
     EXPECT_TRUE(reescrito(dgn)) << tipo;
     const std::string log = lee_log();
     EXPECT_NE(log.find("Error: No se puede escribir el recinto 1 cod=43 en el fichero DGN ("), std::string::npos)
         << tipo << "\n" << log;
+    EXPECT_NE(log.find("Error: 1 entidades no se escriben en el fichero DGN\r\n"), std::string::npos) << tipo << "\n" << log;
     EXPECT_EQ(log.find("recinto 2"), std::string::npos) << tipo << "\n" << log;
     EXPECT_NE(vexotext::dump_file(err_bin).find("  point 30000 10000 0\n"), std::string::npos) << tipo;
     // Only the small enclosure, whole, with its own link.

@@ -403,12 +403,14 @@ TEST_F(TraduccionDGN8, CoordinatesTakeUnitsOffsetScaleAndOrigin) {
   EXPECT_EQ(v, (std::vector<dgn7::Vertex>{{1007, 5009, 3011}, {5007, 5009, 3011}}));
 }
 
-TEST_F(TraduccionDGN8, LengthsGoToTheAttributeTablesEvenWhenTheRunStops) {
+// Lengths are written back only with the map's DGN files: a run that
+// stops (an entity of 5,001 points) writes none.
+TEST_F(TraduccionDGN8, LengthsGoToTheAttributeTablesOnlyWhenTheMapIsSaved) {
   catalogo({{100, "5", 3, 0, 0, "", 1, 1, 1, 0, "", 4, "", 10}, {101, "5", 3, 0, 0, "", 1, 1, 1, 0, "", 4, "", -10}});
   std::string largo = "record code=\"100\"\n";
   for (int i = 0; i < 5001; ++i) largo += "  point " + std::to_string(i) + " 0 0\n";
   largo += "end\n";
-  dibuja(R"(
+  const std::string enlazadas = R"(
 record code="100"
   point 0 0 0
   point 3000 4000 0
@@ -419,8 +421,12 @@ record code="101"
   point 0 1234 0
   link 10 3 ""
 end
-)" + largo);
+)";
+  dibuja(enlazadas + largo);
   EXPECT_EQ(ejecuta({}), 10);
+  EXPECT_EQ(bd_prueba::sqlite(atributos, "SELECT mslink, Longitud FROM Edificios ORDER BY mslink"), "1|\n2|\n3|\n");
+  dibuja(enlazadas);
+  EXPECT_EQ(ejecuta({}), 0);
   // Length in drawing units x 100 / units, two decimals.
   EXPECT_EQ(bd_prueba::sqlite(atributos, "SELECT mslink, Longitud FROM Edificios ORDER BY mslink"),
             "1|\n2|500.0\n3|123.4\n");
@@ -729,7 +735,7 @@ record kind=T code="301"
   text "PER\xe9"
 end
 )");
-  ASSERT_EQ(ejecuta({}), 0);
+  ASSERT_EQ(ejecuta({}), 0) << lee_log();
   struct Visto {
     std::string texto;
     int font, just;
@@ -1080,16 +1086,19 @@ TEST_F(TraduccionDGN8, MapsOfOneRunReadEachTableOnceAndWriteWhatEachCallWrites) 
     salida.ficheros[kLongitudes] = bd_prueba::sqlite(bd, "SELECT mslink, Longitud FROM Edificios ORDER BY _rowid_");
     return salida;
   };
-  // Rows written more than once: the calls a map write a row each map
-  // links to it; the run writes the run's lengths once.
+  // Rows written more than once: the run, as the calls a map, writes a row
+  // each time a map links to it (each map's lengths go with its files).
   auto reescritas = [&](const std::string& carpeta) {
     return bd_prueba::sqlite(dir.file(carpeta + "/Atributos.mdb"),
                              "SELECT count(*) - count(DISTINCT mslink), count(*) > 0 FROM Escrituras");
   };
-  // Rotulos alone is read whole: the lengths go by one update a table.
-  mapas_prueba::compara(corre, 1, [&](const mapas_prueba::Salida& juntas, const std::string& carpeta) {
+  // Rotulos and Edificios are read whole, once: the texts' rows and the
+  // lengths' rows are found by rowid.
+  mapas_prueba::compara(corre, 2, [&](const mapas_prueba::Salida& juntas, const std::string& carpeta) {
     EXPECT_NE(juntas.ficheros.at(kLongitudes).find("|"), std::string::npos) << juntas.ficheros.at(kLongitudes);
-    EXPECT_EQ(reescritas(carpeta), "0|1\n");
+    std::string por_mapa = carpeta;
+    por_mapa.replace(0, std::string("de_una_vez").size(), "por_mapa");
+    EXPECT_EQ(reescritas(carpeta), reescritas(por_mapa));
     EXPECT_EQ(juntas.informe, (std::vector<std::pair<std::string, int32_t>>{
                                   {"@/H1001.ctl", 0}, {"@/H1002.ctl", 0}, {"@/H1003.ctl", 0}, {"@/H1004.ctl", 0}}));
     // The table's texts as ogrinfo reads them: the duplicated mslink's first
@@ -1101,7 +1110,6 @@ TEST_F(TraduccionDGN8, MapsOfOneRunReadEachTableOnceAndWriteWhatEachCallWrites) 
     EXPECT_NE(textos.find("Rotulo "), std::string::npos) << textos;
     EXPECT_EQ(textos.find("Duplicado"), std::string::npos) << textos;
   });
-  EXPECT_NE(reescritas("por_mapa_sin"), "0|1\n");
 }
 
 // Two translations at once, on two threads, each of a job of its own (the

@@ -259,7 +259,7 @@ void CabeceraTrenDGN7(vfs::CrlfWriter& tren, const QString& mapa, bool relleno) 
 }
 
 void CabeceraTrenDGN8(vfs::CrlfWriter& tren, const QString& mapa, bool multicodigo, int32_t salidas,
-                      const QStringList& bordes) {
+                      const QStringList& bordes, const QString& semilla) {
   const QString linea1 = QString("%1 %2 %3 %4 %5 %6 %7")
                              .arg(kPalabraCabecera)
                              .arg(ModuloDeMapas::LeerDesplazamientoDGN())
@@ -271,7 +271,7 @@ void CabeceraTrenDGN8(vfs::CrlfWriter& tren, const QString& mapa, bool multicodi
   QString linea3 = "* ";
   for (const QString& borde : bordes) linea3 += QString::number(ValorCodigo(borde)) + " ";
   tren.write_line(linea1.toStdString());
-  tren.write_line(LineaComunTren(mapa).toStdString());
+  tren.write_line((LineaComunTren(mapa) + "  " + Entrecomillada(semilla)).toStdString());
   tren.write_line(linea3.toStdString());
 }
 

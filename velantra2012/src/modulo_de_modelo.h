@@ -71,9 +71,10 @@ void CabeceraTrenBCN(vfs::CrlfWriter& tren, const QString& mapa);
 void CabeceraTrenBTA(vfs::CrlfWriter& tren, const QString& mapa, bool puntos, bool lineas, bool recintos,
                      bool textos);
 void CabeceraTrenDGN7(vfs::CrlfWriter& tren, const QString& mapa, bool relleno);
-// salidas: 1 terrain model + 2 IDX file + 4 drawing + 8 topology.
+// salidas: 1 terrain model + 2 IDX file + 4 drawing + 8 topology; semilla:
+// the seed the translation reads the map's DGN files from.
 void CabeceraTrenDGN8(vfs::CrlfWriter& tren, const QString& mapa, bool multicodigo, int32_t salidas,
-                      const QStringList& bordes);
+                      const QStringList& bordes, const QString& semilla);
 // First line of the per-map control files of the topological and sheet-edge
 // controls: the map's index in the numeric line form, then its quoted path.
 QString LineaMapaDeControl(int32_t indiceMapa, const QString& mapa);

@@ -315,6 +315,10 @@ inline constexpr auto kEstadosRunBINDGN8 = Juntar(
              "y las nombra)"},
         {17, "falta o no se puede consultar una tabla que nombra mscatalog; no se ha guardado nada (vea el "
              "fichero .err)"},
+        {18, "no se pudieron escribir las longitudes y áreas en la base de datos de atributos (vea el fichero "
+             ".err, que dice si se guardaron los ficheros DGN)"},
+        {19, "otra traducción está escribiendo los ficheros DGN del mapa; no se ha escrito nada (vea el fichero "
+             ".err)"},
     },
     kFallosTopologiaDeRecinto);
 

@@ -181,8 +181,9 @@ TEST_F(Modelo, ControlFileHeaders) {
        "4000000  1000 6\r\n" + comun + " 1 0 1 0\r\n"},
       {"DGN V7", [&](vfs::CrlfWriter& f) { MM::CabeceraTrenDGN7(f, Mapa(), true); },
        "VELANTRA2012_TRADUCIR 4000000 1 1000 100 3\r\n" + comun + "\r\n"},
-      {"runBINDGN8", [&](vfs::CrlfWriter& f) { MM::CabeceraTrenDGN8(f, Mapa(), false, 2 + 8, {"000042", "55"}); },
-       "VELANTRA2012_TRADUCIR 4000000 0 1000 100 10 6\r\n" + comun + "\r\n* 42 55 \r\n"},
+      {"runBINDGN8",
+       [&](vfs::CrlfWriter& f) { MM::CabeceraTrenDGN8(f, Mapa(), false, 2 + 8, {"000042", "55"}, "/s/semilla.dgn"); },
+       "VELANTRA2012_TRADUCIR 4000000 0 1000 100 10 6\r\n" + comun + "  \"/s/semilla.dgn\"\r\n* 42 55 \r\n"},
       {"control topológico", [&](vfs::CrlfWriter& f) { f.write_line(MM::LineaMapaDeControl(3, Mapa()).toStdString()); },
        " 3 \"" + mapa + "\"\r\n"},
   };

@@ -24,6 +24,7 @@
 #include "lector_bcn.h"
 #include "trabajo_demo_gui.h"
 #include "vfs/numbers.h"
+#include "vfs/paths.h"
 
 using testsupport::read_file;
 using testsupport::write_file;
@@ -106,8 +107,8 @@ TEST_F(TraducirDemo, DGNv7WritesEachMapsFilesAndStartsTheCadProgram) {
   ModelosConstruidos(hojas);
 }
 
-// The DGN V8 run: control file, byte copies of the seed and cells, the
-// map's model, and the progress bar moved by the library and reset.
+// The DGN V8 run: control file naming the seed, the byte copy of the cells,
+// the map's model, and the progress bar moved by the library and reset.
 TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   const std::string rsc = carpeta + "/estilos.rsc";  // as the job ships it
   auto* forma = Abrir<FrmBinDGNv8>("mnuDGNv8", "frmBinDGNv8");
@@ -135,7 +136,10 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   // heights as points), the 24 buildings and 24 parcels as shapes, a street
   // name where it was put.
   ASSERT_TRUE(testsupport::have_program("ogrinfo")) << "ogrinfo (gdal-bin) is needed";
-  const auto resumen = testsupport::run_command({"ogrinfo", "-so", "-al", EnHojas("E1-43000-58000-11.DGN")});
+  // Read from the job's seed, the file takes the name the translation gives
+  // it (".dgn"); the map's ".DGN" names it.
+  const std::string dgn = vfs::resolve(EnHojas("E1-43000-58000-11.DGN"));
+  const auto resumen = testsupport::run_command({"ogrinfo", "-so", "-al", dgn});
   ASSERT_EQ(resumen.status, 0) << resumen.output;
   const std::size_t cotas = Vivos(Hoja("E1-43000-58000-11"), "050201").size();
   EXPECT_EQ(cotas, 9u);
@@ -144,7 +148,7 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   EXPECT_NE(resumen.output.find("Extent: (430000.000000, 4580000.000000) - (430400.000000, 4580300.000000)"),
             std::string::npos)
       << resumen.output;
-  const auto todo = testsupport::run_command({"ogrinfo", "-al", "-q", EnHojas("E1-43000-58000-11.DGN")});
+  const auto todo = testsupport::run_command({"ogrinfo", "-al", "-q", dgn});
   ASSERT_EQ(todo.status, 0);
   const std::string& elementos = todo.output;
   int formas = 0;
@@ -172,7 +176,7 @@ TEST_F(TraducirDemo, DGNv8WritesTheSpotHeightsOfTheSheet) {
   ASSERT_FALSE(cotas.empty());
   for (const auto& r : cotas) ASSERT_EQ(r.points.size(), 1u);
   ASSERT_TRUE(testsupport::have_program("ogrinfo")) << "ogrinfo (gdal-bin) is needed";
-  const auto todo = testsupport::run_command({"ogrinfo", "-ro", "-al", "-q", EnHojas(hoja + ".DGN")});
+  const auto todo = testsupport::run_command({"ogrinfo", "-ro", "-al", "-q", vfs::resolve(EnHojas(hoja + ".DGN"))});
   ASSERT_EQ(todo.status, 0) << todo.output;
   // Each feature: its level, then its geometry; a point is a line of one
   // position repeated, as GDAL reads it back.

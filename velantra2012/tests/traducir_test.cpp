@@ -240,6 +240,9 @@ class DGNv8 : public Traducir {
   QMetaObject::Connection connect;
 };
 
+// The control file names the seed: the translation reads each DGN file from
+// it when it reaches the map, so the window copies only the cells and a
+// map's previous DGN files stay until the translation replaces them.
 TEST_F(DGNv8, ControlFileResourceListCopiesAndProgress) {
   Falsa falsa(CARPETA_FALSA_MDT);
   SinErroresDeTopologia(falsa);
@@ -249,22 +252,25 @@ TEST_F(DGNv8, ControlFileResourceListCopiesAndProgress) {
   Pulsar(forma, "cmdTraducir_0");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   EXPECT_EQ(read_file(Fichero("h1.RSCs")), "\"" + rsc + "\"\r\n");
-  EXPECT_EQ(read_file(Fichero("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 1 1000 100 15 6\r\n" + Linea2(h1, Fichero("h1.mdb")) +
-                                         "* 7 \r\n" + LineaRecinto(h1, "000042"));
+  const std::string linea2 = Linea2(h1, Fichero("h1.mdb"));
+  EXPECT_EQ(read_file(Fichero("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 1 1000 100 15 6\r\n" +
+                                               linea2.substr(0, linea2.size() - 2) + "  \"" + semilla + "\"\r\n" +
+                                               "* 7 \r\n" + LineaRecinto(h1, "000042"));
   EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")),
             Construido(Fichero("h1.MDT")) + InformeRecinto(h1, "000042") + h1 + ": traducido (ret=0)\r\n");
   const std::string registro = falsa.Registro();
   EXPECT_EQ(registro.substr(registro.find("runBINDGN8")),
             "runBINDGN8Mapas " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") + " progreso\n");
-  // The seed and cells are copied byte for byte, not as drawing files.
+  // The cells are copied byte for byte, not as drawing files; no seed is
+  // copied over the map's DGN files.
   EXPECT_EQ(registro.find("CopiarFichero"), std::string::npos);
-  for (const char* copia : {"h1MDT.DGN", "h1.DGN"}) EXPECT_EQ(read_file(Fichero(copia)), read_file(semilla)) << copia;
+  for (const char* dgn : {"h1MDT.DGN", "h1.DGN", "h1IDX.DGN"}) EXPECT_FALSE(std::filesystem::exists(Fichero(dgn))) << dgn;
   EXPECT_EQ(read_file(Fichero("cel.cel")), "celulas");
   EXPECT_EQ(registro.substr(0, registro.find('\n')), "CrearMDT " + h1 + " " + Fichero("Relvo.tab") + " " + Fichero("h1.MDT") +
                                                           " 1000");
-  EXPECT_EQ(read_file(Fichero("h1IDX.DGN")), read_file(semilla));
-  // The library moved the bar; the window set it back.
-  EXPECT_EQ(posiciones, std::vector<int>({40, 0}));
+  // The library moved the bar, the map's end took it to its share of the
+  // run, and the window set it back.
+  EXPECT_EQ(posiciones, std::vector<int>({40, 100, 0}));
   EXPECT_EQ(Titulo(), Q(Fichero("BinDGNv8.txt")));
 }
 
@@ -280,13 +286,14 @@ TEST_F(DGNv8, ALongTranslationKeepsTheWindowAliveAndPassesOnItsResult) {
                                    [&] { Pulsar(forma, "cmdTraducir_0"); });
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   EXPECT_EQ(vistos.count({Q("Traduciendo a DGN: " + h1), 40}), 1u);
-  EXPECT_EQ(posiciones, std::vector<int>({40, 0}));
+  EXPECT_EQ(posiciones, std::vector<int>({40, 100, 0}));
   EXPECT_TRUE(w->TextoEstado().isEmpty());
   EXPECT_EQ(Titulo(), Q(Fichero("BinDGNv8.txt")));
 }
 
 // "Todos los Mapas" translates every map in one run: while it runs the
-// status bar names each map in turn and the bar goes back to 0 after each.
+// status bar names each map in turn, each map's end takes the bar to its
+// share of the run, and the bar goes back to 0 after the run.
 TEST_F(DGNv8, AllMapsAreOneRunNamingEachMapInTurn) {
   Falsa falsa(CARPETA_FALSA_MDT);
   DosMapasLentos(falsa, 300);
@@ -295,7 +302,7 @@ TEST_F(DGNv8, AllMapsAreOneRunNamingEachMapInTurn) {
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
   EXPECT_EQ(vistos.count({Q("Traduciendo a DGN: " + h1), 40}), 1u);
   EXPECT_EQ(vistos.count({Q("Traduciendo a DGN: " + h3), 40}), 1u);
-  EXPECT_EQ(posiciones, std::vector<int>({40, 0, 40, 0}));
+  EXPECT_EQ(posiciones, std::vector<int>({40, 50, 40, 100, 0}));
   const std::string registro = falsa.Registro();
   EXPECT_EQ(registro.substr(registro.find("runBINDGN8")), "runBINDGN8Mapas " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") +
                                                               " " + Fichero("otra/h3.TREN") + " " + Fichero("otra/h3.RSCs") +
@@ -304,18 +311,18 @@ TEST_F(DGNv8, AllMapsAreOneRunNamingEachMapInTurn) {
                                                   InformeRecinto(h3, "000007") + h3 + ": traducido (ret=0)\r\n");
 }
 
-TEST_F(DGNv8, CopiesReadAndReplaceTheCaseVariantsOnDisk) {
+TEST_F(DGNv8, TheSeedIsFoundByItsCaseVariantAndTheMapsFilesStay) {
   // The job names its seed SEMILLA.DGN while semilla.dgn lies on disk, and
-  // the map's design file is there as h1.dgn.
+  // the map's design file is there as h1.dgn, from a run before.
   Falsa falsa(CARPETA_FALSA_MDT);
   SinErroresDeTopologia(falsa);
   write_file(Fichero("h1.dgn"), "viejo");
   Ejecutar(bdMapas, "UPDATE Config999 SET FicheroSemillaDGN = '" + Fichero("SEMILLA.DGN") + "'");
   Pulsar(forma, "cmdTraducir_0");
   EXPECT_TRUE(mensajes.empty()) << UltimoMensaje().toStdString();
-  EXPECT_EQ(read_file(Fichero("h1.dgn")), read_file(semilla));
-  EXPECT_FALSE(std::filesystem::exists(Fichero("h1.DGN")));
-  EXPECT_EQ(read_file(Fichero("h1MDT.DGN")), read_file(semilla));
+  EXPECT_NE(read_file(Fichero("h1.TREN")).find("  \"" + Fichero("SEMILLA.DGN") + "\"\r\n"), std::string::npos);
+  EXPECT_EQ(read_file(Fichero("h1.dgn")), "viejo");
+  EXPECT_FALSE(std::filesystem::exists(Fichero("h1MDT.DGN")));
 }
 
 TEST_F(DGNv8, OnlyTheTerrainModelTicked) {
@@ -323,11 +330,11 @@ TEST_F(DGNv8, OnlyTheTerrainModelTicked) {
   write_file(Fichero("h1.MDT"), "");  // not rebuilt
   for (int b : {1, 2, 3, 4}) forma->chk(b)->setChecked(false);
   Pulsar(forma, "cmdTraducir_0");
-  EXPECT_EQ(read_file(Fichero("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 0 1000 100 1 6\r\n" + Linea2(h1, Fichero("h1.mdb")) +
-                                         "* \r\n");
+  const std::string linea2 = Linea2(h1, Fichero("h1.mdb"));
+  EXPECT_EQ(read_file(Fichero("h1.TREN")), "VELANTRA2012_TRADUCIR 4000000 0 1000 100 1 6\r\n" +
+                                               linea2.substr(0, linea2.size() - 2) + "  \"" + semilla + "\"\r\n* \r\n");
   EXPECT_EQ(falsa.Registro(), "runBINDGN8Mapas " + Fichero("h1.TREN") + " " + Fichero("h1.RSCs") + " progreso\n");
-  EXPECT_EQ(read_file(Fichero("h1MDT.DGN")), read_file(semilla));
-  EXPECT_FALSE(std::filesystem::exists(Fichero("h1IDX.DGN")));
+  for (const char* dgn : {"h1MDT.DGN", "h1IDX.DGN", "h1.DGN"}) EXPECT_FALSE(std::filesystem::exists(Fichero(dgn))) << dgn;
   EXPECT_EQ(read_file(Fichero("BinDGNv8.txt")), h1 + ": traducido (ret=0)\r\n");
 }
 

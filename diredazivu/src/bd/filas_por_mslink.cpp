@@ -42,7 +42,7 @@ std::optional<FilasPorMslink> lee_filas_por_mslink(jet::Connection& bd, const st
       ultima = rs.field(0).value.to_integer();
       if (v.is_null()) continue;
       if (v.kind() != jet::Value::Kind::Integer) return std::nullopt;
-      filas.try_emplace(v.to_integer(), *ultima);
+      if (!filas.primera.try_emplace(v.to_integer(), *ultima).second) filas.repetidas.insert(v.to_integer());
     }
     if (!rs.error().empty()) return std::nullopt;
   }
@@ -69,15 +69,15 @@ bool CFilasPorMslink::AbreFila(CConexionBD& bd, const std::string& tabla, const 
   const FilasPorMslink* filas = Filas(bd.Conexion(), tabla);
   if (filas == nullptr)
     return bd.AbreConsulta(consulta + " WHERE mslink=?", {jet::Value(static_cast<long long>(mslink))}, rs, mostrada);
-  const auto fila = filas->find(mslink);
+  const auto fila = filas->primera.find(mslink);
   // The row's mslink is asked again: a row changed since the table was
   // read is not taken for another.
-  if (fila != filas->end() &&
+  if (fila != filas->primera.end() &&
       !bd.AbreConsulta(consulta + " WHERE _rowid_=? AND mslink=?",
                        {jet::Value(static_cast<long long>(fila->second)), jet::Value(static_cast<long long>(mslink))},
                        rs, mostrada))
     return false;
-  if (fila != filas->end() && !rs.eof()) return true;
+  if (fila != filas->primera.end() && !rs.eof()) return true;
   // A row another program added, or deleted and added again, since the table
   // was read is not in the map or has another rowid: asked by mslink.
   return bd.AbreConsulta(consulta + " WHERE mslink=?", {jet::Value(static_cast<long long>(mslink))}, rs, mostrada);

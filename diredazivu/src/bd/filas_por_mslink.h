@@ -9,14 +9,19 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "bd/conexion_bd.h"
 #include "jet/connection.h"
 #include "jet/recordset.h"
 
 // The rowid of each mslink's first row, the row a look-up "WHERE mslink=?"
-// finds (rows in rowid order).
-using FilasPorMslink = std::unordered_map<int64_t, int64_t>;
+// finds (rows in rowid order), and the mslinks of more than one row (an
+// update "WHERE mslink=?" changes them all).
+struct FilasPorMslink {
+  std::unordered_map<int64_t, int64_t> primera;
+  std::unordered_set<int64_t> repetidas;
+};
 
 // The table's rows by mslink. Nothing when an index of the table starts with
 // mslink (a look-up per row is then fast), when the query fails (a view, a
@@ -38,9 +43,11 @@ class CFilasPorMslink {
                 jet::Recordset& rs, const std::string& mostrada);
   // How many tables were read whole so far.
   int Lecturas() const { return lecturas_; }
+  // The table's rows by mslink, read at the first call for the database
+  // and table; null when lee_filas_por_mslink gives nothing.
+  const FilasPorMslink* Filas(jet::Connection& bd, const std::string& tabla);
 
  private:
-  const FilasPorMslink* Filas(jet::Connection& bd, const std::string& tabla);
 
   // By database file and table name (names compared ignoring case).
   std::map<std::string, std::optional<FilasPorMslink>> tablas_;

@@ -1,5 +1,6 @@
 #include "dgn/arranque_kit.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -15,7 +16,9 @@ struct ParadaKit {
 }  // namespace
 
 void MiAppProgressMeter::PonPosicion(int32_t posicion) const {
-  if (barra_ != nullptr && barra_->pon_posicion != nullptr) barra_->pon_posicion(barra_->contexto, posicion);
+  if (barra_ == nullptr || barra_->pon_posicion == nullptr) return;
+  const int64_t mapas = std::max<int32_t>(tramo_.mapas, 1);
+  barra_->pon_posicion(barra_->contexto, static_cast<int32_t>((int64_t{tramo_.mapa} * 100 + posicion) / mapas));
 }
 
 void MiAppProgressMeter::start(const char* texto) {
@@ -35,7 +38,7 @@ void MiAppProgressMeter::step() {
 }
 
 std::unique_ptr<dgnkit::ProgressMeter> MyServices::new_progress_meter() {
-  return std::make_unique<MiAppProgressMeter>(uso_.progreso);
+  return std::make_unique<MiAppProgressMeter>(uso_.progreso, uso_.tramo);
 }
 
 void MyServices::message(std::string_view linea) {

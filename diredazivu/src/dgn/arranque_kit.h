@@ -7,6 +7,7 @@
 // operations report goes to that translation alone, so two translations at
 // once each give what they give alone.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -16,11 +17,20 @@
 
 class UsoKit;
 
+// The part of a run's bar that the map in work moves: map `mapa` of
+// `mapas` (from 0), each map an equal part.
+struct TramoDeBarra {
+  int32_t mapa = 0;
+  int32_t mapas = 1;
+};
+
 // The progress meter the kit asks a translation's services for: it prints
-// on the console and moves the translation's bar (none when null).
+// on the console and moves the translation's bar (none when null) over the
+// part of the map in work, so that the bar shows the run's progress over
+// its maps.
 class MiAppProgressMeter : public dgnkit::ProgressMeter {
  public:
-  explicit MiAppProgressMeter(const ProgresoDGN* barra) : barra_(barra) {}
+  MiAppProgressMeter(const ProgresoDGN* barra, TramoDeBarra tramo) : barra_(barra), tramo_(tramo) {}
   void start(const char* texto) override;
   void stop() override {}
   void step() override;
@@ -31,6 +41,7 @@ class MiAppProgressMeter : public dgnkit::ProgressMeter {
  private:
   void PonPosicion(int32_t posicion) const;
   const ProgresoDGN* barra_;
+  TramoDeBarra tramo_;
 };
 
 // A translation's services: its meters move its bar, and the kit's messages
@@ -58,6 +69,7 @@ class UsoKit {
   // The translation's log (the kit writes to it while it is open).
   vfs::CrlfWriter log;
   const ProgresoDGN* const progreso;
+  TramoDeBarra tramo;  // set by the run as each map starts
   MyServices servicios;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "bd/tablas_bta.h"
 #include "dgn/arranque_kit.h"
@@ -14,6 +15,7 @@
 #include "texto/texto_entrada.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vexo/codec.h"
+#include "vfs/atomic_set.h"
 #include "vfs/numbers.h"
 #include "vfs/output_file.h"
 #include "vfs/paths.h"
@@ -51,6 +53,7 @@ bool CBINDGN8::LeeControl(const std::string& control, const std::string& lista) 
       ruta_dibujo = campos[0];
       ruta_atributos = campos[1];
       ruta_modelo = campos[2];
+      if (campos.size() > 3) ruta_semilla = campos[3];
     } else if (linea == 3) {
       for (int i = 1; i < campos.size(); ++i) bordes_indice.push_back(entero(campos[i]));
     } else {
@@ -76,6 +79,7 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
   // No output (log, error drawing, DGN files) may be one of the files the
   // run reads.
   std::vector<std::string> entradas = {control, lista, ruta_dibujo, ruta_atributos, ruta_modelo, ruta_mdt, ruta_celulas};
+  if (!ruta_semilla.empty()) entradas.push_back(ruta_semilla);
   entradas.insert(entradas.end(), recursos.begin(), recursos.end());
   for (const FilaRecinto& r : recintos) entradas.push_back(r.topologia);
   if (vfs::output_is_input({ruta_errores, ruta_err_bin, ruta_dgn, ruta_dgn_mdt, ruta_dgn_idx}, entradas, &run_.carpetas))
@@ -128,13 +132,16 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
     return kDGN8SinModelo;
   }
 
+  if ((banderas & (kBanderaMdt | kBanderaIndice | kBanderaEntidades | kBanderaRecintos)) != 0) {
+    if (const int r = TomaFicheros(); r != kDGN8Hecho) return r;
+  }
   // Triangles, and the heights of the "MDT" rows, come from the map's model.
   if ((banderas & (kBanderaMdt | kBanderaEntidades | kBanderaRecintos)) != 0 && !lee_mdt(terreno_, ruta_mdt))
     return kDGN8SinMdt;
   if (banderas & kBanderaMdt) EscribeMDT();
 
   if (banderas & kBanderaIndice) {
-    indice.Abre(ruta_dgn_idx, "", true, recursos);
+    indice.Abre(ruta_dgn_idx, ruta_semilla, "", true, recursos);
     EscribeCatalogo(indice);
     for (const FilaRecinto& r : recintos) {
       if (std::find(bordes_indice.begin(), bordes_indice.end(), r.borde) == bordes_indice.end()) continue;
@@ -147,7 +154,7 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
   }
   if (banderas & (kBanderaEntidades | kBanderaRecintos)) {
     log_errores.printf("Escribiendo el fichero DGN=%s\n", ruta_dgn.c_str());
-    principal.Abre(ruta_dgn, ruta_celulas, true, recursos);
+    principal.Abre(ruta_dgn, ruta_semilla, ruta_celulas, true, recursos);
     EscribeCatalogo(principal);
     if (banderas & kBanderaRecintos) {
       for (const FilaRecinto& r : recintos) {
@@ -160,6 +167,7 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
     }
     if (banderas & kBanderaEntidades) EscribeEntidades(principal);
   }
+  if (no_escritas_ > 0) log_errores.printf("Error: %d entidades no se escriben en el fichero DGN\n", no_escritas_);
   // A table that cannot be queried is no missing row: the map is not saved.
   for (const std::string& tabla : tablas_sin_consulta_) {
     log_errores.write("Error: " + texto_tabla_sin_consulta(atributos, tabla, ruta_atributos) +
@@ -172,10 +180,10 @@ int CBINDGN8::Ejecuta(const std::string& control, const std::string& lista) {
   int r;
   try {
     r = Pasos(control, lista);
-    // The index file is written before the main file.
+    // A map that stops saves nothing: neither its DGN files nor its values.
     if (r == kDGN8Hecho || r > kDGN8SinTopologia) {
-      indice.Guarda(&run_.carpetas);
-      principal.Guarda(&run_.carpetas);
+      const int guardado = Guarda();
+      if (guardado != kDGN8Hecho) r = guardado;
     }
     if (r == kDGN8Hecho && rechazados_ > 0 &&
         escritos_mdt_ + indice.Escritos() + principal.Escritos() == 0)
@@ -184,13 +192,93 @@ int CBINDGN8::Ejecuta(const std::string& control, const std::string& lista) {
     if (r == kDGN8Hecho && no_escritas_ > 0) r = kDGN8EntidadesNoEscritas;
   } catch (const ParadaDGN8& p) {
     // A stopped run leaves the DGN files as they were.
-    indice.Descarta();
-    principal.Descarta();
+    for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) f->Descarta();
     r = p.estado;
   }
   // A log or error drawing not written whole is a failure of the run.
   if (!Cierra() && r == kDGN8Hecho) r = kDGN8SalidaNoEscrita;
   return r;
+}
+
+int CBINDGN8::TomaFicheros() {
+  const CBloqueoDGN8::Resultado r = bloqueo_.Toma(ruta_dgn);
+  if (r == CBloqueoDGN8::Resultado::tomado) return kDGN8Hecho;
+  if (r == CBloqueoDGN8::Resultado::en_uso)
+    log_errores.printf("Error: Otra traducci\xC3\xB3n est\xC3\xA1 escribiendo los ficheros DGN de %s (%s): el mapa no se "
+                       "traduce\n",
+                       ruta_dgn.c_str(), bloqueo_.Ruta().c_str());
+  else
+    log_errores.printf("Error: No se pudo reservar %s para los ficheros DGN de %s: %s\n", bloqueo_.Ruta().c_str(),
+                       ruta_dgn.c_str(), std::strerror(errno));
+  return kDGN8FicherosEnUso;
+}
+
+// The map's values are written under the database's write lock, its DGN
+// files (each written whole under a temporary name) renamed in as one set,
+// and the values committed last. The map's files are held (TomaFicheros)
+// from their seeds' opening until then. What a kill after each step leaves:
+//
+//  step                                     left by a kill                    the map run again
+//  ---------------------------------------  --------------------------------  ------------------------
+//  the lock file created                    the map's old files and values,   takes the lock file over
+//                                            the lock file (no one holds it)   and removes it
+//  the files written under temporary names  the same, and the temporaries     sweeps them
+//  the map's reads committed                the same                          the same
+//  the write lock taken, values updated     the same: the database's journal  the same
+//                                            rolls the update back
+//  the set's commit (vfs::commit_set)       the old files or the new ones, or  recover_sets puts one of
+//                                            a journal; the old values         them back first
+//  the values committed                     the new files and values          -
+//  the lock file removed                    the same                          -
+//  the status handed over                   the same, the map reported done   -
+//
+// A map is reported done only after its values are committed. A lock the
+// database's other users hold past its wait fails the map with its log line:
+// before the save the map's files stay as they were; at the commit the new
+// files stay without their values.
+int CBINDGN8::Guarda() {
+  if (transaccion_ && transaccion_->active() && !transaccion_->commit())
+    std::printf("%s\n", transaccion_->error().c_str());
+  transaccion_.reset();
+  std::optional<jet::Transaction> escritura;
+  if (!valores_.empty()) {
+    escritura.emplace(atributos.Conexion(), jet::Transaction::Lock::Immediate);
+    std::string error;
+    if (!escritura->active()) error = escritura->error().empty() ? atributos.Conexion().error() : escritura->error();
+    if (escritura->active() && !escribe_valores(atributos.Conexion(), valores_, filas_, error)) escritura->rollback();
+    if (!escritura->active()) {
+      log_errores.printf("Error: No se pudieron escribir las longitudes y \xC3\xA1reas en la Base de Datos=%s: %s\n"
+                         "Los ficheros DGN del mapa no se guardan\n",
+                         ruta_atributos.c_str(), error.c_str());
+      for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) f->Descarta();
+      return kDGN8ValoresNoEscritos;
+    }
+  }
+  std::vector<vfs::AtomicFile*> juego;
+  for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) {
+    f->Prepara(&run_.carpetas);
+    if (f->Salida() != nullptr) juego.push_back(f->Salida());
+  }
+  // One file is renamed in alone: a rename is whole by itself.
+  if (juego.size() == 1 && !juego[0]->commit()) {
+    log_errores.printf("Error de Teighaâ¢ for .dgn: al guardar el archivo: %s\n", juego[0]->target().c_str());
+    return kDGN8FalloKit;
+  }
+  if (juego.size() > 1) {
+    const vfs::SetCommit hecho = vfs::commit_set(juego);
+    if (hecho.status != vfs::SetStatus::committed) {
+      log_errores.write(vfs::commit_failure_line(hecho));
+      for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) f->Descarta();
+      return hecho.status == vfs::SetStatus::in_use ? kDGN8FicherosEnUso : kDGN8FalloKit;
+    }
+  }
+  if (escritura && !escritura->commit()) {
+    log_errores.printf("Error: No se pudieron escribir las longitudes y \xC3\xA1reas en la Base de Datos=%s: %s\n"
+                       "Los ficheros DGN del mapa se guardaron sin ellas\n",
+                       ruta_atributos.c_str(), escritura->error().c_str());
+    return kDGN8ValoresNoEscritos;
+  }
+  return kDGN8Hecho;
 }
 
 int CBINDGN8::FicherosConElementos() {
@@ -213,14 +301,9 @@ int CBINDGN8::FicherosConElementos() {
 
 bool CBINDGN8::Cierra() {
   libera_mdt(terreno_);
-  // The map's values join the run's, a later map's value of an mslink
-  // replacing an earlier one's, as its update would.
-  if (transaccion_ && transaccion_->active()) {
-    for (auto& [clave, filas] : valores_) {
-      for (const auto& [mslink, valor] : filas) valores_run_[ruta_atributos][clave][mslink] = valor;
-    }
-  }
   valores_.clear();
+  for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) f->Descarta();
+  bloqueo_.Suelta();
   if (transaccion_ && transaccion_->active() && !transaccion_->commit())
     std::printf("%s\n", transaccion_->error().c_str());
   transaccion_.reset();

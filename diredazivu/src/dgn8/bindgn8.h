@@ -19,6 +19,7 @@
 #include "bd/conexion_bd.h"
 #include "bd/filas_por_mslink.h"
 #include "dgn/arranque_kit.h"
+#include "dgn8/bloqueo_dgn8.h"
 #include "dgn8/fichero_dgn8.h"
 #include "diredazivu/informe_bta.h"
 #include "jet/statement.h"
@@ -46,6 +47,8 @@ enum ResultadoBINDGN8 : int {
   kDGN8FicheroSinElementos = 15,  // one DGN file got none of the elements it was offered
   kDGN8EntidadesNoEscritas = 16,  // entities no pass writes (each named, and counted, in the log)
   kDGN8TablaSinConsulta = 17,     // an attribute table mscatalog names cannot be queried: nothing saved
+  kDGN8ValoresNoEscritos = 18,    // the lengths and areas not written to the attribute database (logged)
+  kDGN8FicherosEnUso = 19,        // another translation holds the map's DGN files: nothing written
   kDGN8SinTopologia = 100,  // plus the topology's load result
 };
 
@@ -59,14 +62,14 @@ enum BanderaDGN8 : int {
 
 // Values of a table's column by mslink, by (column, table name).
 using ValoresDGN8 = std::map<std::pair<std::string, std::string>, std::map<int64_t, double>>;
-// The values of a run's maps by attribute database, written once the maps
-// are translated.
-using ValoresDeRun = std::map<std::string, ValoresDGN8>;
 
-// Writes the values, one update per table and column: an update per entity
-// (or per map) would read a table without an index on mslink whole each
-// time. Errors go to the console.
-void escribe_valores(jet::Connection& bd, const ValoresDGN8& valores);
+// Writes the values, one update per table and column (an update per entity
+// would read a table without an index on mslink whole each time); a table
+// `filas` reads whole (no index on mslink) is updated by rowid, and a table
+// without the column takes none. False at the first statement that fails,
+// its error and text in `error`: the caller's transaction then holds part
+// of them.
+bool escribe_valores(jet::Connection& bd, const ValoresDGN8& valores, CFilasPorMslink& filas, std::string& error);
 
 // The terrain model's height at the plan position of p; p's own height where
 // no triangle holds it.
@@ -77,16 +80,15 @@ class CBINDGN8 {
   // `kit`: the run's use of the kit, whose log the run opens and closes
   // (the kit's messages reach it through the kit's services); `run`: what
   // the run's maps share (the label tables, each read once for all of them,
-  // and the folders' listings); `valores`: the run's lengths and areas,
-  // which the map adds its own to.
-  CBINDGN8(UsoKit& kit, RunDeMapas& run, ValoresDeRun& valores)
+  // and the folders' listings).
+  CBINDGN8(UsoKit& kit, RunDeMapas& run)
       : log_errores(kit.log),
         servicios_kit(kit.servicios),
         principal(kit.log, kit.servicios),
         indice(kit.log, kit.servicios),
+        triangulos(kit.log, kit.servicios),
         run_(run),
-        filas_(run.filas),
-        valores_run_(valores) {}
+        filas_(run.filas) {}
   ~CBINDGN8();
   CBINDGN8(const CBINDGN8&) = delete;
   CBINDGN8& operator=(const CBINDGN8&) = delete;
@@ -103,7 +105,8 @@ class CBINDGN8 {
   int PreparaEntidad(int indice, bool invertir, int modo_altura, double altura, CFicheroDGN8& f);
   void EscribeEntidades(CFicheroDGN8& f);
   // Names in the log each live entity that no pass offered to the kit
-  // (`ofrecidas`, by index) and counts them.
+  // (`ofrecidas`, by index) and counts them with the polygons the kit
+  // refused.
   void CuentaNoEscritas(const std::vector<bool>& ofrecidas, CFicheroDGN8& f);
   void MarcaError(const vexo::Point& punto, int32_t semilado, int16_t tipo);
   // Runs one element's writer; an element the kit refuses is logged, named
@@ -130,6 +133,10 @@ class CBINDGN8 {
   // Paths.
   std::string ruta_dibujo, directorio, ruta_mdt, ruta_celulas, ruta_dgn, ruta_dgn_mdt, ruta_dgn_idx,
       ruta_errores, ruta_err_bin, ruta_atributos, ruta_modelo;
+  // The seed every DGN file of the map is read from (control line 2's
+  // fourth field); empty: each file at its path is its own seed, a copy its
+  // caller made.
+  std::string ruta_semilla;
   std::vector<int> bordes_indice;
   struct FilaRecinto {
     int borde;
@@ -141,7 +148,7 @@ class CBINDGN8 {
   CConexionBD atributos, modelo;
   CFicheroVexo dibujo;
   CTopologia topologia;
-  CFicheroDGN8 principal, indice;
+  CFicheroDGN8 principal, indice, triangulos;
   std::vector<CFilaCatalogoDGN> filas;
 
  private:
@@ -154,18 +161,26 @@ class CBINDGN8 {
   // The attribute table named for an entity number (cached; empty when none).
   const std::string& NombreTabla(int entidad);
   // Keeps a value of a table's column for one mslink (the last one given
-  // counts); Cierra hands them to the run.
+  // counts); Guarda writes them with the map's DGN files.
   void Actualiza(const char* columna, int tabla, int32_t mslink, double valor);
   // kDGN8FicheroSinElementos, with a log line per file, when a DGN file
   // was offered elements and the kit refused every one; else kDGN8Hecho.
   int FicherosConElementos();
+  // Holds the map's DGN files until they are saved: kDGN8FicherosEnUso,
+  // with a log line, when another translation holds them or the lock fails.
+  int TomaFicheros();
+  // The map's lengths and areas and its DGN files, saved together (what a
+  // kill between leaves: bindgn8.cpp). kDGN8ValoresNoEscritos, with a log
+  // line, when the values could not be written; throws ParadaDGN8 when a
+  // file could not be saved.
+  int Guarda();
   // Releases everything; false when the log or the error drawing was not
   // written whole.
   bool Cierra();
 
   std::unordered_map<int, std::size_t> primera_fila_;  // code -> first row
   int rechazados_ = 0;             // elements the kit refused
-  int no_escritas_ = 0;            // live entities no pass offered to the kit
+  int no_escritas_ = 0;            // live entities no pass offered to the kit, polygons it refused
   // Attribute tables whose rows could not be queried (missing or unreadable).
   std::set<std::string> tablas_sin_consulta_;
   std::size_t escritos_mdt_ = 0;   // elements of the terrain-model file
@@ -178,9 +193,9 @@ class CBINDGN8 {
   ValoresDGN8 valores_;
   RunDeMapas& run_;
   CFilasPorMslink& filas_;  // label tables without an index on mslink, each read once a run
-  ValoresDeRun& valores_run_;
   std::map<std::string, jet::Statement> consultas_texto_;
   ModeloMdt terreno_;  // the map's terrain model: its triangles and heights
+  CBloqueoDGN8 bloqueo_;  // the map's DGN files, held from their seeds' opening to their save
 };
 
 // runBINDGN8Mapas with the run's attribute look-ups in `filas` (a test

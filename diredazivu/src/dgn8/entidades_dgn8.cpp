@@ -1,6 +1,7 @@
 // The drawing's entities as DGN elements: preparation, the check pass and
 // the shape, line, text and cell passes; the error drawing's markers and the
 // lengths written back to the attribute database.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "vexo/registros_vexo.h"
 #include "vfs/codepage.h"
 #include "vfs/numbers.h"
+#include "vfs/paths.h"
 
 namespace {
 
@@ -117,21 +119,61 @@ void CBINDGN8::Actualiza(const char* columna, int tabla, int32_t mslink, double 
   valores_[{columna, nombre}][mslink] = vfs::c_strtod(vfs::cformat("%0.2f", valor).c_str());
 }
 
-void escribe_valores(jet::Connection& bd, const ValoresDGN8& valores) {
-  for (const auto& [clave, filas] : valores) {
-    const auto& [columna, nombre] = clave;
+bool escribe_valores(jet::Connection& bd, const ValoresDGN8& valores, CFilasPorMslink& filas, std::string& error) {
+  auto falla = [&](const std::string& sql) {
+    error = bd.error() + "\nConsulta=" + sql;
+    return false;
+  };
+  for (const auto& [clave, de_tabla] : valores) {
+    const std::string& columna = clave.first;
+    const std::string& nombre = clave.second;
+    // A table without the column (a label table has no Longitud) takes none
+    // of its values: its update would fail, not the map.
+    std::vector<jet::ColumnInfo> columnas;
+    if (!bd.columns(nombre, columnas) ||
+        std::none_of(columnas.begin(), columnas.end(),
+                     [&](const jet::ColumnInfo& c) { return vfs::same_name_ignoring_case(c.name, columna); }))
+      continue;
     const std::string tabla = jet::quote_identifier(nombre);
+    const std::string crea =
+        "CREATE TEMP TABLE IF NOT EXISTS valores_dgn8 (mslink INTEGER PRIMARY KEY, fila INTEGER UNIQUE, valor REAL)";
+    if (!bd.execute(crea) || !bd.execute("DELETE FROM temp.valores_dgn8")) return falla(crea);
+    // A table without an index on mslink is updated by rowid: by mslink it
+    // would be read whole for each map.
+    const FilasPorMslink* leidas = filas.Filas(bd, nombre);
+    const std::string inserta = "INSERT INTO temp.valores_dgn8 VALUES (?, ?, ?)";
+    jet::Statement alta(bd, inserta);
+    if (!alta.is_valid()) return falla(inserta);
+    bool por_fila = false;
+    for (const auto& [mslink, valor] : de_tabla) {
+      jet::Value fila;
+      if (leidas != nullptr && !leidas->repetidas.contains(mslink)) {
+        const auto f = leidas->primera.find(mslink);
+        if (f != leidas->primera.end()) fila = jet::Value(static_cast<long long>(f->second)), por_fila = true;
+      }
+      if (!alta.execute({jet::Value(static_cast<long long>(mslink)), fila, valor})) return falla(inserta);
+    }
+    // The rows are reached by rowid, and each row's mslink is checked again:
+    // a row changed since the table was read is not taken for another; the
+    // values left go by mslink.
+    auto de_fila = [&](const char* campo) {
+      return "(SELECT v." + std::string(campo) + " FROM temp.valores_dgn8 AS v WHERE v.fila = " + tabla + "._rowid_)";
+    };
+    const std::string sql_fila = "UPDATE " + tabla + " SET " + columna + " = " + de_fila("valor") +
+                                 " WHERE _rowid_ IN (SELECT fila FROM temp.valores_dgn8 WHERE fila IS NOT NULL) AND mslink = " +
+                                 de_fila("mslink");
+    const std::string hechas = "DELETE FROM temp.valores_dgn8 WHERE EXISTS (SELECT 1 FROM " + tabla + " AS t WHERE t._rowid_ = "
+                               "temp.valores_dgn8.fila AND t.mslink = temp.valores_dgn8.mslink)";
+    if (por_fila && (!bd.execute(sql_fila) || !bd.execute(hechas))) return falla(sql_fila);
     const std::string sql = "UPDATE " + tabla + " SET " + columna +
                             " = (SELECT v.valor FROM temp.valores_dgn8 AS v WHERE v.mslink = " + tabla +
                             ".mslink) WHERE mslink IN (SELECT mslink FROM temp.valores_dgn8)";
-    bool hecho = bd.execute("CREATE TEMP TABLE IF NOT EXISTS valores_dgn8 (mslink INTEGER PRIMARY KEY, valor REAL)") &&
-                 bd.execute("DELETE FROM temp.valores_dgn8");
-    jet::Statement alta(bd, "INSERT INTO temp.valores_dgn8 VALUES (?, ?)");
-    hecho = hecho && alta.is_valid();
-    for (auto it = filas.begin(); hecho && it != filas.end(); ++it) hecho = alta.execute({it->first, it->second});
-    if (!hecho || !bd.execute(sql)) std::printf("%s\nConsulta=%s\n", bd.error().c_str(), sql.c_str());
+    jet::Recordset quedan = bd.query("SELECT 1 FROM temp.valores_dgn8 LIMIT 1");
+    if (!quedan.is_open()) return falla("SELECT 1 FROM temp.valores_dgn8 LIMIT 1");
+    if (!quedan.eof() && !bd.execute(sql)) return falla(sql);
   }
-  if (!valores.empty()) bd.execute("DROP TABLE IF EXISTS temp.valores_dgn8");
+  if (!valores.empty() && !bd.execute("DROP TABLE IF EXISTS temp.valores_dgn8")) return falla("DROP TABLE temp.valores_dgn8");
+  return true;
 }
 
 void CBINDGN8::ActualizaLongitud(int tabla, int32_t mslink, double longitud) {
@@ -317,7 +359,6 @@ void CBINDGN8::EscribeEntidades(CFicheroDGN8& f) {
 }
 
 void CBINDGN8::CuentaNoEscritas(const std::vector<bool>& ofrecidas, CFicheroDGN8& f) {
-  no_escritas_ = 0;
   for (std::size_t i = 0; i < ofrecidas.size(); ++i) {
     const CEntidad& e = *dibujo.entidades[i];
     if (ofrecidas[i] || !e.Viva()) continue;
@@ -332,6 +373,5 @@ void CBINDGN8::CuentaNoEscritas(const std::vector<bool>& ofrecidas, CFicheroDGN8
     log_errores.printf("Error: Ninguna pasada escribe la entidad %c=%s del byte %d: %s\n", e.Tipo(),
                        e.Codigo().c_str(), e.offset, por_que.c_str());
   }
-  if (no_escritas_ > 0) log_errores.printf("Error: %d entidades no se escriben en el fichero DGN\n", no_escritas_);
   std::printf("\nnumero de entidades no escritas:%d\n", no_escritas_);
 }

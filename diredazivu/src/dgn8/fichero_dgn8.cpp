@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "dgn/arranque_kit.h"
+#include "dgnkit/database.h"
 
 namespace {
 
@@ -61,15 +62,16 @@ Desplazamiento desplazamiento_justificacion(int justificacion, double alto, std:
   }
 }
 
-void CFicheroDGN8::Abre(const std::string& ruta, const std::string& ruta_celulas,
+void CFicheroDGN8::Abre(const std::string& ruta, const std::string& semilla, const std::string& ruta_celulas,
                         bool guardar_al_cerrar, const std::vector<std::string>& recursos) {
   servicios_.resource_files = recursos;
   servicios_.font_name = "Arial negrita";
   ruta_ = ruta;
   guardar_ = guardar_al_cerrar;
-  const dgnkit::Status s = dgnkit::Database::open(ruta, db_, &servicios_);
+  const std::string& origen = semilla.empty() ? ruta : semilla;
+  const dgnkit::Status s = dgnkit::Database::open(origen, db_, &servicios_);
   if (s != dgnkit::Status::kOk) {
-    log_kit(log_errores, "al cargar el archivo", ruta, s);
+    log_kit(log_errores, "al cargar el archivo", origen, s);
     throw ParadaDGN8{kFalloKit};
   }
   const dgnkit::Model& m = db_->default_model();
@@ -91,14 +93,18 @@ void CFicheroDGN8::Abre(const std::string& ruta, const std::string& ruta_celulas
   }
 }
 
-void CFicheroDGN8::Guarda(vfs::FolderNames* carpetas) {
+void CFicheroDGN8::Prepara(vfs::FolderNames* carpetas) {
   if (!db_ || !guardar_) return;
   guardar_ = false;
-  const dgnkit::Status s = db_->save(carpetas);
+  salida_ = std::make_unique<vfs::AtomicFile>(ruta_, carpetas);
+  const dgnkit::Status s = db_->write_to(*salida_);
   if (s != dgnkit::Status::kOk) {
+    salida_.reset();
     log_kit(log_errores, "al guardar el archivo", ruta_, s);
     throw ParadaDGN8{kFalloKit};
   }
+  // Written: the elements need no memory until the set is renamed in.
+  db_.reset();
 }
 
 void CFicheroDGN8::Comprueba(dgnkit::Status s, const char* que) {

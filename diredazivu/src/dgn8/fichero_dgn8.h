@@ -13,6 +13,7 @@
 #include "dgnkit/cell_library.h"
 #include "dgnkit/database.h"
 #include "dgnkit/elements.h"
+#include "vfs/atomic_file.h"
 #include "vfs/text_writer.h"
 
 // A fatal stop of the translation: the status the export returns (9 a kit
@@ -74,17 +75,25 @@ class CFicheroDGN8 {
   CFicheroDGN8(const CFicheroDGN8&) = delete;
   CFicheroDGN8& operator=(const CFicheroDGN8&) = delete;
 
-  // Reads the file (and the cell library when its path is not empty); a kit
-  // failure writes its log line and throws ParadaDGN8{kFalloKit}.
-  void Abre(const std::string& ruta, const std::string& ruta_celulas, bool guardar_al_cerrar,
-            const std::vector<std::string>& recursos);
+  // Reads the file at `ruta` from `semilla` (the file itself when empty),
+  // and the cell library when its path is not empty; a kit failure writes
+  // its log line and throws ParadaDGN8{kFalloKit}.
+  void Abre(const std::string& ruta, const std::string& semilla, const std::string& ruta_celulas,
+            bool guardar_al_cerrar, const std::vector<std::string>& recursos);
   bool Abierto() const { return db_ != nullptr; }
-  // Writes the file back when it was opened with save on close (once);
-  // throws ParadaDGN8{kFalloKit} after a log line when the save fails.
-  // With `carpetas`, the folder is looked up in its listings.
-  void Guarda(vfs::FolderNames* carpetas = nullptr);
-  // The file will not be written (a run that stopped).
-  void Descarta() { guardar_ = false; }
+  // Writes the file, when it was opened with save on close, into a
+  // temporary beside its path (once), which Salida gives for the map's set;
+  // throws ParadaDGN8{kFalloKit} after a log line when a write fails. With
+  // `carpetas`, the folder is looked up in its listings.
+  void Prepara(vfs::FolderNames* carpetas = nullptr);
+  // The file written by Prepara, not yet renamed in; null when none.
+  vfs::AtomicFile* Salida() const { return salida_.get(); }
+  // The file will not be written (a run that stopped): a temporary written
+  // goes.
+  void Descarta() {
+    guardar_ = false;
+    salida_.reset();
+  }
   // Elements added to the model (cells and complex shapes count once).
   std::size_t Escritos() const { return escritos_; }
   // Elements of the file the kit refused, as the writer's callers count them.
@@ -148,6 +157,7 @@ class CFicheroDGN8 {
   vfs::CrlfWriter& log_errores;  // the translation's log
   dgnkit::Services& servicios_;
   std::unique_ptr<dgnkit::Database> db_;
+  std::unique_ptr<vfs::AtomicFile> salida_;
   std::optional<dgnkit::CellLibrary> celulas_;
   std::string ruta_;
   bool guardar_ = false;

@@ -86,8 +86,11 @@ int CBINDGN8::EscribeRecintos(CFicheroDGN8& f, bool modo_indice) {
     // multi-coding) names the enclosure, the attribute links stay as they are.
     f.enlaces = f.enlaces_guardados;
     if (!texto.empty() && texto[0] == '*') continue;
-    EscribeElemento(centroide, que, f,
-                    [&] { EscribePoligono(p, centroide.puntos.empty() ? 0 : centroide.puntos[0].z, f); });
+    // A polygon the kit refuses (too many vertices for one element) is an
+    // entity left out of the file: the map says so.
+    if (!EscribeElemento(centroide, que, f,
+                         [&] { EscribePoligono(p, centroide.puntos.empty() ? 0 : centroide.puntos[0].z, f); }))
+      ++no_escritas_;
   }
   if (!modo_indice) log_errores.printf("Area total = %1.1f\n", total * factor);
   return 1;
@@ -162,9 +165,10 @@ void CBINDGN8::EscribePoligono(const CPoligono& p, double altura_centroide, CFic
 
 void CBINDGN8::EscribeMDT() {
   log_errores.printf("Escribiendo el fichero DGN=%s\n", ruta_dgn_mdt.c_str());
-  // A file of its own, saved before the next step.
-  CFicheroDGN8 f(log_errores, servicios_kit);
-  f.Abre(ruta_dgn_mdt, "", true, recursos);
+  // A file of its own, written before the next step and renamed in with
+  // the map's other files.
+  CFicheroDGN8& f = triangulos;
+  f.Abre(ruta_dgn_mdt, ruta_semilla, "", true, recursos);
   f.fila = CFilaCatalogoDGN{};
   f.fila.nivel = f.BuscaNivel("1");
   if (f.fila.nivel == 0) f.fila.nivel = f.AnadeNivel("1", "Triangulación MDT");
@@ -187,5 +191,5 @@ void CBINDGN8::EscribeMDT() {
   }
   escritos_mdt_ = f.Escritos();
   rechazados_mdt_ = f.Rechazados();
-  f.Guarda();
+  f.Prepara(&run_.carpetas);
 }

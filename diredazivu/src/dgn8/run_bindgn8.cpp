@@ -16,32 +16,18 @@ int32_t traduce_mapas_dgn8(int32_t n, char* const* controles, char* const* lista
   const bool iniciado = inicia_kit_dgn(mensaje);
   if (!iniciado) std::printf("%s\n", mensaje.c_str());
   RunDeMapas run(filas);
-  ValoresDeRun valores;
   int32_t resultado = kDGN8Hecho;
   for (int32_t i = 0; i < n; ++i) {
     const char* control = controles != nullptr && controles[i] != nullptr ? controles[i] : "";
     const char* lista = listas != nullptr && listas[i] != nullptr ? listas[i] : "";
+    kit.tramo = {i, n};
     // A map that fails, even by an exception, leaves the next ones to run.
     const int32_t r = !iniciado ? static_cast<int32_t>(kDGN8FalloKit) : protege(kDGN8FalloKit, [&] {
-      CBINDGN8 trabajo(kit, run, valores);
+      CBINDGN8 trabajo(kit, run);
       return static_cast<int32_t>(trabajo.Ejecuta(control, lista));
     });
     if (informe != nullptr && informe->mapa != nullptr) informe->mapa(informe->contexto, control, r);
     if (resultado == kDGN8Hecho) resultado = r;
-  }
-  // The lengths and areas of every map, in one transaction a database: an
-  // update a map would read a table without an index on mslink whole for
-  // each map. A kill before it is committed leaves the DGN files of the
-  // maps done and none of the run's values; the next run writes them.
-  for (const auto& [ruta, v] : valores) {
-    CConexionBD bd;
-    if (!bd.Abre(ruta.c_str(), "Admin", "")) {
-      std::printf("Error no se pudo abrir la Base de Datos=%s\n", ruta.c_str());
-      continue;
-    }
-    jet::Transaction escritura(bd.Conexion());
-    escribe_valores(bd.Conexion(), v);
-    if (!escritura.commit()) std::printf("%s\n", escritura.error().c_str());
   }
   return resultado;
 }

@@ -155,13 +155,16 @@ int64_t Database::add_shared_cell_definition(const std::string& name,
 Status Database::save(vfs::FolderNames* listed) { return save_as(path_, listed); }
 
 Status Database::save_as(const std::string& path, vfs::FolderNames* listed) {
-  Progress progress(services_, path, 2);
   vfs::AtomicFile file(path, listed);
+  return write_to(file) == Status::kOk && file.commit() ? Status::kOk : Status::kWriteFailed;
+}
+
+Status Database::write_to(vfs::AtomicFile& file) {
+  Progress progress(services_, file.target(), 2);
   static const unsigned char kEnd[2] = {0xFF, 0xFF};
   bool ok = file.ok() && file.write(seed_.data(), seed_.size());
   progress.step();
-  ok = ok && file.write(elements_.data(), elements_.size()) && file.write(kEnd, 2) &&
-       file.commit();
+  ok = ok && file.write(elements_.data(), elements_.size()) && file.write(kEnd, 2);
   progress.step();
   return ok ? Status::kOk : Status::kWriteFailed;
 }

@@ -112,10 +112,12 @@ void FrmBinDGNv8::cmdTraducir_Click(int Index) {
             return Dll::runBINDGN8Mapas(trenes, listas, &progreso, resultados);
           },
           [&](std::size_t k) {
-            ProgressBar1_->setValue(0);
+            // The bar shows the run's progress over its maps.
+            ProgressBar1_->setValue(static_cast<int>((k + 1) * 100 / mapas.Cuantos()));
             if (k + 1 < mapas.Cuantos()) Module1::MostrarEstado("Traduciendo a DGN: " + mapas.Mapa(k + 1));
           });
     });
+    ProgressBar1_->setValue(0);
   }
   mapas.Informar();
   Module1::MostrarEstado("");
@@ -128,7 +130,6 @@ void FrmBinDGNv8::PrepararMapa(int16_t i, Traduccion::Mapas& mapas) {
   QString celulas, semilla;
   if (!Traduccion::PrepararDGN(static_cast<std::size_t>(i), celulas, semilla, informe)) return;
   const QString carpeta = Module1::DirectorioDeFichero(mapa);
-  const QString base = Herramientas::SinExtension(mapa);
   if (!EsSemillaDGN3D(semilla)) {
     Dialogos::Mensaje("El fichero semilla <" + semilla +
                       "> no es un fichero DGN de 3 dimensiones; la traducción a DGN v8 necesita una semilla DGN 3D");
@@ -163,18 +164,14 @@ void FrmBinDGNv8::PrepararMapa(int16_t i, Traduccion::Mapas& mapas) {
   }
   const bool recintos = chk_[1]->isChecked() || chk_[3]->isChecked();
   const QString tren = Traduccion::EscribirTren(mapa, informe, static_cast<int16_t>(i), recintos, [&](vfs::CrlfWriter& fichero) {
-    ModuloDeModelo::CabeceraTrenDGN8(fichero, mapa, chk_[4]->isChecked(), salidas, bordes);
+    // The translation reads each DGN file from the seed when it reaches the
+    // map: a map's previous files stay until its new ones are whole.
+    ModuloDeModelo::CabeceraTrenDGN8(fichero, mapa, chk_[4]->isChecked(), salidas, bordes, semilla);
   });
 
-  std::vector<std::pair<QString, QString>> copias{{celulas, carpeta + "cel.cel"}};
-  if (chk_[0]->isChecked()) copias.emplace_back(semilla, base + "MDT.DGN");
-  if (chk_[1]->isChecked()) copias.emplace_back(semilla, base + "IDX.DGN");
-  if (chk_[2]->isChecked() || chk_[3]->isChecked()) copias.emplace_back(semilla, base + ".DGN");
-  for (const auto& [origen, destino] : copias) {
-    if (!Traduccion::CopiarDiseno(origen, destino)) {
-      Dialogos::Mensaje("No se pudo copiar el fichero " + origen + " a " + destino);
-      return;
-    }
+  if (!Traduccion::CopiarDiseno(celulas, carpeta + "cel.cel")) {
+    Dialogos::Mensaje("No se pudo copiar el fichero " + celulas + " a " + carpeta + "cel.cel");
+    return;
   }
 
   mapas.Traducir(mapa, tren, rscs);

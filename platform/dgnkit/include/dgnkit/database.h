@@ -13,6 +13,7 @@
 #include "dgnkit/runtime.h"
 
 namespace vfs {
+class AtomicFile;
 class FolderNames;
 }
 
@@ -75,6 +76,10 @@ class Database {
   Status save(vfs::FolderNames* listed = nullptr);
   // The same to another path.
   Status save_as(const std::string& path, vfs::FolderNames* listed = nullptr);
+  // Writes the database into `file`, a whole-file rewrite that the caller
+  // commits (alone, or with others as one set): kWriteFailed when a write
+  // failed.
+  Status write_to(vfs::AtomicFile& file);
 
  private:
   Services* services_ = nullptr;  // the caller's, or the runtime's default ones
