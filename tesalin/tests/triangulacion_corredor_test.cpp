@@ -183,9 +183,10 @@ std::vector<Pt> Mueve(std::vector<Pt> v, int dx, int dy) {
 }
 
 // 0 when the build of the input and of the input moved by (dx, dy) pass
-// the check and give the same model moved; else the fault is printed and 1
-// returned (in a child, so that a build that does not end is a fault too).
-int Comprueba(const std::vector<Pt>& puntos, const Lineas& lineas, int dx, int dy) {
+// the check and give the same model moved (with `todas`, every segment
+// held, status 1); else the fault is printed and 1 returned (in a child, so
+// that a build that does not end is a fault too).
+int Comprueba(const std::vector<Pt>& puntos, const Lineas& lineas, int dx, int dy, bool todas = false) {
   return testsupport::run_in_child(
       [&] {
         std::set<prueba::Tri> modelos[2];
@@ -196,7 +197,8 @@ int Comprueba(const std::vector<Pt>& puntos, const Lineas& lineas, int dx, int d
           prueba::Modelo m(true);
           const std::vector<Pt> p = Mueve(puntos, ox, oy);
           const int r = m.Run(p, l);
-          const std::string d = Revisa(m.mdt, r, p, l);
+          std::string d = Revisa(m.mdt, r, p, l);
+          if (todas && r != kMdtOk) d += "status " + std::to_string(r) + ", not every segment held\n";
           if (!d.empty()) {
             std::fprintf(stderr, "%s%s", k == 0 ? "" : "moved: ", d.c_str());
             return 1;
@@ -310,6 +312,24 @@ Entrada Racimos(unsigned semilla, int pares, int radio, int lineas, int vertices
   return e;
 }
 
+// A row of 14 spot heights and two break segments beside it, 500 to 2000
+// units off the row and off each other, crossing nothing, with nothing
+// within their corridors.
+Entrada FilaLejana(unsigned semilla) {
+  std::mt19937 g(semilla);
+  auto entre = [&](int a, int b) { return a + static_cast<int>(g() % static_cast<unsigned>(b - a + 1)); };
+  Entrada e;
+  int x = 0;
+  for (int k = 0; k < 14; ++k, x += entre(5, 40)) e.puntos.push_back({x, 0, entre(1000, 2000)});
+  int y = 0;
+  for (int k = 0; k < 2; ++k) {
+    y += entre(500, 2000);
+    e.lineas.push_back({{entre(-200, x + 200), y + entre(-30, 30), entre(1000, 2000)},
+                        {entre(-200, x + 200), y + entre(-30, 30), entre(1000, 2000)}});
+  }
+  return e;
+}
+
 // A linked model whose break links are given by hand as the pieces a
 // build split from drawn segments.
 struct ModeloConPiezas : prueba::ModeloAbierto {
@@ -326,21 +346,23 @@ struct ModeloConPiezas : prueba::ModeloAbierto {
     Nodera::CDibujo<int> d(&semilla);
     prueba::AnadePuntos(d, puntos);
     int r = Rellena(d, nullptr, true);
-    if (r == kMdtOk) r = EnlazaLista(nullptr, 0, 0.1);
+    if (r != kMdtOk) return r;
+    const CConPasada pasada(*this);
+    r = EnlazaLista(nullptr, 0, 0.1);
     if (r != kMdtOk) return r;
     for (const auto& c : cadenas) {
       const Pt& a = c.front();
       const Pt& b = c.back();
-      tramosDibujados_.push_back(a.x < b.x || (a.x == b.x && a.y < b.y)
+      (*pasada).tramosDibujados.push_back(a.x < b.x || (a.x == b.x && a.y < b.y)
                                      ? std::pair{CCoor3D<int>(a.x, a.y, 0), CCoor3D<int>(b.x, b.y, 0)}
                                      : std::pair{CCoor3D<int>(b.x, b.y, 0), CCoor3D<int>(a.x, a.y, 0)});
-      PuntosMitad.emplace_back(En(a)->Num(), En(b)->Num(), 0);
+      (*pasada).PuntosMitad.emplace_back(En(a)->Num(), En(b)->Num(), 0);
       for (std::size_t k = 0; k + 1 < c.size(); ++k) {
         CPuntoMdt* x = En(c[k]);
         CPuntoMdt* y = En(c[k + 1]);
         x->InsertaRuptura(y->Num(), 0);
         y->InsertaRuptura(x->Num(), 0);
-        if (c.size() > 2) RegistroPorMitad[Clave(x, y)] = PuntosMitad.size() - 1;
+        if (c.size() > 2) (*pasada).RegistroPorMitad[Clave(x, y)] = (*pasada).PuntosMitad.size() - 1;
       }
     }
     ConservaPorVolteo();
@@ -424,3 +446,12 @@ TEST(TriangulacionCorredor, GeneratedBreakLinesAreHeldWithinTwoUnitsOrNamed) {
 }
 
 }  // namespace
+
+// A break segment that crosses nothing and has nothing within its corridor
+// is always held: two segments beside a row of spot heights, far off it.
+TEST(TriangulacionCorredor, SegmentsThatCrossNothingBesideARowAreHeld) {
+  for (unsigned semilla = 94001; semilla < 94401; ++semilla) {
+    const Entrada e = FilaLejana(semilla);
+    EXPECT_EQ(Comprueba(e.puntos, e.lineas, 1000003, -999983, true), 0) << "seed " << semilla;
+  }
+}

@@ -400,7 +400,9 @@ struct ModeloConEnlaces : prueba::ModeloAbierto {
     Nodera::CDibujo<int> d(&semilla);
     prueba::AnadePuntos(d, puntos);
     int r = Rellena(d, nullptr, true);
-    if (r == kMdtOk) r = EnlazaLista(nullptr, 0, 0.1);
+    if (r != kMdtOk) return r;
+    const CConPasada pasada(*this);
+    r = EnlazaLista(nullptr, 0, 0.1);
     if (r != kMdtOk) return r;
     for (const auto& [a, b] : tramos) {
       En(a)->InsertaRuptura(En(b)->Num(), 0);
