@@ -706,9 +706,13 @@ int CTriangulacion::CortaRupturas() {
   const CDigitalizadas digitalizadas(lineas);
   const std::vector<std::uint32_t> tramoDibujado = AnotaTramosDibujados(lineas, digitalizadas);
   // The crossings listed and entered once per line: cut by cut, each cut
-  // would make the box tree of its line again.
-  r = Rupturas.BuscaCortes(static_cast<ZCorteLineas>(3), false, 0, kTipoCruce, true);
-  if (r != 1) return r;
+  // would make the box tree of its line again. A lone line's own crossings
+  // are vertices too: the drawing's search, which wants two lines to cut,
+  // is not asked.
+  std::vector<CLinea<int>*> vivas;
+  for (CLinea<int>* l : lineas)
+    if (l->EsGrafico() && l->GetEstado() == '=') vivas.push_back(l);
+  CLinea<int>::IntersectaEnOrden(vivas, ZPropia, kTipoCruce, true);
   CruzaDondeSeCortan(lineas, digitalizadas);
   const int regla = Data_.CotaCruce;
   CPasadaRupturas& pasada = Pasada();

@@ -58,7 +58,8 @@ int Giro(const Lugar& a, const Lugar& b, const Lugar& c) {
   return (d > 0) - (d < 0);
 }
 
-// The drawn segments of different lines that cross or touch.
+// The drawn segments that cross or touch: of different lines, or of one
+// line and not next to each other along it.
 std::size_t Cruces(const Lineas& lineas) {
   std::vector<std::pair<std::size_t, Segmento>> s;
   for (std::size_t i = 0; i < lineas.size(); ++i)
@@ -67,7 +68,7 @@ std::size_t Cruces(const Lineas& lineas) {
   std::size_t n = 0;
   for (std::size_t u = 0; u < s.size(); ++u)
     for (std::size_t w = u + 1; w < s.size(); ++w) {
-      if (s[u].first == s[w].first) continue;
+      if (s[u].first == s[w].first && w == u + 1) continue;
       const auto& [a, b] = s[u].second;
       const auto& [c, d] = s[w].second;
       if (Giro(a, b, c) * Giro(a, b, d) <= 0 && Giro(c, d, a) * Giro(c, d, b) <= 0) ++n;
@@ -312,6 +313,20 @@ Entrada Racimos(unsigned semilla, int pares, int radio, int lineas, int vertices
   return e;
 }
 
+// One break line of 6 to 12 vertices anywhere in a square of 1000 units, so
+// that it crosses itself, and the square's corners as spot heights.
+Entrada Lazo(unsigned semilla) {
+  std::mt19937 g(semilla);
+  auto entre = [&](int a, int b) { return a + static_cast<int>(g() % static_cast<unsigned>(b - a + 1)); };
+  Entrada e;
+  std::vector<Pt> l;
+  const int n = entre(6, 12);
+  for (int k = 0; k < n; ++k) l.push_back({entre(0, 1000), entre(0, 1000), entre(1000, 2000)});
+  e.lineas.push_back(l);
+  e.puntos = {{-10, -10, 900}, {1010, -10, 900}, {1010, 1010, 900}, {-10, 1010, 900}};
+  return e;
+}
+
 // A row of 14 spot heights and two break segments beside it, 500 to 2000
 // units off the row and off each other, crossing nothing, with nothing
 // within their corridors.
@@ -446,6 +461,63 @@ TEST(TriangulacionCorredor, GeneratedBreakLinesAreHeldWithinTwoUnitsOrNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plan places of the model's vertices and its break edges, each edge by
+// its ends in plan order.
+struct Forma {
+  std::set<Lugar> vertices;
+  std::set<Segmento> rupturas;
+  bool operator==(const Forma&) const = default;
+};
+Forma FormaDe(const CTriangulacion& m) {
+  Forma f;
+  const CSetTriangulos& set = m.GetTriangulos();
+  for (unsigned int i = 0; i < set.size(); ++i) {
+    const CTriangulo& t = *set.at(i);
+    const CCoor3D<int>* v[3] = {t.P1(), t.P2(), t.P3()};
+    for (int k = 0; k < 3; ++k) {
+      f.vertices.insert({v[k]->x, v[k]->y});
+      if (t.Ruptura(k) >= 0) f.rupturas.insert(Ordena({v[k]->x, v[k]->y}, {v[(k + 1) % 3]->x, v[(k + 1) % 3]->y}));
+    }
+  }
+  return f;
+}
+
+}  // namespace
+
+// Every self-crossing of a lone break line is a vertex: the line is held
+// whole, with status 1, and adding a line far away adds that line alone
+// (the build once entered a line's own crossings only with another line).
+TEST(TriangulacionCorredor, ALoneLineCrossingItselfIsHeldWhole) {
+  // 8 vertices, crossing itself 5 times.
+  const Entrada ocho{{{-10, -10, 900}, {1010, -10, 900}, {1010, 1010, 900}, {-10, 1010, 900}},
+                     {{{500, 300, 1000}, {500, 500, 1100}, {0, 200, 1200}, {900, 900, 1300}, {200, 100, 1400},
+                       {400, 800, 1500}, {900, 200, 1600}, {1000, 200, 1700}}}};
+  ASSERT_EQ(Cruces(ocho.lineas), 5u);
+  EXPECT_EQ(Comprueba(ocho.puntos, ocho.lineas, 1000003, -999983, true), 0);
+  for (unsigned semilla = 93001; semilla < 93041; ++semilla) {
+    const Entrada e = Lazo(semilla);
+    EXPECT_EQ(Comprueba(e.puntos, e.lineas, 1000003, -999983, true), 0) << "seed " << semilla;
+  }
+  // The model of the line alone, and with a line far off.
+  for (const Entrada& e : {ocho, Lazo(93001), Lazo(93002)}) {
+    Forma formas[2];
+    for (int k = 0; k < 2; ++k) {
+      Lineas l = e.lineas;
+      if (k == 1) l.push_back({{500000, 500000, 1000}, {500100, 500000, 1000}});
+      prueba::Modelo m(true);
+      ASSERT_EQ(m.Run(e.puntos, l), kMdtOk);
+      formas[k] = FormaDe(m.mdt);
+    }
+    formas[1].vertices.erase({500000, 500000});
+    formas[1].vertices.erase({500100, 500000});
+    formas[1].rupturas.erase(Ordena({500000, 500000}, {500100, 500000}));
+    EXPECT_EQ(formas[0].vertices, formas[1].vertices);
+    EXPECT_EQ(formas[0].rupturas, formas[1].rupturas);
+  }
+}
 
 // A break segment that crosses nothing and has nothing within its corridor
 // is always held: two segments beside a row of spot heights, far off it.
