@@ -36,6 +36,14 @@ class CPasadaRupturas {
   // A model of `nodos` nodes may take one more.
   bool CabeOtro(unsigned int nodos) const { return nodos < tope_; }
 
+  // True the first time it is asked for a plan place (a key of it): each
+  // place is reported once, whatever meets there how often.
+  bool PrimerAviso(std::uint64_t lugar) {
+    if (avisados_.Contiene(lugar)) return false;
+    avisados_[lugar] = 1;
+    return true;
+  }
+
   // A set of node pairs in one open-addressed table (looked up for every
   // break segment checked: a node-based set took a miss more and an
   // allocation per pair). A pair taken out keeps its slot, marked so.
@@ -100,9 +108,14 @@ class CPasadaRupturas {
   std::vector<int> cadenasDibujadas;
   // The digitised segments named as not held (links given by hand).
   CParesMarcados TramosNombrados;
+  // The height of the first break line entered at a spot height's place
+  // where lines cross, by place: the lines' heights are compared there, not
+  // the spot height's, which is no line's.
+  CTablaPares<int> AlturaDeLineaEnCota;
 
  private:
   unsigned int tope_ = 0;
+  CTablaPares<char> avisados_;
 };
 
 }  // namespace Nodera

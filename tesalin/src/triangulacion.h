@@ -443,9 +443,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CPuntoMdt* EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt& b) const;
   // Gives the text to the collector set, or to standard error.
   void Mensaje(const std::string& texto) const { Nodera::Mensaje(mensajes_, texto); }
-  // Reports by a message a crossing of break lines at n where another line
-  // has height z.
-  void CruceADistintaAltura(const CCoor3D<int>& n, int z) const;
+  // Reports by a message a crossing of break lines at n's place where the
+  // lines have heights z1 and z2.
+  void CruceADistintaAltura(const CCoor3D<int>& n, int z1, int z2) const;
   // The halves a-M and M-b lie on the digitised segment of a-b (a-b itself
   // when it is one).
   void AnotaMitades(const CPuntoMdt& a, const CPuntoMdt& b, const CPuntoMdt& M);

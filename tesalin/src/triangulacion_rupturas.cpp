@@ -723,13 +723,30 @@ int CTriangulacion::CortaRupturas() {
     for (const CPunto<int>& q : l->Puntos())
       if (q.Num() > 0 && static_cast<std::size_t>(q.Num()) < cotasFijas.size()) cotasFijas[q.Num()] = 0;
 
+  // A crossing vertex of a line at height z met the node n: lines that
+  // meet there at other heights are reported, once for the place. A spot
+  // height there is no line: the lines are compared with the first line's
+  // height at its place, not with the spot height's.
+  auto cruceEnNodo = [&](const CPuntoMdt& n, int z) {
+    int otra = n.z;
+    if (CotaFija(n)) {
+      const std::uint64_t lugar = Lugar(n);
+      const int* primera = pasada.AlturaDeLineaEnCota.Busca(lugar);
+      if (primera == nullptr) {
+        pasada.AlturaDeLineaEnCota[lugar] = z;
+        return;
+      }
+      otra = *primera;
+    }
+    if (z != otra && pasada.PrimerAviso(Lugar(n))) CruceADistintaAltura(n, otra, z);
+  };
   // Enters a vertex as a node; at an existing node the rule settles heights
   // (a spot height keeps its own). The vertex is changed where it stands;
   // its line's extents are worked out once the line is done.
   auto entra = [&](CPunto<int>& q, bool conRegla) {
     CPuntoMdt* n = nullptr;
     if (Inserta(q, n) || n == nullptr) return;
-    if (q.GetTipo() == kTipoCruce && q.z != n->z) CruceADistintaAltura(*n, q.z);
+    if (q.GetTipo() == kTipoCruce) cruceEnNodo(*n, q.z);
     q.Num(n->Num());
     if (q.GetTipo() == 0) q.SetTipo(n->GetTipo());
     if (conRegla && !CotaFija(*n)) {
@@ -1509,7 +1526,7 @@ CPuntoMdt* CTriangulacion::EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt
   return Busca(CCoor3D<int>(b.x, a.y, 0));
 }
 
-void CTriangulacion::CruceADistintaAltura(const CCoor3D<int>& n, int z) const {
+void CTriangulacion::CruceADistintaAltura(const CCoor3D<int>& n, int z1, int z2) const {
   const double p = Precision();
   // Room for the whole message at once: one per crossing at other heights.
   std::string texto;
@@ -1517,9 +1534,9 @@ void CTriangulacion::CruceADistintaAltura(const CCoor3D<int>& n, int z) const {
   texto += "Líneas de ruptura que se cruzan a distinta altura en ";
   AnadeLugar(texto, n.x, n.y, p);
   texto += ": ";
-  AnadeTresDecimales(texto, n.z, p);
+  AnadeTresDecimales(texto, z1, p);
   texto += " y ";
-  AnadeTresDecimales(texto, z, p);
+  AnadeTresDecimales(texto, z2, p);
   Mensaje(texto);
 }
 

@@ -23,6 +23,7 @@
 
 #include "ayuda_locale.h"
 #include "ayuda_mdt.h"
+#include "mensajes.h"
 #include "test_support.h"
 
 using namespace Nodera;
@@ -196,9 +197,14 @@ int Comprueba(const std::vector<Pt>& puntos, const Lineas& lineas, int dx, int d
           Lineas l;
           for (const auto& linea : lineas) l.push_back(Mueve(linea, ox, oy));
           prueba::Modelo m(true);
+          Nodera::CMensajes mensajes;
+          m.mdt.SetMensajes(&mensajes);
           const std::vector<Pt> p = Mueve(puntos, ox, oy);
           const int r = m.Run(p, l);
           std::string d = Revisa(m.mdt, r, p, l);
+          std::set<std::string> vistos;
+          for (const std::string& t : mensajes.Textos())
+            if (!vistos.insert(t).second) d += "reported again: " + t + "\n";
           if (todas && r != kMdtOk) d += "status " + std::to_string(r) + ", not every segment held\n";
           if (!d.empty()) {
             std::fprintf(stderr, "%s%s", k == 0 ? "" : "moved: ", d.c_str());
@@ -307,6 +313,34 @@ Entrada Racimos(unsigned semilla, int pares, int radio, int lineas, int vertices
     for (int v = 0; v < vertices; ++v) {
       const int x = static_cast<int>(static_cast<long long>(kLejos) * v / (vertices - 1));
       l.push_back({x + (v == 0 || v + 1 == vertices ? entre(-6, 6) : entre(-1000, 1000)), entre(-6, 6), entre(1000, 2000)});
+    }
+    e.lineas.push_back(l);
+  }
+  return e;
+}
+
+// Zig-zag lines between two clusters 1e6 to 6.3e6 units apart: each line's
+// vertices alternate between the clusters, spread about their centres with
+// a sigma of 2 to 30 units, so that the lines cross each other and
+// themselves at angles near 1e-6 rad; `puntos` spot heights in the
+// clusters. Each line `carril` units across from the one before.
+Entrada ZigZag(unsigned semilla, int puntos, int lineas, int vertices, int carril) {
+  std::mt19937 g(semilla);
+  auto entre = [&](int a, int b) { return a + static_cast<int>(g() % static_cast<unsigned>(b - a + 1)); };
+  const int lejos = entre(1000000, 6300000);
+  std::normal_distribution<double> dispersion(0.0, entre(2, 30));
+  auto en = [&](int racimo) {
+    return Pt{racimo * lejos + static_cast<int>(std::lround(dispersion(g))), static_cast<int>(std::lround(dispersion(g))),
+              entre(1000, 2000)};
+  };
+  Entrada e;
+  for (int k = 0; k < puntos; ++k) e.puntos.push_back(en(k % 2));
+  for (int k = 0; k < lineas; ++k) {
+    std::vector<Pt> l;
+    const int primero = entre(0, 1);
+    for (int v = 0; v < vertices; ++v) {
+      l.push_back(en((primero + v) % 2));
+      l.back().y += k * carril;
     }
     e.lineas.push_back(l);
   }
@@ -526,4 +560,28 @@ TEST(TriangulacionCorredor, SegmentsThatCrossNothingBesideARowAreHeld) {
     const Entrada e = FilaLejana(semilla);
     EXPECT_EQ(Comprueba(e.puntos, e.lineas, 1000003, -999983, true), 0) << "seed " << semilla;
   }
+}
+
+// Zig-zag lines between far clusters, which once split without end (98
+// spot heights and 7 lines of 95 vertices gave 814,751 vertices) and
+// reported the same crossing many times over: every input stays within
+// 3 x (points + 5 x crossings) vertices, each place reported once, the
+// segments held within their corridors or named, wherever the sheet lies.
+TEST(TriangulacionCorredor, ZigZagsBetweenFarClustersStayWithinTheBound) {
+  const struct {
+    int puntos, lineas, vertices, carril;
+    unsigned desde, hasta;
+  } formas[] = {
+      {98, 7, 95, 1000, 95001, 95002},
+      {10, 5, 31, 0, 95101, 95111},
+      {10, 5, 31, 1000, 95151, 95161},
+      {20, 4, 12, 0, 95201, 95231},
+      {38, 15, 20, 1000, 95301, 95303},
+  };
+  for (const auto& f : formas)
+    for (unsigned semilla = f.desde; semilla < f.hasta; ++semilla) {
+      const Entrada e = ZigZag(semilla, f.puntos, f.lineas, f.vertices, f.carril);
+      EXPECT_EQ(Comprueba(e.puntos, e.lineas, 1000003, -999983), 0)
+          << f.puntos << " points, " << f.lineas << " lines of " << f.vertices << ", seed " << semilla;
+    }
 }
