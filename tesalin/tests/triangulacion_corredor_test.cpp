@@ -566,8 +566,9 @@ TEST(TriangulacionCorredor, SegmentsThatCrossNothingBesideARowAreHeld) {
 // spot heights and 7 lines of 95 vertices gave 814,751 vertices; that size
 // is measured by bench_mdt_rupturas) and reported the same crossing many
 // times over: every input stays within
-// 3 x (points + 5 x crossings) vertices, each place reported once, the
-// segments held within their corridors or named, wherever the sheet lies.
+// 3 x (points + 5 x crossings) vertices, each place reported once, and
+// every segment held within its corridor, as a constrained triangulation
+// holds them all, wherever the sheet lies.
 TEST(TriangulacionCorredor, ZigZagsBetweenFarClustersStayWithinTheBound) {
   const struct {
     int puntos, lineas, vertices, carril;
@@ -581,7 +582,7 @@ TEST(TriangulacionCorredor, ZigZagsBetweenFarClustersStayWithinTheBound) {
   for (const auto& f : formas)
     for (unsigned semilla = f.desde; semilla < f.hasta; ++semilla) {
       const Entrada e = ZigZag(semilla, f.puntos, f.lineas, f.vertices, f.carril);
-      EXPECT_EQ(Comprueba(e.puntos, e.lineas, 1000003, -999983), 0)
+      EXPECT_EQ(Comprueba(e.puntos, e.lineas, 1000003, -999983, true), 0)
           << f.puntos << " points, " << f.lineas << " lines of " << f.vertices << ", seed " << semilla;
     }
 }
