@@ -76,10 +76,6 @@ class CPasadaRupturas {
   // its record's: a half that another line's half had already made a break
   // segment lies on both lines, and is split within reach of each.
   CListasPares OtrasLineas;
-  // By node number, set for the nodes that were spot heights when the break
-  // lines were entered (no vertex of a break line): their heights never
-  // change, whatever line is later routed through them.
-  std::vector<char> CotasFijas;
   // Node pairs whose segment the splits gave up on: the linking leaves
   // them to the flips.
   CParesMarcados ParaVoltear;

@@ -545,9 +545,13 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
     CTriangulacion& t_;
     std::unique_ptr<CPasadaRupturas> propia_;
   };
+  // By node number, set for the nodes that were spot heights when the break
+  // lines were entered (no vertex of a break line): their heights never
+  // change, whatever line is later routed through them, in the build or in
+  // a point entered into the model it made.
+  std::vector<char> CotasFijas;
   bool CotaFija(const CPuntoMdt& n) const {
-    const std::vector<char>& f = Pasada().CotasFijas;
-    return n.Num() > 0 && static_cast<std::size_t>(n.Num()) < f.size() && f[n.Num()] != 0;
+    return n.Num() > 0 && static_cast<std::size_t>(n.Num()) < CotasFijas.size() && CotasFijas[n.Num()] != 0;
   }
   int Generado_ = 0;
 

@@ -716,12 +716,11 @@ int CTriangulacion::CortaRupturas() {
   CruzaDondeSeCortan(lineas, digitalizadas);
   const int regla = Data_.CotaCruce;
   CPasadaRupturas& pasada = Pasada();
-  std::vector<char>& cotasFijas = pasada.CotasFijas;
-  cotasFijas.assign(static_cast<std::size_t>(CantidadNodos) + 1, 1);
-  cotasFijas[0] = 0;
+  CotasFijas.assign(static_cast<std::size_t>(CantidadNodos) + 1, 1);
+  CotasFijas[0] = 0;
   for (CLinea<int>* l : lineas)
     for (const CPunto<int>& q : l->Puntos())
-      if (q.Num() > 0 && static_cast<std::size_t>(q.Num()) < cotasFijas.size()) cotasFijas[q.Num()] = 0;
+      if (q.Num() > 0 && static_cast<std::size_t>(q.Num()) < CotasFijas.size()) CotasFijas[q.Num()] = 0;
 
   // A crossing vertex of a line at height z met the node n: lines that
   // meet there at other heights are reported, once for the place. A spot
