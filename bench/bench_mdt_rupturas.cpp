@@ -17,7 +17,11 @@
 // small grid with its contours and 400 straight lines across the sheet at
 // other heights, against its conforming triangulation; a line digitised
 // twice with a jitter of 0.1 to 1 unit at a job's coordinates (two copies
-// of 1,150 points, and of 37,000), against its constrained triangulation.
+// of 1,150 points, and of 37,000), against its constrained triangulation;
+// zig-zag lines between two clusters 3.1e6 units apart, crossing themselves
+// (98 spot heights and 7 lines of 95 vertices, 38 and 15 lines of 200),
+// against its constrained triangulation, with the vertices of each model
+// as a counter.
 //
 //   bench_mdt_rupturas [--modelos=DIR] [--sin-memoria] [benchmark flags]
 // --modelos keeps the model files built (each input's last), to compare
@@ -36,15 +40,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cgal_mdt.h"
 #include "linea_vexo.h"
 #include "proceso_nuevo.h"
+#include "mdt/codec.h"
 #include "mdt/mdt.h"
 #include "test_support.h"
 #include "vexo/codec.h"
@@ -376,34 +383,89 @@ std::unique_ptr<Cruces> DosVeces(int n) {
   return c;
 }
 
+// Zig-zag lines between two clusters 3.1e6 units apart, each line's
+// vertices alternating between them (a sigma of 16 units along the clusters'
+// axis, 2 across it), each line 1000 units across from the one before: the
+// segments of a line cross each other at angles near 1e-6 rad. 98 spot
+// heights and 7 lines of 95 vertices (n = 95), or 38 and 15 lines of 200
+// (n = 200).
+std::unique_ptr<Cruces> ZigZag(int n) {
+  auto c = std::make_unique<Cruces>();
+  std::vector<unsigned char> d;
+  std::mt19937 g(static_cast<uint32_t>(n) * 104729u + 11u);
+  std::normal_distribution<double> a_lo_largo(0.0, 16.0), a_traves(0.0, 2.0);
+  constexpr int32_t x0 = 4301000, y0 = 5807000, lejos = 3100000, carril = 1000;
+  auto en = [&](int racimo, int linea) {
+    return vexo::Point{x0 + racimo * lejos + static_cast<int32_t>(std::lround(a_lo_largo(g))),
+                       y0 + linea * carril + static_cast<int32_t>(std::lround(a_traves(g))),
+                       40000 + static_cast<int32_t>(g() % 1000)};
+  };
+  const int puntos = n == 95 ? 98 : 38, lineas = n == 95 ? 7 : 15;
+  for (int k = 0; k < puntos; ++k) {
+    const vexo::Point p = en(k % 2, 0);
+    linea_vexo::anade(d, Linea{p});
+    c->todos.emplace_back(K::Point_2(p.x, p.y), c->todos.size());
+    ++c->vertices;
+  }
+  for (int k = 0; k < lineas; ++k) {
+    Linea l;
+    for (int v = 0; v < n; ++v) l.push_back(en((k + v) % 2, k));
+    c->Anade(d, l);
+  }
+  c->Escribe(d);
+  std::printf("%d points and %d zig-zag lines of %d vertices between far clusters\n", puntos, lineas, n);
+  return c;
+}
+
 // The inputs, made once for the whole run (their folders go at exit).
 const Cruces& LaEntrada(int que, int n) {
   static std::map<std::pair<int, int>, std::unique_ptr<Cruces>> entradas;
   std::unique_ptr<Cruces>& c = entradas[{que, n}];
-  if (c == nullptr) c = que == 0 ? Malla(n) : que == 1 ? CurvasYRectas() : DosVeces(n);
+  if (c == nullptr) c = que == 0 ? Malla(n) : que == 1 ? CurvasYRectas() : que == 2 ? DosVeces(n) : ZigZag(n);
   return *c;
 }
 
+// The vertices of a model file; 0 when it cannot be read.
+std::size_t VerticesDelModelo(const std::string& modelo) {
+  std::ifstream f(modelo, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  mdt::Reader r(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+  mdt::Header h;
+  std::vector<mdt::Vertex> v;
+  if (r.header(h) != mdt::Reader::Result::kRead || r.vertices(v) != mdt::Reader::Result::kRead) return 0;
+  return v.size();
+}
+
 // state.range(0): 0 the crossing grid, 1 the contours and lines, 2 the
-// line digitised twice; range(1) its size.
+// line digitised twice, 3 the zig-zags between far clusters; range(1) its
+// size. The first two against CGAL's conforming triangulation, the others
+// against its constrained one.
 void CreaCruces(benchmark::State& state) {
   const Cruces& c = LaEntrada(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const std::string modelo = c.dir.file("cruces.mdt");
+  // A zig-zag build may leave segments out (9): it is measured all the same.
+  int32_t estado = 0;
   for (auto _ : state)
-    if (CrearMDT(c.dibujo.c_str(), c.lista.c_str(), modelo.c_str(), &kUnidades) != 0)
+    if ((estado = CrearMDT(c.dibujo.c_str(), c.lista.c_str(), modelo.c_str(), &kUnidades)) != 0 &&
+        !(estado == 9 && state.range(0) == 3))
       state.SkipWithError("the build failed");
+  state.counters["status"] = estado;
   Guarda(modelo, "cruces_" + std::to_string(state.range(0)) + "_" + std::to_string(state.range(1)) + ".mdt");
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(c.vertices));
+  state.counters["vertices"] = static_cast<double>(VerticesDelModelo(modelo));
 }
 
 void CgalCruces(benchmark::State& state) {
   const Cruces& c = LaEntrada(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::size_t vertices = 0;
   for (auto _ : state) {
     Restringida t;
     cgal_mdt::Construye(t, c.todos, c.segmentos);
-    if (state.range(0) != 2) CGAL::make_conforming_Delaunay_2(t);
+    if (state.range(0) < 2) CGAL::make_conforming_Delaunay_2(t);
     benchmark::DoNotOptimize(t.number_of_faces());
+    vertices = t.number_of_vertices();
   }
+  state.counters["vertices"] = static_cast<double>(vertices);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(c.vertices));
 }
 
@@ -529,7 +591,7 @@ BENCHMARK(BM_CrearMDTCurvas)->TALLAS;
 BENCHMARK(BM_CgalRestringida)->TALLAS;
 BENCHMARK(BM_CgalConforme)->TALLAS;
 #define CRUCES \
-  Args({0, 400})->Args({0, 800})->Args({0, 1000})->Args({1, 400})->Args({2, 1150})->Args({2, 37000}) \
+  Args({0, 400})->Args({0, 800})->Args({0, 1000})->Args({1, 400})->Args({2, 1150})->Args({2, 37000})->Args({3, 95})->Args({3, 200}) \
       ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime()
 BENCHMARK(CreaCruces)->CRUCES;
 BENCHMARK(CgalCruces)->CRUCES;
@@ -572,6 +634,9 @@ int main(int argc, char** argv) {
           std::string("CgalCruces/") + e);
   for (const char* e : {"2/1150", "2/37000"})
     razon((std::string("digitised twice ") + e + " / CGAL constrained").c_str(), std::string("CreaCruces/") + e,
+          std::string("CgalCruces/") + e);
+  for (const char* e : {"3/95", "3/200"})
+    razon((std::string("zig-zags ") + e + " / CGAL constrained").c_str(), std::string("CreaCruces/") + e,
           std::string("CgalCruces/") + e);
   for (const char* l : {"3/240000/0", "5/150000/1"})
     razon(("points on lines / CGAL Delaunay, " + std::string(l)).c_str(), std::string("BM_CrearMDTEnLineas/") + l,

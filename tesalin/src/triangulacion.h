@@ -21,9 +21,11 @@
 #include "delaunay.h"
 #include "dibujo.h"
 #include "indice_nodos.h"
+#include "lado.h"
 #include "lista_puntos.h"
 #include "mensajes.h"
 #include "objeto_fichero.h"
+#include "pasada_rupturas.h"
 #include "punto_mdt.h"
 #include "set_mdt.h"
 #include "tabla_pares.h"
@@ -47,20 +49,6 @@ class TESALIN_API CDigitalizadas {
  private:
   geored::VectorGrande<CPunto<int>> puntos_;
   std::vector<std::size_t> desde_;  // line i: [desde_[i], desde_[i + 1])
-};
-
-// An edge: lower and higher point index, and a code.
-class TESALIN_API CLado {
- public:
-  CLado(unsigned int a = 0, unsigned int b = 0, int codigo = 0)
-      : Menor(a < b ? a : b), Mayor(a < b ? b : a), Codigo(codigo) {}
-  bool operator<(const CLado& o) const { return Menor != o.Menor ? Menor < o.Menor : Mayor < o.Mayor; }
-  bool operator==(const CLado& o) const { return Menor == o.Menor && Mayor == o.Mayor; }
-
-  unsigned int Menor;
-  unsigned int Mayor;
-  int Codigo;
-  int Reservado = 0;
 };
 
 // Status codes of a build beyond those of the file format.
@@ -337,8 +325,8 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
               bool vacia, bool cuenta);
   // Loading of lines of any source: `pasada(caja, codigos, vertices, cuenta)`
   // goes once over every line (counting, then loading).
-  template <class Pasada>
-  int RellenaCon(Pasada&& pasada);
+  template <class Recorrido>
+  int RellenaCon(Recorrido&& pasada);
   // One line (a drawing's or a plain one, through a view): counted into the
   // box and the vertices (and, once the bands are set, into porBanda_), or
   // loaded into nodes and break lines.
@@ -455,9 +443,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CPuntoMdt* EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt& b) const;
   // Gives the text to the collector set, or to standard error.
   void Mensaje(const std::string& texto) const { Nodera::Mensaje(mensajes_, texto); }
-  // Reports by a message a crossing of break lines at n where another line
-  // has height z.
-  void CruceADistintaAltura(const CCoor3D<int>& n, int z) const;
+  // Reports by a message a crossing of break lines at n's place where the
+  // lines have heights z1 and z2.
+  void CruceADistintaAltura(const CCoor3D<int>& n, int z1, int z2) const;
   // The halves a-M and M-b lie on the digitised segment of a-b (a-b itself
   // when it is one).
   void AnotaMitades(const CPuntoMdt& a, const CPuntoMdt& b, const CPuntoMdt& M);
@@ -472,25 +460,18 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // whose own pieces strayed off that corridor is first dropped and entered
   // again straight by flips, and named only where that fails.
   void NombraFueraDelPasillo();
-  // The drawn break segments, each once, by their ends' plan places.
-  std::vector<std::pair<CCoor3D<int>, CCoor3D<int>>> tramosDibujados_;
-  // For each drawn segment, the nodes its line was cut into along it, from
-  // one end to the other, as [desde, hasta) of cadenasDibujadas_ (empty when
-  // its line was not read): the chain the check follows first.
-  std::vector<std::pair<std::size_t, std::size_t>> cadenaDeTramo_;
-  std::vector<int> cadenasDibujadas_;
   // When a break link of drawn segment t alone (itself, or a piece split
   // from it on no other line) has a node off its corridor, drops every such
   // link, appends them to quitadas and their codes to codigos, and returns
   // true.
   bool QuitaFueraDelPasillo(std::size_t t, std::vector<std::pair<CPuntoMdt*, CPuntoMdt*>>& quitadas,
                             std::vector<int>& codigos);
-  // Fills tramosDibujados_ from the digitised lines; returns, for each
+  // Fills the pass's drawn segments from the digitised lines; returns, for each
   // digitised point (numbered across the lines), the drawn segment that starts
   // there, or all ones.
   std::vector<std::uint32_t> AnotaTramosDibujados(const std::vector<CLinea<int>*>& lineas,
                                                   const CDigitalizadas& digitalizadas);
-  // Records the chains of cadenaDeTramo_ once the lines' vertices are nodes.
+  // Records the pass's chains of the drawn segments once the lines' vertices are nodes.
   void AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& lineas, const CDigitalizadas& digitalizadas,
                              const std::vector<std::vector<int>>& tramos, const std::vector<std::uint32_t>& tramoDibujado);
   // The links of a-b move onto a-M and M-b, with their codes.
@@ -534,78 +515,44 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CSetTriangulos Triangulos;
   int MaxDistancia_ = 0;
   CDibujo<int> Limites_;
-  std::vector<CLado> PuntosMitad;
-  // By node number, set for the nodes that were spot heights when the break
-  // lines were entered (no vertex of a break line): their heights never
-  // change, whatever line is later routed through them.
-  std::vector<char> CotasFijas;
   // How often one node pair may be split in a linking pass: a split only
   // shortens links, so a pair split more often goes round without end.
   int MaxPartidosPorPar = 8;
-  // The nodes splits may bring the model to: three times the nodes the
-  // break lines' preparation left (points, vertices, crossings and their
-  // guards); 0 with no bound (links given by hand). Past it a segment that
-  // is no edge is left to the flips, or dropped and named.
-  unsigned int TopeNodos = 0;
-  // Splits of each node pair (lower number in the high word) in the linking
-  // pass, and the break segments dropped and reported in the build.
-  CTablaPares<int> PartidosPorPar;
+  // The break segments dropped and reported in the build.
   int RupturasSinLados = 0;
-  // Node pairs (keyed as above) whose segment the splits gave up on: the
-  // linking leaves them to the flips.
-  // A set of node pairs in one open-addressed table (looked up for every
-  // break segment checked: a node-based set took a miss more and an
-  // allocation per pair). A pair taken out keeps its slot, marked so.
-  class CParesMarcados {
+  // How far a split node of a half on several lines may lie from each line
+  // besides its record's. A crossing vertex, rounded to whole units, can lie
+  // half a unit's diagonal off each line it cuts, so a node within
+  // 2 - sqrt(2)/2 of a cut segment stays within 2 units of the line as
+  // digitised; the 1 unit of a single line leaves no point between two
+  // lines 2 units apart.
+  Alcance AlcanceOtrasLineas{2, -1};
+  // The break-line pass of the call under way, null between calls. Each
+  // call that links break lines makes one (CConPasada) unless its caller's
+  // is under way, and the pass goes with the call that made it.
+  CPasadaRupturas* pasada_ = nullptr;
+  CPasadaRupturas& Pasada() const { return *pasada_; }
+  class CConPasada {
    public:
-    void insert(std::uint64_t clave) { tabla_[clave] = 1; }
-    bool count(std::uint64_t clave) const {
-      const char* v = tabla_.Busca(clave);
-      return v != nullptr && *v != 0;
-    }
-    void erase(std::uint64_t clave) {
-      if (char* v = tabla_.Busca(clave)) *v = 0;
-    }
-    // True when none was ever put in since clear.
-    bool empty() const { return tabla_.empty(); }
-    void clear() { tabla_.clear(); }
+    // The pass under way, or a new one bound to three times the nodes now.
+    explicit CConPasada(CTriangulacion& t);
+    ~CConPasada();
+    CConPasada(const CConPasada&) = delete;
+    CConPasada& operator=(const CConPasada&) = delete;
+    CPasadaRupturas& operator*() const { return *t_.pasada_; }
 
    private:
-    CTablaPares<char> tabla_;
+    CTriangulacion& t_;
+    std::unique_ptr<CPasadaRupturas> propia_;
   };
-  CParesMarcados ParaVoltear;
-  // Of those, the ones left because another break segment passed near, each
-  // with the count of moves of break links when it was last found crossed
-  // by none (nothing can cross it anew until the links move again), listed
-  // in the order they came; and the pairs split whatever passes near, as
-  // such a segment came to cross them.
-  struct Rehusado {
-    unsigned long long mudanzas = 0;
-    bool esta = false;    // in the set
-    bool listado = false; // in RehusadosEnOrden
-  };
-  CTablaPares<Rehusado> Rehusados;
-  std::vector<std::uint64_t> RehusadosEnOrden;
-  unsigned long long MudanzasRupturas = 0;
-  CParesMarcados SeParteSiempre;
+  // By node number, set for the nodes that were spot heights when the break
+  // lines were entered (no vertex of a break line): their heights never
+  // change, whatever line is later routed through them, in the build or in
+  // a point entered into the model it made.
+  std::vector<char> CotasFijas;
   bool CotaFija(const CPuntoMdt& n) const {
     return n.Num() > 0 && static_cast<std::size_t>(n.Num()) < CotasFijas.size() && CotasFijas[n.Num()] != 0;
   }
-  // The record of PuntosMitad that each half (node pair) was split from, or
-  // that names the digitised segment a piece cut at crossings lies on, so a
-  // half or piece is split against its own digitised segment.
-  CTablaPares<std::size_t> RegistroPorMitad;
-  // The digitised segments (ends' node pair, keyed as above) that a half
-  // lies on besides its record's: a half that another line's half had
-  // already made a break segment lies on both lines, and is split within
-  // reach of each.
-  CListasPares OtrasLineas;
-  // How far a split node of such a half may lie from each line besides its
-  // record's. A crossing vertex, rounded to whole units, can lie half a
-  // unit's diagonal off each line it cuts, so a node within 2 - sqrt(2)/2 of
-  // a cut segment stays within 2 units of the line as digitised; the 1 unit
-  // of a single line leaves no point between two lines 2 units apart.
-  Alcance AlcanceOtrasLineas{2, -1};
   int Generado_ = 0;
 
  private:

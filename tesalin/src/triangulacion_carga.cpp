@@ -221,38 +221,31 @@ int CTriangulacion::RunCon(const std::function<int()>& rellena, double toleranci
   adelantado_.fin = -1;
   adelantado_.error = nullptr;
   TomaFiltros();
-  PuntosMitad.clear();
-  RegistroPorMitad.clear();
-  OtrasLineas.clear();
   CotasFijas.clear();
-  ParaVoltear.clear();
-  Rehusados.clear();
-  RehusadosEnOrden.clear();
-  SeParteSiempre.clear();
   RupturasSinLados = 0;
   tramosNoConservados_.clear();
-  tramosDibujados_.clear();
-  cadenaDeTramo_.clear();
-  cadenasDibujadas_.clear();
-  TopeNodos = 0;
-  int r = rellena();
-  bool conRupturas = false;
-  if (r == kMdtOk && Rupturas.CantidadTotal() > 0) {
-    conRupturas = true;
-    r = CortaRupturas();
-  }
-  // One linking: it leaves every break segment an edge or to the flips (a
-  // second one would only triangulate the same nodes again). Without break
-  // segments the generation reads the rings from its triangulation.
-  pideAnillosEnDelaunay_ = true;
-  if (r == kMdtOk) r = EnlazaLista(nullptr, 0, tolerancia);
-  pideAnillosEnDelaunay_ = false;
-  if (r == kMdtOk && conRupturas) {
-    ConservaPorVolteo();
-    NombraFueraDelPasillo();
-    PuntosMitad.clear();
-    RegistroPorMitad.clear();
-    OtrasLineas.clear();
+  int r = kMdtOk;
+  {
+    // The break-line pass of this build, from the crossings to the naming
+    // of the segments not held (its bound set once the crossings are
+    // entered); its scratch goes before the generation.
+    const CConPasada pasada(*this);
+    r = rellena();
+    bool conRupturas = false;
+    if (r == kMdtOk && Rupturas.CantidadTotal() > 0) {
+      conRupturas = true;
+      r = CortaRupturas();
+    }
+    // One linking: it leaves every break segment an edge or to the flips (a
+    // second one would only triangulate the same nodes again). Without break
+    // segments the generation reads the rings from its triangulation.
+    pideAnillosEnDelaunay_ = true;
+    if (r == kMdtOk) r = EnlazaLista(nullptr, 0, tolerancia);
+    pideAnillosEnDelaunay_ = false;
+    if (r == kMdtOk && conRupturas) {
+      ConservaPorVolteo();
+      NombraFueraDelPasillo();
+    }
   }
   if (r == kMdtOk) r = GenerarMDT(0, nullptr);
   if (r == kMdtOk && RupturasSinLados > 0) r = kMdtRupturaSinLados;
@@ -269,8 +262,8 @@ int CTriangulacion::RunCon(const std::function<int()>& rellena, double toleranci
   return r;
 }
 
-template <class Pasada>
-int CTriangulacion::RellenaCon(Pasada&& pasada) {
+template <class Recorrido>
+int CTriangulacion::RellenaCon(Recorrido&& pasada) {
   AltoDivision = 0;
   CantidadNodos = 0;
   Radio = 0;

@@ -430,6 +430,8 @@ bool CTriangulacion::CierraAnillo(CPuntoMdt* h) {
 }
 
 int CTriangulacion::EnlazaLista(CPuntoMdt* inicio, int contador, double tolerancia) {
+  // The splits of a linking called alone obey a pass of its own.
+  const CConPasada pasada(*this);
   return Enlaza(inicio, contador, tolerancia);
 }
 
@@ -453,7 +455,7 @@ int CTriangulacion::Enlaza(CPuntoMdt* inicio, int& contador, double tolerancia) 
   delete Arbol;
   Arbol = nullptr;
   recientes_.Olvida();
-  PartidosPorPar.clear();
+  Pasada().PartidosPorPar.clear();
   if (CantidadNodos == 0) return kMdtSinPuntos;
   Puntos.clear();
   Triangulos.clear();
@@ -573,7 +575,7 @@ void CTriangulacion::ListaARevisar() {
                for (unsigned int k = 0; k < n->CantidadRuptura() && hecho; ++k) {
                  const CPuntoMdt* T = Nodo(n->PuntoRuptura(k));
                  hecho = T == nullptr || std::find(n->Vecinos.begin(), n->Vecinos.end(), T) != n->Vecinos.end() ||
-                         (!ParaVoltear.empty() && ParaVoltear.count(ClavePar(n->Num(), T->Num())));
+                         (!Pasada().ParaVoltear.empty() && Pasada().ParaVoltear.count(ClavePar(n->Num(), T->Num())));
                }
                enRevision_[static_cast<std::size_t>(n->Num())] = hecho ? kSinNada : 1;
                if (!hecho) lista.push_back({n->x, n->y, n});

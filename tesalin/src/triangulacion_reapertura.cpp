@@ -158,6 +158,9 @@ int CTriangulacion::Inserta(const CPunto<int>& p) {
   if (n == nullptr) return kMdtSinRejilla;
   // The frame points stand outside the extents, which must hold the point.
   Maximas.Nuevo(c);
+  // One break-line pass for the linking and the flips, its bound from the
+  // nodes with this one.
+  const CConPasada pasada(*this);
   // A reopened model has no ring yet: it is linked as a whole.
   bool reabierto = false;
   for (const CPuntoMdt* e : Nodos) reabierto = reabierto || (e != n && !e->ConLista());

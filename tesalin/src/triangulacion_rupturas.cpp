@@ -706,24 +706,46 @@ int CTriangulacion::CortaRupturas() {
   const CDigitalizadas digitalizadas(lineas);
   const std::vector<std::uint32_t> tramoDibujado = AnotaTramosDibujados(lineas, digitalizadas);
   // The crossings listed and entered once per line: cut by cut, each cut
-  // would make the box tree of its line again.
-  r = Rupturas.BuscaCortes(static_cast<ZCorteLineas>(3), false, 0, kTipoCruce, true);
-  if (r != 1) return r;
+  // would make the box tree of its line again. A lone line's own crossings
+  // are vertices too: the drawing's search, which wants two lines to cut,
+  // is not asked.
+  std::vector<CLinea<int>*> vivas;
+  for (CLinea<int>* l : lineas)
+    if (l->EsGrafico() && l->GetEstado() == '=') vivas.push_back(l);
+  CLinea<int>::IntersectaEnOrden(vivas, ZPropia, kTipoCruce, true);
   CruzaDondeSeCortan(lineas, digitalizadas);
   const int regla = Data_.CotaCruce;
+  CPasadaRupturas& pasada = Pasada();
   CotasFijas.assign(static_cast<std::size_t>(CantidadNodos) + 1, 1);
   CotasFijas[0] = 0;
   for (CLinea<int>* l : lineas)
     for (const CPunto<int>& q : l->Puntos())
       if (q.Num() > 0 && static_cast<std::size_t>(q.Num()) < CotasFijas.size()) CotasFijas[q.Num()] = 0;
 
+  // A crossing vertex of a line at height z met the node n: lines that
+  // meet there at other heights are reported, once for the place. A spot
+  // height there is no line: the lines are compared with the first line's
+  // height at its place, not with the spot height's.
+  auto cruceEnNodo = [&](const CPuntoMdt& n, int z) {
+    int otra = n.z;
+    if (CotaFija(n)) {
+      const std::uint64_t lugar = Lugar(n);
+      const int* primera = pasada.AlturaDeLineaEnCota.Busca(lugar);
+      if (primera == nullptr) {
+        pasada.AlturaDeLineaEnCota[lugar] = z;
+        return;
+      }
+      otra = *primera;
+    }
+    if (z != otra && pasada.PrimerAviso(Lugar(n))) CruceADistintaAltura(n, otra, z);
+  };
   // Enters a vertex as a node; at an existing node the rule settles heights
   // (a spot height keeps its own). The vertex is changed where it stands;
   // its line's extents are worked out once the line is done.
   auto entra = [&](CPunto<int>& q, bool conRegla) {
     CPuntoMdt* n = nullptr;
     if (Inserta(q, n) || n == nullptr) return;
-    if (q.GetTipo() == kTipoCruce && q.z != n->z) CruceADistintaAltura(*n, q.z);
+    if (q.GetTipo() == kTipoCruce) cruceEnNodo(*n, q.z);
     q.Num(n->Num());
     if (q.GetTipo() == 0) q.SetTipo(n->GetTipo());
     if (conRegla && !CotaFija(*n)) {
@@ -888,8 +910,7 @@ int CTriangulacion::CortaRupturas() {
     anticipar ? solapes(std::true_type{}) : solapes(std::false_type{});
   }
   Rupturas.Clear();
-  TopeNodos = CantidadNodos > std::numeric_limits<unsigned int>::max() / 3 ? std::numeric_limits<unsigned int>::max()
-                                                                            : 3 * CantidadNodos;
+  pasada.FijaTope(CantidadNodos);
   return kMdtOk;
 }
 
@@ -956,23 +977,23 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
   for (std::size_t k = 0; k < juntas; ++k)
     if (piezas.empty() || piezas.back() != pares[k].first) piezas.push_back(pares[k].first);
   const std::size_t distintas = piezas.size() + (pares.size() - juntas);
-  RegistroPorMitad.Reserva(RegistroPorMitad.size() + distintas);
+  Pasada().RegistroPorMitad.Reserva(Pasada().RegistroPorMitad.size() + distintas);
   // One entry per digitised segment at most.
   CTablaPares<std::size_t> registros;
   registros.Reserva(std::min(distintas, segmentos));
-  PuntosMitad.reserve(PuntosMitad.size() + std::min(distintas, segmentos));
+  Pasada().PuntosMitad.reserve(Pasada().PuntosMitad.size() + std::min(distintas, segmentos));
   // The piece recorded on the digitised segment `linea`.
   auto registra = [&](std::uint64_t pieza, std::uint64_t linea) {
     std::size_t* registro = registros.Busca(linea);
     if (registro == nullptr) {
-      registro = &(registros[linea] = PuntosMitad.size());
-      PuntosMitad.emplace_back(static_cast<unsigned int>(NumeroMenor(linea)), static_cast<unsigned int>(NumeroMayor(linea)), 0);
+      registro = &(registros[linea] = Pasada().PuntosMitad.size());
+      Pasada().PuntosMitad.emplace_back(static_cast<unsigned int>(NumeroMenor(linea)), static_cast<unsigned int>(NumeroMayor(linea)), 0);
     }
-    RegistroPorMitad[pieza] = *registro;
+    Pasada().RegistroPorMitad[pieza] = *registro;
   };
   for (std::size_t k = juntas; k < pares.size(); ++k) {
     if (k + kAdelanto < pares.size()) {
-      RegistroPorMitad.Anticipa(pares[k + kAdelanto].first);
+      Pasada().RegistroPorMitad.Anticipa(pares[k + kAdelanto].first);
       registros.Anticipa(pares[k + kAdelanto].second);
     }
     registra(pares[k].first, pares[k].second);
@@ -1008,7 +1029,7 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
       valores += otras;
       g = fin;
     }
-    OtrasLineas.Reserva(listas, valores);
+    Pasada().OtrasLineas.Reserva(listas, valores);
   }
   std::vector<std::uint64_t> otras;
   for (std::size_t g = 0; g < pares.size();) {
@@ -1017,7 +1038,7 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
     // The pieces come sorted, their slots at random: a later one's are
     // brought towards the cache meanwhile.
     if (fin + kAdelanto < pares.size()) {
-      RegistroPorMitad.Anticipa(pares[fin + kAdelanto].first);
+      Pasada().RegistroPorMitad.Anticipa(pares[fin + kAdelanto].first);
       registros.Anticipa(pares[fin + kAdelanto].second);
     }
     const std::uint64_t pieza = pares[g].first;
@@ -1032,7 +1053,7 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
       registra(pieza, linea);
       registrada = true;
     }
-    if (!otras.empty()) OtrasLineas.Pon(pieza, otras);
+    if (!otras.empty()) Pasada().OtrasLineas.Pon(pieza, otras);
     g = fin;
   }
 }
@@ -1072,12 +1093,12 @@ std::vector<std::uint32_t> CTriangulacion::AnotaTramosDibujados(const std::vecto
   std::size_t distintos = 0;
   for (std::size_t k = 0; k < dibujados.size(); ++k)
     if (k == 0 || !dibujados[k].MismasPuntas(dibujados[k - 1])) ++distintos;
-  geored::reserva_poblada(tramosDibujados_, distintos);
+  geored::reserva_poblada(Pasada().tramosDibujados, distintos);
   std::vector<std::uint32_t> tramoDibujado(digitalizadas.TotalPuntos(), kSinTramo);
   for (std::size_t k = 0; k < dibujados.size(); ++k) {
     const Dibujado& t = dibujados[k];
-    if (k == 0 || !t.MismasPuntas(dibujados[k - 1])) tramosDibujados_.emplace_back(punta(t.u), punta(t.v));
-    tramoDibujado[t.punto] = static_cast<std::uint32_t>(tramosDibujados_.size() - 1);
+    if (k == 0 || !t.MismasPuntas(dibujados[k - 1])) Pasada().tramosDibujados.emplace_back(punta(t.u), punta(t.v));
+    tramoDibujado[t.punto] = static_cast<std::uint32_t>(Pasada().tramosDibujados.size() - 1);
   }
   return tramoDibujado;
 }
@@ -1086,15 +1107,15 @@ void CTriangulacion::AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& line
                                            const CDigitalizadas& digitalizadas,
                                            const std::vector<std::vector<int>>& tramos,
                                            const std::vector<std::uint32_t>& tramoDibujado) {
-  cadenaDeTramo_.clear();
-  geored::reserva_poblada(cadenaDeTramo_, tramosDibujados_.size());
-  cadenaDeTramo_.assign(tramosDibujados_.size(), {0, 0});
-  cadenasDibujadas_.clear();
+  Pasada().cadenaDeTramo.clear();
+  geored::reserva_poblada(Pasada().cadenaDeTramo, Pasada().tramosDibujados.size());
+  Pasada().cadenaDeTramo.assign(Pasada().tramosDibujados.size(), {0, 0});
+  Pasada().cadenasDibujadas.clear();
   // Room once for the most the chains can hold: every vertex, and each
   // digitised vertex once more (it ends one chain and starts the next).
   std::size_t cuantos = digitalizadas.TotalPuntos();
   for (const CLinea<int>* l : lineas) cuantos += l->NPuntos();
-  geored::reserva_poblada(cadenasDibujadas_, cuantos);
+  geored::reserva_poblada(Pasada().cadenasDibujadas, cuantos);
   for (std::size_t i = 0, primero = 0; i < lineas.size(); primero += digitalizadas[i].size(), ++i) {
     const std::vector<CPunto<int>>& v = lineas[i]->Puntos();
     const std::span<const CPunto<int>> d = digitalizadas[i];
@@ -1112,11 +1133,11 @@ void CTriangulacion::AnotaCadenasDibujadas(const std::vector<CLinea<int>*>& line
     for (std::size_t k = 0; k + 1 < d.size(); ++k) {
       const std::uint32_t t = tramoDibujado[primero + k];
       if (t == kSinTramo) continue;
-      auto& cadena = cadenaDeTramo_[t];
+      auto& cadena = Pasada().cadenaDeTramo[t];
       if (cadena.second > cadena.first) continue;
-      cadena.first = cadenasDibujadas_.size();
-      for (std::size_t j = desde[k]; j <= desde[k + 1]; ++j) cadenasDibujadas_.push_back(v[j].Num());
-      cadena.second = cadenasDibujadas_.size();
+      cadena.first = Pasada().cadenasDibujadas.size();
+      for (std::size_t j = desde[k]; j <= desde[k + 1]; ++j) Pasada().cadenasDibujadas.push_back(v[j].Num());
+      cadena.second = Pasada().cadenasDibujadas.size();
     }
   }
 }
@@ -1128,9 +1149,9 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   CPuntoMdt* p = nullptr;
   CPuntoMdt* q = nullptr;
   {
-    if (const std::size_t* r = RegistroPorMitad.Busca(ClavePar(a->Num(), b->Num()))) {
-      p = Nodo(static_cast<int>(PuntosMitad[*r].Menor));
-      q = Nodo(static_cast<int>(PuntosMitad[*r].Mayor));
+    if (const std::size_t* r = Pasada().RegistroPorMitad.Busca(ClavePar(a->Num(), b->Num()))) {
+      p = Nodo(static_cast<int>(Pasada().PuntosMitad[*r].Menor));
+      q = Nodo(static_cast<int>(Pasada().PuntosMitad[*r].Mayor));
     }
   }
   if (p == nullptr || q == nullptr) p = q = nullptr;
@@ -1151,8 +1172,8 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   const std::uint64_t lineaAB = p != nullptr ? ClavePar(p->Num(), q->Num()) : ClavePar(a->Num(), b->Num());
   std::vector<std::uint64_t> otrasAB;
   std::vector<Tramo> otras;
-  if (!OtrasLineas.empty()) {
-    const std::span<const std::uint64_t> lista = OtrasLineas.Busca(ClavePar(a->Num(), b->Num()));
+  if (!Pasada().OtrasLineas.empty()) {
+    const std::span<const std::uint64_t> lista = Pasada().OtrasLineas.Busca(ClavePar(a->Num(), b->Num()));
     otrasAB.assign(lista.begin(), lista.end());
     for (std::uint64_t k : otrasAB)
       if (Nodo(NumeroMenor(k)) != nullptr && Nodo(NumeroMayor(k)) != nullptr) otras.push_back({Nodo(NumeroMenor(k)), Nodo(NumeroMayor(k))});
@@ -1162,7 +1183,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     todas.push_back({Nodo(NumeroMenor(lineaAB)), Nodo(NumeroMayor(lineaAB))});
     CCoor3D<int> punto;
     if (!EntreLineas(medio(), todas, AlcanceOtrasLineas, *a, *b, punto)) {
-      ParaVoltear.insert(ClavePar(a->Num(), b->Num()));
+      Pasada().ParaVoltear.insert(ClavePar(a->Num(), b->Num()));
       return 0;
     }
     punto.z = ZEnSegmento(*todas.back().first, *todas.back().second, punto);
@@ -1189,18 +1210,24 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   // rounding, of the guards and of the 1-unit reach of a node on a line,
   // where splits route it around rounded crossings.
   if (M == nullptr && corte == nullptr && Distancia2(*a, *b) > kCorto2 && Busca(c) == nullptr &&
-      !SeParteSiempre.count(ClavePar(a->Num(), b->Num())) && RupturaCercana(*a, *b, c) == kCercana) {
-    ParaVoltear.insert(ClavePar(a->Num(), b->Num()));
-    Rehusado& r = Rehusados[ClavePar(a->Num(), b->Num())];
-    r.mudanzas = MudanzasRupturas;
+      !Pasada().SeParteSiempre.count(ClavePar(a->Num(), b->Num())) && RupturaCercana(*a, *b, c) == kCercana) {
+    Pasada().ParaVoltear.insert(ClavePar(a->Num(), b->Num()));
+    CPasadaRupturas::Rehusado& r = Pasada().Rehusados[ClavePar(a->Num(), b->Num())];
+    r.mudanzas = Pasada().MudanzasRupturas;
     r.esta = true;
-    if (!r.listado) RehusadosEnOrden.push_back(ClavePar(a->Num(), b->Num()));
+    if (!r.listado) Pasada().RehusadosEnOrden.push_back(ClavePar(a->Num(), b->Num()));
     r.listado = true;
     return 0;
   }
   // 4. Otherwise the candidate becomes a node. A candidate on an end leaves
   // a unit square's diagonal, split at another corner, or a segment that
   // cannot be split.
+  // A new node past the pass's bound is none: the segment, a guard's too,
+  // is left to the flips.
+  if (M == nullptr && !Pasada().CabeOtro(CantidadNodos) && Busca(c) == nullptr) {
+    Pasada().ParaVoltear.insert(ClavePar(a->Num(), b->Num()));
+    return 0;
+  }
   if (M == nullptr) {
     CCoor3D<int> nuevo(c);
     CPuntoMdt* n = nullptr;
@@ -1210,7 +1237,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     } else if (n != a && n != b) {
       M = n;
     } else if ((M = EsquinaDeDiagonal(*a, *b)) == nullptr) {
-      ParaVoltear.insert(ClavePar(a->Num(), b->Num()));
+      Pasada().ParaVoltear.insert(ClavePar(a->Num(), b->Num()));
       return 0;
     }
   }
@@ -1231,9 +1258,9 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     if (&x == M && (&y == a || &y == b)) {
       ends[0] = Nodo(NumeroMenor(lineaAB));
       ends[1] = Nodo(NumeroMayor(lineaAB));
-    } else if (const std::size_t* r = RegistroPorMitad.Busca(ClavePar(x.Num(), y.Num()))) {
-      ends[0] = Nodo(static_cast<int>(PuntosMitad[*r].Menor));
-      ends[1] = Nodo(static_cast<int>(PuntosMitad[*r].Mayor));
+    } else if (const std::size_t* r = Pasada().RegistroPorMitad.Busca(ClavePar(x.Num(), y.Num()))) {
+      ends[0] = Nodo(static_cast<int>(Pasada().PuntosMitad[*r].Menor));
+      ends[1] = Nodo(static_cast<int>(Pasada().PuntosMitad[*r].Mayor));
     }
     return ends[0] != nullptr && ends[1] != nullptr ? SobreLaRecta(P, *ends[0], *ends[1]) : P;
   };
@@ -1294,9 +1321,9 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
 
   // The digitised segment of a node pair: its record's, or the pair itself.
   auto lineaDe = [&](std::uint64_t clave) {
-    const std::size_t* k = RegistroPorMitad.Busca(clave);
+    const std::size_t* k = Pasada().RegistroPorMitad.Busca(clave);
     if (k == nullptr) return clave;
-    const CLado& r = PuntosMitad[*k];
+    const CLado& r = Pasada().PuntosMitad[*k];
     return ClavePar(static_cast<int>(r.Menor), static_cast<int>(r.Mayor));
   };
   // The lines of each half that was a break segment already, before the
@@ -1306,7 +1333,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     if (!x->EsPuntoRuptura(y->Num())) return v;
     const std::uint64_t clave = ClavePar(x->Num(), y->Num());
     v.push_back(lineaDe(clave));
-    const std::span<const std::uint64_t> otras = OtrasLineas.Busca(clave);
+    const std::span<const std::uint64_t> otras = Pasada().OtrasLineas.Busca(clave);
     v.insert(v.end(), otras.begin(), otras.end());
     return v;
   };
@@ -1322,16 +1349,16 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   {
     const CLado lado = p != nullptr ? CLado(static_cast<unsigned int>(p->Num()), static_cast<unsigned int>(q->Num()), M->Num())
                                     : CLado(static_cast<unsigned int>(a->Num()), static_cast<unsigned int>(b->Num()), M->Num());
-    RegistroPorMitad[ClavePar(a->Num(), M->Num())] = PuntosMitad.size();
-    RegistroPorMitad[ClavePar(M->Num(), b->Num())] = PuntosMitad.size();
-    PuntosMitad.push_back(lado);
+    Pasada().RegistroPorMitad[ClavePar(a->Num(), M->Num())] = Pasada().PuntosMitad.size();
+    Pasada().RegistroPorMitad[ClavePar(M->Num(), b->Num())] = Pasada().PuntosMitad.size();
+    Pasada().PuntosMitad.push_back(lado);
   }
   // Each half lies on the other lines of a-b and, when it was a break
   // segment already, on its own lines as well.
   auto anota = [&](const CPuntoMdt* x, const CPuntoMdt* y, const std::vector<std::uint64_t>& antes) {
     const std::uint64_t clave = ClavePar(x->Num(), y->Num());
     if (antes.empty() && otrasAB.empty()) {
-      if (!OtrasLineas.empty()) OtrasLineas.Quita(clave);
+      if (!Pasada().OtrasLineas.empty()) Pasada().OtrasLineas.Quita(clave);
       return;
     }
     const std::uint64_t propia = lineaDe(clave);
@@ -1340,7 +1367,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
       for (std::uint64_t k : *lista)
         if (k != propia && std::find(v.begin(), v.end(), k) == v.end()) v.push_back(k);
     if (lineaAB != propia && std::find(v.begin(), v.end(), lineaAB) == v.end()) v.push_back(lineaAB);
-    OtrasLineas.Pon(clave, v);
+    Pasada().OtrasLineas.Pon(clave, v);
   };
   anota(a, M, antesAM);
   anota(M, b, antesMB);
@@ -1352,8 +1379,8 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
 bool CTriangulacion::RevisaRehusados() {
   bool alguno = false;
   std::vector<std::uint64_t> rehusados;
-  for (std::uint64_t clave : RehusadosEnOrden)
-    if (const Rehusado* r = Rehusados.Busca(clave); r->esta && r->mudanzas != MudanzasRupturas) rehusados.push_back(clave);
+  for (std::uint64_t clave : Pasada().RehusadosEnOrden)
+    if (const CPasadaRupturas::Rehusado* r = Pasada().Rehusados.Busca(clave); r->esta && r->mudanzas != Pasada().MudanzasRupturas) rehusados.push_back(clave);
   // The checks read the triangulation and the break links and change
   // neither: they run in parts side by side, and what they find is taken
   // here after, in the same order. A few are not worth the threads' wake-up.
@@ -1371,16 +1398,16 @@ bool CTriangulacion::RevisaRehusados() {
   });
   for (std::size_t i = 0; i < rehusados.size(); ++i) {
     const std::uint64_t clave = rehusados[i];
-    Rehusado& r = *Rehusados.Busca(clave);
+    CPasadaRupturas::Rehusado& r = *Pasada().Rehusados.Busca(clave);
     if (!cruzada[i]) {
-      r.mudanzas = MudanzasRupturas;
+      r.mudanzas = Pasada().MudanzasRupturas;
       continue;
     }
     CPuntoMdt* a = Nodo(NumeroMenor(clave));
     CPuntoMdt* b = Nodo(NumeroMayor(clave));
     r.esta = false;
-    ParaVoltear.erase(clave);
-    SeParteSiempre.insert(clave);
+    Pasada().ParaVoltear.erase(clave);
+    Pasada().SeParteSiempre.insert(clave);
     ARevisar(a);
     ARevisar(b);
     alguno = true;
@@ -1498,7 +1525,7 @@ CPuntoMdt* CTriangulacion::EsquinaDeDiagonal(const CPuntoMdt& a, const CPuntoMdt
   return Busca(CCoor3D<int>(b.x, a.y, 0));
 }
 
-void CTriangulacion::CruceADistintaAltura(const CCoor3D<int>& n, int z) const {
+void CTriangulacion::CruceADistintaAltura(const CCoor3D<int>& n, int z1, int z2) const {
   const double p = Precision();
   // Room for the whole message at once: one per crossing at other heights.
   std::string texto;
@@ -1506,38 +1533,42 @@ void CTriangulacion::CruceADistintaAltura(const CCoor3D<int>& n, int z) const {
   texto += "Líneas de ruptura que se cruzan a distinta altura en ";
   AnadeLugar(texto, n.x, n.y, p);
   texto += ": ";
-  AnadeTresDecimales(texto, n.z, p);
+  AnadeTresDecimales(texto, z1, p);
   texto += " y ";
-  AnadeTresDecimales(texto, z, p);
+  AnadeTresDecimales(texto, z2, p);
   Mensaje(texto);
 }
 
 void CTriangulacion::AnotaMitades(const CPuntoMdt& a, const CPuntoMdt& b, const CPuntoMdt& M) {
-  std::size_t k = PuntosMitad.size();
-  if (const std::size_t* r = RegistroPorMitad.Busca(ClavePar(a.Num(), b.Num())))
+  std::size_t k = Pasada().PuntosMitad.size();
+  if (const std::size_t* r = Pasada().RegistroPorMitad.Busca(ClavePar(a.Num(), b.Num())))
     k = *r;
   else
-    PuntosMitad.emplace_back(static_cast<unsigned int>(a.Num()), static_cast<unsigned int>(b.Num()), M.Num());
-  RegistroPorMitad[ClavePar(a.Num(), M.Num())] = k;
-  RegistroPorMitad[ClavePar(M.Num(), b.Num())] = k;
+    Pasada().PuntosMitad.emplace_back(static_cast<unsigned int>(a.Num()), static_cast<unsigned int>(b.Num()), M.Num());
+  Pasada().RegistroPorMitad[ClavePar(a.Num(), M.Num())] = k;
+  Pasada().RegistroPorMitad[ClavePar(M.Num(), b.Num())] = k;
 }
 
 void CTriangulacion::RupturaSinLados(CPuntoMdt& a, CPuntoMdt& b) {
   a.BorraRuptura(b.Num());
   b.BorraRuptura(a.Num());
-  if (!tramosDibujados_.empty()) return;
+  if (!Pasada().tramosDibujados.empty()) return;
   // Named by the digitised segment the piece lies on, which the user finds
   // in the drawing, not by the piece the splits cut from it.
   const CPuntoMdt* u = &a;
   const CPuntoMdt* v = &b;
-  if (const std::size_t* r = RegistroPorMitad.Busca(ClavePar(a.Num(), b.Num()))) {
-    const CPuntoMdt* p = Nodo(static_cast<int>(PuntosMitad[*r].Menor));
-    const CPuntoMdt* q = Nodo(static_cast<int>(PuntosMitad[*r].Mayor));
+  if (const std::size_t* r = Pasada().RegistroPorMitad.Busca(ClavePar(a.Num(), b.Num()))) {
+    const CPuntoMdt* p = Nodo(static_cast<int>(Pasada().PuntosMitad[*r].Menor));
+    const CPuntoMdt* q = Nodo(static_cast<int>(Pasada().PuntosMitad[*r].Mayor));
     if (p != nullptr && q != nullptr) {
       u = p;
       v = q;
     }
   }
+  // Several pieces of one digitised segment name it once.
+  const std::uint64_t tramo = ClavePar(u->Num(), v->Num());
+  if (Pasada().TramosNombrados.count(tramo)) return;
+  Pasada().TramosNombrados.insert(tramo);
   NombraTramo(*u, *v);
 }
 
@@ -1593,14 +1624,14 @@ void CTriangulacion::NombraFueraDelPasillo() {
   // or, where the step was split or flipped, reached within the corridor.
   // A chain found so holds the segment; else the whole corridor is searched.
   auto porSuCadena = [&](Marcas& m, std::size_t t, const CCoor3D<int>& u, const CCoor3D<int>& v) {
-    if (t >= cadenaDeTramo_.size() || cadenaDeTramo_[t].second <= cadenaDeTramo_[t].first) return false;
-    const auto [desde, hasta] = cadenaDeTramo_[t];
-    const CPuntoMdt* n = Nodo(cadenasDibujadas_[desde]);
-    const CPuntoMdt* fin = Nodo(cadenasDibujadas_[hasta - 1]);
+    if (t >= Pasada().cadenaDeTramo.size() || Pasada().cadenaDeTramo[t].second <= Pasada().cadenaDeTramo[t].first) return false;
+    const auto [desde, hasta] = Pasada().cadenaDeTramo[t];
+    const CPuntoMdt* n = Nodo(Pasada().cadenasDibujadas[desde]);
+    const CPuntoMdt* fin = Nodo(Pasada().cadenasDibujadas[hasta - 1]);
     if (n == nullptr || fin == nullptr || !((MismoPlano(*n, u) && MismoPlano(*fin, v)) || (MismoPlano(*n, v) && MismoPlano(*fin, u))))
       return false;
     for (std::size_t k = desde + 1; k < hasta; ++k) {
-      const CPuntoMdt* w = Nodo(cadenasDibujadas_[k]);
+      const CPuntoMdt* w = Nodo(Pasada().cadenasDibujadas[k]);
       if (w == nullptr) return false;
       if (w == n) continue;
       if (w != fin && !EnPasillo(*w, u, v)) return false;
@@ -1611,13 +1642,13 @@ void CTriangulacion::NombraFueraDelPasillo() {
   };
   // Else the corridor from the node at one end (found by its place).
   auto porSuPasillo = [&](std::size_t t) {
-    const auto& [u, v] = tramosDibujados_[t];
+    const auto& [u, v] = Pasada().tramosDibujados[t];
     const CPuntoMdt* a = Busca(u);
     const CPuntoMdt* b = Busca(v);
     return a != nullptr && b != nullptr && a->Num() > 0 && llega(aqui, a, b, u, v);
   };
   auto sostenido = [&](std::size_t t) {
-    const auto& [u, v] = tramosDibujados_[t];
+    const auto& [u, v] = Pasada().tramosDibujados[t];
     return porSuCadena(aqui, t, u, v) || porSuPasillo(t);
   };
   // The nodes of the chains lie anywhere in memory: a later segment's are
@@ -1625,9 +1656,9 @@ void CTriangulacion::NombraFueraDelPasillo() {
   // (where the nodes do not all fit in the cache).
   const bool lejanos = Nodos.size() > kPocosNodos;
   auto anticipa = [&](std::size_t t, bool nodos) __attribute__((always_inline)) {
-    if (t >= cadenaDeTramo_.size()) return;
-    for (std::size_t k = cadenaDeTramo_[t].first; k < cadenaDeTramo_[t].second; ++k) {
-      const int numero = cadenasDibujadas_[k];
+    if (t >= Pasada().cadenaDeTramo.size()) return;
+    for (std::size_t k = Pasada().cadenaDeTramo[t].first; k < Pasada().cadenaDeTramo[t].second; ++k) {
+      const int numero = Pasada().cadenasDibujadas[k];
       if (!nodos)
         AnticipaEntrada(numero);
       else if (const CPuntoMdt* n = Nodo(numero))
@@ -1637,21 +1668,21 @@ void CTriangulacion::NombraFueraDelPasillo() {
   // The chains only read the nodes: they are followed side by side, in runs
   // of segments taken in turn. The few segments no chain holds are searched
   // here, by place (which may put a band's lists in order first).
-  std::vector<char> sostenidos(tramosDibujados_.size(), 0);
+  std::vector<char> sostenidos(Pasada().tramosDibujados.size(), 0);
   const unsigned partes = HilosPara(Nodos.size());
   std::vector<Marcas> marcas(partes);
-  EnTandas(hilos_.get(), tramosDibujados_.size(), partes, kTandaCadenas,
+  EnTandas(hilos_.get(), Pasada().tramosDibujados.size(), partes, kTandaCadenas,
            [&](unsigned parte, std::size_t, std::size_t desde, std::size_t hasta) {
              Marcas& m = parte == 0 ? aqui : marcas[parte];
              for (std::size_t t = desde; t < hasta; ++t) {
                if (lejanos && t + 2 * kAdelanto < hasta) anticipa(t + 2 * kAdelanto, false);
                if (lejanos && t + kAdelanto < hasta) anticipa(t + kAdelanto, true);
-               const auto& [u, v] = tramosDibujados_[t];
+               const auto& [u, v] = Pasada().tramosDibujados[t];
                sostenidos[t] = porSuCadena(m, t, u, v) ? 1 : 0;
              }
            });
   std::vector<Marcas>().swap(marcas);
-  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t)
+  for (std::size_t t = 0; t < Pasada().tramosDibujados.size(); ++t)
     if (sostenidos[t] == 0) sostenidos[t] = porSuPasillo(t) ? 1 : 0;
   // A segment not held keeps no break edge of its own off its corridor: the
   // model holds no break line where none was drawn. Such a segment is
@@ -1660,11 +1691,11 @@ void CTriangulacion::NombraFueraDelPasillo() {
   // empty circles, and a segment held through one of them is looked at
   // again.
   std::vector<AristaMdt> quitadas;
-  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t) {
+  for (std::size_t t = 0; t < Pasada().tramosDibujados.size(); ++t) {
     std::vector<int> codigos;
     if (sostenidos[t] != 0 || !QuitaFueraDelPasillo(t, quitadas, codigos)) continue;
-    CPuntoMdt* a = Busca(tramosDibujados_[t].first);
-    CPuntoMdt* b = Busca(tramosDibujados_[t].second);
+    CPuntoMdt* a = Busca(Pasada().tramosDibujados[t].first);
+    CPuntoMdt* b = Busca(Pasada().tramosDibujados[t].second);
     for (const int codigo : codigos) {
       a->InsertaRuptura(b->Num(), codigo);
       b->InsertaRuptura(a->Num(), codigo);
@@ -1674,16 +1705,16 @@ void CTriangulacion::NombraFueraDelPasillo() {
   }
   if (!quitadas.empty()) {
     AristasVacias(quitadas);
-    for (std::size_t t = 0; t < tramosDibujados_.size(); ++t)
+    for (std::size_t t = 0; t < Pasada().tramosDibujados.size(); ++t)
       if (sostenidos[t] != 0) sostenidos[t] = sostenido(t) ? 1 : 0;
   }
-  for (std::size_t t = 0; t < tramosDibujados_.size(); ++t)
-    if (sostenidos[t] == 0) NombraTramo(tramosDibujados_[t].first, tramosDibujados_[t].second);
+  for (std::size_t t = 0; t < Pasada().tramosDibujados.size(); ++t)
+    if (sostenidos[t] == 0) NombraTramo(Pasada().tramosDibujados[t].first, Pasada().tramosDibujados[t].second);
 }
 
 bool CTriangulacion::QuitaFueraDelPasillo(std::size_t t, std::vector<AristaMdt>& quitadas, std::vector<int>& codigos) {
-  const CCoor3D<int>& u = tramosDibujados_[t].first;
-  const CCoor3D<int>& v = tramosDibujados_[t].second;
+  const CCoor3D<int>& u = Pasada().tramosDibujados[t].first;
+  const CCoor3D<int>& v = Pasada().tramosDibujados[t].second;
   const CPuntoMdt* P = Busca(u);
   const CPuntoMdt* Q = Busca(v);
   if (P == nullptr || Q == nullptr || P == Q) return false;
@@ -1692,10 +1723,10 @@ bool CTriangulacion::QuitaFueraDelPasillo(std::size_t t, std::vector<AristaMdt>&
   // from it that lies on no other line.
   auto suya = [&](const CPuntoMdt* x, const CPuntoMdt* y) {
     const std::uint64_t clave = ClavePar(x->Num(), y->Num());
-    if (OtrasLineas.Contiene(clave)) return false;
-    const std::size_t* r = RegistroPorMitad.Busca(clave);
+    if (Pasada().OtrasLineas.Contiene(clave)) return false;
+    const std::size_t* r = Pasada().RegistroPorMitad.Busca(clave);
     if (clave == propia) return r == nullptr;
-    return r != nullptr && ClavePar(static_cast<int>(PuntosMitad[*r].Menor), static_cast<int>(PuntosMitad[*r].Mayor)) == propia;
+    return r != nullptr && ClavePar(static_cast<int>(Pasada().PuntosMitad[*r].Menor), static_cast<int>(Pasada().PuntosMitad[*r].Mayor)) == propia;
   };
   auto fuera = [&](const CPuntoMdt* n) { return !EnPasillo(*n, u, v); };
   // Its pieces, from its ends and from the nodes its line was cut into.
@@ -1706,8 +1737,8 @@ bool CTriangulacion::QuitaFueraDelPasillo(std::size_t t, std::vector<AristaMdt>&
   };
   pon(Nodo(P->Num()));
   pon(Nodo(Q->Num()));
-  if (t < cadenaDeTramo_.size())
-    for (std::size_t k = cadenaDeTramo_[t].first; k < cadenaDeTramo_[t].second; ++k) pon(Nodo(cadenasDibujadas_[k]));
+  if (t < Pasada().cadenaDeTramo.size())
+    for (std::size_t k = Pasada().cadenaDeTramo[t].first; k < Pasada().cadenaDeTramo[t].second; ++k) pon(Nodo(Pasada().cadenasDibujadas[k]));
   std::vector<AristaMdt> piezas;
   bool desviada = false;
   for (std::size_t k = 0; k < cola.size(); ++k) {
@@ -1739,7 +1770,7 @@ CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
     CPuntoMdt* T = Nodo(n->PuntoRuptura(i));
     // T in n's ring: the segment is an edge (a node is its number's only one).
     if (T == nullptr || std::find(n->Vecinos.begin(), n->Vecinos.end(), T) != n->Vecinos.end() ||
-        (!ParaVoltear.empty() && ParaVoltear.count(ClavePar(n->Num(), T->Num())))) {
+        (!Pasada().ParaVoltear.empty() && Pasada().ParaVoltear.count(ClavePar(n->Num(), T->Num())))) {
       ++i;
       continue;
     }
@@ -1748,9 +1779,9 @@ CPuntoMdt* CTriangulacion::ConservaRuptura(CPuntoMdt* n, int& contador) {
     // has ended. So with every segment once the splits have brought the
     // nodes to their bound (crossed pieces split again and again by their
     // neighbours' rounded pieces would add nodes without end).
-    if (++PartidosPorPar[ClavePar(n->Num(), T->Num())] > MaxPartidosPorPar ||
-        (TopeNodos > 0 && CantidadNodos >= TopeNodos)) {
-      ParaVoltear.insert(ClavePar(n->Num(), T->Num()));
+    if (++Pasada().PartidosPorPar[ClavePar(n->Num(), T->Num())] > MaxPartidosPorPar ||
+        !Pasada().CabeOtro(CantidadNodos)) {
+      Pasada().ParaVoltear.insert(ClavePar(n->Num(), T->Num()));
       ++i;
       continue;
     }

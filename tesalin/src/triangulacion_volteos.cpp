@@ -133,7 +133,7 @@ Travesia Recorre(CPuntoMdt* a, CPuntoMdt* b, std::size_t tope) {
 }  // namespace
 
 void CTriangulacion::MueveRupturas(CPuntoMdt* a, CPuntoMdt* b, CPuntoMdt* M) {
-  ++MudanzasRupturas;
+  ++Pasada().MudanzasRupturas;
   std::vector<int> codigos;
   a->DameRupturas(b->Num(), codigos);
   for (int cod : codigos) {
@@ -242,6 +242,8 @@ void CTriangulacion::MarcaSinSostener() {
 }
 
 void CTriangulacion::ConservaPorVolteo() {
+  // The flips of a call alone obey a pass of their own.
+  const CConPasada pasada(*this);
   std::vector<Arista> nuevas;
   // Every link that is no edge, in node order; a split moves links to the
   // node it splits at, which an earlier sweep may have passed. Without a
@@ -254,7 +256,7 @@ void CTriangulacion::ConservaPorVolteo() {
   bool cambio = true;
   std::vector<int> lejos;
   for (int pasada = 0; pasada < 4 && cambio; ++pasada) {
-    const unsigned long long mudanzas = MudanzasRupturas;
+    const unsigned long long mudanzas = Pasada().MudanzasRupturas;
     MarcaSinSostener();
     for (std::size_t i = 0; i < Nodos.size(); ++i) {
       if (sinSostener_[i] == 0) continue;
@@ -268,14 +270,14 @@ void CTriangulacion::ConservaPorVolteo() {
         SostienePorVolteo(n, T, nuevas);
       }
     }
-    cambio = MudanzasRupturas != mudanzas;
+    cambio = Pasada().MudanzasRupturas != mudanzas;
     std::vector<char>().swap(sinSostener_);
   }
   AristasVacias(std::move(nuevas));
-  ParaVoltear.clear();
-  Rehusados.clear();
-  RehusadosEnOrden.clear();
-  SeParteSiempre.clear();
+  Pasada().ParaVoltear.clear();
+  Pasada().Rehusados.clear();
+  Pasada().RehusadosEnOrden.clear();
+  Pasada().SeParteSiempre.clear();
 }
 
 }  // namespace Nodera

@@ -23,6 +23,7 @@
 
 #include "ayuda_locale.h"
 #include "ayuda_mdt.h"
+#include "mensajes.h"
 #include "test_support.h"
 
 using namespace Nodera;
@@ -58,7 +59,8 @@ int Giro(const Lugar& a, const Lugar& b, const Lugar& c) {
   return (d > 0) - (d < 0);
 }
 
-// The drawn segments of different lines that cross or touch.
+// The drawn segments that cross or touch: of different lines, or of one
+// line and not next to each other along it.
 std::size_t Cruces(const Lineas& lineas) {
   std::vector<std::pair<std::size_t, Segmento>> s;
   for (std::size_t i = 0; i < lineas.size(); ++i)
@@ -67,7 +69,7 @@ std::size_t Cruces(const Lineas& lineas) {
   std::size_t n = 0;
   for (std::size_t u = 0; u < s.size(); ++u)
     for (std::size_t w = u + 1; w < s.size(); ++w) {
-      if (s[u].first == s[w].first) continue;
+      if (s[u].first == s[w].first && w == u + 1) continue;
       const auto& [a, b] = s[u].second;
       const auto& [c, d] = s[w].second;
       if (Giro(a, b, c) * Giro(a, b, d) <= 0 && Giro(c, d, a) * Giro(c, d, b) <= 0) ++n;
@@ -183,9 +185,10 @@ std::vector<Pt> Mueve(std::vector<Pt> v, int dx, int dy) {
 }
 
 // 0 when the build of the input and of the input moved by (dx, dy) pass
-// the check and give the same model moved; else the fault is printed and 1
-// returned (in a child, so that a build that does not end is a fault too).
-int Comprueba(const std::vector<Pt>& puntos, const Lineas& lineas, int dx, int dy) {
+// the check and give the same model moved (with `todas`, every segment
+// held, status 1); else the fault is printed and 1 returned (in a child, so
+// that a build that does not end is a fault too).
+int Comprueba(const std::vector<Pt>& puntos, const Lineas& lineas, int dx, int dy, bool todas = false) {
   return testsupport::run_in_child(
       [&] {
         std::set<prueba::Tri> modelos[2];
@@ -194,9 +197,15 @@ int Comprueba(const std::vector<Pt>& puntos, const Lineas& lineas, int dx, int d
           Lineas l;
           for (const auto& linea : lineas) l.push_back(Mueve(linea, ox, oy));
           prueba::Modelo m(true);
+          Nodera::CMensajes mensajes;
+          m.mdt.SetMensajes(&mensajes);
           const std::vector<Pt> p = Mueve(puntos, ox, oy);
           const int r = m.Run(p, l);
-          const std::string d = Revisa(m.mdt, r, p, l);
+          std::string d = Revisa(m.mdt, r, p, l);
+          std::set<std::string> vistos;
+          for (const std::string& t : mensajes.Textos())
+            if (!vistos.insert(t).second) d += "reported again: " + t + "\n";
+          if (todas && r != kMdtOk) d += "status " + std::to_string(r) + ", not every segment held\n";
           if (!d.empty()) {
             std::fprintf(stderr, "%s%s", k == 0 ? "" : "moved: ", d.c_str());
             return 1;
@@ -310,6 +319,66 @@ Entrada Racimos(unsigned semilla, int pares, int radio, int lineas, int vertices
   return e;
 }
 
+// Zig-zag lines between two clusters 1e6 to 6.3e6 units apart: each line's
+// vertices alternate between the clusters, spread about their centres with
+// a sigma of 2 to 30 units, so that the lines cross each other and
+// themselves at angles near 1e-6 rad; `puntos` spot heights in the
+// clusters. Each line `carril` units across from the one before.
+Entrada ZigZag(unsigned semilla, int puntos, int lineas, int vertices, int carril) {
+  std::mt19937 g(semilla);
+  auto entre = [&](int a, int b) { return a + static_cast<int>(g() % static_cast<unsigned>(b - a + 1)); };
+  const int lejos = entre(1000000, 6300000);
+  std::normal_distribution<double> dispersion(0.0, entre(2, 30));
+  auto en = [&](int racimo) {
+    return Pt{racimo * lejos + static_cast<int>(std::lround(dispersion(g))), static_cast<int>(std::lround(dispersion(g))),
+              entre(1000, 2000)};
+  };
+  Entrada e;
+  for (int k = 0; k < puntos; ++k) e.puntos.push_back(en(k % 2));
+  for (int k = 0; k < lineas; ++k) {
+    std::vector<Pt> l;
+    const int primero = entre(0, 1);
+    for (int v = 0; v < vertices; ++v) {
+      l.push_back(en((primero + v) % 2));
+      l.back().y += k * carril;
+    }
+    e.lineas.push_back(l);
+  }
+  return e;
+}
+
+// One break line of 6 to 12 vertices anywhere in a square of 1000 units, so
+// that it crosses itself, and the square's corners as spot heights.
+Entrada Lazo(unsigned semilla) {
+  std::mt19937 g(semilla);
+  auto entre = [&](int a, int b) { return a + static_cast<int>(g() % static_cast<unsigned>(b - a + 1)); };
+  Entrada e;
+  std::vector<Pt> l;
+  const int n = entre(6, 12);
+  for (int k = 0; k < n; ++k) l.push_back({entre(0, 1000), entre(0, 1000), entre(1000, 2000)});
+  e.lineas.push_back(l);
+  e.puntos = {{-10, -10, 900}, {1010, -10, 900}, {1010, 1010, 900}, {-10, 1010, 900}};
+  return e;
+}
+
+// A row of 14 spot heights and two break segments beside it, 500 to 2000
+// units off the row and off each other, crossing nothing, with nothing
+// within their corridors.
+Entrada FilaLejana(unsigned semilla) {
+  std::mt19937 g(semilla);
+  auto entre = [&](int a, int b) { return a + static_cast<int>(g() % static_cast<unsigned>(b - a + 1)); };
+  Entrada e;
+  int x = 0;
+  for (int k = 0; k < 14; ++k, x += entre(5, 40)) e.puntos.push_back({x, 0, entre(1000, 2000)});
+  int y = 0;
+  for (int k = 0; k < 2; ++k) {
+    y += entre(500, 2000);
+    e.lineas.push_back({{entre(-200, x + 200), y + entre(-30, 30), entre(1000, 2000)},
+                        {entre(-200, x + 200), y + entre(-30, 30), entre(1000, 2000)}});
+  }
+  return e;
+}
+
 // A linked model whose break links are given by hand as the pieces a
 // build split from drawn segments.
 struct ModeloConPiezas : prueba::ModeloAbierto {
@@ -326,21 +395,23 @@ struct ModeloConPiezas : prueba::ModeloAbierto {
     Nodera::CDibujo<int> d(&semilla);
     prueba::AnadePuntos(d, puntos);
     int r = Rellena(d, nullptr, true);
-    if (r == kMdtOk) r = EnlazaLista(nullptr, 0, 0.1);
+    if (r != kMdtOk) return r;
+    const CConPasada pasada(*this);
+    r = EnlazaLista(nullptr, 0, 0.1);
     if (r != kMdtOk) return r;
     for (const auto& c : cadenas) {
       const Pt& a = c.front();
       const Pt& b = c.back();
-      tramosDibujados_.push_back(a.x < b.x || (a.x == b.x && a.y < b.y)
+      (*pasada).tramosDibujados.push_back(a.x < b.x || (a.x == b.x && a.y < b.y)
                                      ? std::pair{CCoor3D<int>(a.x, a.y, 0), CCoor3D<int>(b.x, b.y, 0)}
                                      : std::pair{CCoor3D<int>(b.x, b.y, 0), CCoor3D<int>(a.x, a.y, 0)});
-      PuntosMitad.emplace_back(En(a)->Num(), En(b)->Num(), 0);
+      (*pasada).PuntosMitad.emplace_back(En(a)->Num(), En(b)->Num(), 0);
       for (std::size_t k = 0; k + 1 < c.size(); ++k) {
         CPuntoMdt* x = En(c[k]);
         CPuntoMdt* y = En(c[k + 1]);
         x->InsertaRuptura(y->Num(), 0);
         y->InsertaRuptura(x->Num(), 0);
-        if (c.size() > 2) RegistroPorMitad[Clave(x, y)] = PuntosMitad.size() - 1;
+        if (c.size() > 2) (*pasada).RegistroPorMitad[Clave(x, y)] = (*pasada).PuntosMitad.size() - 1;
       }
     }
     ConservaPorVolteo();
@@ -424,3 +495,94 @@ TEST(TriangulacionCorredor, GeneratedBreakLinesAreHeldWithinTwoUnitsOrNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plan places of the model's vertices and its break edges, each edge by
+// its ends in plan order.
+struct Forma {
+  std::set<Lugar> vertices;
+  std::set<Segmento> rupturas;
+  bool operator==(const Forma&) const = default;
+};
+Forma FormaDe(const CTriangulacion& m) {
+  Forma f;
+  const CSetTriangulos& set = m.GetTriangulos();
+  for (unsigned int i = 0; i < set.size(); ++i) {
+    const CTriangulo& t = *set.at(i);
+    const CCoor3D<int>* v[3] = {t.P1(), t.P2(), t.P3()};
+    for (int k = 0; k < 3; ++k) {
+      f.vertices.insert({v[k]->x, v[k]->y});
+      if (t.Ruptura(k) >= 0) f.rupturas.insert(Ordena({v[k]->x, v[k]->y}, {v[(k + 1) % 3]->x, v[(k + 1) % 3]->y}));
+    }
+  }
+  return f;
+}
+
+}  // namespace
+
+// Every self-crossing of a lone break line is a vertex: the line is held
+// whole, with status 1, and adding a line far away adds that line alone
+// (the build once entered a line's own crossings only with another line).
+TEST(TriangulacionCorredor, ALoneLineCrossingItselfIsHeldWhole) {
+  // 8 vertices, crossing itself 5 times.
+  const Entrada ocho{{{-10, -10, 900}, {1010, -10, 900}, {1010, 1010, 900}, {-10, 1010, 900}},
+                     {{{500, 300, 1000}, {500, 500, 1100}, {0, 200, 1200}, {900, 900, 1300}, {200, 100, 1400},
+                       {400, 800, 1500}, {900, 200, 1600}, {1000, 200, 1700}}}};
+  ASSERT_EQ(Cruces(ocho.lineas), 5u);
+  EXPECT_EQ(Comprueba(ocho.puntos, ocho.lineas, 1000003, -999983, true), 0);
+  for (unsigned semilla = 93001; semilla < 93041; ++semilla) {
+    const Entrada e = Lazo(semilla);
+    EXPECT_EQ(Comprueba(e.puntos, e.lineas, 1000003, -999983, true), 0) << "seed " << semilla;
+  }
+  // The model of the line alone, and with a line far off.
+  for (const Entrada& e : {ocho, Lazo(93001), Lazo(93002)}) {
+    Forma formas[2];
+    for (int k = 0; k < 2; ++k) {
+      Lineas l = e.lineas;
+      if (k == 1) l.push_back({{500000, 500000, 1000}, {500100, 500000, 1000}});
+      prueba::Modelo m(true);
+      ASSERT_EQ(m.Run(e.puntos, l), kMdtOk);
+      formas[k] = FormaDe(m.mdt);
+    }
+    formas[1].vertices.erase({500000, 500000});
+    formas[1].vertices.erase({500100, 500000});
+    formas[1].rupturas.erase(Ordena({500000, 500000}, {500100, 500000}));
+    EXPECT_EQ(formas[0].vertices, formas[1].vertices);
+    EXPECT_EQ(formas[0].rupturas, formas[1].rupturas);
+  }
+}
+
+// A break segment that crosses nothing and has nothing within its corridor
+// is always held: two segments beside a row of spot heights, far off it.
+TEST(TriangulacionCorredor, SegmentsThatCrossNothingBesideARowAreHeld) {
+  for (unsigned semilla = 94001; semilla < 94401; ++semilla) {
+    const Entrada e = FilaLejana(semilla);
+    EXPECT_EQ(Comprueba(e.puntos, e.lineas, 1000003, -999983, true), 0) << "seed " << semilla;
+  }
+}
+
+// Zig-zag lines between far clusters, which once split without end (98
+// spot heights and 7 lines of 95 vertices gave 814,751 vertices; that size
+// is measured by bench_mdt_rupturas) and reported the same crossing many
+// times over: every input stays within
+// 3 x (points + 5 x crossings) vertices, each place reported once, and
+// every segment held within its corridor, as a constrained triangulation
+// holds them all, wherever the sheet lies.
+TEST(TriangulacionCorredor, ZigZagsBetweenFarClustersStayWithinTheBound) {
+  const struct {
+    int puntos, lineas, vertices, carril;
+    unsigned desde, hasta;
+  } formas[] = {
+      {10, 5, 31, 0, 95101, 95111},
+      {10, 5, 31, 1000, 95151, 95161},
+      {20, 4, 12, 0, 95201, 95231},
+      {38, 15, 20, 1000, 95301, 95303},
+  };
+  for (const auto& f : formas)
+    for (unsigned semilla = f.desde; semilla < f.hasta; ++semilla) {
+      const Entrada e = ZigZag(semilla, f.puntos, f.lineas, f.vertices, f.carril);
+      EXPECT_EQ(Comprueba(e.puntos, e.lineas, 1000003, -999983, true), 0)
+          << f.puntos << " points, " << f.lineas << " lines of " << f.vertices << ", seed " << semilla;
+    }
+}

@@ -125,6 +125,7 @@ struct Sonda : prueba::ModeloAbierto {
     for (const auto& l : c.lineas) prueba::AnadeLinea(d, l, "MURO");
     int r = Rellena(d, nullptr, true);
     const bool conRupturas = r == kMdtOk && Rupturas.CantidadTotal() > 0;
+    const CConPasada pasada(*this);
     if (conRupturas) r = CortaRupturas();
     if (r == kMdtOk) r = EnlazaLista(nullptr, 0, 0.1);
     if (r == kMdtOk && conRupturas) r = EnlazaLista(nullptr, 0, 0.1);

@@ -20,6 +20,7 @@ struct Modelo : prueba::ModeloAbierto {
   using ModeloAbierto::ModeloAbierto;
   // Links and generates a reopened model as a build does.
   int Regenera(bool rupturas) {
+    const CConPasada pasada(*this);
     int r = EnlazaLista(nullptr, 0, 0.1);
     if (r == kMdtOk && rupturas) r = EnlazaLista(nullptr, 0, 0.1);
     if (r == kMdtOk && rupturas) ConservaPorVolteo();

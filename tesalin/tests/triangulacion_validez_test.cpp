@@ -243,35 +243,49 @@ TEST(TriangulacionValidez, BreakLinesHeldWhereDigitised) {
   for (const Caso& c : casos) EXPECT_EQ(Construye(c.puntos, c.lineas), kMdtOk) << c.nombre;
 }
 
-// Break lines crossing at other heights give a message for each crossing and
-// a valid model; lines crossing at one height give none.
+// Break lines crossing at other heights give one message for each place
+// where they cross, with the heights of two of the lines there, and a valid
+// model; lines crossing at one height give none. A spot height where lines
+// cross is no line: it is named in no message (it once was, twice).
 TEST(TriangulacionValidez, CrossingsAtOtherHeightsAreReported) {
   Lineas rejilla;
   for (int k = 1; k <= 3; ++k) {
     rejilla.push_back({{0, 2500 * k, 1000 * k}, {10000, 2500 * k, 1000 * k}});
     rejilla.push_back({{2500 * k, 0, 10000 + 1000 * k}, {2500 * k, 10000, 10000 + 1000 * k}});
   }
+  const Lineas otrasAlturas = {{{0, 0, 1000}, {10000, 10000, 2000}}, {{0, 10000, 5000}, {10000, 0, 5000}}};
+  const Lineas unaAltura = {{{0, 0, 1000}, {10000, 10000, 2000}}, {{0, 10000, 1000}, {10000, 0, 2000}}};
+  Lineas tres = otrasAlturas;
+  tres.push_back({{0, 5000, 9000}, {10000, 5000, 9000}});
+  const std::vector<Pt> cota = {{5000, 5000, 1234}};
+  const std::string enElCentro = "Líneas de ruptura que se cruzan a distinta altura en (50.000, 50.000): ";
   const struct {
     const char* nombre;
     Lineas lineas;
-    std::size_t mensajes;
+    std::vector<Pt> cotas;
+    std::vector<std::string> mensajes;  // empty strings: any text
   } casos[] = {
-      {"two lines crossing at other heights",
-       {{{0, 0, 1000}, {10000, 10000, 2000}}, {{0, 10000, 5000}, {10000, 0, 5000}}},
-       1},
-      {"two lines crossing at one height", {{{0, 0, 1000}, {10000, 10000, 2000}}, {{0, 10000, 1000}, {10000, 0, 2000}}}, 0},
-      {"three level lines across three others", rejilla, 9},
+      {"two lines crossing at other heights", otrasAlturas, {}, {""}},
+      {"two lines crossing at one height", unaAltura, {}, {}},
+      {"three level lines across three others", rejilla, {}, std::vector<std::string>(9)},
+      {"three lines through one place", tres, {}, {""}},
+      {"a spot height where lines cross at one height", unaAltura, cota, {}},
+      {"a spot height where lines cross at other heights", otrasAlturas, cota, {enElCentro + "15.000 y 50.000"}},
   };
   for (const auto& c : casos) {
     Nodera::CMensajes mensajes;
     prueba::Modelo m(true);
     m.mdt.SetMensajes(&mensajes);
-    const std::vector<Pt> puntos = {{-100, -100, 500}, {10100, 10100, 500}, {-100, 10100, 500}, {10100, -100, 500}};
+    std::vector<Pt> puntos = {{-100, -100, 500}, {10100, 10100, 500}, {-100, 10100, 500}, {10100, -100, 500}};
+    puntos.insert(puntos.end(), c.cotas.begin(), c.cotas.end());
     EXPECT_EQ(m.Run(puntos, c.lineas), kMdtOk) << c.nombre;
     EXPECT_EQ(prueba::Defectos(m.mdt, puntos, c.lineas), "") << c.nombre;
-    EXPECT_EQ(mensajes.Textos().size(), c.mensajes) << c.nombre;
-    for (const std::string& t : mensajes.Textos())
+    ASSERT_EQ(mensajes.Textos().size(), c.mensajes.size()) << c.nombre;
+    for (std::size_t k = 0; k < c.mensajes.size(); ++k) {
+      const std::string& t = mensajes.Textos()[k];
       EXPECT_EQ(t.rfind("Líneas de ruptura que se cruzan a distinta altura en (", 0), 0u) << t;
+      if (!c.mensajes[k].empty()) EXPECT_EQ(t, c.mensajes[k]) << c.nombre;
+    }
   }
 }
 
@@ -400,7 +414,9 @@ struct ModeloConEnlaces : prueba::ModeloAbierto {
     Nodera::CDibujo<int> d(&semilla);
     prueba::AnadePuntos(d, puntos);
     int r = Rellena(d, nullptr, true);
-    if (r == kMdtOk) r = EnlazaLista(nullptr, 0, 0.1);
+    if (r != kMdtOk) return r;
+    const CConPasada pasada(*this);
+    r = EnlazaLista(nullptr, 0, 0.1);
     if (r != kMdtOk) return r;
     for (const auto& [a, b] : tramos) {
       En(a)->InsertaRuptura(En(b)->Num(), 0);
