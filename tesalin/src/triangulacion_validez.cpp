@@ -32,7 +32,9 @@ struct Dirigido {
   bool operator==(const Dirigido&) const = default;
 };
 struct HashDirigido {
-  std::size_t operator()(const Dirigido& d) const { return std::hash<std::uint64_t>()(d.desde * 0x9E3779B97F4A7C15ull ^ d.hasta); }
+  std::size_t operator()(const Dirigido& d) const {
+    return std::hash<std::uint64_t>()(d.desde * 0x9E3779B97F4A7C15ull ^ d.hasta);
+  }
 };
 
 std::string Lugar(const CCoor3D<int>& p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
@@ -76,12 +78,14 @@ std::string Mosaico(const std::vector<Cara>& caras, const std::vector<const CCoo
   for (std::size_t i = 0; i < caras.size(); ++i) {
     const Cara& c = caras[i];
     if (Giro(*c.v[0], *c.v[1], *c.v[2]) >= 0)
-      return "triangle " + Lugar(*c.v[0]) + " " + Lugar(*c.v[1]) + " " + Lugar(*c.v[2]) + " does not turn clockwise";
+      return "el triángulo " + Lugar(*c.v[0]) + " " + Lugar(*c.v[1]) + " " + Lugar(*c.v[2]) +
+             " no gira en sentido horario";
     area -= Cruz(*c.v[0], *c.v[1], *c.v[2]);
     for (int k = 0; k < 3; ++k) {
       vertices[Clave(*c.v[k])] = 1;
       if (!lados.emplace(Dirigido{Clave(*c.v[k]), Clave(*c.v[(k + 1) % 3])}, std::pair(i, k)).second)
-        return "side " + Lugar(*c.v[k]) + "-" + Lugar(*c.v[(k + 1) % 3]) + " in two triangles the same way";
+        return "el lado " + Lugar(*c.v[k]) + "-" + Lugar(*c.v[(k + 1) % 3]) +
+               " está en dos triángulos en el mismo sentido";
     }
   }
   for (const auto& [d, cara] : lados) {
@@ -90,12 +94,12 @@ std::string Mosaico(const std::vector<Cara>& caras, const std::vector<const CCoo
     const CCoor3D<int>& p = *c.v[cara.second];
     const CCoor3D<int>& q = *c.v[(cara.second + 1) % 3];
     for (const CCoor3D<int>* e : casco)
-      if (Giro(p, q, *e) > 0) return "border side " + Lugar(p) + "-" + Lugar(q) + " inside the hull";
+      if (Giro(p, q, *e) > 0) return "el lado de borde " + Lugar(p) + "-" + Lugar(q) + " queda dentro de la envolvente";
   }
-  if (area != areaCasco) return "the triangles do not cover the hull once";
+  if (area != areaCasco) return "los triángulos no cubren la envolvente una vez";
   if (areaCasco != 0)
     for (const CCoor3D<int>* l : lugares)
-      if (vertices.count(Clave(*l)) == 0) return "point " + Lugar(*l) + " is no vertex";
+      if (vertices.count(Clave(*l)) == 0) return "el punto " + Lugar(*l) + " no es vértice";
   return {};
 }
 
@@ -114,7 +118,7 @@ std::string Vacios(const std::vector<Cara>& caras,
     const CCoor3D<int>& q = *c.v[static_cast<std::size_t>((k + 1) % 3)];
     if (DentroDelCirculoSinEmpates(p, q, *c.v[static_cast<std::size_t>((k + 2) % 3)],
                                    *o.v[static_cast<std::size_t>((j + 2) % 3)]) > 0)
-      return "side " + Lugar(p) + "-" + Lugar(q) + " is not Delaunay";
+      return "el lado " + Lugar(p) + "-" + Lugar(q) + " no es de Delaunay";
   }
   return {};
 }
@@ -136,7 +140,7 @@ std::string CTriangulacion::DefectoDelModelo() const {
   for (unsigned int i = 0; i < Triangulos.size(); ++i) {
     const CTriangulo& t = *Triangulos.at(i);
     if (t.Borrado()) continue;
-    if (!t.P1() || !t.P2() || !t.P3()) return "a triangle without its vertices";
+    if (!t.P1() || !t.P2() || !t.P3()) return "un triángulo sin sus vértices";
     caras.push_back({{t.P1(), t.P2(), t.P3()}, {t.Ruptura(0) >= 0, t.Ruptura(1) >= 0, t.Ruptura(2) >= 0}});
   }
   std::vector<const CCoor3D<int>*> lugares;
@@ -174,11 +178,11 @@ std::string CTriangulacion::DefectoDeLosAnillos() const {
     for (int k = 0; k < 3; ++k) {
       const auto it = vistas.find(Dirigido{Clave(*c.v[(k + 1) % 3]), Clave(*c.v[(k + 2) % 3])});
       if (it == vistas.end() || it->second != 1)
-        return "the rings of " + Lugar(*c.v[0]) + " " + Lugar(*c.v[1]) + " " + Lugar(*c.v[2]) + " disagree";
+        return "los anillos de " + Lugar(*c.v[0]) + " " + Lugar(*c.v[1]) + " " + Lugar(*c.v[2]) + " no concuerdan";
     }
   std::size_t tomadas = 0;
   for (const auto& [d, veces] : vistas) tomadas += static_cast<std::size_t>(veces);
-  if (tomadas != 3 * caras.size()) return "a ring holds a triangle its corners' rings lack";
+  if (tomadas != 3 * caras.size()) return "un anillo tiene un triángulo que falta en los anillos de sus vértices";
   return Defecto(caras, lugares);
 }
 

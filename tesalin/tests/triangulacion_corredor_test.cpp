@@ -260,7 +260,9 @@ Plano EnPlano(const Entrada& e) {
 // and 1 returned (in a child, as Comprueba). `comparadas` counts the builds
 // that had those vertices and break edges.
 int MismoModeloEnCualquierOrden(const Entrada& e, unsigned semilla, int ordenes, int& comparadas) {
-  int* cuenta = static_cast<int*>(mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  // The child's count comes back through a page both share.
+  int* cuenta =
+      static_cast<int*>(mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   *cuenta = 0;
   const int r = testsupport::run_in_child(
       [&] {

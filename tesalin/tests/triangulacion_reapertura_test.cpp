@@ -314,8 +314,8 @@ TEST(TriangulacionReapertura, CocircularInsertionsGiveTheModelOfAllPoints) {
         dx = g() % 2 ? dx : -dx;
         dy = g() % 2 ? dy : -dy;
         const Pt p{ci * kLado + kLado / 2 + dx, cj * kLado + kLado / 2 + dy, 2000 + static_cast<int>(g() % 500)};
-        if (p.x < 0 || p.y < 0 || p.x > c.celdas * kLado || p.y > c.celdas * kLado || !lugares.insert({p.x, p.y}).second)
-          continue;
+        const bool fuera = p.x < 0 || p.y < 0 || p.x > c.celdas * kLado || p.y > c.celdas * kLado;
+        if (fuera || !lugares.insert({p.x, p.y}).second) continue;
         nuevos.push_back(p);
       }
       std::set<Tri> modelos[2];
