@@ -13,7 +13,8 @@
 //
 // Crossing break lines, each against CGAL on the same points and segments:
 // a grid of N horizontal and N vertical two-point lines 2 units apart at
-// one height (N = 400, 800, 1000) against its conforming triangulation; the
+// one height (N = 400, 800, 1000), and 10 units apart (N = 1000), against
+// its conforming triangulation; the
 // small grid with its contours and 400 straight lines across the sheet at
 // other heights, against its conforming triangulation; a line digitised
 // twice with a jitter of 0.1 to 1 unit at a job's coordinates (two copies
@@ -26,7 +27,9 @@
 //   bench_mdt_rupturas [--modelos=DIR] [--sin-memoria] [benchmark flags]
 // --modelos keeps the model files built (each input's last), to compare
 // outputs across changes;
-// --sin-memoria leaves the memory table out.
+// --sin-memoria leaves the memory tables out (the second one gives the
+// crossing grids of N = 1000 and the small grid with 400 lines against
+// CGAL's conforming triangulation).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -314,17 +317,18 @@ struct Cruces {
   }
 };
 
-// N horizontal and N vertical two-point lines 2 units apart, at one height.
-std::unique_ptr<Cruces> Malla(int n) {
+// N horizontal and N vertical two-point lines `paso` units apart, at one
+// height.
+std::unique_ptr<Cruces> Malla(int n, int paso) {
   auto c = std::make_unique<Cruces>();
   std::vector<unsigned char> d;
   constexpr int32_t x0 = 4301000, y0 = 5807000, z = 50000;
   for (int k = 0; k < n; ++k) {
-    c->Anade(d, {{x0 - 1, y0 + 2 * k, z}, {x0 + 2 * n - 1, y0 + 2 * k, z}});
-    c->Anade(d, {{x0 + 2 * k, y0 - 1, z}, {x0 + 2 * k, y0 + 2 * n - 1, z}});
+    c->Anade(d, {{x0 - 1, y0 + paso * k, z}, {x0 + paso * n - 1, y0 + paso * k, z}});
+    c->Anade(d, {{x0 + paso * k, y0 - 1, z}, {x0 + paso * k, y0 + paso * n - 1, z}});
   }
   c->Escribe(d);
-  std::printf("crossing grid %d: %zu vertices, %d crossings\n", n, c->vertices, n * n);
+  std::printf("crossing grid %d, %d apart: %zu vertices, %d crossings\n", n, paso, c->vertices, n * n);
   return c;
 }
 
@@ -421,7 +425,8 @@ std::unique_ptr<Cruces> ZigZag(int n) {
 const Cruces& LaEntrada(int que, int n) {
   static std::map<std::pair<int, int>, std::unique_ptr<Cruces>> entradas;
   std::unique_ptr<Cruces>& c = entradas[{que, n}];
-  if (c == nullptr) c = que == 0 ? Malla(n) : que == 1 ? CurvasYRectas() : que == 2 ? DosVeces(n) : ZigZag(n);
+  if (c == nullptr)
+    c = que == 0 ? Malla(n, 2) : que == 1 ? CurvasYRectas() : que == 2 ? DosVeces(n) : que == 3 ? ZigZag(n) : Malla(n, 10);
   return *c;
 }
 
@@ -437,9 +442,10 @@ std::size_t VerticesDelModelo(const std::string& modelo) {
 }
 
 // state.range(0): 0 the crossing grid, 1 the contours and lines, 2 the
-// line digitised twice, 3 the zig-zags between far clusters; range(1) its
-// size. The first two against CGAL's conforming triangulation, the others
-// against its constrained one.
+// line digitised twice, 3 the zig-zags between far clusters, 4 the crossing
+// grid 10 units apart; range(1) its size. The zig-zags and the line
+// digitised twice against CGAL's constrained triangulation, the others
+// against its conforming one.
 void CreaCruces(benchmark::State& state) {
   const Cruces& c = LaEntrada(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const std::string modelo = c.dir.file("cruces.mdt");
@@ -455,15 +461,21 @@ void CreaCruces(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(VerticesDelModelo(modelo));
 }
 
+// CGAL's triangulation of the input: constrained for the line digitised
+// twice and the zig-zags, conforming for the others; its vertices.
+std::size_t TriangulaCgal(const Cruces& c, int que) {
+  Restringida t;
+  cgal_mdt::Construye(t, c.todos, c.segmentos);
+  if (que != 2 && que != 3) CGAL::make_conforming_Delaunay_2(t);
+  return t.number_of_vertices();
+}
+
 void CgalCruces(benchmark::State& state) {
   const Cruces& c = LaEntrada(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::size_t vertices = 0;
   for (auto _ : state) {
-    Restringida t;
-    cgal_mdt::Construye(t, c.todos, c.segmentos);
-    if (state.range(0) < 2) CGAL::make_conforming_Delaunay_2(t);
-    benchmark::DoNotOptimize(t.number_of_faces());
-    vertices = t.number_of_vertices();
+    vertices = TriangulaCgal(c, static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(vertices);
   }
   state.counters["vertices"] = static_cast<double>(vertices);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(c.vertices));
@@ -531,16 +543,45 @@ long EstadoKb(const std::string& campo) {
   return -1;
 }
 
+// The peak reset to the resident memory now, and what making the input
+// freed given back to the system, so that the build cannot reuse it unseen;
+// the resident memory.
+long EmpiezaMedida() {
+  malloc_trim(0);
+  { std::ofstream("/proc/self/clear_refs") << "5"; }
+  return EstadoKb("VmRSS");
+}
+
+// Prints the kilobytes added to the resident memory at its peak since base.
+int AcabaMedida(long base) {
+  const long pico = EstadoKb("VmHWM");
+  if (base < 0 || pico < 0) return 1;
+  std::printf("%ld\n", pico - base);
+  return 0;
+}
+
+// In a process of its own: the crossing input `que` of size n made, then
+// one build of it, CrearMDT or CGAL's (cgal); prints the kilobytes the
+// build added to the process's resident memory at its peak.
+int MemoriaCruces(bool cgal, int que, int n) {
+  const Cruces& c = LaEntrada(que, n);
+  const long base = EmpiezaMedida();
+  if (cgal) {
+    benchmark::DoNotOptimize(TriangulaCgal(c, que));
+  } else {
+    const std::string modelo = c.dir.file("memoria.mdt");
+    if (CrearMDT(c.dibujo.c_str(), c.lista.c_str(), modelo.c_str(), &kUnidades) != 0) return 1;
+  }
+  return AcabaMedida(base);
+}
+
 // In a process of its own: the sheet made, then one build of it; prints the
 // kilobytes the build added to the process's resident memory at its peak
 // (the peak is reset to the resident memory once the sheet is made).
 int MemoriaHija(const std::string& que, int nx, int ny) {
+  if (que == "cruces" || que == "cruces-cgal") return MemoriaCruces(que == "cruces-cgal", nx, ny);
   const Hoja& h = LaHoja(nx, ny);
-  // What making the sheet freed goes back to the system, so that the build
-  // cannot reuse it unseen.
-  malloc_trim(0);
-  { std::ofstream("/proc/self/clear_refs") << "5"; }
-  const long base = EstadoKb("VmRSS");
+  const long base = EmpiezaMedida();
   if (que == "rejilla" || que == "curvas") {
     const std::string modelo = h.dir.file("memoria.mdt");
     if (CrearMDT((que == "curvas" ? h.curvas : h.rejilla).c_str(), h.lista.c_str(), modelo.c_str(), &kUnidades) != 0)
@@ -551,13 +592,20 @@ int MemoriaHija(const std::string& que, int nx, int ny) {
                                                   : Triangulador::kConforme;
     benchmark::DoNotOptimize(TriangulaCgal(h, t));
   }
-  const long pico = EstadoKb("VmHWM");
-  if (base < 0 || pico < 0) return 1;
-  std::printf("%ld\n", pico - base);
-  return 0;
+  return AcabaMedida(base);
 }
 
-// The memory table: each build in a child, both sizes, and the ratios.
+// The child's last line, in MB (the input's description comes before it).
+double MegasDeHija(const std::vector<std::string>& argumentos) {
+  const std::string salida = bench::run_child(argumentos);
+  const std::size_t fin = salida.find_last_not_of('\n');
+  if (fin == std::string::npos) return -1;
+  const std::size_t linea = salida.find_last_of('\n', fin);
+  return std::atof(salida.c_str() + (linea == std::string::npos ? 0 : linea + 1)) / 1024.0;
+}
+
+// The memory tables: each build in a child, both sizes of the sheet and
+// the crossing inputs, and the ratios.
 void TablaDeMemoria() {
   const char* tallas[][2] = {{"402", "343"}, {"804", "686"}};
   const char* builds[] = {"rejilla", "delaunay", "curvas", "restringida", "conforme"};
@@ -568,14 +616,19 @@ void TablaDeMemoria() {
     std::map<std::string, double> mb;
     std::printf("%-10s", (std::string(t[0]) + "/" + t[1]).c_str());
     for (const char* b : builds) {
-      // The child's last line (the sheet's description comes before it).
-      const std::string salida = bench::run_child({b, t[0], t[1]});
-      const std::size_t fin = salida.find_last_not_of('\n');
-      const std::size_t linea = fin == std::string::npos ? 0 : salida.find_last_of('\n', fin);
-      mb[b] = fin == std::string::npos ? -1 : std::atof(salida.c_str() + (linea == std::string::npos ? 0 : linea + 1)) / 1024.0;
+      mb[b] = MegasDeHija({b, t[0], t[1]});
       std::printf(" %12.1f", mb[b]);
     }
     std::printf(" %14.2f %14.2f\n", mb["rejilla"] / mb["delaunay"], mb["curvas"] / mb["conforme"]);
+  }
+  const struct {
+    const char* nombre;
+    const char *que, *n;
+  } cruces[] = {{"crossings 0/1000", "0", "1000"}, {"crossings 4/1000", "4", "1000"}, {"crossings 1/400", "1", "400"}};
+  std::printf("\nmemory added at the peak, MB\n%-18s %12s %12s %12s\n", "input", "CrearMDT", "CGAL conf.", "ratio");
+  for (const auto& c : cruces) {
+    const double propia = MegasDeHija({"cruces", c.que, c.n}), cgal = MegasDeHija({"cruces-cgal", c.que, c.n});
+    std::printf("%-18s %12.1f %12.1f %12.2f\n", c.nombre, propia, cgal, propia / cgal);
   }
 }
 
@@ -591,7 +644,8 @@ BENCHMARK(BM_CrearMDTCurvas)->TALLAS;
 BENCHMARK(BM_CgalRestringida)->TALLAS;
 BENCHMARK(BM_CgalConforme)->TALLAS;
 #define CRUCES \
-  Args({0, 400})->Args({0, 800})->Args({0, 1000})->Args({1, 400})->Args({2, 1150})->Args({2, 37000})->Args({3, 95})->Args({3, 200}) \
+  Args({0, 400})->Args({0, 800})->Args({0, 1000})->Args({4, 1000})->Args({1, 400})->Args({2, 1150})->Args({2, 37000}) \
+      ->Args({3, 95})->Args({3, 200}) \
       ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->MeasureProcessCPUTime()
 BENCHMARK(CreaCruces)->CRUCES;
 BENCHMARK(CgalCruces)->CRUCES;
@@ -629,7 +683,7 @@ int main(int argc, char** argv) {
     razon(("with contours / CGAL conforming, " + s).c_str(), "BM_CrearMDTCurvas/" + s, "BM_CgalConforme/" + s);
     razon(("with contours / CGAL constrained, " + s).c_str(), "BM_CrearMDTCurvas/" + s, "BM_CgalRestringida/" + s);
   }
-  for (const char* e : {"0/400", "0/800", "0/1000", "1/400"})
+  for (const char* e : {"0/400", "0/800", "0/1000", "3/1000", "1/400"})
     razon((std::string("crossings ") + e + " / CGAL conforming").c_str(), std::string("CreaCruces/") + e,
           std::string("CgalCruces/") + e);
   for (const char* e : {"2/1150", "2/37000"})

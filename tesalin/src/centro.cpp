@@ -50,9 +50,10 @@ bool CCentro::EstaDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, const C
   if (k < 0) return false;
   // Strictly inside: p3 lies strictly outside the circle through p1, p2, p4.
   if (k > 0) return Circulo(p1, p2, p4);
-  // Points on one circle: the diagonal with the smaller direction wins.
-  const bool cambia = Giro(p1, p3, p4) > 0 ? ComparaDirecciones(p2, p3, p1, p4) > 0
-                                           : ComparaDirecciones(p2, p4, p1, p3) < 0;
+  // Points on one circle: the lifting every other decision takes ties by,
+  // so that the rings are the triangulation a build makes. A frame point
+  // stands for the point at infinity: a node on its circle comes before it.
+  const bool cambia = p3.Num() < 0 || DentroDelCirculoSinEmpates(p1, p2, p3, p4) > 0;
   return cambia && Circulo(p1, p2, p4);
 }
 

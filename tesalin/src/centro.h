@@ -37,7 +37,9 @@ class TESALIN_API CCentro : public CCoor3D<double> {
   // and the centre unchanged, for collinear points.
   bool Centro3P(const CCoor3D<int>& p1, const CCoor3D<int>& p2, const CCoor3D<int>& p3);
   // With this holding the circle through p1, p2, p3: whether p4 takes p3's
-  // place. When true this holds the circle through p1, p2, p4.
+  // place (inside the circle, or on it and inside by the tie rule of
+  // DentroDelCirculoSinEmpates). When true this holds the circle through
+  // p1, p2, p4.
   bool EstaDentro(const CCoor3D<int>& p1, const CCoor3D<int>& p2, const CCoor3D<int>& p3,
                   const CCoor3D<int>& p4);
   // The first half of that test, for the point (x, y): -2 when it does not

@@ -2,7 +2,6 @@
 
 #include <boost/multiprecision/cpp_int.hpp>
 
-#include "numerico.h"
 
 namespace Nodera {
 
@@ -61,25 +60,6 @@ int Desempata(long long adx, long long ady, long long bdx, long long bdy, long l
 }
 
 }  // namespace predicados
-
-int ComparaDirecciones(const CCoor3D<int>& u1, const CCoor3D<int>& u2, const CCoor3D<int>& v1,
-                       const CCoor3D<int>& v2) {
-  auto vector = [](const CCoor3D<int>& a, const CCoor3D<int>& b, long long& dx, long long& dy) {
-    const bool aMenor =
-        a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && ComparaEnteros(a.z, b.z) < 0)));
-    const CCoor3D<int>& desde = aMenor ? a : b;
-    const CCoor3D<int>& hasta = aMenor ? b : a;
-    dx = static_cast<long long>(hasta.x) - desde.x;
-    dy = static_cast<long long>(hasta.y) - desde.y;
-    return dx != 0 || dy != 0;
-  };
-  long long ux = 0, uy = 0, vx = 0, vy = 0;
-  const bool u = vector(u1, u2, ux, uy), v = vector(v1, v2, vx, vy);
-  if (!u || !v) return u == v ? 0 : u ? -1 : 1;
-  // Clockwise from u to v: direction(u) < direction(v), u x v < 0.
-  const __int128 c = static_cast<__int128>(ux) * vy - static_cast<__int128>(uy) * vx;
-  return (c > 0) - (c < 0);
-}
 
 namespace {
 

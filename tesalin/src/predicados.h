@@ -1,5 +1,5 @@
 // The plane predicates every triangulation decision is taken with, exact on
-// integer coordinates: orientation, in-circle and the order of directions.
+// integer coordinates: orientation and in-circle.
 // Differences of 32-bit coordinates are exact in doubles, so a
 // floating-point evaluation with a proven error bound answers almost every
 // case and exact integers answer the rest.
@@ -135,13 +135,21 @@ inline int DentroDelCirculo(long long ax, long long ay, long long bx, long long 
   return g > 0 ? s : -s;
 }
 
-// The order of two directions of segments, each taken from its smaller end
-// to its larger one (x, then y, then z) and measured clockwise from north:
-// the sign of direction(u1 u2) - direction(v1 v2). Such a direction lies in
-// [0, pi), where the cross product orders directions exactly; a segment of
-// no length in plan counts as pointing west (3 pi / 2), after all others.
-int ComparaDirecciones(const CCoor3D<int>& u1, const CCoor3D<int>& u2, const CCoor3D<int>& v1,
-                       const CCoor3D<int>& v2);
+// DentroDelCirculo with its ties decided by predicados::Desempata: 1 when d
+// takes the place of the third corner of a-b's triangle on its side, -1
+// when it does not or a, b, c lie on one line. The one in-circle decision
+// of every path that builds or mends a model.
+inline int DentroDelCirculoSinEmpates(long long ax, long long ay, long long bx, long long by, long long cx,
+                                      long long cy, long long dx, long long dy) {
+  const int g = Giro(ax, ay, bx, by, cx, cy);
+  if (g == 0) return -1;
+  const int s = EnCirculoSinEmpates(ax, ay, bx, by, cx, cy, dx, dy);
+  return g > 0 ? s : -s;
+}
+inline int DentroDelCirculoSinEmpates(const CCoor3D<int>& a, const CCoor3D<int>& b, const CCoor3D<int>& c,
+                                      const CCoor3D<int>& d) {
+  return DentroDelCirculoSinEmpates(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+}
 
 // A squared plan distance, exact: num / den, den > 0, num (below 2^136 for
 // 32-bit coordinates) held as alto 2^128 + bajo.

@@ -57,7 +57,9 @@ inline constexpr int kMdtPuntoExiste = 15054;
 inline constexpr int kMdtSinPuntos = 15055;
 inline constexpr int kMdtSinFichero = 15059;
 inline constexpr int kMdtSinRejilla = 15065;
-// Fewer than three nodes, or all nodes on one line: no triangulation exists.
+// Fewer than three nodes, or all nodes on one line: no triangulation exists;
+// or a linking around points entered into a model gave no sound model
+// (DefectoDeLosAnillos).
 inline constexpr int kMdtSinTriangulacion = 15066;
 // The nodes span more than 2^31 - 1 units, which the model's extents cannot
 // hold; or no frame point fits around them to link again around a node
@@ -200,6 +202,16 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   CCoor3D<int> Punto(unsigned int i) const;
   CTriangulo Triangulo(unsigned int i) const { return *Triangulos.at(i); }
   const CSetTriangulos& GetTriangulos() const { return Triangulos; }
+  // What is wrong with the generated model, found with exact predicates;
+  // empty when nothing is. A sound model: every live triangle turns
+  // clockwise, each side is in one triangle each way at most, the sides of
+  // one triangle only run along the convex hull of the points, the
+  // triangles' area is the hull's (so they cover it once), every point is a
+  // vertex, and across every side that is no break edge the far corner lies
+  // outside the circle, ties taken by the build's rule
+  // (DentroDelCirculoSinEmpates): the one model the points and the break
+  // edges define.
+  std::string DefectoDelModelo() const;
   unsigned int CantidadPuntos() const { return Puntos.size(); }
   unsigned int CantidadTriangulos() const { return Triangulos.size(); }
   bool Es3D() const { return TipoModelo == 1; }
@@ -367,6 +379,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
 
   // ---- linking ----------------------------------------------------------------
   int EnlazaLista(CPuntoMdt* inicio, int contador, double tolerancia);
+  // DefectoDelModelo for the linked rings of the nodes, whose triangles
+  // every ring of their corners must hold alike.
+  std::string DefectoDeLosAnillos() const;
   // P's next neighbour clockwise after Q, with P's frame points placed: the
   // node strictly right of P -> Q whose circle through P and Q holds no
   // other such node, ties taken by the candidate test; a frame point when

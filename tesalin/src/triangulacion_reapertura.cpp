@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "triangulacion.h"
 
@@ -175,6 +176,14 @@ int CTriangulacion::Inserta(const CPunto<int>& p) {
   }
   // Break segments the splits left are made edges by flips, as in a build.
   if (r == kMdtOk) ConservaPorVolteo();
+  // A model that is no sound triangulation is a failure, never a success.
+  if (r == kMdtOk) {
+    const std::string defecto = DefectoDeLosAnillos();
+    if (!defecto.empty()) {
+      Mensaje("Modelo no válido tras insertar un punto: " + defecto);
+      r = kMdtSinTriangulacion;
+    }
+  }
   return r;
 }
 

@@ -198,9 +198,9 @@ bool CTriangulacion::InsertaPorVolteo(CPuntoMdt* a, CPuntoMdt* b, std::vector<Ar
 void CTriangulacion::AristasVacias(std::vector<Arista> nuevas) {
   // Lawson's flips over the edges the insertions made and their
   // neighbours: an edge that is no break edge and has a node of the other
-  // triangle strictly inside its circle is flipped. Each flip leaves the
-  // triangulation nearer to the Delaunay one with the break edges held, so
-  // the flips end.
+  // triangle inside its circle, ties taken by the lifting of the build, is
+  // flipped. Each flip lowers the lifted surface, so the flips end, on the
+  // one triangulation that lifting gives with the break edges held.
   std::deque<Arista> cola(nuevas.begin(), nuevas.end());
   while (!cola.empty()) {
     const auto [p, q] = cola.front();
@@ -208,7 +208,7 @@ void CTriangulacion::AristasVacias(std::vector<Arista> nuevas) {
     CPuntoMdt* x = nullptr;
     CPuntoMdt* y = nullptr;
     if (Lugar(p, q) < 0 || EsRuptura(p, q) || !Opuestos(p, q, x, y)) continue;
-    if (DentroDelCirculo(p->x, p->y, q->x, q->y, x->x, x->y, y->x, y->y) <= 0 || !Convexo(p, q, x, y)) continue;
+    if (DentroDelCirculoSinEmpates(*p, *q, *x, *y) <= 0 || !Convexo(p, q, x, y)) continue;
     Voltea(p, q, x, y);
     for (const Arista& e : {Arista{p, x}, Arista{x, q}, Arista{q, y}, Arista{y, p}}) cola.push_back(e);
   }

@@ -109,70 +109,6 @@ inline int InCirculo(const Pt& a, const Pt& b, const Pt& c, const Pt& d) {
   return orient > 0 ? s : -s;
 }
 
-// Where two models of the same points differ other than in how they cut
-// polygons whose vertices lie on one circle (several Delaunay models share
-// such points): empty when the triangles of either model alone join, by
-// the sides the other model lacks, into regions whose vertices all lie on
-// one circle, and cover the same area.
-inline std::string DiferenciaNoCocircular(const std::vector<Tri>& a, const std::vector<Tri>& b) {
-  std::set<Tri> sa, sb;
-  for (const Tri& t : a) sa.insert(Normal(t));
-  for (const Tri& t : b) sb.insert(Normal(t));
-  std::vector<Tri> solo;
-  std::vector<bool> deA;
-  for (const Tri& t : sa)
-    if (sb.count(t) == 0) solo.push_back(t), deA.push_back(true);
-  for (const Tri& t : sb)
-    if (sa.count(t) == 0) solo.push_back(t), deA.push_back(false);
-  std::vector<std::size_t> raiz(solo.size());
-  for (std::size_t i = 0; i < raiz.size(); ++i) raiz[i] = i;
-  auto busca = [&](std::size_t i) {
-    while (raiz[i] != i) i = raiz[i] = raiz[raiz[i]];
-    return i;
-  };
-  // A region joins through the sides the other model lacks: the sides
-  // both have bound it.
-  using Lado = std::pair<Pt, Pt>;
-  auto lado = [&](const Tri& t, int k) {
-    const Pt& p = t[k];
-    const Pt& q = t[(k + 1) % 3];
-    return p < q ? Lado(p, q) : Lado(q, p);
-  };
-  std::set<Lado> ladosDe[2];
-  for (const Tri& t : sa)
-    for (int k = 0; k < 3; ++k) ladosDe[0].insert(lado(t, k));
-  for (const Tri& t : sb)
-    for (int k = 0; k < 3; ++k) ladosDe[1].insert(lado(t, k));
-  std::map<std::pair<Lado, bool>, std::size_t> interiores;
-  for (std::size_t i = 0; i < solo.size(); ++i)
-    for (int k = 0; k < 3; ++k) {
-      const Lado l = lado(solo[i], k);
-      if (ladosDe[deA[i] ? 1 : 0].count(l) != 0) continue;
-      const auto [it, nuevo] = interiores.emplace(std::pair(l, deA[i]), i);
-      if (!nuevo) raiz[busca(i)] = busca(it->second);
-    }
-  std::map<std::size_t, std::vector<std::size_t>> regiones;
-  for (std::size_t i = 0; i < solo.size(); ++i) regiones[busca(i)].push_back(i);
-  auto area2 = [](const Tri& t) {
-    const __int128 g = (static_cast<__int128>(t[1].x) - t[0].x) * (static_cast<__int128>(t[2].y) - t[0].y) -
-                       (static_cast<__int128>(t[1].y) - t[0].y) * (static_cast<__int128>(t[2].x) - t[0].x);
-    return g < 0 ? -g : g;
-  };
-  __int128 areas[2] = {0, 0};
-  for (const auto& [r, miembros] : regiones) {
-    const Tri& t0 = solo[miembros.front()];
-    for (std::size_t i : miembros) {
-      areas[deA[i] ? 0 : 1] += area2(solo[i]);
-      for (const Pt& p : solo[i])
-        if (InCirculo(t0[0], t0[1], t0[2], p) != 0)
-          return "a differing triangle with a vertex off its region's circle at (" + std::to_string(p.x) + ", " +
-                 std::to_string(p.y) + ")";
-    }
-  }
-  if (areas[0] != areas[1]) return "the triangles that differ cover different areas";
-  return "";
-}
-
 // d lies strictly inside the circle through a, b, c by more than the
 // tolerance of the library's in-circle test (1e-14 + 2 r 1e-7 on r^2 - d^2).
 inline bool DentroDelCirculo(const Pt& a, const Pt& b, const Pt& c, const Pt& d) {
@@ -207,6 +143,9 @@ inline std::string Defectos(const Nodera::CTriangulacion& m, const std::vector<P
   using XY = std::pair<int, int>;
   const std::vector<Tri> tris = Triangulos(m);
   if (tris.empty()) return "no triangle";
+  // The library's own check first; what follows checks the same and more
+  // by other means.
+  if (std::string d = m.DefectoDelModelo(); !d.empty()) return d;
   auto giro = [](const Pt& a, const Pt& b, const Pt& c) {
     const I g = (static_cast<I>(b.x) - a.x) * (static_cast<I>(c.y) - a.y) -
                 (static_cast<I>(b.y) - a.y) * (static_cast<I>(c.x) - a.x);

@@ -57,13 +57,12 @@ TEST(Centro, InCircleTest) {
   }
 }
 
-TEST(Centro, TieBreakPicksTheDiagonalWithTheSmallerDirection) {
-  // P1, P2, P3 and P4 on one circle about (5, 5); which one of P3 and P4 is
-  // taken depends only on the directions of the diagonals.
+TEST(Centro, TieBreakIsTheLiftingOfTheBuild) {
+  // P1, P2, P3 and P4 on one circle about (5, 5): the lifting the build
+  // takes ties by keeps the south-west to north-east diagonal of a square.
   const P p1(0, 0), p2(0, 10);
   CCentro c;
   ASSERT_TRUE(c.Centro3P(p1, p2, P(10, 0)));
-  // u > 0 (P4 left of P1->P3): direction(P2 P3) = 3pi/4 > direction(P1 P4) = pi/4.
   EXPECT_TRUE(c.EstaDentro(p1, p2, P(10, 0), P(10, 10)));
   ExpectPlano(c, 5, 5);
   EXPECT_NEAR(c.Radio2(), 50, 1e-9);
@@ -118,8 +117,4 @@ TEST(Centro, DecisionsAreExactAtAnyPlace) {
     EXPECT_EQ(EnCirculo(P(-s, 0), P(s, 0), P(s - 1, 1), P(1 - s, 0)), 1) << s;
     EXPECT_EQ(EnCirculo(P(-s, 0), P(s, 0), P(s - 1, 1), P(1 - s, 2)), -1) << s;
   }
-  // Directions: north before north-east before east; opposite ends alike.
-  EXPECT_LT(ComparaDirecciones(P(0, 0), P(0, 5), P(0, 0), P(3, 3)), 0);
-  EXPECT_EQ(ComparaDirecciones(P(3, 3), P(0, 0), P(10, 10), P(20, 20)), 0);
-  EXPECT_GT(ComparaDirecciones(P(2000000000, 0), P(-2000000000, 1), P(0, 0), P(2000000000, 0)), 0);
 }

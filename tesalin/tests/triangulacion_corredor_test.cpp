@@ -7,12 +7,15 @@
 // lies off every drawn segment; the model is Delaunay off the break lines and
 // adds at most a few vertices for each crossing.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -156,6 +159,7 @@ std::string Revisa(const CTriangulacion& m, int estado, const std::vector<Pt>& p
         mal << "break edge off every drawn segment: (" << p.first << ", " << p.second << ") - (" << q.first << ", "
             << q.second << ")\n";
     }
+  if (const std::string d = m.DefectoDelModelo(); !d.empty()) mal << "the library's check: " << d << "\n";
   // Off the break lines the model is Delaunay: across every other edge the
   // far corner lies outside the circle of the triangle.
   std::map<Segmento, std::vector<std::pair<prueba::Tri, Pt>>> lados;
@@ -227,6 +231,85 @@ struct Entrada {
   std::vector<Pt> puntos;
   Lineas lineas;
 };
+
+// A build read in plan: its triangles (vertices sorted), its vertices and
+// its break edges, and what the library's check finds wrong with it.
+struct Plano {
+  std::set<std::array<Lugar, 3>> triangulos;
+  std::set<Lugar> vertices;
+  std::set<Segmento> rupturas;
+  std::string defecto;
+};
+
+Plano EnPlano(const Entrada& e) {
+  prueba::Modelo m(true);
+  (void)m.Run(e.puntos, e.lineas);
+  Plano p;
+  p.defecto = m.mdt.DefectoDelModelo();
+  const CSetTriangulos& set = m.mdt.GetTriangulos();
+  for (unsigned int i = 0; i < set.size(); ++i) {
+    const CTriangulo& t = *set.at(i);
+    const CCoor3D<int>* v[3] = {t.P1(), t.P2(), t.P3()};
+    std::array<Lugar, 3> tri;
+    for (int k = 0; k < 3; ++k) {
+      tri[static_cast<std::size_t>(k)] = {v[k]->x, v[k]->y};
+      p.vertices.insert({v[k]->x, v[k]->y});
+      if (t.Ruptura(k) >= 0) p.rupturas.insert(Ordena({v[k]->x, v[k]->y}, {v[(k + 1) % 3]->x, v[(k + 1) % 3]->y}));
+    }
+    std::sort(tri.begin(), tri.end());
+    p.triangulos.insert(tri);
+  }
+  return p;
+}
+
+// 0 when the input built in `ordenes` orders of its points and lines, and
+// in each of them with every line run the other way, gives sound models
+// (the library's check) and, wherever one has the vertices and break edges
+// of the input's own build, its triangles; else the first fault is printed
+// and 1 returned (in a child, as Comprueba). `comparadas` counts the builds
+// that had those vertices and break edges.
+int MismoModeloEnCualquierOrden(const Entrada& e, unsigned semilla, int ordenes, int& comparadas) {
+  // The child's count comes back through a page both share.
+  int* cuenta =
+      static_cast<int*>(mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+  *cuenta = 0;
+  const int r = testsupport::run_in_child(
+      [&] {
+        const Plano base = EnPlano(e);
+        if (!base.defecto.empty()) {
+          std::fprintf(stderr, "the input's own build: %s\n", base.defecto.c_str());
+          return 1;
+        }
+        std::mt19937 g(semilla);
+        for (int k = 0; k < 2 * ordenes; ++k) {
+          Entrada otra = e;
+          std::shuffle(otra.puntos.begin(), otra.puntos.end(), g);
+          std::shuffle(otra.lineas.begin(), otra.lineas.end(), g);
+          if (k % 2 == 1)
+            for (auto& l : otra.lineas) std::reverse(l.begin(), l.end());
+          const Plano otro = EnPlano(otra);
+          if (!otro.defecto.empty()) {
+            std::fprintf(stderr, "order %d: %s\n", k, otro.defecto.c_str());
+            return 1;
+          }
+          if (otro.vertices != base.vertices || otro.rupturas != base.rupturas) continue;
+          ++*cuenta;
+          if (otro.triangulos == base.triangulos) continue;
+          std::vector<std::array<Lugar, 3>> solo;
+          std::set_symmetric_difference(base.triangulos.begin(), base.triangulos.end(), otro.triangulos.begin(),
+                                        otro.triangulos.end(), std::back_inserter(solo));
+          std::fprintf(stderr, "order %d gives another model: %zu triangles differ, as (%d, %d) (%d, %d) (%d, %d)\n",
+                       k, solo.size(), solo[0][0].first, solo[0][0].second, solo[0][1].first, solo[0][1].second,
+                       solo[0][2].first, solo[0][2].second);
+          return 1;
+        }
+        return 0;
+      },
+      false, 120);
+  comparadas += *cuenta;
+  munmap(cuenta, sizeof(int));
+  return r;
+}
 
 // Grids of nearly straight break lines 1 to 3 units apart crossing nearly
 // square, at one height or each at its own.
@@ -378,6 +461,23 @@ Entrada FilaLejana(unsigned semilla) {
   }
   return e;
 }
+struct Familia {
+  const char* nombre;
+  Entrada (*genera)(unsigned);
+};
+// The families of generated input the checks of this file are run on.
+const Familia kFamilias[] = {
+    {"grid at one height", [](unsigned s) { return Rejilla(s, false); }},
+    {"grid at several heights", [](unsigned s) { return Rejilla(s, true); }},
+    {"line digitised twice", DosVeces},
+    {"contours along a cliff", Acantilado},
+    {"lines between far clusters", [](unsigned s) { return Racimos(s, 12, 8, 5, 2); }},
+    // The size of a sheet whose crossed pieces were once split without
+    // end: 321 spot heights and 18 lines of 143 vertices gave 1,570,182
+    // vertices.
+    {"many lines between far clusters", [](unsigned s) { return Racimos(s, 160, 40, 18, 8); }},
+    {"lines of a few vertices between far clusters", [](unsigned s) { return Racimos(s, 160, 40, 9, 9); }},
+};
 
 // A linked model whose break links are given by hand as the pieces a
 // build split from drawn segments.
@@ -470,28 +570,32 @@ TEST(TriangulacionCorredor, GeneratedBreakLinesAreHeldWithinTwoUnitsOrNamed) {
 #else
   const std::pair<unsigned, unsigned> tandas[] = {{91001, 91011}, {92001, 92031}};
 #endif
-  struct Familia {
-    const char* nombre;
-    Entrada (*genera)(unsigned);
-  };
-  const Familia familias[] = {
-      {"grid at one height", [](unsigned s) { return Rejilla(s, false); }},
-      {"grid at several heights", [](unsigned s) { return Rejilla(s, true); }},
-      {"line digitised twice", DosVeces},
-      {"contours along a cliff", Acantilado},
-      {"lines between far clusters", [](unsigned s) { return Racimos(s, 12, 8, 5, 2); }},
-      // The size of a sheet whose crossed pieces were once split without
-      // end: 321 spot heights and 18 lines of 143 vertices gave 1,570,182
-      // vertices.
-      {"many lines between far clusters", [](unsigned s) { return Racimos(s, 160, 40, 18, 8); }},
-      {"lines of a few vertices between far clusters", [](unsigned s) { return Racimos(s, 160, 40, 9, 9); }},
-  };
-  for (const Familia& f : familias)
+  for (const Familia& f : kFamilias)
     for (const auto& [desde, hasta] : tandas)
       for (unsigned semilla = desde; semilla < hasta; ++semilla) {
         const Entrada e = f.genera(semilla);
         EXPECT_EQ(Comprueba(e.puntos, e.lineas, 1000003, -999983), 0) << f.nombre << ", seed " << semilla;
       }
+}
+
+// Points and lines entered in other orders, the lines run either way, give
+// sound models, and the same triangles wherever they give the same vertices
+// and break edges: ties between points on one circle are taken by one rule
+// on every path (the triangulation, the relinking around split points and
+// the flips that enter break segments), not by the order they meet in.
+TEST(TriangulacionCorredor, EveryOrderOfPointsAndLinesGivesOneModel) {
+#ifdef CON_ASAN
+  const unsigned semillas = 2;
+#else
+  const unsigned semillas = 4;
+#endif
+  int comparadas = 0;
+  for (const Familia& f : kFamilias)
+    for (unsigned semilla = 93001; semilla < 93001 + semillas; ++semilla)
+      EXPECT_EQ(MismoModeloEnCualquierOrden(f.genera(semilla), semilla, 10, comparadas), 0)
+          << f.nombre << ", seed " << semilla;
+  // Most orders without reversed lines give the input's vertices.
+  EXPECT_GT(comparadas, static_cast<int>(semillas * std::size(kFamilias) * 10 / 2));
 }
 
 }  // namespace

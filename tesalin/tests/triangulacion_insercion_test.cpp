@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "ayuda_mdt.h"
 
@@ -58,6 +59,24 @@ std::vector<Pt> Aleatorios(int n, unsigned semilla) {
     if (vistos.insert({p.x, p.y}).second) v.push_back(p);
   }
   return v;
+}
+
+// What is wrong with the ring of p in m, the model of base: the model
+// built with p must be sound and give p the ring's points as neighbours.
+std::string ContraElModelo(Modelo& m, const std::vector<Pt>& base, const Pt& p) {
+  CCoor3D<int> c(p.x, p.y, p.z, 0);
+  CSetPuntosMdt anillo;
+  if (m.TriangulaPunto(c, anillo, false) != 1) return "no ring";
+  Modelo con;
+  std::vector<Pt> todos = base;
+  todos.push_back(p);
+  if (con.Construye(todos) != 1) return "no model with the point";
+  if (std::string d = prueba::Defectos(con, todos, {}); !d.empty()) return d;
+  const std::vector<Pt> r = Anillo(anillo);
+  std::set<Pt> reales;
+  for (unsigned int i = 0; i < anillo.size(); ++i)
+    if (anillo[i].Num() >= 0) reales.insert(r[i]);
+  return reales == Vecinos(con, p) ? "" : "the ring's points are not the point's neighbours in the model";
 }
 
 }  // namespace
@@ -165,21 +184,24 @@ TEST(TriangulacionPuntoNuevo, OnAFlatHullTheRingHoldsTheLongThinTriangles) {
                                 {4416, 151, 5847},    {25944, 1869, 336930}, {276, 100, 330258}};
   Modelo m;
   ASSERT_EQ(m.Construye(base), 1);
-  for (const Pt& p : std::vector<Pt>{{19872, 1137, 348905}, {10000, 300, 1000}, {13000, 1000, 1000}}) {
-    CCoor3D<int> c(p.x, p.y, p.z, 0);
-    CSetPuntosMdt anillo;
-    ASSERT_EQ(m.TriangulaPunto(c, anillo, false), 1) << p.x << "," << p.y;
-    Modelo con;
-    std::vector<Pt> todos = base;
-    todos.push_back(p);
-    ASSERT_EQ(con.Construye(todos), 1);
-    EXPECT_EQ(prueba::Defectos(con, todos, {}), "") << p.x << "," << p.y;
-    const std::vector<Pt> r = Anillo(anillo);
-    std::set<Pt> reales;
-    for (unsigned int i = 0; i < anillo.size(); ++i)
-      if (anillo[i].Num() >= 0) reales.insert(r[i]);
-    EXPECT_EQ(reales, Vecinos(con, p)) << p.x << "," << p.y;
-  }
+  for (const Pt& p : std::vector<Pt>{{19872, 1137, 348905}, {10000, 300, 1000}, {13000, 1000, 1000}})
+    EXPECT_EQ(ContraElModelo(m, base, p), "") << p.x << "," << p.y;
+}
+
+// Points on the circles of a grid's cells, where four or more points of the
+// model and the new one lie on one circle: the ring holds the neighbours the
+// point has in the model built with it, ties taken alike.
+TEST(TriangulacionPuntoNuevo, OnTheCirclesOfAGridTheRingIsTheStarOfTheModel) {
+  std::vector<Pt> base;
+  for (int i = 0; i <= 6; ++i)
+    for (int j = 0; j <= 6; ++j) base.push_back({50 * i, 50 * j, 1000 + 7 * i + j});
+  Modelo m;
+  ASSERT_EQ(m.Construye(base), 1);
+  // On the circle of cell (2, 2) (about (125, 125), radius^2 1250) and at
+  // its centre.
+  for (const Pt& p : std::vector<Pt>{{160, 130, 1}, {130, 160, 2}, {90, 130, 3}, {142, 156, 4}, {156, 142, 5},
+                                     {94, 142, 6}, {125, 125, 7}, {120, 90, 8}, {156, 108, 9}})
+    EXPECT_EQ(ContraElModelo(m, base, p), "") << p.x << "," << p.y;
 }
 
 TEST(TriangulacionPuntoNuevo, WithoutAModelPointThereIsNoRing) {

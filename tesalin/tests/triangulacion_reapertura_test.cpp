@@ -42,6 +42,7 @@ struct Modelo : prueba::ModeloAbierto {
     return v;
   }
   using CTriangulacion::CantidadNodos;
+  using CTriangulacion::DefectoDeLosAnillos;
   using CTriangulacion::GenerarMDT;
   using CTriangulacion::ImprimeError;
   using CTriangulacion::Nodo;
@@ -259,8 +260,8 @@ TEST(TriangulacionReapertura, AssignmentOverAReopenedModelDropsItsGrid) {
 }
 
 // Points added to a reopened model: the result is the model of all points,
-// up to how polygons of cocircular points are cut (the nodes of this jittered
-// grid hold such quadruples, which the order of entry decides).
+// triangle for triangle (the nodes of this jittered grid hold cocircular
+// quadruples, which every path cuts by the same rule).
 TEST(TriangulacionReapertura, InsertedPointsGiveTheModelOfAllPoints) {
   std::vector<Pt> puntos;
   for (int i = 0; i < 5; ++i)
@@ -280,7 +281,76 @@ TEST(TriangulacionReapertura, InsertedPointsGiveTheModelOfAllPoints) {
   std::vector<Pt> todos = puntos;
   todos.insert(todos.end(), nuevos.begin(), nuevos.end());
   ASSERT_EQ(todo.Construye(todos), 1);
-  EXPECT_EQ(prueba::DiferenciaNoCocircular(prueba::Triangulos(m), prueba::Triangulos(todo)), "");
+  EXPECT_EQ(m.DefectoDelModelo(), "");
+  EXPECT_EQ(Conjunto(m), Conjunto(todo));
+}
+
+// A grid model reopened and given points on the circles of its cells, one
+// by one, each also with the whole input moved by a whole offset: every
+// insertion leaves a sound model, and the end is the model of all points
+// built at once, triangle for triangle, whatever the offset.
+TEST(TriangulacionReapertura, CocircularInsertionsGiveTheModelOfAllPoints) {
+  constexpr int kLado = 50;  // a cell's circle: radius^2 1250 about its centre
+  const std::pair<int, int> enCirculo[] = {{35, 5}, {5, 35}, {31, 17}, {17, 31}};
+  const struct {
+    int celdas;
+    unsigned desde, hasta;
+  } casos[] = {{16, 7001, 7061}, {30, 7101, 7121}};
+  const std::pair<int, int> desplazamientos[] = {{0, 0}, {1000003, -999983}};
+  for (const auto& c : casos)
+    for (unsigned semilla = c.desde; semilla < c.hasta; ++semilla) {
+      std::mt19937 g(semilla);
+      std::vector<Pt> puntos;
+      std::set<std::pair<int, int>> lugares;
+      for (int i = 0; i <= c.celdas; ++i)
+        for (int j = 0; j <= c.celdas; ++j) {
+          puntos.push_back({i * kLado, j * kLado, 1000 + static_cast<int>(g() % 500)});
+          lugares.insert({i * kLado, j * kLado});
+        }
+      std::vector<Pt> nuevos;
+      while (nuevos.size() < 5) {
+        const int ci = static_cast<int>(g() % static_cast<unsigned>(c.celdas));
+        const int cj = static_cast<int>(g() % static_cast<unsigned>(c.celdas));
+        auto [dx, dy] = enCirculo[g() % 4];
+        dx = g() % 2 ? dx : -dx;
+        dy = g() % 2 ? dy : -dy;
+        const Pt p{ci * kLado + kLado / 2 + dx, cj * kLado + kLado / 2 + dy, 2000 + static_cast<int>(g() % 500)};
+        const bool fuera = p.x < 0 || p.y < 0 || p.x > c.celdas * kLado || p.y > c.celdas * kLado;
+        if (fuera || !lugares.insert({p.x, p.y}).second) continue;
+        nuevos.push_back(p);
+      }
+      std::set<Tri> modelos[2];
+      for (int k = 0; k < 2; ++k) {
+        const auto [ox, oy] = desplazamientos[k];
+        auto mueve = [&](const Pt& p) { return Pt{p.x + ox, p.y + oy, p.z}; };
+        const std::string caso =
+            std::to_string(c.celdas) + " cells, seed " + std::to_string(semilla) + (k ? ", moved" : "");
+        std::vector<Pt> movidos, todos;
+        for (const Pt& p : puntos) movidos.push_back(mueve(p));
+        Modelo m;
+        ASSERT_EQ(m.Construye(movidos), 1) << caso;
+        bool hay = false;
+        ASSERT_EQ(m.GenerarVueltasHorizonte(hay), 1) << caso;
+        todos = movidos;
+        for (const Pt& p : nuevos) {
+          const Pt q = mueve(p);
+          todos.push_back(q);
+          ASSERT_EQ(m.Inserta(CPunto<int>(q.x, q.y, q.z)), 1) << caso << ", point " << q.x << "," << q.y;
+          ASSERT_EQ(m.DefectoDeLosAnillos(), "") << caso;
+        }
+        ASSERT_EQ(m.GenerarMDT(0, nullptr), 1) << caso;
+        EXPECT_EQ(m.DefectoDelModelo(), "") << caso;
+        Modelo todo;
+        ASSERT_EQ(todo.Construye(todos), 1) << caso;
+        EXPECT_EQ(todo.DefectoDelModelo(), "") << caso;
+        EXPECT_EQ(Conjunto(m), Conjunto(todo)) << caso;
+        for (Tri t : prueba::Triangulos(m)) {
+          for (Pt& v : t) v = {v.x - ox, v.y - oy, v.z};
+          modelos[k].insert(prueba::Normal(t));
+        }
+      }
+      EXPECT_EQ(modelos[0], modelos[1]) << c.celdas << " cells, seed " << semilla << ": the offset changes the model";
+    }
 }
 
 TEST(TriangulacionReapertura, NodeDumpGoesToTheTemporaryFolder) {
