@@ -462,7 +462,9 @@ TEST_F(MapasDGN8, AKillAtAnyFileOrDatabaseCallLeavesEachMapOldOrNew) {
         const bool escrito = longitudes[m] == escritas(m);
         EXPECT_TRUE(escrito || longitudes[m] == escritas(m, 2)) << longitudes[m];
         EXPECT_TRUE(!escrito || nuevo);
-        if (entregados.find(static_cast<char>('0' + m)) != std::string::npos) EXPECT_TRUE(nuevo && escrito);
+        if (entregados.find(static_cast<char>('0' + m)) != std::string::npos) {
+          EXPECT_TRUE(nuevo && escrito);
+        }
       }
       semillas();
       ASSERT_EQ(corre(), std::vector<int32_t>(kMapas, 0));

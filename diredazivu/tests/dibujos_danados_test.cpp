@@ -669,7 +669,9 @@ TEST(Danados, EveryReaderRefusesADamagedDrawingAndKeepsWhatItWroteBefore) {
       SCOPED_TRACE(std::string(l.nombre) + " / " + c.nombre);
       Hoja h(copias.front(), sana);
       const int32_t primero = l.ejecuta(h);
-      if (l.sano >= 0) ASSERT_EQ(primero, l.sano);
+      if (l.sano >= 0) {
+        ASSERT_EQ(primero, l.sano);
+      }
       const std::map<std::string, std::string> antes = salidas(h);
 
       std::filesystem::remove(h.ruta);

@@ -284,7 +284,9 @@ TEST(TriangulacionValidez, CrossingsAtOtherHeightsAreReported) {
     for (std::size_t k = 0; k < c.mensajes.size(); ++k) {
       const std::string& t = mensajes.Textos()[k];
       EXPECT_EQ(t.rfind("Líneas de ruptura que se cruzan a distinta altura en (", 0), 0u) << t;
-      if (!c.mensajes[k].empty()) EXPECT_EQ(t, c.mensajes[k]) << c.nombre;
+      if (!c.mensajes[k].empty()) {
+        EXPECT_EQ(t, c.mensajes[k]) << c.nombre;
+      }
     }
   }
 }
