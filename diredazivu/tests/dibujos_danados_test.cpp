@@ -679,9 +679,11 @@ std::vector<Lector> herramientas(const testsupport::SharedLibrary& nodalex,
   };
 }
 
-// Each reader runs on the whole drawing first, then on a damaged copy in
-// its place: it gives the status it documents, names the byte where
-// reading stopped and leaves every earlier output as it was.
+// Each reader runs on the whole drawing first, then on a copy in its
+// place: a damaged one gives the status it documents, names the byte where
+// reading stopped and leaves every earlier output as it was; one another
+// program touched without changing a byte reads whole, and the run writes
+// what the first one wrote.
 TEST(Danados, EveryReaderRefusesADamagedDrawingAndKeepsWhatItWroteBefore) {
   if (!testsupport::en_hijo_con_precarga(LECTURA_FALLIDA_PRUEBA_SO, {})) return;
   testsupport::SharedLibrary nodalex(NODALEX_SO), segmaru(SEGMARU_SO);
@@ -693,7 +695,7 @@ TEST(Danados, EveryReaderRefusesADamagedDrawingAndKeepsWhatItWroteBefore) {
   const std::string sana(b.begin(), b.end());
   const std::vector<Copia> copias = dibujos_danados::copias(sana);
   for (const Copia& c : copias) {
-    if (c.lectura == Lectura::kEntera) continue;
+    if (c.lectura == Lectura::kEntera && c.precarga == nullptr) continue;
     for (const Lector& l : todos) {
       SCOPED_TRACE(std::string(l.nombre) + " / " + c.nombre);
       Hoja h(copias.front(), sana);
@@ -710,9 +712,10 @@ TEST(Danados, EveryReaderRefusesADamagedDrawingAndKeepsWhatItWroteBefore) {
         r = l.ejecuta(h);
       }
       const std::string texto = consola.termina();
-      const bool entera = l.pasada_bruta && c.entera_en_pasada_bruta;
+      const bool entera = c.lectura == Lectura::kEntera || (l.pasada_bruta && c.entera_en_pasada_bruta);
       if (entera) {
         EXPECT_EQ(r, primero);
+        if (c.lectura == Lectura::kEntera) EXPECT_EQ(salidas(h), antes);
         continue;
       }
       EXPECT_EQ(r, c.lectura == Lectura::kDanada ? l.danado : l.no_abierto);
