@@ -136,12 +136,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string errores = fuzz::ruta("borde.BIN");
   std::string codigos = lista;
   fuzz::escribe(dibujo, std::span(data, size));
-  std::remove(errores.c_str());
+  // Outputs of an earlier run, which a drawing not read whole leaves as
+  // they are.
+  const std::string anterior = "una corrida anterior";
+  fuzz::escribe(topologia, anterior);
+  fuzz::escribe(errores, anterior);
   int32_t medio = kMedio / 100, noarea = 1, nocen = 1, errcen = 1;
   std::fflush(stdout);
   const int32_t r =
       Nodalex2004(dibujo.data(), topologia.data(), errores.data(), codigos.data(), &medio, &noarea, &nocen, &errcen);
   fuzz::comprueba(r >= 0 && r <= 7 && r != 1, "Nodalex2004 result");
+  if (r == 3) {
+    fuzz::comprueba(fuzz::lee(topologia) == anterior && fuzz::lee(errores) == anterior,
+                    "a drawing not read whole leaves the earlier outputs");
+    return 0;
+  }
   const bool hay_topologia = std::filesystem::exists(topologia);
   fuzz::comprueba(hay_topologia == (r == 0), "a topology file only after success");
   if (hay_topologia) fuzz::comprueba(lee_entero(fuzz::lee(topologia), false), "the topology file reads whole");

@@ -263,7 +263,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string errores = fuzz::ruta("errores.Bin");
   const std::string entrada(reinterpret_cast<const char*>(data), size);
   fuzz::escribe(dibujo, entrada);
-  std::remove(errores.c_str());
+  // An earlier run's error drawing, which a drawing not read whole leaves.
+  const std::string anterior = "una corrida anterior";
+  fuzz::escribe(errores, anterior);
   const int32_t medio = kMedio;
   const double tol_a = 0.5, tol_b = 1.0;
   const int16_t uno = 1, cero = 0;
@@ -272,14 +274,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t r = Segmaru2004(dibujo.c_str(), errores.c_str(), lista.c_str(), &medio, &tol_a, &tol_b, &uno, &uno,
                                 &uno, &uno, &cero, &n[0], &n[1], &n[2], "NULL");
   comprueba(r == 0 || r == 2 || r == 3 || r == 7 || r == 8, "Segmaru2004 result");
-  if (r == 3) comprueba(fuzz::lee(dibujo) == entrada, "a refused drawing is untouched");
-  const std::string err = fuzz::lee(errores);
-  vexo::LoadEnd fin;
-  vexo::read_records(std::span(reinterpret_cast<const unsigned char*>(err.data()), err.size()), &fin);
-  comprueba(!fin.damaged(), "the error drawing reads whole");
-  if (r == 0) {
-    comprueba_marcas(err, n);
-    comprueba_dibujo(entrada, fuzz::lee(dibujo));
+  if (r == 3) {
+    comprueba(fuzz::lee(dibujo) == entrada, "a refused drawing is untouched");
+    comprueba(fuzz::lee(errores) == anterior, "a refused drawing leaves the earlier error drawing");
+  } else {
+    const std::string err = fuzz::lee(errores);
+    vexo::LoadEnd fin;
+    vexo::read_records(std::span(reinterpret_cast<const unsigned char*>(err.data()), err.size()), &fin);
+    comprueba(!fin.damaged(), "the error drawing reads whole");
+    if (r == 0) {
+      comprueba_marcas(err, n);
+      comprueba_dibujo(entrada, fuzz::lee(dibujo));
+    }
   }
 
   fuzz::escribe(dibujo, entrada);

@@ -1063,9 +1063,18 @@ TEST_F(Bta, EveryExitClosesTheLogAndTheTaskFile) {
        5},
   };
   for (const Caso& c : casos) {
+    // A drawing not read reports nothing to the operator: the task file of
+    // an earlier run stays as it was.
+    const bool sin_dibujo = c.esperado == 5;
+    const std::string anterior = "<tareas>una corrida anterior</tareas>\r\n";
     std::remove(ruta("H1001.BTA.task.xml").c_str());
+    if (sin_dibujo) testsupport::write_file(ruta("H1001.BTA.task.xml"), anterior);
     EXPECT_EQ(runBINBTA(c.control().c_str()), c.esperado) << c.nombre;
-    tareas_validas();
+    if (sin_dibujo) {
+      EXPECT_EQ(testsupport::read_file(ruta("H1001.BTA.task.xml")), anterior) << c.nombre;
+    } else {
+      tareas_validas();
+    }
     EXPECT_NE(testsupport::read_file(ruta("H1001.BTA.err")).find("VERSION 03-05-2010"), std::string::npos) << c.nombre;
   }
 }

@@ -652,7 +652,19 @@ TEST_P(ControlDeBordesFallos, ResultadoYTareasCerradas) {
   }
   const std::string este_dado = testsupport::read_file(d.este.ruta);
   if (nombre == "sin_modelo") d.modelo = d.oeste.dir.file("no_hay.mdb");
+  // A drawing not read whole checks nothing: the task file of an earlier
+  // run stays as it was.
+  const bool sin_dibujo = nombre == "sin_dibujo_de_hoja" || nombre == "dibujo_de_hoja_danado" ||
+                          nombre == "sin_dibujo_vecino" || nombre == "vecina_danada";
+  const std::string anterior = "<tareas>una corrida anterior</tareas>\r\n";
+  if (sin_dibujo) testsupport::write_file(d.tareas, anterior);
   EXPECT_EQ(d.ejecuta((1 << 19) - 1), GetParam().resultado);
+  if (sin_dibujo) {
+    EXPECT_EQ(d.leidas(), anterior);
+    EXPECT_EQ(d.items, 0);
+    EXPECT_EQ(testsupport::read_file(d.este.ruta), este_dado);
+    return;
+  }
   if (sin_tareas) {
     EXPECT_FALSE(std::filesystem::exists(d.tareas));
     EXPECT_EQ(d.items, 0);

@@ -66,7 +66,7 @@ struct Copia {
   std::size_t byte = 0;  // where reading stops (kDanada)
   // Makes the copy at `ruta` from the sound drawing's bytes.
   std::function<void(const std::string& ruta, const std::string& sana)> crea;
-  // The half-read file ("error", "trunca" or "reescribe") from byte
+  // The half-read file (a mode of lectura_fallida_prueba) from byte
   // `desde`, or none.
   const char* precarga = nullptr;
   std::size_t desde = 0;
@@ -159,6 +159,10 @@ inline std::vector<Copia> copias(const std::string& sana) {
       // Four bytes of a point rewritten in place: every record still reads.
       {"reescrita en su sitio mientras se lee", Lectura::kDanada, sana.size(), sin_precarga, "reescribe",
        r + vexo::kHeaderSize},
+      // Another program's steps through the path that change no byte.
+      {"chmod mientras se lee", Lectura::kEntera, 0, sin_precarga, "chmod", r},
+      {"enlace anadido y quitado mientras se lee", Lectura::kEntera, 0, sin_precarga, "enlace", r},
+      {"touch -a mientras se lee", Lectura::kEntera, 0, sin_precarga, "acceso", r},
       {"FIFO", Lectura::kNoAbierta, 0,
        [](const std::string& ruta, const std::string&) { ::mkfifo(ruta.c_str(), 0600); }},
       {"carpeta", Lectura::kNoAbierta, 0,

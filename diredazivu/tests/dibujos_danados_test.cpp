@@ -22,6 +22,7 @@
 #include "bd_prueba.h"
 #include "bd/listados.h"
 #include "bta/bta.h"
+#include "control/control_de_bordes.h"
 #include "control/gr2cod.h"
 #include "controles/controles.h"
 #include "cambios/cambios.h"
@@ -465,7 +466,7 @@ std::map<std::string, std::string> salidas(const Hoja& h) {
 // drawing, on a damaged one and on one that does not open; where it names
 // the byte its reading stopped at (a file of the folder, or the console);
 // the outputs its Part lets a refusal rewrite (all others stay as an
-// earlier run left them).
+// earlier run left them) and the words of its refusal.
 struct Lector {
   const char* nombre;
   std::function<int32_t(const Hoja&)> ejecuta;
@@ -475,6 +476,7 @@ struct Lector {
   std::string registro = "";               // "" for the console
   std::vector<std::string> reescritas{};   // outputs a refusal may rewrite
   bool pasada_bruta = false;               // reads the drawing by a raw record pass
+  const char* rehuso = "no se modifica";
 };
 
 // A path in a buffer the export may rewrite.
@@ -541,6 +543,30 @@ std::vector<Lector> lectores() {
          return GR2Cod(b.data(), d.data(), t.data(), c.data(), &u, &desplazamiento);
        },
        0, 99, 99},
+      {"ControlDeBordes",
+       [](const Hoja& h) {
+         // A mapped zone without polygons: every vertex of the sheet lies
+         // outside it.
+         testsupport::write_file(h.fichero("zona.top"), "");
+         std::vector<char> lista = buffer(h.lista("bordes.txt", " 1 " + h.ruta + "\r\n1930\"" + h.fichero("zona.top") +
+                                                                   "\"\"" + h.fichero("zona.TAB") + "\"\r\n")),
+                           vecina = buffer(""), tareas = buffer(h.fichero("bordes.task.xml")),
+                           modelo = buffer(h.fichero("bordes.mdb"));
+         int32_t cuenta = -1, u = unidades, desplazamiento = 0, mascara = 0x20000, tolerancia = 0;
+         return ControlDeBordes(lista.data(), vecina.data(), tareas.data(), &cuenta, &u, &desplazamiento, &mascara,
+                                &tolerancia, &tolerancia, modelo.data());
+       },
+       0, 98, 98},
+      {"BTA",
+       [](const Hoja& h) {
+         const std::string atributos = h.fichero("bta_atributos.mdb"), modelo = h.fichero("bta_modelo.mdb");
+         if (!std::filesystem::exists(atributos)) jet_fixtures::make_attribute_database(atributos);
+         if (!std::filesystem::exists(modelo)) jet_fixtures::make_model_database(modelo);
+         return runBINBTA(
+             h.lista("hoja.BTA.ctl", "0 1000 6\n" + h.ruta + " " + atributos + " " + modelo + " 1 1 1 1\n").c_str());
+       },
+       // The log holds the refusal.
+       0, 5, 5, "hoja.BTA.err", {"hoja.BTA.err"}, false, "no se traduce"},
       {"ErroresZ2",
        [](const Hoja& h) {
          int32_t cuenta = -1;
@@ -624,35 +650,40 @@ std::vector<Lector> herramientas(const testsupport::SharedLibrary& nodalex,
                               int32_t*, int32_t*, int32_t*, const char*);
   const auto topologia = nodalex.function<Nodalex>("Nodalex2004");
   const auto red = segmaru.function<Segmaru>("Segmaru2004");
+  const auto nodalex_con = [topologia](const std::string& codigos) {
+    return [topologia, codigos](const Hoja& h) {
+      std::vector<char> dibujo = buffer(h.ruta), top = buffer(h.fichero("hoja.top")),
+                        errores = buffer(h.fichero("nodalex.bin")), lista = buffer(h.lista("topo.tab", codigos));
+      int32_t medio = 1, sin_area = 0, sin_centroide = 0, repetidos = 0;
+      return topologia(dibujo.data(), top.data(), errores.data(), lista.data(), &medio, &sin_area, &sin_centroide,
+                       &repetidos);
+    };
+  };
   return {
-      // A refused run leaves no topology file and a new error drawing.
-      {"Nodalex2004",
-       [topologia](const Hoja& h) {
-         std::vector<char> dibujo = buffer(h.ruta), top = buffer(h.fichero("hoja.top")),
-                           errores = buffer(h.fichero("nodalex.bin")), lista = buffer(h.lista("topo.tab", "3\r\n"));
-         int32_t medio = 1, sin_area = 0, sin_centroide = 0, repetidos = 0;
-         return topologia(dibujo.data(), top.data(), errores.data(), lista.data(), &medio, &sin_area, &sin_centroide,
-                          &repetidos);
-       },
-       -1, 3, 3, "", {"hoja.TOP", "nodalex.BIN"}},
-      // Crossing markers alone: the drawing is only read; the error drawing
-      // is made anew by every run.
+      // The contour lines: a topology file.
+      {"Nodalex2004", nodalex_con("3\r\n"), -1, 3, 3},
+      // With the spot heights, lines of one point: markers in the error
+      // drawing and no topology.
+      {"Nodalex2004 con marcas", nodalex_con("3\r\n100\r\n"), -1, 3, 3},
+      // Free ends marked (the contour lines' ends), nothing snapped.
       {"Segmaru2004",
        [red](const Hoja& h) {
          const int32_t medio = 1;
          const double tolerancia = 1;
-         const int16_t si = 1, no = 0;
+         const int16_t no = 0, marca_extremos = 2;
          int32_t e1 = 0, e2 = 0, e3 = 0;
          return red(h.ruta.c_str(), h.fichero("segmaru.bin").c_str(), h.lista("red.tab", "3\r\n").c_str(), &medio,
-                    &tolerancia, &tolerancia, &si, &no, &no, &no, &no, &e1, &e2, &e3, nullptr);
+                    &tolerancia, &tolerancia, &no, &marca_extremos, &no, &no, &no, &e1, &e2, &e3, nullptr);
        },
-       0, 3, 3, "", {"segmaru.Bin"}},
+       0, 3, 3},
   };
 }
 
-// Each reader runs on the whole drawing first, then on a damaged copy in
-// its place: it gives the status it documents, names the byte where
-// reading stopped and leaves every earlier output as it was.
+// Each reader runs on the whole drawing first, then on a copy in its
+// place: a damaged one gives the status it documents, names the byte where
+// reading stopped and leaves every earlier output as it was; one another
+// program touched without changing a byte reads whole, and the run writes
+// what the first one wrote.
 TEST(Danados, EveryReaderRefusesADamagedDrawingAndKeepsWhatItWroteBefore) {
   if (!testsupport::en_hijo_con_precarga(LECTURA_FALLIDA_PRUEBA_SO, {})) return;
   testsupport::SharedLibrary nodalex(NODALEX_SO), segmaru(SEGMARU_SO);
@@ -664,7 +695,7 @@ TEST(Danados, EveryReaderRefusesADamagedDrawingAndKeepsWhatItWroteBefore) {
   const std::string sana(b.begin(), b.end());
   const std::vector<Copia> copias = dibujos_danados::copias(sana);
   for (const Copia& c : copias) {
-    if (c.lectura == Lectura::kEntera) continue;
+    if (c.lectura == Lectura::kEntera && c.precarga == nullptr) continue;
     for (const Lector& l : todos) {
       SCOPED_TRACE(std::string(l.nombre) + " / " + c.nombre);
       Hoja h(copias.front(), sana);
@@ -683,9 +714,10 @@ TEST(Danados, EveryReaderRefusesADamagedDrawingAndKeepsWhatItWroteBefore) {
         r = l.ejecuta(h);
       }
       const std::string texto = consola.termina();
-      const bool entera = l.pasada_bruta && c.entera_en_pasada_bruta;
+      const bool entera = c.lectura == Lectura::kEntera || (l.pasada_bruta && c.entera_en_pasada_bruta);
       if (entera) {
         EXPECT_EQ(r, primero);
+        if (c.lectura == Lectura::kEntera) EXPECT_EQ(salidas(h), antes);
         continue;
       }
       EXPECT_EQ(r, c.lectura == Lectura::kDanada ? l.danado : l.no_abierto);
@@ -699,7 +731,8 @@ TEST(Danados, EveryReaderRefusesADamagedDrawingAndKeepsWhatItWroteBefore) {
       for (const auto& nuevo : despues) ADD_FAILURE() << nuevo.first << " was written";
       if (c.lectura != Lectura::kDanada) continue;
       const std::string registro = l.registro.empty() ? texto : testsupport::read_file(h.fichero(l.registro));
-      EXPECT_NE(registro.find(" est\xc3\xa1 da\xc3\xb1" "ado y no se modifica"), std::string::npos) << registro;
+      EXPECT_NE(registro.find(std::string(" est\xc3\xa1 da\xc3\xb1" "ado y ") + l.rehuso), std::string::npos)
+          << registro;
       EXPECT_NE(registro.find("La lectura del dibujo se detuvo en el byte " + std::to_string(c.byte) + ": "),
                 std::string::npos)
           << registro;

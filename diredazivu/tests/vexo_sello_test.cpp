@@ -38,7 +38,8 @@ TEST(SelloDelDibujo, OnlyAnotherFileOrABytesWriteDuringTheReadIsAChange) {
     CFicheroVexo f;
     {
       dibujos_danados::LecturaFallida precarga(copia, ruta);
-      ASSERT_TRUE(f.AbreParaLeer(ruta));
+      // The opening refuses a drawing changed while it was read.
+      EXPECT_EQ(f.AbreParaLeer(ruta), !c.cambio);
     }
     EXPECT_EQ(f.Danado(), c.cambio);
     EXPECT_EQ(f.FinDeCarga().changed, c.cambio);

@@ -16,19 +16,20 @@ const LineaTopo* TablaLineas::busca(int32_t id) const {
   return it != lineas.end() && it->id == id ? &*it : nullptr;
 }
 
-int lee_entidades(const std::string& ruta, const redtopo::ListaPatrones& patrones,
+bool abre_dibujo(const std::string& ruta, redtopo::LectorRegistros& lector) {
+  if (lector.abre(ruta)) return true;
+  // Part of a drawing builds no topology of it: refused as not opened, the
+  // notice on the console.
+  if (lector.danado()) {
+    std::fputs(redtopo::aviso_dibujo_danado(ruta, lector.fin()).c_str(), stdout);
+    std::fflush(stdout);
+  }
+  return false;
+}
+
+int lee_entidades(redtopo::LectorRegistros& lector, const redtopo::ListaPatrones& patrones,
                   EscritorErrores& errores, int32_t medio_lado, EntradaTopo& entrada) {
   entrada = EntradaTopo{};
-  redtopo::LectorRegistros lector;
-  if (!lector.abre(ruta)) {
-    // Part of a drawing builds no topology of it: refused as not opened,
-    // the notice on the console.
-    if (lector.danado()) {
-      std::fputs(redtopo::aviso_dibujo_danado(ruta, lector.fin()).c_str(), stdout);
-      std::fflush(stdout);
-    }
-    return kSinDibujo;
-  }
   bool linea_corta = false;
   vexo::Record r;
   while (lector.siguiente(r)) {

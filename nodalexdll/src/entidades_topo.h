@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "redtopo/lector_registros.h"
 #include "redtopo/patrones.h"
 #include "vexo/codec.h"
 
@@ -55,10 +56,15 @@ enum ResultadoLectura : int {
   kSinLineas = 7,         // no live line of a listed code
 };
 
-// Reads the live lines and texts whose code or a link of table > 0 matches
-// the patterns. A line of fewer than two points gets an ERRCEN marker at its
-// first point (and is kept). Results: 0, 3, 6, 7.
-int lee_entidades(const std::string& ruta, const redtopo::ListaPatrones& patrones,
+// Opens the drawing file and reads it whole; false (kSinDibujo) when it
+// cannot be opened or is not read whole, the latter named on the console.
+bool abre_dibujo(const std::string& ruta, redtopo::LectorRegistros& lector);
+
+// Takes from the drawing read by abre_dibujo the live lines and texts whose
+// code or a link of table > 0 matches the patterns. A line of fewer than
+// two points gets an ERRCEN marker at its first point (and is kept).
+// Results: 0, 6, 7.
+int lee_entidades(redtopo::LectorRegistros& lector, const redtopo::ListaPatrones& patrones,
                   EscritorErrores& errores, int32_t medio_lado, EntradaTopo& entrada);
 
 }  // namespace nodalex

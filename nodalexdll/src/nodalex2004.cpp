@@ -63,11 +63,19 @@ struct Argumentos {
   Interruptores interruptores;
 };
 
-// Stages 3 on: error drawing, input, faces, final pass; the topology file
+// Stages 3 on: input, error drawing, faces, final pass; the topology file
 // appears only when everything succeeded.
 int construye(const Argumentos& a, const redtopo::ListaPatrones& patrones, TrabajoTopo& t) {
   t.medio_lado = a.medio_lado;
   t.interruptores = a.interruptores;
+  // The drawing is read whole before any output is touched: one that is
+  // not leaves the earlier topology file and error drawing as they were.
+  redtopo::LectorRegistros lector;
+  if (!abre_dibujo(a.entrada, lector)) return kSinDibujo;
+  // A topology file from an earlier run never outlives a failed one
+  // otherwise. Only a regular file is ever removed: a FIFO, a device or a
+  // folder there is no topology file, and is left alone.
+  if (!vfs::remove_regular_file(a.topologia)) return kSinTopologia;
   // Creating the error drawing must never truncate the drawing or the code
   // list under another name.
   if (vfs::output_is_input({a.errores}, {a.entrada, a.lista})) return kSinErrores;
@@ -78,7 +86,7 @@ int construye(const Argumentos& a, const redtopo::ListaPatrones& patrones, Traba
   if (mismo_destino(t.errores.destino(), topologia) || mismo_destino(destino_del_enlace(a.errores), topologia))
     return kSinErrores;
 
-  int r = lee_entidades(a.entrada, patrones, t.errores, t.medio_lado, t.entrada);
+  int r = lee_entidades(lector, patrones, t.errores, t.medio_lado, t.entrada);
   vexo::FileBytes primera_pasada;
   if (r == kBien) r = forma_poligonos(t, a.topologia, primera_pasada);
   std::optional<vfs::AtomicFile> final_top;
@@ -106,18 +114,15 @@ int32_t ejecuta(char* inBin, char* topPath, char* errBin, char* codeList, int32_
 
   redtopo::ListaPatrones patrones;
   patrones.lee(a.lista);
-  // A topology file from an earlier run never outlives a failed one; but a
+  // The earlier topology file is removed on a failure (construye); a
   // topology path that is the drawing or the code list under another name
   // would remove that input.
   if (vfs::output_is_input({a.topologia}, {a.entrada, a.lista})) return kSinTopologia;
   // Nor the error drawing, which the topology file would be renamed over.
   if (vfs::output_is_input({a.errores}, {a.topologia})) return kSinErrores;
   // A link stays a link: the file it leads to is removed and rewritten.
-  // Only a regular file is ever removed: a FIFO, a device or a folder there
-  // is no topology file, and is left alone.
   a.topologia = vfs::link_target(a.topologia);
-  if (!vfs::remove_regular_file(a.topologia)) return kSinTopologia;
-  if (patrones.vacia()) return kSinLista;
+  if (patrones.vacia()) return vfs::remove_regular_file(a.topologia) ? kSinLista : kSinTopologia;
 
   a.medio_lado = medio_lado_marcas(lee_entero(halfSize));
   a.interruptores.noarea = lee_entero(noArea) != 0;

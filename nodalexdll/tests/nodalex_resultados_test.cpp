@@ -101,11 +101,13 @@ TEST(Nodalex2004, DibujoQueNoSePuedeAbrirDevuelve3) {
   fixtures::Trabajo t;
   t.prepara({});
   std::filesystem::remove(t.dibujo());
+  // A drawing not read leaves the outputs of an earlier run as they were.
+  testsupport::write_file(t.errores(), "errores anteriores");
+  testsupport::write_file(t.topologia(), "topologia anterior");
   const fixtures::Llamada l = t.ejecuta(1, 1, 1);
   EXPECT_EQ(l.resultado, 3);
-  EXPECT_EQ(testsupport::read_file(t.errores()), "");
-  EXPECT_TRUE(existe(t.errores()));
-  EXPECT_FALSE(existe(t.topologia()));
+  EXPECT_EQ(testsupport::read_file(t.errores()), "errores anteriores");
+  EXPECT_EQ(testsupport::read_file(t.topologia()), "topologia anterior");
 }
 
 TEST(Nodalex2004, DibujoDeErroresQueNoSePuedeCrearDevuelve2) {

@@ -29,7 +29,9 @@ std::string salidas(const std::vector<unsigned char>& datos, const nodalex::Umbr
   t.interruptores = {true, true, true};
   t.medio_lado = 100;
   EXPECT_TRUE(t.errores.crea(dir.file("errores.BIN")));
-  EXPECT_EQ(nodalex::lee_entidades(dir.file("hoja.bin"), patrones, t.errores, t.medio_lado, t.entrada), 0);
+  redtopo::LectorRegistros lector;
+  EXPECT_TRUE(nodalex::abre_dibujo(dir.file("hoja.bin"), lector));
+  EXPECT_EQ(nodalex::lee_entidades(lector, patrones, t.errores, t.medio_lado, t.entrada), 0);
   vexo::FileBytes primera;
   EXPECT_EQ(nodalex::forma_poligonos(t, dir.file("hoja.TOP"), primera), 0);
   std::string top;

@@ -119,16 +119,16 @@ int32_t ejecuta(const Argumentos& a, Contexto& ctx) {
   const std::vector<std::string> entradas = {ctx.dibujo, std::string(texto(a.lista)),
                                              std::string(sin_blancos(texto(a.pares)))};
   if (vfs::output_is_input({ctx.errores}, entradas)) return kErrorDibujoErrores;
+  // The drawing is read whole before the error drawing is made anew: one
+  // that is not leaves the earlier error drawing as it was.
+  FicheroRed dibujo;
+  if (!dibujo_utilizable(ctx, dibujo)) return kDibujoNoAbierto;
   // Like every other output: never a FIFO or a device, never waited on.
   ctx.fd_errores = vfs::open_output(ctx.errores);
   if (ctx.fd_errores < 0) return kErrorDibujoErrores;
-  FicheroRed dibujo;
-  int32_t resultado = kDibujoNoAbierto;
-  if (dibujo_utilizable(ctx, dibujo)) {
-    ctx.fd_dibujo = dibujo.fd();
-    resultado = etapas(ctx);
-    ctx.fd_dibujo = -1;
-  }
+  ctx.fd_dibujo = dibujo.fd();
+  const int32_t resultado = etapas(ctx);
+  ctx.fd_dibujo = -1;
   ::close(ctx.fd_errores);
   ctx.fd_errores = -1;
   return resultado;

@@ -129,12 +129,14 @@ TEST_F(Entrada, UnDibujoQueNoSeAbreDevuelve3) {
   Llamada l;
   l.dibujo = "falta.bin";
   l.cruces = 1;
+  // A drawing not read leaves an earlier error drawing as it was.
+  testsupport::write_file(ruta("errores.Bin"), "errores anteriores");
   const prueba::Resultado r = llama(l);
   EXPECT_EQ(r.estado, 3);
   EXPECT_EQ(r.n1, 0);
   EXPECT_EQ(r.n2, 0);
   EXPECT_EQ(r.n3, 0);
-  EXPECT_EQ(testsupport::read_file(ruta("errores.Bin")), "");
+  EXPECT_EQ(testsupport::read_file(ruta("errores.Bin")), "errores anteriores");
 }
 
 TEST_F(Entrada, ElDibujoDeErroresNoPuedeSerElDibujo) {

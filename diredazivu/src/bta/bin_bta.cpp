@@ -127,9 +127,14 @@ void SalidaBTA::Aparca() {
   tareas.Aparca();
 }
 
+void SalidaBTA::DescartaTareas() {
+  tareas.Descarta();
+  sin_tareas_ = true;
+}
+
 bool SalidaBTA::Reanuda() {
   const bool registro = log.resume() || !aparcado_;
-  if (!tareas.Reanuda() && registro) log.write(texto_salida_reescrita(cambia_extension(dibujo, ".BTA.task.xml")) + "\n");
+  if (!sin_tareas_ && !tareas.Reanuda() && registro) log.write(texto_salida_reescrita(cambia_extension(dibujo, ".BTA.task.xml")) + "\n");
   return registro;
 }
 
@@ -284,6 +289,9 @@ int CBINBTA::Traduce(const char* control_ruta) {
     } else {
       log.printf("ERRO: No se puede abrir el archivo... %s\n", ruta_dibujo_.c_str());
     }
+    // A drawing not read whole reports nothing to the operator: the earlier
+    // task file stays as it was; the log says why.
+    salida_.DescartaTareas();
     return kSinDibujo;
   }
   log.printf("Fichero VEXO=%s\n", ruta_dibujo_.c_str());

@@ -48,10 +48,13 @@ struct SalidaBTA {
   void Temporales(std::vector<vfs::AtomicFile*>& ficheros) const;
   // Closes the task file and the log; the map's result (0 or 13).
   int Termina();
+  // Drops the task file: the previous one stays as it was.
+  void DescartaTareas();
 
  private:
   bool aparcado_ = false;  // the log was open when parked
   bool completa_ = false;  // Completa: synced with the run's files
+  bool sin_tareas_ = false;  // the task file was dropped
 };
 
 // Test hook: called after each set of a run has been renamed (null in use).

@@ -119,7 +119,11 @@ int CControlDeBordes::CargaHoja(Hoja& hoja, bool leida, int sin_lista, int sin_d
   if (hoja.filas.size() < 2) return kBordesNoAbierto;
   hoja.ruta = hoja.filas[0]->ruta_topologia;
   const bool abierto = para_editar ? abre_para_editar(hoja.dibujo, hoja.ruta) : abre_para_leer(hoja.dibujo, hoja.ruta);
-  if (!abierto) return sin_dibujo;
+  if (!abierto) {
+    // A drawing not read whole checks nothing: the earlier task file stays.
+    tareas_.Descarta();
+    return sin_dibujo;
+  }
   // Its corrections wait for Ejecuta's end, however many they are.
   if (para_editar) hoja.dibujo.RetieneEscrituras();
   for (std::size_t i = 1; i < hoja.filas.size(); ++i) {
@@ -176,11 +180,11 @@ int CControlDeBordes::Compara(const std::string& lista_hoja, const std::string& 
   const bool vecina_leida = lista_vecina.empty() || lee_filas_topologicas(lista_vecina, vecina_.filas);
   const std::vector<std::string> entradas =
       entradas_bordes(lista_hoja, hoja_.filas, lista_vecina, vecina_.filas, ruta_modelo);
-  // With a neighbour, whose heights the run may correct, the task file is
-  // written under a temporary name: the previous one stays whole until the
-  // corrections are written.
-  const auto modo = lista_vecina.empty() ? vfs::CrlfWriter::Mode::Truncate : vfs::CrlfWriter::Mode::Replace;
-  if (vfs::output_is_input({ruta_tareas}, entradas) || !tareas_.Abre(ruta_tareas, modo)) return kBordesTareasNoCreadas;
+  // The task file is written under a temporary name: the previous one stays
+  // whole until the run ends, or for good when a drawing is not read whole
+  // or the neighbour's corrections are not written.
+  if (vfs::output_is_input({ruta_tareas}, entradas) || !tareas_.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace))
+    return kBordesTareasNoCreadas;
   int r = CargaHoja(hoja_, hoja_leida, kBordesNoAbierto, kBordesDibujoNoAbierto, false);
   if (r != kBordesHecho) return r;
   if (lista_vecina.empty()) {
