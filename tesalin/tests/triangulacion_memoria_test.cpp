@@ -128,7 +128,7 @@ TEST(TriangulacionMemoria, AFailedGenerationLeavesNothingBehind) {
 // and nothing is left behind; one the generation can do without (a thread
 // it makes its stretches itself for) leaves the same model. In a child: a
 // thread left waiting would hang the test.
-TEST(TriangulacionMemoriaHilos, AFailedGenerationOnSeveralThreadsLeavesNothingBehind) {
+TEST(TriangulacionMemoria, AFailedGenerationOnSeveralThreadsLeavesNothingBehind) {
   const int r = testsupport::run_in_child(
       [] {
         std::vector<prueba::Pt> puntos;
