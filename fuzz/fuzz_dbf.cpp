@@ -4,7 +4,7 @@
 // and what the reader hands out stays inside the record; a complete import
 // writes one row per live record, numbered 1, 2, ... in record order. Values
 // are compared with the fields' text, cut from the record's bytes by the
-// target itself: every value the reader gives, and the text and real
+// target itself, and a record is deleted by its own flag byte: every value the reader gives, and the text and real
 // columns the import fills, so that a value changed on its way (decimals
 // dropped from a wide field) is seen.
 #include <array>
@@ -88,14 +88,24 @@ std::string_view registro(std::span<const uint8_t> bytes, uint32_t r) {
   return {reinterpret_cast<const char*>(bytes.data()) + desde, h.record_length};
 }
 
+// Whether record r is deleted, by its own flag byte ('*'), not by the
+// reader's word.
+bool borrado(std::span<const uint8_t> bytes, uint32_t r) {
+  const std::string_view v = registro(bytes, r);
+  return !v.empty() && v[0] == '*';
+}
+
 // The live records of a table the reader opens: those before the first
 // one it cannot read, less the deleted ones.
-int64_t vivos(const std::string& ruta) {
+int64_t vivos(const std::string& ruta, std::span<const uint8_t> bytes) {
   CLectorDBF lector;
   lector.PonRuta(ruta);
   if (lector.Abre() != 0) return -1;
   int64_t n = 0;
-  for (uint32_t r = 0; r < lector.NumRegistros() && lector.LeeRegistro(r) == 0; ++r) n += lector.Borrado() ? 0 : 1;
+  for (uint32_t r = 0; r < lector.NumRegistros() && lector.LeeRegistro(r) == 0; ++r) {
+    fuzz::comprueba(lector.Borrado() == borrado(bytes, r), "a record's deletion is not its flag's");
+    n += borrado(bytes, r) ? 0 : 1;
+  }
   return n;
 }
 
@@ -135,7 +145,7 @@ void comprueba_valores(std::span<const uint8_t> bytes, const std::string& ruta, 
   if (lector.Abre() != 0) return;
   std::size_t i = 0;
   for (uint32_t r = 0; r < lector.NumRegistros() && lector.LeeRegistro(r) == 0 && i < filas.size(); ++r) {
-    if (lector.Borrado()) continue;
+    if (borrado(bytes, r)) continue;
     const Fila& f = filas[i++];
     if (nombre != nullptr) {
       const std::string texto = vfs::cp1252_to_utf8(texto_campo(registro(bytes, r), *nombre));
@@ -208,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::comprueba(r == 0 || r == 2 || r == 4 || r == 5, "runDBF2MDB result");
   fuzz::comprueba(siguiente >= 1, "mslinks handed out");
   const std::vector<Fila> filas = filas_de(mdb);
-  const int64_t esperadas = vivos(dbf);
+  const int64_t esperadas = vivos(dbf, std::span(data, size));
   if (r == 0) {
     fuzz::comprueba(static_cast<int64_t>(filas.size()) == esperadas, "one row per live record");
     fuzz::comprueba(siguiente == esperadas + 1, "one mslink per live record");

@@ -6,13 +6,16 @@
 // walk whole and the first is a 3-D control block (a 2-D one: kNot3D;
 // anything else: kNotDesignFile), and saved back it is those elements and
 // the end-of-design word; a cell library is refused when its walk is cut,
-// and each cell's elements are whole elements of the walk, in a row;
+// and each cell's elements are whole elements of the walk, in a row,
+// exactly those its header's group spans (one cell per cell header outside
+// a group);
 // copied into a placement that moves nothing, a cell's line, line string,
 // shape or curve keeps every byte after its range; the line styles are
 // the lines whose last blank-separated word is a negative whole number
 // with a name before it, that name and number, in file order.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +96,31 @@ void semilla(const std::string& ruta, const std::string& bytes, const fuzz::Elem
   comprueba(fuzz::lee(copia) == todo + "\xFF\xFF", "a saved seed is not its elements and the end word");
 }
 
+// The cells of a library by the target's own walk: each element outside a
+// group that is a cell header and no component, with the elements its
+// group spans after it (38 bytes and the words its description counts),
+// as bytes; none when a group does not end where an element ends.
+std::optional<std::vector<std::string>> celdas_propias(const fuzz::Elementos& caminados) {
+  std::vector<std::string> celdas;
+  const std::vector<std::string>& t = caminados.todos;
+  for (std::size_t i = 0; i < t.size();) {
+    const std::string& e = t[i++];
+    const auto byte = [&](std::size_t k) { return static_cast<std::size_t>(static_cast<unsigned char>(e[k])); };
+    const int tipo = static_cast<int>(byte(1) & 0x7F);
+    std::string cuerpo;
+    if (tipo == dgn7::kCellHeader || tipo == dgn7::kTextNode || tipo == dgn7::kComplexChain ||
+        tipo == dgn7::kComplexShape || tipo == dgn7::kSharedCellDefinition) {
+      if (e.size() < 38) return std::nullopt;
+      const std::size_t grupo = 38 + 2 * (byte(36) | byte(37) << 8);
+      std::size_t hecho = e.size();
+      while (hecho < grupo && i < t.size()) hecho += t[i].size(), cuerpo += t[i++];
+      if (hecho != grupo) return std::nullopt;
+    }
+    if (tipo == dgn7::kCellHeader && (byte(0) & 0x80) == 0) celdas.push_back(std::move(cuerpo));
+  }
+  return celdas;
+}
+
 void biblioteca(const std::string& ruta, const fuzz::Elementos& caminados) {
   dgnkit::CellLibrary lib;
   const dgnkit::Status s = dgnkit::CellLibrary::open(ruta, lib);
@@ -101,6 +129,14 @@ void biblioteca(const std::string& ruta, const fuzz::Elementos& caminados) {
   if (!caminados.completo) comprueba(s == dgnkit::Status::kNotDesignFile, "a cut library is refused");
   if (s != dgnkit::Status::kOk) return;
   comprueba(!lib.cells().empty(), "an opened library has cells");
+  const auto propias = celdas_propias(caminados);
+  comprueba(propias.has_value(), "a library whose group ends inside an element is opened");
+  comprueba(lib.cells().size() == propias->size(), "not one cell per cell header of the walk");
+  for (std::size_t i = 0; i < propias->size(); ++i) {
+    std::string componentes;
+    for (const auto& e : lib.cells()[i].elements) componentes.append(e.begin(), e.end());
+    comprueba(componentes == (*propias)[i], "a cell's components are not the elements its header spans");
+  }
   // Where each walked element starts in the walked bytes.
   std::string todo;
   std::vector<std::size_t> inicios;

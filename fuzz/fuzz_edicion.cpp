@@ -337,11 +337,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)tablas;
   const std::string ruta = fuzz::ruta("hoja.bin");
   const std::string entrada(reinterpret_cast<const char*>(data), size);
+  // Whether the input is clean, by each reader, judged once: every edit
+  // starts from the same bytes.
+  std::optional<bool> limpia[2];
   // Each edit on a fresh copy of the input, so that one edit's output is
   // not the next one's input.
   for (const Edicion& e : ediciones()) {
     fuzz::escribe(ruta, entrada);
-    const bool estaba_limpio = limpio(ruta, e.lector);
+    std::optional<bool>& de_su_lector = limpia[e.lector == Lector::kCarga ? 0 : 1];
+    if (!de_su_lector) de_su_lector = limpio(ruta, e.lector);
+    const bool estaba_limpio = *de_su_lector;
     std::fflush(stdout);
     e.aplica(ruta);
     if (estaba_limpio) {

@@ -1,7 +1,8 @@
 // The database layer: any table or column name. Oracles: a name made of
-// printable characters other than the ones Jet refuses in names is
-// created, listed under its own name and its row read back; whatever name
-// is refused leaves no table behind.
+// printable characters is created, listed under its own name and its row
+// read back, also one holding the characters Jet itself refuses in names
+// (. ! ` [ ]), which the layer quotes; whatever name is refused leaves no
+// table behind.
 #include <strings.h>
 
 #include <cstdio>
@@ -14,7 +15,8 @@
 
 namespace {
 
-// Printable, none of . ! ` [ ], not starting with a blank: a name Jet takes.
+// Printable, not starting with a blank, not a name the layer keeps: a name
+// the layer takes, whatever its quoting needs.
 bool nombre_jet(const std::string& n) {
   if (n.empty() || n.size() > 64 || n[0] == ' ') return false;
   // The store keeps its own tables under "sqlite_" (any case) and refuses
@@ -24,7 +26,7 @@ bool nombre_jet(const std::string& n) {
   // refuses that name for others.
   if (strcasecmp(n.c_str(), jet::kDescriptionTable) == 0) return false;
   for (const unsigned char c : n) {
-    if (c < 0x20 || c == 0x7F || c == '.' || c == '!' || c == '`' || c == '[' || c == ']') return false;
+    if (c < 0x20 || c == 0x7F) return false;
   }
   return true;
 }
@@ -44,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   jet::Connection bd;
   fuzz::comprueba(bd.open_file(ruta), "database opens");
   const bool creada = bd.create_table({tabla, {{columna, jet::Type::Text, 50}}});
-  if (nombre_jet(tabla) && nombre_jet(columna)) fuzz::comprueba(creada, "a Jet name is created");
+  if (nombre_jet(tabla) && nombre_jet(columna)) fuzz::comprueba(creada, "a name the layer takes is created");
 
   std::vector<jet::TableInfo> tablas;
   fuzz::comprueba(bd.tables(tablas), "tables listed");

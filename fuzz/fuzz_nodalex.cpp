@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <tuple>
 #include <utility>
 #include <filesystem>
@@ -44,34 +43,49 @@ constexpr int32_t kMedio = 200;  // the marker half side of 2 m in drawing units
 
 using Plano = std::pair<int32_t, int32_t>;
 
+// Sorted, without repeats, searched by halves: cheaper to build for every
+// input than a tree of nodes.
+template <typename T>
+struct Conjunto {
+  std::vector<T> v;
+  void pon(const T& x) { v.push_back(x); }
+  void cierra() {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  }
+  bool tiene(const T& x) const { return std::binary_search(v.begin(), v.end(), x); }
+};
+
 struct Entrada {
   std::vector<const vexo::Record*> lineas;  // live lines, listed or not
-  std::set<std::pair<Plano, Plano>> segmentos;  // their segments in plan, either way
-  std::set<std::tuple<int32_t, int32_t, int32_t>> puntos;  // their vertices, texts' insertion points
+  Conjunto<std::pair<Plano, Plano>> segmentos;  // their segments in plan, either way
+  Conjunto<std::tuple<int32_t, int32_t, int32_t>> puntos;  // their vertices, texts' insertion points
 };
 
 Entrada entrada_de(const std::vector<vexo::Record>& registros) {
   Entrada e;
   for (const vexo::Record& r : registros) {
     if (r.header.status != vexo::kStatusLive || r.points.empty()) continue;
-    if (r.header.kind == vexo::kKindText) e.puntos.emplace(r.points[0].x, r.points[0].y, r.points[0].z);
+    if (r.header.kind == vexo::kKindText) e.puntos.pon({r.points[0].x, r.points[0].y, r.points[0].z});
     if (r.header.kind != vexo::kKindLine) continue;
     e.lineas.push_back(&r);
     for (std::size_t i = 0; i < r.points.size(); ++i) {
       const vexo::Point& p = r.points[i];
-      e.puntos.emplace(p.x, p.y, p.z);
+      e.puntos.pon({p.x, p.y, p.z});
       if (i == 0) continue;
       const Plano a{r.points[i - 1].x, r.points[i - 1].y}, b{p.x, p.y};
-      e.segmentos.emplace(std::min(a, b), std::max(a, b));
+      e.segmentos.pon({std::min(a, b), std::max(a, b)});
     }
   }
+  e.segmentos.cierra();
+  e.puntos.cierra();
   return e;
 }
 
 bool marca(const vexo::Record& m, const Entrada& e) {
   if (m.points.size() != 6 || !(m.points[0] == m.points[5])) return false;
   const vexo::Point c = m.points[0];
-  if (e.puntos.count({c.x, c.y, c.z}) == 0) return false;
+  if (!e.puntos.tiene({c.x, c.y, c.z})) return false;
   if (std::llabs(c.x) > (1 << 30) || std::llabs(c.y) > (1 << 30)) return true;
   static constexpr int kEsquinas[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
   for (int i = 0; i < 4; ++i) {
@@ -95,7 +109,7 @@ bool anillo(const vexo::Record& m, const Entrada& e) {
   if (p.size() < 3 || p.front().x != p.back().x || p.front().y != p.back().y) return false;
   for (std::size_t i = 1; i < p.size(); ++i) {
     const Plano a{p[i - 1].x, p[i - 1].y}, b{p[i].x, p[i].y};
-    if (e.segmentos.count({std::min(a, b), std::max(a, b)}) == 0) return false;
+    if (!e.segmentos.tiene({std::min(a, b), std::max(a, b)})) return false;
   }
   return true;
 }
@@ -105,9 +119,11 @@ void comprueba_errores(const std::string& bytes, const std::string& dibujo, int3
   const auto registros = [](const std::string& b) {
     return vexo::read_records(std::span(reinterpret_cast<const unsigned char*>(b.data()), b.size()));
   };
+  const std::vector<vexo::Record> errores = registros(bytes);
+  if (errores.empty()) return;
   const std::vector<vexo::Record> de_entrada = registros(dibujo);
   const Entrada e = entrada_de(de_entrada);
-  for (const vexo::Record& m : registros(bytes)) {
+  for (const vexo::Record& m : errores) {
     fuzz::comprueba(m.header.kind == vexo::kKindLine && m.header.status == vexo::kStatusLive && m.links.empty(),
                     "an error record is not a live line without links");
     const std::string codigo = vexo::code_text(m.header);

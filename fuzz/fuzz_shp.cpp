@@ -4,7 +4,8 @@
 // what the target reads in its bytes (stated type and counts, part starts
 // from 0 each after the one before and the last before the point count, so
 // no part is empty, the content as long as its counts, every coordinate as
-// stored); the walk never leaves the data. The same bytes also drive the BTA shapefile writer: elements built
+// stored), and the same bytes with a part start changed to make a part
+// empty are refused; the walk never leaves the data. The same bytes also drive the BTA shapefile writer: elements built
 // from them are written, and the file read back by the codec holds one
 // record per element written, each the element's points (PointZ its first,
 // PolyLineZ all in order, PolygonZ each ring closed, the outer one clockwise
@@ -228,10 +229,31 @@ void invariantes(std::span<const unsigned char> c, const shp::Shape& s) {
               "a point is its stored x, y and z");
 }
 
+// A shape read, with one part start changed in its bytes so that a part is
+// empty (the last one starting at the point count, or one starting where
+// the next one does) or goes backward, is refused: the target makes these
+// from every shape it reads, so that a reader letting one through is seen
+// at once, not only when a mutation happens to make one.
+void partes_vacias(std::span<const unsigned char> c, const shp::Shape& s) {
+  if (s.type == shp::kPointZ) return;
+  const std::size_t np = s.parts.size();
+  auto con_inicio = [&](std::size_t parte, int32_t inicio) {
+    std::vector<unsigned char> otra(c.begin(), c.end());
+    for (int k = 0; k < 4; ++k) otra[44 + 4 * parte + k] = static_cast<unsigned char>(static_cast<uint32_t>(inicio) >> (8 * k));
+    return shp::decode_content(otra);
+  };
+  comprueba(!con_inicio(np - 1, static_cast<int32_t>(s.points.size())), "an empty last part is accepted");
+  if (np >= 2) {
+    comprueba(!con_inicio(np - 2, s.parts[np - 1]), "an empty part is accepted");
+    comprueba(!con_inicio(np - 1, s.parts[np - 2]), "an empty or backward part is accepted");
+  }
+}
+
 void forma(std::span<const unsigned char> contenido) {
   const auto s = shp::decode_content(contenido);
   if (!s) return;
   invariantes(contenido, *s);
+  partes_vacias(contenido, *s);
   fuzz::comprueba(s->points.size() <= contenido.size() / 24, "more points than bytes");
   fuzz::comprueba(s->parts.size() <= contenido.size() / 4, "more parts than bytes");
   const auto bytes = shp::encode_content(*s);

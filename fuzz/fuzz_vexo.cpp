@@ -22,11 +22,11 @@ bool iguales(const vexo::Record& a, const vexo::Record& b) {
 
 void reencoda(const std::vector<vexo::Record>& registros) {
   std::vector<unsigned char> bytes;
+  vexo::Record otra;  // kept, so that its points' room is taken once
   for (const vexo::Record& r : registros) {
     bytes.clear();
     vexo::encode_record(r, bytes);
     fuzz::comprueba(bytes.size() == vexo::record_size(r.header), "encoded size");
-    vexo::Record otra;
     const vexo::ReadInfo info = vexo::read_record(bytes, 0, otra);
     fuzz::comprueba(info.result == vexo::kRead && info.cut == vexo::CutIn::kNone, "re-encoded record reads");
     fuzz::comprueba(info.size == bytes.size(), "re-encoded record size");

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,12 +53,13 @@ inline bool en_hijo_con_precarga(const std::string& biblioteca,
   }
   ::close(salida[1]);
   std::string texto;
-  char bloque[4096];
-  for (ssize_t n; pid > 0 && (n = ::read(salida[0], bloque, sizeof bloque)) > 0;) texto.append(bloque, static_cast<std::size_t>(n));
+  // The child runs a whole test; one that hangs is killed a little before
+  // CTest would end this one, so that its output is still shown.
+  const bool leido = pid > 0 && read_to_end(salida[0], texto, 540);
   ::close(salida[0]);
-  int estado = -1;
-  const bool acabado = pid > 0 && ::waitpid(pid, &estado, 0) == pid;
-  EXPECT_TRUE(acabado && WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << texto;
+  if (!leido && pid > 0) ::kill(pid, SIGKILL);
+  const std::optional<int> estado = wait_child(pid);
+  EXPECT_TRUE(leido && estado && WIFEXITED(*estado) && WEXITSTATUS(*estado) == 0) << texto;
   // The child ran the test: a filter that matched nothing would pass too.
   EXPECT_NE(texto.find("[  PASSED  ] 1 test"), std::string::npos) << texto;
   return false;

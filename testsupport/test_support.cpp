@@ -1,10 +1,15 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +21,67 @@
 extern char** environ;
 
 namespace testsupport {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits for `fd` to be readable until `until`; false when the time passed.
+bool readable_before(int fd, Clock::time_point until) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return true;  // the read that follows reports it
+  }
+}
+
+}  // namespace
+
+std::optional<int> wait_child(int child, int options, unsigned seconds) {
+  if (child <= 0) return std::nullopt;
+  const auto until = Clock::now() + std::chrono::seconds(seconds);
+  for (auto pause = std::chrono::microseconds(100);; pause = std::min(pause * 2, std::chrono::microseconds(20000))) {
+    int status = 0;
+    const pid_t r = ::waitpid(child, &status, options | WNOHANG);
+    if (r == child) return status;
+    if (r < 0 && errno != EINTR) return std::nullopt;
+    if (Clock::now() >= until) break;
+    std::this_thread::sleep_for(pause);
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return std::nullopt;
+}
+
+bool read_byte(int fd, unsigned seconds) {
+  const auto until = Clock::now() + std::chrono::seconds(seconds);
+  char c;
+  for (;;) {
+    if (!readable_before(fd, until)) return false;
+    const ssize_t n = ::read(fd, &c, 1);
+    if (n == 1) return true;
+    if (n == 0 || errno != EINTR) return false;
+  }
+}
+
+bool read_to_end(int fd, std::string& out, unsigned seconds) {
+  const auto until = Clock::now() + std::chrono::seconds(seconds);
+  char buf[4096];
+  for (;;) {
+    if (!readable_before(fd, until)) return false;
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      return true;
+    }
+  }
+}
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "velantra-test-XXXXXX").string();
@@ -65,13 +131,12 @@ CommandResult run_command(const std::vector<std::string>& argv) {
     close(pipefd[0]);
     return result;
   }
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) result.output.append(buf, static_cast<size_t>(n));
+  // A program that hangs is killed once the time is up: it failed.
+  const bool ended = read_to_end(pipefd[0], result.output);
   close(pipefd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (!ended) ::kill(pid, SIGKILL);
+  const std::optional<int> status = wait_child(pid);
+  result.status = ended && status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
   return result;
 }
 
@@ -93,9 +158,10 @@ int run_in_child(const std::function<int()>& call, bool as_nobody, unsigned seco
     if (as_nobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(254);
     ::_exit(call() & 0xFF);
   }
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // The child's alarm ends a hang; the bound here covers a child that
+  // blocks or handles it.
+  const std::optional<int> status = wait_child(child, 0, seconds + 30);
+  return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 std::map<std::string, std::string> read_folder(const std::string& dir) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,24 @@ struct CommandResult {
 CommandResult run_command(const std::vector<std::string>& argv);
 // True when the program is on PATH.
 bool have_program(const std::string& name);
+
+// How long a test waits for a child process, or for a byte from one,
+// before it takes it for hung: far beyond any call's time on a loaded
+// machine, well within CTest's limit of a test.
+inline constexpr unsigned kWaitSeconds = 120;
+
+// Waits at most `seconds` for the child to end (with WUNTRACED in
+// `options`: or to stop); one that has not by then is killed and reaped.
+// Its wait status, or none when it did not come in time.
+std::optional<int> wait_child(int child, int options = 0, unsigned seconds = kWaitSeconds);
+
+// Reads one byte from `fd` within `seconds`; false when none came (the
+// writer closed it, or the time passed).
+bool read_byte(int fd, unsigned seconds = kWaitSeconds);
+
+// Appends what `fd` gives to `out` until its writers close it, for at most
+// `seconds`; false when the time passed first.
+bool read_to_end(int fd, std::string& out, unsigned seconds = kWaitSeconds);
 
 // Runs `call` in a child process (as the user "nobody" when `as_nobody` and
 // the tests run as root, since root may write any file) and returns the low

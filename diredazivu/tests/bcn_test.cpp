@@ -830,9 +830,8 @@ TEST_F(Bcn, FilesAnotherRunIsCommittingRefuseTheRunAtOnce) {
     };
     _exit(BinBCN(ruta_control.c_str()));
   }
-  int st = 0;
-  ASSERT_EQ(waitpid(hijo, &st, WUNTRACED), hijo);
-  ASSERT_TRUE(WIFSTOPPED(st));
+  const std::optional<int> parado = testsupport::wait_child(hijo, WUNTRACED);
+  ASSERT_TRUE(parado && WIFSTOPPED(*parado));
   const std::string lin = lee(".lin");
   const auto inicio = std::chrono::steady_clock::now();
   EXPECT_EQ(testsupport::run_in_child([&] { return BinBCN(ruta_control.c_str()); }, false, 10), 1);
@@ -846,8 +845,9 @@ TEST_F(Bcn, FilesAnotherRunIsCommittingRefuseTheRunAtOnce) {
       << lee(".BCN.err");
   EXPECT_EQ(lee(".lin"), lin);
   ::kill(hijo, SIGCONT);
-  ASSERT_EQ(waitpid(hijo, &st, 0), hijo);
-  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  const std::optional<int> st = testsupport::wait_child(hijo);
+  ASSERT_TRUE(st);
+  EXPECT_TRUE(WIFEXITED(*st) && WEXITSTATUS(*st) == 0);
 }
 
 // On a file system without locks (flock preloaded to fail with EOPNOTSUPP), a
@@ -869,9 +869,8 @@ TEST_F(Bcn, WithoutALockServiceTheRunAfterAKilledCommitWritesTheFiles) {
       };
       _exit(BinBCN(ruta_control.c_str()));
     }
-    int st = 0;
-    ASSERT_EQ(waitpid(hijo, &st, 0), hijo);
-    ASSERT_TRUE(WIFSIGNALED(st));
+    const std::optional<int> st = testsupport::wait_child(hijo);
+    ASSERT_TRUE(st && WIFSIGNALED(*st));
     EXPECT_EQ(BinBCN(ruta_control.c_str()), 0) << lee(".BCN.err");
     EXPECT_EQ(lee(".lin"), lin);
     for (const auto& e : std::filesystem::directory_iterator(hoja_.dir.path())) {

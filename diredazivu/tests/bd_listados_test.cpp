@@ -57,7 +57,7 @@ TEST(BinInfo, ListsTheCataloguesCodesFoundInLiveEntities) {
 // Two listings at once, each of a job of its own with a catalogue of
 // thousands of codes, write what each writes alone: every field's text
 // belongs to the call that reads it.
-TEST(BinInfo, TwoListingsAtOnceEachWriteWhatTheyWriteAlone) {
+TEST(BinInfoHilos, TwoListingsAtOnceEachWriteWhatTheyWriteAlone) {
   Trabajo trabajos[2];
   std::string solo[2];
   int32_t estados[2] = {-1, -1};

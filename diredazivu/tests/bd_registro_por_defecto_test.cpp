@@ -254,9 +254,7 @@ std::vector<int> a_la_vez(const std::vector<std::function<int()>>& llamadas) {
     const pid_t hijo = ::fork();
     if (hijo == 0) {
       ::close(salida[1]);
-      char c;
-      while (::read(salida[0], &c, 1) < 0 && errno == EINTR) {
-      }
+      testsupport::read_byte(salida[0]);  // ends when the parent closes its end
       ::alarm(20);
       ::_exit(llamada() & 0xFF);
     }
@@ -266,9 +264,8 @@ std::vector<int> a_la_vez(const std::vector<std::function<int()>>& llamadas) {
   ::close(salida[1]);  // the children's reads end: they all start now
   std::vector<int> resultados;
   for (const pid_t hijo : hijos) {
-    int estado = 0;
-    const bool acabado = hijo > 0 && ::waitpid(hijo, &estado, 0) == hijo;
-    resultados.push_back(acabado && WIFEXITED(estado) ? WEXITSTATUS(estado) : -1);
+    const std::optional<int> estado = testsupport::wait_child(hijo);
+    resultados.push_back(estado && WIFEXITED(*estado) ? WEXITSTATUS(*estado) : -1);
   }
   return resultados;
 }
@@ -503,8 +500,9 @@ TEST_F(PoneRegistro, AKillAtAnyWriteLeavesNoLinkWithoutItsRow) {
       testsupport::ficheros_prueba_arma(testsupport::kConTodo, operacion, testsupport::kMataAntes, dir.path().c_str());
       ::_exit(en(dir.path()));
     }
-    int estado = 0;
-    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    const std::optional<int> terminado = testsupport::wait_child(hijo);
+    ASSERT_TRUE(terminado) << contexto;
+    const int estado = *terminado;
     if (WIFEXITED(estado)) {
       // Every write was passed: the run is whole.
       ASSERT_EQ(WEXITSTATUS(estado), 0) << contexto;
@@ -545,16 +543,16 @@ TEST_F(PoneRegistro, AReaderIsNotKeptWaitingWhileTheDrawingIsWritten) {
     ::alarm(20);
     ::_exit(pon(t, 1234));
   }
-  int estado = 0;
-  ASSERT_EQ(::waitpid(hijo, &estado, WUNTRACED), hijo);
-  ASSERT_TRUE(WIFSTOPPED(estado));
+  const std::optional<int> parado = testsupport::wait_child(hijo, WUNTRACED);
+  ASSERT_TRUE(parado && WIFSTOPPED(*parado));
   const auto lectura = testsupport::run_command(
       {"sqlite3", "-cmd", ".timeout 1000", t.atributos, "SELECT count(*) FROM Edificios"});
   ::kill(hijo, SIGCONT);
-  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  const std::optional<int> estado = testsupport::wait_child(hijo);
+  ASSERT_TRUE(estado);
   EXPECT_EQ(lectura.status, 0) << lectura.output;
   EXPECT_EQ(lectura.output, "6\n");
-  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  EXPECT_TRUE(WIFEXITED(*estado) && WEXITSTATUS(*estado) == 0);
   enlaces_con_filas(t, "acabada");
 }
 

@@ -166,8 +166,8 @@ class Bta : public ::testing::Test {
       };
       _exit(runBINBTA(control.c_str()));
     }
-    int st = 0;
-    return waitpid(hijo, &st, 0) == hijo && WIFSIGNALED(st);
+    const std::optional<int> st = testsupport::wait_child(hijo);
+    return st && WIFSIGNALED(*st);
   }
   // The set of a table: its .shp, .shx and .dbf bytes.
   std::vector<std::string> juego(const std::string& tabla) const {
@@ -589,8 +589,7 @@ TEST_F(Bta, AKillBetweenTheRenamesOfTwoSetsLeavesEachSetWhole) {
       _exit(runBINBTA(nuevo_control.c_str()));
     }
     ::close(tubo[1]);
-    char c = 0;
-    const bool parado = ::read(tubo[0], &c, 1) == 1;
+    const bool parado = testsupport::read_byte(tubo[0]);
     ::close(tubo[0]);
     kill(hijo, SIGKILL);
     int st = 0;
@@ -680,9 +679,8 @@ TEST_F(Bta, ASetAnotherRunIsCommittingIsRefusedAtOnce) {
     };
     _exit(runBINBTA(nuevo_control.c_str()));
   }
-  int st = 0;
-  ASSERT_EQ(waitpid(hijo, &st, WUNTRACED), hijo);
-  ASSERT_TRUE(WIFSTOPPED(st));
+  const std::optional<int> parado = testsupport::wait_child(hijo, WUNTRACED);
+  ASSERT_TRUE(parado && WIFSTOPPED(*parado));
   const auto detenido = juego("Vias");
   const auto inicio = std::chrono::steady_clock::now();
   EXPECT_EQ(testsupport::run_in_child([&] { return runBINBTA(control().c_str()); }, false, 10), 13);
@@ -697,8 +695,9 @@ TEST_F(Bta, ASetAnotherRunIsCommittingIsRefusedAtOnce) {
       << log;
   EXPECT_EQ(juego("Vias"), detenido);
   ::kill(hijo, SIGCONT);
-  ASSERT_EQ(waitpid(hijo, &st, 0), hijo);
-  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+  const std::optional<int> st = testsupport::wait_child(hijo);
+  ASSERT_TRUE(st);
+  EXPECT_TRUE(WIFEXITED(*st) && WEXITSTATUS(*st) == 0);
 }
 
 // A file of another program under the name of the Vias set's journal
@@ -1294,9 +1293,7 @@ TEST_F(Bta, AKillAtAnyFileCallAfterTheSetsLeavesEachLogAndTaskFileWhole) {
       const int r = mapas(nuevos);
       ::_exit(en == 0 ? static_cast<int>(testsupport::ficheros_prueba_cuenta()) : r);
     }
-    int estado = -1;
-    ::waitpid(hijo, &estado, 0);
-    return estado;
+    return testsupport::wait_child(hijo).value_or(-1);
   };
   auto pon = [&](const std::map<std::string, std::string>& ficheros) {
     for (const auto& f : std::filesystem::directory_iterator(carpeta))
@@ -1442,7 +1439,10 @@ TEST_F(Bta, AnEnclosureJobOfSeveralMapsGivesWhatEachMapGivesAlone) {
   }
 }
 
-TEST_F(Bta, TwoJobsAtOnceEachGiveWhatTheyGiveAlone) {
+// The fixture under a name of calls made at once on threads.
+using BtaHilos = Bta;
+
+TEST_F(BtaHilos, TwoJobsAtOnceEachGiveWhatTheyGiveAlone) {
   struct Obra {
     std::string control, carpeta;
     int32_t estado = -1;

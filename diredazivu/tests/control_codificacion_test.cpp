@@ -235,7 +235,7 @@ TEST(GR2Cod, UnAvisoPorCasoEnOrden) {
 
 // Two checks at once on one drawing and one database, each into a task file
 // of its own, write what one check writes alone.
-TEST(GR2Cod, TwoChecksAtOnceOnOneDrawingEachWriteWhatOneWritesAlone) {
+TEST(GR2CodHilos, TwoChecksAtOnceOnOneDrawingEachWriteWhatOneWritesAlone) {
   Codificacion c;
   ASSERT_EQ(c.ejecuta(), 0);
   const std::string sola = testsupport::read_file(c.tareas);

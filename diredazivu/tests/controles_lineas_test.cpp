@@ -192,7 +192,7 @@ TEST(ControlesFolquet, NodesOfTheListedLineEndsInTheDrawingsFolder) {
 
 // Two analyses at once, each of a network of its own, give the nodes each
 // gives alone: the node numbering belongs to the call.
-TEST(ControlesFolquet, TwoAnalysesAtOnceEachGiveTheirOwnNodes) {
+TEST(ControlesFolquetHilos, TwoAnalysesAtOnceEachGiveTheirOwnNodes) {
   auto red = [](int n, int paso) {
     std::string t;
     for (int i = 0; i < n; ++i)

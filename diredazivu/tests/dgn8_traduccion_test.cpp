@@ -1112,10 +1112,13 @@ TEST_F(TraduccionDGN8, MapsOfOneRunReadEachTableOnceAndWriteWhatEachCallWrites) 
   });
 }
 
+// The fixture under a name of calls made at once on threads.
+using TraduccionDGN8Hilos = TraduccionDGN8;
+
 // Two translations at once, on two threads, each of a job of its own (the
 // model database read by both): each gives the status, log, DGN files and
 // progress bar it gives alone.
-TEST_F(TraduccionDGN8, TwoTranslationsAtOnceEachGiveWhatTheyGiveAlone) {
+TEST_F(TraduccionDGN8Hilos, TwoTranslationsAtOnceEachGiveWhatTheyGiveAlone) {
   catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}, {300, "7", 2, 0, 0, "", 3, 2, 2, 1, "", 17}});
   std::string texto;
   for (int i = 0; i < 300; ++i) {

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "vexo/codec.h"
 #include "vexo/es_descriptor.h"
 #include "vexo/fichero_vexo.h"
@@ -30,8 +32,9 @@ class EditorDetenido {
       vexo::encode_record(marca, bytes);
       ::_exit(anade_todo(f.descriptor, bytes.data(), bytes.size()) ? 0 : 2);
     }
-    int estado = 0;
-    detenido_ = pid_ > 0 && ::waitpid(pid_, &estado, WUNTRACED) == pid_ && WIFSTOPPED(estado);
+    const std::optional<int> estado = testsupport::wait_child(pid_, WUNTRACED);
+    detenido_ = estado && WIFSTOPPED(*estado);
+    if (!estado) pid_ = -1;
   }
   ~EditorDetenido() { reanuda(); }
   EditorDetenido(const EditorDetenido&) = delete;
@@ -43,10 +46,9 @@ class EditorDetenido {
   int reanuda() {
     if (pid_ <= 0) return -1;
     ::kill(pid_, SIGCONT);
-    int estado = 0;
-    const bool acabado = ::waitpid(pid_, &estado, 0) == pid_;
+    const std::optional<int> estado = testsupport::wait_child(pid_);
     pid_ = -1;
-    return acabado && WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    return estado && WIFEXITED(*estado) ? WEXITSTATUS(*estado) : -1;
   }
 
  private:

@@ -35,7 +35,7 @@ void a_la_vez(Cuerpo&& cuerpo) {
   for (std::thread& h : hilos) h.join();
 }
 
-TEST(LeeListaCodigos, TwoReadersAtOnceEachReadTheirWholeList) {
+TEST(LeeListaCodigosHilos, TwoReadersAtOnceEachReadTheirWholeList) {
   testsupport::TempDir dir;
   std::vector<int32_t> esperadas[2];
   std::string rutas[2];
@@ -163,12 +163,12 @@ struct CasoLlamada {
   bool reescribe;  // the call rewrites the drawing: each call of one drawing gets a copy
 };
 
-class LlamadasMdt : public testing::TestWithParam<CasoLlamada> {};
+class LlamadasMdtHilos : public testing::TestWithParam<CasoLlamada> {};
 
 // Each call alone, then two at once on the two sheets, then two at once on
 // the first sheet's drawing (for a call that rewrites it, on two copies of
 // it), for a few rounds.
-TEST_P(LlamadasMdt, TwoCallsAtOnceGiveWhatEachGivesAlone) {
+TEST_P(LlamadasMdtHilos, TwoCallsAtOnceGiveWhatEachGivesAlone) {
   const CasoLlamada& c = GetParam();
   Hoja hojas[2] = {Hoja(3), Hoja(8)};
   const std::string original[2] = {hojas[0].d.bytes(), hojas[1].d.bytes()};
@@ -199,7 +199,7 @@ TEST_P(LlamadasMdt, TwoCallsAtOnceGiveWhatEachGivesAlone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Exportaciones, LlamadasMdt,
+INSTANTIATE_TEST_SUITE_P(Exportaciones, LlamadasMdtHilos,
                          testing::Values(CasoLlamada{"PatronTalud", talud, false},
                                          CasoLlamada{"ProyectarSobreMDT", proyecta, true},
                                          CasoLlamada{"BinTrans", estira, false},

@@ -559,8 +559,9 @@ TEST(CrearMdt, AKillAtAnyFileCallLeavesTheOldModelAndLogOrTheNewOnes) {
                                             static_cast<testsupport::CortePrueba>(como), d.dir.path().c_str());
           ::_exit(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades));
         }
-        int estado = 0;
-        ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo) << contexto;
+        const std::optional<int> terminado = testsupport::wait_child(hijo);
+        ASSERT_TRUE(terminado) << contexto;
+        const int estado = *terminado;
         if (WIFEXITED(estado)) {
           // Every call was passed: the build is whole.
           EXPECT_EQ(WEXITSTATUS(estado), 0) << contexto;
@@ -601,7 +602,7 @@ std::string hoja_con_cruces(int n, int32_t base) {
 
 // Two builds at once, on two threads of one process, each write the model
 // and the log that build writes alone: each build gathers its own messages.
-TEST(CrearMdt, TwoBuildsAtOnceKeepTheirOwnLogs) {
+TEST(CrearMdtHilos, TwoBuildsAtOnceKeepTheirOwnLogs) {
   struct Obra {
     Dibujo d;
     std::string codigos, modelo;

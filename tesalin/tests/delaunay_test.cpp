@@ -415,7 +415,7 @@ TEST(Delaunay, EnteringFromAGivenVertexGivesTheSameTriangles) {
 // whatever order the points are given, tight clusters far apart included.
 // Many points draw it in parts side by side, on the build's threads or on
 // threads of their own: the same order.
-TEST(Delaunay, TheOrderOfEntryDependsOnRelativePlacesAlone) {
+TEST(DelaunayHilos, TheOrderOfEntryDependsOnRelativePlacesAlone) {
   std::mt19937 g(913);
   constexpr int kRacimos = (1 << 29) - 1;  // eight clusters 40 units across
   struct Caso {
@@ -481,7 +481,7 @@ TEST(Delaunay, TheOrderOfEntryDependsOnRelativePlacesAlone) {
 // the one made one vertex at a time, the same moved by a whole offset, and
 // one that takes further points one by one. The zones enter most of the
 // vertices of the grid, of the scattered points and of the line.
-TEST(Delaunay, ALargeTriangulationIsMadeInZonesAlikeOnAnyThreads) {
+TEST(DelaunayHilos, ALargeTriangulationIsMadeInZonesAlikeOnAnyThreads) {
   std::mt19937 g(5309);
   std::vector<std::pair<const char*, std::vector<Pt>>> familias;
   std::vector<Pt> rejilla, racimos, verticales, repetidos, dosVeces;
@@ -622,7 +622,7 @@ TEST(Delaunay, FourPointsOnACircleTakeTheDiagonalOfSmallerBearing) {
 // order, on one thread and on four, moved by a whole offset and made one
 // vertex at a time; every side locally Delaunay with its ties decided by
 // the rule.
-TEST(Delaunay, CocircularPointsGiveOneTriangulationWhateverTheOrderThreadsOrOffset) {
+TEST(DelaunayHilos, CocircularPointsGiveOneTriangulationWhateverTheOrderThreadsOrOffset) {
   std::mt19937 g(40961);
   auto rejilla = [](int nx, int ny, int px, int py) {
     std::vector<Pt> v;

@@ -262,7 +262,7 @@ TEST(SetTriangulos, ZoneOfOneLeastXStaysOverItsSize) {
 // as it encodes alone, and their count: for a set written by one thread and
 // for one written in many pieces and rounds, with deleted triangles and
 // triangles without vertices among them.
-TEST(SetTriangulos, TheSectionHoldsEveryLiveTriangleInOrder) {
+TEST(SetTriangulosHilos, TheSectionHoldsEveryLiveTriangleInOrder) {
   struct Caso {
     int triangulos, borradoCada, vacios;
   };

@@ -415,7 +415,7 @@ TEST(TriangulacionWrite, AModelWrittenAsItIsBuiltIsTheModelWrittenAtOnce) {
 // The threads a large build starts end with it; given the model's file,
 // they stay for the Write that follows, until the file is taken back or
 // the model goes. So do those of an insertion into a reopened model.
-TEST(TriangulacionWrite, TheBuildsThreadsEndWithItOrWithTheModelsFile) {
+TEST(TriangulacionWriteHilos, TheBuildsThreadsEndWithItOrWithTheModelsFile) {
   auto hilos = [] {
     std::size_t n = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;

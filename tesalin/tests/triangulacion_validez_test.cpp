@@ -1126,7 +1126,7 @@ TEST(TriangulacionValidez, ManyPointsOnOneLineLeaveNoModel) {
 // when the sheet moves to a job's coordinates. Scattered points with and
 // without break lines (rings read from the nodes and from the
 // triangulation), and a grid, where every four points share a circle.
-TEST(TriangulacionValidez, AModelMadeInStretchesIsWholeAndInVertexOrder) {
+TEST(TriangulacionValidezHilos, AModelMadeInStretchesIsWholeAndInVertexOrder) {
   struct Caso {
     const char* nombre;
     unsigned semilla;
@@ -1177,7 +1177,7 @@ TEST(TriangulacionValidez, AModelMadeInStretchesIsWholeAndInVertexOrder) {
 // jitter of up to a unit, and long wavy lines at one height crossed by two
 // straight ones. The model is built, and is the same model when the sheet
 // moves to a job's coordinates.
-TEST(TriangulacionValidez, LongBreakLinesGiveTheSameModelWhereverTheSheetLies) {
+TEST(TriangulacionValidezHilos, LongBreakLinesGiveTheSameModelWhereverTheSheetLies) {
   struct Caso {
     const char* nombre;
     unsigned semilla;

@@ -1,4 +1,5 @@
 // OrdenarFicheroVexo: the drawing rewritten compacted, grouped by kind.
+#include <algorithm>
 #include <vector>
 
 #include "utilidades/edicion_dibujo.h"
@@ -32,8 +33,12 @@ int32_t ordena(char* ruta_dada) {
   vfs::AtomicFile nuevo(ruta);
   if (!nuevo.ok()) return 3;
   constexpr std::size_t kBloque = std::size_t{4} << 20;
+  // The block, or the drawing's own size when smaller: a small drawing is
+  // sorted without taking megabytes.
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < pasada.NumRegistros(); ++i) total += pasada.Bytes(i).size();
   std::vector<unsigned char> bytes;
-  bytes.reserve(kBloque);
+  bytes.reserve(std::min(kBloque, total));
   bool escrito = true;
   for (const Grupo grupo : {Grupo::kLineas, Grupo::kTextos, Grupo::kPuntos}) {
     for (std::size_t i = 0; i < pasada.NumRegistros(); ++i) {

@@ -516,15 +516,27 @@ static bool holds_record(const unsigned char* in, std::size_t avail) {
   return avail >= kHeaderSize + kPointSize * h.point_count + kLinkSize * h.link_count;
 }
 
-LoadEnd scan_file(int fd, const RecordTaker& take) {
-  // 256 KB beyond the largest record: a fresh process faults in a third of
-  // the pages a 1 MB block took, and the buffer stays in the cache.
+// The scan buffer's size for the file: 256 KB beyond the largest record (a
+// fresh process faults in a third of the pages a 1 MB block took, and the
+// buffer stays in the cache); a smaller regular file gets its size and a
+// page more, read in one go, so that reading a small drawing does not map
+// and fault in half a megabyte. A file that grows while it is read is still
+// read on in pieces of that size (a record larger than the piece is then
+// cut, and the file's stamp tells the change).
+static std::size_t scan_buffer_size(int fd) {
   constexpr std::size_t kBlock = std::size_t{256} << 10;
   constexpr std::size_t kBufferSize = kBlock + kMaxRecordSize;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return kBufferSize;
+  return std::min(kBufferSize, static_cast<std::size_t>(st.st_size) + 4096);
+}
+
+LoadEnd scan_file(int fd, const RecordTaker& take) {
+  const std::size_t buffer_size = scan_buffer_size(fd);
   // Left uninitialised: only the bytes read (up to `end`) are ever looked
   // at, and zero-filling it cost more than reading a small drawing.
-  const std::unique_ptr<unsigned char[]> owned(new unsigned char[kBufferSize]);
-  const std::span<unsigned char> buffer(owned.get(), kBufferSize);
+  const std::unique_ptr<unsigned char[]> owned(new unsigned char[buffer_size]);
+  const std::span<unsigned char> buffer(owned.get(), buffer_size);
   std::size_t buffer_offset = 0;  // file offset of buffer[0]
   std::size_t begin = 0;          // the next record
   std::size_t end = 0;            // end of the bytes read

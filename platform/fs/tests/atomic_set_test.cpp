@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -622,7 +623,7 @@ std::atomic<bool> reading;
 // A reader opening every target again and again through 20 whole commits
 // (each step of each commit lasting a little, so that a gap between two
 // renames would be seen) never finds one missing.
-TEST(FileSet, AReaderAtOnceWithCommitsNeverFindsATargetMissing) {
+TEST(FileSetHilos, AReaderAtOnceWithCommitsNeverFindsATargetMissing) {
   TempDir dir;
   put(dir.path(), kNew);
   std::atomic<long> misses = 0, reads = 0;
@@ -659,19 +660,43 @@ TEST(FileSet, TwoRunsAtOnceOneKilledNeverTakeTheOthersSetApart) {
   // The second's steps: its journal, four asides, four renames, four asides
   // removed, its journal removed.
   constexpr int kSecondSteps = 1 + 4 + 4 + 4 + 1;
+  // The holder says when its journal is written and goes on a moment after
+  // the second says it commits: the second meets a live journal, however
+  // loaded the machine.
+  static int journal_written, second_commits;
   for (int stop = 1; stop <= kSecondSteps + 1; ++stop) {
     SCOPED_TRACE("the second killed after its step " + std::to_string(stop));
     put(dir, {});
+    int written[2], commits[2];
+    ASSERT_EQ(::pipe(written), 0);
+    ASSERT_EQ(::pipe(commits), 0);
+    journal_written = written[1];
+    second_commits = commits[0];
     const pid_t holder = ::fork();
     if (holder == 0) {
-      ::alarm(20);
-      ::_exit(commit_set_of(dir, first, 1, [] { ::usleep(100000); }));
+      ::alarm(testsupport::kWaitSeconds);
+      ::close(written[0]);
+      ::close(commits[1]);
+      ::_exit(commit_set_of(dir, first, 1, [] {
+        if (::write(journal_written, "j", 1) != 1 || !testsupport::read_byte(second_commits)) ::_exit(90);
+        // The second meets the journal within its wait of a second.
+        ::usleep(20000);
+      }));
     }
-    while (!fs::exists(dir + "/.Vias.cpg.set")) ::usleep(500);
-    const int second = testsupport::run_in_child([&] { return commit_new(dir, stop, die); });
-    int status = 0;
-    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(written[1]);
+    ::close(commits[0]);
+    const bool holds = testsupport::read_byte(written[0]);
+    const int second = holds ? testsupport::run_in_child([&] {
+      return commit_set_of(dir, kNew, stop, die, [&] {
+        if (::write(commits[1], "s", 1) != 1) ::_exit(91);
+      });
+    }) : -2;
+    ::close(written[0]);
+    ::close(commits[1]);
+    const std::optional<int> status = testsupport::wait_child(holder);
+    ASSERT_TRUE(holds);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     EXPECT_EQ(second, stop <= kSecondSteps ? -1 : 0);
     vfs::recover_sets(dir);
     const Folder after = folder(dir);

@@ -17,8 +17,12 @@ namespace servidor_x {
 
 using Reloj = std::chrono::steady_clock;
 
+// A program of the X tools run for a minute at most: one that hangs fails
+// the test.
+inline std::string Acotada(const std::string& orden) { return "timeout -s KILL 60 " + orden; }
+
 // Runs a program of the X tools; its failure fails the test.
-inline void Herramienta(const std::string& orden) { ASSERT_EQ(std::system(orden.c_str()), 0) << orden; }
+inline void Herramienta(const std::string& orden) { ASSERT_EQ(std::system(Acotada(orden).c_str()), 0) << orden; }
 
 // Handles events until listo holds or ten seconds have passed; whether it holds.
 inline bool Esperar(const std::function<bool()>& listo) {
@@ -53,7 +57,7 @@ auto Asentado(Medida medida) {
 // What a program of the X tools writes; its failure fails the test.
 inline std::string Salida(const std::string& orden) {
   std::string texto;
-  FILE* tubo = popen(orden.c_str(), "r");
+  FILE* tubo = popen(Acotada(orden).c_str(), "r");
   if (!tubo) {
     ADD_FAILURE() << orden;
     return texto;
