@@ -311,7 +311,8 @@ TEST_F(MapasDGN8, AMapWhoseFilesAnotherRunHoldsIsRefused) {
 // processes: each map is written by one of them and refused (19) or
 // written after it by the other; no DGN file ever holds its elements twice,
 // and every map's lengths are written.
-TEST_F(MapasDGN8, TwoRunsOfOneJobAtOnceWriteEachFileOnce) {
+using MapasDGN8Hilos = MapasDGN8;
+TEST_F(MapasDGN8Hilos, TwoRunsOfOneJobAtOnceWriteEachFileOnce) {
   con_semilla();
   auto comprueba = [&](const std::vector<int32_t>& a, const std::vector<int32_t>& b) {
     ASSERT_EQ(a.size(), static_cast<std::size_t>(kMapas));

@@ -717,7 +717,9 @@ TEST(Danados, EveryReaderRefusesADamagedDrawingAndKeepsWhatItWroteBefore) {
       const bool entera = c.lectura == Lectura::kEntera || (l.pasada_bruta && c.entera_en_pasada_bruta);
       if (entera) {
         EXPECT_EQ(r, primero);
-        if (c.lectura == Lectura::kEntera) EXPECT_EQ(salidas(h), antes);
+        if (c.lectura == Lectura::kEntera) {
+          EXPECT_EQ(salidas(h), antes);
+        }
         continue;
       }
       EXPECT_EQ(r, c.lectura == Lectura::kDanada ? l.danado : l.no_abierto);

@@ -573,7 +573,9 @@ TEST(CrearMdt, AKillAtAnyFileCallLeavesTheOldModelAndLogOrTheNewOnes) {
         const std::string l = std::filesystem::exists(log) ? testsupport::read_file(log) : std::string();
         EXPECT_TRUE(m == pares[viejo].modelo || m == pares[nuevo].modelo) << contexto;
         EXPECT_TRUE(l == pares[viejo].log || l == pares[nuevo].log) << contexto;
-        if (m == pares[nuevo].modelo) EXPECT_EQ(l, pares[nuevo].log) << contexto;
+        if (m == pares[nuevo].modelo) {
+          EXPECT_EQ(l, pares[nuevo].log) << contexto;
+        }
         ASSERT_EQ(CrearMDT(d.ruta.c_str(), codigos.c_str(), modelo.c_str(), &unidades), 0) << contexto;
         EXPECT_EQ(testsupport::read_file(modelo), pares[nuevo].modelo) << contexto;
         EXPECT_EQ(std::filesystem::exists(log) ? testsupport::read_file(log) : std::string(), pares[nuevo].log)

@@ -342,7 +342,9 @@ TEST(AtomicFile, EveryRewriteSurvivesAPowerLossOnceCommitted) {
     for (std::size_t i = 0; i < vfs::kFilesSyncedTogether + 1; ++i) {
       files.push_back(std::make_unique<vfs::AtomicFile>(dir.file("m" + std::to_string(i) + ".task.xml")));
       ASSERT_TRUE(files.back()->write("mapa"));
-      if (i % 2 == 1) ASSERT_TRUE(files.back()->park());
+      if (i % 2 == 1) {
+        ASSERT_TRUE(files.back()->park());
+      }
       all.push_back(files.back().get());
     }
     ASSERT_TRUE(vfs::sync_files(all));

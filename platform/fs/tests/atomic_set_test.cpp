@@ -605,14 +605,19 @@ TEST(FileSet, ACommitStoppedAtAnyStepIsRefusedAsInUseAtOnce) {
                                ", que sigue en marcha; repita cuando acabe\n";
       const auto start = std::chrono::steady_clock::now();
       // 3: in use, with that line.
-      EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir) == 3 && failure_line == line ? 3 : 4; }, false,
-                                          5),
+      EXPECT_EQ(testsupport::run_in_child(
+                    [&] {
+                      const int r = commit_new(dir);
+                      if (r != 3 || failure_line != line) std::fprintf(stderr, "second run: %d, %s", r, failure_line.c_str());
+                      return r == 3 && failure_line == line ? 3 : 4;
+                    },
+                    false, 5),
                 3);
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
       EXPECT_EQ(folder(dir), stopped);
       ::kill(holder, SIGCONT);
       ASSERT_EQ(::waitpid(holder, &status, 0), holder);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "holder's wait status " << status;
       EXPECT_EQ(folder(dir), kNew);
     }
   }

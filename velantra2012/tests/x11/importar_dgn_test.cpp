@@ -14,6 +14,7 @@
 #include "servidor_x.h"
 #include "trabajo_demo_gui.h"
 #include "traducir/frm_bin_dgnv8.h"
+#include "vfs/paths.h"
 
 using servidor_x::Esperar;
 using servidor_x::Herramienta;
@@ -67,7 +68,8 @@ TEST_F(ImportarDGNDemo, ADrawingIsReplacedOnlyAfterAQuestionWhoseDefaultIsNo) {
   auto* forma = Abrir<FrmBinDGNv8>("mnuDGNv8", "frmBinDGNv8");
   ASSERT_NE(forma, nullptr);
   Pulsar(forma, "cmdTraducir_0");
-  const std::string dgn = EnHojas(hoja + ".DGN");
+  // The run names the file as it made it, in whatever case.
+  const std::string dgn = vfs::resolve(EnHojas(hoja + ".DGN"));
   ASSERT_TRUE(std::filesystem::exists(dgn)) << read_file(EnHojas("BinDGNv8.txt"));
   const std::string dibujo = read_file(Hoja(hoja));
   mensajes.clear();
