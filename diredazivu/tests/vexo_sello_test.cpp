@@ -32,7 +32,9 @@ TEST(SelloDelDibujo, OnlyAnotherFileOrABytesWriteDuringTheReadIsAChange) {
     testsupport::TempDir dir;
     const std::string ruta = dir.file("hoja.bin");
     testsupport::write_file(ruta, sana);
-    dibujos_danados::Copia copia{.nombre = c.modo, .lectura = dibujos_danados::Lectura::kEntera};
+    dibujos_danados::Copia copia;
+    copia.nombre = c.modo;
+    copia.lectura = dibujos_danados::Lectura::kEntera;
     copia.precarga = c.modo;
     copia.desde = 100;
     CFicheroVexo f;
