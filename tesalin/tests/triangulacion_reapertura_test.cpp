@@ -321,7 +321,7 @@ TEST(TriangulacionReapertura, CocircularInsertionsGiveTheModelOfAllPoints) {
       }
       std::set<Tri> modelos[2];
       for (int k = 0; k < 2; ++k) {
-        const auto [ox, oy] = desplazamientos[k];
+        const int ox = desplazamientos[k].first, oy = desplazamientos[k].second;
         auto mueve = [&](const Pt& p) { return Pt{p.x + ox, p.y + oy, p.z}; };
         const std::string caso =
             std::to_string(c.celdas) + " cells, seed " + std::to_string(semilla) + (k ? ", moved" : "");
