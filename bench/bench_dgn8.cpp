@@ -4,7 +4,8 @@
 // model of 80,000 triangles written as the triangle file. Then a job of many
 // small maps whose labels link to one table that grows with the job, with
 // and without an index on mslink, translated to DGN V8 and to BCN a call a
-// map and in one run of the several-map exports.
+// map and in one run of the several-map exports, and to DGN V8 with each
+// map's three files (main, index and triangles) saved as one set.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -192,6 +193,7 @@ std::string mapa_del_trabajo(int m) {
 struct TrabajoDeMapas {
   testsupport::TempDir dir;
   std::vector<std::string> dgn8, listas, bcn, semillas;
+  std::vector<std::string> dgn8_tres;  // the three files a map, read from the job's seed
   std::string seed;
 };
 
@@ -220,6 +222,7 @@ const TrabajoDeMapas& trabajo_de_mapas(int n, bool indice) {
   biblioteca(dir.file("cel.cel"));
   t->seed = testsupport::read_file("/usr/share/gdal/seed_3d.dgn");
   testsupport::write_file(dir.file("vacia.RSCs"), "");
+  testsupport::write_file(dir.file("semilla.dgn"), t->seed);
   testsupport::write_file(dir.file("cabecera.txt"), "CABECERA BCN\r\nHOJA\r\n");
   testsupport::write_file(dir.file("Ulmeda.TAB"), "MSLINK\tNi\tCo\tEs\tPe\tCell\tFt\tAn\tAl\tJt\tCR\tTi\t3-D\tTabla\n"
                                                 "100\t1\t1\t0\t1\t\t1\t1\t1\t0\t\t4\t\t0\n"
@@ -233,7 +236,10 @@ const TrabajoDeMapas& trabajo_de_mapas(int n, bool indice) {
                                                  "\" \"" + modelo + "\"\r\n*\r\n");
     testsupport::write_file(nombre + ".bcn.ctl", nombre + ".bin\n" + atributos + "\n" + modelo + "\n" +
                                                      dir.file("cabecera.txt") + "\n" + dir.file("Ulmeda.TAB") + "\n");
+    testsupport::write_file(nombre + ".tres.ctl", "VEXO 0 0 1000 1000 7 6\r\n\"" + nombre + ".bin\" \"" + atributos +
+                                                      "\" \"" + modelo + "\" \"" + dir.file("semilla.dgn") + "\"\r\n*\r\n");
     t->dgn8.push_back(nombre + ".ctl");
+    t->dgn8_tres.push_back(nombre + ".tres.ctl");
     t->listas.push_back(dir.file("vacia.RSCs"));
     t->bcn.push_back(nombre + ".bcn.ctl");
     t->semillas.push_back(nombre + ".dgn");
@@ -248,13 +254,13 @@ std::vector<char*> punteros(std::vector<std::string>& textos) {
 }
 
 // Args: maps (x 2), index on mslink (0/1), one run (1) or a call a map (0).
-// `traduce` gets the job's control files (and resource lists) and says
-// whether every map translated.
+// `traduce` gets the job's control files (`de_trabajo` picks them; and the
+// resource lists) and says whether every map translated.
 void mapas(benchmark::State& state, const std::function<bool(std::vector<char*>&, std::vector<char*>&, bool)>& traduce,
-           bool bcn) {
+           std::vector<std::string> TrabajoDeMapas::*de_trabajo) {
   const int n = static_cast<int>(state.range(0)) * kMapasBase;
   const TrabajoDeMapas& t = trabajo_de_mapas(n, state.range(1) != 0);
-  std::vector<std::string> controles = bcn ? t.bcn : t.dgn8, listas = t.listas;
+  std::vector<std::string> controles = t.*de_trabajo, listas = t.listas;
   std::vector<char*> c = punteros(controles), l = punteros(listas);
   for (auto _ : state) {
     state.PauseTiming();
@@ -265,19 +271,18 @@ void mapas(benchmark::State& state, const std::function<bool(std::vector<char*>&
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
 }
 
-void BM_mapas_dgn8(benchmark::State& state) {
-  mapas(
-      state,
-      [](std::vector<char*>& c, std::vector<char*>& l, bool una_vez) {
-        const auto n = static_cast<int32_t>(c.size());
-        if (una_vez) return runBINDGN8Mapas(n, c.data(), l.data(), nullptr, nullptr) == 0;
-        for (int32_t m = 0; m < n; ++m) {
-          if (runBINDGN8(c[m], l[m], nullptr) != 0) return false;
-        }
-        return true;
-      },
-      false);
+bool traduce_dgn8(std::vector<char*>& c, std::vector<char*>& l, bool una_vez) {
+  const auto n = static_cast<int32_t>(c.size());
+  if (una_vez) return runBINDGN8Mapas(n, c.data(), l.data(), nullptr, nullptr) == 0;
+  for (int32_t m = 0; m < n; ++m) {
+    if (runBINDGN8(c[m], l[m], nullptr) != 0) return false;
+  }
+  return true;
 }
+
+void BM_mapas_dgn8(benchmark::State& state) { mapas(state, traduce_dgn8, &TrabajoDeMapas::dgn8); }
+
+void BM_mapas_dgn8_tres_ficheros(benchmark::State& state) { mapas(state, traduce_dgn8, &TrabajoDeMapas::dgn8_tres); }
 
 void BM_mapas_bcn(benchmark::State& state) {
   mapas(
@@ -290,11 +295,16 @@ void BM_mapas_bcn(benchmark::State& state) {
         }
         return true;
       },
-      true);
+      &TrabajoDeMapas::bcn);
 }
 
 BENCHMARK(BM_mapas_dgn8)
     ->ArgsProduct({{8, 32, 128}, {0, 1}, {0, 1}})
+    ->ArgNames({"x", "indice", "una_vez"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_mapas_dgn8_tres_ficheros)
+    ->ArgsProduct({{8, 32, 128}, {0, 1}, {1}})
     ->ArgNames({"x", "indice", "una_vez"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
