@@ -331,7 +331,21 @@ int CBINBTA::Traduce(const char* control_ruta) {
     if (const int r = EscribeRecintos(); r != 0) return r;
   }
   if (const int r = EscribeEntidades(); r != 0) return r;
+  VaciaBloques();
   return TablasConsultadas();
+}
+
+void CBINBTA::VaciaBloques() {
+  for (const auto& [tabla, juego] : juego_de_tabla_) {
+    if (juego->fallido) continue;
+    const bool shp = juego->shp->Vacia();
+    if (shp && juego->dbf->Vacia()) continue;
+    const int t = BuscaMscatalog(tabla);
+    log.printf("ERROR: No se pudo escribir el fichero %s%s%s\n", carpeta_.c_str(),
+               t < 0 ? "" : mscatalog[static_cast<std::size_t>(t)].tablename.c_str(), shp ? ".dbf" : ".shp");
+    FallaTabla(tabla);
+    juego->fallido = true;
+  }
 }
 
 int CBINBTA::TablasConsultadas() {

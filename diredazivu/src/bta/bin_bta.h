@@ -167,6 +167,9 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   // when the schema cannot be listed).
   bool AbreTabla(CFilaMscatalog& fila, int32_t tipo_shp, const std::string& ruta_dbf);
   void CierraTablas();
+  // Writes what the map's sets hold for a block, so that a write that fails
+  // is the map's; a set that fails is logged and receives nothing more.
+  void VaciaBloques();
   // A table whose set failed: it receives nothing more, keeps its old files
   // and the run ends with kSalidaNoEscrita.
   void FallaTabla(int32_t tabla);
