@@ -21,6 +21,15 @@
 // topology and looks the centroid's row up twice (once for the polygon,
 // once among the entities); ogr2ogr writes the same polygons and
 // attributes from the same GeoJSON.
+//
+// BM_RecintosCompartidos: the enclosure job as real county sheets hold it:
+// the counties of each sheet tile it and share their border arcs, each arc
+// one line that the two polygons beside it both name in the topology; the
+// arcs are cut at the sheets' edges, each sheet digitising its own side.
+// Same sheets, rows and tilings; ogr2ogr writes the same rings from GeoJSON.
+// Each run reports its sheets ("mapas"), border lines ("arcos"), polygons
+// and the ratio to ogr2ogr ("cociente"). ogr2ogr must be installed: without
+// it the program fails.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -143,34 +152,224 @@ struct Aleatorio {
   int entre(int a, int b) { return a + static_cast<int>(siguiente() % static_cast<uint32_t>(b - a + 1)); }
 };
 
-// The polygon topology of one sheet whose records alternate border line
-// and centroid text (record 2k the border of county k, 2k + 1 its
-// centroid): one polygon per border, area in drawing units squared.
-void escribe_topologia(const std::string& dibujo, const std::string& ruta, const std::vector<double>& areas) {
+// How the job's counties are drawn.
+enum class Forma {
+  kLineas,  // each county a closed line linked to its row
+  // Each county a closed border line (code 5000) around its linked centroid
+  // (code 5001); the sheet's topology has one polygon per border line.
+  kBordes,
+  // The counties of a sheet tile it, as real county sheets do: each border
+  // arc between two counties is one line (code 5000) that both polygons of
+  // the sheet's topology take, one forwards and one backwards; arcs along
+  // the sheet's edges are cut there, each sheet digitising its side.
+  kCompartidas,
+};
+
+using Anillo = std::vector<std::pair<int32_t, int32_t>>;
+
+// A polygon of a sheet's topology: its ring's lines as signed record
+// numbers of the drawing (1 the first record; negative: traversed from its
+// last point), its centroid's record number and its ring.
+struct PoligonoHoja {
+  std::vector<int> lineas;
+  int centroide = 0;
+  Anillo anillo;
+};
+
+// One sheet as its generator leaves it: the drawing's text and record
+// count, each county's ring (clockwise, closed) in mslink order, the
+// topology's polygons and the number of border lines.
+struct DibujoDeHoja {
+  std::string texto;
+  int registros = 0;
+  std::vector<Anillo> anillos;
+  std::vector<PoligonoHoja> poligonos;
+  int arcos = 0;
+};
+
+// Clockwise: a positive area, in drawing units squared.
+double area(const Anillo& a) {
+  double doble = 0;
+  for (std::size_t v = 0; v + 1 < a.size(); ++v)
+    doble += static_cast<double>(a[v].first) * a[v + 1].second - static_cast<double>(a[v + 1].first) * a[v].second;
+  return -doble / 2;
+}
+
+// A line record of code 5000, linked to the row `mslink` when it is not 0;
+// its record number.
+int anade_linea(DibujoDeHoja& d, const Anillo& puntos, int mslink) {
+  char linea[80];
+  d.texto += "record code=\"5000\"\n";
+  for (const auto& [x, y] : puntos) {
+    std::snprintf(linea, sizeof linea, "  point %d %d 100\n", x, y);
+    d.texto += linea;
+  }
+  if (mslink != 0) d.texto += "  link 40 " + std::to_string(mslink) + " \"\"\n";
+  d.texto += "end\n";
+  return ++d.registros;
+}
+
+// The county's centroid text, linked to its row; its record number.
+int anade_centroide(DibujoDeHoja& d, int32_t x, int32_t y, int mslink) {
+  char linea[160];
+  std::snprintf(linea, sizeof linea, "record kind=T code=\"5001\"\n  point %d %d 100\n  text \"C%d\"\n  link 40 %d \"\"\nend\n",
+                x, y, mslink, mslink);
+  d.texto += linea;
+  return ++d.registros;
+}
+
+// `poligonos` counties in a grid of `celdas` x `celdas` cells from (x0, y0),
+// each a ring of 20 to 120 vertices round its cell's centre (the first two
+// forms).
+void condados_aislados(DibujoDeHoja& d, Aleatorio& r, Forma forma, int poligonos, int celdas, int32_t celda,
+                       int32_t x0, int32_t y0, int& mslink) {
+  for (int k = 0; k < poligonos; ++k) {
+    ++mslink;
+    const int32_t cx = x0 + (k % celdas) * celda + celda / 2, cy = y0 + (k / celdas) * celda + celda / 2;
+    const int n = r.entre(20, 120);
+    Anillo anillo;
+    for (int v = 0; v < n; ++v) {
+      // Clockwise around the centre, the radius between 30 and 45 % of
+      // the cell: a simple ring.
+      const double a = -2 * 3.14159265358979 * v / n;
+      const double radio = celda * (0.30 + 0.15 * r.entre(0, 1000) / 1000.0);
+      anillo.emplace_back(cx + static_cast<int32_t>(radio * std::cos(a)), cy + static_cast<int32_t>(radio * std::sin(a)));
+    }
+    anillo.push_back(anillo.front());
+    if (forma == Forma::kLineas) {
+      anade_linea(d, anillo, mslink);
+    } else {
+      const int borde = anade_linea(d, anillo, 0);
+      d.poligonos.push_back({{borde}, anade_centroide(d, cx, cy, mslink), anillo});
+      ++d.arcos;
+    }
+    d.anillos.push_back(std::move(anillo));
+  }
+}
+
+// The first `poligonos` cells of a grid of `celdas` x `celdas` over the
+// sheet from (x0, y0), row by row, each a county of four arcs between the
+// grid's nodes: the nodes moved up to 12 % of a cell (those on the sheet's
+// edge only along it), each arc winding within 6 % of a cell either side
+// through 4 to 29 points, except along the sheet's edge, where it is
+// straight. The arcs first, then the centroids.
+void condados_compartidos(DibujoDeHoja& d, Aleatorio& r, int poligonos, int celdas, int32_t celda, int32_t x0,
+                          int32_t y0, int& mslink) {
+  const int lado = celdas + 1;
+  auto mueve = [&](int i) { return 0 < i && i < celdas ? celda * r.entre(-120, 120) / 1000 : 0; };
+  Anillo nodos;
+  for (int j = 0; j < lado; ++j) {
+    for (int i = 0; i < lado; ++i) nodos.emplace_back(x0 + i * celda + mueve(i), y0 + j * celda + mueve(j));
+  }
+  auto es_condado = [&](int i, int j) { return i >= 0 && j >= 0 && i < celdas && j < celdas && j * celdas + i < poligonos; };
+  std::vector<Anillo> puntos(1);  // by record number
+  auto arco = [&](int i, int j, int di, int dj, bool recto) {
+    const auto [ax, ay] = nodos[static_cast<std::size_t>(j * lado + i)];
+    const auto [bx, by] = nodos[static_cast<std::size_t>((j + dj) * lado + i + di)];
+    Anillo a{{ax, ay}};
+    const int n = recto ? 0 : r.entre(4, 29);
+    for (int m = 1; m <= n; ++m) {
+      const double t = static_cast<double>(m) / (n + 1);
+      const double desvio = 0.06 * celda * std::sin(3.14159265358979 * t) * r.entre(-1000, 1000) / 1000.0;
+      // Across the arc: an arc from west to east winds north and south.
+      a.emplace_back(static_cast<int32_t>(ax + t * (bx - ax) + dj * desvio),
+                     static_cast<int32_t>(ay + t * (by - ay) + di * desvio));
+    }
+    a.emplace_back(bx, by);
+    puntos.push_back(a);
+    ++d.arcos;
+    return anade_linea(d, a, 0);
+  };
+  // Record numbers of the arcs from node (i, j) east and north; 0 none.
+  std::vector<int> este(static_cast<std::size_t>(lado * lado)), norte(este.size());
+  for (int j = 0; j < lado; ++j) {
+    for (int i = 0; i < lado; ++i) {
+      if (es_condado(i, j - 1) || es_condado(i, j)) este[static_cast<std::size_t>(j * lado + i)] = arco(i, j, 1, 0, j == 0 || j == celdas);
+      if (es_condado(i - 1, j) || es_condado(i, j)) norte[static_cast<std::size_t>(j * lado + i)] = arco(i, j, 0, 1, i == 0 || i == celdas);
+    }
+  }
+  for (int k = 0; k < poligonos; ++k) {
+    const int i = k % celdas, j = k / celdas;
+    auto nodo = [&](int di, int dj) { return static_cast<std::size_t>((j + dj) * lado + i + di); };
+    // Clockwise: up the west side, east along the north, down the east
+    // side, west along the south.
+    PoligonoHoja p;
+    p.lineas = {norte[nodo(0, 0)], este[nodo(0, 1)], -norte[nodo(1, 0)], -este[nodo(0, 0)]};
+    for (const int l : p.lineas) {
+      const Anillo& a = puntos[static_cast<std::size_t>(std::abs(l))];
+      for (std::size_t v = p.anillo.empty() ? 0 : 1; v < a.size(); ++v) p.anillo.push_back(l > 0 ? a[v] : a[a.size() - 1 - v]);
+    }
+    ++mslink;
+    p.centroide = anade_centroide(d, x0 + i * celda + celda / 2, y0 + j * celda + celda / 2, mslink);
+    d.anillos.push_back(p.anillo);
+    d.poligonos.push_back(std::move(p));
+  }
+}
+
+// The sheet's polygon topology, written with the project's codec.
+void escribe_topologia(const std::string& dibujo, const std::string& ruta, const std::vector<PoligonoHoja>& poligonos) {
   const std::string bytes = testsupport::read_file(dibujo);
   const auto registros = vexo::read_records(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+  auto referencia = [&](int r) {
+    const auto offset = static_cast<int32_t>(registros.at(static_cast<std::size_t>(std::abs(r) - 1)).offset + 1);
+    return r < 0 ? -offset : offset;
+  };
   std::vector<unsigned char> top;
-  for (std::size_t k = 0; k < areas.size(); ++k) {
+  std::vector<int32_t> lineas;
+  for (std::size_t k = 0; k < poligonos.size(); ++k) {
+    const PoligonoHoja& p = poligonos[k];
     topo::CabeceraPoligono c;
     c.id = static_cast<int32_t>(k + 1);
     c.type = topo::kTypePolygon;
-    c.area = areas[k];
-    c.centroid = static_cast<int32_t>(registros.at(2 * k + 1).offset + 1);
-    c.reference_count = 1;
-    const int32_t borde[] = {static_cast<int32_t>(registros.at(2 * k).offset + 1)};
-    topo::encode_record(c, borde, top);
+    c.area = area(p.anillo);
+    c.centroid = referencia(p.centroide);
+    c.xmin = c.xmax = p.anillo.front().first;
+    c.ymin = c.ymax = p.anillo.front().second;
+    for (const auto& [x, y] : p.anillo) {
+      c.xmin = std::min(c.xmin, x), c.xmax = std::max(c.xmax, x);
+      c.ymin = std::min(c.ymin, y), c.ymax = std::max(c.ymax, y);
+    }
+    c.vertex_count = static_cast<uint16_t>(p.anillo.size());
+    lineas.clear();
+    for (const int l : p.lineas) lineas.push_back(referencia(l));
+    c.reference_count = static_cast<uint16_t>(lineas.size());
+    topo::encode_record(c, lineas, top);
   }
   testsupport::write_file(ruta, std::string(reinterpret_cast<const char*>(top.data()), top.size()));
 }
 
+// A county as a GeoJSON feature with its row's values.
+void anade_geojson(std::string& geojson, int mslink, const Anillo& anillo, bool ultimo) {
+  char linea[400];
+  std::snprintf(linea, sizeof linea,
+                "{\"type\":\"Feature\",\"properties\":{\"GEOID\":\"%05d\",\"NAME\":\"Condado %d\","
+                "\"STATEFP\":\"%02d\",\"COUNTYFP\":\"%03d\",\"ALAND\":%d.0,\"AWATER\":%d.0},"
+                "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[",
+                mslink % 100000, mslink, mslink % 56, mslink % 1000, mslink * 37 % 999983, mslink * 13 % 99991);
+  geojson += linea;
+  for (std::size_t v = 0; v < anillo.size(); ++v) {
+    std::snprintf(linea, sizeof linea, "%s[%.2f,%.2f,1]", v ? "," : "", anillo[v].first / 100.0,
+                  anillo[v].second / 100.0 + 4000);
+    geojson += linea;
+  }
+  geojson += ultimo ? "]]}}\n" : "]]}},\n";
+}
+
+// A job as prepara_condados leaves it: the control files' paths in sheet
+// order, and its border lines and polygons.
+struct Preparado {
+  std::vector<std::string> controles;
+  int arcos = 0;
+  int poligonos = 0;
+};
+
 // The job tiled `veces` times in the folder `carpeta`: per sheet a drawing
 // and a control file, one attribute database (with an index on mslink when
-// `indice`), the model database and the GeoJSON of every polygon. With
-// `recintos`, each county is a border line around a linked centroid and
-// each sheet gets its border's topology file. The control files' paths, in
-// sheet order.
-std::vector<std::string> prepara_condados(const std::string& carpeta, int veces, bool indice, bool recintos = false) {
+// `indice`), the model database and the GeoJSON of every polygon. On the
+// enclosure forms each sheet gets its topology file.
+Preparado prepara_condados(const std::string& carpeta, int veces, bool indice, Forma forma) {
   const std::string atributos = carpeta + "/Atributos.mdb", modelo = carpeta + "/Modelo.mdb";
+  const bool recintos = forma != Forma::kLineas;
   jet_fixtures::make_model_database(modelo);
   jet_fixtures::make_attribute_database(atributos);
   if (recintos) {
@@ -188,7 +387,7 @@ std::vector<std::string> prepara_condados(const std::string& carpeta, int veces,
                                   "INSERT INTO mscatalog VALUES (40, 'Condados', 3)"};
   if (indice) sql.emplace_back("CREATE INDEX condados_mslink ON Condados (mslink)");
   std::string geojson = "{\"type\":\"FeatureCollection\",\"features\":[\n";
-  std::vector<std::string> controles;
+  Preparado job;
   const int hojas = kHojas * veces;
   int lado_hojas = 1;
   while (lado_hojas * lado_hojas < hojas) ++lado_hojas;
@@ -204,80 +403,50 @@ std::vector<std::string> prepara_condados(const std::string& carpeta, int veces,
     const int32_t celda = kLadoHoja / celdas;
     const int32_t x0 = 40000000 + (h % lado_hojas) * kLadoHoja, y0 = 450000000 + (h / lado_hojas) * kLadoHoja;
     Aleatorio r{static_cast<uint64_t>(h) * 7919 + 1};
-    std::string texto;
-    std::vector<double> areas;
-    for (int k = 0; k < poligonos; ++k) {
-      ++mslink;
-      const int32_t cx = x0 + (k % celdas) * celda + celda / 2, cy = y0 + (k / celdas) * celda + celda / 2;
-      const int n = r.entre(20, 120);
-      std::vector<std::pair<int32_t, int32_t>> anillo;
-      for (int v = 0; v < n; ++v) {
-        // Clockwise around the centre, the radius between 30 and 45 % of
-        // the cell: a simple ring.
-        const double a = -2 * 3.14159265358979 * v / n;
-        const double radio = celda * (0.30 + 0.15 * r.entre(0, 1000) / 1000.0);
-        anillo.emplace_back(cx + static_cast<int32_t>(radio * std::cos(a)), cy + static_cast<int32_t>(radio * std::sin(a)));
-      }
-      anillo.push_back(anillo.front());
-      texto += "record code=\"5000\"\n";
-      std::snprintf(linea, sizeof linea,
-                    "{\"type\":\"Feature\",\"properties\":{\"GEOID\":\"%05d\",\"NAME\":\"Condado %d\","
-                    "\"STATEFP\":\"%02d\",\"COUNTYFP\":\"%03d\",\"ALAND\":%d.0,\"AWATER\":%d.0},"
-                    "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":[[",
-                    mslink % 100000, mslink, mslink % 56, mslink % 1000, mslink * 37 % 999983, mslink * 13 % 99991);
-      geojson += linea;
-      for (std::size_t v = 0; v < anillo.size(); ++v) {
-        std::snprintf(linea, sizeof linea, "  point %d %d 100\n", anillo[v].first, anillo[v].second);
-        texto += linea;
-        std::snprintf(linea, sizeof linea, "%s[%.2f,%.2f,1]", v ? "," : "", anillo[v].first / 100.0,
-                      anillo[v].second / 100.0 + 4000);
-        geojson += linea;
-      }
-      geojson += mslink < kCondados * veces ? "]]}},\n" : "]]}}\n";
-      if (recintos) {
-        // Clockwise: a positive area.
-        double doble = 0;
-        for (std::size_t v = 0; v + 1 < anillo.size(); ++v)
-          doble += static_cast<double>(anillo[v].first) * anillo[v + 1].second - static_cast<double>(anillo[v + 1].first) * anillo[v].second;
-        areas.push_back(-doble / 2);
-        std::snprintf(linea, sizeof linea, "end\nrecord kind=T code=\"5001\"\n  point %d %d 100\n  text \"C%d\"\n", cx,
-                      cy, mslink);
-        texto += linea;
-      }
-      texto += "  link 40 " + std::to_string(mslink) + " \"\"\nend\n";
+    DibujoDeHoja d;
+    const int primero = mslink + 1;
+    if (forma == Forma::kCompartidas) {
+      condados_compartidos(d, r, poligonos, celdas, celda, x0, y0, mslink);
+    } else {
+      condados_aislados(d, r, forma, poligonos, celdas, celda, x0, y0, mslink);
+    }
+    for (int m = primero; m <= mslink; ++m) {
+      anade_geojson(geojson, m, d.anillos[static_cast<std::size_t>(m - primero)], m == kCondados * veces);
       std::snprintf(linea, sizeof linea, "INSERT INTO Condados VALUES (%d, '%05d', 'Condado %d', '%02d', '%03d', %d, %d)",
-                    mslink, mslink % 100000, mslink, mslink % 56, mslink % 1000, mslink * 37 % 999983,
-                    mslink * 13 % 99991);
+                    m, m % 100000, m, m % 56, m % 1000, m * 37 % 999983, m * 13 % 99991);
       sql.emplace_back(linea);
     }
     std::snprintf(linea, sizeof linea, "%s/H%04d", carpeta.c_str(), h + 1);
     const std::string base = linea;
-    vexotext::build_file(texto, base + ".bin");
+    vexotext::build_file(d.texto, base + ".bin");
     std::string bordes;
     if (recintos) {
       // As the window writes it: the tool's ".TOP" named ".top".
-      escribe_topologia(base + ".bin", base + ".5000.TOP", areas);
+      escribe_topologia(base + ".bin", base + ".5000.TOP", d.poligonos);
       bordes = "5000 " + base + ".5000.top " + base + ".R5000.TAB\n";
     }
     testsupport::write_file(base + ".BTA.ctl", "4000 100 6\n" + base + ".bin " + atributos + " " + modelo +
                                                    (recintos ? " 1 1 1 1\n" : " 1 1 0 1\n") + bordes);
-    controles.push_back(base + ".BTA.ctl");
+    job.controles.push_back(base + ".BTA.ctl");
+    job.arcos += d.arcos;
+    job.poligonos += poligonos;
   }
   jet_fixtures::execute(atributos, sql);
   geojson += "]}\n";
   testsupport::write_file(carpeta + "/Condados.geojson", geojson);
-  return controles;
+  return job;
 }
 
 // The child: "Todos los Mapas" over the control files listed in the file
 // argument; prints the wall seconds and the peak resident KB. With
-// "prepara FOLDER TIMES INDEX [RECINTOS]" it only writes that job and its
-// list (FOLDER/controles.txt), to compare the sets of two builds by hand.
+// "prepara FOLDER TIMES INDEX [FORM]" (FORM 0 lines, 1 closed borders, 2
+// shared arcs) it only writes that job and its list
+// (FOLDER/controles.txt), to compare the sets of two builds by hand.
 int hijo(const std::vector<std::string>& args) {
   if ((args.size() == 4 || args.size() == 5) && args[0] == "prepara") {
+    const Forma forma = static_cast<Forma>(args.size() == 5 ? std::stoi(args[4]) : 0);
     std::string lista;
-    for (const std::string& c :
-         prepara_condados(args[1], std::stoi(args[2]), args[3] == "1", args.size() == 5 && args[4] == "1"))
+    for (const std::string& c : prepara_condados(args[1], std::stoi(args[2]), args[3] == "1", forma).controles)
       lista += c + "\n";
     testsupport::write_file(args[1] + "/controles.txt", lista);
     return 0;
@@ -300,28 +469,33 @@ int hijo(const std::vector<std::string>& args) {
   return r;
 }
 
-// Jobs built once per tiling: [veces][indice][recintos].
+// Jobs built once per tiling: [veces][indice][forma].
 struct Trabajo {
   testsupport::TempDir dir;
   std::string lista;
+  int arcos = 0;
+  int poligonos = 0;
 };
-Trabajo& trabajo(int veces, bool indice, bool recintos) {
-  static std::map<std::tuple<int, bool, bool>, Trabajo> hechos;
-  auto [it, nuevo] = hechos.try_emplace({veces, indice, recintos});
+Trabajo& trabajo(int veces, bool indice, Forma forma) {
+  static std::map<std::tuple<int, bool, Forma>, Trabajo> hechos;
+  auto [it, nuevo] = hechos.try_emplace({veces, indice, forma});
   if (nuevo) {
+    const Preparado job = prepara_condados(it->second.dir.path(), veces, indice, forma);
     std::string lista;
-    for (const std::string& c : prepara_condados(it->second.dir.path(), veces, indice, recintos)) lista += c + "\n";
+    for (const std::string& c : job.controles) lista += c + "\n";
     it->second.lista = it->second.dir.file("controles.txt");
+    it->second.arcos = job.arcos;
+    it->second.poligonos = job.poligonos;
     testsupport::write_file(it->second.lista, lista);
   }
   return it->second;
 }
 
 // range(0): tiling (1, 4, 16); range(1): 1 with an index on mslink.
-void todos_los_mapas(benchmark::State& state, bool recintos) {
+void todos_los_mapas(benchmark::State& state, Forma forma) {
   const int veces = static_cast<int>(state.range(0));
   const bool indice = state.range(1) != 0;
-  Trabajo& t = trabajo(veces, indice, recintos);
+  Trabajo& t = trabajo(veces, indice, forma);
   testsupport::TempDir salida;
   double bta = 0, ogr = 0, kb = 0;
   bool bien = true;
@@ -342,13 +516,15 @@ void todos_los_mapas(benchmark::State& state, bool recintos) {
   if (!bien) state.SkipWithError("runBINBTAMapas or ogr2ogr failed");
   const double n = static_cast<double>(state.iterations());
   state.counters["mapas"] = kHojas * veces;
+  state.counters["arcos"] = t.arcos;
+  state.counters["poligonos"] = t.poligonos;
   state.counters["bta_s"] = bta / n;
   state.counters["ogr2ogr_s"] = ogr / n;
   state.counters["cociente"] = bta / ogr;
   state.counters["MB"] = kb / 1024;
   if (indice) {
     // The same sets with and without the index, once both have run.
-    const std::string sin = trabajo(veces, false, recintos).dir.path();
+    const std::string sin = trabajo(veces, false, forma).dir.path();
     bool iguales = std::filesystem::exists(sin + "/Condados.shp");
     for (const char* e : {".shp", ".shx", ".dbf"})
       iguales = iguales && testsupport::read_file(sin + "/Condados" + e) == testsupport::read_file(t.dir.file(std::string("Condados") + e));
@@ -360,12 +536,23 @@ void cada_trabajo(benchmark::internal::Benchmark* b) {
   b->ArgsProduct({{1, 4, 16}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
-void BM_TodosLosMapas(benchmark::State& state) { todos_los_mapas(state, false); }
+void BM_TodosLosMapas(benchmark::State& state) { todos_los_mapas(state, Forma::kLineas); }
 BENCHMARK(BM_TodosLosMapas)->Apply(cada_trabajo);
 
-void BM_TodosLosRecintos(benchmark::State& state) { todos_los_mapas(state, true); }
+void BM_TodosLosRecintos(benchmark::State& state) { todos_los_mapas(state, Forma::kBordes); }
 BENCHMARK(BM_TodosLosRecintos)->Apply(cada_trabajo);
+
+void BM_RecintosCompartidos(benchmark::State& state) { todos_los_mapas(state, Forma::kCompartidas); }
+BENCHMARK(BM_RecintosCompartidos)->Apply(cada_trabajo);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::main_with_child(argc, argv, hijo); }
+int main(int argc, char** argv) {
+  // Without the peer there is nothing to compare with: the run fails.
+  if ((argc < 2 || std::string(argv[1]) != "--hijo") &&
+      testsupport::run_command({"ogr2ogr", "--version"}).status != 0) {
+    std::fprintf(stderr, "ogr2ogr no est\xC3\xA1 instalado: no hay con qu\xC3\xA9 comparar\n");
+    return 1;
+  }
+  return bench::main_with_child(argc, argv, hijo);
+}

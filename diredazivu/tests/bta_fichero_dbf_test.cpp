@@ -10,6 +10,7 @@
 #include "bta/fichero_dbf.h"
 #include "jet/jet.h"
 #include "test_support.h"
+#include "vfs/numbers.h"
 
 namespace {
 
@@ -294,6 +295,51 @@ TEST_F(FicheroDbf, ARowOverTheFormatsLimitRefusesTheTable) {
   EXPECT_EQ(dbf.LargoFilaRechazado(), 1u + 300u * 254u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), std::filesystem::directory_iterator()), 1)
       << "only the database";
+}
+
+// Rows are written a block at a time: a table of many blocks taken back to
+// a mark (as a map that fails is taken out of a shared set) holds each row
+// before the mark and after it once, in order, followed by one end-of-file
+// mark; what was dropped is gone, whether it had been written or was held.
+TEST_F(FicheroDbf, ManyBlocksTakenBackToAMarkKeepEachRowOnceAndTheEndMark) {
+  base({"Filas", {{"mslink", Type::Long}, {"NOMBRE", Type::Text, 20}}}, {{1, "x"}});
+  struct Caso {
+    const char* nombre;
+    int antes, quitadas, despues;
+  };
+  // Rows of 21 bytes: 7,000 of them fill two blocks and part of a third.
+  const Caso casos[] = {{"back into a written block", 7000, 4000, 100},
+                        {"back inside the block held", 7000, 10, 0},
+                        {"back to the start", 0, 5000, 5}};
+  auto fila = [](int i, char serie) { return vfs::cformat(" %c%019d", serie, i); };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    jet::Recordset rs;
+    ASSERT_TRUE(bd_.AbreConsulta("SELECT * FROM Filas", rs));
+    CFicheroDBF dbf;
+    ASSERT_TRUE(dbf.Crea(ruta(), "Filas", bd_, rs));
+    auto escribe = [&](int desde, int hasta, char serie) {
+      for (int i = desde; i < hasta; ++i) ASSERT_TRUE(dbf.Escribe(fila(i, serie)));
+    };
+    escribe(0, c.antes, 'a');
+    const uint32_t marca = dbf.DameMarca();
+    escribe(c.antes, c.antes + c.quitadas, 'b');
+    ASSERT_TRUE(dbf.VuelveA(marca));
+    escribe(c.antes, c.antes + c.despues, 'c');
+    ASSERT_TRUE(dbf.Confirma());
+    const std::string b = testsupport::read_file(ruta());
+    const uint32_t cabecera = u16(b, 8), total = static_cast<uint32_t>(c.antes + c.despues);
+    EXPECT_EQ(u32(b, 4), total);
+    ASSERT_EQ(b.size(), cabecera + total * 21 + 1);
+    EXPECT_EQ(b.back(), '\x1A');
+    for (uint32_t i = 0; i < total; ++i) {
+      const int n = static_cast<int>(i);
+      ASSERT_EQ(b.substr(cabecera + 21 * i, 21), fila(n, n < c.antes ? 'a' : 'c')) << i;
+    }
+    const std::string m = dbfdump("-m");
+    EXPECT_NE(m.find("Record: " + std::to_string(total - 1)), std::string::npos);
+    EXPECT_EQ(m.find("Record: " + std::to_string(total)), std::string::npos);
+  }
 }
 
 TEST_F(FicheroDbf, NothingCreatedWithoutFieldsOrWithAFolderThatIsMissing) {

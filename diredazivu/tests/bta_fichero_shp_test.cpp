@@ -253,6 +253,54 @@ TEST_F(FicheroShp, TheOldPairStaysUntilTheNewOneIsConfirmed) {
   EXPECT_NE(herramienta({"shpdump", ruta(".shp")}).find("# of Shapes: 1"), std::string::npos);
 }
 
+// Records are written a block at a time: a pair of many blocks taken back
+// to a mark (as a map that fails is taken out of a shared set) holds each
+// record before the mark and after it once, in order, its index pointing at
+// each; what was dropped is gone, whether it had been written or was held.
+TEST_F(FicheroShp, ManyBlocksTakenBackToAMarkKeepRecordsAndIndexInStep) {
+  struct Caso {
+    const char* nombre;
+    int antes, quitados, despues;
+  };
+  // A PointZ record takes 44 bytes: 3,000 of them fill two blocks and 20
+  // records of a third.
+  const Caso casos[] = {{"back into a written block", 3000, 1500, 100},
+                        {"back inside the block held", 3000, 10, 0},
+                        {"back to the start", 0, 2000, 5}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    CFicheroSHP shp;
+    ASSERT_TRUE(shp.Abre(dir_.path(), "tabla", shp::kPointZ));
+    auto escribe = [&](int desde, int hasta, double z) {
+      for (int i = desde; i < hasta; ++i) ASSERT_EQ(shp.EscribeElemento(elemento({{1.0 * i, 2.0 * i, z}})), R::escrito);
+    };
+    escribe(0, c.antes, 1);
+    const CFicheroSHP::Marca marca = shp.DameMarca();
+    escribe(c.antes, c.antes + c.quitados, 2);
+    ASSERT_TRUE(shp.VuelveA(marca));
+    escribe(c.antes, c.antes + c.despues, 3);
+    ASSERT_TRUE(shp.Confirma());
+    const auto f = formas();
+    const int total = c.antes + c.despues;
+    ASSERT_EQ(f.size(), static_cast<std::size_t>(total));
+    for (int i = 0; i < total; ++i) {
+      ASSERT_EQ(f[static_cast<std::size_t>(i)].points.size(), 1u);
+      EXPECT_EQ(f[static_cast<std::size_t>(i)].points[0].x, 1.0 * i);
+      EXPECT_EQ(f[static_cast<std::size_t>(i)].points[0].z, i < c.antes ? 1 : 3) << i;
+    }
+    const std::string x = testsupport::read_file(ruta(".shx"));
+    ASSERT_EQ(x.size(), shp::kHeaderSize + static_cast<std::size_t>(total) * shp::kIndexEntrySize);
+    for (const int i : {0, c.antes - 1, c.antes, total - 1}) {
+      if (i < 0 || i >= total) continue;
+      const auto e = shp::decode_index_entry(std::span<const unsigned char, 8>(
+          reinterpret_cast<const unsigned char*>(x.data()) + shp::kHeaderSize + i * shp::kIndexEntrySize, 8));
+      EXPECT_EQ(e, (shp::IndexEntry{50 + 22 * i, 18})) << i;
+    }
+    EXPECT_NE(herramienta({"ogrinfo", "-ro", "-al", "-so", ruta(".shp")}).find("Feature Count: " + std::to_string(total)),
+              std::string::npos);
+  }
+}
+
 TEST(FicheroShpAbre, FailsWhenTheFolderIsMissing) {
   CFicheroSHP shp;
   EXPECT_FALSE(shp.Abre("/nonexistent-folder-of-tests", "tabla", shp::kPointZ));

@@ -1301,12 +1301,11 @@ TEST_F(Bta, AKillAtAnyFileCallAfterTheSetsLeavesEachLogAndTaskFileWhole) {
     for (const auto& [nombre, bytes] : ficheros) testsupport::write_file(ruta(nombre), bytes);
   };
   pon(anterior);
-  // One sync of the file system for the eight files and each file's own
-  // sync after it, then for each file a sync of what was written after that
-  // (the closing lines, through stdio, whose own writes the interposer does
-  // not see), its rename and its folder's sync.
+  // For each of the eight files its sync (its lines go through stdio,
+  // whose own writes the interposer does not see), its rename and its
+  // folder's sync: no file is synced twice.
   const int llamadas = WEXITSTATUS(cortada(0, testsupport::kMataAntes));
-  ASSERT_EQ(llamadas, 1 + 8 + 8 * 3);
+  ASSERT_EQ(llamadas, 8 * 3);
   for (const int modo : {testsupport::kMataAntes, testsupport::kMataDespues}) {
     std::set<std::string> nuevos_ya;
     for (int llamada = 1; llamada <= llamadas; ++llamada) {

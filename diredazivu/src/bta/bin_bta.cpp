@@ -141,22 +141,13 @@ bool SalidaBTA::Reanuda() {
 void SalidaBTA::Completa() {
   tareas.Completa();
   Aparca();
-  completa_ = true;
-}
-
-void SalidaBTA::Temporales(std::vector<vfs::AtomicFile*>& ficheros) const {
-  for (vfs::AtomicFile* f : {log.replacement(), tareas.Sustituto()})
-    if (f != nullptr) ficheros.push_back(f);
 }
 
 int SalidaBTA::Termina() {
   // The log cannot report its own failure, nor the task file's after it.
   const bool escritas = tareas.Cierra();
-  if (!escritas) {
+  if (!escritas)
     log.printf("ERROR: No se pudo escribir el fichero %s\n", cambia_extension(dibujo, ".BTA.task.xml").c_str());
-    // A line written after the run's sync is synced on its own.
-    if (completa_) log.sync();
-  }
   const bool registro = log.close();
   return fallida || !escritas || !registro ? kSalidaNoEscrita : 0;
 }
@@ -331,7 +322,21 @@ int CBINBTA::Traduce(const char* control_ruta) {
     if (const int r = EscribeRecintos(); r != 0) return r;
   }
   if (const int r = EscribeEntidades(); r != 0) return r;
+  VaciaBloques();
   return TablasConsultadas();
+}
+
+void CBINBTA::VaciaBloques() {
+  for (const auto& [tabla, juego] : juego_de_tabla_) {
+    if (juego->fallido) continue;
+    const bool shp = juego->shp->Vacia();
+    if (shp && juego->dbf->Vacia()) continue;
+    const int t = BuscaMscatalog(tabla);
+    log.printf("ERROR: No se pudo escribir el fichero %s%s%s\n", carpeta_.c_str(),
+               t < 0 ? "" : mscatalog[static_cast<std::size_t>(t)].tablename.c_str(), shp ? ".dbf" : ".shp");
+    FallaTabla(tabla);
+    juego->fallido = true;
+  }
 }
 
 int CBINBTA::TablasConsultadas() {
@@ -574,10 +579,12 @@ int32_t traduce_mapas_bta(int32_t n, char** controles, const InformeBTA* salida,
     escritos.emplace_back(j.get(), "Juego BTA " + j->base + ".shp: " + nombres);
     linea(escritos.back().second);
   }
-  // The maps' logs and task files take their names after the sets, all
-  // synced at once: a sync of each would cost two a map. What a kill after
-  // each write leaves (each file is renamed whole over its old one, so it is
-  // the old file or the new one):
+  // The maps' logs and task files take their names after the sets, each
+  // synced by its own rename: a file opened again after a sync of them all
+  // is synced again there, so such a sync would only add one a file (and,
+  // for many files, a sync of the whole file system). What a kill after each
+  // write leaves (each file is renamed whole over its old one, so it is the
+  // old file or the new one):
   //
   //  write                                  left by a kill                  next run
   //  -------------------------------------  ------------------------------  ---------------------------
@@ -587,9 +594,8 @@ int32_t traduce_mapas_bta(int32_t n, char** controles, const InformeBTA* salida,
   //                                          as atomic_set.cpp says          else
   //  a map's closing lines, parked again    the new sets, the old logs and  temporaries swept
   //                                          task files
-  //  the sync of every log and task file    the same                        the same
-  //  a map's task file renamed              its task file new, its log old  the log's temporary swept
-  //  a map's log renamed                    the map's outputs all new       nothing
+  //  a map's task file synced, renamed      its task file new, its log old  the log's temporary swept
+  //  a map's log synced, renamed            the map's outputs all new       nothing
   // Its log lost, the map's failure is worded in the report alone.
   auto sin_registro = [&](const SalidaBTA& mapa) {
     linea(mapa.dibujo + ": " + texto_salida_reescrita(cambia_extension(mapa.dibujo, ".BTA.err")));
@@ -608,9 +614,6 @@ int32_t traduce_mapas_bta(int32_t n, char** controles, const InformeBTA* salida,
     mapa.Completa();
   }
   // A file whose sync fails is not renamed: its map fails (Termina).
-  std::vector<vfs::AtomicFile*> temporales;
-  for (const auto& mapa : mapas) mapa->Temporales(temporales);
-  vfs::sync_files(temporales);
   int32_t resultado = 0;
   for (std::size_t i = 0; i < mapas.size(); ++i) {
     SalidaBTA& mapa = *mapas[i];

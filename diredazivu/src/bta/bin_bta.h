@@ -41,11 +41,8 @@ struct SalidaBTA {
   // report can say why. A task file that cannot be is said in the log.
   bool Reanuda();
   // Writes the task file's closing tag and parks both again (after
-  // Reanuda), so that the run syncs every map's files together before
-  // Reanuda and Termina give them their names.
+  // Reanuda), until Reanuda and Termina give them their names.
   void Completa();
-  // The log's and the task file's temporaries, for vfs::sync_files.
-  void Temporales(std::vector<vfs::AtomicFile*>& ficheros) const;
   // Closes the task file and the log; the map's result (0 or 13).
   int Termina();
   // Drops the task file: the previous one stays as it was.
@@ -53,7 +50,6 @@ struct SalidaBTA {
 
  private:
   bool aparcado_ = false;  // the log was open when parked
-  bool completa_ = false;  // Completa: synced with the run's files
   bool sin_tareas_ = false;  // the task file was dropped
 };
 
@@ -167,6 +163,9 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   // when the schema cannot be listed).
   bool AbreTabla(CFilaMscatalog& fila, int32_t tipo_shp, const std::string& ruta_dbf);
   void CierraTablas();
+  // Writes what the map's sets hold for a block, so that a write that fails
+  // is the map's; a set that fails is logged and receives nothing more.
+  void VaciaBloques();
   // A table whose set failed: it receives nothing more, keeps its old files
   // and the run ends with kSalidaNoEscrita.
   void FallaTabla(int32_t tabla);

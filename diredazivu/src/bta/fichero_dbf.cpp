@@ -244,12 +244,10 @@ std::string CFicheroDBF::Registro(bool borrado, const jet::Recordset& rs, const 
 
 bool CFicheroDBF::Escribe(const std::string& fila) {
   if (!fichero_ || !fichero_->ok()) return false;
-  std::string bytes = fila;
-  bytes += static_cast<char>(dbf::kEndOfFile);
-  // The new row overwrites the end-of-file mark after the last row.
+  // The new rows overwrite the end-of-file mark after the last row.
   const off_t fin = static_cast<off_t>(inicio_datos_) +
                     static_cast<off_t>(cabecera_.records) * cabecera_.record_length;
-  if (!vfs::write_at(fichero_->fd(), bytes.data(), bytes.size(), fin)) return false;
+  if (!bloque_.Anade(*fichero_, fin, fila)) return false;
   ++cabecera_.records;
   return true;
 }
@@ -264,14 +262,16 @@ bool CFicheroDBF::EscribeCabecera() {
   return vfs::write_at(fichero_->fd(), bytes.data(), bytes.size(), 0);
 }
 
-bool CFicheroDBF::Asegura() { return fichero_ && cpg_ && EscribeCabecera() && fichero_->sync() && cpg_->sync(); }
+bool CFicheroDBF::Vacia() { return fichero_ && bloque_.Vacia(*fichero_); }
+
+bool CFicheroDBF::Asegura() { return cpg_ && Vacia() && EscribeCabecera() && fichero_->sync() && cpg_->sync(); }
 
 bool CFicheroDBF::Confirma() {
   return Asegura() && vfs::commit_set(Ficheros()).status == vfs::SetStatus::committed;
 }
 
 bool CFicheroDBF::VuelveA(uint32_t filas) {
-  if (!fichero_ || !fichero_->ok()) return false;
+  if (!fichero_ || !fichero_->ok() || !Vacia()) return false;
   cabecera_.records = filas;
   const off_t fin = static_cast<off_t>(inicio_datos_) + static_cast<off_t>(filas) * cabecera_.record_length;
   const unsigned char marca = dbf::kEndOfFile;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bd/conexion_bd.h"
+#include "bta/bloque_escritura.h"
 #include "bta/elemento_vexo.h"
 #include "dbf/codec.h"
 #include "vfs/atomic_file.h"
@@ -38,15 +39,18 @@ class CFicheroDBF {
   std::string Registro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento);
   const std::vector<std::string>& Nulos() const { return nulos_; }
   // Appends a row made by Registro and counts it (the header takes the
-  // count when the table is flushed). False when the file cannot be
-  // written.
+  // count when the table is flushed); the rows are written a block at a
+  // time. False when the file cannot be written.
   bool Escribe(const std::string& fila);
   // Registro and Escribe.
   bool EscribeRegistro(bool borrado, const jet::Recordset& rs, const CElementoVexo& elemento);
   // True when the record set of `tabla` gives the columns this table was
   // created with (another map's rows may join it).
   bool MismasColumnas(const std::string& tabla, CConexionBD& bd, const jet::Recordset& rs);
-  // Writes the header and flushes the table and its code page to disk;
+  // Writes the rows held for a block; false when a write fails.
+  bool Vacia();
+  // Writes the rows held and the header and flushes the table and its code
+  // page to disk;
   // nothing can be written after it. False when either fails.
   bool Asegura();
   // Renames the table and its code page over their names together (after
@@ -78,5 +82,6 @@ class CFicheroDBF {
   bool esquema_ilegible_ = false;
   uint32_t largo_rechazado_ = 0;
   uint32_t inicio_datos_ = 0;
+  CBloqueEscritura bloque_{std::string(1, static_cast<char>(dbf::kEndOfFile))};  // rows, then the end mark
   std::vector<std::string> nulos_;  // the values the last Registro wrote null
 };

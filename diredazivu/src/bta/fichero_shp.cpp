@@ -114,8 +114,8 @@ CFicheroSHP::Resultado CFicheroSHP::EscribeElemento(const CElementoVexo& e) {
   registro.insert(registro.end(), contenido.begin(), contenido.end());
   std::array<unsigned char, shp::kIndexEntrySize> entrada;
   shp::encode_index_entry({static_cast<int32_t>(fin_shp_ / 2), palabras}, entrada);
-  if (!vfs::write_at(shp_->fd(), registro.data(), registro.size(), fin_shp_) ||
-      !vfs::write_at(shx_->fd(), entrada.data(), entrada.size(), fin_shx_)) {
+  if (!bloque_shp_.Anade(*shp_, fin_shp_, {reinterpret_cast<const char*>(registro.data()), registro.size()}) ||
+      !bloque_shx_.Anade(*shx_, fin_shx_, {reinterpret_cast<const char*>(entrada.data()), entrada.size()})) {
     return Resultado::error_escritura;
   }
   ++registro_;
@@ -134,14 +134,16 @@ bool CFicheroSHP::EscribeCabeceras() {
   return vfs::write_at(shx_->fd(), bytes.data(), bytes.size(), 0);
 }
 
-bool CFicheroSHP::Asegura() { return shp_ && EscribeCabeceras() && shp_->sync() && shx_->sync(); }
+bool CFicheroSHP::Vacia() { return shp_ && bloque_shp_.Vacia(*shp_) && bloque_shx_.Vacia(*shx_); }
+
+bool CFicheroSHP::Asegura() { return Vacia() && EscribeCabeceras() && shp_->sync() && shx_->sync(); }
 
 bool CFicheroSHP::Confirma() {
   return Asegura() && vfs::commit_set(Ficheros()).status == vfs::SetStatus::committed;
 }
 
 bool CFicheroSHP::VuelveA(const Marca& marca) {
-  if (!shp_ || !shp_->ok() || !shx_->ok()) return false;
+  if (!shp_ || !shp_->ok() || !shx_->ok() || !Vacia()) return false;
   cabecera_ = marca.cabecera;
   registro_ = marca.registro;
   fin_shp_ = marca.fin_shp;

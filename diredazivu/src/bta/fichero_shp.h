@@ -2,7 +2,7 @@
 // table of the BTA translation. The pair is written under temporary names
 // beside its targets and takes their names only when confirmed, so that a
 // run that stops leaves the old pair; both headers are written when the
-// pair is flushed (Asegura), the records as they come.
+// pair is flushed (Asegura), the records a block at a time.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,7 @@
 
 #include "vfs/atomic_file.h"
 
+#include "bta/bloque_escritura.h"
 #include "bta/elemento_vexo.h"
 #include "shp/codec.h"
 
@@ -31,7 +32,10 @@ class CFicheroSHP {
   // files holding only the header of `tipo` (shp::kPointZ, kPolyLineZ or
   // kPolygonZ). False when either cannot be created.
   bool Abre(const std::string& carpeta, const std::string& tabla, int32_t tipo);
-  // Writes both headers and flushes both temporary files to disk; nothing
+  // Writes the records held for a block; false when a write fails.
+  bool Vacia();
+  // Writes the records held and both headers and flushes both temporary
+  // files to disk; nothing
   // can be written after it. False when either fails.
   bool Asegura();
   // Renames the pair over the targets together (after Asegura, unless
@@ -67,4 +71,5 @@ class CFicheroSHP {
   std::unique_ptr<vfs::AtomicFile> shx_;
   int64_t fin_shp_ = 0;
   int64_t fin_shx_ = 0;
+  CBloqueEscritura bloque_shp_, bloque_shx_;
 };
