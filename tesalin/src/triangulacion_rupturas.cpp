@@ -683,6 +683,26 @@ void OrdenaPares(std::vector<std::pair<std::uint64_t, std::uint64_t>, A>& pares,
   }
 }
 
+// Each line run from the end that comes first in plan order (x, y, then
+// height, vertex by vertex from both ends), and the lines in the order of
+// their vertices so run: the crossing search, the guards and the splits,
+// which take the lines and their vertices in turn, meet the same input
+// whatever the order and direction the lines were digitised in.
+void OrientaYOrdena(std::vector<CLinea<int>*>& lineas) {
+  auto menor = [](const CPunto<int>& a, const CPunto<int>& b) { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); };
+  for (CLinea<int>* l : lineas) {
+    const std::vector<CPunto<int>>& v = l->Puntos();
+    if (std::lexicographical_compare(v.rbegin(), v.rend(), v.begin(), v.end(), menor)) l->Voltea();
+  }
+  std::stable_sort(lineas.begin(), lineas.end(), [&](const CLinea<int>* a, const CLinea<int>* b) {
+    const std::vector<CPunto<int>>& u = a->Puntos();
+    const std::vector<CPunto<int>>& w = b->Puntos();
+    if (std::lexicographical_compare(u.begin(), u.end(), w.begin(), w.end(), menor)) return true;
+    if (std::lexicographical_compare(w.begin(), w.end(), u.begin(), u.end(), menor)) return false;
+    return a->GetCodigo() < b->GetCodigo();
+  });
+}
+
 }  // namespace
 
 CDigitalizadas::CDigitalizadas(const std::vector<CLinea<int>*>& lineas) {
@@ -703,6 +723,7 @@ int CTriangulacion::CortaRupturas() {
   std::vector<CLinea<int>*> lineas;
   for (unsigned int i = 0; i < Rupturas.CantidadTotal(); ++i)
     if (auto* l = dynamic_cast<CLinea<int>*>(Rupturas[i])) lineas.push_back(l);
+  OrientaYOrdena(lineas);
   const CDigitalizadas digitalizadas(lineas);
   const std::vector<std::uint32_t> tramoDibujado = AnotaTramosDibujados(lineas, digitalizadas);
   // The crossings listed and entered once per line: cut by cut, each cut

@@ -241,7 +241,8 @@ struct Plano {
   std::string defecto;
 };
 
-Plano EnPlano(const Entrada& e) {
+// The build of the input read in plan, moved back by (dx, dy).
+Plano EnPlano(const Entrada& e, int dx = 0, int dy = 0) {
   prueba::Modelo m(true);
   (void)m.Run(e.puntos, e.lineas);
   Plano p;
@@ -250,11 +251,13 @@ Plano EnPlano(const Entrada& e) {
   for (unsigned int i = 0; i < set.size(); ++i) {
     const CTriangulo& t = *set.at(i);
     const CCoor3D<int>* v[3] = {t.P1(), t.P2(), t.P3()};
+    Lugar l[3];
+    for (int k = 0; k < 3; ++k) l[k] = {v[k]->x - dx, v[k]->y - dy};
     std::array<Lugar, 3> tri;
     for (int k = 0; k < 3; ++k) {
-      tri[static_cast<std::size_t>(k)] = {v[k]->x, v[k]->y};
-      p.vertices.insert({v[k]->x, v[k]->y});
-      if (t.Ruptura(k) >= 0) p.rupturas.insert(Ordena({v[k]->x, v[k]->y}, {v[(k + 1) % 3]->x, v[(k + 1) % 3]->y}));
+      tri[static_cast<std::size_t>(k)] = l[k];
+      p.vertices.insert(l[k]);
+      if (t.Ruptura(k) >= 0) p.rupturas.insert(Ordena(l[k], l[(k + 1) % 3]));
     }
     std::sort(tri.begin(), tri.end());
     p.triangulos.insert(tri);
@@ -262,18 +265,37 @@ Plano EnPlano(const Entrada& e) {
   return p;
 }
 
-// 0 when the input built in `ordenes` orders of its points and lines, and
-// in each of them with every line run the other way, gives sound models
-// (the library's check) and, wherever one has the vertices and break edges
-// of the input's own build, its triangles; else the first fault is printed
-// and 1 returned (in a child, as Comprueba). `comparadas` counts the builds
-// that had those vertices and break edges.
-int MismoModeloEnCualquierOrden(const Entrada& e, unsigned semilla, int ordenes, int& comparadas) {
-  // The child's count comes back through a page both share.
-  int* cuenta =
-      static_cast<int*>(mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-  *cuenta = 0;
-  const int r = testsupport::run_in_child(
+// What the build of `otra` (the input reordered, perhaps moved by (dx, dy))
+// has that the input's own has not; empty when it is the same model.
+std::string OtroModelo(const Plano& base, const Entrada& otra, int dx, int dy, bool todo) {
+  const Plano otro = EnPlano(otra, dx, dy);
+  if (!otro.defecto.empty()) return otro.defecto;
+  // Without `todo`, only builds with the input's vertices and break edges
+  // are compared.
+  if (!todo && (otro.vertices != base.vertices || otro.rupturas != base.rupturas)) return "";
+  if (otro.triangulos == base.triangulos) return "";
+  std::vector<std::array<Lugar, 3>> solo;
+  std::set_symmetric_difference(base.triangulos.begin(), base.triangulos.end(), otro.triangulos.begin(),
+                                otro.triangulos.end(), std::back_inserter(solo));
+  std::vector<Lugar> vertices;
+  std::set_symmetric_difference(base.vertices.begin(), base.vertices.end(), otro.vertices.begin(), otro.vertices.end(),
+                                std::back_inserter(vertices));
+  char texto[200];
+  std::snprintf(texto, sizeof texto, "another model: %zu triangles and %zu vertices differ, as (%d, %d) (%d, %d) (%d, %d)",
+                solo.size(), vertices.size(), solo[0][0].first, solo[0][0].second, solo[0][1].first, solo[0][1].second,
+                solo[0][2].first, solo[0][2].second);
+  return texto;
+}
+
+// 0 when the input built in `ordenes` orders of its points and lines, each
+// also with every line run the other way and each moved by a whole offset,
+// gives the model of the input's own build, triangle for triangle; else the
+// first fault is printed and 1 returned (in a child, as Comprueba). With
+// `lineasEnOrden` the lines keep their order in those builds, and the builds
+// with the lines reordered too are sound and the same model wherever they
+// give the input's vertices and break edges.
+int MismoModeloEnCualquierOrden(const Entrada& e, unsigned semilla, int ordenes, bool lineasEnOrden) {
+  return testsupport::run_in_child(
       [&] {
         const Plano base = EnPlano(e);
         if (!base.defecto.empty()) {
@@ -281,34 +303,32 @@ int MismoModeloEnCualquierOrden(const Entrada& e, unsigned semilla, int ordenes,
           return 1;
         }
         std::mt19937 g(semilla);
-        for (int k = 0; k < 2 * ordenes; ++k) {
+        for (int k = 0; k < ordenes; ++k) {
           Entrada otra = e;
           std::shuffle(otra.puntos.begin(), otra.puntos.end(), g);
-          std::shuffle(otra.lineas.begin(), otra.lineas.end(), g);
-          if (k % 2 == 1)
-            for (auto& l : otra.lineas) std::reverse(l.begin(), l.end());
-          const Plano otro = EnPlano(otra);
-          if (!otro.defecto.empty()) {
-            std::fprintf(stderr, "order %d: %s\n", k, otro.defecto.c_str());
-            return 1;
+          Entrada lineas = otra;
+          std::shuffle(lineas.lineas.begin(), lineas.lineas.end(), g);
+          if (!lineasEnOrden) otra = lineas;
+          for (int forma = 0; forma < 4; ++forma) {
+            Entrada esta = forma == 3 ? lineas : otra;
+            if (forma % 2 == 1)
+              for (auto& l : esta.lineas) std::reverse(l.begin(), l.end());
+            const int dx = forma == 2 ? 1000003 : 0, dy = forma == 2 ? -999983 : 0;
+            for (Pt& p : esta.puntos) p = {p.x + dx, p.y + dy, p.z};
+            for (auto& l : esta.lineas) l = Mueve(l, dx, dy);
+            if (forma == 3 && !lineasEnOrden) continue;
+            const std::string d = OtroModelo(base, esta, dx, dy, forma != 3);
+            if (!d.empty()) {
+              std::fprintf(stderr, "order %d (%s): %s\n", k,
+                           forma == 1 ? "lines reversed" : forma == 2 ? "moved" : forma == 3 ? "lines reordered" : "as given",
+                           d.c_str());
+              return 1;
+            }
           }
-          if (otro.vertices != base.vertices || otro.rupturas != base.rupturas) continue;
-          ++*cuenta;
-          if (otro.triangulos == base.triangulos) continue;
-          std::vector<std::array<Lugar, 3>> solo;
-          std::set_symmetric_difference(base.triangulos.begin(), base.triangulos.end(), otro.triangulos.begin(),
-                                        otro.triangulos.end(), std::back_inserter(solo));
-          std::fprintf(stderr, "order %d gives another model: %zu triangles differ, as (%d, %d) (%d, %d) (%d, %d)\n",
-                       k, solo.size(), solo[0][0].first, solo[0][0].second, solo[0][1].first, solo[0][1].second,
-                       solo[0][2].first, solo[0][2].second);
-          return 1;
         }
         return 0;
       },
-      false, 120);
-  comparadas += *cuenta;
-  munmap(cuenta, sizeof(int));
-  return r;
+      false, 300);
 }
 
 // Grids of nearly straight break lines 1 to 3 units apart crossing nearly
@@ -464,6 +484,9 @@ Entrada FilaLejana(unsigned semilla) {
 struct Familia {
   const char* nombre;
   Entrada (*genera)(unsigned);
+  // The order of the lines still moves some vertices the splits place
+  // (the nodes are numbered in the order the drawing gives them).
+  bool lineasEnOrden = false;
 };
 // The families of generated input the checks of this file are run on.
 const Familia kFamilias[] = {
@@ -475,8 +498,8 @@ const Familia kFamilias[] = {
     // The size of a sheet whose crossed pieces were once split without
     // end: 321 spot heights and 18 lines of 143 vertices gave 1,570,182
     // vertices.
-    {"many lines between far clusters", [](unsigned s) { return Racimos(s, 160, 40, 18, 8); }},
-    {"lines of a few vertices between far clusters", [](unsigned s) { return Racimos(s, 160, 40, 9, 9); }},
+    {"many lines between far clusters", [](unsigned s) { return Racimos(s, 160, 40, 18, 8); }, true},
+    {"lines of a few vertices between far clusters", [](unsigned s) { return Racimos(s, 160, 40, 9, 9); }, true},
 };
 
 // A linked model whose break links are given by hand as the pieces a
@@ -578,24 +601,23 @@ TEST(TriangulacionCorredor, GeneratedBreakLinesAreHeldWithinTwoUnitsOrNamed) {
       }
 }
 
-// Points and lines entered in other orders, the lines run either way, give
-// sound models, and the same triangles wherever they give the same vertices
-// and break edges: ties between points on one circle are taken by one rule
-// on every path (the triangulation, the relinking around split points and
-// the flips that enter break segments), not by the order they meet in.
+// Points and lines entered in other orders, the lines run either way, and
+// the sheet moved by a whole offset give one model, triangle for triangle:
+// the crossings, the guards around them and the splits are placed from the
+// lines whatever order and direction they come in, and ties between points
+// on one circle are taken by one rule on every path (the triangulation, the
+// relinking around split points and the flips that enter break segments).
 TEST(TriangulacionCorredor, EveryOrderOfPointsAndLinesGivesOneModel) {
 #ifdef CON_ASAN
   const unsigned semillas = 2;
 #else
   const unsigned semillas = 4;
 #endif
-  int comparadas = 0;
   for (const Familia& f : kFamilias)
-    for (unsigned semilla = 93001; semilla < 93001 + semillas; ++semilla)
-      EXPECT_EQ(MismoModeloEnCualquierOrden(f.genera(semilla), semilla, 10, comparadas), 0)
-          << f.nombre << ", seed " << semilla;
-  // Most orders without reversed lines give the input's vertices.
-  EXPECT_GT(comparadas, static_cast<int>(semillas * std::size(kFamilias) * 10 / 2));
+    for (const unsigned desde : {93001u, 96001u})
+      for (unsigned semilla = desde; semilla < desde + semillas; ++semilla)
+        EXPECT_EQ(MismoModeloEnCualquierOrden(f.genera(semilla), semilla, 5, f.lineasEnOrden), 0)
+            << f.nombre << ", seed " << semilla;
 }
 
 }  // namespace
@@ -690,3 +712,4 @@ TEST(TriangulacionCorredor, ZigZagsBetweenFarClustersStayWithinTheBound) {
           << f.puntos << " points, " << f.lineas << " lines of " << f.vertices << ", seed " << semilla;
     }
 }
+
