@@ -136,9 +136,13 @@ TEST_F(TraducirDemo, DGNv8PreparesTheMapAndRunsTheTranslation) {
   // heights as points), the 24 buildings and 24 parcels as shapes, a street
   // name where it was put.
   ASSERT_TRUE(testsupport::have_program("ogrinfo")) << "ogrinfo (gdal-bin) is needed";
-  // Read from the job's seed, the file takes the name the translation gives
-  // it (".dgn"); the map's ".DGN" names it.
-  const std::string dgn = vfs::resolve(EnHojas("E1-43000-58000-11.DGN"));
+  // A first run, read from the job's seed, names the map's files as the
+  // dialog does.
+  const std::string mapa = "E1-43000-58000-11";
+  for (const char* salida : {".DGN", "IDX.DGN", "MDT.DGN"}) {
+    EXPECT_EQ(vfs::resolve(EnHojas(mapa + salida)), EnHojas(mapa + salida));
+  }
+  const std::string dgn = EnHojas("E1-43000-58000-11.DGN");
   const auto resumen = testsupport::run_command({"ogrinfo", "-so", "-al", dgn});
   ASSERT_EQ(resumen.status, 0) << resumen.output;
   const std::size_t cotas = Vivos(Hoja("E1-43000-58000-11"), "050201").size();

@@ -73,7 +73,9 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
   ruta_err_bin = directorio + "UlmedaErr.bin";
   ruta_mdt = mapa + ".mdt";
   ruta_celulas = directorio + "cel.cel";
-  ruta_dgn = mapa + ".dgn";
+  // Read from the job's seed, a map's first main file takes the name the
+  // translation dialog gives it (.DGN); an existing file keeps its own.
+  ruta_dgn = vfs::resolve_for_create(mapa + (ruta_semilla.empty() ? ".dgn" : ".DGN"));
   ruta_dgn_mdt = mapa + "MDT.DGN";
   ruta_dgn_idx = mapa + "IDX.DGN";
   // No output (log, error drawing, DGN files) may be one of the files the

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <signal.h>
@@ -19,12 +20,16 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <thread>
 
+#include "ficheros_prueba.h"
 #include "servidor_x.h"
 #include "trabajo_demo_gui.h"
 #include "traducir/frm_bin_bta.h"
 #include "traducir/frm_bin_dgnv8.h"
+#include "vfs/atomic_set.h"
+#include "vfs/paths.h"
 
 extern char** environ;
 
@@ -133,33 +138,123 @@ TEST_F(HojaDanada, ADGNv8RunOfAllMapsGoesOnUnattendedAndNamesTheSheet) {
   EXPECT_EQ(Resultados(informe), todas) << informe;
 }
 
-// The child of the next test: DGN V8 of all maps, killing itself (SIGKILL,
-// as a power cut or `kill -9` ends it) as soon as the report names the first
-// map's result. It writes its job's folder where VELANTRA_CARPETA_HIJO says.
+// A map's three DGN files, as the dialog names them.
+const char* const kSalidas[] = {".DGN", "IDX.DGN", "MDT.DGN"};
+
+// Where the child of the next test is cut: when the report names `mapas`
+// maps, or (`mapas` 0) once a file call on the second map's DGN files is
+// made, counted in a run like the one cut: the call `llamada` whose last
+// name ends with `sufijo` (with none: a name in place, not one with a
+// leading dot). The second map's set commit is cut after its journal is
+// made ("diario") and after its first file is renamed into place.
+struct Corte {
+  const char* nombre;
+  int mapas;
+  const char* llamada;
+  const char* sufijo;
+};
+const Corte kCortes[] = {{"informe 1", 1, "", ""},
+                         {"informe 2", 2, "", ""},
+                         {"diario", 0, "link", ".set"},
+                         {"renombre", 0, "rename", ""}};
+
+// The number of the call of `corte` on one of the DGN files of `hoja` (or
+// their temporaries or journal) in a record of ficheros_prueba (a line a
+// call, its last word the last name); 0 when none.
+long PrimeraLlamada(const std::string& registro, const Corte& corte, const std::string& hoja) {
+  std::istringstream lineas(registro);
+  long n = 0;
+  for (std::string linea; std::getline(lineas, linea);) {
+    ++n;
+    std::istringstream palabras(linea);
+    std::vector<std::string> p;
+    for (std::string w; palabras >> w;) p.push_back(w);
+    if (p.empty() || p[0] != corte.llamada) continue;
+    const std::string nombre = std::filesystem::path(p.back()).filename().string();
+    const std::string_view sufijo(corte.sufijo);
+    const bool es = sufijo.empty() ? !nombre.starts_with(".") : nombre.ends_with(sufijo);
+    const QRegularExpression dgn(QString::fromStdString(hoja) + "(IDX|MDT)?\\.DGN",
+                                 QRegularExpression::CaseInsensitiveOption);
+    if (es && dgn.match(QString::fromStdString(nombre)).hasMatch()) return n;
+  }
+  return 0;
+}
+
+// The child of the next test: DGN V8 of all maps once whole (its files,
+// copied to nuevas/, are the whole new output of each map), then each
+// map's files replaced by a known earlier content, then the run again,
+// killed (SIGKILL, as a power cut or `kill -9` ends it) where the cut of
+// VELANTRA_CORTE says. It writes its job's folder where
+// VELANTRA_CARPETA_HIJO says.
 TEST_F(HojaDanada, DISABLED_UnaEjecucionQueSeMata) {
   const char* destino = std::getenv("VELANTRA_CARPETA_HIJO");
+  const char* nombre_corte = std::getenv("VELANTRA_CORTE");
   ASSERT_NE(destino, nullptr);
+  ASSERT_NE(nombre_corte, nullptr);
+  const Corte* corte = nullptr;
+  for (const Corte& c : kCortes) {
+    if (std::string_view(c.nombre) == nombre_corte) corte = &c;
+  }
+  ASSERT_NE(corte, nullptr) << nombre_corte;
   std::ofstream(destino) << carpeta;
   auto* forma = Abrir<FrmBinDGNv8>("mnuDGNv8", "frmBinDGNv8");
   ASSERT_NE(forma, nullptr);
+  Pulsar(forma, "cmdTraducir_1");
+  ASSERT_EQ(Resultados(read_file(EnHojas("BinDGNv8.txt"))).size(), kActivas.size());
+  std::filesystem::create_directory(carpeta + "/nuevas");
+  const auto plantar = [&] {
+    for (const std::string& h : kActivas) {
+      for (const char* s : kSalidas) testsupport::write_file(vfs::resolve(EnHojas(h + s)), "salida anterior de " + h + s);
+    }
+  };
+  for (const std::string& h : kActivas) {
+    for (const char* s : kSalidas) {
+      const std::string nueva = read_file(vfs::resolve(EnHojas(h + s)));
+      ASSERT_FALSE(nueva.empty()) << h << s;
+      testsupport::write_file(carpeta + "/nuevas/" + h + s, nueva);
+    }
+  }
+  plantar();
+  // The calls on the files of the job's sheets (named "E1-4..."), the
+  // report's left out: it is written by another thread.
+  const std::string archivos = "E1-4";
+  if (corte->mapas == 0) {
+    // The run once more, its file calls recorded, to number the call to cut at.
+    testsupport::ficheros_prueba_arma(testsupport::kConTodo, 0, testsupport::kMataAntes, archivos.c_str());
+    Pulsar(forma, "cmdTraducir_1");
+    const long n = PrimeraLlamada(testsupport::ficheros_prueba_registro(), *corte, kActivas[1]);
+    ASSERT_GT(n, 0) << testsupport::ficheros_prueba_registro();
+    // A run to the end writes the same whole files each time.
+    for (const std::string& h : kActivas) {
+      for (const char* s : kSalidas) {
+        ASSERT_TRUE(read_file(vfs::resolve(EnHojas(h + s))) == read_file(carpeta + "/nuevas/" + h + s)) << h << s;
+      }
+    }
+    plantar();
+    testsupport::ficheros_prueba_arma(testsupport::kConTodo, n, testsupport::kMataDespues, archivos.c_str());
+    Pulsar(forma, "cmdTraducir_1");
+    return;
+  }
   QTimer vigia;
   QObject::connect(&vigia, &QTimer::timeout, [&] {
-    if (!Resultados(read_file(EnHojas("BinDGNv8.txt"))).empty()) ::kill(::getpid(), SIGKILL);
+    if (Resultados(read_file(EnHojas("BinDGNv8.txt"))).size() >= static_cast<std::size_t>(corte->mapas)) {
+      ::kill(::getpid(), SIGKILL);
+    }
   });
   vigia.start(1);
   Pulsar(forma, "cmdTraducir_1");
 }
 
-// A DGN V8 run killed after its first map ended leaves the report whole up
-// to the last map ended (each map's lines with its result, in map order)
-// and no part file beside it.
-TEST(HojaDanadaMatada, ARunKilledHalfWayLeavesTheReportUpToTheLastMapEnded) {
-  testsupport::TempDir tmp;
+// Runs the child above with the cut `corte`, its job in `tmp`; its job's
+// folder, or "" when it was not killed half way.
+std::string CorrerYMatar(const std::string& corte, const testsupport::TempDir& tmp) {
   const std::string aviso = tmp.file("carpeta.txt");
-  const std::string variables[] = {"VELANTRA_CARPETA_HIJO=" + aviso, "TMPDIR=" + tmp.path()};
+  const std::string variables[] = {"VELANTRA_CARPETA_HIJO=" + aviso, "VELANTRA_CORTE=" + corte,
+                                   std::string("LD_PRELOAD=") + FICHEROS_PRUEBA_SO, "TMPDIR=" + tmp.path()};
   std::vector<char*> entorno;
   for (char** v = environ; *v != nullptr; ++v) {
-    if (!std::string_view(*v).starts_with("TMPDIR=")) entorno.push_back(*v);
+    const std::string_view variable(*v);
+    if (!variable.starts_with("TMPDIR=") && !variable.starts_with("LD_PRELOAD=")) entorno.push_back(*v);
   }
   for (const std::string& v : variables) entorno.push_back(const_cast<char*>(v.c_str()));
   entorno.push_back(nullptr);
@@ -168,31 +263,89 @@ TEST(HojaDanadaMatada, ARunKilledHalfWayLeavesTheReportUpToTheLastMapEnded) {
   std::string desactivados = "--gtest_also_run_disabled_tests";
   char* argumentos[] = {programa.data(), filtro.data(), desactivados.data(), nullptr};
   pid_t hijo = 0;
-  ASSERT_EQ(::posix_spawn(&hijo, programa.c_str(), nullptr, nullptr, argumentos, entorno.data()), 0);
+  EXPECT_EQ(::posix_spawn(&hijo, programa.c_str(), nullptr, nullptr, argumentos, entorno.data()), 0);
+  if (hijo <= 0) return {};
   int estado = 0;
   const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   while (::waitpid(hijo, &estado, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > limite) {
       ::kill(hijo, SIGKILL);
       ::waitpid(hijo, &estado, 0);
-      FAIL() << "the child did not end within 90 s";
+      ADD_FAILURE() << "the child did not end within 90 s";
+      return {};
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL)
-      << "the child was not killed half way: the report never named a map before the run's end";
+  if (!(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL)) {
+    ADD_FAILURE() << "the child was not killed half way (status " << estado << ")";
+    return {};
+  }
   const std::string carpeta = read_file(aviso);
-  ASSERT_FALSE(carpeta.empty());
-  const std::string hojas = carpeta + "/hojas/";
-  const std::string informe = read_file(hojas + "BinDGNv8.txt");
-  const std::vector<std::string> mapas = Resultados(informe);
-  ASSERT_FALSE(mapas.empty()) << informe;
-  EXPECT_LT(mapas.size(), kActivas.size()) << informe;
-  for (std::size_t k = 0; k < mapas.size(); ++k) EXPECT_EQ(mapas[k], hojas + kActivas[k] + ".bin") << informe;
-  // The report ends with the last result line: nothing of a map not ended.
-  EXPECT_TRUE(std::regex_search(informe, std::regex(R"(\(ret=\d+\)\r\n$)"))) << informe;
-  for (const auto& fichero : std::filesystem::directory_iterator(hojas)) {
-    EXPECT_FALSE(fichero.path().filename().string().starts_with("BinDGNv8.txt.")) << fichero.path();
+  EXPECT_FALSE(carpeta.empty());
+  return carpeta;
+}
+
+// A DGN V8 run over maps with earlier output, killed half way at several
+// points: once its folder is settled as the next run settles it first,
+// each map has its three earlier files or its three new ones, whole (as a
+// run to the end writes them); a map the report names has its new ones; a
+// map not reached its earlier ones; no other file is named as a map's DGN
+// file. The report is whole up to the last map ended (each map's lines with
+// its result, in map order), with no part file beside it.
+TEST(HojaDanadaMatada, ARunKilledHalfWayLeavesTheReportUpToTheLastMapEnded) {
+  for (const Corte& corte : kCortes) {
+    SCOPED_TRACE(corte.nombre);
+    testsupport::TempDir tmp;
+    const std::string carpeta = CorrerYMatar(corte.nombre, tmp);
+    if (carpeta.empty()) continue;
+    const std::string hojas = carpeta + "/hojas/";
+    vfs::recover_sets(hojas);
+    const std::string informe = read_file(hojas + "BinDGNv8.txt");
+    const std::vector<std::string> mapas = Resultados(informe);
+    if (corte.mapas > 0) {
+      EXPECT_GE(mapas.size(), static_cast<std::size_t>(corte.mapas)) << informe;
+    }
+    EXPECT_LT(mapas.size(), kActivas.size()) << informe;
+    for (std::size_t k = 0; k < mapas.size() && k < kActivas.size(); ++k) {
+      EXPECT_EQ(mapas[k], hojas + kActivas[k] + ".bin") << informe;
+    }
+    // The report ends with the last result line: nothing of a map not ended.
+    if (!mapas.empty()) {
+      EXPECT_TRUE(std::regex_search(informe, std::regex(R"(\(ret=\d+\)\r\n$)"))) << informe;
+    }
+    for (std::size_t k = 0; k < kActivas.size(); ++k) {
+      const std::string& h = kActivas[k];
+      std::string anteriores, nuevas, halladas;
+      for (const char* s : kSalidas) {
+        anteriores += "salida anterior de " + h + s + "|";
+        nuevas += read_file(carpeta + "/nuevas/" + h + s) + "|";
+        halladas += read_file(vfs::resolve(hojas + h + s)) + "|";
+      }
+      const bool son_nuevas = halladas == nuevas, son_anteriores = halladas == anteriores;
+      EXPECT_TRUE(son_nuevas || son_anteriores) << h << ": neither its earlier files nor whole new ones";
+      if (k < mapas.size()) {
+        EXPECT_TRUE(son_nuevas) << h << " is reported done";
+      }
+      // A cut at a file call of the second map comes after the first map's
+      // files are in, before the later maps are reached.
+      if (corte.mapas == 0 && k == 0) {
+        EXPECT_TRUE(son_nuevas) << h << " was ended";
+      }
+      if (corte.mapas == 0 && k > 1) {
+        EXPECT_TRUE(son_anteriores) << h << " was not reached";
+      }
+    }
+    for (const auto& fichero : std::filesystem::directory_iterator(hojas)) {
+      const std::string nombre = fichero.path().filename().string();
+      EXPECT_FALSE(nombre.starts_with("BinDGNv8.txt.")) << nombre;
+      for (const std::string& h : kActivas) {
+        const bool dgn = nombre.size() > 4 && vfs::same_name_ignoring_case(nombre.substr(nombre.size() - 4), ".dgn");
+        if (!nombre.starts_with(h) || !dgn) continue;
+        bool salida = false;
+        for (const char* s : kSalidas) salida = salida || vfs::same_name_ignoring_case(nombre, h + s);
+        EXPECT_TRUE(salida) << nombre << " looks like a DGN output of " << h;
+      }
+    }
   }
 }
 
