@@ -123,6 +123,11 @@ DistanciaCuadrada DistanciaCuadradaASegmento(const CCoor3D<int>& p, const CCoor3
 }
 
 int Compara(const DistanciaCuadrada& u, const DistanciaCuadrada& v) {
+  // The quotients in doubles are off by a few units of 2^-53: apart by far
+  // more, they decide; near each other, the products do.
+  const double au = Aproxima(u), av = Aproxima(v);
+  if (au < av * (1 - 1e-12)) return -1;
+  if (au > av * (1 + 1e-12)) return 1;
   const G a = Numerador(u) * Grande(v.den), b = Numerador(v) * Grande(u.den);
   return (a > b) - (a < b);
 }

@@ -240,22 +240,33 @@ struct PasoDeCruce {
 // them, else the one whose farthest segment is nearest, when nearer than
 // the present place. Distances are to the segments, not to their lines:
 // nearly parallel segments that touch cross, as lines, far beyond their
-// ends. False when there is none.
+// ends. False when there is none. Many pairs of nearly parallel segments
+// cross at the same few whole points: each is judged once (judged again it
+// would give the same), and left as soon as one segment is as far from it
+// as from the best yet.
 bool LugarDeCruce(const CCoor3D<int>& actual, const std::vector<std::pair<const CPunto<int>*, const CPunto<int>*>>& rectas,
                   CCoor3D<int>& punto) {
-  auto peor = [&](const CCoor3D<int>& e) {
+  // The farthest segment's distance from e; once it reaches `hasta` (and
+  // lies beyond rounding), some distance past both.
+  auto peor = [&](const CCoor3D<int>& e, const DistanciaCuadrada* hasta) {
     DistanciaCuadrada d;
     for (const auto& [a, b] : rectas) {
       const DistanciaCuadrada s = DistanciaCuadradaASegmento(e, *a, *b);
-      if (Compara(s, d) > 0) d = s;
+      if (Compara(s, d) <= 0) continue;
+      d = s;
+      if (hasta != nullptr && Compara(d, *hasta) >= 0 && !DentroDelAlcance(d, kMedioDiagonal)) break;
     }
     return d;
   };
-  DistanciaCuadrada mejor = peor(actual);
+  DistanciaCuadrada mejor = peor(actual, nullptr);
   bool hay = false;
+  CTablaPares<char> vistos;
   auto prueba = [&](long double x, long double y) {
     for (const CCoor3D<int>& e : EnterosCercanos(actual, x, y, 0)) {
-      const DistanciaCuadrada d = peor(e);
+      char& v = vistos[Lugar(e)];
+      if (v != 0) continue;
+      v = 1;
+      const DistanciaCuadrada d = peor(e, &mejor);
       if (DentroDelAlcance(d, kMedioDiagonal)) {
         punto = e;
         return true;
