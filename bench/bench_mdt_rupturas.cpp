@@ -683,7 +683,7 @@ int main(int argc, char** argv) {
     razon(("with contours / CGAL conforming, " + s).c_str(), "BM_CrearMDTCurvas/" + s, "BM_CgalConforme/" + s);
     razon(("with contours / CGAL constrained, " + s).c_str(), "BM_CrearMDTCurvas/" + s, "BM_CgalRestringida/" + s);
   }
-  for (const char* e : {"0/400", "0/800", "0/1000", "3/1000", "1/400"})
+  for (const char* e : {"0/400", "0/800", "0/1000", "4/1000", "1/400"})
     razon((std::string("crossings ") + e + " / CGAL conforming").c_str(), std::string("CreaCruces/") + e,
           std::string("CgalCruces/") + e);
   for (const char* e : {"2/1150", "2/37000"})

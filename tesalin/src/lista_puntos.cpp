@@ -188,7 +188,7 @@ bool CListaPuntosX::InsertaX(const CPunto<int>& p, CPuntoMdt*& n, bool zkey) {
     }
     // Room first: a failed allocation leaves the band as it was.
     if (lote_.size() == lote_.capacity()) lote_.reserve(std::max<std::size_t>(64, 2 * lote_.size()));
-    if (4 * (lote_.size() + 1) > loteLugar_.size()) RepartaLote(std::max<std::size_t>(16, 2 * (lote_.size() + 1)));
+    if (2 * (lote_.size() + 1) > loteLugar_.size()) RepartaLote(std::max<std::size_t>(16, lote_.size() + 1));
     n = reserva_->Nuevo(p);
     lote_.push_back({{p.x, p.y, n->Num()}, n});
     PonEnLote(n, p.x, p.y);
@@ -381,7 +381,7 @@ void CListaPuntosX::AbreLote() {
 void CListaPuntosX::PreparaLote(std::size_t n) {
   if (!enLote_) return;
   lote_.reserve(n);
-  if (4 * n > loteLugar_.size()) RepartaLote(n);
+  if (2 * n > loteLugar_.size()) RepartaLote(n);
 }
 
 CPuntoMdt* CListaPuntosX::EnLote(const CCoor3D<int>& p) const {
@@ -407,7 +407,10 @@ void CListaPuntosX::PonEnLote(CPuntoMdt* n, int x, int y) {
 }
 
 void CListaPuntosX::RepartaLote(std::size_t n) {
-  loteLugar_.assign(std::bit_ceil(4 * std::max(n, lote_.size())), 0);
+  // Half full at most: the slots carry a mark of their place, so a probe
+  // past a slot of another place seldom reads its node. A table kept a
+  // quarter full at most took as much room as the nodes themselves.
+  loteLugar_.assign(std::bit_ceil(2 * std::max(n, lote_.size())), 0);
   for (const CEnLote& e : lote_) PonEnLote(e.n, e.e.x, e.e.y);
 }
 

@@ -142,6 +142,9 @@ class TESALIN_API CListaPuntosX : public CMaximas<int> {
   // Room for n nodes in the open batch, made at once: a batch that grows
   // by doubling copies its table and entries and touches twice their memory.
   void PreparaLote(std::size_t n);
+  // The slots of the open batch's table (none outside a batch): between
+  // two and four for each node the batch holds or was prepared for.
+  std::size_t HuecosDelLote() const { return loteLugar_.size(); }
   // Brings where InsertaX looks for p in the open batch towards the cache
   // (nothing outside a batch: its table is empty then).
   [[gnu::always_inline]] void AnticipaLote(const CCoor3D<int>& p) const {

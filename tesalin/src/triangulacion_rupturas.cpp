@@ -2,6 +2,8 @@
 // and kept as edges of the triangulation by splitting the segments the
 // linking does not produce; those splitting cannot make edges are left to
 // the flips (triangulacion_volteos.cpp).
+#include <malloc.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -794,13 +796,22 @@ int CTriangulacion::CortaRupturas() {
 
   // Guard points 2 units either side of every crossing. The vertices are
   // entered in one batch per band, its room made once for the vertices in
-  // the band: a crossing vertex, on two lines at least, counts as half a node.
+  // the band and the guards to come: a crossing vertex, on two lines at
+  // least, counts as half a node, each guard that will not fall on the
+  // next vertex as one.
   LoteDeNodos(true);
   if (Divisiones != nullptr) {
     std::vector<std::size_t> medios(CantidadDivisiones, 0);
-    for (const CLinea<int>* l : lineas)
-      for (const CPunto<int>& q : l->Puntos())
+    for (const CLinea<int>* l : lineas) {
+      const std::vector<CPunto<int>>& v = l->Puntos();
+      for (std::size_t j = 0; j < v.size(); ++j) {
+        const CPunto<int>& q = v[j];
         if (q.Num() == 0) medios[BuscaLista(q)] += q.GetTipo() == kTipoCruce ? 1 : 2;
+        if (regla <= 0 || q.GetTipo() != kTipoCruce) continue;
+        if (j + 1 < v.size() && Distancia2(q, v[j + 1]) > kGuarda2) medios[BuscaLista(q)] += 2;
+        if (j > 0 && Distancia2(q, v[j - 1]) > kGuarda2) medios[BuscaLista(q)] += 2;
+      }
+    }
     std::size_t nuevos = 0;
     for (unsigned int b = 0; b < CantidadDivisiones; ++b) {
       Divisiones[b].PreparaLote(medios[b] / 2);
@@ -942,6 +953,13 @@ int CTriangulacion::CortaRupturas() {
     anticipar ? solapes(std::true_type{}) : solapes(std::false_type{});
   }
   Rupturas.Clear();
+  // The lines' vertices, freed here, were many small blocks of the heap,
+  // which the linking's large arrays (rooms of their own) never reuse:
+  // given back to the system before the linking, not held beside it at the
+  // build's peak.
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
   pasada.FijaTope(CantidadNodos);
   return kMdtOk;
 }

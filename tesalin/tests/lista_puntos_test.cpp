@@ -278,6 +278,32 @@ TEST(ListaPuntosX, ABatchOfNodesLeavesTheBandOfNodeByNodeInsertion) {
       }
 }
 
+// The table that finds a batch's nodes by place is at most half full and
+// takes at most four slots a node, prepared for the count or grown as the
+// nodes come. (Kept a quarter full at most, it took up to sixteen slots a
+// node, as much room as the nodes themselves.)
+TEST(ListaPuntosX, ABatchTableTakesTwoToFourSlotsANode) {
+  for (const std::size_t n : {std::size_t{100}, std::size_t{1000}, std::size_t{3000}, std::size_t{5000}, std::size_t{40000}})
+    for (const bool preparado : {false, true}) {
+      SCOPED_TRACE(std::to_string(n) + (preparado ? ", prepared" : ", grown"));
+      CListaPuntosX banda;
+      banda.AbreLote();
+      if (preparado) banda.PreparaLote(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        // Distinct places over a plane, in no order.
+        const int k = static_cast<int>((i * 7919) % n);
+        CPunto<int> p(1000 + 37 * (k % 211), 5000 + 53 * (k / 211), 0);
+        p.Num(static_cast<int>(i) + 1);
+        CPuntoMdt* nodo = nullptr;
+        ASSERT_TRUE(banda.InsertaX(p, nodo, false));
+      }
+      EXPECT_GE(banda.HuecosDelLote(), 2 * n);
+      EXPECT_LE(banda.HuecosDelLote(), 4 * n);
+      banda.CierraLote();
+      EXPECT_EQ(banda.Cantidad(), static_cast<int>(n));
+    }
+}
+
 // A band finds its nodes by position through its chain: entered one by one,
 // stacked then chained, or appended out of node order, each search gives the
 // first node not before the point (Posicion: else the last node; Busca: only
