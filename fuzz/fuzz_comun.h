@@ -2,14 +2,14 @@
 // written to files for the readers that take a path, and the oracle's
 // failure, which stops the run as a crash so libFuzzer keeps the input.
 #pragma once
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 
@@ -35,9 +35,17 @@ inline const std::string& carpeta() {
 
 inline std::string ruta(const std::string& nombre) { return carpeta() + "/" + nombre; }
 
+// Plain descriptors, not streams: a stream's buffer is allocated for every
+// file, which costs more than a small input's whole run under the sanitizer.
 inline void escribe(const std::string& ruta_fichero, std::span<const unsigned char> datos) {
-  std::ofstream f(ruta_fichero, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(datos.data()), static_cast<std::streamsize>(datos.size()));
+  const int fd = ::open(ruta_fichero.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  for (std::size_t hecho = 0; hecho < datos.size();) {
+    const ssize_t n = ::write(fd, datos.data() + hecho, datos.size() - hecho);
+    if (n <= 0) break;
+    hecho += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
 }
 
 inline void escribe(const std::string& ruta_fichero, const std::string& texto) {
@@ -45,8 +53,19 @@ inline void escribe(const std::string& ruta_fichero, const std::string& texto) {
 }
 
 inline std::string lee(const std::string& ruta_fichero) {
-  std::ifstream f(ruta_fichero, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
+  std::string texto;
+  const int fd = ::open(ruta_fichero.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return texto;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) texto.reserve(static_cast<std::size_t>(st.st_size));
+  char trozo[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, trozo, sizeof trozo);
+    if (n <= 0) break;
+    texto.append(trozo, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return texto;
 }
 
 // The input broke a property the target checks.

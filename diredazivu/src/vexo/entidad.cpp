@@ -1,5 +1,6 @@
 #include "vexo/entidad.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,7 +66,13 @@ int CEntidad::Lee(int fd) {
                       (h.status == vexo::kStatusLive || h.status == vexo::kStatusDeleted) &&
                       h.point_count >= 1 && h.point_count <= vexo::kMaxPoints;
     if (con_cuerpo) {
+      // No room for more than the file holds: a record cut short by the
+      // end of the file is read without a buffer of all its counts.
       std::size_t cuerpo = vexo::record_size(h) - vexo::kHeaderSize;
+      struct stat st;
+      const off_t despues = posicion + static_cast<off_t>(vexo::kHeaderSize);
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        cuerpo = st.st_size > despues ? std::min<std::size_t>(cuerpo, st.st_size - despues) : 0;
       bytes.resize(vexo::kHeaderSize + cuerpo);
       leidos += lee_todo(fd, bytes.data() + vexo::kHeaderSize, cuerpo);
     }

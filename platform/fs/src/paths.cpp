@@ -39,6 +39,31 @@ std::string fold_case(std::string_view name) {
   return out;
 }
 
+// The entry of `dir` whose name equals `name` ignoring case, first in byte
+// order (empty when none), read from the folder without keeping a listing:
+// the entries are read into a buffer of this call, and only names of the
+// same length are folded.
+std::string find_in_folder(const std::string& dir, std::string_view name) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {};
+  const std::string folded = fold_case(name);
+  std::string found;
+  alignas(dirent64) char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+      at += e->d_reclen;
+      const std::string_view entry(e->d_name);
+      if (entry.size() != name.size() || fold_case(entry) != folded) continue;
+      if (found.empty() || entry < found) found = entry;
+    }
+  }
+  ::close(fd);
+  return found;
+}
+
 std::string resolve_path(std::string_view path, FolderNames* listed) {
   std::string given = to_slashes(path);
   if (given.empty() || entry_exists(given)) return given;
@@ -79,9 +104,9 @@ std::string resolve(std::string_view path, FolderNames* listed) { return resolve
 std::string resolve_for_create(std::string_view path, FolderNames* listed) { return resolve_path(path, listed); }
 
 FolderNames::Folder& FolderNames::listed(const std::string& dir) {
-  auto [at, fresh] = folders_.try_emplace(dir);
-  Folder& f = at->second;
-  if (!fresh) return f;
+  Folder& f = folders_[dir];
+  // Every listing holds "." and "..": an empty one is not made yet.
+  if (!f.names.empty()) return f;
   if (DIR* d = ::opendir(dir.empty() ? "." : dir.c_str())) {
     while (const dirent* e = ::readdir(d)) {
       f.names.emplace_back(e->d_name);
@@ -95,6 +120,9 @@ FolderNames::Folder& FolderNames::listed(const std::string& dir) {
 }
 
 std::string FolderNames::find(const std::string& dir, std::string_view name) {
+  // A folder looked in once is read for that name alone; one looked in
+  // again is listed and kept.
+  if (folders_.try_emplace(dir).second) return find_in_folder(dir, name);
   const Folder& f = listed(dir);
   const auto at = f.by_folded.find(fold_case(name));
   return at == f.by_folded.end() ? std::string() : at->second;

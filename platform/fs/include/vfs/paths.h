@@ -19,11 +19,12 @@
 
 namespace vfs {
 
-// The names of folders, each listed once, when first asked about: for a
-// caller that looks up many names of a few folders (a run of many maps
-// whose outputs share one folder), which would otherwise list a folder for
-// every name it does not find as written. Names a folder gains or loses
-// after it was listed are not seen.
+// The names of folders, each listed once, when asked about a second time
+// (the first question reads the folder for that one name): for a caller
+// that looks up many names of a few folders (a run of many maps whose
+// outputs share one folder), which would otherwise list a folder for every
+// name it does not find as written. Names a folder gains or loses after it
+// was listed are not seen.
 class FolderNames {
  public:
   // The entry of `dir` ("" for the working folder, else ending in '/')
