@@ -69,6 +69,25 @@ struct Owner {
   friend bool operator==(const Owner&, const Owner&) = default;
 };
 
+// A recovery's claim on the set of a journal that no live owner holds, on a
+// folder without locks: an empty file "<journal>.claim.<process id>.<start
+// time>.<boot>.<host>" (boot as 16 hex digits of a hash of the boot id, host
+// with every '/' as '_'), naming the process that settles the set. Only one
+// claim at a time settles a set (see atomic_set.cpp).
+struct Claim {
+  std::string host;
+  std::uint64_t boot = 0;  // hash of the boot id
+  std::uint64_t pid = 0, start = 0;
+  friend bool operator==(const Claim&, const Claim&) = default;
+};
+// The claim the process `owner` makes.
+Claim claim_of(const Owner& owner);
+// The name of `claim` on the journal named `journal`.
+std::string claim_name(std::string_view journal, const Claim& claim);
+// True when `entry` is the name of a claim, which goes to `claim`, on the
+// journal whose name goes to `journal`.
+bool claim_in_name(std::string_view entry, std::string& journal, Claim& claim);
+
 struct Journal {
   int version = kVersion;
   // The set's folder: its identity (version 3 only), or its path (version 1).

@@ -68,8 +68,10 @@ std::string commit_failure_line(const SetCommit& commit);
 // whose names a whole, valid journal gives (its targets, their temporaries
 // and asides) are touched; any other file, whatever its name, stays. Where
 // the file system has no lock service, a journal is settled once its
-// owner is gone (see commit_set), and the console says once that the folder
-// offers no locks. A run writing into the folder calls it before
+// owner is gone (see commit_set), by one recovery at a time (the one that
+// holds the set's claim, "<journal>.claim.<its process>": another finds the
+// set in use, naming that process), and the console says once that the
+// folder offers no locks. A run writing into the folder calls it before
 // anything else; every AtomicFile calls it for its folder before removing
 // stale temporaries. Journals of the versions before are read and settled
 // too. A journal's lock that fails other than for want of locks leaves it.
