@@ -99,12 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::size_t eol = bytes.find('\n');
   if (eol != std::string_view::npos) juzga(bytes.substr(eol + 1), bytes.substr(0, eol));
   // The first line as a folder entry: a claim's name reads back as written,
-  // and names a journal.
+  // and names a dot name.
   std::string diario;
   set_journal::Claim reclamo;
   const std::string_view entrada = bytes.substr(0, eol);
   if (set_journal::claim_in_name(entrada, diario, reclamo)) {
-    comprueba(set_journal::is_journal_name(diario) && set_journal::claim_name(diario, reclamo) == entrada,
+    comprueba(diario.size() > 1 && diario[0] == '.' && set_journal::claim_name(diario, reclamo) == entrada,
               "reclamo que no se relee");
   }
   return 0;

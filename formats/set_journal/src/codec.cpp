@@ -155,9 +155,14 @@ bool take_owner(std::string_view& text, Journal& journal) {
 
 }  // namespace
 
+std::string owner_record(const Owner& owner) { return owner_line(owner); }
+
 bool owner_of(std::string_view text, Owner& owner) {
-  if (version_of(text) != 4) return false;
-  text.remove_prefix(kMagic[3].size());
+  if (version_of(text) == 4) {
+    text.remove_prefix(kMagic[3].size());
+  } else if (!text.starts_with(kOwner)) {
+    return false;
+  }
   const std::size_t eol = text.find('\n');
   return text.starts_with(kOwner) && eol != std::string_view::npos &&
          owner_of_line(text.substr(kOwner.size(), eol - kOwner.size()), owner);
@@ -198,7 +203,7 @@ bool claim_in_name(std::string_view entry, std::string& journal, Claim& claim) {
     part = rest.substr(0, dot);
     rest.remove_prefix(dot + 1);
   }
-  if (!is_journal_name(journal) || !number(parts[0], claim.pid) || !number(parts[1], claim.start) ||
+  if (journal.size() < 2 || journal[0] != '.' || !plain_name(journal) || !number(parts[0], claim.pid) || !number(parts[1], claim.start) ||
       parts[2].size() != 16 || rest.empty()) {
     return false;
   }

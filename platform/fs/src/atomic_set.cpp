@@ -365,6 +365,11 @@ bool held_by_owner(int fd, Recovery& r) {
   return r.state != OwnerState::gone;
 }
 
+int open_folder(std::string_view folder) {
+  const std::string path = folder.empty() ? std::string(".") : std::string(folder);
+  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 // Every entry of the folder but "." and "..".
 std::vector<std::string> entries_of(int dir) {
   std::vector<std::string> names;
@@ -387,17 +392,6 @@ std::vector<std::string> entries_of(int dir) {
 
 enum class Claimed { held, in_use, gone };
 
-// The claim a recovery holds on a set while it settles it; removed after
-// the journal (a kill in between leaves a claim of a gone process, which
-// the next recovery removes).
-struct ClaimHeld {
-  int dir = -1;
-  std::string name;
-  ~ClaimHeld() {
-    if (!name.empty()) ::unlinkat(dir, name.c_str(), 0);
-  }
-};
-
 // On a folder without locks, two recoveries may both find a journal's
 // owner gone: only the one that claims the set settles it. This process's
 // claim (an empty file named after it and the journal, created exclusively)
@@ -409,7 +403,7 @@ struct ClaimHeld {
 // journal's name still gives the file `fd` read. In use: `r` names the
 // claimer. A claim that cannot be created (a folder nothing can be settled
 // in) leaves the recovery unclaimed, as before claims.
-Claimed claim_set(int dir, const std::string& name, int fd, ClaimHeld& claim, Recovery& r) {
+Claimed claim_set(int dir, const std::string& name, int fd, LockClaim& claim, Recovery& r) {
   thread_local std::mt19937 rng{std::random_device{}()};
   const set_journal::Claim self = set_journal::claim_of(this_process());
   const std::string mine = set_journal::claim_name(name, self);
@@ -451,6 +445,38 @@ Claimed claim_set(int dir, const std::string& name, int fd, ClaimHeld& claim, Re
   return Claimed::in_use;
 }
 
+}  // namespace
+
+LockClaim::~LockClaim() {
+  if (!name.empty()) ::unlinkat(dir, name.c_str(), 0);
+  if (own_dir && dir >= 0) ::close(dir);
+}
+
+std::string owner_record() { return set_journal::owner_record(this_process()); }
+
+LockFileOwner take_over_lock_file(const std::string& path, int fd, LockClaim& claim, std::string& who) {
+  const std::string folder(directory_of(path));
+  claim.dir = open_folder(folder);
+  claim.own_dir = claim.dir >= 0;
+  if (claim.dir < 0) return LockFileOwner::taken;  // nothing can tell: as before claims
+  Recovery r;
+  if (!held_by_owner(fd, r)) {
+    const Claimed c = claim_set(claim.dir, std::string(file_name(path)), fd, claim, r);
+    if (c == Claimed::gone) return LockFileOwner::gone;
+    // A run that took the file over before this claim wrote its own
+    // record into it while it held its claim.
+    if (c == Claimed::held && !held_by_owner(fd, r)) return LockFileOwner::taken;
+    if (c == Claimed::held) {
+      ::unlinkat(claim.dir, claim.name.c_str(), 0);
+      claim.name.clear();
+    }
+  }
+  who = owner_words(r.owner, r.state);
+  return LockFileOwner::in_use;
+}
+
+namespace {
+
 // Settles the set of the journal `name` in the folder unless a live commit
 // holds it (waited for until `until`). Anything that is no whole, valid
 // journal of a set is left as it is; but a journal its writer did not
@@ -463,7 +489,7 @@ Recovery recover_journal(int dir, std::string_view folder, const std::string& na
   struct stat st;
   LockResult lock;
   Recovery r;
-  ClaimHeld claim;
+  LockClaim claim;
   for (;;) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kLargestJournal)) {
       ::close(fd);
@@ -748,11 +774,6 @@ void list_journals(int dir, std::vector<std::string>& journals, std::vector<std:
       gone_claims->push_back(entry);
     }
   }
-}
-
-int open_folder(std::string_view folder) {
-  const std::string path = folder.empty() ? std::string(".") : std::string(folder);
-  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 }  // namespace

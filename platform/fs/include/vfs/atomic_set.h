@@ -84,6 +84,35 @@ void recover_sets(std::string_view folder);
 // new file.
 bool named_by_journal(std::string_view folder, std::string_view entry);
 
+// A claim on a file whose exclusive creation is a lock, where the folder
+// has no lock service (a set's journal, a map's lock file): held until it
+// goes (see take_over_lock_file).
+struct LockClaim {
+  LockClaim() = default;
+  LockClaim(const LockClaim&) = delete;
+  LockClaim& operator=(const LockClaim&) = delete;
+  ~LockClaim();
+  int dir = -1;
+  bool own_dir = false;
+  std::string name;  // empty: none held
+};
+
+// This process's owner record, the contents of a lock file it creates
+// (create_locked), so that on a folder without a lock service the file
+// tells who holds it.
+std::string owner_record();
+
+// The rule of a lock file (`path`, opened as `fd`) on a folder without a
+// lock service, the one set journals follow: the file is held while the
+// owner it records runs, or runs on another host; one whose owner is gone
+// (or that records none) is taken over by one run at a time. in_use: `who`
+// names the holder (or the run taking it over) and the way out. taken: the
+// name still gives `fd`, whose new holder this process is for as long as
+// `claim` stays (it writes its owner record into the file meanwhile).
+// gone: the file went meanwhile; look again.
+enum class LockFileOwner { in_use, taken, gone };
+LockFileOwner take_over_lock_file(const std::string& path, int fd, LockClaim& claim, std::string& who);
+
 // Called with 1, 2, ... after each step of commit_set() that changes the
 // folder: the journal written, each aside made, each rename, each aside
 // removed, the journal removed. Tests stop a commit there.
