@@ -101,7 +101,13 @@ void (*settle_set_step)(int step) = nullptr;
 // the only live one. A kill while it settles leaves its claim, of a gone
 // process now, which the next recovery removes before it settles the set
 // again from where it was left (a kill after the journal went, before the
-// claim did, leaves the claim alone: recover_sets removes it). A
+// claim did, leaves the claim alone: recover_sets removes it). There a
+// rewrite's temporary, which records nothing, carries an owner mark (an
+// empty file named as a claim of its run on it, made before the
+// temporary has its name, removed once it is in or dropped): a sweep
+// keeps a temporary whose mark names a live run; a kill leaves a mark of a
+// gone run, removed with its temporary by the next sweep, or by
+// recover_sets. A
 // journal that records no owner (of a version before, or cut short before
 // its owner line) is settled when whole and refused when cut short, as
 // nothing tells who holds it. Why: a lock service that is simply absent is
@@ -473,6 +479,33 @@ LockFileOwner take_over_lock_file(const std::string& path, int fd, LockClaim& cl
   }
   who = owner_words(r.owner, r.state);
   return LockFileOwner::in_use;
+}
+
+std::string mark_owner(const std::string& path) {
+  const std::string mark = std::string(directory_of(path)) +
+                           set_journal::claim_name(file_name(path), set_journal::claim_of(this_process()));
+  const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return {};
+  ::close(fd);
+  return mark;
+}
+
+bool marked_by_live_run(std::string_view folder, std::string_view entry) {
+  const int dir = open_folder(folder);
+  if (dir < 0) return false;
+  bool live = false;
+  for (const std::string& name : entries_of(dir)) {
+    std::string of;
+    set_journal::Claim c;
+    if (!set_journal::claim_in_name(name, of, c) || of != entry) continue;
+    if (state_of(c) == OwnerState::gone) {
+      ::unlinkat(dir, name.c_str(), 0);
+    } else {
+      live = true;
+    }
+  }
+  ::close(dir);
+  return live;
 }
 
 namespace {

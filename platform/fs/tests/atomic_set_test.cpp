@@ -486,6 +486,51 @@ TEST(FileSet, WithoutALockServiceAKilledCommitIsRecoveredWithAWarning) {
   EXPECT_EQ(folder(dir), kNew);
 }
 
+// On a folder without a lock service a rewrite's temporary carries its
+// run's mark: another run's rewrite of the same target leaves a live run's
+// temporary (which then goes in), and removes, with its mark, one whose run
+// was killed.
+TEST(FileSet, WithoutALockServiceALiveRunsTemporarySurvivesAnotherRunsSweep) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "averia"}})) return;
+  TempDir root;
+  const std::string dir = root.file("job");
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "the run killed" : "the run alive");
+    put(dir, kOld);
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t run = ::fork();
+    if (run == 0) {
+      ::alarm(testsupport::kWaitSeconds);
+      ::close(go[1]);
+      vfs::AtomicFile f(dir + "/Vias.shp");
+      if (!f.write("live shp") || ::write(ready[1], "r", 1) != 1) ::_exit(1);
+      if (killed) ::_exit(0);  // its temporary and mark stay
+      if (!testsupport::read_byte(go[0])) ::_exit(2);
+      ::_exit(f.commit() ? 0 : 3);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    ASSERT_TRUE(testsupport::read_byte(ready[0]));
+    // A killed run is gone once reaped.
+    std::optional<int> status = killed ? testsupport::wait_child(run) : std::nullopt;
+    testing::internal::CaptureStdout();
+    { vfs::AtomicFile other(dir + "/Vias.shp"); }
+    testing::internal::GetCapturedStdout();
+    if (!killed) {
+      EXPECT_EQ(::write(go[1], "g", 1), 1);
+      status = testsupport::wait_child(run);
+    }
+    ::close(go[1]);
+    ::close(ready[0]);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << status.value_or(-1);
+    Folder expected = kOld;
+    if (!killed) expected["Vias.shp"] = "live shp";
+    EXPECT_EQ(folder(dir), expected) << names(folder(dir));
+  }
+}
+
 std::string owner_line(const std::string& host, const std::string& boot, long pid, unsigned long long start) {
   return "owner " + hex(host) + " " + hex(boot) + " " + std::to_string(pid) + " " + std::to_string(start) + "\n";
 }
@@ -668,7 +713,14 @@ TEST(FileSet, WithoutALockServiceAClaimOnASetIsHeldWhileItsRecoveryRuns) {
     ASSERT_EQ(testsupport::run_in_child([&] { return commit_new(dir, kAllIn - 2, die); }), -1);
     const std::string claim = set_journal::claim_name(".Vias.cpg.set", set_journal::claim_of(c.claimer));
     write_file(dir + "/" + claim, "");
-    expect_recovered_or_refused(dir, c.line, folder(dir));
+    // The marks the killed run left on its temporaries go in any case.
+    Folder held = folder(dir);
+    std::erase_if(held, [](const auto& entry) {
+      std::string of;
+      set_journal::Claim mark;
+      return set_journal::claim_in_name(entry.first, of, mark) && !set_journal::is_journal_name(of);
+    });
+    expect_recovered_or_refused(dir, c.line, held);
   }
   // A claim of a gone process whose journal is gone too (its recovery was
   // killed right after removing it) is removed by the next recovery.

@@ -113,6 +113,16 @@ std::string owner_record();
 enum class LockFileOwner { in_use, taken, gone };
 LockFileOwner take_over_lock_file(const std::string& path, int fd, LockClaim& claim, std::string& who);
 
+// The owner mark of a file about to be made under `path` (a rewrite's
+// temporary) on a folder without a lock service: an empty file named as a
+// claim of this process on it, so that a sweep of stale temporaries can
+// tell a live run's temporary from a killed one's. Its path, or empty when
+// it could not be made.
+std::string mark_owner(const std::string& path);
+// True when `entry` of `folder` carries the mark of a live run (here or on
+// another host); the marks of gone runs on it are removed.
+bool marked_by_live_run(std::string_view folder, std::string_view entry);
+
 // Called with 1, 2, ... after each step of commit_set() that changes the
 // folder: the journal written, each aside made, each rename, each aside
 // removed, the journal removed. Tests stop a commit there.
