@@ -10,7 +10,8 @@
 // no plain name ("..", ".", "", "a/b", "/", a NUL), its temporary of that
 // name's form, encoded: the codec must refuse every one, so a rule let go
 // shows with the first accepted input, not after a mutation happens to
-// reach that name.
+// reach that name. The first line read as a recovery's claim on a journal
+// gives that name back.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -97,5 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   juzga(bytes, ".a.bin.set");
   const std::size_t eol = bytes.find('\n');
   if (eol != std::string_view::npos) juzga(bytes.substr(eol + 1), bytes.substr(0, eol));
+  // The first line as a folder entry: a claim's name reads back as written,
+  // and names a dot name.
+  std::string diario;
+  set_journal::Claim reclamo;
+  const std::string_view entrada = bytes.substr(0, eol);
+  if (set_journal::claim_in_name(entrada, diario, reclamo)) {
+    comprueba(diario.size() > 1 && diario[0] == '.' && set_journal::claim_name(diario, reclamo) == entrada,
+              "reclamo que no se relee");
+  }
   return 0;
 }

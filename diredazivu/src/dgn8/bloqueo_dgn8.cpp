@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "vfs/atomic_file.h"
+#include "vfs/atomic_set.h"
 
 namespace {
 
@@ -25,8 +26,11 @@ CBloqueoDGN8::Resultado CBloqueoDGN8::Toma(const std::string& ruta_dgn) {
   ruta_ = ruta_dgn.substr(0, inicio) + "." + ruta_dgn.substr(inicio) + ".bloqueo";
   // A file left by a killed translation is taken over; one removed (its
   // holder done) between its opening and its lock is no lock: made again.
+  // It records its holder, which on a folder without a lock service is
+  // what tells a live translation's file from a killed one's.
+  const std::string registro = vfs::owner_record();
   for (int intento = 0; intento < 100; ++intento) {
-    int fd = vfs::create_locked(ruta_, 0644);
+    int fd = vfs::create_locked(ruta_, 0644, registro);
     if (fd >= 0) {
       fd_ = fd;
       return Resultado::tomado;
@@ -36,8 +40,21 @@ CBloqueoDGN8::Resultado CBloqueoDGN8::Toma(const std::string& ruta_dgn) {
     if (fd < 0 && errno == ENOENT) continue;
     if (fd < 0) return Resultado::fallido;
     const vfs::LockResult bloqueo = vfs::try_lock(fd);
+    vfs::LockClaim reclamo;
+    if (bloqueo == vfs::LockResult::unsupported) {
+      switch (vfs::take_over_lock_file(ruta_, fd, reclamo, quien_)) {
+        case vfs::LockFileOwner::in_use:
+          ::close(fd);
+          return Resultado::en_uso;
+        case vfs::LockFileOwner::gone:
+          ::close(fd);
+          continue;
+        case vfs::LockFileOwner::taken: break;
+      }
+    }
     if (bloqueo == vfs::LockResult::held || bloqueo == vfs::LockResult::unsupported) {
-      if (mismo_fichero(fd, ruta_)) {
+      if (mismo_fichero(fd, ruta_) && ::ftruncate(fd, 0) == 0 &&
+          ::pwrite(fd, registro.data(), registro.size(), 0) == static_cast<ssize_t>(registro.size())) {
         fd_ = fd;
         return Resultado::tomado;
       }

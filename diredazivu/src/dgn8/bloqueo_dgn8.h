@@ -3,7 +3,9 @@
 // one map at once never both write them: a lock file beside the map's main
 // DGN file (".<name>.bloqueo"), created holding its lock and removed when
 // released. One a killed translation left (no live process holds its lock)
-// is taken over.
+// is taken over. On a folder without a lock service the file records the
+// process that holds it, and is held for as long as that process runs (or
+// runs on another host): the rule of set journals (vfs::take_over_lock_file).
 #pragma once
 #include <string>
 
@@ -25,8 +27,12 @@ class CBloqueoDGN8 {
   void Suelta();
   // The lock file's path (set by Toma).
   const std::string& Ruta() const { return ruta_; }
+  // After en_uso on a folder without a lock service: who holds it and the
+  // way out.
+  const std::string& Quien() const { return quien_; }
 
  private:
   std::string ruta_;
+  std::string quien_;
   int fd_ = -1;
 };

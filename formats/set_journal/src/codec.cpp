@@ -11,6 +11,7 @@ constexpr std::string_view kOwner = "owner ";
 constexpr std::string_view kEnd = "end\n";
 constexpr std::string_view kSuffix = ".set";
 constexpr std::string_view kAside = ".old";
+constexpr std::string_view kClaim = ".claim.";
 
 std::string hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -154,12 +155,66 @@ bool take_owner(std::string_view& text, Journal& journal) {
 
 }  // namespace
 
+std::string owner_record(const Owner& owner) { return owner_line(owner); }
+
 bool owner_of(std::string_view text, Owner& owner) {
-  if (version_of(text) != 4) return false;
-  text.remove_prefix(kMagic[3].size());
+  if (version_of(text) == 4) {
+    text.remove_prefix(kMagic[3].size());
+  } else if (!text.starts_with(kOwner)) {
+    return false;
+  }
   const std::size_t eol = text.find('\n');
   return text.starts_with(kOwner) && eol != std::string_view::npos &&
          owner_of_line(text.substr(kOwner.size(), eol - kOwner.size()), owner);
+}
+
+Claim claim_of(const Owner& owner) {
+  Claim c;
+  c.host = owner.host.empty() ? "-" : owner.host;
+  for (char& ch : c.host) {
+    if (ch == '/' || ch == '\0') ch = '_';
+  }
+  // FNV-1a, 64 bits.
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char ch : owner.boot) h = (h ^ ch) * 1099511628211ull;
+  c.boot = h;
+  c.pid = owner.pid;
+  c.start = owner.start;
+  return c;
+}
+
+std::string claim_name(std::string_view journal, const Claim& claim) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string boot(16, '0');
+  for (int i = 0; i < 16; ++i) boot[static_cast<std::size_t>(i)] = kDigits[(claim.boot >> (60 - 4 * i)) & 15];
+  return std::string(journal) + std::string(kClaim) + std::to_string(claim.pid) + '.' +
+         std::to_string(claim.start) + '.' + boot + '.' + claim.host;
+}
+
+bool claim_in_name(std::string_view entry, std::string& journal, Claim& claim) {
+  const std::size_t at = entry.rfind(kClaim);
+  if (at == std::string_view::npos) return false;
+  journal = std::string(entry.substr(0, at));
+  std::string_view rest = entry.substr(at + kClaim.size());
+  std::string_view parts[3];
+  for (std::string_view& part : parts) {
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string_view::npos) return false;
+    part = rest.substr(0, dot);
+    rest.remove_prefix(dot + 1);
+  }
+  if (journal.size() < 2 || journal[0] != '.' || !plain_name(journal) || !number(parts[0], claim.pid) || !number(parts[1], claim.start) ||
+      parts[2].size() != 16 || rest.empty()) {
+    return false;
+  }
+  claim.boot = 0;
+  for (char c : parts[2]) {
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (d < 0) return false;
+    claim.boot = claim.boot << 4 | static_cast<std::uint64_t>(d);
+  }
+  claim.host = std::string(rest);
+  return claim_name(journal, claim) == entry;
 }
 
 std::string aside_name(const Entry& e) { return e.temp + std::string(kAside); }

@@ -137,7 +137,8 @@ TEST(SetJournalCodec, ReadsTheVersionsBefore) {
 // leaves.
 // The owner line, when written, reads back as written (a host name of any
 // bytes), and is read from a text cut short anywhere after it, so that a
-// journal whose writer was stopped while filling it still names its owner.
+// journal whose writer was stopped while filling it still names its owner;
+// alone, the line is a lock file's owner record.
 TEST(SetJournalCodec, TheOwnerReadsBackWholeOrCutShort) {
   Journal journal = journal_of({{"a.bin", temp_of("a.bin"), true}, {"b.dbf", temp_of("b.dbf"), false}});
   journal.owned = true;
@@ -168,7 +169,12 @@ TEST(SetJournalCodec, TheOwnerReadsBackWholeOrCutShort) {
     broken.replace(owner_start, owner_end - owner_start, bad);
     EXPECT_FALSE(decodes(broken, ".a.bin.set")) << bad;
     EXPECT_FALSE(set_journal::owner_of(broken, none)) << bad;
+    EXPECT_FALSE(set_journal::owner_of(bad, none)) << bad;
   }
+  // A lock file's owner record is the owner line alone.
+  set_journal::Owner recorded;
+  ASSERT_TRUE(set_journal::owner_of(set_journal::owner_record(journal.owner), recorded));
+  EXPECT_EQ(recorded, journal.owner);
 }
 
 TEST(SetJournalCodec, UnfinishedIsWhatAWriterLeavesBeforeItsEnd) {
@@ -256,3 +262,28 @@ TEST(SetJournalCodec, NameForms) {
 }
 
 }  // namespace
+
+// A recovery's claim names its journal and its process (a host name with
+// dots or a '/', any boot id) and reads back from its name; names that
+// only look like one (not on a dot name, a field missing or out of form, a
+// name claim_name would not write) are no claim.
+TEST(SetJournalCodec, AClaimReadsBackFromItsNameAndNothingElseReadsAsOne) {
+  const set_journal::Claim claim =
+      set_journal::claim_of({"m.aquina/1", "27845055-20d0-4499-a727-397b0eb0442d", 4194304, 18446744073709551615ull});
+  EXPECT_EQ(claim.host, "m.aquina_1");
+  EXPECT_NE(set_journal::claim_of({"m.aquina/1", "otro arranque", 4194304, 1}).boot, claim.boot);
+  const std::string name = set_journal::claim_name(".Vias.cpg.set", claim);
+  std::string journal;
+  set_journal::Claim read;
+  ASSERT_TRUE(set_journal::claim_in_name(name, journal, read)) << name;
+  EXPECT_EQ(journal, ".Vias.cpg.set");
+  EXPECT_EQ(read, claim);
+  const std::string boot = name.substr(name.size() - 10 - 1 - 16, 16);
+  for (const std::string& other :
+       {std::string(".Vias.cpg.set"), "Vias.cpg.set.claim.1.2." + boot + ".h", ".Vias.cpg.set.claim.1.2." + boot,
+        ".Vias.cpg.set.claim.01.2." + boot + ".h", ".Vias.cpg.set.claim.1.2." + boot.substr(1) + ".h",
+        ".Vias.cpg.set.claim.1.2." + boot + ".", ".claim.1.2." + boot + ".h",
+        ".Vias.cpg.set.claim.1.x." + boot + ".h"}) {
+    EXPECT_FALSE(set_journal::claim_in_name(other, journal, read)) << other;
+  }
+}

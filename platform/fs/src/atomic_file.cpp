@@ -68,9 +68,10 @@ bool write_all(int fd, std::string_view bytes) {
 // temporaries). Every rewrite holds a lock on its temporary for as long as
 // it runs, and the system drops the lock of a killed process: one that can
 // be locked has no rewrite behind it any more, whenever it was left. Where
-// the file system has no lock service, none can be told from a live one:
-// they are removed all the same, and the console says once that the folder
-// offers no locks.
+// the file system has no lock service, a temporary carries its run's mark
+// (mark_owner): one whose mark names a live run stays, one whose run is
+// gone, or with no mark (of a version before), is removed, and the console
+// says once that the folder offers no locks.
 void remove_stale_temps(const std::string& target, FolderNames* listed) {
   std::string dir(directory_of(target));
   const std::string_view name = file_name(target);
@@ -102,8 +103,9 @@ void remove_stale_temps(const std::string& target, FolderNames* listed) {
     struct stat st;
     bool unlocked = false;
     int error = 0;
+    // Without locks, a temporary whose mark names a live run is that run's.
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lock_unless_in_use(fd, &unlocked, &error) &&
-        ::unlink(path.c_str()) == 0 && unlocked) {
+        !(unlocked && marked_by_live_run(dir, entry)) && ::unlink(path.c_str()) == 0 && unlocked) {
       say_without_locks(path, error);
     }
     ::close(fd);
@@ -114,13 +116,24 @@ void remove_stale_temps(const std::string& target, FolderNames* listed) {
 // and synced; false (errno set, and `*lock_failed` when the lock was the
 // step that failed) when a step failed. A folder without locks is said
 // once.
-bool lock_and_fill(int fd, const std::string& path, std::string_view contents, bool* lock_failed) {
+bool lock_and_fill(int fd, const std::string& path, std::string_view contents, bool* lock_failed,
+                   bool* unlocked = nullptr) {
   const LockResult r = try_lock(fd);
+  if (unlocked != nullptr) *unlocked = r == LockResult::unsupported;
   if (r == LockResult::in_use) errno = EWOULDBLOCK;
   if (r == LockResult::unsupported) say_without_locks(path, errno);
   if (r == LockResult::failed && lock_failed != nullptr) *lock_failed = true;
   return (r == LockResult::held || r == LockResult::unsupported) && write_all(fd, contents) &&
          (contents.empty() || ::fsync(fd) == 0);
+}
+
+// Removes the owner mark `*mark` names, if any, keeping errno.
+void drop_mark(std::string* mark) {
+  if (mark == nullptr || mark->empty()) return;
+  const int e = errno;
+  ::unlink(mark->c_str());
+  mark->clear();
+  errno = e;
 }
 
 // Closes a descriptor keeping errno.
@@ -162,7 +175,8 @@ bool is_temp_name(std::string_view entry, std::string_view target_name) {
   return set_journal::is_temp_name(entry, target_name);
 }
 
-int create_locked(const std::string& path, unsigned mode, std::string_view contents, bool* lock_failed) {
+int create_locked(const std::string& path, unsigned mode, std::string_view contents, bool* lock_failed,
+                  std::string* mark) {
   // An unnamed file is locked (and filled) before it gets its name, so that
   // no sweep ever sees it unlocked and no reader sees part of it; linkat()
   // fails on an existing name like O_EXCL.
@@ -170,8 +184,12 @@ int create_locked(const std::string& path, unsigned mode, std::string_view conte
   int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
   if (fd >= 0) {
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    if (!lock_and_fill(fd, path, contents, lock_failed)) return fail_closing(fd);
+    bool unlocked = false;
+    if (!lock_and_fill(fd, path, contents, lock_failed, &unlocked)) return fail_closing(fd);
+    // Marked before it has its name: no sweep sees it without its mark.
+    if (mark != nullptr && unlocked) *mark = mark_owner(path);
     if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+    drop_mark(mark);
     fail_closing(fd);
     if (errno == EEXIST) return -1;
   }
@@ -199,13 +217,21 @@ int create_locked(const std::string& path, unsigned mode, std::string_view conte
   }
   // Last: created, then locked and filled at once. A writer stopped in
   // between leaves its contents cut short (see set_journal::unfinished).
+  // Marked first, as nothing tells yet whether the folder has locks.
+  if (mark != nullptr) *mark = mark_owner(path);
   fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return -1;
-  if (!lock_and_fill(fd, path, contents, lock_failed)) return fail_closing(fd, path.c_str());
+  if (fd < 0) return drop_mark(mark), -1;
+  bool unlocked = false;
+  if (!lock_and_fill(fd, path, contents, lock_failed, &unlocked)) {
+    drop_mark(mark);
+    return fail_closing(fd, path.c_str());
+  }
+  if (!unlocked) drop_mark(mark);
   // Another run may have found it empty and unlocked, and removed it: the
   // name is then no longer this file's (EEXIST: the caller looks again).
   struct stat st;
   if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+    drop_mark(mark);
     ::close(fd);
     errno = EEXIST;
     return -1;
@@ -239,7 +265,7 @@ AtomicFile::AtomicFile(std::string_view target, FolderNames* listed)
   // the process may, its owner, so a private file stays private.
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = temp_name_for(target_);
-    int fd = create_locked(name, replaces ? 0600 : 0666);
+    int fd = create_locked(name, replaces ? 0600 : 0666, {}, nullptr, &mark_);
     if (fd >= 0) {
       fd_ = fd;
       temp_ = std::move(name);
@@ -258,6 +284,7 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::discard() {
+  drop_mark(&mark_);
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
@@ -395,6 +422,7 @@ bool AtomicFile::park() {
   ::close(fd_);
   fd_ = -1;
   parked_ = true;
+  drop_mark(&mark_);  // parked, it holds nothing (see park)
   return true;
 }
 
@@ -416,6 +444,7 @@ bool AtomicFile::resume() {
 }
 
 void AtomicFile::committed_after_rename() {
+  drop_mark(&mark_);
   committed_ = true;
   temp_.clear();
   ::close(fd_);  // after fsync nothing is left to fail

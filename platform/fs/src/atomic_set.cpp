@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,7 +96,18 @@ void (*settle_set_step)(int step) = nullptr;
 // owner runs on this host's boot, or runs on another host (which cannot be
 // told from here), is in use, refused naming it, its owner and the way
 // out; one whose owner is gone from this host (its process ended, its id
-// taken by a later process, a boot before) is settled as in the table. A
+// taken by a later process, a boot before) is settled as in the table, by
+// one recovery at a time: the one whose claim on the set (claim_set) is
+// the only live one. A kill while it settles leaves its claim, of a gone
+// process now, which the next recovery removes before it settles the set
+// again from where it was left (a kill after the journal went, before the
+// claim did, leaves the claim alone: recover_sets removes it). There a
+// rewrite's temporary, which records nothing, carries an owner mark (an
+// empty file named as a claim of its run on it, made before the
+// temporary has its name, removed once it is in or dropped): a sweep
+// keeps a temporary whose mark names a live run; a kill leaves a mark of a
+// gone run, removed with its temporary by the next sweep, or by
+// recover_sets. A
 // journal that records no owner (of a version before, or cut short before
 // its owner line) is settled when whole and refused when cut short, as
 // nothing tells who holds it. Why: a lock service that is simply absent is
@@ -359,6 +371,145 @@ bool held_by_owner(int fd, Recovery& r) {
   return r.state != OwnerState::gone;
 }
 
+int open_folder(std::string_view folder) {
+  const std::string path = folder.empty() ? std::string(".") : std::string(folder);
+  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Every entry of the folder but "." and "..".
+std::vector<std::string> entries_of(int dir) {
+  std::vector<std::string> names;
+  const int again = ::dup(dir);
+  DIR* d = again >= 0 ? ::fdopendir(again) : nullptr;
+  if (d == nullptr) {
+    if (again >= 0) ::close(again);
+    return names;
+  }
+  // The copy shares its position with `dir`, which an earlier listing left
+  // at the end.
+  ::rewinddir(d);
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(d);
+  return names;
+}
+
+enum class Claimed { held, in_use, gone };
+
+// On a folder without locks, two recoveries may both find a journal's
+// owner gone: only the one that claims the set settles it. This process's
+// claim (an empty file named after it and the journal, created exclusively)
+// is made first, then every claim on the journal is looked at: a gone
+// process's is removed, any other (a live process's, or one of another
+// host) means another recovery settles the set, and this claim is taken
+// back. Of two claims made at once neither sees itself alone: both are
+// taken back and made again a random moment later. Held only while the
+// journal's name still gives the file `fd` read. In use: `r` names the
+// claimer. A claim that cannot be created (a folder nothing can be settled
+// in) leaves the recovery unclaimed, as before claims.
+Claimed claim_set(int dir, const std::string& name, int fd, LockClaim& claim, Recovery& r) {
+  thread_local std::mt19937 rng{std::random_device{}()};
+  const set_journal::Claim self = set_journal::claim_of(this_process());
+  const std::string mine = set_journal::claim_name(name, self);
+  set_journal::Claim other;
+  for (int round = 0; round < 40; ++round) {
+    const int made = ::openat(dir, mine.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (made < 0 && errno != EEXIST) return Claimed::held;
+    if (made >= 0) ::close(made);
+    // EEXIST: another thread of this process claims the set.
+    bool alone = made >= 0;
+    for (const std::string& entry : entries_of(dir)) {
+      std::string of;
+      set_journal::Claim c;
+      if (!set_journal::claim_in_name(entry, of, c) || of != name || (made >= 0 && entry == mine)) continue;
+      if (entry != mine && state_of(c) == OwnerState::gone) {
+        ::unlinkat(dir, entry.c_str(), 0);
+      } else {
+        alone = false;
+        other = c;
+      }
+    }
+    if (alone) {
+      claim.dir = dir;
+      claim.name = mine;
+      struct stat now, read;
+      const bool same = ::fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &read) == 0 &&
+                        now.st_dev == read.st_dev && now.st_ino == read.st_ino;
+      return same ? Claimed::held : Claimed::gone;
+    }
+    if (made >= 0) ::unlinkat(dir, mine.c_str(), 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 4000));
+    // Settled by the other meanwhile.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0) return Claimed::gone;
+  }
+  r.owned = true;
+  r.owner = {other.host, {}, other.pid, other.start};
+  r.state = state_of(other);
+  return Claimed::in_use;
+}
+
+}  // namespace
+
+LockClaim::~LockClaim() {
+  if (!name.empty()) ::unlinkat(dir, name.c_str(), 0);
+  if (own_dir && dir >= 0) ::close(dir);
+}
+
+std::string owner_record() { return set_journal::owner_record(this_process()); }
+
+LockFileOwner take_over_lock_file(const std::string& path, int fd, LockClaim& claim, std::string& who) {
+  const std::string folder(directory_of(path));
+  claim.dir = open_folder(folder);
+  claim.own_dir = claim.dir >= 0;
+  if (claim.dir < 0) return LockFileOwner::taken;  // nothing can tell: as before claims
+  Recovery r;
+  if (!held_by_owner(fd, r)) {
+    const Claimed c = claim_set(claim.dir, std::string(file_name(path)), fd, claim, r);
+    if (c == Claimed::gone) return LockFileOwner::gone;
+    // A run that took the file over before this claim wrote its own
+    // record into it while it held its claim.
+    if (c == Claimed::held && !held_by_owner(fd, r)) return LockFileOwner::taken;
+    if (c == Claimed::held) {
+      ::unlinkat(claim.dir, claim.name.c_str(), 0);
+      claim.name.clear();
+    }
+  }
+  who = owner_words(r.owner, r.state);
+  return LockFileOwner::in_use;
+}
+
+std::string mark_owner(const std::string& path) {
+  const std::string mark = std::string(directory_of(path)) +
+                           set_journal::claim_name(file_name(path), set_journal::claim_of(this_process()));
+  const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return {};
+  ::close(fd);
+  return mark;
+}
+
+bool marked_by_live_run(std::string_view folder, std::string_view entry) {
+  const int dir = open_folder(folder);
+  if (dir < 0) return false;
+  bool live = false;
+  for (const std::string& name : entries_of(dir)) {
+    std::string of;
+    set_journal::Claim c;
+    if (!set_journal::claim_in_name(name, of, c) || of != entry) continue;
+    if (state_of(c) == OwnerState::gone) {
+      ::unlinkat(dir, name.c_str(), 0);
+    } else {
+      live = true;
+    }
+  }
+  ::close(dir);
+  return live;
+}
+
+namespace {
+
 // Settles the set of the journal `name` in the folder unless a live commit
 // holds it (waited for until `until`). Anything that is no whole, valid
 // journal of a set is left as it is; but a journal its writer did not
@@ -371,6 +522,7 @@ Recovery recover_journal(int dir, std::string_view folder, const std::string& na
   struct stat st;
   LockResult lock;
   Recovery r;
+  LockClaim claim;
   for (;;) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kLargestJournal)) {
       ::close(fd);
@@ -389,7 +541,14 @@ Recovery recover_journal(int dir, std::string_view folder, const std::string& na
     }
     if (lock == LockResult::unsupported) {
       say_without_locks(journal_path(folder, name), errno);
-      if (!held_by_owner(fd, r)) break;
+      if (!held_by_owner(fd, r)) {
+        const Claimed c = claim_set(dir, name, fd, claim, r);
+        if (c == Claimed::held) break;
+        if (c == Claimed::gone) {
+          ::close(fd);
+          return result(Found::gone);
+        }
+      }
     } else if (lock != LockResult::in_use) {
       break;
     }
@@ -628,31 +787,26 @@ std::string commit_failure_line(const SetCommit& commit) {
 
 namespace {
 
-// The journals in the folder by name, and the scratch names their writers
-// left (".<journal>.<letters>").
-void list_journals(int dir, std::vector<std::string>& journals, std::vector<std::string>* scratch) {
-  const int again = ::dup(dir);
-  DIR* d = again >= 0 ? ::fdopendir(again) : nullptr;
-  if (d == nullptr) {
-    if (again >= 0) ::close(again);
-    return;
-  }
-  while (const dirent* e = ::readdir(d)) {
-    const std::string_view name = e->d_name;
-    if (set_journal::is_journal_name(name)) journals.push_back(e->d_name);
+// The journals in the folder by name, the scratch names their writers
+// left (".<journal>.<letters>"), and the claims of gone recoveries.
+void list_journals(int dir, std::vector<std::string>& journals, std::vector<std::string>* scratch,
+                   std::vector<std::string>* gone_claims = nullptr) {
+  for (const std::string& entry : entries_of(dir)) {
+    const std::string_view name = entry;
+    if (set_journal::is_journal_name(name)) journals.push_back(entry);
     const std::size_t tail = set_journal::kTempLetters + 1;
     if (scratch != nullptr && name.size() > tail + 1 &&
         set_journal::is_journal_name(name.substr(1, name.size() - 1 - tail)) &&
         set_journal::is_temp_name(name, name.substr(1, name.size() - 1 - tail))) {
-      scratch->push_back(e->d_name);
+      scratch->push_back(entry);
+    }
+    std::string journal;
+    set_journal::Claim claim;
+    if (gone_claims != nullptr && set_journal::claim_in_name(name, journal, claim) &&
+        state_of(claim) == OwnerState::gone) {
+      gone_claims->push_back(entry);
     }
   }
-  ::closedir(d);
-}
-
-int open_folder(std::string_view folder) {
-  const std::string path = folder.empty() ? std::string(".") : std::string(folder);
-  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -660,9 +814,11 @@ int open_folder(std::string_view folder) {
 void recover_sets(std::string_view folder) {
   const int dir = open_folder(folder);
   if (dir < 0) return;
-  std::vector<std::string> journals, scratch;
-  list_journals(dir, journals, &scratch);
+  std::vector<std::string> journals, scratch, gone_claims;
+  list_journals(dir, journals, &scratch, &gone_claims);
   for (const std::string& j : journals) recover_journal(dir, folder, j, Clock::now(), false);
+  // A recovery killed after it removed its journal left its claim.
+  for (const std::string& c : gone_claims) ::unlinkat(dir, c.c_str(), 0);
   // A journal's writer holds the lock of its scratch name until it has the
   // journal's name: one that can be locked was left by a killed run.
   for (const std::string& s : scratch) {

@@ -44,16 +44,33 @@ set_journal::Owner this_process() {
   return owner;
 }
 
+namespace {
+
+// Whether the process `pid` of this host's boot that started at `recorded`
+// still runs.
+OwnerState state_here(std::uint64_t recorded_pid, std::uint64_t recorded_start) {
+  std::uint64_t start = 0;
+  if (start_of(recorded_pid, start)) return start == recorded_start ? OwnerState::alive : OwnerState::gone;
+  // Without /proc: the id alone.
+  const pid_t pid = static_cast<pid_t>(recorded_pid);
+  if (static_cast<std::uint64_t>(pid) != recorded_pid || pid <= 0) return OwnerState::gone;
+  return ::kill(pid, 0) == 0 || errno == EPERM ? OwnerState::alive : OwnerState::gone;
+}
+
+}  // namespace
+
 OwnerState state_of(const set_journal::Owner& owner) {
   const set_journal::Owner self = this_process();
   if (owner.host != self.host) return OwnerState::elsewhere;
   if (owner.boot != self.boot) return OwnerState::gone;  // that boot has ended
-  std::uint64_t start = 0;
-  if (start_of(owner.pid, start)) return start == owner.start ? OwnerState::alive : OwnerState::gone;
-  // Without /proc: the id alone.
-  const pid_t pid = static_cast<pid_t>(owner.pid);
-  if (static_cast<std::uint64_t>(pid) != owner.pid || pid <= 0) return OwnerState::gone;
-  return ::kill(pid, 0) == 0 || errno == EPERM ? OwnerState::alive : OwnerState::gone;
+  return state_here(owner.pid, owner.start);
+}
+
+OwnerState state_of(const set_journal::Claim& claim) {
+  const set_journal::Claim self = set_journal::claim_of(this_process());
+  if (claim.host != self.host) return OwnerState::elsewhere;
+  if (claim.boot != self.boot) return OwnerState::gone;
+  return state_here(claim.pid, claim.start);
 }
 
 std::string owner_words(const set_journal::Owner& owner, OwnerState state) {

@@ -18,6 +18,8 @@ enum class OwnerState {
   gone,       // of this host and no longer running (or of a boot before)
 };
 OwnerState state_of(const set_journal::Owner& owner);
+// The same for the process a claim names.
+OwnerState state_of(const set_journal::Claim& claim);
 
 // The owner and the way out, for the log line of a set in use.
 std::string owner_words(const set_journal::Owner& owner, OwnerState state);

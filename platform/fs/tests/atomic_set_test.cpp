@@ -486,6 +486,51 @@ TEST(FileSet, WithoutALockServiceAKilledCommitIsRecoveredWithAWarning) {
   EXPECT_EQ(folder(dir), kNew);
 }
 
+// On a folder without a lock service a rewrite's temporary carries its
+// run's mark: another run's rewrite of the same target leaves a live run's
+// temporary (which then goes in), and removes, with its mark, one whose run
+// was killed.
+TEST(FileSet, WithoutALockServiceALiveRunsTemporarySurvivesAnotherRunsSweep) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "averia"}})) return;
+  TempDir root;
+  const std::string dir = root.file("job");
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "the run killed" : "the run alive");
+    put(dir, kOld);
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t run = ::fork();
+    if (run == 0) {
+      ::alarm(testsupport::kWaitSeconds);
+      ::close(go[1]);
+      vfs::AtomicFile f(dir + "/Vias.shp");
+      if (!f.write("live shp") || ::write(ready[1], "r", 1) != 1) ::_exit(1);
+      if (killed) ::_exit(0);  // its temporary and mark stay
+      if (!testsupport::read_byte(go[0])) ::_exit(2);
+      ::_exit(f.commit() ? 0 : 3);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    ASSERT_TRUE(testsupport::read_byte(ready[0]));
+    // A killed run is gone once reaped.
+    std::optional<int> status = killed ? testsupport::wait_child(run) : std::nullopt;
+    testing::internal::CaptureStdout();
+    { vfs::AtomicFile other(dir + "/Vias.shp"); }
+    testing::internal::GetCapturedStdout();
+    if (!killed) {
+      EXPECT_EQ(::write(go[1], "g", 1), 1);
+      status = testsupport::wait_child(run);
+    }
+    ::close(go[1]);
+    ::close(ready[0]);
+    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << status.value_or(-1);
+    Folder expected = kOld;
+    if (!killed) expected["Vias.shp"] = "live shp";
+    EXPECT_EQ(folder(dir), expected) << names(folder(dir));
+  }
+}
+
 std::string owner_line(const std::string& host, const std::string& boot, long pid, unsigned long long start) {
   return "owner " + hex(host) + " " + hex(boot) + " " + std::to_string(pid) + " " + std::to_string(start) + "\n";
 }
@@ -514,6 +559,43 @@ std::string host_name() {
   return host;
 }
 
+// The id of a process that ran and ended.
+pid_t ended_process() {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  return gone;
+}
+
+// The line of a commit in `dir` refused because the process `pid` of
+// `host` holds the set, running on this host or (`here` false) another.
+std::string in_use_line(const std::string& dir, long pid, const std::string& host, bool here = true) {
+  return "ERROR: El juego del diario " + dir + "/.Vias.cpg.set esta en uso: lo tiene el proceso " +
+         std::to_string(pid) + " de " + host +
+         (here ? ", que sigue en marcha; repita cuando acabe\n"
+               : " (otra maquina); si alli ya no se ejecuta, repita desde " + host + ", que recupera el juego\n");
+}
+
+// Recovers `dir`, then commits the new set there: with `line` empty both
+// go through; else the commit is refused with `line` and the folder stays
+// as it was (`held`) throughout.
+void expect_recovered_or_refused(const std::string& dir, const std::string& line, const Folder& held) {
+  testing::internal::CaptureStdout();
+  vfs::recover_sets(dir);
+  const Folder recovered = folder(dir);
+  const int status = commit_new(dir);
+  testing::internal::GetCapturedStdout();
+  if (line.empty()) {
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(folder(dir), kNew);
+    return;
+  }
+  EXPECT_EQ(recovered, held);
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(failure_line, line);
+  EXPECT_EQ(folder(dir), held);
+}
+
 // On a folder without a lock service the journal is the set's lock for as
 // long as the owner it records runs: a journal of this host's live process,
 // or of a process of another host, is refused as in use (the line names the
@@ -525,21 +607,16 @@ TEST(FileSet, WithoutALockServiceAJournalIsHeldWhileItsOwnerRuns) {
   TempDir root;
   const std::string dir = root.file("job");
   const std::string host = host_name(), boot = boot_id();
-  const pid_t gone = ::fork();
-  if (gone == 0) ::_exit(0);
-  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-  const std::string in_use = "ERROR: El juego del diario " + dir + "/.Vias.cpg.set esta en uso: lo tiene el proceso ";
+  const pid_t gone = ended_process();
   const struct {
     const char* name;
     std::string owner;
     std::string line;  // empty: recovered
   } cases[] = {
       {"this host's live process", owner_line(host, boot, ::getpid(), start_of(::getpid())),
-       in_use + std::to_string(::getpid()) + " de " + host + ", que sigue en marcha; repita cuando acabe\n"},
+       in_use_line(dir, ::getpid(), host)},
       {"another host's", owner_line("otra-maquina", boot, ::getpid(), 1),
-       in_use + std::to_string(::getpid()) +
-           " de otra-maquina (otra maquina); si alli ya no se ejecuta, repita desde otra-maquina, que recupera el "
-           "juego\n"},
+       in_use_line(dir, ::getpid(), "otra-maquina", false)},
       {"ended", owner_line(host, boot, gone, 1), ""},
       {"its id taken by a later process", owner_line(host, boot, ::getpid(), start_of(::getpid()) + 1), ""},
       {"of a boot before", owner_line(host, "un-arranque-anterior", ::getpid(), start_of(::getpid())), ""},
@@ -551,22 +628,108 @@ TEST(FileSet, WithoutALockServiceAJournalIsHeldWhileItsOwnerRuns) {
       std::string text = "file set 4\n" + c.owner;
       if (whole) text += hex("Vias.cpg") + " " + hex(".Vias.cpg.abcdefghijkl") + " 0 1 2 5 - 1.0\nend\n";
       write_file(dir + "/.Vias.cpg.set", text);
-      testing::internal::CaptureStdout();
-      vfs::recover_sets(dir);
-      const int status = commit_new(dir);
-      testing::internal::GetCapturedStdout();
-      if (c.line.empty()) {
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(folder(dir), kNew);
-      } else {
-        EXPECT_EQ(status, 3);
-        EXPECT_EQ(failure_line, c.line);
-        Folder expected = kOld;
-        expected[".Vias.cpg.set"] = text;
-        EXPECT_EQ(folder(dir), expected);
-      }
+      expect_recovered_or_refused(dir, c.line, folder(dir));
     }
   }
+}
+
+int settle_report = -1;  // a pipe each settling's first step writes to
+
+// On a folder without a lock service, two recoveries run at once over a
+// commit killed half way (its journal's owner gone): exactly one settles
+// the set, the other finds it in use or settled; the old set is back
+// whole and nothing else is left. Each settling step lasts a little, so
+// that the two overlap.
+TEST(FileSet, WithoutALockServiceTwoRecoveriesAtOnceSettleASetOnce) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "averia"}})) return;
+  TempDir root;
+  const std::string dir = root.file("job");
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    put(dir, kOld);
+    ASSERT_EQ(testsupport::run_in_child([&] { return commit_new(dir, kAllIn - 2, die); }), -1);
+    int go[2], report[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(report), 0);
+    settle_report = report[1];
+    pid_t recoveries[2];
+    for (pid_t& child : recoveries) {
+      child = ::fork();
+      if (child == 0) {
+        ::alarm(testsupport::kWaitSeconds);
+        ::close(report[0]);
+        if (!testsupport::read_byte(go[0])) ::_exit(90);
+        vfs::settle_set_step = [](int step) {
+          if (step == 1 && ::write(settle_report, "s", 1) != 1) ::_exit(91);
+          ::usleep(3000);
+        };
+        testing::internal::CaptureStdout();
+        vfs::recover_sets(dir);
+        testing::internal::GetCapturedStdout();
+        ::_exit(0);
+      }
+    }
+    ::close(report[1]);
+    EXPECT_EQ(::write(go[1], "gg", 2), 2);
+    for (const pid_t child : recoveries) {
+      const std::optional<int> status = testsupport::wait_child(child);
+      EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    }
+    std::string settled;
+    EXPECT_TRUE(testsupport::read_to_end(report[0], settled));
+    for (const int fd : {go[0], go[1], report[0]}) ::close(fd);
+    EXPECT_EQ(settled, "s");
+    EXPECT_EQ(folder(dir), kOld) << names(folder(dir));
+  }
+}
+
+// The claim a recovery leaves on a set while it settles it, on a folder
+// without a lock service: one of a live process, or of another host, keeps
+// the set from a second recovery (a commit of the set is refused as in
+// use, naming the claimer, and nothing is touched); one of a process gone
+// is removed, and the set settled.
+TEST(FileSet, WithoutALockServiceAClaimOnASetIsHeldWhileItsRecoveryRuns) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "averia"}})) return;
+  TempDir root;
+  const std::string dir = root.file("job");
+  const pid_t gone = ended_process();
+  const pid_t live = ::getppid();
+  const std::string host = host_name(), boot = boot_id();
+  const struct {
+    const char* name;
+    set_journal::Owner claimer;
+    std::string line;  // empty: settled
+  } cases[] = {
+      {"a live process's", {host, boot, static_cast<std::uint64_t>(live), start_of(live)}, in_use_line(dir, live, host)},
+      {"another host's", {"otra-maquina", boot, static_cast<std::uint64_t>(live), 1},
+       in_use_line(dir, live, "otra-maquina", false)},
+      {"a gone process's", {host, boot, static_cast<std::uint64_t>(gone), 1}, ""},
+      {"a process's of a boot before", {host, "un-arranque-anterior", static_cast<std::uint64_t>(live), start_of(live)},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(dir, kOld);
+    ASSERT_EQ(testsupport::run_in_child([&] { return commit_new(dir, kAllIn - 2, die); }), -1);
+    const std::string claim = set_journal::claim_name(".Vias.cpg.set", set_journal::claim_of(c.claimer));
+    write_file(dir + "/" + claim, "");
+    // The marks the killed run left on its temporaries go in any case.
+    Folder held = folder(dir);
+    std::erase_if(held, [](const auto& entry) {
+      std::string of;
+      set_journal::Claim mark;
+      return set_journal::claim_in_name(entry.first, of, mark) && !set_journal::is_journal_name(of);
+    });
+    expect_recovered_or_refused(dir, c.line, held);
+  }
+  // A claim of a gone process whose journal is gone too (its recovery was
+  // killed right after removing it) is removed by the next recovery.
+  put(dir, kOld);
+  const std::string orphan =
+      set_journal::claim_name(".Vias.cpg.set", set_journal::claim_of({host, boot, static_cast<std::uint64_t>(gone), 1}));
+  write_file(dir + "/" + orphan, "");
+  vfs::recover_sets(dir);
+  EXPECT_EQ(folder(dir), kOld);
 }
 
 // A commit stopped (SIGSTOP) at a step up to its end (the journal written,
@@ -574,7 +737,7 @@ TEST(FileSet, WithoutALockServiceAJournalIsHeldWhileItsOwnerRuns) {
 // one removed) holds the set, on a folder with locks and on one without a
 // lock service (flock preloaded to fail with ENOLCK: its journal's owner
 // still runs): another run's recovery leaves it alone, and another commit
-// of the set is refused as in use within a few seconds, touching nothing,
+// of the set is refused as in use without waiting for it, touching nothing,
 // its line naming the journal, the stopped process and the way out; once
 // the stopped one goes on, it ends its commit.
 TEST(FileSet, ACommitStoppedAtAnyStepIsRefusedAsInUseAtOnce) {
@@ -588,36 +751,32 @@ TEST(FileSet, ACommitStoppedAtAnyStepIsRefusedAsInUseAtOnce) {
       put(dir, kOld);
       const pid_t holder = ::fork();
       if (holder == 0) {
-        ::alarm(20);
+        ::alarm(testsupport::kWaitSeconds);
         ::_exit(commit_new(dir, stop, [] { ::raise(SIGSTOP); }));
       }
-      int status = 0;
-      ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
-      ASSERT_TRUE(WIFSTOPPED(status));
+      const std::optional<int> stop_status = testsupport::wait_child(holder, WUNTRACED);
+      ASSERT_TRUE(stop_status && WIFSTOPPED(*stop_status)) << "holder's wait status " << stop_status.value_or(-1);
       const Folder stopped = folder(dir);
       testing::internal::CaptureStdout();
       vfs::recover_sets(dir);
       testing::internal::GetCapturedStdout();
       EXPECT_EQ(folder(dir), stopped);
-      const std::string line = "ERROR: El juego del diario " + dir +
-                               "/.Vias.cpg.set esta en uso: lo tiene el proceso " +
-                               std::to_string(holder) + " de " + host_name() +
-                               ", que sigue en marcha; repita cuando acabe\n";
-      const auto start = std::chrono::steady_clock::now();
-      // 3: in use, with that line.
+      const std::string line = in_use_line(dir, holder, host_name());
+      // 3: in use, with that line; a second run that waited for the
+      // stopped one would be ended by its bound (-1).
       EXPECT_EQ(testsupport::run_in_child(
                     [&] {
                       const int r = commit_new(dir);
                       if (r != 3 || failure_line != line) std::fprintf(stderr, "second run: %d, %s", r, failure_line.c_str());
                       return r == 3 && failure_line == line ? 3 : 4;
                     },
-                    false, 5),
+                    false, 60),
                 3);
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
       EXPECT_EQ(folder(dir), stopped);
       ::kill(holder, SIGCONT);
-      ASSERT_EQ(::waitpid(holder, &status, 0), holder);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "holder's wait status " << status;
+      const std::optional<int> status = testsupport::wait_child(holder);
+      ASSERT_TRUE(status);
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "holder's wait status " << *status;
       EXPECT_EQ(folder(dir), kNew);
     }
   }

@@ -69,6 +69,26 @@ struct Owner {
   friend bool operator==(const Owner&, const Owner&) = default;
 };
 
+// A recovery's claim on the set of a journal (or on a lock file) that no
+// live owner holds, on a folder without locks: an empty file "<journal>
+// .claim.<process id>.<start time>.<boot>.<host>" (boot as 16 hex digits of a hash of the boot id, host
+// with every '/' as '_'), naming the process that settles the set. Only one
+// claim at a time settles a set (see atomic_set.cpp).
+struct Claim {
+  std::string host;
+  std::uint64_t boot = 0;  // hash of the boot id
+  std::uint64_t pid = 0, start = 0;
+  friend bool operator==(const Claim&, const Claim&) = default;
+};
+// The claim the process `owner` makes.
+Claim claim_of(const Owner& owner);
+// The name of `claim` on the journal named `journal`.
+std::string claim_name(std::string_view journal, const Claim& claim);
+// True when `entry` is the name of a claim, which goes to `claim`, on the
+// journal (or lock file, a plain name starting with '.') whose name goes
+// to `journal`.
+bool claim_in_name(std::string_view entry, std::string& journal, Claim& claim);
+
 struct Journal {
   int version = kVersion;
   // The set's folder: its identity (version 3 only), or its path (version 1).
@@ -106,8 +126,12 @@ std::string encode(const Journal& journal);
 bool decode(std::string_view text, std::string_view name, Journal& journal);
 
 // The owner a journal's text of version 4 records, whole or cut short
-// after its owner line; false when it has none (yet).
+// after its owner line, or the one a lock file's owner record gives (see
+// owner_record); false when it has none (yet).
 bool owner_of(std::string_view text, Owner& owner);
+// The contents of a lock file that records its owner, on a folder without
+// a lock service: the journal's owner line, alone.
+std::string owner_record(const Owner& owner);
 
 // The version whose first line `text` starts with (1 to 4), 0 for none.
 int version_of(std::string_view text);

@@ -19,9 +19,11 @@ namespace vfs {
 // without replacing), so that the name never shows part of it; only where
 // the file system allows neither is it created and then filled. The
 // read/write descriptor, or -1 with errno (`*lock_failed` set when the
-// lock failed, see try_lock).
+// lock failed, see try_lock). With `mark`, on a folder without a lock
+// service, the file gets its owner mark (mark_owner, its path in `*mark`)
+// before it has its name.
 int create_locked(const std::string& path, unsigned mode, std::string_view contents = {},
-                  bool* lock_failed = nullptr);
+                  bool* lock_failed = nullptr, std::string* mark = nullptr);
 
 // True when the folder entry `entry` has the form of a temporary name of
 // the target named `target_name` in the same folder: ".<name>.<12 letters>".
@@ -61,8 +63,9 @@ class AtomicFile {
   // (ok() false) before anything is created.
   // Sets a killed run left in the folder are settled (recover_sets), then
   // temporaries of the same target left by a killed rewrite (no rewrite
-  // holds their lock any more, whenever they were left; any where the
-  // file system has no lock service, said once on the console) are removed.
+  // holds their lock any more, whenever they were left; where the file
+  // system has no lock service, those whose owner mark names no live run,
+  // said once on the console) are removed.
   // With `listed`, the target's folder is looked up in its listing (case
   // variants and stale temporaries as they were when it was listed), for a
   // caller that makes many rewrites in one folder.
@@ -126,6 +129,7 @@ class AtomicFile {
   bool failed_ = false;
   bool synced_ = false;
   bool committed_ = false;
+  std::string mark_;  // the temporary's owner mark, on a folder without locks
 };
 
 }  // namespace vfs

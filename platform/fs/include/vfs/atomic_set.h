@@ -68,8 +68,10 @@ std::string commit_failure_line(const SetCommit& commit);
 // whose names a whole, valid journal gives (its targets, their temporaries
 // and asides) are touched; any other file, whatever its name, stays. Where
 // the file system has no lock service, a journal is settled once its
-// owner is gone (see commit_set), and the console says once that the folder
-// offers no locks. A run writing into the folder calls it before
+// owner is gone (see commit_set), by one recovery at a time (the one that
+// holds the set's claim, "<journal>.claim.<its process>": another finds the
+// set in use, naming that process), and the console says once that the
+// folder offers no locks. A run writing into the folder calls it before
 // anything else; every AtomicFile calls it for its folder before removing
 // stale temporaries. Journals of the versions before are read and settled
 // too. A journal's lock that fails other than for want of locks leaves it.
@@ -81,6 +83,45 @@ void recover_sets(std::string_view folder);
 // sweep of stale temporaries keeps such a file, maybe the only copy of a
 // new file.
 bool named_by_journal(std::string_view folder, std::string_view entry);
+
+// A claim on a file whose exclusive creation is a lock, where the folder
+// has no lock service (a set's journal, a map's lock file): held until it
+// goes (see take_over_lock_file).
+struct LockClaim {
+  LockClaim() = default;
+  LockClaim(const LockClaim&) = delete;
+  LockClaim& operator=(const LockClaim&) = delete;
+  ~LockClaim();
+  int dir = -1;
+  bool own_dir = false;
+  std::string name;  // empty: none held
+};
+
+// This process's owner record, the contents of a lock file it creates
+// (create_locked), so that on a folder without a lock service the file
+// tells who holds it.
+std::string owner_record();
+
+// The rule of a lock file (`path`, opened as `fd`) on a folder without a
+// lock service, the one set journals follow: the file is held while the
+// owner it records runs, or runs on another host; one whose owner is gone
+// (or that records none) is taken over by one run at a time. in_use: `who`
+// names the holder (or the run taking it over) and the way out. taken: the
+// name still gives `fd`, whose new holder this process is for as long as
+// `claim` stays (it writes its owner record into the file meanwhile).
+// gone: the file went meanwhile; look again.
+enum class LockFileOwner { in_use, taken, gone };
+LockFileOwner take_over_lock_file(const std::string& path, int fd, LockClaim& claim, std::string& who);
+
+// The owner mark of a file about to be made under `path` (a rewrite's
+// temporary) on a folder without a lock service: an empty file named as a
+// claim of this process on it, so that a sweep of stale temporaries can
+// tell a live run's temporary from a killed one's. Its path, or empty when
+// it could not be made.
+std::string mark_owner(const std::string& path);
+// True when `entry` of `folder` carries the mark of a live run (here or on
+// another host); the marks of gone runs on it are removed.
+bool marked_by_live_run(std::string_view folder, std::string_view entry);
 
 // Called with 1, 2, ... after each step of commit_set() that changes the
 // folder: the journal written, each aside made, each rename, each aside
