@@ -880,4 +880,68 @@ TEST_F(Bcn, WithoutALockServiceTheRunAfterAKilledCommitWritesTheFiles) {
   }
 }
 
+// A run killed when two of the four files (.lin, .pun) were renamed in;
+// then the renamed .lin left alone, written since, or replaced by a file of
+// the user's. The next run settles the killed set before anything else:
+// only where .lin cannot be told to be the file the killed run renamed in
+// is it left to the user, and then the run's log names it and the way out,
+// and the run, which writes its own set all the same, does not end with 0.
+TEST_F(Bcn, WhatRecoveryOfAKilledRunLeavesToTheUserIsInTheLogAndTheResult) {
+  const struct {
+    const char* que;
+    void (*cambia)(const std::string& lin);
+    int resultado;
+  } casos[] = {
+      {"left as the killed run renamed it in", [](const std::string&) {}, 0},
+      {"written since", [](const std::string& lin) { testsupport::write_file(lin, testsupport::read_file(lin) + "+"); },
+       20},
+      {"replaced by the user's file",
+       [](const std::string& lin) {
+         testsupport::write_file(lin + ".mio", "user's own");
+         std::filesystem::rename(lin + ".mio", lin);
+       },
+       20},
+  };
+  const std::string ruta_control = control(0);
+  const std::string lin = cambia_extension(hoja_.ruta, ".lin");
+  const std::string aviso = "AVISO: Al devolver el juego del diario " + hoja_.dir.file(".E5-1234-5-67.lin.set") +
+                            " a su estado anterior no se toca " + lin + " (es otro fichero, o se cambio despues)";
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    ASSERT_EQ(BinBCN(ruta_control.c_str()), 0);
+    const std::string lin_bueno = lee(".lin");
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+      vfs::commit_set_step = [](int paso) {
+        if (paso == 1 + 4 + 2) ::kill(::getpid(), SIGKILL);
+      };
+      _exit(BinBCN(ruta_control.c_str()));
+    }
+    const std::optional<int> st = testsupport::wait_child(hijo);
+    ASSERT_TRUE(st && WIFSIGNALED(*st));
+    c.cambia(lin);
+    const std::string lin_del_usuario = lee(".lin");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(BinBCN(ruta_control.c_str()), c.resultado);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string log = lee(".BCN.err");
+    EXPECT_EQ(log.find(aviso) != std::string::npos, c.resultado != 0) << log;
+    // The run's own set is written whole; the user's file stays under the
+    // name the log gives.
+    EXPECT_EQ(lee(".lin"), lin_bueno);
+    if (c.resultado != 0) {
+      std::string guardado;
+      for (const auto& e : std::filesystem::directory_iterator(hoja_.dir.path())) {
+        const std::string f = e.path().filename().string();
+        if (f.starts_with("E5-1234-5-67.lin.") && f.ends_with(".old")) guardado = e.path().string();
+      }
+      EXPECT_NE(log.find("el fichero anterior queda en " + guardado), std::string::npos) << log;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(hoja_.dir.path())) {
+      const std::string f = e.path().filename().string();
+      if (f.starts_with("E5-1234-5-67.lin.") && f.ends_with(".old")) std::filesystem::remove(e.path());
+    }
+  }
+}
+
 }  // namespace

@@ -660,6 +660,32 @@ TEST_F(Bta, AKillAfterAnyRenameLeavesSetsTheNextRunPutsBackWhole) {
   }
 }
 
+// A run killed right after Vias.shp's rename, which the user then writes
+// to: the next run leaves that file to the user, says so in its log with
+// the way out, writes its own sets all the same and ends with 20, not 0.
+TEST_F(Bta, WhatRecoveryLeavesToTheUserIsInTheLogAndTheResult) {
+  constexpr int kPasosPorJuego = 1 + 4 + 4 + 4 + 1;  // of Edificios, renamed first
+  ASSERT_EQ(runBINBTA(control().c_str()), 0);
+  const auto escrito = juego("Vias");
+  ASSERT_TRUE(matado_tras_paso(control(), kPasosPorJuego + 1 + 4 + 1));
+  testsupport::write_file(ruta("Vias.shp"), escrito[0] + "+");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runBINBTA(control().c_str()), 20);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+  std::string guardado;
+  for (const std::string& f : ficheros()) {
+    if (f.starts_with("Vias.shp.") && f.ends_with(".old")) guardado = ruta(f);
+  }
+  EXPECT_NE(log.find("AVISO: Al devolver el juego del diario " + ruta(".Vias.shp.set") +
+                     " a su estado anterior no se toca " + ruta("Vias.shp") +
+                     " (es otro fichero, o se cambio despues); el fichero anterior queda en " + guardado +
+                     ": si Vias.shp no es suyo, renombre ese fichero a Vias.shp\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(juego("Vias"), escrito);
+}
+
 // A run stopped (SIGSTOP) inside the commit of Vias, its second old file
 // just given its aside name, holds that set: another run into the folder
 // does not wait for it, it ends at once with 13, its log naming the set's

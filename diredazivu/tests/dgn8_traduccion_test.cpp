@@ -1,7 +1,10 @@
 // The DGN V8 translation: statuses, flags and files, entities, symbology,
 // linkages, lengths written back and the check pass.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include "precarga.h"
 #include "ogr_dgn.h"
 #include "vexo/codec.h"
+#include "vfs/atomic_set.h"
 
 namespace {
 
@@ -112,6 +116,43 @@ TEST_F(TraduccionDGN8, TheFlagsChooseWhichFilesAreWritten) {
   }
   // Flag 4 wrote the two entities; flags 0 and 2 leave no element in the main file.
   EXPECT_EQ(testsupport::tipos(testsupport::lee_con_ogrinfo(dgn)), (std::vector<int>{4, 17}));
+}
+
+// A run killed right after the index file's rename (the first of its set),
+// which the user then writes to: the next run leaves that file to the
+// user, says so in its log with the way out, saves its own files all the
+// same and ends with 20, not 0.
+TEST_F(TraduccionDGN8, WhatRecoveryLeavesToTheUserIsInTheLogAndTheStatus) {
+  catalogo({{100, "5", 3, 0, 2, "", 1, 1, 1, 0, "", 4, "", 10}, {300, "7", 2, 0, 0, "", 3, 2, 2, 1, "", 17}});
+  dibuja(kLineaYTexto);
+  Ejecucion e;
+  e.flags = 6;
+  ASSERT_EQ(ejecuta(e), 0);
+  const std::string escrito = read_file(idx);
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    vfs::commit_set_step = [](int paso) {
+      if (paso == 1 + 2 + 1) ::kill(::getpid(), SIGKILL);
+    };
+    ::_exit(ejecuta(e));
+  }
+  const std::optional<int> st = testsupport::wait_child(hijo);
+  ASSERT_TRUE(st && WIFSIGNALED(*st));
+  testsupport::write_file(idx, escrito + "+");
+  EXPECT_EQ(ejecuta(e), kDGN8JuegoAnteriorEnConflicto);
+  EXPECT_EQ(consola.find("AVISO"), std::string::npos) << consola;
+  std::string guardado;
+  for (const auto& f : std::filesystem::directory_iterator(dir.path())) {
+    const std::string n = f.path().filename().string();
+    if (n.starts_with("H1001IDX.DGN.") && n.ends_with(".old")) guardado = f.path().string();
+  }
+  EXPECT_NE(lee_log().find("AVISO: Al devolver el juego del diario " + dir.file(".H1001IDX.DGN.set") +
+                           " a su estado anterior no se toca " + idx +
+                           " (es otro fichero, o se cambio despues); el fichero anterior queda en " + guardado +
+                           ": si H1001IDX.DGN no es suyo, renombre ese fichero a H1001IDX.DGN\r\n"),
+            std::string::npos)
+      << lee_log();
+  EXPECT_EQ(read_file(idx), escrito);
 }
 
 TEST_F(TraduccionDGN8, TheKitMovesTheProgramsProgressBar) {

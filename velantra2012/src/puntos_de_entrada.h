@@ -294,6 +294,8 @@ inline constexpr auto kEstadosRunBINBTA = Juntar(
         {11, "una salida es uno de los ficheros que se leen; no se ha escrito nada"},
         {12, "las unidades del trabajo no son válidas"},
         {13, "no se pudo crear o escribir una salida (vea el fichero .BTA.err)"},
+        {20, "traducido, pero una ejecución interrumpida dejó ficheros que no se tocan (vea el fichero .BTA.err, "
+             "que los nombra y dice qué hacer)"},
     },
     kFallosTopologiaDeRecinto);
 inline constexpr auto kEstadosRunBINDGN8 = Juntar(
@@ -319,6 +321,8 @@ inline constexpr auto kEstadosRunBINDGN8 = Juntar(
              ".err, que dice si se guardaron los ficheros DGN)"},
         {19, "otra traducción está escribiendo los ficheros DGN del mapa; no se ha escrito nada (vea el fichero "
              ".err)"},
+        {20, "traducido, pero una ejecución interrumpida dejó ficheros que no se tocan (vea el fichero .err, que "
+             "los nombra y dice qué hacer)"},
     },
     kFallosTopologiaDeRecinto);
 

@@ -31,7 +31,9 @@
 // referenced a line not written to .lin (logged, left out of the surface);
 // 11 a value wider than its column (the first one logged); 12 an attribute
 // table mscatalog names cannot be queried (missing from the database: each
-// such query and table logged). A missing row is logged and the run goes
+// such query and table logged); 20 written, but a set an interrupted run
+// left could not be put back whole (the files left to the user named in
+// the log with the way out). A missing row is logged and the run goes
 // on. The four files
 // are written under temporary names and take their names together at the
 // end: every failure leaves the four files of an earlier run as they were.

@@ -37,6 +37,9 @@ constexpr int kFalloInterno = 9;
 constexpr int kTramoNoEncontrado = 10;
 constexpr int kValorFueraDeColumna = 11;
 constexpr int kTablaSinConsulta = 12;
+// The sheet was written, but a set a killed run left could not be put back
+// whole: the log names the files left to the user.
+constexpr int kJuegoAnteriorEnConflicto = 20;
 
 enum class FormaHoja { mil_antiguo, mil_nuevo, cinco_mil };
 
@@ -207,6 +210,9 @@ class TraduccionBCN {
   // Attribute tables whose rows could not be queried (missing from the
   // database or unreadable): the entities linked to them lack their values.
   std::set<std::string> tablas_sin_consulta_;
+  // What the recovery of sets killed runs left gave to the user, for the
+  // log: the run then ends with kJuegoAnteriorEnConflicto.
+  vfs::Notices avisos_;
 };
 
 std::string TraduccionBCN::Columnas(long valor, int ancho, const char* que, bool signo) {
@@ -259,11 +265,17 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
     if (vfs::output_is_input({cambia_extension(ruta_dibujo_, extension)}, entradas, &run_.carpetas)) return fallo;
   }
   if (const std::string carpeta(vfs::directory_of(ruta_dibujo_)); run_.recuperadas.insert(carpeta).second)
-    vfs::recover_sets(carpeta);
-  if (!atributos_.Abre(ruta_bd_.c_str(), "Admin", "")) return 6;
+    vfs::recover_sets(carpeta, &avisos_);
+  // Until the log is open, what recovery left to the user goes to the console.
+  auto sin_registro = [&](int fallo) {
+    for (const std::string& linea : avisos_.lines) std::fputs(linea.c_str(), stdout);
+    return fallo;
+  };
+  if (!atributos_.Abre(ruta_bd_.c_str(), "Admin", "")) return sin_registro(6);
 
   if (!log_errores.open(cambia_extension(ruta_dibujo_, ".BCN.err"), vfs::CrlfWriter::Mode::Truncate, &run_.carpetas))
-    return 1;
+    return sin_registro(1);
+  for (const std::string& linea : avisos_.lines) log_errores.write(linea);
   if (!tabla_.carga(ruta_tabla_)) return 1001;
   for (const std::string& fila : tabla_.malformadas()) {
     log_errores.printf("Fila mal formada en la tabla (menos de 12 campos): %s\n", vfs::text_to_utf8(fila).c_str());
@@ -312,7 +324,8 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   }
   if (const int r = Confirma(); r != 0) return r;
   if (!log_errores.close()) return 1;
-  return tramo_no_encontrado_ ? kTramoNoEncontrado : 0;
+  if (tramo_no_encontrado_) return kTramoNoEncontrado;
+  return avisos_.lines.empty() ? 0 : kJuegoAnteriorEnConflicto;
 }
 
 // The set takes the outputs' names only when all four are on the disk,
@@ -325,7 +338,9 @@ int TraduccionBCN::Confirma() {
     if (!salida->Sincroniza()) return fallo;
     ficheros.push_back(salida->f.get());
   }
-  const vfs::SetCommit hecho = vfs::commit_set(ficheros);
+  const std::size_t antes = avisos_.lines.size();
+  const vfs::SetCommit hecho = vfs::commit_set(ficheros, &avisos_);
+  for (std::size_t i = antes; i < avisos_.lines.size(); ++i) log_errores.write(avisos_.lines[i]);
   if (hecho.status == vfs::SetStatus::committed) return 0;
   log_errores.write(vfs::commit_failure_line(hecho));
   return 1;

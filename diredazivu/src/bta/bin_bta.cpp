@@ -27,6 +27,9 @@ constexpr int32_t kTipoPunto = 1, kTipoLinea = 2, kTipoRecinto = 3, kTipoTexto =
 constexpr int32_t kClaseMdt = 1, kClaseCalculada = 2;
 // The result of a run whose outputs were not all written.
 constexpr int kSalidaNoEscrita = 13;
+// The result of a run whose outputs were written, where a set a killed run
+// left could not be put back whole: the log names the files left to the user.
+constexpr int kJuegoAnteriorEnConflicto = 20;
 
 int32_t tipo_fichero_shp(int32_t tipo_shp) {
   switch (tipo_shp) {
@@ -82,8 +85,8 @@ void CJuegosBTA::QuitaSinMapas() {
   std::erase_if(juegos, [](const std::unique_ptr<Juego>& j) { return j->mapas.empty(); });
 }
 
-void CJuegosBTA::Recupera(const std::string& carpeta) {
-  if (recuperadas_.insert(clave_de_carpeta(carpeta)).second) vfs::recover_sets(carpeta);
+void CJuegosBTA::Recupera(const std::string& carpeta, vfs::Notices& avisos) {
+  if (recuperadas_.insert(clave_de_carpeta(carpeta)).second) vfs::recover_sets(carpeta, &avisos);
 }
 
 void CJuegosBTA::Confirma() {
@@ -107,7 +110,7 @@ void CJuegosBTA::Confirma() {
     // or the new one, or a journal the next run settles first.
     std::vector<vfs::AtomicFile*> ficheros = j->shp->Ficheros();
     for (vfs::AtomicFile* f : j->dbf->Ficheros()) ficheros.push_back(f);
-    if (const vfs::SetCommit hecho = vfs::commit_set(ficheros); hecho.status != vfs::SetStatus::committed)
+    if (const vfs::SetCommit hecho = vfs::commit_set(ficheros, &j->avisos); hecho.status != vfs::SetStatus::committed)
       falla(*j, vfs::commit_failure_line(hecho));
     if (bta_tras_renombrar_juego != nullptr) bta_tras_renombrar_juego();
   }
@@ -115,7 +118,9 @@ void CJuegosBTA::Confirma() {
 
 void CJuegosBTA::Informa(SalidaBTA& mapa) const {
   for (const auto& j : juegos) {
-    if (j->aviso.empty() || std::find(j->mapas.begin(), j->mapas.end(), &mapa) == j->mapas.end()) continue;
+    if (std::find(j->mapas.begin(), j->mapas.end(), &mapa) == j->mapas.end()) continue;
+    mapa.Avisa(j->avisos);
+    if (j->aviso.empty()) continue;
     mapa.log.write(j->aviso);
     mapa.fallida = true;
   }
@@ -143,13 +148,18 @@ void SalidaBTA::Completa() {
   Aparca();
 }
 
+void SalidaBTA::Avisa(const vfs::Notices& avisos) {
+  for (const std::string& linea : avisos.lines) log.write(linea);
+  en_conflicto = en_conflicto || !avisos.lines.empty();
+}
+
 int SalidaBTA::Termina() {
   // The log cannot report its own failure, nor the task file's after it.
   const bool escritas = tareas.Cierra();
   if (!escritas)
     log.printf("ERROR: No se pudo escribir el fichero %s\n", cambia_extension(dibujo, ".BTA.task.xml").c_str());
   const bool registro = log.close();
-  return fallida || !escritas || !registro ? kSalidaNoEscrita : 0;
+  return fallida || !escritas || !registro ? kSalidaNoEscrita : en_conflicto ? kJuegoAnteriorEnConflicto : 0;
 }
 
 CBINBTA::~CBINBTA() {
@@ -249,7 +259,12 @@ int CBINBTA::Traduce(const char* control_ruta) {
   }
   control.cierra();
   carpeta_ = dame_directorio(ruta_dibujo_);
-  juegos_.Recupera(carpeta_);
+  vfs::Notices avisos;
+  juegos_.Recupera(carpeta_, avisos);
+  // Until the log is open, what recovery left to the user goes to the console.
+  auto sin_registro = [&] {
+    for (const std::string& linea : avisos.lines) std::fputs(linea.c_str(), stdout);
+  };
 
   // No output may be one of the files the run reads.
   std::vector<std::string> entradas = {control_ruta, ruta_dibujo_, ruta_atributos_, ruta_modelo_,
@@ -257,12 +272,17 @@ int CBINBTA::Traduce(const char* control_ruta) {
   entradas.insert(entradas.end(), bordes_.begin(), bordes_.end());
   const std::string ruta_log = cambia_extension(ruta_dibujo_, ".BTA.err");
   const std::string ruta_tareas = cambia_extension(ruta_dibujo_, ".BTA.task.xml");
-  if (vfs::output_is_input({ruta_log, ruta_tareas}, entradas, &juegos_.carpetas)) return kSalidaEsEntrada;
+  if (vfs::output_is_input({ruta_log, ruta_tareas}, entradas, &juegos_.carpetas)) {
+    sin_registro();
+    return kSalidaEsEntrada;
+  }
   if (!log.open(ruta_log, vfs::CrlfWriter::Mode::Replace, &juegos_.carpetas)) {
     std::printf("ERROR: No se pudo crear el fichero %s: %s\n", ruta_log.c_str(), std::strerror(errno));
+    sin_registro();
     return kSalidaNoEscrita;
   }
   log.write("VERSION 03-05-2010\n");
+  salida_.Avisa(avisos);
   if (!salida_.tareas.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace, &juegos_.carpetas)) {
     log.printf("ERROR: No se pudo crear el fichero %s\n", ruta_tareas.c_str());
     return kSalidaNoEscrita;

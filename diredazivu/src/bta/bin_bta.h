@@ -21,6 +21,7 @@
 #include "task/fichero_tareas.h"
 #include "topologia/topologia.h"
 #include "vexo/fichero_vexo.h"
+#include "vfs/atomic_set.h"
 #include "vfs/paths.h"
 #include "vfs/text_writer.h"
 
@@ -33,6 +34,8 @@ struct SalidaBTA {
   vfs::CrlfWriter log;
   CFicheroTareas tareas;
   bool fallida = false;
+  // A set a killed run left was settled leaving files to the user (Avisa).
+  bool en_conflicto = false;
 
   // Closes the log and the task file until Reanuda.
   void Aparca();
@@ -43,7 +46,10 @@ struct SalidaBTA {
   // Writes the task file's closing tag and parks both again (after
   // Reanuda), until Reanuda and Termina give them their names.
   void Completa();
-  // Closes the task file and the log; the map's result (0 or 13).
+  // Writes a recovery's lines into the log (open): the map's result then
+  // says that files were left to the user.
+  void Avisa(const vfs::Notices& avisos);
+  // Closes the task file and the log; the map's result (0, 13 or 20).
   int Termina();
   // Drops the task file: the previous one stays as it was.
   void DescartaTareas();
@@ -72,6 +78,7 @@ class CJuegosBTA {
     std::vector<SalidaBTA*> mapas;  // the maps whose features it holds, in order
     bool fallido = false;           // a write failed: it is not renamed
     std::string aviso;  // the log lines of its maps when it holds records and was not renamed
+    vfs::Notices avisos;  // what its commit's recovery of a killed run left to the user
   };
   // The set of the table in that folder; null when there is none yet.
   Juego* Busca(const std::string& carpeta, const std::string& tabla);
@@ -80,14 +87,16 @@ class CJuegosBTA {
   // Drops the sets no map writes into any more (their maps failed).
   void QuitaSinMapas();
   // Settles what an interrupted run left in the folder (vfs::recover_sets),
-  // once a run: the run's own sets are renamed only at its end.
-  void Recupera(const std::string& carpeta);
+  // once a run: the run's own sets are renamed only at its end. The lines
+  // for the map's log go into `avisos`.
+  void Recupera(const std::string& carpeta, vfs::Notices& avisos);
   // Renames every set that holds records, once all of them are on disk. A
   // set that failed or cannot be flushed keeps its old files and gets the
   // log lines of its maps (Informa).
   void Confirma();
   // Logs the sets of the map that could not be renamed (after Confirma);
-  // the map fails when there is any.
+  // the map fails when there is any. What a set's commit left to the user
+  // is logged too (SalidaBTA::Avisa).
   void Informa(SalidaBTA& mapa) const;
 
   std::vector<std::unique_ptr<Juego>> juegos;

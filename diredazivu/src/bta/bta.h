@@ -26,7 +26,9 @@
 // inputs, nothing written; 12 units per metre of 0 or less; 13 an output (the
 // log, the task file or a table's set) could not be created, written or
 // closed, also a table's set that another run is committing at that moment
-// (in use: refused after a second, the log names the set's journal); 100 + n
+// (in use: refused after a second, the log names the set's journal); 20
+// written, but a set an interrupted run left could not be put back whole
+// (the files left to the user named in the log with the way out); 100 + n
 // topology of a border not loaded (CTopologia::Carga result n, logged with
 // the topology file and its meaning). The log and the task file are closed on every exit. Each table's set
 // is written under temporary names and renamed at the end of a run that
@@ -34,7 +36,7 @@
 // received nothing gets none.
 VELANTRA_EXPORT int32_t runBINBTA(const char* control);
 // Every status runBINBTA returns.
-inline constexpr int32_t kResultadosRunBINBTA[] = {0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 103, 104, 105, 106, 107, 108};
+inline constexpr int32_t kResultadosRunBINBTA[] = {0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 20, 103, 104, 105, 106, 107, 108};
 
 // The maps of n control files (each as runBINBTA reads it) in one run: the
 // maps whose outputs meet in one folder append their features to one set per

@@ -89,6 +89,14 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
   log_errores.close();
   if (!log_errores.open(ruta_errores, vfs::CrlfWriter::Mode::Truncate, &run_.carpetas)) return kDGN8SalidaNoEscrita;
   log_errores.write("VERSION 27-03-2012\n");
+  // What an interrupted run left is settled before any output is made,
+  // once a run for each folder; what it leaves to the user is logged.
+  if (run_.recuperadas.insert(directorio).second) {
+    vfs::Notices avisos;
+    vfs::recover_sets(directorio, &avisos);
+    for (const std::string& linea : avisos.lines) log_errores.write(linea);
+    juego_en_conflicto_ = !avisos.lines.empty();
+  }
 
   // Every coordinate is divided by the units: none can be written without them.
   if (!(unidades > 0)) {
@@ -199,6 +207,7 @@ int CBINDGN8::Ejecuta(const std::string& control, const std::string& lista) {
   }
   // A log or error drawing not written whole is a failure of the run.
   if (!Cierra() && r == kDGN8Hecho) r = kDGN8SalidaNoEscrita;
+  if (r == kDGN8Hecho && juego_en_conflicto_) r = kDGN8JuegoAnteriorEnConflicto;
   return r;
 }
 
@@ -267,7 +276,10 @@ int CBINDGN8::Guarda() {
     return kDGN8FalloKit;
   }
   if (juego.size() > 1) {
-    const vfs::SetCommit hecho = vfs::commit_set(juego);
+    vfs::Notices avisos;
+    const vfs::SetCommit hecho = vfs::commit_set(juego, &avisos);
+    for (const std::string& linea : avisos.lines) log_errores.write(linea);
+    juego_en_conflicto_ = juego_en_conflicto_ || !avisos.lines.empty();
     if (hecho.status != vfs::SetStatus::committed) {
       log_errores.write(vfs::commit_failure_line(hecho));
       for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) f->Descarta();

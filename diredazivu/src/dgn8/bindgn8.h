@@ -49,6 +49,7 @@ enum ResultadoBINDGN8 : int {
   kDGN8TablaSinConsulta = 17,     // an attribute table mscatalog names cannot be queried: nothing saved
   kDGN8ValoresNoEscritos = 18,    // the lengths and areas not written to the attribute database (logged)
   kDGN8FicherosEnUso = 19,        // another translation holds the map's DGN files: nothing written
+  kDGN8JuegoAnteriorEnConflicto = 20,  // saved, but a set a killed run left was not put back whole (logged)
   kDGN8SinTopologia = 100,  // plus the topology's load result
 };
 
@@ -187,6 +188,8 @@ class CBINDGN8 {
   std::size_t rechazados_mdt_ = 0;  // triangles the kit refused
   std::FILE* err_bin_ = nullptr;
   bool err_bin_fallido_ = false;  // a mark could not be written
+  // A killed run's set was settled leaving files to the user (logged).
+  bool juego_en_conflicto_ = false;
   std::unique_ptr<jet::Transaction> transaccion_;
   std::unordered_map<int, std::string> tablas_;
   // Column and table, then mslink: the value to write.

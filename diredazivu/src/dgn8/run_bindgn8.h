@@ -24,7 +24,9 @@
 // (locked by another program past the wait, or an update failed; logged,
 // and the DGN files not saved unless the log says they were);
 // 19 another translation holds the map's DGN files (or their lock file
-// could not be made), logged, nothing written;
+// could not be made), logged, nothing written; 20 saved, but a set of DGN
+// files an interrupted run left could not be put back whole: the files left
+// to the user are named in the log with the way out;
 // 100 + n a topology file did not load (n its load result). 5 is also a
 // drawing whose load stopped short of its end (the log says where and why).
 // The control file's second line may name, after the model database, the
@@ -51,4 +53,4 @@ VELANTRA_EXPORT int32_t runBINDGN8(char* control, char* lista, void* progreso);
 VELANTRA_EXPORT int32_t runBINDGN8Mapas(int32_t n, char** controles, char** listas, void* progreso, void* informe);
 // Every status runBINDGN8 returns.
 inline constexpr int32_t kResultadosRunBINDGN8[] = {0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                                                     103, 104, 105, 106, 107, 108};
+                                                     20, 103, 104, 105, 106, 107, 108};

@@ -64,8 +64,9 @@ void (*settle_set_step)(int step) = nullptr;
 //  another device or inode (a file       left as it is, the old  may be the user's: a copy of the
 //   made since, a folder copied with      file kept (its aside    folder keeps no identity, so a
 //   cp -a, cp -r or rsync, or moved to    name without the dot),  copy of the set's file cannot be
-//   another file system)                  a console line names    told from a file of the user's
-//                                         both and the way out
+//   another file system)                  a line for the run's    told from a file of the user's
+//                                         log names both and the
+//                                         way out
 //  the same inode, another birth time    the same                a new file took the freed inode
 //  the same file, written since          the same                the user's changes stand
 //  the same inode, no birth time to      the same                an inode reused cannot be told
@@ -254,15 +255,22 @@ vfs::Sameness set_file(int dir, const Entry& e, bool held) {
 // recovery takes it for an aside of its own.
 std::string kept_name(const Entry& e) { return aside_name(e).substr(1); }
 
-// The console line of a target left as found while its set was put back,
-// its old file (if any) under `kept`.
-void report_conflict(std::string_view folder, const Journal& j, const Entry& e, Sameness s, const std::string& kept) {
+// The line of a target left as found while its set was put back, its old
+// file (if any) under `kept`: into `notices`, or on the console without them.
+void report_conflict(std::string_view folder, const Journal& j, const Entry& e, Sameness s, const std::string& kept,
+                     Notices* notices) {
   const std::string target = journal_path(folder, e.target);
   std::string way_out = e.old ? "el fichero anterior queda en " + journal_path(folder, kept) + ": si " + e.target +
                                     " no es suyo, renombre ese fichero a " + e.target
                               : "el juego no tenia un fichero anterior con ese nombre: si no es suyo, borrelo";
-  std::printf("AVISO: Al devolver el juego del diario %s a su estado anterior no se toca %s (%s); %s\n",
-              journal_path(folder, journal_name(j)).c_str(), target.c_str(), why_not_same(s), way_out.c_str());
+  const std::string line = "AVISO: Al devolver el juego del diario " + journal_path(folder, journal_name(j)) +
+                           " a su estado anterior no se toca " + target + " (" + why_not_same(s) + "); " + way_out +
+                           "\n";
+  if (notices != nullptr) {
+    notices->lines.push_back(line);
+    return;
+  }
+  std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
 }
 
@@ -270,7 +278,8 @@ void report_conflict(std::string_view folder, const Journal& j, const Entry& e, 
 // nothing but the set's own files; else leaves it, its old file kept under
 // kept_name. True when the old file could not be given that name and stays
 // under its aside name. `good` turns false when a put-back failed.
-bool settle_entry(int dir, std::string_view folder, const Journal& j, const Entry& e, bool held, bool& good) {
+bool settle_entry(int dir, std::string_view folder, const Journal& j, const Entry& e, bool held, bool& good,
+                  Notices* notices) {
   const std::string aside = aside_name(e);
   const bool renamed_in = !present(dir, e.temp);
   const bool has_target = present(dir, e.target);
@@ -279,7 +288,7 @@ bool settle_entry(int dir, std::string_view folder, const Journal& j, const Entr
     const Sameness s = has_target ? set_file(dir, e, held) : Sameness::same;
     if (s != Sameness::same) {
       const bool moved = ::renameat(dir, aside.c_str(), dir, kept_name(e).c_str()) == 0;
-      report_conflict(folder, j, e, s, moved ? kept_name(e) : aside);
+      report_conflict(folder, j, e, s, moved ? kept_name(e) : aside, notices);
       return !moved;
     }
     good = ::renameat(dir, aside.c_str(), dir, e.target.c_str()) == 0 && good;
@@ -288,7 +297,7 @@ bool settle_entry(int dir, std::string_view folder, const Journal& j, const Entr
     if (s == Sameness::same) {
       good = remove_name(dir, e.target) && good;
     } else {
-      report_conflict(folder, j, e, s, {});
+      report_conflict(folder, j, e, s, {}, notices);
     }
   }
   return false;
@@ -297,14 +306,14 @@ bool settle_entry(int dir, std::string_view folder, const Journal& j, const Entr
 // Puts the set of a journal back whole from the names in its folder (see
 // the table above). False (and the temporaries kept) when a target could
 // not be put back.
-bool settle(int dir, std::string_view folder, const Journal& j, int& count, bool held = false) {
+bool settle(int dir, std::string_view folder, const Journal& j, int& count, bool held, Notices* notices) {
   bool all_in = true;
   for (const Entry& e : j.entries) all_in = all_in && !present(dir, e.temp);
   bool good = true;
   std::vector<bool> kept(j.entries.size(), false);
   if (!all_in) {
     for (std::size_t i = 0; i < j.entries.size(); ++i) {
-      kept[i] = settle_entry(dir, folder, j, j.entries[i], held, good);
+      kept[i] = settle_entry(dir, folder, j, j.entries[i], held, good, notices);
       settle_step(count);
     }
     if (!good) return false;
@@ -516,7 +525,7 @@ namespace {
 // finish, which nothing was done under, is removed for the commit of its
 // own set (`own`) when no live run can hold it.
 Recovery recover_journal(int dir, std::string_view folder, const std::string& name, Clock::time_point until,
-                         bool own) {
+                         bool own, Notices* notices) {
   const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return result(errno == ENOENT ? Found::gone : Found::foreign);
   struct stat st;
@@ -569,7 +578,8 @@ Recovery recover_journal(int dir, std::string_view folder, const std::string& na
   Journal journal;
   if (set_journal::decode(text, name, journal)) {
     int count = 0;
-    r.found = settle(dir, folder, journal, count) && remove_name(dir, name) ? Found::settled : Found::unsettled;
+    r.found = settle(dir, folder, journal, count, false, notices) && remove_name(dir, name) ? Found::settled
+                                                                                         : Found::unsettled;
     (void)::fsync(dir);
     settle_step(count);
   } else if (set_journal::unfinished(text)) {
@@ -620,7 +630,8 @@ std::string failed_step(const char* what, const std::string& name, int error) {
 // Writes the journal whole, synced and locked under its name; the commit
 // holds the descriptor (its lock) until the journal is removed. A journal a
 // killed run left is settled first; one a live commit holds gives in_use.
-SetStatus write_journal(int dir, std::string_view folder, const Journal& journal, int& lock, std::string& why) {
+SetStatus write_journal(int dir, std::string_view folder, const Journal& journal, int& lock, std::string& why,
+                        Notices* notices) {
   const std::string name = journal_name(journal), path = journal_path(folder, name);
   const Clock::time_point until = Clock::now() + kInUseWait;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -635,7 +646,7 @@ SetStatus write_journal(int dir, std::string_view folder, const Journal& journal
                         : std::string("no se pudo crear (") + std::strerror(errno) + ")";
       return SetStatus::failed;
     }
-    const Recovery r = recover_journal(dir, folder, name, until, true);
+    const Recovery r = recover_journal(dir, folder, name, until, true, notices);
     switch (r.found) {
       case Found::gone:
       case Found::settled: continue;
@@ -676,10 +687,10 @@ bool take_old_flags(int dir, Journal& j) {
 // are taken again under the lock: a commit of the set that another run
 // ended while this one waited changes them, and the journal (nothing done
 // under it yet) is then removed and written again.
-SetStatus lock_set(int dir, std::string_view folder, Journal& j, int& lock, std::string& why) {
+SetStatus lock_set(int dir, std::string_view folder, Journal& j, int& lock, std::string& why, Notices* notices) {
   take_old_flags(dir, j);
   for (int attempt = 0; attempt < 10; ++attempt) {
-    const SetStatus status = write_journal(dir, folder, j, lock, why);
+    const SetStatus status = write_journal(dir, folder, j, lock, why, notices);
     if (lock < 0) return status;
     if (!take_old_flags(dir, j)) return status;
     ::unlinkat(dir, journal_name(j).c_str(), 0);
@@ -691,7 +702,7 @@ SetStatus lock_set(int dir, std::string_view folder, Journal& j, int& lock, std:
 
 }  // namespace
 
-SetCommit commit_set(std::span<AtomicFile* const> files) {
+SetCommit commit_set(std::span<AtomicFile* const> files, Notices* notices) {
   SetCommit result;
   if (files.empty()) {
     result.status = SetStatus::committed;
@@ -725,7 +736,7 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
   journal.owned = true;
   journal.owner = this_process();
   int lock = -1;
-  result.status = lock_set(dir, folder, journal, lock, result.why);
+  result.status = lock_set(dir, folder, journal, lock, result.why, notices);
   if (lock < 0) {
     ::close(dir);
     return result;
@@ -758,7 +769,7 @@ SetCommit commit_set(std::span<AtomicFile* const> files) {
     }
   } else {
     int settling = 0;
-    settled = settle(dir, folder, journal, settling, true);
+    settled = settle(dir, folder, journal, settling, true, notices);
   }
   if (settled) {
     ::unlinkat(dir, journal_name(journal).c_str(), 0);
@@ -811,12 +822,12 @@ void list_journals(int dir, std::vector<std::string>& journals, std::vector<std:
 
 }  // namespace
 
-void recover_sets(std::string_view folder) {
+void recover_sets(std::string_view folder, Notices* notices) {
   const int dir = open_folder(folder);
   if (dir < 0) return;
   std::vector<std::string> journals, scratch, gone_claims;
   list_journals(dir, journals, &scratch, &gone_claims);
-  for (const std::string& j : journals) recover_journal(dir, folder, j, Clock::now(), false);
+  for (const std::string& j : journals) recover_journal(dir, folder, j, Clock::now(), false, notices);
   // A recovery killed after it removed its journal left its claim.
   for (const std::string& c : gone_claims) ::unlinkat(dir, c.c_str(), 0);
   // A journal's writer holds the lock of its scratch name until it has the

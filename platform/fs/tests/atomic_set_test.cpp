@@ -1240,12 +1240,15 @@ TEST(FileSet, RecoveryActsOnlyOnFilesItCanTellAreTheSets) {
     }
     const Folder original = c.then == Then::moved ? Folder{} : folder(job);
     testing::internal::CaptureStdout();
-    vfs::recover_sets(where);
-    const std::string console = testing::internal::GetCapturedStdout();
+    vfs::Notices notices;
+    vfs::recover_sets(where, &notices);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    std::string logged;  // the lines for the caller's log
+    for (const std::string& line : notices.lines) logged += line;
     const Folder after = folder(where);
     if (c.put_back) {
       EXPECT_EQ(after, kTrio);
-      EXPECT_EQ(console, "");
+      EXPECT_EQ(logged, "");
     } else {
       EXPECT_EQ(visible(after), (Folder{{"a.shp", c.a_shp}, {"b.dbf", c.b_dbf}, {"c.prj", "old c"}}));
       EXPECT_EQ(asides_of(after), (Folder{{"a.shp", "old a.shp"}}));
@@ -1255,7 +1258,7 @@ TEST(FileSet, RecoveryActsOnlyOnFilesItCanTellAreTheSets) {
                             ? "no se puede saber si es el mismo fichero (el sistema de ficheros no guarda la fecha "
                               "de creacion, o no se anoto)"
                             : "es otro fichero, o se cambio despues";
-      EXPECT_EQ(console, head + where + "/a.shp (" + why + "); el fichero anterior queda en " +
+      EXPECT_EQ(logged, head + where + "/a.shp (" + why + "); el fichero anterior queda en " +
                              aside_path(where, "a.shp") + ": si a.shp no es suyo, renombre ese fichero a a.shp\n" +
                              head + where + "/b.dbf (" + why +
                              "); el juego no tenia un fichero anterior con ese nombre: si no es suyo, borrelo\n");
@@ -1273,6 +1276,35 @@ TEST(FileSet, RecoveryActsOnlyOnFilesItCanTellAreTheSets) {
   }
   RecordProperty("inodes_reused", reused);
   std::printf("inodes reused by the file system: %d of 2\n", reused);
+}
+
+// A commit of a set whose earlier commit was killed (right after b.dbf's
+// rename) with a.shp written since settles that set first: what it leaves
+// to the user goes into the caller's notices for its log, or, with none,
+// to the console; the commit goes through either way.
+TEST(FileSet, ACommitSettlingAKilledSetHandsWhatItLeftToTheCallersLog) {
+  TempDir dir;
+  for (const bool with_notices : {true, false}) {
+    SCOPED_TRACE(with_notices ? "with notices" : "on the console");
+    put(dir.path(), kTrio);
+    // Written before the kill: a rewrite started later settles the folder first.
+    Rewrites next;
+    ASSERT_TRUE(next.start(dir.path(), {"a.shp", "b.dbf", "c.prj"}, "next"));
+    ASSERT_EQ(testsupport::run_in_child([&] { return commit_set_of(dir.path(), kTrioNew, kTrioAfterB, die); }), -1);
+    append(dir.file("a.shp"), "+");
+    vfs::Notices notices;
+    testing::internal::CaptureStdout();
+    const vfs::SetCommit done = vfs::commit_set(next.set, with_notices ? &notices : nullptr);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(done.status, vfs::SetStatus::committed);
+    const std::string line = "AVISO: Al devolver el juego del diario " + dir.file(".a.shp.set") +
+                             " a su estado anterior no se toca " + dir.file("a.shp") +
+                             " (es otro fichero, o se cambio despues); el fichero anterior queda en " +
+                             aside_path(dir.path(), "a.shp") + ": si a.shp no es suyo, renombre ese fichero a a.shp\n";
+    EXPECT_EQ(notices.lines, with_notices ? std::vector<std::string>{line} : std::vector<std::string>{});
+    EXPECT_EQ(console, with_notices ? "" : line);
+    EXPECT_EQ(visible(folder(dir.path())), (Folder{{"a.shp", "next"}, {"b.dbf", "next"}, {"c.prj", "next"}}));
+  }
 }
 
 // A recovery that leaves targets as found in a copied folder, killed after

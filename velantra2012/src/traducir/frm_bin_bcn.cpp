@@ -30,6 +30,7 @@ const char* TextoBinBCN(int32_t ret) {
     case 10: return "Superficies con tramos que no están en el fichero de lineas (ver .err)";
     case 11: return "Un valor no cabe en su columna: conjunto no escrito (ver .err)";
     case 12: return "Falta o no se puede consultar una tabla que nombra mscatalog: conjunto no escrito (ver .BCN.err)";
+    case 20: return "Traducido, pero una ejecución interrumpida dejó ficheros que no se tocan (ver .BCN.err)";
     case 901: return "Error en el nombre del fichero BIN: No empieza por E";
     case 902: return "Error en el nombre del fichero BIN: No tiene 1 o 5";
     case 903: return "Error en el nombre del fichero BIN: No tiene -";

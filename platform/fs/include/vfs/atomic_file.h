@@ -31,7 +31,8 @@ bool is_temp_name(std::string_view entry, std::string_view target_name);
 
 class AtomicFile;
 struct SetCommit;
-SetCommit commit_set(std::span<AtomicFile* const> files);
+struct Notices;
+SetCommit commit_set(std::span<AtomicFile* const> files, Notices* notices);
 
 // From this many files on, sync_files syncs each file system once (syncfs)
 // instead of each file: below it the files' own syncs cost less than
@@ -113,7 +114,7 @@ class AtomicFile {
   bool resume();
 
  private:
-  friend SetCommit commit_set(std::span<AtomicFile* const> files);
+  friend SetCommit commit_set(std::span<AtomicFile* const> files, Notices* notices);
   friend bool sync_files(std::span<AtomicFile* const> files);
   friend bool sync_file_systems(std::span<AtomicFile* const> pending);
   void discard();
