@@ -59,7 +59,8 @@ inline constexpr int kMdtSinFichero = 15059;
 inline constexpr int kMdtSinRejilla = 15065;
 // Fewer than three nodes, or all nodes on one line: no triangulation exists;
 // or a linking around points entered into a model gave no sound model
-// (DefectoDeLosAnillos).
+// (DefectoDeLosAnillos), or a reopened model generated again is no sound
+// model (DefectoDelModelo).
 inline constexpr int kMdtSinTriangulacion = 15066;
 // The nodes span more than 2^31 - 1 units, which the model's extents cannot
 // hold; or no frame point fits around them to link again around a node
@@ -689,6 +690,10 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // of the nodes. delaunay_ then stays until the generation.
   bool pideAnillosEnDelaunay_ = false;
   bool anillosEnDelaunay_ = false;
+  // Set by the reopening until the next build: the generation of a reopened
+  // model (linked again, given points) calls it good only when it passes
+  // DefectoDelModelo, whoever linked it.
+  bool reabierto_ = false;
   // Made by PreparaVertices, taken by the generation.
   struct CVerticesCopiados;
   std::shared_ptr<CVerticesCopiados> copiados_;

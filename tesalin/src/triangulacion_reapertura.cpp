@@ -134,6 +134,7 @@ int CTriangulacion::GenerarVueltasHorizonte(bool& hayRupturas, bool) {
   }
   Triangulos.clear();
   Puntos.clear();
+  reabierto_ = true;
   return CantidadNodos > 0 ? kMdtOk : kMdtSinPuntos;
 }
 

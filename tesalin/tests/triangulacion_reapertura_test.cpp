@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "ayuda_mdt.h"
+#include "mensajes.h"
 
 using namespace Nodera;
 using prueba::Pt;
@@ -42,7 +43,9 @@ struct Modelo : prueba::ModeloAbierto {
     return v;
   }
   using CTriangulacion::CantidadNodos;
+  using CTriangulacion::CConPasada;
   using CTriangulacion::DefectoDeLosAnillos;
+  using CTriangulacion::EnlazaLista;
   using CTriangulacion::GenerarMDT;
   using CTriangulacion::ImprimeError;
   using CTriangulacion::Nodo;
@@ -363,4 +366,49 @@ TEST(TriangulacionReapertura, NodeDumpGoesToTheTemporaryFolder) {
   std::stringstream s;
   s << f.rdbuf();
   EXPECT_EQ(s.str(), "anillo abierto\nPunto tratado : 7  123.45  -6.78\n3  1.00  2.00\n-2  -0.05  0.01\n");
+}
+
+// A model of one break line with a vertex far off, reopened and given a
+// point beside it and then one on its far vertex or on a segment's midpoint,
+// also moved by a whole offset: each step either refuses or the end is a
+// sound model; never an unsound one with success. The linking once entered
+// a split point twice into a ring here, and every status was 1.
+TEST(TriangulacionReapertura, AReopenedModelGivenPointsIsSoundOrRefused) {
+  const std::vector<Pt> linea = {{300, 100, 100020}, {6100, 300, 100020}, {100, 100, 100020}};
+  const struct {
+    std::vector<Pt> puntos;
+    bool bueno;  // known to give a sound model
+  } casos[] = {
+      {{{300, 300, 100000}, {6100, 300, 100020}}, false},  // on the far vertex
+      {{{300, 300, 100000}, {6100, 300, 99000}}, false},   // there with another height
+      {{{300, 300, 100000}, {3100, 200, 100020}}, false},  // on a segment's midpoint
+      {{{6100, 300, 100020}, {300, 300, 100000}}, true},   // the other order
+  };
+  const std::pair<int, int> desplazamientos[] = {{0, 0}, {-999983, 499991}, {1000003, -999983}};
+  for (const auto& c : casos)
+    for (const auto& [ox, oy] : desplazamientos) {
+      const std::string caso = "points (" + std::to_string(c.puntos[0].x) + "," + std::to_string(c.puntos[0].y) +
+                               ") (" + std::to_string(c.puntos[1].x) + "," + std::to_string(c.puntos[1].y) +
+                               "), moved " + std::to_string(ox) + "," + std::to_string(oy);
+      Modelo m(true);
+      CMensajes mensajes;
+      m.SetMensajes(&mensajes);
+      std::vector<Pt> movida;
+      for (const Pt& p : linea) movida.push_back({p.x + ox, p.y + oy, p.z});
+      ASSERT_EQ(m.Construye({}, {movida}), 1) << caso;
+      bool hay = false;
+      ASSERT_EQ(m.GenerarVueltasHorizonte(hay), 1) << caso;
+      int r = kMdtOk;
+      for (const Pt& p : c.puntos)
+        if (r == kMdtOk) r = m.Inserta(CPunto<int>(p.x + ox, p.y + oy, p.z));
+      if (r == kMdtOk) r = m.GenerarMDT(0, nullptr);
+      if (r == kMdtOk) {
+        EXPECT_EQ(m.DefectoDelModelo(), "") << caso;
+      } else {
+        EXPECT_FALSE(c.bueno) << caso << ": refused, status " << r;
+        EXPECT_EQ(r, kMdtSinTriangulacion) << caso;
+        ASSERT_FALSE(mensajes.Textos().empty()) << caso;
+        EXPECT_EQ(mensajes.Textos().back().rfind("Modelo no válido tras ", 0), 0u) << mensajes.Textos().back();
+      }
+    }
 }
