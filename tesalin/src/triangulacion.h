@@ -298,8 +298,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   int GenerarVueltasHorizonte(bool& hayRupturas, bool = false);
   // One two-point line per break link of every node.
   void SacaRupturasVueltasHorizonte(CDibujo<int>& dibujo) const;
-  // Adds a node to a reopened or linked model and links its neighbourhood;
-  // 1, or the linking's status (15065 without a grid).
+  // Adds a node to a reopened or linked model and links its neighbourhood
+  // (the whole model where it has break links); 1, or the linking's status
+  // (15065 without a grid).
   int Inserta(const CPunto<int>& p);
   // ---- projection onto the model ---------------------------------------------
   // The terrain height at the point's x, y into its z; false (point unchanged)
