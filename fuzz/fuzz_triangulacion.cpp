@@ -3,10 +3,9 @@
 // stretched by a step and moved by an offset the first byte picks, so that
 // collinear, cocircular and coincident points and crossing lines are
 // common. Oracle: every model the build calls good passes the library's own
-// validity check (DefectoDelModelo); with the reopening asked for (spot
-// heights alone), the model turned back into nodes, given the held-back
-// points one by one (each accepted only with sound rings, which Inserta
-// checks) and generated again passes the check too.
+// validity check (DefectoDelModelo); with the reopening asked for, the
+// model turned back into nodes, given the held-back points one by one and
+// generated again is refused or passes the check too.
 //
 // Layout: byte 0 = offset (bits 0-1), step (bits 2-3), reopening (bit 4) and
 // points held back for it (bits 5-7); then records: a byte whose top bit is
@@ -114,10 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (m.Run(d, true, nullptr, 0.1, 0) != kMdtOk) return 0;
   CompruebaModelo(m, mensajes, "a model built good fails the validity check");
-  // A model with break lines is not reopened here: given a point at one of
-  // its vertices after another point, its reopened linking enters a break
-  // segment's midpoint twice (a triangle with two corners in one place).
-  if (retenidos == 0 || !e.lineas.empty()) return 0;
+  if (retenidos == 0) return 0;
   bool hayRupturas = false;
   if (m.GenerarVueltasHorizonte(hayRupturas) != kMdtOk) return 0;
   for (std::size_t i = e.puntos.size() - retenidos; i < e.puntos.size(); ++i) {

@@ -151,6 +151,7 @@ void CTriangulacion::Copia(const CTriangulacion& otra) {
   // A grid, tree and nodes of this model (a reopened one) are its own: they
   // go, or a search would walk this grid with the other model's counts.
   LiberaDivisiones();
+  reabierto_ = false;
   Data_ = otra.Data_;
   Semilla_ = otra.Semilla_;
   Rupturas = otra.Rupturas;

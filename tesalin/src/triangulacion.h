@@ -59,7 +59,8 @@ inline constexpr int kMdtSinFichero = 15059;
 inline constexpr int kMdtSinRejilla = 15065;
 // Fewer than three nodes, or all nodes on one line: no triangulation exists;
 // or a linking around points entered into a model gave no sound model
-// (DefectoDeLosAnillos).
+// (DefectoDeLosAnillos), or a reopened model generated again is no sound
+// model (DefectoDelModelo).
 inline constexpr int kMdtSinTriangulacion = 15066;
 // The nodes span more than 2^31 - 1 units, which the model's extents cannot
 // hold; or no frame point fits around them to link again around a node
@@ -297,8 +298,9 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   int GenerarVueltasHorizonte(bool& hayRupturas, bool = false);
   // One two-point line per break link of every node.
   void SacaRupturasVueltasHorizonte(CDibujo<int>& dibujo) const;
-  // Adds a node to a reopened or linked model and links its neighbourhood;
-  // 1, or the linking's status (15065 without a grid).
+  // Adds a node to a reopened or linked model and links its neighbourhood
+  // (the whole model where it has break links); 1, or the linking's status
+  // (15065 without a grid).
   int Inserta(const CPunto<int>& p);
   // ---- projection onto the model ---------------------------------------------
   // The terrain height at the point's x, y into its z; false (point unchanged)
@@ -689,6 +691,10 @@ class TESALIN_API CTriangulacion : public CObjetoFichero {
   // of the nodes. delaunay_ then stays until the generation.
   bool pideAnillosEnDelaunay_ = false;
   bool anillosEnDelaunay_ = false;
+  // Set by the reopening until the next build: the generation of a reopened
+  // model (linked again, given points) calls it good only when it passes
+  // DefectoDelModelo, whoever linked it.
+  bool reabierto_ = false;
   // Made by PreparaVertices, taken by the generation.
   struct CVerticesCopiados;
   std::shared_ptr<CVerticesCopiados> copiados_;

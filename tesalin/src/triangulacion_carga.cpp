@@ -221,6 +221,7 @@ int CTriangulacion::RunCon(const std::function<int()>& rellena, double toleranci
   adelantado_.fin = -1;
   adelantado_.error = nullptr;
   TomaFiltros();
+  reabierto_ = false;
   CotasFijas.clear();
   RupturasSinLados = 0;
   tramosNoConservados_.clear();

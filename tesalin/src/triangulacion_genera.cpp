@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -780,6 +781,15 @@ int CTriangulacion::GenerarMDT(int, const CDibujo<int>*) {
     char nombre[32];
     std::snprintf(nombre, sizeof nombre, "Ruptura_%d", j);
     tabla.Inserta(CElementoVexoTab(CTipoDat::Grafico, nombre, 70, 70, 70, 0, 0, "", 1), false);
+  }
+  // Every way of linking a reopened model again ends here: one that is no
+  // sound model is a failure, never a success.
+  if (reabierto_) {
+    const std::string defecto = DefectoDelModelo();
+    if (!defecto.empty()) {
+      Mensaje("Modelo no válido tras reabrirlo: " + defecto);
+      return kMdtSinTriangulacion;
+    }
   }
   return kMdtOk;
 }

@@ -134,6 +134,7 @@ int CTriangulacion::GenerarVueltasHorizonte(bool& hayRupturas, bool) {
   }
   Triangulos.clear();
   Puntos.clear();
+  reabierto_ = true;
   return CantidadNodos > 0 ? kMdtOk : kMdtSinPuntos;
 }
 
@@ -162,11 +163,14 @@ int CTriangulacion::Inserta(const CPunto<int>& p) {
   // One break-line pass for the linking and the flips, its bound from the
   // nodes with this one.
   const CConPasada pasada(*this);
-  // A reopened model has no ring yet: it is linked as a whole.
-  bool reabierto = false;
-  for (const CPuntoMdt* e : Nodos) reabierto = reabierto || (e != n && !e->ConLista());
+  // A reopened model has no ring yet: it is linked as a whole. So is one
+  // with break links: the flips made edges that the linking of a
+  // neighbourhood does not give again, and a node left out of it would keep
+  // such an edge to nodes whose new rings lack it.
+  bool entero = false;
+  for (const CPuntoMdt* e : Nodos) entero = entero || (e != n && !e->ConLista()) || e->HayRuptura();
   int r = kMdtOk;
-  if (reabierto) {
+  if (entero) {
     r = EnlazaLista(nullptr, static_cast<int>(CantidadNodos), 0.1);
   } else {
     const int cuenta = static_cast<int>(CantidadNodos);

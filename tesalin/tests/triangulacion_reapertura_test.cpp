@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "ayuda_mdt.h"
+#include "mensajes.h"
 
 using namespace Nodera;
 using prueba::Pt;
@@ -41,8 +42,12 @@ struct Modelo : prueba::ModeloAbierto {
       v.push_back(Data().CodigosRupturas[i].GetCodigo());
     return v;
   }
+  using CTriangulacion::BorraListaDePuntosVecinos;
   using CTriangulacion::CantidadNodos;
+  using CTriangulacion::CConPasada;
+  using CTriangulacion::ConservaPorVolteo;
   using CTriangulacion::DefectoDeLosAnillos;
+  using CTriangulacion::EnlazaLista;
   using CTriangulacion::GenerarMDT;
   using CTriangulacion::ImprimeError;
   using CTriangulacion::Nodo;
@@ -363,4 +368,150 @@ TEST(TriangulacionReapertura, NodeDumpGoesToTheTemporaryFolder) {
   std::stringstream s;
   s << f.rdbuf();
   EXPECT_EQ(s.str(), "anillo abierto\nPunto tratado : 7  123.45  -6.78\n3  1.00  2.00\n-2  -0.05  0.01\n");
+}
+
+// A model of one break line with a vertex far off, reopened and given a
+// point beside it and then one on its far vertex or on a segment's midpoint,
+// also moved by a whole offset: every step succeeds and the end is a sound
+// model. Relinking only the second point's neighbourhood once left a node
+// outside it with an edge the flips had made, which they then entered
+// again: a triangle with two corners in one place, and every status 1.
+TEST(TriangulacionReapertura, PointsOnTheVerticesOfAReopenedBreakLine) {
+  const std::vector<Pt> linea = {{300, 100, 100020}, {6100, 300, 100020}, {100, 100, 100020}};
+  const std::vector<Pt> casos[] = {
+      {{300, 300, 100000}, {6100, 300, 100020}},  // on the far vertex
+      {{300, 300, 100000}, {6100, 300, 99000}},   // there with another height
+      {{300, 300, 100000}, {3100, 200, 100020}},  // on a segment's midpoint
+      {{6100, 300, 100020}, {300, 300, 100000}},  // the other order
+  };
+  const std::pair<int, int> desplazamientos[] = {{0, 0}, {-999983, 499991}, {1000003, -999983}};
+  for (const auto& puntos : casos)
+    for (const auto& [ox, oy] : desplazamientos) {
+      const std::string caso = "points (" + std::to_string(puntos[0].x) + "," + std::to_string(puntos[0].y) +
+                               ") (" + std::to_string(puntos[1].x) + "," + std::to_string(puntos[1].y) +
+                               "), moved " + std::to_string(ox) + "," + std::to_string(oy);
+      Modelo m(true);
+      std::vector<Pt> movida;
+      for (const Pt& p : linea) movida.push_back({p.x + ox, p.y + oy, p.z});
+      ASSERT_EQ(m.Construye({}, {movida}), 1) << caso;
+      bool hay = false;
+      ASSERT_EQ(m.GenerarVueltasHorizonte(hay), 1) << caso;
+      for (const Pt& p : puntos) ASSERT_EQ(m.Inserta(CPunto<int>(p.x + ox, p.y + oy, p.z)), 1) << caso;
+      ASSERT_EQ(m.GenerarMDT(0, nullptr), 1) << caso;
+      EXPECT_EQ(m.DefectoDelModelo(), "") << caso;
+    }
+}
+
+// However a reopened model was linked again, its generation calls it good
+// only when it is sound: here the second point's neighbourhood alone is
+// linked again, as the insertion once did, which leaves overlapping
+// triangles.
+TEST(TriangulacionReapertura, GeneratingAnUnsoundReopenedModelFails) {
+  Modelo m(true);
+  CMensajes mensajes;
+  m.SetMensajes(&mensajes);
+  ASSERT_EQ(m.Construye({}, {{{300, 100, 100020}, {6100, 300, 100020}, {100, 100, 100020}}}), 1);
+  bool hay = false;
+  ASSERT_EQ(m.GenerarVueltasHorizonte(hay), 1);
+  ASSERT_EQ(m.Inserta(CPunto<int>(300, 300, 100000)), 1);
+  CPuntoMdt* n = nullptr;
+  for (unsigned int k = 1; k <= m.CantidadNodos; ++k)
+    if (CPuntoMdt* e = m.Nodo(static_cast<int>(k)); e != nullptr && e->x == 6100 && e->y == 300) n = e;
+  ASSERT_NE(n, nullptr);
+  {
+    const Modelo::CConPasada pasada(m);
+    CPuntoMdt* inicio = nullptr;
+    const int desligados = m.BorraListaDePuntosVecinos(n, &inicio, {});
+    ASSERT_EQ(m.EnlazaLista(inicio, static_cast<int>(m.CantidadNodos) - desligados, 0.1), 1);
+    m.ConservaPorVolteo();
+  }
+  EXPECT_EQ(m.GenerarMDT(0, nullptr), kMdtSinTriangulacion);
+  ASSERT_FALSE(mensajes.Textos().empty());
+  EXPECT_EQ(mensajes.Textos().back().rfind("Modelo no válido tras reabrirlo: ", 0), 0u) << mensajes.Textos().back();
+
+  // A build after it is no reopened model.
+  ASSERT_EQ(m.Construye(kCuadro), 1);
+  EXPECT_EQ(m.DefectoDelModelo(), "");
+}
+
+// The family of the case above: a break line with a vertex far off,
+// reopened and given points on and beside its vertices and its segments'
+// midpoints, in several seeds, each also moved by a whole offset. Every
+// step succeeds, the end is a sound model, the same whatever the offset,
+// and where it has the vertices of the model of all points built at once,
+// and break edges, it is that model.
+TEST(TriangulacionReapertura, PointsOnAndBesideAReopenedBreakLine) {
+  const std::pair<int, int> desplazamientos[] = {{0, 0}, {-999983, 499991}};
+  auto plano = [](const CTriangulacion& m) {
+    std::set<std::array<std::pair<int, int>, 3>> s;
+    for (const Tri& t : prueba::Triangulos(m)) {
+      std::array<std::pair<int, int>, 3> v{{{t[0].x, t[0].y}, {t[1].x, t[1].y}, {t[2].x, t[2].y}}};
+      std::sort(v.begin(), v.end());
+      s.insert(v);
+    }
+    return s;
+  };
+  auto vertices = [](const CTriangulacion& m) {
+    std::set<std::pair<int, int>> s;
+    for (const Tri& t : prueba::Triangulos(m))
+      for (const Pt& p : t) s.insert({p.x, p.y});
+    return s;
+  };
+  auto rupturas = [](const CTriangulacion& m) {
+    std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> s;
+    for (const auto& [lado, codigo] : LadosCodificados(m)) s.insert({{lado.first.x, lado.first.y}, {lado.second.x, lado.second.y}});
+    return s;
+  };
+  int comparados = 0;
+  for (unsigned semilla = 9101; semilla < 9261; ++semilla) {
+    std::mt19937 g(semilla);
+    auto en = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(g); };
+    const int z = 100000 + en(0, 40);
+    const Pt a{en(0, 1000), en(0, 1000), z};
+    const Pt lejos{a.x + (en(0, 1) ? 1 : -1) * en(3000, 9000), a.y + en(-500, 500), z};
+    const Pt c{a.x + en(-400, 400), a.y + en(-400, 400), z};
+    const std::vector<Pt> linea = {a, lejos, c};
+    // Places on the line: its vertices and its segments' midpoints.
+    const std::vector<Pt> sitios = {a, lejos, c, {(a.x + lejos.x) / 2, (a.y + lejos.y) / 2, z},
+                                    {(lejos.x + c.x) / 2, (lejos.y + c.y) / 2, z}};
+    std::vector<Pt> nuevos;
+    const int cuantos = en(2, 4);
+    while (static_cast<int>(nuevos.size()) < cuantos) {
+      Pt p = en(0, 2) == 0 ? Pt{a.x + en(-300, 300), a.y + en(-300, 300), 0} : sitios[static_cast<std::size_t>(en(0, 4))];
+      if (en(0, 1)) p = {p.x + en(-3, 3), p.y + en(-3, 3), 0};
+      p.z = en(0, 1) ? z : 99000 + en(0, 2000);
+      nuevos.push_back(p);
+    }
+    std::set<std::array<std::pair<int, int>, 3>> modelos[2];
+    for (int k = 0; k < 2; ++k) {
+      const auto [ox, oy] = desplazamientos[k];
+      auto mueve = [&](const Pt& p) { return Pt{p.x + ox, p.y + oy, p.z}; };
+      std::string caso = "seed " + std::to_string(semilla) + (k ? ", moved" : "") + ", points";
+      for (const Pt& p : nuevos) caso += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+      std::vector<Pt> movida, movidos;
+      for (const Pt& p : linea) movida.push_back(mueve(p));
+      for (const Pt& p : nuevos) movidos.push_back(mueve(p));
+      Modelo m(true);
+      ASSERT_EQ(m.Construye({}, {movida}), 1) << caso;
+      bool hay = false;
+      ASSERT_EQ(m.GenerarVueltasHorizonte(hay), 1) << caso;
+      for (const Pt& p : movidos) ASSERT_EQ(m.Inserta(CPunto<int>(p.x, p.y, p.z)), 1) << caso;
+      ASSERT_EQ(m.GenerarMDT(0, nullptr), 1) << caso;
+      ASSERT_EQ(m.DefectoDelModelo(), "") << caso;
+      Modelo todo(true);
+      ASSERT_EQ(todo.Construye(movidos, {movida}), 1) << caso;
+      // With the same vertices and break edges there is one model.
+      if (vertices(m) == vertices(todo) && rupturas(m) == rupturas(todo)) {
+        EXPECT_EQ(plano(m), plano(todo)) << caso;
+        ++comparados;
+      }
+      for (const auto& t : plano(m)) {
+        auto v = t;
+        for (auto& [x, y] : v) x -= ox, y -= oy;
+        modelos[k].insert(v);
+      }
+    }
+    EXPECT_EQ(modelos[0], modelos[1]) << "seed " << semilla << ": the offset changes the model";
+  }
+  EXPECT_GT(comparados, 0);
 }
