@@ -484,7 +484,7 @@ TEST(TriangulacionReapertura, PointsOnAndBesideAReopenedBreakLine) {
     }
     std::set<std::array<std::pair<int, int>, 3>> modelos[2];
     for (int k = 0; k < 2; ++k) {
-      const auto [ox, oy] = desplazamientos[k];
+      const int ox = desplazamientos[k].first, oy = desplazamientos[k].second;
       auto mueve = [&](const Pt& p) { return Pt{p.x + ox, p.y + oy, p.z}; };
       std::string caso = "seed " + std::to_string(semilla) + (k ? ", moved" : "") + ", points";
       for (const Pt& p : nuevos) caso += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
