@@ -249,12 +249,18 @@ TEST_F(HojaDanada, DISABLED_UnaEjecucionQueSeMata) {
 // folder, or "" when it was not killed half way.
 std::string CorrerYMatar(const std::string& corte, const testsupport::TempDir& tmp) {
   const std::string aviso = tmp.file("carpeta.txt");
+  // The sanitizer runtime, where there is one, comes after the preloaded
+  // library.
+  const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string variables[] = {"VELANTRA_CARPETA_HIJO=" + aviso, "VELANTRA_CORTE=" + corte,
-                                   std::string("LD_PRELOAD=") + FICHEROS_PRUEBA_SO, "TMPDIR=" + tmp.path()};
+                                   std::string("LD_PRELOAD=") + FICHEROS_PRUEBA_SO, "TMPDIR=" + tmp.path(),
+                                   "ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"};
   std::vector<char*> entorno;
   for (char** v = environ; *v != nullptr; ++v) {
     const std::string_view variable(*v);
-    if (!variable.starts_with("TMPDIR=") && !variable.starts_with("LD_PRELOAD=")) entorno.push_back(*v);
+    if (!variable.starts_with("TMPDIR=") && !variable.starts_with("LD_PRELOAD=") &&
+        !variable.starts_with("ASAN_OPTIONS="))
+      entorno.push_back(*v);
   }
   for (const std::string& v : variables) entorno.push_back(const_cast<char*>(v.c_str()));
   entorno.push_back(nullptr);
