@@ -2,7 +2,6 @@
 // and kept as edges of the triangulation by splitting the segments the
 // linking does not produce; those splitting cannot make edges are left to
 // the flips (triangulacion_volteos.cpp).
-#include <malloc.h>
 
 #include <algorithm>
 #include <bit>
@@ -953,13 +952,6 @@ int CTriangulacion::CortaRupturas() {
     anticipar ? solapes(std::true_type{}) : solapes(std::false_type{});
   }
   Rupturas.Clear();
-  // The lines' vertices, freed here, were many small blocks of the heap,
-  // which the linking's large arrays (rooms of their own) never reuse:
-  // given back to the system before the linking, not held beside it at the
-  // build's peak.
-#ifdef __GLIBC__
-  malloc_trim(0);
-#endif
   pasada.FijaTope(CantidadNodos);
   return kMdtOk;
 }
