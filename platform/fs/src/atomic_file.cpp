@@ -295,9 +295,14 @@ void AtomicFile::discard() {
   }
 }
 
+void AtomicFile::fail(int error) {
+  failed_ = true;
+  if (error_ == 0) error_ = error;
+}
+
 bool AtomicFile::write(const void* data, std::size_t size) {
   if (fd_ < 0) {
-    failed_ = true;
+    fail(EBADF);
     return false;
   }
   // What is written now is not on the disk yet: the commit syncs again.
@@ -307,7 +312,7 @@ bool AtomicFile::write(const void* data, std::size_t size) {
     ssize_t n = ::write(fd_, p, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      failed_ = true;
+      fail(n < 0 ? errno : ENOSPC);
       return false;
     }
     p += n;
@@ -321,6 +326,7 @@ bool AtomicFile::sync() {
   if (synced_) return true;
   if (::fsync(fd_) != 0) {
     const int error = errno;
+    fail(error);
     discard();
     errno = error;
     return false;
@@ -337,7 +343,7 @@ bool sync_files(std::span<AtomicFile* const> files) {
   for (AtomicFile* f : files) {
     if (f->committed_ || f->synced_) continue;
     if (f->failed_ || (f->fd_ < 0 && !f->parked_)) {
-      f->failed_ = true;
+      f->fail(EBADF);
       good = false;
       continue;
     }
@@ -359,7 +365,7 @@ bool sync_files(std::span<AtomicFile* const> files) {
   for (AtomicFile* f : pending) {
     if (f->failed_) continue;
     if (f->parked_ ? f->resume() && f->sync() && f->park() : f->sync()) continue;
-    f->failed_ = true;
+    f->fail(errno);
     good = false;
   }
   return good;
@@ -371,7 +377,7 @@ bool sync_file_systems(std::span<AtomicFile* const> pending) {
   bool good = true;
   struct FileSystem {
     unsigned long long dev;
-    bool synced;
+    int error;  // of its sync; 0 when synced
   };
   std::vector<FileSystem> synced;
   for (AtomicFile* f : pending) {
@@ -382,12 +388,12 @@ bool sync_file_systems(std::span<AtomicFile* const> pending) {
     if (it == synced.end()) {
       const std::string folder(directory_of(f->temp_));
       const int dir = dev == ~0ULL ? -1 : ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      synced.push_back({dev, dir >= 0 && ::syncfs(dir) == 0});
+      synced.push_back({dev, dir >= 0 && ::syncfs(dir) == 0 ? 0 : dir >= 0 ? errno : EBADF});
       if (dir >= 0) ::close(dir);
       it = synced.end() - 1;
     }
-    if (!it->synced) {
-      f->failed_ = true;
+    if (it->error != 0) {
+      f->fail(it->error);
       good = false;
     }
   }
@@ -395,23 +401,112 @@ bool sync_file_systems(std::span<AtomicFile* const> pending) {
 }
 
 bool AtomicFile::commit() {
-  if (committed_ || !sync()) return false;
-  // A power loss before the folder is on the disk can bring back the old
-  // file, or none: the new one is written only once its name is synced.
-  // The folder is opened first, so that nothing can fail between the
-  // rename and its sync but the sync itself.
-  const int dir = open_folder_of(target_);
+  AtomicFile* self[] = {this};
+  const int error = commit_files(self).front();
+  errno = error;
+  return error == 0;
+}
+
+int AtomicFile::take_name(int dir) {
+  if (committed_) return EINVAL;
+  if (failed_ || (parked_ && !resume()) || !sync()) {
+    if (error_ == 0) fail(EBADF);
+    discard();
+    return error_;
+  }
   // The descriptor, and with it the lock that keeps a sweep off the
   // temporary, is held until the temporary has the target's name.
   if (dir < 0 || std::rename(temp_.c_str(), target_.c_str()) != 0) {
-    const int error = errno;
-    if (dir >= 0) ::close(dir);
+    fail(dir < 0 ? EBADF : errno);
     discard();
-    errno = error;
-    return false;
+    return error_;
   }
   committed_after_rename();
-  return sync_and_close_folder(dir);
+  return 0;
+}
+
+namespace {
+
+// A folder files are renamed into, opened before the first of them.
+struct FolderOfRenames {
+  std::string path;
+  int fd = -1;
+  int error = 0;  // of its opening
+  unsigned long long dev = 0, ino = 0;
+};
+
+// The index of the folder of `target` in `folders`, opened and added when
+// it is new (two names of one folder give one entry).
+std::size_t folder_for(std::vector<FolderOfRenames>& folders, const std::string& target) {
+  const std::string path(directory_of(target));
+  for (std::size_t k = 0; k < folders.size(); ++k)
+    if (folders[k].path == path) return k;
+  FolderOfRenames folder{path, open_folder_of(target), 0};
+  struct stat st;
+  if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0) {
+    folder.error = errno;
+  } else {
+    folder.dev = st.st_dev;
+    folder.ino = st.st_ino;
+    for (std::size_t k = 0; k < folders.size(); ++k) {
+      if (folders[k].fd < 0 || folders[k].dev != folder.dev || folders[k].ino != folder.ino) continue;
+      ::close(folder.fd);
+      return k;
+    }
+  }
+  folders.push_back(std::move(folder));
+  return folders.size() - 1;
+}
+
+}  // namespace
+
+// What a kill or a power loss after each step leaves (each file is renamed
+// whole over its old one, so each target is its old file or its new one):
+//
+//  step                                kill after it               power loss after it
+//  ----------------------------------  --------------------------  -----------------------------
+//  the files written, synced (one      every target old; the       the same
+//   sync of each file system from 8    temporaries are swept by
+//   files on, then each file's own)    the next rewrite of each
+//  folder opened (before its first     the same                    the same
+//   rename into it)
+//  file k renamed over its target      files 1..k new, the rest    each target old or new, whole
+//                                       old (their temporaries     (a rename not yet on the disk
+//                                       swept)                     may come back undone)
+//  every file renamed                  every target new            the same as above
+//  each folder synced                  every target new            every target in that folder new
+//
+// A caller hands its results over (a map's status, its report) only after
+// the call returns: every new name is on the disk by then.
+std::vector<int> commit_files(std::span<AtomicFile* const> files) {
+  std::vector<int> errors(files.size(), 0);
+  // A file that fails here keeps its cause for its rename below.
+  sync_files(files);
+  std::vector<FolderOfRenames> folders;
+  constexpr std::size_t kNone = ~std::size_t{0};
+  std::vector<std::size_t> into(files.size(), kNone);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    AtomicFile& f = *files[i];
+    // The folder is opened first, so that nothing can fail between the
+    // rename and its sync but the sync itself.
+    const std::size_t k = f.committed_ || f.failed_ ? kNone : folder_for(folders, f.target_);
+    if (k != kNone && folders[k].fd < 0) {
+      f.fail(folders[k].error);
+      f.discard();
+    }
+    errors[i] = f.take_name(k == kNone ? -1 : folders[k].fd);
+    if (errors[i] == 0) into[i] = k;
+  }
+  // A power loss before a folder is on the disk can bring back the old
+  // files renamed into it, or none: the new ones are written only once
+  // their names are synced.
+  for (std::size_t k = 0; k < folders.size(); ++k) {
+    if (folders[k].fd < 0 || sync_and_close_folder(folders[k].fd)) continue;
+    const int error = errno;
+    for (std::size_t i = 0; i < files.size(); ++i)
+      if (into[i] == k) errors[i] = error;
+  }
+  return errors;
 }
 
 bool AtomicFile::park() {
@@ -433,10 +528,11 @@ bool AtomicFile::resume() {
   struct stat st;
   if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_dev != parked_dev_ || st.st_ino != parked_ino_ ||
       !lock_unless_in_use(fd) || ::lseek(fd, 0, SEEK_END) < 0) {
+    const int error = fd < 0 ? errno : ESTALE;
     if (fd >= 0) ::close(fd);
     // Another rewrite removed it: the name is no longer ours to remove.
     temp_.clear();
-    failed_ = true;
+    fail(error);
     return false;
   }
   fd_ = fd;

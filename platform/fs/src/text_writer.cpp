@@ -120,7 +120,21 @@ bool CrlfWriter::resume() {
   return file_ != nullptr;
 }
 
+std::unique_ptr<AtomicFile> CrlfWriter::finish() {
+  if (!file_ || !replace_) return close(), nullptr;
+  const bool good = !failed_ && std::ferror(file_) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  std::unique_ptr<AtomicFile> file = std::move(replace_);
+  if (!good || !closed) file.reset();
+  return file;
+}
+
 bool CrlfWriter::close() {
+  if (file_ && replace_) {
+    const std::unique_ptr<AtomicFile> file = finish();
+    return file != nullptr && file->commit();
+  }
   if (!file_) {
     replace_.reset();  // a parked file is not kept
     parked_ = false;
@@ -135,10 +149,6 @@ bool CrlfWriter::close() {
     memory_ = nullptr;
     memory_size_ = 0;
     in_memory_ = false;
-  }
-  if (replace_) {
-    good = good && replace_->commit();
-    replace_.reset();
   }
   return good;
 }

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,156 @@ TEST(AtomicFile, FilesSyncedTogetherEachTakeTheirNames) {
     files.clear();
     EXPECT_EQ(read_file(dir.file("f0")), "old");
     EXPECT_EQ(folder_entries(dir.path()).size(), n);  // no temporary left
+  }
+}
+
+// Files renamed in together over three folders, some parked, a few or
+// many (then synced with one sync of their file system): a file that
+// cannot take its name fails alone, with the cause of the step that failed
+// it, its target left as it was; every other takes its name; no temporary
+// is left.
+TEST(AtomicFile, FilesCommittedTogetherFailEachAloneWithItsCause) {
+  struct Case {
+    const char* name;
+    bool parked;
+    int error;
+    void (*fault)(vfs::AtomicFile& f, const std::string& root);
+  };
+  const Case cases[] = {
+      {"a/bien.txt", false, 0, nullptr},
+      {"a/aparcado.txt", true, 0, nullptr},
+      {"b/bien.txt", false, 0, nullptr},
+      // A write through a descriptor turned read-only fails.
+      {"a/escritura.txt", false, EBADF,
+       [](vfs::AtomicFile& f, const std::string&) {
+         const int solo_lectura = ::open("/dev/null", O_RDONLY);
+         ASSERT_EQ(::dup2(solo_lectura, f.fd()), f.fd());
+         ::close(solo_lectura);
+         EXPECT_FALSE(f.write("more"));
+       }},
+      // Another rewrite of the target sweeps the parked temporary.
+      {"a/barrido.txt", true, ENOENT,
+       [](vfs::AtomicFile& f, const std::string&) { vfs::AtomicFile other(f.target()); }},
+      {"b/carpeta.txt", false, EISDIR,
+       [](vfs::AtomicFile& f, const std::string&) {
+         fs::remove(f.target());
+         fs::create_directory(f.target());
+       }},
+      {"c/sin_carpeta.txt", false, ENOENT, [](vfs::AtomicFile&, const std::string& root) { fs::remove_all(root + "/c"); }},
+  };
+  for (const std::size_t extra : {std::size_t{0}, vfs::kFilesSyncedTogether}) {
+    SCOPED_TRACE(std::to_string(extra) + " more files");
+    TempDir dir;
+    for (const char* sub : {"a", "b", "c"}) fs::create_directory(dir.file(sub));
+    std::vector<std::unique_ptr<vfs::AtomicFile>> files;
+    std::vector<vfs::AtomicFile*> all;
+    std::vector<std::string> names;
+    std::vector<int> expected;
+    auto add = [&](const std::string& name, bool parked, int error) {
+      write_file(dir.file(name), "old");
+      files.push_back(std::make_unique<vfs::AtomicFile>(dir.file(name)));
+      ASSERT_TRUE(files.back()->write("new " + name));
+      if (parked) {
+        ASSERT_TRUE(files.back()->park());
+      }
+      all.push_back(files.back().get());
+      names.push_back(name);
+      expected.push_back(error);
+    };
+    for (const Case& c : cases) add(c.name, c.parked, c.error);
+    for (std::size_t i = 0; i < extra; ++i) add("b/mas" + std::to_string(i), i % 2 == 0, 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+      if (cases[i].fault != nullptr) cases[i].fault(*files[i], dir.path());
+    EXPECT_EQ(vfs::commit_files(all), expected);
+    files.clear();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (expected[i] == 0) {
+        EXPECT_EQ(read_file(dir.file(names[i])), "new " + names[i]) << names[i];
+      } else if (names[i][0] == 'a') {
+        EXPECT_EQ(read_file(dir.file(names[i])), "old") << names[i];
+      }
+    }
+    // Only the targets: no temporary left.
+    EXPECT_EQ(folder_entries(dir.file("a")),
+              (std::vector<std::string>{"aparcado.txt", "barrido.txt", "bien.txt", "escritura.txt"}));
+    EXPECT_EQ(folder_entries(dir.file("b")).size(), 2 + extra);
+  }
+}
+
+// Files renamed in together, in two folders, few or many, some parked: each
+// folder is synced once, after the last rename into it, and a power loss
+// once the call returns leaves every new file. Killed before or after any
+// of its file calls instead, each target is its old file or its new one,
+// whole, the new ones those renamed first; the next rewrite of each target
+// leaves no temporary.
+TEST(AtomicFile, FilesCommittedTogetherSyncEachFolderOnceAndSurviveAKillOrAPowerLoss) {
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
+  using namespace testsupport;
+  TempDir dir;
+  const std::string uno = dir.file("uno"), dos = dir.file("dos");
+  for (const std::size_t n : {std::size_t{5}, vfs::kFilesSyncedTogether + 3}) {
+    SCOPED_TRACE(std::to_string(n) + " files");
+    // Alternately in each folder; the last one has no old file.
+    std::vector<std::string> targets;
+    for (std::size_t i = 0; i < n; ++i) targets.push_back((i % 2 == 0 ? uno : dos) + "/f" + std::to_string(i));
+    const auto put_old = [&] {
+      for (const std::string& d : {uno, dos}) {
+        fs::remove_all(d);
+        fs::create_directory(d);
+      }
+      for (std::size_t i = 0; i + 1 < n; ++i) write_file(targets[i], "old " + std::to_string(i));
+    };
+    // Commits the new files, the interposer armed first: 0 when every file
+    // took its name.
+    const auto commit = [&](long cut, CortePrueba how) {
+      std::vector<std::unique_ptr<vfs::AtomicFile>> files;
+      std::vector<vfs::AtomicFile*> all;
+      for (std::size_t i = 0; i < n; ++i) {
+        files.push_back(std::make_unique<vfs::AtomicFile>(targets[i]));
+        if (!files.back()->write("new " + std::to_string(i)) || (i % 3 == 1 && !files.back()->park())) return 1;
+        all.push_back(files.back().get());
+      }
+      ficheros_prueba_arma(kConTodo, cut, how, dir.path().c_str());
+      const std::vector<int> errors = vfs::commit_files(all);
+      return std::count(errors.begin(), errors.end(), 0) == static_cast<long>(n) ? 0 : 1;
+    };
+    put_old();
+    ASSERT_EQ(commit(0, kMataAntes), 0);
+    const std::string record = ficheros_prueba_registro();
+    EXPECT_EQ(deshecho_por_un_corte(record), "") << record;
+    for (const std::string& d : {uno, dos}) {
+      std::size_t syncs = 0;
+      std::istringstream lines(record);
+      for (std::string line; std::getline(lines, line);)
+        syncs += line.starts_with("fsync ") && line.ends_with(" " + d);
+      EXPECT_EQ(syncs, 1u) << d << "\n" << record;
+    }
+    const long calls = ficheros_prueba_cuenta();
+    for (const CortePrueba how : {kMataAntes, kMataDespues}) {
+      for (long cut = 1; cut <= calls; ++cut) {
+        SCOPED_TRACE((how == kMataAntes ? "killed before call " : "killed after call ") + std::to_string(cut));
+        put_old();
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(commit(cut, how));
+        const int status = wait_child(child).value_or(-1);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        bool older = false;  // a target before it still old
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::string now = read_file(targets[i]);
+          const bool is_new = now == "new " + std::to_string(i);
+          EXPECT_TRUE(is_new || now == (i + 1 < n ? "old " + std::to_string(i) : "")) << targets[i] << ": " << now;
+          EXPECT_FALSE(is_new && older) << targets[i];
+          older = older || !is_new;
+        }
+        // Killed after its last call, every file is new.
+        if (how == kMataDespues && cut == calls) {
+          EXPECT_FALSE(older);
+        }
+        for (const std::string& target : targets) vfs::AtomicFile sweeps(target);
+        EXPECT_EQ(folder_entries(uno).size() + folder_entries(dos).size(),
+                  n - (read_file(targets[n - 1]).empty() ? 1 : 0));
+      }
+    }
   }
 }
 

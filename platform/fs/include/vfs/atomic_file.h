@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vfs/paths.h"
 
@@ -47,6 +48,17 @@ inline constexpr std::size_t kFilesSyncedTogether = 8;
 // temporary removed with it); false then. A file written to after it is
 // synced again by its commit.
 bool sync_files(std::span<AtomicFile* const> files);
+
+// Gives each file its target's name, each whole by itself (no set: a kill
+// between two renames leaves the first new and the second old): the files
+// are synced together (sync_files), renamed one after another in their
+// order (a parked file taken back for its rename, so that many files hold
+// no descriptor each), and then each folder they went into is synced once,
+// so that every new name survives a power loss once the call returns. For
+// each file 0, or the errno of the step that failed it: before its rename
+// its target is as it was and its temporary gone; at its folder's sync the
+// new file is in but may not survive a power loss.
+std::vector<int> commit_files(std::span<AtomicFile* const> files);
 
 // Syncs the folder of `path`, so that a rename into it survives a power
 // loss. True as well where the file system cannot sync a folder.
@@ -98,11 +110,12 @@ class AtomicFile {
   // descriptor and its lock stay until the rename. False when a step or an
   // earlier write failed; a write after it makes it due again.
   bool sync();
-  // sync() unless done, rename over the target, close, then sync the
+  // commit_files of this file alone: sync() unless done (a parked file
+  // taken back first), rename over the target, close, then sync the
   // target's folder, so that the new name survives a power loss. False
-  // when any step or an earlier write failed: the target untouched when the
-  // rename was not made; after it, the new file is in but may not survive
-  // a power loss.
+  // (errno set) when any step or an earlier write failed: the target
+  // untouched when the rename was not made; after it, the new file is in
+  // but may not survive a power loss.
   bool commit();
   // Closes the descriptor and keeps the temporary for resume(), so that a
   // caller holding many rewrites until a later commit holds no descriptor
@@ -117,7 +130,14 @@ class AtomicFile {
   friend SetCommit commit_set(std::span<AtomicFile* const> files, Notices* notices);
   friend bool sync_files(std::span<AtomicFile* const> files);
   friend bool sync_file_systems(std::span<AtomicFile* const> pending);
+  friend std::vector<int> commit_files(std::span<AtomicFile* const> files);
   void discard();
+  // Fails the file with `error`, the first cause kept for commit_files.
+  void fail(int error);
+  // Renames the synced file over its target (taken back first when parked),
+  // `dir` its target's folder: 0, or the errno of the step that failed it
+  // (its temporary then gone).
+  int take_name(int dir);
   // Closes the file and forgets its temporary: it has its target's name, or
   // a set's journal now answers for it.
   void committed_after_rename();
@@ -128,6 +148,7 @@ class AtomicFile {
   bool parked_ = false;
   unsigned long long parked_dev_ = 0, parked_ino_ = 0;  // the parked temporary
   bool failed_ = false;
+  int error_ = 0;  // the errno that failed it, when known
   bool synced_ = false;
   bool committed_ = false;
   std::string mark_;  // the temporary's owner mark, on a folder without locks

@@ -40,6 +40,12 @@ class CrlfWriter {
   // Closes the file. False when it was never opened, when any write since
   // open() failed, or when flushing, closing or (Replace) renaming failed.
   bool close();
+  // Replace: ends the writing as close() does, but leaves the rename to the
+  // caller, who renames the file with others (commit_files), so that their
+  // folder is synced once. The file under its temporary name; null when
+  // close() would replace nothing (not Replace, not open, a write or the
+  // flush failed: the temporary is gone then).
+  std::unique_ptr<AtomicFile> finish();
   // Flushes every byte written to the disk (Replace: under the temporary
   // name, so that close() has only the rename left). False as close(); a
   // failure is remembered, so that close() then replaces nothing.
