@@ -1328,10 +1328,11 @@ TEST_F(Bta, AKillAtAnyFileCallAfterTheSetsLeavesEachLogAndTaskFileWhole) {
   };
   pon(anterior);
   // For each of the eight files its sync (its lines go through stdio,
-  // whose own writes the interposer does not see), its rename and its
-  // folder's sync: no file is synced twice.
+  // whose own writes the interposer does not see) and its rename; the
+  // folder synced once after the four task files and once after the four
+  // logs: no file is synced twice, nor the folder once a file.
   const int llamadas = WEXITSTATUS(cortada(0, testsupport::kMataAntes));
-  ASSERT_EQ(llamadas, 8 * 3);
+  ASSERT_EQ(llamadas, 8 * 2 + 2);
   for (const int modo : {testsupport::kMataAntes, testsupport::kMataDespues}) {
     std::set<std::string> nuevos_ya;
     for (int llamada = 1; llamada <= llamadas; ++llamada) {

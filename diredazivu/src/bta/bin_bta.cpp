@@ -153,13 +153,62 @@ void SalidaBTA::Avisa(const vfs::Notices& avisos) {
   en_conflicto = en_conflicto || !avisos.lines.empty();
 }
 
-int SalidaBTA::Termina() {
+void SalidaBTA::EntregaTareas() {
+  tareas_hechas_ = tareas.Entrega(&tareas_completas_);
+  if (tareas_hechas_) tareas_hechas_->park();
+  log.park();
+}
+
+void SalidaBTA::EntregaRegistro(int error, bool informa) {
+  tareas_escritas_ = tareas_completas_ && error == 0;
+  tareas_hechas_.reset();
   // The log cannot report its own failure, nor the task file's after it.
-  const bool escritas = tareas.Cierra();
-  if (!escritas)
+  if (log.resume() && informa && !tareas_escritas_)
     log.printf("ERROR: No se pudo escribir el fichero %s\n", cambia_extension(dibujo, ".BTA.task.xml").c_str());
-  const bool registro = log.close();
-  return fallida || !escritas || !registro ? kSalidaNoEscrita : en_conflicto ? kJuegoAnteriorEnConflicto : 0;
+  registro_hecho_ = log.finish();
+  if (registro_hecho_) registro_hecho_->park();
+}
+
+// What a kill after each step leaves (each file is renamed whole over its
+// old one, so each is its old file or its new one; see vfs::commit_files):
+//
+//  step                                   left by a kill                  next run
+//  -------------------------------------  ------------------------------  ---------------------------
+//  the task files ended, parked           the old task files and logs     the temporaries are swept
+//                                                                          by the next rewrite of each
+//  the task files synced, renamed one     the task files up to it new,    the rest's temporaries swept
+//   after another                          every log old
+//  their folders synced                   every task file new, on the     the logs' temporaries swept
+//                                          disk; every log old
+//  the logs ended (a task file's          the same                        the same
+//   failure said), synced, renamed         and the logs up to it new
+//  their folders synced                   every output new, on the disk   nothing
+void cierra_salidas(std::span<SalidaBTA* const> mapas, std::span<int> resultados) {
+  auto renombra = [&](auto fichero) {
+    std::vector<vfs::AtomicFile*> ficheros;
+    std::vector<std::size_t> de;  // each file's map
+    for (std::size_t i = 0; i < mapas.size(); ++i) {
+      if (vfs::AtomicFile* f = (mapas[i]->*fichero).get()) {
+        ficheros.push_back(f);
+        de.push_back(i);
+      }
+    }
+    std::vector<int> errores(mapas.size(), EBADF);  // a file not ended is not written
+    const std::vector<int> hechos = vfs::commit_files(ficheros);
+    for (std::size_t k = 0; k < hechos.size(); ++k) errores[de[k]] = hechos[k];
+    return errores;
+  };
+  const std::vector<int> tareas = renombra(&SalidaBTA::tareas_hechas_);
+  for (std::size_t i = 0; i < mapas.size(); ++i) mapas[i]->EntregaRegistro(tareas[i], resultados[i] == 0);
+  const std::vector<int> registros = renombra(&SalidaBTA::registro_hecho_);
+  for (std::size_t i = 0; i < mapas.size(); ++i) {
+    const SalidaBTA& mapa = *mapas[i];
+    mapas[i]->registro_hecho_.reset();
+    if (resultados[i] != 0) continue;
+    resultados[i] = mapa.fallida || !mapa.tareas_escritas_ || registros[i] != 0 ? kSalidaNoEscrita
+                    : mapa.en_conflicto                                         ? kJuegoAnteriorEnConflicto
+                                                                                : 0;
+  }
 }
 
 CBINBTA::~CBINBTA() {
@@ -226,7 +275,11 @@ int CBINBTA::Ejecuta(const char* control) {
   juegos_.Confirma();
   juegos_.Informa(salida_);
   CierraTablas();
-  return salida_.Termina();
+  salida_.EntregaTareas();
+  SalidaBTA* salida[] = {&salida_};
+  int resultado[] = {0};
+  cierra_salidas(salida, resultado);
+  return resultado[0];
 }
 
 int CBINBTA::Traduce(const char* control_ruta) {
@@ -599,12 +652,10 @@ int32_t traduce_mapas_bta(int32_t n, char** controles, const InformeBTA* salida,
     escritos.emplace_back(j.get(), "Juego BTA " + j->base + ".shp: " + nombres);
     linea(escritos.back().second);
   }
-  // The maps' logs and task files take their names after the sets, each
-  // synced by its own rename: a file opened again after a sync of them all
-  // is synced again there, so such a sync would only add one a file (and,
-  // for many files, a sync of the whole file system). What a kill after each
-  // write leaves (each file is renamed whole over its old one, so it is the
-  // old file or the new one):
+  // The maps' logs and task files take their names after the sets: every
+  // task file, then every log, each kind with one sync of each folder
+  // (cierra_salidas). What a kill after each write leaves (each file is
+  // renamed whole over its old one, so it is the old file or the new one):
   //
   //  write                                  left by a kill                  next run
   //  -------------------------------------  ------------------------------  ---------------------------
@@ -614,8 +665,8 @@ int32_t traduce_mapas_bta(int32_t n, char** controles, const InformeBTA* salida,
   //                                          as atomic_set.cpp says          else
   //  a map's closing lines, parked again    the new sets, the old logs and  temporaries swept
   //                                          task files
-  //  a map's task file synced, renamed      its task file new, its log old  the log's temporary swept
-  //  a map's log synced, renamed            the map's outputs all new       nothing
+  //  the task files, then the logs          as cierra_salidas says          as cierra_salidas says
+  //   renamed (cierra_salidas)
   // Its log lost, the map's failure is worded in the report alone.
   auto sin_registro = [&](const SalidaBTA& mapa) {
     linea(mapa.dibujo + ": " + texto_salida_reescrita(cambia_extension(mapa.dibujo, ".BTA.err")));
@@ -633,17 +684,19 @@ int32_t traduce_mapas_bta(int32_t n, char** controles, const InformeBTA* salida,
     }
     mapa.Completa();
   }
-  // A file whose sync fails is not renamed: its map fails (Termina).
-  int32_t resultado = 0;
+  // A file whose sync fails is not renamed: its map fails (cierra_salidas).
+  // Each map is opened again only to end its files, which wait parked.
+  std::vector<SalidaBTA*> salidas;
   for (std::size_t i = 0; i < mapas.size(); ++i) {
     SalidaBTA& mapa = *mapas[i];
     if (!mapa.Reanuda() && reanudada[i]) sin_registro(mapa);
-    if (resultados[i] == 0) {
-      resultados[i] = mapa.Termina();
-    } else {
-      mapa.tareas.Cierra();
-      mapa.log.close();
-    }
+    mapa.EntregaTareas();
+    salidas.push_back(&mapa);
+  }
+  cierra_salidas(salidas, resultados);
+  int32_t resultado = 0;
+  for (std::size_t i = 0; i < mapas.size(); ++i) {
+    SalidaBTA& mapa = *mapas[i];
     if (resultados[i] != 0) {
       const std::string nombre =
           mapa.dibujo.empty() ? std::string(controles[i] != nullptr ? controles[i] : "") : mapa.dibujo;

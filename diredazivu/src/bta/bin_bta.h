@@ -49,15 +49,32 @@ struct SalidaBTA {
   // Writes a recovery's lines into the log (open): the map's result then
   // says that files were left to the user.
   void Avisa(const vfs::Notices& avisos);
-  // Closes the task file and the log; the map's result (0, 13 or 20).
-  int Termina();
+  // Ends the task file (open, after Reanuda) and parks it and the log
+  // until cierra_salidas renames them.
+  void EntregaTareas();
   // Drops the task file: the previous one stays as it was.
   void DescartaTareas();
 
  private:
+  friend void cierra_salidas(std::span<SalidaBTA* const> mapas, std::span<int> resultados);
+  // Ends the log once the task file's rename gave `error`: with `informa`
+  // a task file not written is said in it. Parked until its rename.
+  void EntregaRegistro(int error, bool informa);
+
   bool aparcado_ = false;  // the log was open when parked
   bool sin_tareas_ = false;  // the task file was dropped
+  std::unique_ptr<vfs::AtomicFile> tareas_hechas_, registro_hecho_;  // ended, to be renamed
+  bool tareas_completas_ = false;  // the task file ended with every item
+  bool tareas_escritas_ = false;   // and took its name
 };
+
+// Renames the maps' task files (ended, EntregaTareas), then ends their logs
+// and renames them, each kind together with one sync of each folder
+// (vfs::commit_files), so that a log still says that its task file was not
+// written. A map whose result is still 0 in `resultados` gets its own: 13
+// when an output of it failed, 20 when a set a killed run left was left to
+// the user, else 0. Every file is on the disk when it returns.
+void cierra_salidas(std::span<SalidaBTA* const> mapas, std::span<int> resultados);
 
 // Test hook: called after each set of a run has been renamed (null in use).
 extern void (*bta_tras_renombrar_juego)();

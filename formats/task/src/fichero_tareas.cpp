@@ -144,9 +144,22 @@ bool CFicheroTareas::Completa() {
 
 bool CFicheroTareas::Prepara() { return Completa() && salida_.sync() && !rechazado_; }
 
-bool CFicheroTareas::Cierra() {
-  if (!EstaAbierto()) return false;
+void CFicheroTareas::EscribeFin() {
   if (!preparado_) salida_.write("</tareas>\n");
   preparado_ = false;
+}
+
+bool CFicheroTareas::Cierra() {
+  if (!EstaAbierto()) return false;
+  EscribeFin();
   return salida_.close() && !rechazado_;
+}
+
+std::unique_ptr<vfs::AtomicFile> CFicheroTareas::Entrega(bool* completo) {
+  *completo = false;
+  if (!EstaAbierto()) return nullptr;
+  EscribeFin();
+  std::unique_ptr<vfs::AtomicFile> fichero = salida_.finish();
+  *completo = fichero != nullptr && !rechazado_;
+  return fichero;
 }

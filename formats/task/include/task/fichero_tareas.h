@@ -81,6 +81,12 @@ class CFicheroTareas {
   // Writes `</tareas>` and closes; false when the file was not open, any
   // write failed or an item was refused.
   bool Cierra();
+  // Mode::Replace: writes `</tareas>` and ends the file as Cierra does, but
+  // leaves its rename to the caller, who renames it with others
+  // (vfs::commit_files, see vfs::CrlfWriter::finish). Null when Cierra would
+  // rename nothing; `*completo` false when Cierra would fail all the same
+  // (an item was refused: the file is handed over, as Cierra writes it).
+  std::unique_ptr<vfs::AtomicFile> Entrega(bool* completo);
   // Writes `</tareas>` and (Mode::Replace) puts the whole file on the disk
   // under its temporary name, so that Cierra has only the rename left;
   // false as Cierra. Nothing is written after it.
@@ -105,6 +111,8 @@ class CFicheroTareas {
   static bool PuedeNombrar(std::string_view ruta);
 
  private:
+  // Writes `</tareas>` unless Completa did, ahead of the file's end.
+  void EscribeFin();
   // False (and the file marked failed) when a drawing path cannot be kept.
   bool RutasExactas(const std::vector<DibujoTarea>& dibujos);
 
