@@ -47,6 +47,12 @@ void (*settle_set_step)(int step) = nullptr;
 //  asides removed                     some asides             the rest go
 //  journal removed                    nothing                 nothing
 //
+// The folder is synced after the asides, after the renames and when the set
+// was put back, not after the journal's removal: a power loss once the call
+// returns can bring back what a kill after any step from the last rename on
+// leaves (the journal, some asides, no temporary), which the next run
+// settles by removing those names of the set's own alone, never a target.
+//
 // A settling step is made again by the next run when killed: the put-back
 // targets are old files now (no longer the set's), asides go only after
 // every target is back, temporaries last.
@@ -771,9 +777,11 @@ SetCommit commit_set(std::span<AtomicFile* const> files, Notices* notices) {
     int settling = 0;
     settled = settle(dir, folder, journal, settling, true, notices);
   }
+  // The folder is not synced again: a power loss that brings the journal
+  // back (and the asides removed before it) finds no temporary left, and
+  // the next run's recovery removes only those names (see the table above).
   if (settled) {
     ::unlinkat(dir, journal_name(journal).c_str(), 0);
-    (void)::fsync(dir);
     step(count);
   }
   ::close(lock);

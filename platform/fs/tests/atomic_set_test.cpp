@@ -905,6 +905,59 @@ TEST(FileSet, ARecoveryNeverPutsAnOldFileBackOverALaterRewrite) {
   }
 }
 
+// A commit does not sync its folder after it removes its asides and its
+// journal: a power loss once it returned can bring back what a kill after
+// any step from its last rename on leaves (the journal, some asides, no
+// temporary). Whatever the user did with the targets meanwhile, or after
+// the folder was copied, the next run's recovery removes those names alone:
+// every target stays as the user left it, nothing else is left and nothing
+// is said.
+TEST(FileSet, WhatAPowerLossBringsBackOfACommitThatReturnedTouchesNothingOfTheUsers) {
+  TempDir root;
+  const std::string dir = root.file("job"), copy = root.file("copy");
+  struct Then {
+    const char* what;
+    void (*act)(const std::string& dir);
+  };
+  const Then thens[] = {
+      {"nothing", [](const std::string&) {}},
+      {"a target written in place", [](const std::string& d) { write_file(d + "/Vias.shp", "del usuario"); }},
+      // ext4 gives the new file the freed inode.
+      {"a target removed and made again",
+       [](const std::string& d) {
+         fs::remove(d + "/Vias.dbf");
+         write_file(d + "/Vias.dbf", "del usuario");
+       }},
+      {"a target replaced by a rename",
+       [](const std::string& d) {
+         write_file(d + "/otro", "del usuario");
+         fs::rename(d + "/otro", d + "/Vias.shx");
+       }},
+      {"the target without an old file removed", [](const std::string& d) { fs::remove(d + "/Vias.cpg"); }},
+  };
+  for (int stop = kAllIn; stop < kSteps; ++stop) {
+    for (const Then& then : thens) {
+      for (const bool copied : {false, true}) {
+        SCOPED_TRACE("killed after step " + std::to_string(stop) + ", then " + then.what +
+                     (copied ? " in a cp -a copy" : ""));
+        put(dir, kOld);
+        fs::remove_all(copy);
+        EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir, stop, die); }), -1);
+        std::string where = dir;
+        if (copied) {
+          ASSERT_EQ(std::system(("cp -a " + dir + " " + (where = copy)).c_str()), 0);
+        }
+        then.act(where);
+        const Folder users = visible(folder(where));
+        vfs::Notices notices;
+        vfs::recover_sets(where, &notices);
+        EXPECT_EQ(folder(where), users);
+        EXPECT_TRUE(notices.lines.empty()) << notices.lines.front();
+      }
+    }
+  }
+}
+
 // A journal naming a file with no old file, beside another entry's
 // temporary (so the set is put back): a file the set did not rename in
 // (another identity, or a journal of the version before, which recorded
