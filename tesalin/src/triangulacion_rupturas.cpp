@@ -4,6 +4,7 @@
 // the flips (triangulacion_volteos.cpp).
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -715,6 +716,20 @@ void OrientaYOrdena(std::vector<CLinea<int>*>& lineas) {
   });
 }
 
+// A vertex of a break line at height q.z meets the node n: rule 1 gives
+// both the mean of their heights, 2 raises the node to the vertex's height,
+// 3 lowers it to it; any other rule leaves them.
+void AplicaCotaCruce(int regla, CPuntoMdt& n, CPunto<int>& q) {
+  if (regla == 1) {
+    n.z = Redondea((static_cast<double>(n.z) + q.z) / 2.0);
+    q.z = n.z;
+  } else if (regla == 2) {
+    n.z = std::max(n.z, q.z);
+  } else if (regla == 3) {
+    n.z = std::min(n.z, q.z);
+  }
+}
+
 }  // namespace
 
 CDigitalizadas::CDigitalizadas(const std::vector<CLinea<int>*>& lineas) {
@@ -749,11 +764,26 @@ int CTriangulacion::CortaRupturas() {
   CruzaDondeSeCortan(lineas, digitalizadas);
   const int regla = Data_.CotaCruce;
   CPasadaRupturas& pasada = Pasada();
+  // A node at a vertex of the lines is no spot height's alone. The loading
+  // gave it the height of whichever point the drawing gave first at its
+  // place: the lines settle it, in their order, the first vertex there
+  // giving its height and each other one applying the rule, as at a
+  // crossing.
   CotasFijas.assign(static_cast<std::size_t>(CantidadNodos) + 1, 1);
   CotasFijas[0] = 0;
-  for (CLinea<int>* l : lineas)
-    for (const CPunto<int>& q : l->Puntos())
-      if (q.Num() > 0 && static_cast<std::size_t>(q.Num()) < CotasFijas.size()) CotasFijas[q.Num()] = 0;
+  for (CLinea<int>* l : lineas) {
+    CPunto<int>* const puntos = l->PunteroAPunto(0);
+    for (std::size_t j = 0; j < l->Puntos().size(); ++j) {
+      CPunto<int>& q = puntos[j];
+      if (q.Num() <= 0 || static_cast<std::size_t>(q.Num()) >= CotasFijas.size()) continue;
+      CPuntoMdt& n = *Nodo(q.Num());
+      if (CotasFijas[q.Num()] != 0)
+        n.z = q.z;
+      else
+        AplicaCotaCruce(regla, n, q);
+      CotasFijas[q.Num()] = 0;
+    }
+  }
 
   // A crossing vertex of a line at height z met the node n: lines that
   // meet there at other heights are reported, once for the place. A spot
@@ -781,16 +811,7 @@ int CTriangulacion::CortaRupturas() {
     if (q.GetTipo() == kTipoCruce) cruceEnNodo(*n, q.z);
     q.Num(n->Num());
     if (q.GetTipo() == 0) q.SetTipo(n->GetTipo());
-    if (conRegla && !CotaFija(*n)) {
-      if (regla == 1) {
-        n->z = Redondea((static_cast<double>(n->z) + q.z) / 2.0);
-        q.z = n->z;
-      } else if (regla == 2) {
-        n->z = std::max(n->z, q.z);
-      } else if (regla == 3) {
-        n->z = std::min(n->z, q.z);
-      }
-    }
+    if (conRegla && !CotaFija(*n)) AplicaCotaCruce(regla, *n, q);
   };
 
   // Guard points 2 units either side of every crossing. The vertices are
@@ -1073,6 +1094,11 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
     }
     Pasada().OtrasLineas.Reserva(listas, valores);
   }
+  // A node pair's ends in plan order.
+  auto enPlano = [&](std::uint64_t par) {
+    const auto [u, v] = EnOrden(*Nodo(NumeroMenor(par)), *Nodo(NumeroMayor(par)));
+    return std::array<int, 4>{u->x, u->y, v->x, v->y};
+  };
   std::vector<std::uint64_t> otras;
   for (std::size_t g = 0; g < pares.size();) {
     std::size_t fin = g + 1;
@@ -1084,6 +1110,11 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
       registros.Anticipa(pares[fin + kAdelanto].second);
     }
     const std::uint64_t pieza = pares[g].first;
+    // A piece on several digitised segments is recorded on the one first in
+    // plan order, not by its nodes' numbers, which follow the drawing's order.
+    if (fin > g + 1)
+      std::sort(pares.begin() + static_cast<std::ptrdiff_t>(g), pares.begin() + static_cast<std::ptrdiff_t>(fin),
+                [&](const auto& u, const auto& w) { return enPlano(u.second) < enPlano(w.second); });
     otras.clear();
     bool registrada = false;
     for (std::size_t k = g; k < fin; ++k) {
