@@ -116,25 +116,6 @@ void Pie(const CCoor3D<int>& c, const CCoor3D<int>& p, const CCoor3D<int>& q, co
   y = static_cast<F>(p.y) - o.y + t * dy;
 }
 
-// The whole points at the corners of the unit square around o + (x, y),
-// each once, nearest first, at height z.
-template <class F>
-std::vector<CCoor3D<int>> EnterosCercanos(const CCoor3D<int>& o, F x, F y, int z) {
-  std::vector<CCoor3D<int>> cerca;
-  for (const F cx : {std::floor(x), std::ceil(x)})
-    for (const F cy : {std::floor(y), std::ceil(y)}) {
-      const CCoor3D<int> e(static_cast<int>(o.x + static_cast<long long>(cx)),
-                           static_cast<int>(o.y + static_cast<long long>(cy)), z);
-      if (std::find(cerca.begin(), cerca.end(), e) == cerca.end()) cerca.push_back(e);
-    }
-  auto d2 = [&](const CCoor3D<int>& e) {
-    const F ex = static_cast<F>(static_cast<long long>(e.x) - o.x) - x, ey = static_cast<F>(static_cast<long long>(e.y) - o.y) - y;
-    return ex * ex + ey * ey;
-  };
-  std::stable_sort(cerca.begin(), cerca.end(), [&](const auto& u, const auto& v) { return d2(u) < d2(v); });
-  return cerca;
-}
-
 // A point for the split of a-b that lies on every line, on neither end:
 // of the four whole points around the mean of c's feet on the lines, the
 // nearest to that mean within reach of all of them; else the whole point
@@ -153,7 +134,7 @@ bool EntreLineas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, const 
   auto sirve = [&](const CCoor3D<int>& e) {
     return !MismoPlano(e, a) && !MismoPlano(e, b) && CercaDeTodas(e, lineas, alcance);
   };
-  for (const CCoor3D<int>& e : EnterosCercanos(c, mx, my, c.z))
+  for (const CCoor3D<int>& e : geo::EnterosCercanos<CCoor3D<int>>(c, mx, my, c.z))
     if (sirve(e)) {
       punto = e;
       return true;
@@ -264,7 +245,7 @@ bool LugarDeCruce(const CCoor3D<int>& actual, const std::vector<std::pair<const 
   bool hay = false;
   CTablaPares<char> vistos;
   auto prueba = [&](long double x, long double y) {
-    for (const CCoor3D<int>& e : EnterosCercanos(actual, x, y, 0)) {
+    for (const CCoor3D<int>& e : geo::EnterosCercanos<CCoor3D<int>>(actual, x, y, 0)) {
       char& v = vistos[Lugar(e)];
       if (v != 0) continue;
       v = 1;
