@@ -591,12 +591,16 @@ TEST(TriangulacionCorredor, GeneratedBreakLinesAreHeldWithinTwoUnitsOrNamed) {
 // Points and lines entered in other orders, the lines run either way, and
 // the sheet moved by a whole offset give one model, triangle for triangle:
 // the crossings, the guards around them and the splits are placed from the
-// lines whatever order and direction they come in, and ties between points
-// on one circle are taken by one rule on every path (the triangulation, the
+// lines whatever order and direction they come in (the heights where lines
+// meet at their vertices, which steer the guards, and the segment a piece
+// on several lines is split against, too), and ties between points on one
+// circle are taken by one rule on every path (the triangulation, the
 // relinking around split points and the flips that enter break segments).
+// Under the address sanitizer (CON_ASAN), where a build costs several times
+// what it costs plainly, four seeds.
 TEST(TriangulacionCorredor, EveryOrderOfPointsAndLinesGivesOneModel) {
 #ifdef CON_ASAN
-  const std::pair<unsigned, unsigned> tandas[] = {{93001, 93003}, {96001, 96003}, {97001, 97004}};
+  const std::pair<unsigned, unsigned> tandas[] = {{93001, 93002}, {96001, 96002}, {97001, 97003}};
 #else
   const std::pair<unsigned, unsigned> tandas[] = {{93001, 93005}, {96001, 96005}, {97001, 97011}};
 #endif
