@@ -2,8 +2,10 @@
 // (internal to the library).
 #pragma once
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 #include "numerico.h"
 
@@ -47,6 +49,31 @@ inline __int128 DivideRedondeando(__int128 n, __int128 d) {
   __int128 q = m / dd;
   if (m % dd != 0 && m < 0) --q;
   return q;
+}
+
+// The whole points at the corners of the unit square around o + (x, y),
+// each once, nearest first, at height z: only those a 32-bit coordinate
+// holds. The lines of nearly parallel segments meet far off, past any
+// integer's range: each corner is judged in F before it is converted.
+template <class P, class F>
+std::vector<P> EnterosCercanos(const P& o, F x, F y, int z) {
+  std::vector<P> cerca;
+  // A corner within the range is a whole F, o's coordinate plus an offset
+  // of at most 2^32, which the sum gives exactly.
+  auto cabe = [](F v) { return v >= static_cast<F>(INT_MIN) && v <= static_cast<F>(INT_MAX); };
+  for (const F cx : {std::floor(x), std::ceil(x)})
+    for (const F cy : {std::floor(y), std::ceil(y)}) {
+      const F ex = static_cast<F>(o.x) + cx, ey = static_cast<F>(o.y) + cy;
+      if (!cabe(ex) || !cabe(ey)) continue;
+      const P e(static_cast<int>(ex), static_cast<int>(ey), z);
+      if (std::find(cerca.begin(), cerca.end(), e) == cerca.end()) cerca.push_back(e);
+    }
+  auto d2 = [&](const P& e) {
+    const F ex = static_cast<F>(static_cast<long long>(e.x) - o.x) - x, ey = static_cast<F>(static_cast<long long>(e.y) - o.y) - y;
+    return ex * ex + ey * ey;
+  };
+  std::stable_sort(cerca.begin(), cerca.end(), [&](const auto& u, const auto& v) { return d2(u) < d2(v); });
+  return cerca;
 }
 
 // Sign of (b - a) x (c - a): exact for int, 0 within 1e-7 for double.

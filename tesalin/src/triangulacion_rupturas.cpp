@@ -4,6 +4,7 @@
 // the flips (triangulacion_volteos.cpp).
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -115,25 +116,6 @@ void Pie(const CCoor3D<int>& c, const CCoor3D<int>& p, const CCoor3D<int>& q, co
   y = static_cast<F>(p.y) - o.y + t * dy;
 }
 
-// The whole points at the corners of the unit square around o + (x, y),
-// each once, nearest first, at height z.
-template <class F>
-std::vector<CCoor3D<int>> EnterosCercanos(const CCoor3D<int>& o, F x, F y, int z) {
-  std::vector<CCoor3D<int>> cerca;
-  for (const F cx : {std::floor(x), std::ceil(x)})
-    for (const F cy : {std::floor(y), std::ceil(y)}) {
-      const CCoor3D<int> e(static_cast<int>(o.x + static_cast<long long>(cx)),
-                           static_cast<int>(o.y + static_cast<long long>(cy)), z);
-      if (std::find(cerca.begin(), cerca.end(), e) == cerca.end()) cerca.push_back(e);
-    }
-  auto d2 = [&](const CCoor3D<int>& e) {
-    const F ex = static_cast<F>(static_cast<long long>(e.x) - o.x) - x, ey = static_cast<F>(static_cast<long long>(e.y) - o.y) - y;
-    return ex * ex + ey * ey;
-  };
-  std::stable_sort(cerca.begin(), cerca.end(), [&](const auto& u, const auto& v) { return d2(u) < d2(v); });
-  return cerca;
-}
-
 // A point for the split of a-b that lies on every line, on neither end:
 // of the four whole points around the mean of c's feet on the lines, the
 // nearest to that mean within reach of all of them; else the whole point
@@ -152,7 +134,7 @@ bool EntreLineas(const CCoor3D<int>& c, const std::vector<Tramo>& lineas, const 
   auto sirve = [&](const CCoor3D<int>& e) {
     return !MismoPlano(e, a) && !MismoPlano(e, b) && CercaDeTodas(e, lineas, alcance);
   };
-  for (const CCoor3D<int>& e : EnterosCercanos(c, mx, my, c.z))
+  for (const CCoor3D<int>& e : geo::EnterosCercanos<CCoor3D<int>>(c, mx, my, c.z))
     if (sirve(e)) {
       punto = e;
       return true;
@@ -263,7 +245,7 @@ bool LugarDeCruce(const CCoor3D<int>& actual, const std::vector<std::pair<const 
   bool hay = false;
   CTablaPares<char> vistos;
   auto prueba = [&](long double x, long double y) {
-    for (const CCoor3D<int>& e : EnterosCercanos(actual, x, y, 0)) {
+    for (const CCoor3D<int>& e : geo::EnterosCercanos<CCoor3D<int>>(actual, x, y, 0)) {
       char& v = vistos[Lugar(e)];
       if (v != 0) continue;
       v = 1;
@@ -715,6 +697,20 @@ void OrientaYOrdena(std::vector<CLinea<int>*>& lineas) {
   });
 }
 
+// A vertex of a break line at height q.z meets the node n: rule 1 gives
+// both the mean of their heights, 2 raises the node to the vertex's height,
+// 3 lowers it to it; any other rule leaves them.
+void AplicaCotaCruce(int regla, CPuntoMdt& n, CPunto<int>& q) {
+  if (regla == 1) {
+    n.z = Redondea((static_cast<double>(n.z) + q.z) / 2.0);
+    q.z = n.z;
+  } else if (regla == 2) {
+    n.z = std::max(n.z, q.z);
+  } else if (regla == 3) {
+    n.z = std::min(n.z, q.z);
+  }
+}
+
 }  // namespace
 
 CDigitalizadas::CDigitalizadas(const std::vector<CLinea<int>*>& lineas) {
@@ -749,11 +745,26 @@ int CTriangulacion::CortaRupturas() {
   CruzaDondeSeCortan(lineas, digitalizadas);
   const int regla = Data_.CotaCruce;
   CPasadaRupturas& pasada = Pasada();
+  // A node at a vertex of the lines is no spot height's alone. The loading
+  // gave it the height of whichever point the drawing gave first at its
+  // place: the lines settle it, in their order, the first vertex there
+  // giving its height and each other one applying the rule, as at a
+  // crossing.
   CotasFijas.assign(static_cast<std::size_t>(CantidadNodos) + 1, 1);
   CotasFijas[0] = 0;
-  for (CLinea<int>* l : lineas)
-    for (const CPunto<int>& q : l->Puntos())
-      if (q.Num() > 0 && static_cast<std::size_t>(q.Num()) < CotasFijas.size()) CotasFijas[q.Num()] = 0;
+  for (CLinea<int>* l : lineas) {
+    CPunto<int>* const puntos = l->PunteroAPunto(0);
+    for (std::size_t j = 0; j < l->Puntos().size(); ++j) {
+      CPunto<int>& q = puntos[j];
+      if (q.Num() <= 0 || static_cast<std::size_t>(q.Num()) >= CotasFijas.size()) continue;
+      CPuntoMdt& n = *Nodo(q.Num());
+      if (CotasFijas[q.Num()] != 0)
+        n.z = q.z;
+      else
+        AplicaCotaCruce(regla, n, q);
+      CotasFijas[q.Num()] = 0;
+    }
+  }
 
   // A crossing vertex of a line at height z met the node n: lines that
   // meet there at other heights are reported, once for the place. A spot
@@ -781,16 +792,7 @@ int CTriangulacion::CortaRupturas() {
     if (q.GetTipo() == kTipoCruce) cruceEnNodo(*n, q.z);
     q.Num(n->Num());
     if (q.GetTipo() == 0) q.SetTipo(n->GetTipo());
-    if (conRegla && !CotaFija(*n)) {
-      if (regla == 1) {
-        n->z = Redondea((static_cast<double>(n->z) + q.z) / 2.0);
-        q.z = n->z;
-      } else if (regla == 2) {
-        n->z = std::max(n->z, q.z);
-      } else if (regla == 3) {
-        n->z = std::min(n->z, q.z);
-      }
-    }
+    if (conRegla && !CotaFija(*n)) AplicaCotaCruce(regla, *n, q);
   };
 
   // Guard points 2 units either side of every crossing. The vertices are
@@ -1073,6 +1075,11 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
     }
     Pasada().OtrasLineas.Reserva(listas, valores);
   }
+  // A node pair's ends in plan order.
+  auto enPlano = [&](std::uint64_t par) {
+    const auto [u, v] = EnOrden(*Nodo(NumeroMenor(par)), *Nodo(NumeroMayor(par)));
+    return std::array<int, 4>{u->x, u->y, v->x, v->y};
+  };
   std::vector<std::uint64_t> otras;
   for (std::size_t g = 0; g < pares.size();) {
     std::size_t fin = g + 1;
@@ -1084,6 +1091,11 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
       registros.Anticipa(pares[fin + kAdelanto].second);
     }
     const std::uint64_t pieza = pares[g].first;
+    // A piece on several digitised segments is recorded on the one first in
+    // plan order, not by its nodes' numbers, which follow the drawing's order.
+    if (fin > g + 1)
+      std::sort(pares.begin() + static_cast<std::ptrdiff_t>(g), pares.begin() + static_cast<std::ptrdiff_t>(fin),
+                [&](const auto& u, const auto& w) { return enPlano(u.second) < enPlano(w.second); });
     otras.clear();
     bool registrada = false;
     for (std::size_t k = g; k < fin; ++k) {

@@ -157,9 +157,18 @@ std::string CTriangulacion::DefectoDeLosAnillos() const {
   std::unordered_map<Dirigido, int, HashDirigido> vistas;
   std::vector<const CCoor3D<int>*> lugares;
   lugares.reserve(Nodos.size());
+  std::vector<const CPuntoMdt*> reales;
   for (const CPuntoMdt* n : Nodos) {
     if (!Real(n)) continue;
     lugares.push_back(n);
+    // Each neighbour once: one entered twice side by side makes no triangle
+    // of its own, and the rings would pass with it.
+    reales.clear();
+    for (const CPuntoMdt* u : n->Vecinos)
+      if (Real(u)) reales.push_back(u);
+    std::sort(reales.begin(), reales.end());
+    if (const auto doble = std::adjacent_find(reales.begin(), reales.end()); doble != reales.end())
+      return "el anillo de " + Lugar(*n) + " tiene " + Lugar(**doble) + " dos veces";
     const std::size_t k = n->Vecinos.size();
     for (std::size_t i = 0; i < k; ++i) {
       const CPuntoMdt* u = n->Vecinos[i];

@@ -267,12 +267,9 @@ Plano EnPlano(const Entrada& e, int dx = 0, int dy = 0) {
 
 // What the build of `otra` (the input reordered, perhaps moved by (dx, dy))
 // has that the input's own has not; empty when it is the same model.
-std::string OtroModelo(const Plano& base, const Entrada& otra, int dx, int dy, bool todo) {
+std::string OtroModelo(const Plano& base, const Entrada& otra, int dx, int dy) {
   const Plano otro = EnPlano(otra, dx, dy);
   if (!otro.defecto.empty()) return otro.defecto;
-  // Without `todo`, only builds with the input's vertices and break edges
-  // are compared.
-  if (!todo && (otro.vertices != base.vertices || otro.rupturas != base.rupturas)) return "";
   if (otro.triangulos == base.triangulos) return "";
   std::vector<std::array<Lugar, 3>> solo;
   std::set_symmetric_difference(base.triangulos.begin(), base.triangulos.end(), otro.triangulos.begin(),
@@ -290,11 +287,8 @@ std::string OtroModelo(const Plano& base, const Entrada& otra, int dx, int dy, b
 // 0 when the input built in `ordenes` orders of its points and lines, each
 // also with every line run the other way and each moved by a whole offset,
 // gives the model of the input's own build, triangle for triangle; else the
-// first fault is printed and 1 returned (in a child, as Comprueba). With
-// `lineasEnOrden` the lines keep their order in those builds, and the builds
-// with the lines reordered too are sound and the same model wherever they
-// give the input's vertices and break edges.
-int MismoModeloEnCualquierOrden(const Entrada& e, unsigned semilla, int ordenes, bool lineasEnOrden) {
+// first fault is printed and 1 returned (in a child, as Comprueba).
+int MismoModeloEnCualquierOrden(const Entrada& e, unsigned semilla, int ordenes) {
   return testsupport::run_in_child(
       [&] {
         const Plano base = EnPlano(e);
@@ -306,22 +300,18 @@ int MismoModeloEnCualquierOrden(const Entrada& e, unsigned semilla, int ordenes,
         for (int k = 0; k < ordenes; ++k) {
           Entrada otra = e;
           std::shuffle(otra.puntos.begin(), otra.puntos.end(), g);
-          Entrada lineas = otra;
-          std::shuffle(lineas.lineas.begin(), lineas.lineas.end(), g);
-          if (!lineasEnOrden) otra = lineas;
-          for (int forma = 0; forma < 4; ++forma) {
-            Entrada esta = forma == 3 ? lineas : otra;
-            if (forma % 2 == 1)
+          std::shuffle(otra.lineas.begin(), otra.lineas.end(), g);
+          for (int forma = 0; forma < 3; ++forma) {
+            Entrada esta = otra;
+            if (forma == 1)
               for (auto& l : esta.lineas) std::reverse(l.begin(), l.end());
             const int dx = forma == 2 ? 1000003 : 0, dy = forma == 2 ? -999983 : 0;
             for (Pt& p : esta.puntos) p = {p.x + dx, p.y + dy, p.z};
             for (auto& l : esta.lineas) l = Mueve(l, dx, dy);
-            if (forma == 3 && !lineasEnOrden) continue;
-            const std::string d = OtroModelo(base, esta, dx, dy, forma != 3);
+            const std::string d = OtroModelo(base, esta, dx, dy);
             if (!d.empty()) {
               std::fprintf(stderr, "order %d (%s): %s\n", k,
-                           forma == 1 ? "lines reversed" : forma == 2 ? "moved" : forma == 3 ? "lines reordered" : "as given",
-                           d.c_str());
+                           forma == 1 ? "lines reversed" : forma == 2 ? "moved" : "as given", d.c_str());
               return 1;
             }
           }
@@ -484,9 +474,6 @@ Entrada FilaLejana(unsigned semilla) {
 struct Familia {
   const char* nombre;
   Entrada (*genera)(unsigned);
-  // The order of the lines still moves some vertices the splits place
-  // (the nodes are numbered in the order the drawing gives them).
-  bool lineasEnOrden = false;
 };
 // The families of generated input the checks of this file are run on.
 const Familia kFamilias[] = {
@@ -498,8 +485,8 @@ const Familia kFamilias[] = {
     // The size of a sheet whose crossed pieces were once split without
     // end: 321 spot heights and 18 lines of 143 vertices gave 1,570,182
     // vertices.
-    {"many lines between far clusters", [](unsigned s) { return Racimos(s, 160, 40, 18, 8); }, true},
-    {"lines of a few vertices between far clusters", [](unsigned s) { return Racimos(s, 160, 40, 9, 9); }, true},
+    {"many lines between far clusters", [](unsigned s) { return Racimos(s, 160, 40, 18, 8); }},
+    {"lines of a few vertices between far clusters", [](unsigned s) { return Racimos(s, 160, 40, 9, 9); }},
 };
 
 // A linked model whose break links are given by hand as the pieces a
@@ -604,20 +591,23 @@ TEST(TriangulacionCorredor, GeneratedBreakLinesAreHeldWithinTwoUnitsOrNamed) {
 // Points and lines entered in other orders, the lines run either way, and
 // the sheet moved by a whole offset give one model, triangle for triangle:
 // the crossings, the guards around them and the splits are placed from the
-// lines whatever order and direction they come in, and ties between points
-// on one circle are taken by one rule on every path (the triangulation, the
+// lines whatever order and direction they come in (the heights where lines
+// meet at their vertices, which steer the guards, and the segment a piece
+// on several lines is split against, too), and ties between points on one
+// circle are taken by one rule on every path (the triangulation, the
 // relinking around split points and the flips that enter break segments).
+// Under the address sanitizer (CON_ASAN), where a build costs several times
+// what it costs plainly, four seeds.
 TEST(TriangulacionCorredor, EveryOrderOfPointsAndLinesGivesOneModel) {
 #ifdef CON_ASAN
-  const unsigned semillas = 2;
+  const std::pair<unsigned, unsigned> tandas[] = {{93001, 93002}, {96001, 96002}, {97001, 97003}};
 #else
-  const unsigned semillas = 4;
+  const std::pair<unsigned, unsigned> tandas[] = {{93001, 93005}, {96001, 96005}, {97001, 97011}};
 #endif
   for (const Familia& f : kFamilias)
-    for (const unsigned desde : {93001u, 96001u})
-      for (unsigned semilla = desde; semilla < desde + semillas; ++semilla)
-        EXPECT_EQ(MismoModeloEnCualquierOrden(f.genera(semilla), semilla, 5, f.lineasEnOrden), 0)
-            << f.nombre << ", seed " << semilla;
+    for (const auto& [desde, hasta] : tandas)
+      for (unsigned semilla = desde; semilla < hasta; ++semilla)
+        EXPECT_EQ(MismoModeloEnCualquierOrden(f.genera(semilla), semilla, 5), 0) << f.nombre << ", seed " << semilla;
 }
 
 }  // namespace
@@ -712,4 +702,5 @@ TEST(TriangulacionCorredor, ZigZagsBetweenFarClustersStayWithinTheBound) {
           << f.puntos << " points, " << f.lineas << " lines of " << f.vertices << ", seed " << semilla;
     }
 }
+
 

@@ -434,6 +434,57 @@ TEST(TriangulacionReapertura, GeneratingAnUnsoundReopenedModelFails) {
   EXPECT_EQ(m.DefectoDelModelo(), "");
 }
 
+// The check of the linked rings refuses a ring that holds a neighbour
+// twice, side by side (which makes no triangle of its own) or apart, or
+// goes round twice; the rings as linked pass.
+TEST(TriangulacionReapertura, TheRingsCheckRefusesANeighbourEnteredTwice) {
+  using Anillo = std::vector<CPuntoMdt*>;
+  const struct {
+    const char* caso;
+    Anillo (*de)(const Anillo&);  // the ring made of the ring as linked
+  } casos[] = {
+      {"as linked", [](const Anillo& l) { return l; }},
+      {"a neighbour twice side by side",
+       [](const Anillo& l) {
+         Anillo a{l[0]};
+         a.insert(a.end(), l.begin(), l.end());
+         return a;
+       }},
+      {"a neighbour twice, apart",
+       [](const Anillo& l) {
+         Anillo a = l;
+         a.insert(a.begin() + 2, l[0]);
+         return a;
+       }},
+      {"the ring gone round twice",
+       [](const Anillo& l) {
+         Anillo a = l;
+         a.insert(a.end(), l.begin(), l.end());
+         return a;
+       }},
+  };
+  for (const auto& c : casos) {
+    Modelo m;
+    ASSERT_EQ(m.Construye(kCuadro), 1);
+    bool hay = false;
+    ASSERT_EQ(m.GenerarVueltasHorizonte(hay), 1);
+    ASSERT_EQ(m.Inserta(CPunto<int>(250, 500, 150)), 1);
+    ASSERT_EQ(m.DefectoDeLosAnillos(), "");
+    CPuntoMdt* n = nullptr;
+    for (unsigned int k = 1; k <= m.CantidadNodos; ++k)
+      if (CPuntoMdt* e = m.Nodo(static_cast<int>(k)); e != nullptr && e->x == 500 && e->y == 500) n = e;
+    ASSERT_NE(n, nullptr);
+    Anillo enlazado;
+    for (unsigned int k = 0; k < n->Cantidad(); ++k) enlazado.push_back(n->Vecino(k));
+    ASSERT_GE(enlazado.size(), 4u);
+    const Anillo anillo = c.de(enlazado);
+    n->Flush();
+    for (CPuntoMdt* v : anillo) n->VecinoNuevo(v, CPuntoMdt::Ultimo);
+    const std::string defecto = m.DefectoDeLosAnillos();
+    EXPECT_EQ(defecto.empty(), anillo == enlazado) << c.caso << ": " << defecto;
+  }
+}
+
 // The family of the case above: a break line with a vertex far off,
 // reopened and given points on and beside its vertices and its segments'
 // midpoints, in several seeds, each also moved by a whole offset. Every

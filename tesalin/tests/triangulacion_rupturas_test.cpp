@@ -199,6 +199,31 @@ TEST(TriangulacionRupturas, CrossingHeightFollowsTheRuleWithGuardPoints) {
   }
 }
 
+// Where break lines meet at a vertex of each at other heights, the node
+// takes its height as at a crossing, whichever line the drawing gives
+// first: rule 1 the mean, 2 the higher, 3 the lower, 0 the height of the
+// line first in plan order (the one from (0,0)).
+TEST(TriangulacionRupturas, LinesMeetingAtAVertexSettleItsHeightWhateverTheirOrder) {
+  const std::vector<Pt> a = {{0, 0, 1000}, {1000, 0, 1000}}, b = {{1000, 1000, 2000}, {1000, 0, 2000}};
+  const struct {
+    int regla, z;
+  } casos[] = {{0, 1000}, {1, 1500}, {2, 2000}, {3, 1000}};
+  for (const auto& caso : casos)
+    for (const bool aPrimero : {true, false}) {
+      Modelo m;
+      m.data.CotaCruce = caso.regla;
+      CDibujo<int> d(&m.semilla);
+      prueba::AnadeLinea(d, aPrimero ? a : b, "A");
+      prueba::AnadeLinea(d, aPrimero ? b : a, "A");
+      prueba::AnadePuntos(d, {{-1000, -1000, 1500}, {2000, -1000, 1500}, {2000, 2000, 1500}, {-1000, 2000, 1500}});
+      ASSERT_EQ(m.Run(d), 1) << caso.regla;
+      const std::vector<Pt> v = Vertices(*m.mdt);
+      const Pt* junta = Vertice(v, 1000, 0);
+      ASSERT_NE(junta, nullptr) << caso.regla;
+      EXPECT_EQ(junta->z, caso.z) << "rule " << caso.regla << (aPrimero ? ", line from (0,0) first" : ", other line first");
+    }
+}
+
 TEST(TriangulacionRupturas, WithoutCrossingRuleNoGuardsAreMade) {
   Modelo m;
   m.data.CotaCruce = 0;
