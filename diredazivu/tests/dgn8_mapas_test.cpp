@@ -145,6 +145,33 @@ class MapasDGN8 : public dgn8_prueba::TrabajoDGN8 {
            ".0";
   }
   std::string log_de(int m) const { return testsupport::read_file(base(m) + ".err"); }
+  // Runs `mientras` while another process (its id given) holds map m's DGN
+  // files.
+  void en_otro_proceso(int m, const std::function<void(pid_t)>& mientras) const {
+    int listo[2], fin[2];
+    ASSERT_EQ(::pipe(listo), 0);
+    ASSERT_EQ(::pipe(fin), 0);
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+      ::close(fin[1]);
+      CBloqueoDGN8 otro;
+      const char c = otro.Toma(base(m) + ".dgn") == CBloqueoDGN8::Resultado::tomado ? 'y' : 'n';
+      if (::write(listo[1], &c, 1) != 1) ::_exit(1);
+      char x;
+      if (::read(fin[0], &x, 1) < 0) ::_exit(1);
+      ::_exit(0);
+    }
+    char c = 0;
+    if (::read(listo[0], &c, 1) == 1 && c == 'y') {
+      mientras(hijo);
+    } else {
+      ADD_FAILURE() << "the other process did not take the files";
+    }
+    ::close(fin[1]);
+    int estado = -1;
+    ::waitpid(hijo, &estado, 0);
+    for (int fd : {listo[0], listo[1], fin[0]}) ::close(fd);
+  }
 };
 
 // A map that stops (its drawing damaged, a line of 5,001 points, a table
@@ -295,27 +322,7 @@ TEST_F(MapasDGN8, AMapWhoseFilesAnotherRunHoldsIsRefused) {
   }
   semillas();
   jet_fixtures::execute(atributos, {"UPDATE Edificios SET Longitud = NULL"});
-  int listo[2], fin[2];
-  ASSERT_EQ(::pipe(listo), 0);
-  ASSERT_EQ(::pipe(fin), 0);
-  const pid_t hijo = ::fork();
-  if (hijo == 0) {
-    ::close(fin[1]);
-    CBloqueoDGN8 otro;
-    const char c = otro.Toma(base(2) + ".dgn") == CBloqueoDGN8::Resultado::tomado ? 'y' : 'n';
-    if (::write(listo[1], &c, 1) != 1) ::_exit(1);
-    char x;
-    if (::read(fin[0], &x, 1) < 0) ::_exit(1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(listo[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
-  comprueba(corre());
-  ::close(fin[1]);
-  int estado = -1;
-  ::waitpid(hijo, &estado, 0);
-  for (int fd : {listo[0], listo[1], fin[0]}) ::close(fd);
+  en_otro_proceso(2, [&](pid_t) { comprueba(corre()); });
   // Its holder gone, the map is written.
   semillas();
   EXPECT_EQ(corre(), std::vector<int32_t>(kMapas, 0));
@@ -364,6 +371,21 @@ TEST_F(MapasDGN8, SmallMapsSavedTogetherShareTheirSyncs) {
   EXPECT_LE(compartidas, 12) << registro;
   EXPECT_EQ(testsupport::deshecho_por_un_corte(registro), "") << registro;
   for (int m = 1; m <= kTodos; ++m) EXPECT_EQ(longitudes(m), escritas(m)) << m;
+}
+
+// On a folder without a lock service, a map whose files another live
+// process holds is refused (19) with a log line naming that process; the
+// other maps are written.
+TEST_F(MapasDGN8, WithoutALockServiceTheRefusalNamesTheHolder) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "averia"}})) return;
+  con_semilla();
+  en_otro_proceso(2, [&](pid_t hijo) {
+    EXPECT_EQ(corre(), (std::vector<int32_t>{0, kDGN8FicherosEnUso, 0, 0}));
+    EXPECT_NE(log_de(2).find("el mapa no se traduce; lo tiene el proceso " + std::to_string(hijo) + " de "),
+              std::string::npos)
+        << log_de(2);
+  });
+  EXPECT_EQ(longitudes(3), escritas(3));
 }
 
 // A map named twice in one run is written twice, each time from the job's

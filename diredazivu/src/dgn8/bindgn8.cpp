@@ -234,10 +234,12 @@ int CBINDGN8::TomaFicheros() {
   if (r == CBloqueoDGN8::Resultado::en_uso && run_.guarda_pendientes && run_.guarda_pendientes())
     r = bloqueo_.Toma(ruta_dgn);
   if (r == CBloqueoDGN8::Resultado::tomado) return kDGN8Hecho;
+  // Where the folder offers no locks, the lock file names its holder.
   if (r == CBloqueoDGN8::Resultado::en_uso)
     log_errores.printf("Error: Otra traducci\xC3\xB3n est\xC3\xA1 escribiendo los ficheros DGN de %s (%s): el mapa no se "
-                       "traduce\n",
-                       ruta_dgn.c_str(), bloqueo_.Ruta().c_str());
+                       "traduce%s%s\n",
+                       ruta_dgn.c_str(), bloqueo_.Ruta().c_str(), bloqueo_.Quien().empty() ? "" : "; ",
+                       bloqueo_.Quien().c_str());
   else
     log_errores.printf("Error: No se pudo reservar %s para los ficheros DGN de %s: %s\n", bloqueo_.Ruta().c_str(),
                        ruta_dgn.c_str(), std::strerror(errno));
