@@ -225,7 +225,9 @@ TEST_F(MapasDGN8, ALockHeldAtAMapsEndFailsThatMapAlone) {
   std::vector<Caso> casos;
   for (int bloqueado = 1; bloqueado <= kMapas; ++bloqueado) casos.push_back({1, bloqueado});
   casos.push_back({kMapasPorGrupoDGN8, 1});
-  for (const auto& [por_grupo, bloqueado] : casos) {
+  for (const Caso& caso : casos) {
+    const std::size_t por_grupo = caso.por_grupo;
+    const int bloqueado = caso.bloqueado;
     SCOPED_TRACE("maps saved together: " + std::to_string(por_grupo) + ", locked: " + std::to_string(bloqueado));
     jet_fixtures::execute(atributos, {"UPDATE Edificios SET Longitud = NULL"});
     semillas();
