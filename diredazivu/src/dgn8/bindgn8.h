@@ -31,7 +31,7 @@
 #include "vexo/fichero_vexo.h"
 #include "vfs/text_writer.h"
 
-// Results of Ejecuta.
+// Results of Traduce and Acaba.
 enum ResultadoBINDGN8 : int {
   kDGN8Hecho = 0,
   kDGN8SinControl = 4,
@@ -177,7 +177,7 @@ class CBINDGN8 {
   // The attribute table named for an entity number (cached; empty when none).
   const std::string& NombreTabla(int entidad);
   // Keeps a value of a table's column for one mslink (the last one given
-  // counts); Guarda writes them with the map's DGN files.
+  // counts); the map's save writes them with its DGN files.
   void Actualiza(const char* columna, int tabla, int32_t mslink, double valor);
   // kDGN8FicheroSinElementos, with a log line per file, when a DGN file
   // was offered elements and the kit refused every one; else kDGN8Hecho.
