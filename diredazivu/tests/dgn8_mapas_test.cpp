@@ -24,6 +24,7 @@
 #include "jet/connection.h"
 #include "jet/transaction.h"
 #include "precarga.h"
+#include "vfs/atomic_set.h"
 
 namespace {
 
@@ -94,8 +95,10 @@ class MapasDGN8 : public dgn8_prueba::TrabajoDGN8 {
     for (int m = 1; m <= kMapas; ++m) copia_semilla(base(m) + ".dgn");
   }
 
-  // The run of the four maps; each map's status as handed over.
-  std::vector<int32_t> corre(const std::function<void(int)>& al_acabar = {}) {
+  // The run of the four maps, up to `por_grupo` of them saved together;
+  // each map's status as handed over.
+  std::vector<int32_t> corre(const std::function<void(int)>& al_acabar = {},
+                             std::size_t por_grupo = kMapasPorGrupoDGN8) {
     struct Contexto {
       std::vector<int32_t> estados;
       const std::function<void(int)>* al_acabar;
@@ -110,7 +113,8 @@ class MapasDGN8 : public dgn8_prueba::TrabajoDGN8 {
     std::vector<char*> c, l;
     for (int m = 0; m < kMapas; ++m) c.push_back(controles[m].data()), l.push_back(listas[m].data());
     testing::internal::CaptureStdout();
-    runBINDGN8Mapas(kMapas, c.data(), l.data(), nullptr, &informe);
+    CFilasPorMslink filas;
+    traduce_mapas_dgn8(kMapas, c.data(), l.data(), nullptr, &informe, filas, por_grupo);
     consola = testing::internal::GetCapturedStdout();
     return contexto.estados;
   }
@@ -141,6 +145,33 @@ class MapasDGN8 : public dgn8_prueba::TrabajoDGN8 {
            ".0";
   }
   std::string log_de(int m) const { return testsupport::read_file(base(m) + ".err"); }
+  // Runs `mientras` while another process (its id given) holds map m's DGN
+  // files.
+  void en_otro_proceso(int m, const std::function<void(pid_t)>& mientras) const {
+    int listo[2], fin[2];
+    ASSERT_EQ(::pipe(listo), 0);
+    ASSERT_EQ(::pipe(fin), 0);
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+      ::close(fin[1]);
+      CBloqueoDGN8 otro;
+      const char c = otro.Toma(base(m) + ".dgn") == CBloqueoDGN8::Resultado::tomado ? 'y' : 'n';
+      if (::write(listo[1], &c, 1) != 1) ::_exit(1);
+      char x;
+      if (::read(fin[0], &x, 1) < 0) ::_exit(1);
+      ::_exit(0);
+    }
+    char c = 0;
+    if (::read(listo[0], &c, 1) == 1 && c == 'y') {
+      mientras(hijo);
+    } else {
+      ADD_FAILURE() << "the other process did not take the files";
+    }
+    ::close(fin[1]);
+    int estado = -1;
+    ::waitpid(hijo, &estado, 0);
+    for (int fd : {listo[0], listo[1], fin[0]}) ::close(fd);
+  }
 };
 
 // A map that stops (its drawing damaged, a line of 5,001 points, a table
@@ -180,13 +211,24 @@ TEST_F(MapasDGN8, AMapThatStopsWritesNoneOfItsLengths) {
   }
 }
 
-// Another program holding the database's write lock at one map's end (from
-// the map before's end to its own): that map fails with 18 and a log line
-// naming the database, and keeps its previous DGN file; every other map is
-// written whole.
+// Another program holding the database's write lock at one map's save: that
+// map fails with 18 and a log line naming the database, and keeps its
+// previous DGN file; every other map is written whole. Each map saved alone,
+// the lock is held from the map before's end to its own; the maps saved
+// together, from the run's start to the first map's end: the save of all
+// four meets it, and then the first map's own save.
 TEST_F(MapasDGN8, ALockHeldAtAMapsEndFailsThatMapAlone) {
-  for (int bloqueado = 1; bloqueado <= kMapas; ++bloqueado) {
-    SCOPED_TRACE(bloqueado);
+  struct Caso {
+    std::size_t por_grupo;
+    int bloqueado;
+  };
+  std::vector<Caso> casos;
+  for (int bloqueado = 1; bloqueado <= kMapas; ++bloqueado) casos.push_back({1, bloqueado});
+  casos.push_back({kMapasPorGrupoDGN8, 1});
+  for (const Caso& caso : casos) {
+    const std::size_t por_grupo = caso.por_grupo;
+    const int bloqueado = caso.bloqueado;
+    SCOPED_TRACE("maps saved together: " + std::to_string(por_grupo) + ", locked: " + std::to_string(bloqueado));
     jet_fixtures::execute(atributos, {"UPDATE Edificios SET Longitud = NULL"});
     semillas();
     jet::Connection otro;
@@ -197,10 +239,12 @@ TEST_F(MapasDGN8, ALockHeldAtAMapsEndFailsThatMapAlone) {
       ASSERT_TRUE(bloqueo->active());
     };
     if (bloqueado == 1) bloquea();
-    const std::vector<int32_t> estados = corre([&](int acabados) {
-      if (acabados == bloqueado - 1) bloquea();
-      if (acabados == bloqueado) bloqueo.reset();
-    });
+    const std::vector<int32_t> estados = corre(
+        [&](int acabados) {
+          if (acabados == bloqueado - 1) bloquea();
+          if (acabados == bloqueado) bloqueo.reset();
+        },
+        por_grupo);
     bloqueo.reset();
     std::vector<int32_t> esperados(kMapas, 0);
     esperados[bloqueado - 1] = kDGN8ValoresNoEscritos;
@@ -280,30 +324,90 @@ TEST_F(MapasDGN8, AMapWhoseFilesAnotherRunHoldsIsRefused) {
   }
   semillas();
   jet_fixtures::execute(atributos, {"UPDATE Edificios SET Longitud = NULL"});
-  int listo[2], fin[2];
-  ASSERT_EQ(::pipe(listo), 0);
-  ASSERT_EQ(::pipe(fin), 0);
-  const pid_t hijo = ::fork();
-  if (hijo == 0) {
-    ::close(fin[1]);
-    CBloqueoDGN8 otro;
-    const char c = otro.Toma(base(2) + ".dgn") == CBloqueoDGN8::Resultado::tomado ? 'y' : 'n';
-    if (::write(listo[1], &c, 1) != 1) ::_exit(1);
-    char x;
-    if (::read(fin[0], &x, 1) < 0) ::_exit(1);
-    ::_exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(::read(listo[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
-  comprueba(corre());
-  ::close(fin[1]);
-  int estado = -1;
-  ::waitpid(hijo, &estado, 0);
-  for (int fd : {listo[0], listo[1], fin[0]}) ::close(fd);
+  en_otro_proceso(2, [&](pid_t) { comprueba(corre()); });
   // Its holder gone, the map is written.
   semillas();
   EXPECT_EQ(corre(), std::vector<int32_t>(kMapas, 0));
+  EXPECT_EQ(longitudes(2), escritas(2));
+}
+
+// A run of many small maps saves them together: besides each file's own
+// sync, the run syncs its folder and database a few times for all of them
+// (each map saved alone: 5 syncs a map, 80 for 16 maps); and once it
+// returns, every file it renamed in survives a power loss, and every map
+// has its lengths.
+TEST_F(MapasDGN8, SmallMapsSavedTogetherShareTheirSyncs) {
+  if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
+  // The sqlite3 program runs without the interposer.
+  ::unsetenv("LD_PRELOAD");
+  constexpr int kTodos = 16;
+  std::vector<std::string> sql;
+  for (int m = kMapas + 1; m <= kTodos; ++m) {
+    for (int k = 1; k <= 2; ++k) sql.push_back("INSERT INTO Edificios (mslink) VALUES (" + std::to_string(10 * m + k) + ")");
+    vexotext::build_file(lineas(m), base(m) + ".bin");
+    std::filesystem::copy_file(ruta_mdt, base(m) + ".mdt");
+    control(m, atributos);
+    copia_semilla(base(m) + ".dgn");
+  }
+  jet_fixtures::execute(atributos, sql);
+  std::vector<std::string> controles, listas;
+  for (int m = 1; m <= kTodos; ++m) controles.push_back(base(m) + ".ctl"), listas.push_back(dir.file("H1001.RSCs"));
+  std::vector<char*> c, l;
+  for (int m = 0; m < kTodos; ++m) c.push_back(controles[m].data()), l.push_back(listas[m].data());
+  testsupport::ficheros_prueba_arma(testsupport::kConTodo, 0, testsupport::kMataAntes, dir.path().c_str());
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runBINDGN8Mapas(kTodos, c.data(), l.data(), nullptr, nullptr), 0);
+  testing::internal::GetCapturedStdout();
+  const std::string registro = testsupport::ficheros_prueba_registro();
+  // The syncs of the folder (after renames, journals) and of the database
+  // (its pages and its journal).
+  int compartidas = 0;
+  std::istringstream lineas_registro(registro);
+  for (std::string linea; std::getline(lineas_registro, linea);) {
+    std::istringstream palabras(linea);
+    std::string llamada, inodo, ruta;
+    palabras >> llamada >> inodo >> ruta;
+    if (llamada != "fsync" && llamada != "fdatasync" && llamada != "syncfs") continue;
+    if (ruta == dir.path() || ruta == atributos || ruta == atributos + "-journal") ++compartidas;
+  }
+  EXPECT_LE(compartidas, 12) << registro;
+  EXPECT_EQ(testsupport::deshecho_por_un_corte(registro), "") << registro;
+  for (int m = 1; m <= kTodos; ++m) EXPECT_EQ(longitudes(m), escritas(m)) << m;
+}
+
+// On a folder without a lock service, a map whose files another live
+// process holds is refused (19) with a log line naming that process; the
+// other maps are written.
+TEST_F(MapasDGN8, WithoutALockServiceTheRefusalNamesTheHolder) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "averia"}})) return;
+  con_semilla();
+  en_otro_proceso(2, [&](pid_t hijo) {
+    EXPECT_EQ(corre(), (std::vector<int32_t>{0, kDGN8FicherosEnUso, 0, 0}));
+    EXPECT_NE(log_de(2).find("el mapa no se traduce; lo tiene el proceso " + std::to_string(hijo) + " de "),
+              std::string::npos)
+        << log_de(2);
+  });
+  EXPECT_EQ(longitudes(3), escritas(3));
+}
+
+// A map named twice in one run is written twice, each time from the job's
+// seed, not refused as held by another translation: the run's own save of it,
+// waiting, is made first.
+TEST_F(MapasDGN8, AMapNamedTwiceInOneRunIsNotRefused) {
+  con_semilla();
+  std::vector<std::string> controles = {base(1) + ".ctl", base(2) + ".ctl", base(1) + ".ctl"};
+  std::vector<std::string> listas(controles.size(), dir.file("H1001.RSCs"));
+  std::vector<char*> c, l;
+  for (std::size_t i = 0; i < controles.size(); ++i) c.push_back(controles[i].data()), l.push_back(listas[i].data());
+  std::vector<int32_t> estados;
+  InformeBTA informe{&estados, nullptr,
+                     [](void* x, const char*, int32_t r) { static_cast<std::vector<int32_t>*>(x)->push_back(r); }};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runBINDGN8Mapas(static_cast<int32_t>(c.size()), c.data(), l.data(), nullptr, &informe), 0) << log_de(1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(estados, std::vector<int32_t>(controles.size(), 0));
+  EXPECT_EQ(elementos(base(1) + ".dgn").size(), 2u);
+  EXPECT_EQ(longitudes(1), escritas(1));
   EXPECT_EQ(longitudes(2), escritas(2));
 }
 
@@ -383,7 +487,9 @@ TEST_F(MapasDGN8, TheBarMovesOverTheRunsMaps) {
   for (int m = 0; m < kMapas; ++m) c.push_back(controles[m].data()), l.push_back(listas[m].data());
   InformeBTA informe{&barra, nullptr, [](void* x, const char*, int32_t) { static_cast<Barra*>(x)->por_mapa.emplace_back(); }};
   testing::internal::CaptureStdout();
-  EXPECT_EQ(runBINDGN8Mapas(kMapas, c.data(), l.data(), const_cast<ProgresoDGN*>(&progreso), &informe), 0);
+  // Each map saved as it ends: its status marks where its part of the bar ends.
+  CFilasPorMslink filas;
+  EXPECT_EQ(traduce_mapas_dgn8(kMapas, c.data(), l.data(), &progreso, &informe, filas, 1), 0);
   testing::internal::GetCapturedStdout();
   ASSERT_EQ(barra.por_mapa.size(), static_cast<std::size_t>(kMapas + 1));
   for (int m = 0; m < kMapas; ++m) {
@@ -399,10 +505,12 @@ TEST_F(MapasDGN8, TheBarMovesOverTheRunsMaps) {
 
 // A kill right before or right after each file and database call of a run
 // of four maps (the DGN files, the database's journal and pages, the error
-// drawings): each map handed over has its new DGN file and its lengths;
-// every map's file is its previous one (the seed the caller copied) or its
-// new one whole, its lengths the previous ones or its own, and its lengths
-// new only with its file. The job run again is written whole.
+// drawings), the maps saved two by two (a kill in the second pair's work
+// finds the first pair saved and handed over) or each alone:
+// each map handed over has its new DGN file and its lengths; every map's
+// file is its previous one (the seed the caller copied) or its new one
+// whole, its lengths the previous ones or its own, and its lengths new only
+// with its file. The job run again is written whole.
 TEST_F(MapasDGN8, AKillAtAnyFileOrDatabaseCallLeavesEachMapOldOrNew) {
   if (!testsupport::en_hijo_con_precarga(FICHEROS_PRUEBA_SO, {})) return;
   // The sqlite3 program runs without the interposer.
@@ -427,22 +535,28 @@ TEST_F(MapasDGN8, AKillAtAnyFileOrDatabaseCallLeavesEachMapOldOrNew) {
   // The run in a child process, cut at call `en` (0: never; it then ends
   // with the count of calls); its wait status. The maps handed over go to
   // a file outside the folder, written as each is handed over.
+  std::size_t por_grupo = 0;
   auto cortada = [&](long en, testsupport::CortePrueba modo) {
     std::remove(informados.c_str());
     const pid_t hijo = ::fork();
     if (hijo == 0) {
       const int fd = ::open(informados.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
       testsupport::ficheros_prueba_arma(testsupport::kConTodo, en, modo, carpeta.c_str());
-      corre([fd](int acabados) {
-        const char c = static_cast<char>('0' + acabados);
-        if (::write(fd, &c, 1) != 1) ::_exit(99);
-      });
+      corre(
+          [fd](int acabados) {
+            const char c = static_cast<char>('0' + acabados);
+            if (::write(fd, &c, 1) != 1) ::_exit(99);
+          },
+          por_grupo);
       ::_exit(en == 0 ? static_cast<int>(testsupport::ficheros_prueba_cuenta()) : 0);
     }
     int estado = -1;
     ::waitpid(hijo, &estado, 0);
     return estado;
   };
+  for (const std::size_t grupo : {std::size_t{2}, std::size_t{1}}) {
+  por_grupo = grupo;
+  SCOPED_TRACE("maps saved together: " + std::to_string(grupo));
   pon(anterior);
   const int llamadas = WEXITSTATUS(cortada(0, testsupport::kMataAntes));
   ASSERT_GT(llamadas, 4 * 4);
@@ -467,14 +581,19 @@ TEST_F(MapasDGN8, AKillAtAnyFileOrDatabaseCallLeavesEachMapOldOrNew) {
           EXPECT_TRUE(nuevo && escrito);
         }
       }
+      // The next run settles a set the kill left before the caller copies
+      // its seeds over the maps' files (a target written over while its
+      // set is unsettled is left to the user, and said: 20).
+      vfs::recover_sets(carpeta);
       semillas();
-      ASSERT_EQ(corre(), std::vector<int32_t>(kMapas, 0));
+      ASSERT_EQ(corre({}, por_grupo), std::vector<int32_t>(kMapas, 0));
       const std::vector<std::string> despues = todas_longitudes();
       for (int m = 1; m <= kMapas; ++m) {
         EXPECT_EQ(testsupport::read_file(base(m) + ".dgn"), nuevos[m]) << m;
         EXPECT_EQ(despues[m], escritas(m)) << m;
       }
     }
+  }
   }
 }
 

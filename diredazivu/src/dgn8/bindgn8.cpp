@@ -2,6 +2,7 @@
 // error drawing, the databases, and the output files in their order.
 #include "dgn8/bindgn8.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +27,10 @@ int entero(const char* t) { return vexo::code_number(t); }
 
 }  // namespace
 
-CBINDGN8::~CBINDGN8() { Cierra(); }
+CBINDGN8::~CBINDGN8() {
+  Suelta();
+  CierraSalidas();
+}
 
 bool CBINDGN8::LeeControl(const std::string& control, const std::string& lista) {
   EntradaTexto entrada;
@@ -186,48 +190,70 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
   return tablas_sin_consulta_.empty() ? kDGN8Hecho : kDGN8TablaSinConsulta;
 }
 
-int CBINDGN8::Ejecuta(const std::string& control, const std::string& lista) {
+int CBINDGN8::Traduce(const std::string& control, const std::string& lista) {
   int r;
+  bool guardar = false;
   try {
     r = Pasos(control, lista);
     // A map that stops saves nothing: neither its DGN files nor its values.
     if (r == kDGN8Hecho || r > kDGN8SinTopologia) {
-      const int guardado = Guarda();
-      if (guardado != kDGN8Hecho) r = guardado;
+      Prepara();
+      guardar = true;
     }
-    if (r == kDGN8Hecho && rechazados_ > 0 &&
-        escritos_mdt_ + indice.Escritos() + principal.Escritos() == 0)
-      r = kDGN8NadaEscrito;
+    if (r == kDGN8Hecho && rechazados_ > 0 && Elementos() == 0) r = kDGN8NadaEscrito;
     if (r == kDGN8Hecho) r = FicherosConElementos();
     if (r == kDGN8Hecho && no_escritas_ > 0) r = kDGN8EntidadesNoEscritas;
   } catch (const ParadaDGN8& p) {
     // A stopped run leaves the DGN files as they were.
-    for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) f->Descarta();
+    Suelta();
+    guardar = false;
     r = p.estado;
   }
   // A log or error drawing not written whole is a failure of the run.
-  if (!Cierra() && r == kDGN8Hecho) r = kDGN8SalidaNoEscrita;
+  if (!CierraSalidas() && r == kDGN8Hecho) r = kDGN8SalidaNoEscrita;
+  if (!guardar) Suelta();
+  // Only a map that ran to here waits for its save (its log is closed).
+  pendiente_ = guardar;
+  estado_ = r;
+  return r;
+}
+
+int CBINDGN8::Acaba(int guardado) {
+  int r = guardado != kDGN8Hecho ? guardado : estado_;
+  if (r == kDGN8Hecho && anotacion_fallida_) r = kDGN8SalidaNoEscrita;
   if (r == kDGN8Hecho && juego_en_conflicto_) r = kDGN8JuegoAnteriorEnConflicto;
+  pendiente_ = false;
+  Suelta();
   return r;
 }
 
 int CBINDGN8::TomaFicheros() {
-  const CBloqueoDGN8::Resultado r = bloqueo_.Toma(ruta_dgn);
+  CBloqueoDGN8::Resultado r = bloqueo_.Toma(ruta_dgn);
+  // A map of this run whose save waits (the same map named twice) holds
+  // them until it is saved.
+  if (r == CBloqueoDGN8::Resultado::en_uso && run_.guarda_pendientes && run_.guarda_pendientes())
+    r = bloqueo_.Toma(ruta_dgn);
   if (r == CBloqueoDGN8::Resultado::tomado) return kDGN8Hecho;
+  // Where the folder offers no locks, the lock file names its holder.
   if (r == CBloqueoDGN8::Resultado::en_uso)
     log_errores.printf("Error: Otra traducci\xC3\xB3n est\xC3\xA1 escribiendo los ficheros DGN de %s (%s): el mapa no se "
-                       "traduce\n",
-                       ruta_dgn.c_str(), bloqueo_.Ruta().c_str());
+                       "traduce%s%s\n",
+                       ruta_dgn.c_str(), bloqueo_.Ruta().c_str(), bloqueo_.Quien().empty() ? "" : "; ",
+                       bloqueo_.Quien().c_str());
   else
     log_errores.printf("Error: No se pudo reservar %s para los ficheros DGN de %s: %s\n", bloqueo_.Ruta().c_str(),
                        ruta_dgn.c_str(), std::strerror(errno));
   return kDGN8FicherosEnUso;
 }
 
-// The map's values are written under the database's write lock, its DGN
-// files (each written whole under a temporary name) renamed in as one set,
-// and the values committed last. The map's files are held (TomaFicheros)
-// from their seeds' opening until then. What a kill after each step leaves:
+// A map's save: its DGN files are written whole under temporary names and
+// its reads committed as it ends (Traduce); then, alone or with the maps
+// saved with it (guarda_juntos: the same steps, one of each for all), its
+// values are written under the database's write lock, its files renamed in
+// (one file alone, more as one set), and the values committed last. The
+// map's files are held (TomaFicheros) from their seeds' opening until then;
+// its status is handed over after that (CGrupoDGN8). What a kill after each
+// step leaves, for each map of the save:
 //
 //  step                                     left by a kill                    the map run again
 //  ---------------------------------------  --------------------------------  ------------------------
@@ -235,64 +261,118 @@ int CBINDGN8::TomaFicheros() {
 //                                            the lock file (no one holds it)   and removes it
 //  the files written under temporary names  the same, and the temporaries     sweeps them
 //  the map's reads committed                the same                          the same
+//  later maps translated (their own steps   the same                          the same
+//   up to here)
 //  the write lock taken, values updated     the same: the database's journal  the same
 //                                            rolls the update back
-//  the set's commit (vfs::commit_set)       the old files or the new ones, or  recover_sets puts one of
-//                                            a journal; the old values         them back first
+//  the rename, or the set's commit          the old files or the new ones, or  recover_sets puts one of
+//   (vfs::commit_set)                        a journal; the old values         them back first
 //  the values committed                     the new files and values          -
-//  the lock file removed                    the same                          -
-//  the status handed over                   the same, the map reported done   -
+//  the lock files removed                   the same                          -
+//  each status handed over, in map order    the same, the maps up to it       -
+//                                            reported done
 //
 // A map is reported done only after its values are committed. A lock the
-// database's other users hold past its wait fails the map with its log line:
-// before the save the map's files stay as they were; at the commit the new
-// files stay without their values.
-int CBINDGN8::Guarda() {
+// database's other users hold past its wait, or an update that fails, in a
+// save of several maps leaves everything as it was, and each map is then
+// saved alone: the lock fails the map whose save meets it, with its log
+// line; before the rename its files stay as they were, at the commit the
+// new files stay without their values.
+void CBINDGN8::Prepara() {
   if (transaccion_ && transaccion_->active() && !transaccion_->commit())
     std::printf("%s\n", transaccion_->error().c_str());
   transaccion_.reset();
-  std::optional<jet::Transaction> escritura;
-  if (!valores_.empty()) {
-    escritura.emplace(atributos.Conexion(), jet::Transaction::Lock::Immediate);
-    std::string error;
-    if (!escritura->active()) error = escritura->error().empty() ? atributos.Conexion().error() : escritura->error();
-    if (escritura->active() && !escribe_valores(atributos.Conexion(), valores_, filas_, error)) escritura->rollback();
-    if (!escritura->active()) {
-      log_errores.printf("Error: No se pudieron escribir las longitudes y \xC3\xA1reas en la Base de Datos=%s: %s\n"
-                         "Los ficheros DGN del mapa no se guardan\n",
-                         ruta_atributos.c_str(), error.c_str());
-      for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) f->Descarta();
-      return kDGN8ValoresNoEscritos;
-    }
-  }
+  for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) f->Prepara(&run_.carpetas);
+  libera_mdt(terreno_);
+  // Maps whose files share a folder and whose values go to one database
+  // (however named) can be saved together.
+  struct stat carpeta {}, bd {};
+  if (::stat(directorio.empty() ? "." : directorio.c_str(), &carpeta) == 0 && ::stat(ruta_atributos.c_str(), &bd) == 0)
+    destino_ = std::array<uint64_t, 4>{carpeta.st_dev, carpeta.st_ino, bd.st_dev, bd.st_ino};
+}
+
+std::vector<vfs::AtomicFile*> CBINDGN8::Juego() const {
   std::vector<vfs::AtomicFile*> juego;
-  for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) {
-    f->Prepara(&run_.carpetas);
+  for (const CFicheroDGN8* f : {&triangulos, &indice, &principal})
     if (f->Salida() != nullptr) juego.push_back(f->Salida());
+  return juego;
+}
+
+std::string linea_valores_no_escritos(const std::string& ruta, const std::string& error, bool guardados) {
+  return "Error: No se pudieron escribir las longitudes y \xC3\xA1reas en la Base de Datos=" + ruta + ": " + error +
+         (guardados ? "\nLos ficheros DGN del mapa se guardaron sin ellas\n" : "\nLos ficheros DGN del mapa no se guardan\n");
+}
+
+int guarda_ficheros(const std::vector<CBINDGN8*>& mapas) {
+  std::vector<vfs::AtomicFile*> juego;
+  for (const CBINDGN8* m : mapas) {
+    const std::vector<vfs::AtomicFile*> suyos = m->Juego();
+    juego.insert(juego.end(), suyos.begin(), suyos.end());
   }
   // One file is renamed in alone: a rename is whole by itself.
   if (juego.size() == 1 && !juego[0]->commit()) {
-    log_errores.printf("Error de Teighaâ¢ for .dgn: al guardar el archivo: %s\n", juego[0]->target().c_str());
+    for (CBINDGN8* m : mapas)
+      if (!m->Juego().empty()) m->Anota("Error de Teighaâ¢ for .dgn: al guardar el archivo: " + juego[0]->target() + "\n");
     return kDGN8FalloKit;
   }
-  if (juego.size() > 1) {
-    vfs::Notices avisos;
-    const vfs::SetCommit hecho = vfs::commit_set(juego, &avisos);
-    for (const std::string& linea : avisos.lines) log_errores.write(linea);
-    juego_en_conflicto_ = juego_en_conflicto_ || !avisos.lines.empty();
-    if (hecho.status != vfs::SetStatus::committed) {
-      log_errores.write(vfs::commit_failure_line(hecho));
-      for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) f->Descarta();
-      return hecho.status == vfs::SetStatus::in_use ? kDGN8FicherosEnUso : kDGN8FalloKit;
+  if (juego.size() <= 1) return kDGN8Hecho;
+  vfs::Notices avisos;
+  const vfs::SetCommit hecho = vfs::commit_set(juego, &avisos);
+  // What settling a killed run's set left goes to the first map's log.
+  if (!avisos.lines.empty()) {
+    std::string texto;
+    for (const std::string& linea : avisos.lines) texto += linea;
+    mapas.front()->Anota(texto);
+    mapas.front()->juego_en_conflicto_ = true;
+  }
+  if (hecho.status == vfs::SetStatus::committed) return kDGN8Hecho;
+  for (CBINDGN8* m : mapas) {
+    m->Anota(vfs::commit_failure_line(hecho));
+    for (CFicheroDGN8* f : {&m->triangulos, &m->indice, &m->principal}) f->Descarta();
+  }
+  return hecho.status == vfs::SetStatus::in_use ? kDGN8FicherosEnUso : kDGN8FalloKit;
+}
+
+int CBINDGN8::GuardaSolo() {
+  std::vector<int> guardado;
+  std::string error;
+  if (guarda_juntos({this}, guardado, error)) return guardado.front();
+  // The values could not be written: the files stay as they were.
+  Anota(linea_valores_no_escritos(ruta_atributos, error, false));
+  for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) f->Descarta();
+  return kDGN8ValoresNoEscritos;
+}
+
+bool guarda_juntos(const std::vector<CBINDGN8*>& mapas, std::vector<int>& guardados, std::string& error) {
+  guardados.assign(mapas.size(), kDGN8Hecho);
+  CBINDGN8* const con_valores = [&]() -> CBINDGN8* {
+    for (CBINDGN8* m : mapas)
+      if (!m->valores_.empty()) return m;
+    return nullptr;
+  }();
+  std::optional<jet::Transaction> escritura;
+  if (con_valores != nullptr) {
+    jet::Connection& bd = con_valores->atributos.Conexion();
+    escritura.emplace(bd, jet::Transaction::Lock::Immediate);
+    if (!escritura->active()) error = escritura->error().empty() ? bd.error() : escritura->error();
+    for (CBINDGN8* m : mapas) {
+      if (escritura->active() && !escribe_valores(bd, m->valores_, m->filas_, error)) escritura->rollback();
     }
+    if (!escritura->active()) return false;
+  }
+  const int ficheros = guarda_ficheros(mapas);
+  if (ficheros != kDGN8Hecho) {
+    guardados.assign(mapas.size(), ficheros);
+    return true;
   }
   if (escritura && !escritura->commit()) {
-    log_errores.printf("Error: No se pudieron escribir las longitudes y \xC3\xA1reas en la Base de Datos=%s: %s\n"
-                       "Los ficheros DGN del mapa se guardaron sin ellas\n",
-                       ruta_atributos.c_str(), escritura->error().c_str());
-    return kDGN8ValoresNoEscritos;
+    for (std::size_t i = 0; i < mapas.size(); ++i) {
+      if (mapas[i]->valores_.empty()) continue;
+      mapas[i]->Anota(linea_valores_no_escritos(mapas[i]->ruta_atributos, escritura->error(), true));
+      guardados[i] = kDGN8ValoresNoEscritos;
+    }
   }
-  return kDGN8Hecho;
+  return true;
 }
 
 int CBINDGN8::FicherosConElementos() {
@@ -313,18 +393,29 @@ int CBINDGN8::FicherosConElementos() {
   return r;
 }
 
-bool CBINDGN8::Cierra() {
+void CBINDGN8::Anota(const std::string& texto) {
+  vfs::CrlfWriter log;
+  const bool escrito = log.open(ruta_errores, vfs::CrlfWriter::Mode::Append) && (log.write(texto), true);
+  if (!log.close() || !escrito) anotacion_fallida_ = true;
+}
+
+bool CBINDGN8::CierraSalidas() {
   libera_mdt(terreno_);
-  valores_.clear();
-  for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) f->Descarta();
-  bloqueo_.Suelta();
   if (transaccion_ && transaccion_->active() && !transaccion_->commit())
     std::printf("%s\n", transaccion_->error().c_str());
   transaccion_.reset();
+  if (salidas_cerradas_) return true;
+  salidas_cerradas_ = true;
   bool escrito = !err_bin_fallido_;
   if (err_bin_ != nullptr) escrito = std::fclose(err_bin_) == 0 && escrito;
   err_bin_ = nullptr;
   err_bin_fallido_ = false;
   const bool abierto = log_errores.is_open();
   return (log_errores.close() || !abierto) && escrito;
+}
+
+void CBINDGN8::Suelta() {
+  valores_.clear();
+  for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) f->Descarta();
+  bloqueo_.Suelta();
 }

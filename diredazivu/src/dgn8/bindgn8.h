@@ -4,6 +4,7 @@
 // log, the error drawing, and the lengths and areas written back to the
 // attribute database.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -30,7 +31,7 @@
 #include "vexo/fichero_vexo.h"
 #include "vfs/text_writer.h"
 
-// Results of Ejecuta.
+// Results of Traduce and Acaba.
 enum ResultadoBINDGN8 : int {
   kDGN8Hecho = 0,
   kDGN8SinControl = 4,
@@ -94,9 +95,23 @@ class CBINDGN8 {
   CBINDGN8(const CBINDGN8&) = delete;
   CBINDGN8& operator=(const CBINDGN8&) = delete;
 
-  // The whole run; every file it opened is closed (and the DGN files
-  // written, when the run did not stop) before it returns.
-  int Ejecuta(const std::string& control, const std::string& lista);
+  // The map translated: its DGN files written under temporary names and its
+  // values kept, its log and error drawing closed; the status it gets when
+  // its save goes through. Pendiente() then says whether it waits for its
+  // save (GuardaSolo, or guarda_juntos with other maps), which Acaba ends.
+  int Traduce(const std::string& control, const std::string& lista);
+  bool Pendiente() const { return pendiente_; }
+  // The map's lengths and areas and its DGN files, saved together (what a
+  // kill between leaves: bindgn8.cpp): kDGN8Hecho, or the status of the
+  // save that failed, with its log line.
+  int GuardaSolo();
+  // The map's final status after a save that gave `guardado` (kDGN8Hecho
+  // when none was made); the map's files are let go.
+  int Acaba(int guardado);
+  // Elements the map's DGN files got: a measure of the map's work.
+  std::size_t Elementos() const { return escritos_mdt_ + indice.Escritos() + principal.Escritos(); }
+  // Maps of one folder and one attribute database can be saved together.
+  bool MismoDestino(const CBINDGN8& otro) const { return destino_ && destino_ == otro.destino_; }
 
   // ---- catalogue (catalogo_dgn8.cpp) ----
   bool EscribeCatalogo(CFicheroDGN8& f);
@@ -162,22 +177,29 @@ class CBINDGN8 {
   // The attribute table named for an entity number (cached; empty when none).
   const std::string& NombreTabla(int entidad);
   // Keeps a value of a table's column for one mslink (the last one given
-  // counts); Guarda writes them with the map's DGN files.
+  // counts); the map's save writes them with its DGN files.
   void Actualiza(const char* columna, int tabla, int32_t mslink, double valor);
   // kDGN8FicheroSinElementos, with a log line per file, when a DGN file
   // was offered elements and the kit refused every one; else kDGN8Hecho.
   int FicherosConElementos();
+  friend bool guarda_juntos(const std::vector<CBINDGN8*>& mapas, std::vector<int>& guardados, std::string& error);
+  friend int guarda_ficheros(const std::vector<CBINDGN8*>& mapas);
   // Holds the map's DGN files until they are saved: kDGN8FicherosEnUso,
   // with a log line, when another translation holds them or the lock fails.
   int TomaFicheros();
-  // The map's lengths and areas and its DGN files, saved together (what a
-  // kill between leaves: bindgn8.cpp). kDGN8ValoresNoEscritos, with a log
-  // line, when the values could not be written; throws ParadaDGN8 when a
-  // file could not be saved.
-  int Guarda();
-  // Releases everything; false when the log or the error drawing was not
-  // written whole.
-  bool Cierra();
+  // The map's DGN files written under temporary names (ParadaDGN8 when one
+  // cannot be), its reads ended.
+  void Prepara();
+  // The files Prepara wrote, not yet renamed in.
+  std::vector<vfs::AtomicFile*> Juego() const;
+  // Appends to the map's log, closed by then; a failure fails a map that
+  // was done (kDGN8SalidaNoEscrita).
+  void Anota(const std::string& texto);
+  // Closes the map's log and error drawing (once): false when either was
+  // not written whole.
+  bool CierraSalidas();
+  // Lets the map's DGN files, lock and values go.
+  void Suelta();
 
   std::unordered_map<int, std::size_t> primera_fila_;  // code -> first row
   int rechazados_ = 0;             // elements the kit refused
@@ -199,9 +221,41 @@ class CBINDGN8 {
   std::map<std::string, jet::Statement> consultas_texto_;
   ModeloMdt terreno_;  // the map's terrain model: its triangles and heights
   CBloqueoDGN8 bloqueo_;  // the map's DGN files, held from their seeds' opening to their save
+  bool salidas_cerradas_ = false;  // the log (the run's, reopened by the next map) closed
+  bool anotacion_fallida_ = false;  // a line appended to the closed log was lost
+  bool pendiente_ = false;          // translated, its save not made
+  int estado_ = kDGN8Hecho;         // Traduce's status
+  // The folder of the map's files and its attribute database, by device and
+  // inode; none when either cannot be told.
+  std::optional<std::array<uint64_t, 4>> destino_;
 };
 
+// The log line of values that could not be written to `ruta` (`error` the
+// database's message); the map's DGN files `guardados` or not.
+std::string linea_valores_no_escritos(const std::string& ruta, const std::string& error, bool guardados);
+// Saves maps of one folder and one attribute database (MismoDestino), each
+// translated and waiting: every map's values in one transaction of the
+// first one's connection, in map order, and all their files as one set; the
+// status of each map's save in `guardados`. False, with nothing saved, when
+// the values could not be written (the database locked past its wait, an
+// update failed; the database's message in `error`): each map is then saved
+// alone.
+bool guarda_juntos(const std::vector<CBINDGN8*>& mapas, std::vector<int>& guardados, std::string& error);
+// Renames the maps' files in (one file alone, more as one set): kDGN8Hecho,
+// or the failure's status with its line in each map's log and the files
+// left as they were.
+int guarda_ficheros(const std::vector<CBINDGN8*>& mapas);
+
+// A run saves up to this many maps together, as long as their DGN files
+// got fewer elements than kElementosPorGrupoDGN8 between them: small maps
+// share their syncs; a large map, whose own work outweighs them, is saved
+// (and reported) as it ends.
+inline constexpr std::size_t kMapasPorGrupoDGN8 = 16;
+inline constexpr std::size_t kElementosPorGrupoDGN8 = 20000;
+
 // runBINDGN8Mapas with the run's attribute look-ups in `filas` (a test
-// counts the tables read whole); listas, progreso and informe may be null.
+// counts the tables read whole) and up to `mapas_por_grupo` maps saved
+// together; listas, progreso and informe may be null.
 int32_t traduce_mapas_dgn8(int32_t n, char* const* controles, char* const* listas, const void* progreso,
-                           const InformeBTA* informe, CFilasPorMslink& filas);
+                           const InformeBTA* informe, CFilasPorMslink& filas,
+                           std::size_t mapas_por_grupo = kMapasPorGrupoDGN8);

@@ -44,9 +44,12 @@ VELANTRA_EXPORT int32_t runBINDGN8(char* control, char* lista, void* progreso);
 // without an index on mslink is read once for the run, not once a map. A
 // map that fails does not stop the maps after it. Each map's lengths and
 // areas are written with its DGN files, before its status is handed over;
-// a map that saves nothing writes none. informe (an InformeBTA, or null)
-// gets, as each map ends and in the order given, the map's control
-// file as given and runBINDGN8's status for it (0 too); no line. `progreso`
+// a map that saves nothing writes none. Small maps of one folder and one
+// database are saved a few together (their files as one set, their values
+// in one transaction), each map's status handed over once its save is made.
+// informe (an InformeBTA, or null) gets, as each map's save is made (or
+// the map ends, when it saves nothing) and in the order given, the map's
+// control file as given and runBINDGN8's status for it (0 too); no line. `progreso`
 // as for runBINDGN8: each map moves its equal part of the bar, in order. The result: 0, or the first map's
 // result that is not 0. Two calls may run at once as two runBINDGN8 calls
 // may: the second waits for the kit.

@@ -4,6 +4,7 @@
 // in them settled, once a run. Names a folder gains after it was listed are
 // not seen: the run's maps create no case variant of one another's files.
 #pragma once
+#include <functional>
 #include <set>
 #include <string>
 
@@ -15,4 +16,7 @@ struct RunDeMapas {
   CFilasPorMslink& filas;
   vfs::FolderNames carpetas;
   std::set<std::string> recuperadas;  // folders whose sets were settled
+  // Saves the maps whose saves wait (a run that saves maps together): true
+  // when one waited, and so held its files. Null when none can wait.
+  std::function<bool()> guarda_pendientes;
 };

@@ -142,21 +142,24 @@ TEST_F(HojaDanada, ADGNv8RunOfAllMapsGoesOnUnattendedAndNamesTheSheet) {
 const char* const kSalidas[] = {".DGN", "IDX.DGN", "MDT.DGN"};
 
 // Where the child of the next test is cut: when the report names `mapas`
-// maps, or (`mapas` 0) once a file call on the second map's DGN files is
+// maps, or (`mapas` 0) once a file call on the DGN files of map `hoja` is
 // made, counted in a run like the one cut: the call `llamada` whose last
 // name ends with `sufijo` (with none: a name in place, not one with a
-// leading dot). The second map's set commit is cut after its journal is
-// made ("diario") and after its first file is renamed into place.
+// leading dot). The job's small maps are saved together, as one set named
+// by the first map's files: that set's commit is cut after its journal is
+// made ("diario") and after the second map's first file is renamed into
+// place.
 struct Corte {
   const char* nombre;
   int mapas;
   const char* llamada;
   const char* sufijo;
+  std::size_t hoja;
 };
-const Corte kCortes[] = {{"informe 1", 1, "", ""},
-                         {"informe 2", 2, "", ""},
-                         {"diario", 0, "link", ".set"},
-                         {"renombre", 0, "rename", ""}};
+const Corte kCortes[] = {{"informe 1", 1, "", "", 0},
+                         {"informe 2", 2, "", "", 0},
+                         {"diario", 0, "link", ".set", 0},
+                         {"renombre", 0, "rename", "", 1}};
 
 // The number of the call of `corte` on one of the DGN files of `hoja` (or
 // their temporaries or journal) in a record of ficheros_prueba (a line a
@@ -222,7 +225,7 @@ TEST_F(HojaDanada, DISABLED_UnaEjecucionQueSeMata) {
     // The run once more, its file calls recorded, to number the call to cut at.
     testsupport::ficheros_prueba_arma(testsupport::kConTodo, 0, testsupport::kMataAntes, archivos.c_str());
     Pulsar(forma, "cmdTraducir_1");
-    const long n = PrimeraLlamada(testsupport::ficheros_prueba_registro(), *corte, kActivas[1]);
+    const long n = PrimeraLlamada(testsupport::ficheros_prueba_registro(), *corte, kActivas[corte->hoja]);
     ASSERT_GT(n, 0) << testsupport::ficheros_prueba_registro();
     // A run to the end writes the same whole files each time.
     for (const std::string& h : kActivas) {
@@ -332,13 +335,10 @@ TEST(HojaDanadaMatada, ARunKilledHalfWayLeavesTheReportUpToTheLastMapEnded) {
       if (k < mapas.size()) {
         EXPECT_TRUE(son_nuevas) << h << " is reported done";
       }
-      // A cut at a file call of the second map comes after the first map's
-      // files are in, before the later maps are reached.
-      if (corte.mapas == 0 && k == 0) {
-        EXPECT_TRUE(son_nuevas) << h << " was ended";
-      }
-      if (corte.mapas == 0 && k > 1) {
-        EXPECT_TRUE(son_anteriores) << h << " was not reached";
+      // A cut in the commit of the set of the maps saved together leaves
+      // temporaries of it: settled, every map of it has its earlier files.
+      if (corte.mapas == 0) {
+        EXPECT_TRUE(son_anteriores) << h << " was in the set cut short";
       }
     }
     for (const auto& fichero : std::filesystem::directory_iterator(hojas)) {
