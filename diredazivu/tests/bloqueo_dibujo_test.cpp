@@ -138,8 +138,8 @@ TEST(BloqueoDelDibujo, UnLectorNoLeeUnaEdicionAMedias) {
 // Only "in use" means another editor. On a file system without a lock
 // service (flock fails with EOPNOTSUPP, or ENOLCK as on a share whose lock
 // manager does not run) every export opens the drawing all the same, and
-// its task file and outputs are written: the console says once that the
-// folder offers no locks.
+// its task file and outputs are written: the console, these exports' log,
+// says once a call that the folder offers no locks.
 TEST(BloqueoDelDibujo, SinServicioDeBloqueosSeTrabajaConUnAviso) {
   if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "sin_servicio"}})) return;
   const Caso casos[] = {
@@ -167,27 +167,25 @@ TEST(BloqueoDelDibujo, SinServicioDeBloqueosSeTrabajaConUnAviso) {
                        d.file("tareas.task.xml").c_str(), &cuenta, &cien, &cero, &cien);
        }},
   };
-  std::string consola;
-  for (const char* servicio : {"sin_servicio", "averia"}) {
+  for (const auto& [servicio, causa] : {std::pair{"sin_servicio", EOPNOTSUPP}, {"averia", ENOLCK}}) {
     ::setenv("FLOCK_PRUEBA", servicio, 1);
     for (const Caso& caso : casos) {
       SCOPED_TRACE(std::string(caso.exportacion) + ", " + servicio);
       testsupport::TempDir d;
-      testing::internal::CaptureStdout();
       prepara(d);
+      testing::internal::CaptureStdout();
       const int32_t estado = caso.llama(d);
-      consola += testing::internal::GetCapturedStdout();
+      const std::string consola = testing::internal::GetCapturedStdout();
       EXPECT_EQ(estado, 0);
       if (std::string(caso.exportacion) != "ZFija2") {
         EXPECT_EQ(codigos(d.file("hoja.bin")), "100 100 200 ");
       }
+      const std::string aviso = "AVISO: La carpeta " + d.path() + "/ no ofrece bloqueos (" + std::strerror(causa) +
+                                "): se trabaja en ella sin bloqueos\n";
+      EXPECT_NE(consola.find(aviso), std::string::npos) << consola;
+      EXPECT_EQ(consola.find("AVISO: La carpeta "), consola.rfind("AVISO: La carpeta ")) << consola;
     }
   }
-  EXPECT_EQ(consola.find("AVISO: La carpeta "), consola.rfind("AVISO: La carpeta ")) << consola;
-  EXPECT_NE(consola.find(" no ofrece bloqueos (" + std::string(std::strerror(EOPNOTSUPP)) +
-                         "): se trabaja en ella sin bloqueos\n"),
-            std::string::npos)
-      << consola;
 }
 
 }  // namespace

@@ -185,6 +185,7 @@ int CControlDeBordes::Compara(const std::string& lista_hoja, const std::string& 
   // or the neighbour's corrections are not written.
   if (vfs::output_is_input({ruta_tareas}, entradas) || !tareas_.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace))
     return kBordesTareasNoCreadas;
+  vfs::put_lines(tareas_.Sustituto()->notices(), stdout);  // the tool's log is the console
   int r = CargaHoja(hoja_, hoja_leida, kBordesNoAbierto, kBordesDibujoNoAbierto, false);
   if (r != kBordesHecho) return r;
   if (lista_vecina.empty()) {

@@ -78,6 +78,7 @@ int CControlCodificacion::Ejecuta(const std::string& ruta_bd, const std::string&
       !tareas_.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace)) {
     return kTareasDeCodificacionNoCreadas;
   }
+  vfs::put_lines(tareas_.Sustituto()->notices(), stdout);  // the tool's log is the console
   if (!atributos_.Abre(ruta_bd.c_str(), "Admin", "")) {
     tareas_.Descarta();
     return kBDAtributosNoAbierta;

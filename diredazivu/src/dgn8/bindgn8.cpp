@@ -13,6 +13,7 @@
 #include "dgn/arranque_kit.h"
 #include "mdt/lector_mdt.h"
 #include "texto/texto_entrada.h"
+#include "utilidades/avisos.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vexo/codec.h"
 #include "vfs/atomic_set.h"
@@ -91,12 +92,9 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
   log_errores.write("VERSION 27-03-2012\n");
   // What an interrupted run left is settled before any output is made,
   // once a run for each folder; what it leaves to the user is logged.
-  if (run_.recuperadas.insert(directorio).second) {
-    vfs::Notices avisos;
-    vfs::recover_sets(directorio, &avisos);
-    for (const std::string& linea : avisos.lines) log_errores.write(linea);
-    juego_en_conflicto_ = !avisos.lines.empty();
-  }
+  if (run_.recuperadas.insert(directorio).second) vfs::recover_sets(directorio, run_.avisos);
+  Avisa();
+  dibujo.AvisaEn(&run_.avisos);
 
   // Every coordinate is divided by the units: none can be written without them.
   if (!(unidades > 0)) {
@@ -205,6 +203,7 @@ int CBINDGN8::Ejecuta(const std::string& control, const std::string& lista) {
     for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) f->Descarta();
     r = p.estado;
   }
+  Avisa();
   // A log or error drawing not written whole is a failure of the run.
   if (!Cierra() && r == kDGN8Hecho) r = kDGN8SalidaNoEscrita;
   if (r == kDGN8Hecho && juego_en_conflicto_) r = kDGN8JuegoAnteriorEnConflicto;
@@ -276,10 +275,8 @@ int CBINDGN8::Guarda() {
     return kDGN8FalloKit;
   }
   if (juego.size() > 1) {
-    vfs::Notices avisos;
-    const vfs::SetCommit hecho = vfs::commit_set(juego, &avisos);
-    for (const std::string& linea : avisos.lines) log_errores.write(linea);
-    juego_en_conflicto_ = juego_en_conflicto_ || !avisos.lines.empty();
+    const vfs::SetCommit hecho = vfs::commit_set(juego, run_.avisos);
+    Avisa();
     if (hecho.status != vfs::SetStatus::committed) {
       log_errores.write(vfs::commit_failure_line(hecho));
       for (CFicheroDGN8* f : {&triangulos, &indice, &principal}) f->Descarta();
@@ -311,6 +308,11 @@ int CBINDGN8::FicherosConElementos() {
     r = kDGN8FicheroSinElementos;
   }
   return r;
+}
+
+void CBINDGN8::Avisa() {
+  juego_en_conflicto_ = AvisaEnRegistro(run_.avisos, log_errores) || juego_en_conflicto_;
+  run_.avisos.take();
 }
 
 bool CBINDGN8::Cierra() {

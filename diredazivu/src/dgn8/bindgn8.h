@@ -178,6 +178,9 @@ class CBINDGN8 {
   // Releases everything; false when the log or the error drawing was not
   // written whole.
   bool Cierra();
+  // Writes what the run has for a log into the map's (on the console while
+  // it is not open).
+  void Avisa();
 
   std::unordered_map<int, std::size_t> primera_fila_;  // code -> first row
   int rechazados_ = 0;             // elements the kit refused

@@ -32,6 +32,7 @@ int CControlTopologico::Ejecuta(const std::string& ruta_parametros, const std::s
       !tareas_.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace)) {
     return kTopologicoTareasNoCreadas;
   }
+  vfs::put_lines(tareas_.Sustituto()->notices(), stdout);  // the tool's log is the console
 
   int resultado = kTopologicoHecho;
   // A parameter file without lines names no drawing file.
