@@ -38,6 +38,22 @@ struct Caso {
   std::function<int32_t(const testsupport::TempDir&)> llama;
 };
 
+// Two exports that read the drawing and write beside it, in both tables
+// below.
+const Caso kCrearMDT = {"CrearMDT", 98, [](const testsupport::TempDir& d) {
+                          const int32_t u = 100;
+                          return CrearMDT(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(),
+                                          d.file("salida.mdt").c_str(), &u);
+                        }};
+const Caso kBuscarArcosColgantes = {
+    "BuscarArcosColgantes", kRedDibujoNoAbierto, [](const testsupport::TempDir& d) {
+      const double fleco = 0, busqueda = 10;
+      const int32_t u = 100, desplazamiento = 0;
+      int32_t cuenta = 0;
+      return BuscarArcosColgantes(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(), "Colgantes", &fleco,
+                                  &busqueda, &cuenta, &u, &desplazamiento);
+    }};
+
 // A folder with the drawing hoja.bin and the code list lista.txt.
 void prepara(const testsupport::TempDir& d) {
   vexotext::build_file(dibujo_prueba::kDibujoPequeno, d.file("hoja.bin"));
@@ -96,10 +112,7 @@ TEST(BloqueoDelDibujo, UnLectorNoLeeUnaEdicionAMedias) {
       {"CopiarFichero", 1, [](const testsupport::TempDir& d) {
          return CopiarFichero(d.file("hoja.bin").c_str(), d.file("salida.bin").c_str()) == 1 ? 0 : 1;
        }},
-      {"CrearMDT", 98, [](const testsupport::TempDir& d) {
-         const int32_t u = 100;
-         return CrearMDT(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(), d.file("salida.mdt").c_str(), &u);
-       }},
+      kCrearMDT,
       {"DameMaxMinBIN", 1, [](const testsupport::TempDir& d) {
          int32_t x0, y0, x1, y1;
          return DameMaxMinBIN(d.file("hoja.bin").c_str(), &x0, &y0, &x1, &y1);
@@ -111,13 +124,7 @@ TEST(BloqueoDelDibujo, UnLectorNoLeeUnaEdicionAMedias) {
          return ErroresZ2(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(), "Z", &correccion, &error, &cuenta,
                           &u, &desplazamiento, &equidistancia);
        }},
-      {"BuscarArcosColgantes", kRedDibujoNoAbierto, [](const testsupport::TempDir& d) {
-         const double fleco = 0, busqueda = 10;
-         const int32_t u = 100, desplazamiento = 0;
-         int32_t cuenta = 0;
-         return BuscarArcosColgantes(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(), "Colgantes", &fleco,
-                                     &busqueda, &cuenta, &u, &desplazamiento);
-       }},
+      kBuscarArcosColgantes,
       {"Folquet", 1, [](const testsupport::TempDir& d) {
          return Folquet(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str());
        }},
@@ -166,6 +173,8 @@ TEST(BloqueoDelDibujo, SinServicioDeBloqueosSeTrabajaConUnAviso) {
          return ZFija2(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(), d.file("lista.txt").c_str(),
                        d.file("tareas.task.xml").c_str(), &cuenta, &cien, &cero, &cien);
        }},
+      kCrearMDT,
+      kBuscarArcosColgantes,
   };
   for (const auto& [servicio, causa] : {std::pair{"sin_servicio", EOPNOTSUPP}, {"averia", ENOLCK}}) {
     ::setenv("FLOCK_PRUEBA", servicio, 1);
