@@ -2,6 +2,9 @@
 // the sheet-name checks and the results of every input that cannot be
 // opened.
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -878,6 +881,23 @@ TEST_F(Bcn, WithoutALockServiceTheRunAfterAKilledCommitWritesTheFiles) {
       EXPECT_FALSE(f.ends_with(".set") || f.ends_with(".old")) << f;
     }
   }
+}
+
+// On a file system without a lock service (flock preloaded to fail with
+// ENOLCK) the run's log says once that the folder offers no locks (its
+// drawing and its four files all meet it), the console nothing, and the
+// result is 0.
+TEST_F(Bcn, WithoutALockServiceTheLogSaysItOnce) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "averia"}})) return;
+  const std::string aviso = "AVISO: La carpeta " + hoja_.dir.path() + "/ no ofrece bloqueos (" +
+                            std::strerror(ENOLCK) + "): se trabaja en ella sin bloqueos\r\n";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(BinBCN(control(0).c_str()), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  const std::string log = lee(".BCN.err");
+  const std::size_t primero = log.find(aviso);
+  EXPECT_NE(primero, std::string::npos) << log;
+  EXPECT_EQ(primero, log.rfind(aviso)) << log;
 }
 
 // A run killed when two of the four files (.lin, .pun) were renamed in;

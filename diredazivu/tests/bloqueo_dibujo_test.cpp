@@ -38,6 +38,22 @@ struct Caso {
   std::function<int32_t(const testsupport::TempDir&)> llama;
 };
 
+// Two exports that read the drawing and write beside it, in both tables
+// below.
+const Caso kCrearMDT = {"CrearMDT", 98, [](const testsupport::TempDir& d) {
+                          const int32_t u = 100;
+                          return CrearMDT(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(),
+                                          d.file("salida.mdt").c_str(), &u);
+                        }};
+const Caso kBuscarArcosColgantes = {
+    "BuscarArcosColgantes", kRedDibujoNoAbierto, [](const testsupport::TempDir& d) {
+      const double fleco = 0, busqueda = 10;
+      const int32_t u = 100, desplazamiento = 0;
+      int32_t cuenta = 0;
+      return BuscarArcosColgantes(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(), "Colgantes", &fleco,
+                                  &busqueda, &cuenta, &u, &desplazamiento);
+    }};
+
 // A folder with the drawing hoja.bin and the code list lista.txt.
 void prepara(const testsupport::TempDir& d) {
   vexotext::build_file(dibujo_prueba::kDibujoPequeno, d.file("hoja.bin"));
@@ -96,10 +112,7 @@ TEST(BloqueoDelDibujo, UnLectorNoLeeUnaEdicionAMedias) {
       {"CopiarFichero", 1, [](const testsupport::TempDir& d) {
          return CopiarFichero(d.file("hoja.bin").c_str(), d.file("salida.bin").c_str()) == 1 ? 0 : 1;
        }},
-      {"CrearMDT", 98, [](const testsupport::TempDir& d) {
-         const int32_t u = 100;
-         return CrearMDT(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(), d.file("salida.mdt").c_str(), &u);
-       }},
+      kCrearMDT,
       {"DameMaxMinBIN", 1, [](const testsupport::TempDir& d) {
          int32_t x0, y0, x1, y1;
          return DameMaxMinBIN(d.file("hoja.bin").c_str(), &x0, &y0, &x1, &y1);
@@ -111,13 +124,7 @@ TEST(BloqueoDelDibujo, UnLectorNoLeeUnaEdicionAMedias) {
          return ErroresZ2(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(), "Z", &correccion, &error, &cuenta,
                           &u, &desplazamiento, &equidistancia);
        }},
-      {"BuscarArcosColgantes", kRedDibujoNoAbierto, [](const testsupport::TempDir& d) {
-         const double fleco = 0, busqueda = 10;
-         const int32_t u = 100, desplazamiento = 0;
-         int32_t cuenta = 0;
-         return BuscarArcosColgantes(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(), "Colgantes", &fleco,
-                                     &busqueda, &cuenta, &u, &desplazamiento);
-       }},
+      kBuscarArcosColgantes,
       {"Folquet", 1, [](const testsupport::TempDir& d) {
          return Folquet(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str());
        }},
@@ -138,8 +145,8 @@ TEST(BloqueoDelDibujo, UnLectorNoLeeUnaEdicionAMedias) {
 // Only "in use" means another editor. On a file system without a lock
 // service (flock fails with EOPNOTSUPP, or ENOLCK as on a share whose lock
 // manager does not run) every export opens the drawing all the same, and
-// its task file and outputs are written: the console says once that the
-// folder offers no locks.
+// its task file and outputs are written: the console, these exports' log,
+// says once a call that the folder offers no locks.
 TEST(BloqueoDelDibujo, SinServicioDeBloqueosSeTrabajaConUnAviso) {
   if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "sin_servicio"}})) return;
   const Caso casos[] = {
@@ -166,28 +173,28 @@ TEST(BloqueoDelDibujo, SinServicioDeBloqueosSeTrabajaConUnAviso) {
          return ZFija2(d.file("hoja.bin").c_str(), d.file("lista.txt").c_str(), d.file("lista.txt").c_str(),
                        d.file("tareas.task.xml").c_str(), &cuenta, &cien, &cero, &cien);
        }},
+      kCrearMDT,
+      kBuscarArcosColgantes,
   };
-  std::string consola;
-  for (const char* servicio : {"sin_servicio", "averia"}) {
+  for (const auto& [servicio, causa] : {std::pair{"sin_servicio", EOPNOTSUPP}, {"averia", ENOLCK}}) {
     ::setenv("FLOCK_PRUEBA", servicio, 1);
     for (const Caso& caso : casos) {
       SCOPED_TRACE(std::string(caso.exportacion) + ", " + servicio);
       testsupport::TempDir d;
-      testing::internal::CaptureStdout();
       prepara(d);
+      testing::internal::CaptureStdout();
       const int32_t estado = caso.llama(d);
-      consola += testing::internal::GetCapturedStdout();
+      const std::string consola = testing::internal::GetCapturedStdout();
       EXPECT_EQ(estado, 0);
       if (std::string(caso.exportacion) != "ZFija2") {
         EXPECT_EQ(codigos(d.file("hoja.bin")), "100 100 200 ");
       }
+      const std::string aviso = "AVISO: La carpeta " + d.path() + "/ no ofrece bloqueos (" + std::strerror(causa) +
+                                "): se trabaja en ella sin bloqueos\n";
+      EXPECT_NE(consola.find(aviso), std::string::npos) << consola;
+      EXPECT_EQ(consola.find("AVISO: La carpeta "), consola.rfind("AVISO: La carpeta ")) << consola;
     }
   }
-  EXPECT_EQ(consola.find("AVISO: La carpeta "), consola.rfind("AVISO: La carpeta ")) << consola;
-  EXPECT_NE(consola.find(" no ofrece bloqueos (" + std::string(std::strerror(EOPNOTSUPP)) +
-                         "): se trabaja en ella sin bloqueos\n"),
-            std::string::npos)
-      << consola;
 }
 
 }  // namespace

@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "bta/fichero_shp.h"
 #include "shp/codec.h"
 #include "test_support.h"
+#include "vfs/atomic_set.h"
 
 namespace {
 
@@ -305,6 +309,52 @@ TEST(FicheroShpAbre, FailsWhenTheFolderIsMissing) {
   CFicheroSHP shp;
   EXPECT_FALSE(shp.Abre("/nonexistent-folder-of-tests", "tabla", shp::kPointZ));
   EXPECT_EQ(shp.EscribeElemento(elemento({{1, 2, 3}})), R::error_escritura);
+}
+
+// A commit of the pair killed right after tabla.shp's rename, which the
+// user then writes to: making the pair again settles that set first, and
+// what it leaves to the user (tabla.shp as found, its old file kept) is
+// for the caller's log: the notices of the run's listings when it gives
+// them, else the pair's own (Avisos), never the console.
+TEST_F(FicheroShp, WhatRecoveryLeavesToTheUserIsForTheCallersLog) {
+  for (const bool del_run : {false, true}) {
+    SCOPED_TRACE(del_run ? "the run's listings" : "the pair alone");
+    testsupport::write_file(ruta(".shp"), "old shp");
+    testsupport::write_file(ruta(".shx"), "old shx");
+    // Journal, two asides, tabla.shp renamed in.
+    constexpr int kTrasRenombrarShp = 1 + 2 + 1;
+    ASSERT_EQ(testsupport::run_in_child([&] {
+                vfs::AtomicFile shp(ruta(".shp")), shx(ruta(".shx"));
+                if (!shp.write("new shp") || !shx.write("new shx")) return 1;
+                vfs::commit_set_step = [](int paso) {
+                  if (paso == kTrasRenombrarShp) ::kill(::getpid(), SIGKILL);
+                };
+                vfs::Notices avisos;
+                vfs::AtomicFile* juego[] = {&shp, &shx};
+                vfs::commit_set(juego, avisos);
+                return 2;
+              }),
+              -1);
+    testsupport::write_file(ruta(".shp"), "new shp, and the user's");
+    vfs::Notices del_ejecucion;
+    vfs::FolderNames carpetas(&del_ejecucion);
+    CFicheroSHP par;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(par.Abre(dir_.path(), "tabla", shp::kPointZ, del_run ? &carpetas : nullptr));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const vfs::Notices& avisos = del_run ? del_ejecucion : par.Avisos();
+    ASSERT_EQ(avisos.lines.size(), 1u);
+    EXPECT_TRUE(avisos.lines[0].starts_with("AVISO: Al devolver el juego del diario " + dir_.file(".tabla.shp.set") +
+                                            " a su estado anterior no se toca " + ruta(".shp") +
+                                            " (es otro fichero, o se cambio despues)"))
+        << avisos.lines[0];
+    EXPECT_TRUE(avisos.left_to_user);
+    if (!del_run) EXPECT_TRUE(del_ejecucion.lines.empty());
+    EXPECT_EQ(testsupport::read_file(ruta(".shp")), "new shp, and the user's");
+    EXPECT_EQ(testsupport::read_file(ruta(".shx")), "old shx");
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directories(dir_.path());
+  }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // xmllint, and the results of inputs that cannot be opened.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -774,6 +777,29 @@ TEST_F(Bta, WithoutALockServiceTheRunAfterAKilledCommitWritesTheSets) {
         EXPECT_FALSE(f.ends_with(".set") || f.ends_with(".old")) << f;
       }
     }
+  }
+}
+
+// On a file system without a lock service (flock preloaded to fail with
+// ENOLCK) a run meets the folder's want of locks on every path (its
+// drawing, its log and task file, its sets, the recovery of a run killed
+// in the commit of Vias): its log says it once, the console nothing, and
+// the result is 0 (nothing was left to the user).
+TEST_F(Bta, WithoutALockServiceTheLogSaysItOnce) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "averia"}})) return;
+  constexpr int kPasosPorJuego = 1 + 4 + 4 + 4 + 1;
+  const std::string aviso = "AVISO: La carpeta " + hoja_->dir.path() + "/ no ofrece bloqueos (" +
+                            std::strerror(ENOLCK) + "): se trabaja en ella sin bloqueos\r\n";
+  for (const bool tras_matada : {false, true}) {
+    SCOPED_TRACE(tras_matada ? "after a run killed in the commit of Vias" : "a run alone");
+    if (tras_matada) ASSERT_TRUE(matado_tras_paso(control(), kPasosPorJuego + 2));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runBINBTA(control().c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
+    const std::size_t primero = log.find(aviso);
+    EXPECT_NE(primero, std::string::npos) << log;
+    EXPECT_EQ(primero, log.rfind(aviso)) << log;
   }
 }
 

@@ -2,8 +2,11 @@
 // file items and results.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
+#include "precarga.h"
 #include "topologia/control_topologico.h"
 #include "topologia_prueba.h"
 
@@ -240,5 +243,22 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoFallo{"topologia_no_cargada", 3, 1, "8"},
                     CasoFallo{"tabla_de_borde_no_leida", 95, 1, "8"}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// On a file system without a lock service (flock preloaded to fail with
+// ENOLCK) the check opens its drawing and writes its task file all the
+// same; its log, the console, says once for the check that the folder
+// offers no locks, though both its drawing and its task file meet it.
+TEST(ControlTopologico, SinServicioDeBloqueosLoDiceUnaVez) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "averia"}})) return;
+  Hoja h(kHoja);
+  prepara_bordes(h);
+  Control c(h);
+  c.parametros({c.borde(7, "b7"), c.borde(8, "b8")});
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(c.ejecuta(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "AVISO: La carpeta " + h.dir.path() + "/ no ofrece bloqueos (" +
+                                                        std::strerror(ENOLCK) + "): se trabaja en ella sin bloqueos\n");
+  EXPECT_NE(c.tareas().find("Area total 0.0125 del borde=7 "), std::string::npos);
+}
 
 }  // namespace

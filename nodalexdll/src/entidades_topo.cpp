@@ -17,7 +17,11 @@ const LineaTopo* TablaLineas::busca(int32_t id) const {
 }
 
 bool abre_dibujo(const std::string& ruta, redtopo::LectorRegistros& lector) {
-  if (lector.abre(ruta)) return true;
+  const bool abierto = lector.abre(ruta);
+  // The tool's log is the console.
+  for (const std::string& linea : lector.avisos().take()) std::fputs(linea.c_str(), stdout);
+  std::fflush(stdout);
+  if (abierto) return true;
   // Part of a drawing builds no topology of it: refused as not opened, the
   // notice on the console.
   if (lector.danado()) {

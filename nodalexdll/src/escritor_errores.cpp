@@ -13,6 +13,7 @@ bool EscritorErrores::crea(const std::string& ruta) {
   // Like every other output: never a FIFO or a device, never waited on, and
   // an earlier error drawing stays whole until this one is.
   fichero_ = std::make_unique<vfs::AtomicFile>(ruta);
+  vfs::put_lines(fichero_->notices(), stdout);  // the tool's log is the console
   if (fichero_->ok()) return true;
   fichero_.reset();
   return false;

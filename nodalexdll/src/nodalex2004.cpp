@@ -92,6 +92,7 @@ int construye(const Argumentos& a, const redtopo::ListaPatrones& patrones, Traba
   std::optional<vfs::AtomicFile> final_top;
   if (r == kBien) {
     final_top.emplace(a.topologia);
+    vfs::put_lines(final_top->notices(), stdout);  // the tool's log is the console
     if (!final_top->ok()) r = kSinTopologia;
   }
   if (r == kBien) {

@@ -10,7 +10,7 @@ namespace redtopo {
 bool LectorRegistros::abre(std::string_view ruta) {
   fin_ = vexo::LoadEnd{};
   // A reader of the drawing: shared lock, kept off a drawing being edited.
-  const int fd = vfs::open_drawing(ruta, vfs::Access::ReadShared);
+  const int fd = vfs::open_drawing(ruta, vfs::Access::ReadShared, avisos_);
   if (fd < 0) return false;
   const bool leido = abre_descriptor(fd);
   ::close(fd);

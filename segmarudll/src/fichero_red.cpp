@@ -24,6 +24,16 @@ bool avisa_si_danado(const FicheroRed& fichero, const std::string& ruta) {
   return false;
 }
 
+// The drawing opened under its lock; one opened without (a folder without
+// locks) is said on the console, the tool's log.
+int abre_con_aviso(std::string_view ruta, vfs::Access acceso) {
+  vfs::Notices avisos;
+  const int fd = vfs::open_drawing(ruta, acceso, avisos);
+  for (const std::string& linea : avisos.lines) std::fputs(linea.c_str(), stdout);
+  std::fflush(stdout);
+  return fd;
+}
+
 }  // namespace
 
 bool abre_dibujo(FicheroRed& fichero, const Contexto& ctx) {
@@ -47,7 +57,7 @@ FicheroRed::~FicheroRed() { cierra(); }
 
 bool FicheroRed::abre(std::string_view ruta, vfs::Access acceso) {
   cierra();
-  fd_ = vfs::open_drawing(ruta, acceso);
+  fd_ = abre_con_aviso(ruta, acceso);
   return fd_ >= 0 && carga_registros();
 }
 
@@ -78,7 +88,7 @@ bool FicheroRed::carga_registros() {
 
 bool FicheroRed::abre_sin_cargar(std::string_view ruta, vfs::Access acceso) {
   cierra();
-  fd_ = vfs::open_drawing(ruta, acceso);
+  fd_ = abre_con_aviso(ruta, acceso);
   return fd_ >= 0;
 }
 

@@ -438,6 +438,7 @@ bool CopiaPlantilla(const std::string& plantilla, const std::string& ruta) {
   char buf[1 << 16];
   for (std::size_t n; (n = origen.Read(buf, sizeof buf)) > 0;) bytes.append(buf, n);
   vfs::AtomicFile destino(ruta);
+  vfs::put_lines(destino.notices(), stdout);  // the tool's log is the console
   return destino.ok() && destino.write(bytes) && destino.commit();
 }
 
@@ -456,6 +457,7 @@ int EscribeEn(const std::string& ruta, bool conserva, Escribe escribe) {
     return r;
   }
   vfs::AtomicFile destino(ruta);
+  vfs::put_lines(destino.notices(), stdout);  // the tool's log is the console
   if (!destino.ok()) return kNoAbre;
   F file;
   if (!file.Open(destino.temp_path(), CFile::modeReadWrite | CFile::modeCreate)) return kNoAbre;

@@ -6,6 +6,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "dialogos.h"
 #include "vb.h"
 #include "vfs/atomic_file.h"
 #include "vfs/codepage.h"
@@ -89,6 +90,11 @@ bool FrmDocument::Guardar(const QString& ruta, QString* motivo) const {
     }
   }
   vfs::AtomicFile fichero(ruta.toStdString());
+  // What the rewrite has for the user (a folder without locks, files a
+  // recovery left) is shown as the program's other messages are.
+  QString avisos;
+  for (const std::string& linea : fichero.notices().take()) avisos += QString::fromStdString(linea);
+  if (!avisos.isEmpty()) Dialogos::Mensaje(avisos.trimmed(), Dialogos::Icono::Informacion);
   if (!(fichero.ok() && fichero.write(bytes) && fichero.commit())) {
     return fallo("No se puede guardar el fichero " + ruta);
   }

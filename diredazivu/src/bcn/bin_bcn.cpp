@@ -18,6 +18,7 @@
 #include "texto/texto_entrada.h"
 #include "topologia/topologia.h"
 #include "ulmeda/codec.h"
+#include "utilidades/avisos.h"
 #include "utilidades/edicion_dibujo.h"
 #include "utilidades/run_de_mapas.h"
 #include "vexo/fichero_vexo.h"
@@ -157,6 +158,10 @@ class TraduccionBCN {
   int Ejecuta(const char* control);
 
  private:
+  int EjecutaMapa(const char* control);
+  // Writes what the run has for a log into this map's (on the console
+  // while it is not open).
+  void Avisa();
   void EscribeCabeceras(FormaHoja forma, vfs::LineReader& cabecera);
   void EscribeEntidades();
   int EscribeRecintos(int32_t borde, std::string ruta_topologia);
@@ -210,9 +215,9 @@ class TraduccionBCN {
   // Attribute tables whose rows could not be queried (missing from the
   // database or unreadable): the entities linked to them lack their values.
   std::set<std::string> tablas_sin_consulta_;
-  // What the recovery of sets killed runs left gave to the user, for the
-  // log: the run then ends with kJuegoAnteriorEnConflicto.
-  vfs::Notices avisos_;
+  // A recovery of sets killed runs left gave files to the user (said in
+  // the log): the run then ends with kJuegoAnteriorEnConflicto.
+  bool en_conflicto_ = false;
 };
 
 std::string TraduccionBCN::Columnas(long valor, int ancho, const char* que, bool signo) {
@@ -240,7 +245,19 @@ std::string TraduccionBCN::LineaAngulo(const CEntidad& e) {
   return Columnas(static_cast<long>(e.cabecera.words[2] * 0.01), 3, "angulo") + "                     \r\n";
 }
 
+void TraduccionBCN::Avisa() {
+  en_conflicto_ = AvisaEnRegistro(run_.avisos, log_errores) || en_conflicto_;
+  run_.avisos.take();
+}
+
 int TraduccionBCN::Ejecuta(const char* control_ruta) {
+  dibujo_.AvisaEn(&run_.avisos);
+  const int r = EjecutaMapa(control_ruta);
+  Avisa();
+  return r;
+}
+
+int TraduccionBCN::EjecutaMapa(const char* control_ruta) {
   EntradaTexto control;
   if (control_ruta == nullptr || !control.abre(control_ruta)) return 8;
   const Campos& campos = control.campos();
@@ -265,17 +282,13 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
     if (vfs::output_is_input({cambia_extension(ruta_dibujo_, extension)}, entradas, &run_.carpetas)) return fallo;
   }
   if (const std::string carpeta(vfs::directory_of(ruta_dibujo_)); run_.recuperadas.insert(carpeta).second)
-    vfs::recover_sets(carpeta, &avisos_);
-  // Until the log is open, what recovery left to the user goes to the console.
-  auto sin_registro = [&](int fallo) {
-    for (const std::string& linea : avisos_.lines) std::fputs(linea.c_str(), stdout);
-    return fallo;
-  };
-  if (!atributos_.Abre(ruta_bd_.c_str(), "Admin", "")) return sin_registro(6);
+    vfs::recover_sets(carpeta, run_.avisos);
+  // Until the log is open, what the run has for it goes to the console (Ejecuta).
+  if (!atributos_.Abre(ruta_bd_.c_str(), "Admin", "")) return 6;
 
   if (!log_errores.open(cambia_extension(ruta_dibujo_, ".BCN.err"), vfs::CrlfWriter::Mode::Truncate, &run_.carpetas))
-    return sin_registro(1);
-  for (const std::string& linea : avisos_.lines) log_errores.write(linea);
+    return 1;
+  Avisa();
   if (!tabla_.carga(ruta_tabla_)) return 1001;
   for (const std::string& fila : tabla_.malformadas()) {
     log_errores.printf("Fila mal formada en la tabla (menos de 12 campos): %s\n", vfs::text_to_utf8(fila).c_str());
@@ -325,7 +338,7 @@ int TraduccionBCN::Ejecuta(const char* control_ruta) {
   if (const int r = Confirma(); r != 0) return r;
   if (!log_errores.close()) return 1;
   if (tramo_no_encontrado_) return kTramoNoEncontrado;
-  return avisos_.lines.empty() ? 0 : kJuegoAnteriorEnConflicto;
+  return en_conflicto_ ? kJuegoAnteriorEnConflicto : 0;
 }
 
 // The set takes the outputs' names only when all four are on the disk,
@@ -338,9 +351,8 @@ int TraduccionBCN::Confirma() {
     if (!salida->Sincroniza()) return fallo;
     ficheros.push_back(salida->f.get());
   }
-  const std::size_t antes = avisos_.lines.size();
-  const vfs::SetCommit hecho = vfs::commit_set(ficheros, &avisos_);
-  for (std::size_t i = antes; i < avisos_.lines.size(); ++i) log_errores.write(avisos_.lines[i]);
+  const vfs::SetCommit hecho = vfs::commit_set(ficheros, run_.avisos);
+  Avisa();
   if (hecho.status == vfs::SetStatus::committed) return 0;
   log_errores.write(vfs::commit_failure_line(hecho));
   return 1;

@@ -16,6 +16,7 @@
 #include "diredazivu/informe_bta.h"
 #include "mdt/lector_mdt.h"
 #include "texto/texto_entrada.h"
+#include "utilidades/avisos.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vfs/atomic_set.h"
 #include "vfs/numbers.h"
@@ -85,8 +86,8 @@ void CJuegosBTA::QuitaSinMapas() {
   std::erase_if(juegos, [](const std::unique_ptr<Juego>& j) { return j->mapas.empty(); });
 }
 
-void CJuegosBTA::Recupera(const std::string& carpeta, vfs::Notices& avisos) {
-  if (recuperadas_.insert(clave_de_carpeta(carpeta)).second) vfs::recover_sets(carpeta, &avisos);
+void CJuegosBTA::Recupera(const std::string& carpeta) {
+  if (recuperadas_.insert(clave_de_carpeta(carpeta)).second) vfs::recover_sets(carpeta, avisos);
 }
 
 void CJuegosBTA::Confirma() {
@@ -110,7 +111,10 @@ void CJuegosBTA::Confirma() {
     // or the new one, or a journal the next run settles first.
     std::vector<vfs::AtomicFile*> ficheros = j->shp->Ficheros();
     for (vfs::AtomicFile* f : j->dbf->Ficheros()) ficheros.push_back(f);
-    if (const vfs::SetCommit hecho = vfs::commit_set(ficheros, &j->avisos); hecho.status != vfs::SetStatus::committed)
+    // Its lines go to the log of each of its maps; a folder said to offer no
+    // locks was said in the run's.
+    j->avisos.without_locks = avisos.without_locks;
+    if (const vfs::SetCommit hecho = vfs::commit_set(ficheros, j->avisos); hecho.status != vfs::SetStatus::committed)
       falla(*j, vfs::commit_failure_line(hecho));
     if (bta_tras_renombrar_juego != nullptr) bta_tras_renombrar_juego();
   }
@@ -148,10 +152,7 @@ void SalidaBTA::Completa() {
   Aparca();
 }
 
-void SalidaBTA::Avisa(const vfs::Notices& avisos) {
-  for (const std::string& linea : avisos.lines) log.write(linea);
-  en_conflicto = en_conflicto || !avisos.lines.empty();
-}
+void SalidaBTA::Avisa(const vfs::Notices& avisos) { en_conflicto = AvisaEnRegistro(avisos, log) || en_conflicto; }
 
 void SalidaBTA::EntregaTareas() {
   tareas_hechas_ = tareas.Entrega(&tareas_completas_);
@@ -283,6 +284,16 @@ int CBINBTA::Ejecuta(const char* control) {
 }
 
 int CBINBTA::Traduce(const char* control_ruta) {
+  dibujo_.AvisaEn(&juegos_.avisos);
+  const int r = TraduceMapa(control_ruta);
+  // What the run had for a log while it translated the map goes to the
+  // map's.
+  salida_.Avisa(juegos_.avisos);
+  juegos_.avisos.take();
+  return r;
+}
+
+int CBINBTA::TraduceMapa(const char* control_ruta) {
   EntradaTexto control;
   if (control_ruta == nullptr || !control.abre(control_ruta)) {
     std::printf("ERROR: No se puede abrir el fichero %s\n", control_ruta != nullptr ? control_ruta : "");
@@ -312,12 +323,7 @@ int CBINBTA::Traduce(const char* control_ruta) {
   }
   control.cierra();
   carpeta_ = dame_directorio(ruta_dibujo_);
-  vfs::Notices avisos;
-  juegos_.Recupera(carpeta_, avisos);
-  // Until the log is open, what recovery left to the user goes to the console.
-  auto sin_registro = [&] {
-    for (const std::string& linea : avisos.lines) std::fputs(linea.c_str(), stdout);
-  };
+  juegos_.Recupera(carpeta_);
 
   // No output may be one of the files the run reads.
   std::vector<std::string> entradas = {control_ruta, ruta_dibujo_, ruta_atributos_, ruta_modelo_,
@@ -325,17 +331,14 @@ int CBINBTA::Traduce(const char* control_ruta) {
   entradas.insert(entradas.end(), bordes_.begin(), bordes_.end());
   const std::string ruta_log = cambia_extension(ruta_dibujo_, ".BTA.err");
   const std::string ruta_tareas = cambia_extension(ruta_dibujo_, ".BTA.task.xml");
-  if (vfs::output_is_input({ruta_log, ruta_tareas}, entradas, &juegos_.carpetas)) {
-    sin_registro();
-    return kSalidaEsEntrada;
-  }
+  if (vfs::output_is_input({ruta_log, ruta_tareas}, entradas, &juegos_.carpetas)) return kSalidaEsEntrada;
   if (!log.open(ruta_log, vfs::CrlfWriter::Mode::Replace, &juegos_.carpetas)) {
     std::printf("ERROR: No se pudo crear el fichero %s: %s\n", ruta_log.c_str(), std::strerror(errno));
-    sin_registro();
     return kSalidaNoEscrita;
   }
   log.write("VERSION 03-05-2010\n");
-  salida_.Avisa(avisos);
+  salida_.Avisa(juegos_.avisos);
+  juegos_.avisos.take();
   if (!salida_.tareas.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace, &juegos_.carpetas)) {
     log.printf("ERROR: No se pudo crear el fichero %s\n", ruta_tareas.c_str());
     return kSalidaNoEscrita;
@@ -579,7 +582,7 @@ bool CBINBTA::AbreTabla(CFilaMscatalog& fila, int32_t tipo_shp, const std::strin
   CJuegosBTA::Juego* juego = juegos_.Busca(carpeta_, fila.tablename);
   if (juego == nullptr) {
     auto dbf = std::make_shared<CFicheroDBF>();
-    if (!dbf->Crea(ruta_dbf, fila.tablename, atributos, registro_actual)) {
+    if (!dbf->Crea(ruta_dbf, fila.tablename, atributos, registro_actual, &juegos_.carpetas)) {
       esquema_ilegible_ = dbf->EsquemaIlegible();
       if (esquema_ilegible_) return false;
       if (dbf->LargoFilaRechazado() != 0)
@@ -590,7 +593,7 @@ bool CBINBTA::AbreTabla(CFilaMscatalog& fila, int32_t tipo_shp, const std::strin
       return false;
     }
     auto shp = std::make_shared<CFicheroSHP>();
-    if (!shp->Abre(carpeta_, fila.tablename, tipo_fichero_shp(tipo_shp))) {
+    if (!shp->Abre(carpeta_, fila.tablename, tipo_fichero_shp(tipo_shp), &juegos_.carpetas)) {
       log.printf("ERROR: No se pudo abrir el fichero %s\n", ruta_dbf.c_str());
       FallaTabla(fila.entitynum);
       return false;

@@ -46,8 +46,9 @@ struct SalidaBTA {
   // Writes the task file's closing tag and parks both again (after
   // Reanuda), until Reanuda and Termina give them their names.
   void Completa();
-  // Writes a recovery's lines into the log (open): the map's result then
-  // says that files were left to the user.
+  // Writes the lines of `avisos` into the log (on the console while the
+  // log is not open): when they name files a recovery left to the user, the
+  // map's result says so.
   void Avisa(const vfs::Notices& avisos);
   // Ends the task file (open, after Reanuda) and parks it and the log
   // until cierra_salidas renames them.
@@ -105,8 +106,8 @@ class CJuegosBTA {
   void QuitaSinMapas();
   // Settles what an interrupted run left in the folder (vfs::recover_sets),
   // once a run: the run's own sets are renamed only at its end. The lines
-  // for the map's log go into `avisos`.
-  void Recupera(const std::string& carpeta, vfs::Notices& avisos);
+  // for the map's log go into the run's `avisos`.
+  void Recupera(const std::string& carpeta);
   // Renames every set that holds records, once all of them are on disk. A
   // set that failed or cannot be flushed keeps its old files and gets the
   // log lines of its maps (Informa).
@@ -117,10 +118,14 @@ class CJuegosBTA {
   void Informa(SalidaBTA& mapa) const;
 
   std::vector<std::unique_ptr<Juego>> juegos;
+  // What the run has for the log of the map it translates (a folder
+  // without locks said once a run, what a recovery left to the user),
+  // until that map's log takes it.
+  vfs::Notices avisos;
   // The run's folders, each listed once (after Recupera) for the maps'
-  // outputs: the checks that no output is an input and the log and task
-  // files' temporary names.
-  vfs::FolderNames carpetas;
+  // outputs: the checks that no output is an input, the log and task
+  // files' and the sets' temporary names. They carry the run's `avisos`.
+  vfs::FolderNames carpetas{&avisos};
 
  private:
   std::set<std::string> recuperadas_;  // folders by device and inode
@@ -161,6 +166,8 @@ class CBINBTA : private RecursosBTA, public CTablasBTA {
   void EscribeTarea(const CEntidad& entidad, int indice, const std::string& mensaje) override;
 
  private:
+  // Traduce's work, before what it had for the log is written there.
+  int TraduceMapa(const char* control);
   // Results of one run that stop it early.
   static constexpr int kSinDibujo = 5;
   static constexpr int kEsquemaIlegible = 8;

@@ -183,7 +183,7 @@ bool CFicheroDBF::MismasColumnas(const std::string& tabla, CConexionBD& bd, cons
 }
 
 bool CFicheroDBF::Crea(const std::string& ruta, const std::string& tabla, CConexionBD& bd,
-                       const jet::Recordset& rs) {
+                       const jet::Recordset& rs, vfs::FolderNames* carpetas) {
   esquema_ilegible_ = false;
   largo_rechazado_ = 0;
   std::vector<Columna> columnas;
@@ -196,11 +196,13 @@ bool CFicheroDBF::Crea(const std::string& ruta, const std::string& tabla, CConex
     return false;
   }
 
-  fichero_ = std::make_unique<vfs::AtomicFile>(ruta);
+  // Without the run's listings, the table's own, which carry its notices.
+  if (carpetas == nullptr || carpetas->notices() == nullptr) carpetas = &propias_;
+  fichero_ = std::make_unique<vfs::AtomicFile>(ruta, carpetas);
   if (!fichero_->ok()) return false;
   // The code page is written now, so that Confirma has only renames left
   // and a ".cpg" that cannot be written leaves the old set whole.
-  cpg_ = std::make_unique<vfs::AtomicFile>(vfs::change_extension(ruta, ".cpg"));
+  cpg_ = std::make_unique<vfs::AtomicFile>(vfs::change_extension(ruta, ".cpg"), carpetas);
   if (!cpg_->write(std::string_view(kPaginaCodigos))) return false;
   columnas_ = std::move(columnas);
   cabecera_.records = 0;
@@ -267,7 +269,7 @@ bool CFicheroDBF::Vacia() { return fichero_ && bloque_.Vacia(*fichero_); }
 bool CFicheroDBF::Asegura() { return cpg_ && Vacia() && EscribeCabecera() && fichero_->sync() && cpg_->sync(); }
 
 bool CFicheroDBF::Confirma() {
-  return Asegura() && vfs::commit_set(Ficheros()).status == vfs::SetStatus::committed;
+  return Asegura() && vfs::commit_set(Ficheros(), Avisos()).status == vfs::SetStatus::committed;
 }
 
 bool CFicheroDBF::VuelveA(uint32_t filas) {

@@ -27,7 +27,10 @@ class CFicheroDBF {
   // under temporary names beside `ruta`. False, creating nothing, when the
   // record set has no fields, the schema cannot be read or a row would pass
   // the format's 65,535 bytes; false when either file cannot be written.
-  bool Crea(const std::string& ruta, const std::string& tabla, CConexionBD& bd, const jet::Recordset& rs);
+  // With `carpetas`, the run's listings, which carry its notices
+  // (vfs::AtomicFile).
+  bool Crea(const std::string& ruta, const std::string& tabla, CConexionBD& bd, const jet::Recordset& rs,
+            vfs::FolderNames* carpetas = nullptr);
   // The last Crea failed because the schema could not be read.
   bool EsquemaIlegible() const { return esquema_ilegible_; }
   // The row length the last Crea refused (0 when it refused none).
@@ -55,8 +58,12 @@ class CFicheroDBF {
   bool Asegura();
   // Renames the table and its code page over their names together (after
   // Asegura, unless done). False when either fails. Without it the
-  // temporary files are removed.
+  // temporary files are removed. What that has for a log goes with the
+  // rest the table had (Avisos).
   bool Confirma();
+  // What making and renaming the table had for a log: the notices of the
+  // run's listings given to Crea, else the table's own.
+  vfs::Notices& Avisos() const { return fichero_ ? fichero_->notices() : *propias_.notices(); }
   // The table and its code page, to be renamed with other files as one set.
   std::vector<vfs::AtomicFile*> Ficheros() const { return {fichero_.get(), cpg_.get()}; }
   // The row count, to go back to with VuelveA: the rows written after it
@@ -77,6 +84,8 @@ class CFicheroDBF {
 
   dbf::Header cabecera_;
   std::vector<Columna> columnas_;  // written columns (link columns left out)
+  vfs::Notices avisos_;
+  vfs::FolderNames propias_{&avisos_};
   std::unique_ptr<vfs::AtomicFile> fichero_;
   std::unique_ptr<vfs::AtomicFile> cpg_;
   bool esquema_ilegible_ = false;

@@ -77,12 +77,15 @@ bool forma(const CElementoVexo& e, int32_t tipo, shp::Shape& s, CFicheroSHP::Res
 
 }  // namespace
 
-bool CFicheroSHP::Abre(const std::string& carpeta, const std::string& tabla, int32_t tipo) {
+bool CFicheroSHP::Abre(const std::string& carpeta, const std::string& tabla, int32_t tipo,
+                       vfs::FolderNames* carpetas) {
   std::string base = carpeta;
   if (!base.empty() && !vfs::is_separator(base.back())) base += '/';
   base += tabla;
-  shp_ = std::make_unique<vfs::AtomicFile>(base + ".shp");
-  shx_ = std::make_unique<vfs::AtomicFile>(base + ".shx");
+  // Without the run's listings, the pair's own, which carry its notices.
+  if (carpetas == nullptr || carpetas->notices() == nullptr) carpetas = &propias_;
+  shp_ = std::make_unique<vfs::AtomicFile>(base + ".shp", carpetas);
+  shx_ = std::make_unique<vfs::AtomicFile>(base + ".shx", carpetas);
   if (!shp_->ok() || !shx_->ok()) return false;
   cabecera_ = shp::Header{};
   cabecera_.shape_type = tipo;
@@ -139,7 +142,7 @@ bool CFicheroSHP::Vacia() { return shp_ && bloque_shp_.Vacia(*shp_) && bloque_sh
 bool CFicheroSHP::Asegura() { return Vacia() && EscribeCabeceras() && shp_->sync() && shx_->sync(); }
 
 bool CFicheroSHP::Confirma() {
-  return Asegura() && vfs::commit_set(Ficheros()).status == vfs::SetStatus::committed;
+  return Asegura() && vfs::commit_set(Ficheros(), Avisos()).status == vfs::SetStatus::committed;
 }
 
 bool CFicheroSHP::VuelveA(const Marca& marca) {

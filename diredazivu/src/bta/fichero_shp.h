@@ -30,8 +30,10 @@ class CFicheroSHP {
 
   // Starts the pair for "<carpeta>/<tabla>.shp" and ".shx": two temporary
   // files holding only the header of `tipo` (shp::kPointZ, kPolyLineZ or
-  // kPolygonZ). False when either cannot be created.
-  bool Abre(const std::string& carpeta, const std::string& tabla, int32_t tipo);
+  // kPolygonZ). False when either cannot be created. With `carpetas`, the
+  // run's listings, which carry its notices (vfs::AtomicFile).
+  bool Abre(const std::string& carpeta, const std::string& tabla, int32_t tipo,
+            vfs::FolderNames* carpetas = nullptr);
   // Writes the records held for a block; false when a write fails.
   bool Vacia();
   // Writes the records held and both headers and flushes both temporary
@@ -40,8 +42,12 @@ class CFicheroSHP {
   bool Asegura();
   // Renames the pair over the targets together (after Asegura, unless
   // done). False when either rename (or the flush before it) fails.
-  // Without it the temporary files are removed.
+  // Without it the temporary files are removed. What that has for a log
+  // goes with the rest the pair had (Avisos).
   bool Confirma();
+  // What making and renaming the pair had for a log: the notices of the
+  // run's listings given to Abre, else the pair's own.
+  vfs::Notices& Avisos() const { return shp_ ? shp_->notices() : *propias_.notices(); }
   // The pair, to be renamed with other files as one set.
   std::vector<vfs::AtomicFile*> Ficheros() const { return {shp_.get(), shx_.get()}; }
   // Where the pair stands, to go back to: the records written after it are
@@ -67,6 +73,8 @@ class CFicheroSHP {
 
   shp::Header cabecera_;
   int32_t registro_ = 0;
+  vfs::Notices avisos_;
+  vfs::FolderNames propias_{&avisos_};
   std::unique_ptr<vfs::AtomicFile> shp_;
   std::unique_ptr<vfs::AtomicFile> shx_;
   int64_t fin_shp_ = 0;

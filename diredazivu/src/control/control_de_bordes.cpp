@@ -183,8 +183,11 @@ int CControlDeBordes::Compara(const std::string& lista_hoja, const std::string& 
   // The task file is written under a temporary name: the previous one stays
   // whole until the run ends, or for good when a drawing is not read whole
   // or the neighbour's corrections are not written.
-  if (vfs::output_is_input({ruta_tareas}, entradas) || !tareas_.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace))
+  if (vfs::output_is_input({ruta_tareas}, entradas) ||
+      !tareas_.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace, &consola_.carpetas))
     return kBordesTareasNoCreadas;
+  hoja_.dibujo.AvisaEn(&consola_.avisos);
+  vecina_.dibujo.AvisaEn(&consola_.avisos);
   int r = CargaHoja(hoja_, hoja_leida, kBordesNoAbierto, kBordesDibujoNoAbierto, false);
   if (r != kBordesHecho) return r;
   if (lista_vecina.empty()) {

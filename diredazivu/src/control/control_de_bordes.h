@@ -20,6 +20,7 @@
 #include "export.h"
 #include "task/fichero_tareas.h"
 #include "topologia/control_topologico.h"
+#include "utilidades/avisos.h"
 #include "vexo/fichero_vexo.h"
 
 class CConexionBD;
@@ -126,6 +127,9 @@ class CControlDeBordes {
   void Item(int clase, const std::string& titulo, const vexo::Point& p, const std::string& fichero,
             const std::vector<DibujoTarea>& dibujos, Codificacion titulo_en = Codificacion::Utf8);
 
+  // What the check has for its log (the console), said once for it and
+  // written there when the check ends: declared first, it goes last.
+  AvisosEnConsola consola_;
   Hoja hoja_;
   Hoja vecina_;
   double escala_;

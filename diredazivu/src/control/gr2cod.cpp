@@ -75,9 +75,10 @@ int CControlCodificacion::Ejecuta(const std::string& ruta_bd, const std::string&
   // refused before (no database, a drawing not read whole) leaves the
   // earlier one as it was.
   if (vfs::output_is_input({ruta_tareas}, {ruta_bd, ruta_dibujo, ruta_tabla}) ||
-      !tareas_.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace)) {
+      !tareas_.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace, &consola_.carpetas)) {
     return kTareasDeCodificacionNoCreadas;
   }
+  dibujo_.AvisaEn(&consola_.avisos);
   if (!atributos_.Abre(ruta_bd.c_str(), "Admin", "")) {
     tareas_.Descarta();
     return kBDAtributosNoAbierta;

@@ -20,6 +20,7 @@
 #include "bd/conexion_bd.h"
 #include "export.h"
 #include "task/fichero_tareas.h"
+#include "utilidades/avisos.h"
 #include "vexo/fichero_vexo.h"
 
 enum ResultadoGR2Cod : int {
@@ -62,6 +63,9 @@ class CControlCodificacion {
   bool ExisteTabla(const std::string& nombre);
   void Error(const std::string& titulo, int severidad = 2);
 
+  // What the check has for its log (the console), said once for it and
+  // written there when the check ends: declared first, it goes last.
+  AvisosEnConsola consola_;
   int32_t unidades_;
   int32_t desplazamiento_;
   std::vector<CFilaTablaCodigos> filas_;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "texto/texto_entrada.h"
+#include "utilidades/avisos.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vfs/paths.h"
 
@@ -51,6 +52,7 @@ int32_t ejecuta_control(
     const std::function<int32_t(CFicheroVexo&, std::vector<std::vector<int32_t>>&, SalidaControl&)>& cuerpo) {
   if (cuenta != nullptr && !cuenta_al_final) *cuenta = 0;
   std::unique_ptr<SalidaControl> salida;
+  AvisosEnConsola consola;
   const int32_t resultado = protege(kControlTareasNoCreadas, [&]() -> int32_t {
     if (entrada.unidades == nullptr || *entrada.unidades <= 0) return kControlArgumentoInvalido;
     for (const int32_t* d : entrada.divisores) {
@@ -64,6 +66,7 @@ int32_t ejecuta_control(
     // correction: refused before anything changes.
     if (entrada.escribe_dibujo && !CFicheroTareas::PuedeNombrar(ruta)) return kControlTareasNoCreadas;
     CFicheroVexo dibujo;
+    dibujo.AvisaEn(&consola.avisos);
     const bool abierto = entrada.escribe_dibujo ? abre_para_editar(dibujo, ruta) : abre_para_leer(dibujo, ruta);
     if (ruta.empty() || !abierto) return kControlDibujoNoAbierto;
     // Its corrections wait for EscribeDibujo, however many they are.
@@ -76,7 +79,7 @@ int32_t ejecuta_control(
     }
     salida = std::make_unique<SalidaControl>(ruta, entrada.modulo, *entrada.unidades,
                                              entrada.desplazamiento == nullptr ? 0 : *entrada.desplazamiento);
-    if (entrada.tareas.empty() || !salida->Abre(entrada.tareas, entrada.escribe_dibujo)) {
+    if (entrada.tareas.empty() || !salida->Abre(entrada.tareas, entrada.escribe_dibujo, &consola.carpetas)) {
       return kControlTareasNoCreadas;
     }
     int32_t r = cuerpo(dibujo, listas, *salida);

@@ -31,9 +31,10 @@ class SalidaControl {
 
   // With `reemplaza` the file is written under a temporary name and takes
   // its own when the control ends, so that the previous one stays whole
-  // until then.
-  bool Abre(const std::string& ruta, bool reemplaza = false) {
-    return tareas_.Abre(ruta, reemplaza ? vfs::CrlfWriter::Mode::Replace : vfs::CrlfWriter::Mode::Truncate);
+  // until then. `carpetas`: the run's listings, which carry its notices.
+  bool Abre(const std::string& ruta, bool reemplaza = false, vfs::FolderNames* carpetas = nullptr) {
+    return tareas_.Abre(ruta, reemplaza ? vfs::CrlfWriter::Mode::Replace : vfs::CrlfWriter::Mode::Truncate,
+                        carpetas);
   }
   // The corrections gathered in the drawing are written only once the task
   // file reporting them is whole on the disk (no item follows): 0, or 99

@@ -48,6 +48,7 @@ int32_t copia(char* origen_dado, char* destino_dado, char* tabla_dada) {
   // Copying a file onto itself or onto its table would destroy it.
   if (vfs::output_is_input({destino}, {origen, texto_argumento(tabla_dada)})) return 2;
   vfs::AtomicFile salida(destino);
+  vfs::put_lines(salida.notices(), stdout);  // the tool's log is the console
   if (!salida.ok()) return 2;
   Tabla tabla;
   if (!lee_tabla(texto_argumento(tabla_dada), tabla)) return 3;

@@ -401,6 +401,7 @@ int32_t importa(char* ruta, int32_t desplazamiento_y, int32_t ancho_codigo, int3
   imp.gz = -dgn7::vax_to_double(&bloque[dgn7::kOffGlobalOrigin + 16]);
 
   vfs::AtomicFile salida(bin);
+  for (const std::string& linea : salida.notices().take()) imp.log.write(linea);
   if (!salida.ok()) {
     imp.log.printf("No se pudo abrir el fichero BIN %s\n", bin.c_str());
     return 2;

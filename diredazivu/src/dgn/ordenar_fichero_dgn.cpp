@@ -104,6 +104,7 @@ int32_t ordena(char* ruta) {
 
   // The new file takes the name of the source only once it is complete.
   vfs::AtomicFile salida(dgn);
+  vfs::put_lines(salida.notices(), stdout);  // the tool's log is the console
   if (!salida.ok()) return 2;
   constexpr std::size_t kBloque = std::size_t{4} << 20;
   std::vector<unsigned char> bytes;

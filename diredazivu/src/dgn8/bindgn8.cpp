@@ -14,6 +14,7 @@
 #include "dgn/arranque_kit.h"
 #include "mdt/lector_mdt.h"
 #include "texto/texto_entrada.h"
+#include "utilidades/avisos.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vexo/codec.h"
 #include "vfs/atomic_set.h"
@@ -95,12 +96,9 @@ int CBINDGN8::Pasos(const std::string& control, const std::string& lista) {
   log_errores.write("VERSION 27-03-2012\n");
   // What an interrupted run left is settled before any output is made,
   // once a run for each folder; what it leaves to the user is logged.
-  if (run_.recuperadas.insert(directorio).second) {
-    vfs::Notices avisos;
-    vfs::recover_sets(directorio, &avisos);
-    for (const std::string& linea : avisos.lines) log_errores.write(linea);
-    juego_en_conflicto_ = !avisos.lines.empty();
-  }
+  if (run_.recuperadas.insert(directorio).second) vfs::recover_sets(directorio, run_.avisos);
+  Avisa();
+  dibujo.AvisaEn(&run_.avisos);
 
   // Every coordinate is divided by the units: none can be written without them.
   if (!(unidades > 0)) {
@@ -209,6 +207,7 @@ int CBINDGN8::Traduce(const std::string& control, const std::string& lista) {
     guardar = false;
     r = p.estado;
   }
+  Avisa();
   // A log or error drawing not written whole is a failure of the run.
   if (!CierraSalidas() && r == kDGN8Hecho) r = kDGN8SalidaNoEscrita;
   if (!guardar) Suelta();
@@ -316,14 +315,15 @@ int guarda_ficheros(const std::vector<CBINDGN8*>& mapas) {
     return kDGN8FalloKit;
   }
   if (juego.size() <= 1) return kDGN8Hecho;
-  vfs::Notices avisos;
-  const vfs::SetCommit hecho = vfs::commit_set(juego, &avisos);
+  vfs::Notices& avisos = mapas.front()->run_.avisos;
+  const vfs::SetCommit hecho = vfs::commit_set(juego, avisos);
   // What settling a killed run's set left goes to the first map's log.
   if (!avisos.lines.empty()) {
     std::string texto;
     for (const std::string& linea : avisos.lines) texto += linea;
     mapas.front()->Anota(texto);
-    mapas.front()->juego_en_conflicto_ = true;
+    mapas.front()->juego_en_conflicto_ = mapas.front()->juego_en_conflicto_ || avisos.left_to_user;
+    avisos.take();
   }
   if (hecho.status == vfs::SetStatus::committed) return kDGN8Hecho;
   for (CBINDGN8* m : mapas) {
@@ -397,6 +397,11 @@ void CBINDGN8::Anota(const std::string& texto) {
   vfs::CrlfWriter log;
   const bool escrito = log.open(ruta_errores, vfs::CrlfWriter::Mode::Append) && (log.write(texto), true);
   if (!log.close() || !escrito) anotacion_fallida_ = true;
+}
+
+void CBINDGN8::Avisa() {
+  juego_en_conflicto_ = AvisaEnRegistro(run_.avisos, log_errores) || juego_en_conflicto_;
+  run_.avisos.take();
 }
 
 bool CBINDGN8::CierraSalidas() {

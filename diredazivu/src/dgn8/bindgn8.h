@@ -200,6 +200,9 @@ class CBINDGN8 {
   bool CierraSalidas();
   // Lets the map's DGN files, lock and values go.
   void Suelta();
+  // Writes what the run has for a log into the map's (on the console while
+  // it is not open).
+  void Avisa();
 
   std::unordered_map<int, std::size_t> primera_fila_;  // code -> first row
   int rechazados_ = 0;             // elements the kit refused

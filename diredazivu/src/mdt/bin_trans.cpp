@@ -14,6 +14,7 @@
 #include "mdt/lector_mdt.h"
 #include "mdt/mdt.h"
 #include "texto/texto_entrada.h"
+#include "utilidades/avisos.h"
 #include "utilidades/edicion_dibujo.h"
 #include "utilidades/salida_dibujo.h"
 #include "vfs/atomic_file.h"
@@ -131,13 +132,15 @@ int32_t transforma(const char* parametros, const char* modelo, const char* entra
   // progress refuses the call). A damaged input is refused as every reader
   // refuses it.
   const bool en_sitio = hay_salida && (std::string_view(entrada) == salida || vfs::same_file(entrada, salida));
+  AvisosEnConsola consola;
   CFicheroVexo dibujo;
+  dibujo.AvisaEn(&consola.avisos);
   if (!(en_sitio ? dibujo.AbreParaReemplazar(entrada) : dibujo.AbreParaLeer(entrada))) {
     if (dibujo.Danado()) avisa_dibujo_danado(entrada, dibujo.FinDeCarga());
     return 3;
   }
   if (!hay_salida) return 2;
-  vfs::AtomicFile nuevo(salida);
+  vfs::AtomicFile nuevo(salida, &consola.carpetas);
   if (!nuevo.ok()) return 2;
   SalidaDibujo escritor(nuevo.fd());
   int32_t r = 0;

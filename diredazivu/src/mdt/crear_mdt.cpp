@@ -17,6 +17,7 @@
 #include "mdt/mdt.h"
 #include "texto/texto_entrada.h"
 #include "triangulacion.h"
+#include "utilidades/avisos.h"
 #include "utilidades/edicion_dibujo.h"
 #include "vexo/fichero_vexo.h"
 #include "vfs/atomic_file.h"
@@ -249,13 +250,14 @@ int32_t escribe(const Nodera::CTriangulacion& mdt, FicheroModelo& modelo, vfs::C
 // The triangulation of the listed entities of the drawing: kModeloEscrito
 // when built (nothing written yet), kModeloSinAlgunasRupturas when built
 // without some break segments, else the failure's status. A drawing that
-// is damaged or has nothing listed is named in `mensajes`.
+// is damaged or has nothing listed is named in `mensajes`; what opening the
+// drawing has for the log goes into `avisos`.
 int32_t construye(const char* ruta_dibujo, const char* ruta_lista, Nodera::CTriangulacion& mdt,
-                  Nodera::CMensajes& mensajes) {
+                  Nodera::CMensajes& mensajes, vfs::Notices& avisos) {
   Nodera::CLineasCarga lineas;
   {
     // The drawing stays open, under its shared lock, until it is read.
-    const int fd = ruta_dibujo == nullptr ? -1 : abre_dibujo(ruta_dibujo, vfs::Access::ReadShared);
+    const int fd = ruta_dibujo == nullptr ? -1 : abre_dibujo(ruta_dibujo, vfs::Access::ReadShared, &avisos);
     if (fd < 0) return kDibujoNoAbierto;
     const struct Cierra {
       int fd;
@@ -289,7 +291,10 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
   // The model's folder is listed once for the call: its checks, its log and
   // its write look up the names the model and the log are spelt by there,
   // which a small build would otherwise pay for in listings.
-  vfs::FolderNames carpetas;
+  // They carry what the build has for its log, the console (said once for
+  // the build).
+  AvisosEnConsola consola;
+  vfs::FolderNames& carpetas = consola.carpetas;
   // Neither the model nor its log replaces the drawing or the list.
   if (vfs::output_is_input({ruta_modelo, log}, {texto_argumento(ruta_dibujo), texto_argumento(ruta_lista)},
                            &carpetas))
@@ -305,7 +310,7 @@ int32_t crea(const char* ruta_dibujo, const char* ruta_lista, const char* ruta_m
     mdt = std::make_unique<Nodera::CTriangulacion>(&semilla, parametros(), true);
     mdt->SetMensajes(&mensajes);
     mdt->EscribeEn(modelo.abierto ? &modelo.fichero : nullptr);
-    return construye(ruta_dibujo, ruta_lista, *mdt, mensajes);
+    return construye(ruta_dibujo, ruta_lista, *mdt, mensajes, consola.avisos);
   });
   if (r != kModeloEscrito && r != kModeloSinAlgunasRupturas) {
     escribe_log(log, mensajes.Textos(), carpetas);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "geored/barrido.h"
+#include "utilidades/avisos.h"
 #include "geored/geometria.h"
 #include "texto/texto_entrada.h"
 #include "utilidades/edicion_dibujo.h"
@@ -93,13 +94,19 @@ CTramificador::CTramificador(const std::string& ruta_dibujo, const std::string& 
     return;
   }
   salida_ = std::make_unique<SalidaControl>(ruta_dibujo, "SEGMARU", unidades, desplazamiento);
+  // The task file and the drawing say what they have for the log (the
+  // console) once for the check.
+  AvisosEnConsola consola;
+  dibujo_.AvisaEn(&consola.avisos);
   // Under a temporary name: a drawing or code list refused below leaves the
   // previous task file as it was.
-  if (!salida_->Abre(ruta_tareas, true)) {
+  const bool abierta = salida_->Abre(ruta_tareas, true, &consola.carpetas);
+  if (abierta) resultado = Carga(corrige);
+  dibujo_.AvisaEn(nullptr);
+  if (!abierta) {
     resultado = kRedTareasNoCreadas;
     return;
   }
-  resultado = Carga(corrige);
   if (resultado != kRedHecha) salida_->Descarta();
   // The corrections wait for the task file, however many they are.
   if (resultado == kRedHecha && corrige) dibujo_.RetieneEscrituras();

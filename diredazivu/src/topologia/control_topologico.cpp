@@ -29,9 +29,10 @@ int CControlTopologico::Ejecuta(const std::string& ruta_parametros, const std::s
   // The task file takes its name only when the check ends: a drawing that
   // does not open or is not read whole leaves the earlier one as it was.
   if (TareasSobreUnaEntrada(ruta_parametros, ruta_tareas) ||
-      !tareas_.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace)) {
+      !tareas_.Abre(ruta_tareas, vfs::CrlfWriter::Mode::Replace, &consola_.carpetas)) {
     return kTopologicoTareasNoCreadas;
   }
+  dibujo_.AvisaEn(&consola_.avisos);
 
   int resultado = kTopologicoHecho;
   // A parameter file without lines names no drawing file.

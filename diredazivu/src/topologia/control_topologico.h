@@ -15,6 +15,7 @@
 #include "export.h"
 #include "task/fichero_tareas.h"
 #include "topologia/topologia.h"
+#include "utilidades/avisos.h"
 #include "vexo/fichero_vexo.h"
 
 // One line of the parameter file: line 1 names the drawing file (field 1);
@@ -59,6 +60,9 @@ class CControlTopologico {
   int32_t Errores() const { return errores_; }
 
  private:
+  // What the check has for its log (the console), said once for it and
+  // written there when the check ends: declared first, it goes last.
+  AvisosEnConsola consola_;
   FilasTopologicas filas_;
   CFicheroVexo dibujo_;
   std::string ruta_dibujo_;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "texto/texto_entrada.h"
+#include "utilidades/avisos.h"
 #include "utilidades/edicion_dibujo.h"
 #include "utilidades/salida_dibujo.h"
 #include "utilidades/utilidades.h"
@@ -27,14 +28,16 @@ int32_t Binselec2(char* dibujo, char* salida, const char* lista) {
     // code list itself.
     if (ruta_salida.empty() || vfs::output_is_input({ruta_salida}, {ruta_dibujo, texto_argumento(lista)})) return 2;
     pon_extension_argumento(dibujo, ".bin");
+    AvisosEnConsola consola;
     CFicheroVexo fichero;
+    fichero.AvisaEn(&consola.avisos);
     if (!abre_para_leer(fichero, ruta_dibujo)) return 3;
     std::vector<int32_t> codigos;
     if (lee_lista_codigos(lista, codigos) != 0) return 4;
 
     // The output is replaced whole once written: a failed call keeps the
     // earlier one.
-    vfs::AtomicFile nueva(ruta_salida);
+    vfs::AtomicFile nueva(ruta_salida, &consola.carpetas);
     if (!nueva.ok()) return 2;
     SalidaDibujo escritor(nueva.fd());
     for (auto& e : fichero.entidades) {

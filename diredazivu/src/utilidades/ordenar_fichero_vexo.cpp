@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "utilidades/avisos.h"
 #include "utilidades/edicion_dibujo.h"
 #include "utilidades/utilidades.h"
 #include "vexo/pasada_bruta.h"
@@ -25,12 +26,14 @@ int32_t ordena(char* ruta_dada) {
   // any other caller. It is held under the editors' lock until the new file
   // has its name: an edit running beside the sort would go into the file
   // the sort replaces and be lost, so one in progress refuses the sort (2).
+  AvisosEnConsola consola;
   PasadaBruta pasada;
+  pasada.AvisaEn(&consola.avisos);
   if (abre_pasada_para_editar(pasada, ruta, vfs::Access::ReadExclusive) != PasadaBruta::Apertura::kAbierta) return 2;
 
   // The new file is written beside the drawing and takes its name only once
   // it is complete; on any failure the drawing stays as it was.
-  vfs::AtomicFile nuevo(ruta);
+  vfs::AtomicFile nuevo(ruta, &consola.carpetas);
   if (!nuevo.ok()) return 3;
   constexpr std::size_t kBloque = std::size_t{4} << 20;
   // The block, or the drawing's own size when smaller: a small drawing is

@@ -31,12 +31,15 @@ bool CFicheroVexo::AbreDescriptor(const std::string& ruta_dada, vfs::Access acce
   Cierra();
   fin_ = vexo::LoadEnd{};
   ruta = ruta_dada;
-  descriptor = abre_dibujo(ruta_dada, acceso);
+  descriptor = abre_dibujo(ruta_dada, acceso, avisos_);
   return descriptor >= 0;
 }
 
-int abre_dibujo(const std::string& ruta, vfs::Access acceso) {
-  const int fd = vfs::open_drawing(ruta, acceso);
+int abre_dibujo(const std::string& ruta, vfs::Access acceso, vfs::Notices* avisos) {
+  vfs::Notices propios;
+  const int fd = vfs::open_drawing(ruta, acceso, avisos != nullptr ? *avisos : propios);
+  for (const std::string& linea : propios.lines) std::fputs(linea.c_str(), stdout);
+  std::fflush(stdout);
   if (fd >= 0 || errno != EWOULDBLOCK) return fd;
   std::printf("ERROR: El dibujo %s esta en uso\n", ruta.c_str());
   std::fflush(stdout);
@@ -278,7 +281,10 @@ int CFicheroVexo::BuscaOffset(int32_t offset) const {
 bool CFicheroVexo::CopiaActivas(const std::string& origen, const std::string& destino) {
   if (!AbreDescriptor(origen, vfs::Access::ReadShared)) return false;
   if (vfs::output_is_input({destino}, {origen})) return false;
-  vfs::AtomicFile salida(destino);
+  // What it has for a log goes where the drawing's goes (abre_dibujo).
+  vfs::FolderNames carpetas(avisos_);
+  vfs::AtomicFile salida(destino, &carpetas);
+  if (avisos_ == nullptr) vfs::put_lines(salida.notices(), stdout);
   if (!salida.ok()) return false;
   constexpr std::size_t kBloque = std::size_t{4} << 20;
   std::vector<unsigned char> bytes;

@@ -107,6 +107,10 @@ class CFicheroVexo {
   // Where and why the last load stopped.
   const vexo::LoadEnd& FinDeCarga() const { return fin_; }
 
+  // What opening the drawing has for a log (see abre_dibujo) goes into
+  // the run's `avisos` from now on (null: on the console).
+  void AvisaEn(vfs::Notices* avisos) { avisos_ = avisos; }
+
   std::vector<std::unique_ptr<CEntidad>> entidades;
   std::string ruta;
   int descriptor = -1;
@@ -128,6 +132,7 @@ class CFicheroVexo {
   vexo::FileStamp EstadoDelNombre() const;
 
   vexo::LoadEnd fin_;
+  vfs::Notices* avisos_ = nullptr;
   std::vector<int32_t> offsets_de_carga_;  // offsets as loaded, ascending
 
   // What Graba knows of the file: its stamp as noted after the load or this
@@ -154,8 +159,10 @@ class CFicheroVexo {
 
 // Opens a drawing through vfs::open_regular under the lock `acceso` asks
 // for, saying on the console when another editor holds it (the open is
-// refused, errno EWOULDBLOCK) or when it is opened without its lock.
-int abre_dibujo(const std::string& ruta, vfs::Access acceso);
+// refused, errno EWOULDBLOCK). A drawing opened without its lock (a folder
+// without locks) is said in the run's `avisos`, for its log; a caller
+// without them (a tool whose log is the console) has it on the console.
+int abre_dibujo(const std::string& ruta, vfs::Access acceso, vfs::Notices* avisos = nullptr);
 
 // The code form of the drawing's job, read from the main codes of its live
 // records.

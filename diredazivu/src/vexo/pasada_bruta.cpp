@@ -27,7 +27,7 @@ PasadaBruta::Apertura PasadaBruta::Abre(std::string_view ruta, vfs::Access acces
   Cierra();
   carga_ = vexo::LoadEnd{};
   ruta_ = std::string(ruta);
-  fd_ = abre_dibujo(ruta_, acceso);
+  fd_ = abre_dibujo(ruta_, acceso, avisos_);
   if (fd_ < 0) return Apertura::kNoAbierta;
   // A read that fails half way or a file rewritten meanwhile is refused as
   // a loader refuses it; the record structure is the pass's own below.

@@ -34,6 +34,9 @@ class PasadaBruta {
   // reading (every write then fails), reads it whole and finds its records.
   // A damaged file is closed again.
   Apertura Abre(std::string_view ruta, vfs::Access acceso = vfs::Access::ReadWrite);
+  // What opening the drawing has for a log (see abre_dibujo) goes into the
+  // call's `avisos` from now on (null: on the console).
+  void AvisaEn(vfs::Notices* avisos) { avisos_ = avisos; }
   bool Cierra();  // false when closing reports an error
 
   // Where and why the pass refused a damaged file.
@@ -69,6 +72,7 @@ class PasadaBruta {
 
   std::string ruta_;
   int fd_ = -1;
+  vfs::Notices* avisos_ = nullptr;
   vexo::FileBytes datos_;  // the file as it was when opened
   std::vector<std::size_t> offsets_;  // offsets of the records handed out, ascending
   std::vector<std::size_t> tamanos_;  // their sizes

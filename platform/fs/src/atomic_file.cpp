@@ -70,9 +70,9 @@ bool write_all(int fd, std::string_view bytes) {
 // be locked has no rewrite behind it any more, whenever it was left. Where
 // the file system has no lock service, a temporary carries its run's mark
 // (mark_owner): one whose mark names a live run stays, one whose run is
-// gone, or with no mark (of a version before), is removed, and the console
-// says once that the folder offers no locks.
-void remove_stale_temps(const std::string& target, FolderNames* listed) {
+// gone, or with no mark (of a version before), is removed, and `notices`
+// say once that the folder offers no locks.
+void remove_stale_temps(const std::string& target, FolderNames* listed, Notices& notices) {
   std::string dir(directory_of(target));
   const std::string_view name = file_name(target);
   std::vector<std::string> temps;
@@ -92,7 +92,7 @@ void remove_stale_temps(const std::string& target, FolderNames* listed) {
   // Any set a killed run left is settled before the target is rewritten,
   // whether or not a temporary of this target is left: a set settled after
   // the rewrite could put an old file back over it.
-  if (journals) recover_sets(dir);
+  if (journals) recover_sets(dir, notices);
   for (const std::string& entry : temps) {
     // A journal still left (a live commit's, or one that could not be
     // settled) may need it: maybe the only copy of a new file.
@@ -106,7 +106,7 @@ void remove_stale_temps(const std::string& target, FolderNames* listed) {
     // Without locks, a temporary whose mark names a live run is that run's.
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lock_unless_in_use(fd, &unlocked, &error) &&
         !(unlocked && marked_by_live_run(dir, entry)) && ::unlink(path.c_str()) == 0 && unlocked) {
-      say_without_locks(path, error);
+      say_without_locks(path, error, notices);
     }
     ::close(fd);
   }
@@ -115,13 +115,17 @@ void remove_stale_temps(const std::string& target, FolderNames* listed) {
 // Locks a file this call just created under `path`, filled with `contents`
 // and synced; false (errno set, and `*lock_failed` when the lock was the
 // step that failed) when a step failed. A folder without locks is said
-// once.
-bool lock_and_fill(int fd, const std::string& path, std::string_view contents, bool* lock_failed,
+// once in `notices`, when given.
+bool lock_and_fill(int fd, const std::string& path, std::string_view contents, bool* lock_failed, Notices* notices,
                    bool* unlocked = nullptr) {
   const LockResult r = try_lock(fd);
   if (unlocked != nullptr) *unlocked = r == LockResult::unsupported;
   if (r == LockResult::in_use) errno = EWOULDBLOCK;
-  if (r == LockResult::unsupported) say_without_locks(path, errno);
+  if (r == LockResult::unsupported && notices != nullptr) {
+    const int error = errno;
+    say_without_locks(path, error, *notices);
+    errno = error;
+  }
   if (r == LockResult::failed && lock_failed != nullptr) *lock_failed = true;
   return (r == LockResult::held || r == LockResult::unsupported) && write_all(fd, contents) &&
          (contents.empty() || ::fsync(fd) == 0);
@@ -176,7 +180,7 @@ bool is_temp_name(std::string_view entry, std::string_view target_name) {
 }
 
 int create_locked(const std::string& path, unsigned mode, std::string_view contents, bool* lock_failed,
-                  std::string* mark) {
+                  std::string* mark, Notices* notices) {
   // An unnamed file is locked (and filled) before it gets its name, so that
   // no sweep ever sees it unlocked and no reader sees part of it; linkat()
   // fails on an existing name like O_EXCL.
@@ -185,7 +189,7 @@ int create_locked(const std::string& path, unsigned mode, std::string_view conte
   if (fd >= 0) {
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
     bool unlocked = false;
-    if (!lock_and_fill(fd, path, contents, lock_failed, &unlocked)) return fail_closing(fd);
+    if (!lock_and_fill(fd, path, contents, lock_failed, notices, &unlocked)) return fail_closing(fd);
     // Marked before it has its name: no sweep sees it without its mark.
     if (mark != nullptr && unlocked) *mark = mark_owner(path);
     if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
@@ -202,7 +206,7 @@ int create_locked(const std::string& path, unsigned mode, std::string_view conte
       fd = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
       if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) return -1;
-      if (!lock_and_fill(fd, path, contents, lock_failed)) return fail_closing(fd, scratch.c_str());
+      if (!lock_and_fill(fd, path, contents, lock_failed, notices)) return fail_closing(fd, scratch.c_str());
       if (::link(scratch.c_str(), path.c_str()) == 0) {
         ::unlink(scratch.c_str());
         return fd;
@@ -222,7 +226,7 @@ int create_locked(const std::string& path, unsigned mode, std::string_view conte
   fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return drop_mark(mark), -1;
   bool unlocked = false;
-  if (!lock_and_fill(fd, path, contents, lock_failed, &unlocked)) {
+  if (!lock_and_fill(fd, path, contents, lock_failed, notices, &unlocked)) {
     drop_mark(mark);
     return fail_closing(fd, path.c_str());
   }
@@ -240,7 +244,8 @@ int create_locked(const std::string& path, unsigned mode, std::string_view conte
 }
 
 AtomicFile::AtomicFile(std::string_view target, FolderNames* listed)
-    : target_(resolve_for_create(link_target(target, listed), listed)) {
+    : notices_(listed != nullptr && listed->notices() != nullptr ? listed->notices() : &own_notices_),
+      target_(resolve_for_create(link_target(target, listed), listed)) {
   struct stat st;
   const bool exists = ::stat(target_.c_str(), &st) == 0;
   const bool replaces = exists && S_ISREG(st.st_mode);
@@ -258,14 +263,14 @@ AtomicFile::AtomicFile(std::string_view target, FolderNames* listed)
     errno = EACCES;
     return;
   }
-  remove_stale_temps(target_, listed);
+  remove_stale_temps(target_, listed, *notices_);
   // Like mkstemp. A new file is created with mode 0666 so that the kernel
   // applies the umask (and any default ACL of the folder) itself; a
   // replacement starts private and then takes the target's mode and, where
   // the process may, its owner, so a private file stays private.
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = temp_name_for(target_);
-    int fd = create_locked(name, replaces ? 0600 : 0666, {}, nullptr, &mark_);
+    int fd = create_locked(name, replaces ? 0600 : 0666, {}, nullptr, &mark_, notices_);
     if (fd >= 0) {
       fd_ = fd;
       temp_ = std::move(name);

@@ -262,22 +262,16 @@ vfs::Sameness set_file(int dir, const Entry& e, bool held) {
 std::string kept_name(const Entry& e) { return aside_name(e).substr(1); }
 
 // The line of a target left as found while its set was put back, its old
-// file (if any) under `kept`: into `notices`, or on the console without them.
+// file (if any) under `kept`, into the run's `notices`.
 void report_conflict(std::string_view folder, const Journal& j, const Entry& e, Sameness s, const std::string& kept,
-                     Notices* notices) {
+                     Notices& notices) {
   const std::string target = journal_path(folder, e.target);
   std::string way_out = e.old ? "el fichero anterior queda en " + journal_path(folder, kept) + ": si " + e.target +
                                     " no es suyo, renombre ese fichero a " + e.target
                               : "el juego no tenia un fichero anterior con ese nombre: si no es suyo, borrelo";
-  const std::string line = "AVISO: Al devolver el juego del diario " + journal_path(folder, journal_name(j)) +
-                           " a su estado anterior no se toca " + target + " (" + why_not_same(s) + "); " + way_out +
-                           "\n";
-  if (notices != nullptr) {
-    notices->lines.push_back(line);
-    return;
-  }
-  std::fputs(line.c_str(), stdout);
-  std::fflush(stdout);
+  notices.add("AVISO: Al devolver el juego del diario " + journal_path(folder, journal_name(j)) +
+                  " a su estado anterior no se toca " + target + " (" + why_not_same(s) + "); " + way_out + "\n",
+              true);
 }
 
 // Puts the target of `e` back as it was before the set, when that touches
@@ -285,7 +279,7 @@ void report_conflict(std::string_view folder, const Journal& j, const Entry& e, 
 // kept_name. True when the old file could not be given that name and stays
 // under its aside name. `good` turns false when a put-back failed.
 bool settle_entry(int dir, std::string_view folder, const Journal& j, const Entry& e, bool held, bool& good,
-                  Notices* notices) {
+                  Notices& notices) {
   const std::string aside = aside_name(e);
   const bool renamed_in = !present(dir, e.temp);
   const bool has_target = present(dir, e.target);
@@ -312,7 +306,7 @@ bool settle_entry(int dir, std::string_view folder, const Journal& j, const Entr
 // Puts the set of a journal back whole from the names in its folder (see
 // the table above). False (and the temporaries kept) when a target could
 // not be put back.
-bool settle(int dir, std::string_view folder, const Journal& j, int& count, bool held, Notices* notices) {
+bool settle(int dir, std::string_view folder, const Journal& j, int& count, bool held, Notices& notices) {
   bool all_in = true;
   for (const Entry& e : j.entries) all_in = all_in && !present(dir, e.temp);
   bool good = true;
@@ -531,7 +525,7 @@ namespace {
 // finish, which nothing was done under, is removed for the commit of its
 // own set (`own`) when no live run can hold it.
 Recovery recover_journal(int dir, std::string_view folder, const std::string& name, Clock::time_point until,
-                         bool own, Notices* notices) {
+                         bool own, Notices& notices) {
   const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return result(errno == ENOENT ? Found::gone : Found::foreign);
   struct stat st;
@@ -555,7 +549,7 @@ Recovery recover_journal(int dir, std::string_view folder, const std::string& na
       return result(Found::lock_failed, e);
     }
     if (lock == LockResult::unsupported) {
-      say_without_locks(journal_path(folder, name), errno);
+      say_without_locks(journal_path(folder, name), errno, notices);
       if (!held_by_owner(fd, r)) {
         const Claimed c = claim_set(dir, name, fd, claim, r);
         if (c == Claimed::held) break;
@@ -637,12 +631,12 @@ std::string failed_step(const char* what, const std::string& name, int error) {
 // holds the descriptor (its lock) until the journal is removed. A journal a
 // killed run left is settled first; one a live commit holds gives in_use.
 SetStatus write_journal(int dir, std::string_view folder, const Journal& journal, int& lock, std::string& why,
-                        Notices* notices) {
+                        Notices& notices) {
   const std::string name = journal_name(journal), path = journal_path(folder, name);
   const Clock::time_point until = Clock::now() + kInUseWait;
   for (int attempt = 0; attempt < 100; ++attempt) {
     bool lock_failed = false;
-    lock = create_locked(path, 0644, set_journal::encode(journal), &lock_failed);
+    lock = create_locked(path, 0644, set_journal::encode(journal), &lock_failed, nullptr, &notices);
     if (lock >= 0) {
       (void)::fsync(dir);
       return SetStatus::committed;
@@ -693,7 +687,7 @@ bool take_old_flags(int dir, Journal& j) {
 // are taken again under the lock: a commit of the set that another run
 // ended while this one waited changes them, and the journal (nothing done
 // under it yet) is then removed and written again.
-SetStatus lock_set(int dir, std::string_view folder, Journal& j, int& lock, std::string& why, Notices* notices) {
+SetStatus lock_set(int dir, std::string_view folder, Journal& j, int& lock, std::string& why, Notices& notices) {
   take_old_flags(dir, j);
   for (int attempt = 0; attempt < 10; ++attempt) {
     const SetStatus status = write_journal(dir, folder, j, lock, why, notices);
@@ -708,7 +702,7 @@ SetStatus lock_set(int dir, std::string_view folder, Journal& j, int& lock, std:
 
 }  // namespace
 
-SetCommit commit_set(std::span<AtomicFile* const> files, Notices* notices) {
+SetCommit commit_set(std::span<AtomicFile* const> files, Notices& notices) {
   SetCommit result;
   if (files.empty()) {
     result.status = SetStatus::committed;
@@ -830,7 +824,7 @@ void list_journals(int dir, std::vector<std::string>& journals, std::vector<std:
 
 }  // namespace
 
-void recover_sets(std::string_view folder, Notices* notices) {
+void recover_sets(std::string_view folder, Notices& notices) {
   const int dir = open_folder(folder);
   if (dir < 0) return;
   std::vector<std::string> journals, scratch, gone_claims;

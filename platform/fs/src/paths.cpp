@@ -7,11 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <mutex>
-#include <set>
 #include <utility>
 
 namespace vfs {
@@ -209,21 +208,13 @@ LockResult try_lock(int fd, bool shared) {
   }
 }
 
-void say_without_locks(std::string_view path, int error) {
-  // The file systems already named, so that a run over many files of a
-  // share without locks says it once.
-  static std::mutex guard;
-  static std::set<dev_t> said;
+void say_without_locks(std::string_view path, int error, Notices& notices) {
   const std::string folder(directory_of(resolve(path)));
   struct stat st;
   if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) st.st_dev = 0;
-  {
-    const std::lock_guard<std::mutex> hold(guard);
-    if (!said.insert(st.st_dev).second) return;
-  }
-  std::printf("AVISO: La carpeta %s no ofrece bloqueos (%s): se trabaja en ella sin bloqueos\n",
-              folder.empty() ? "." : folder.c_str(), std::strerror(error));
-  std::fflush(stdout);
+  if (!notices.without_locks.insert(static_cast<std::uint64_t>(st.st_dev)).second) return;
+  notices.add("AVISO: La carpeta " + (folder.empty() ? std::string(".") : folder) + " no ofrece bloqueos (" +
+              std::strerror(error) + "): se trabaja en ella sin bloqueos\n");
 }
 
 int open_regular(std::string_view path, Access access, bool* unlocked) {
@@ -261,12 +252,12 @@ int open_regular(std::string_view path, Access access, bool* unlocked) {
 
 void unlock(int fd) { ::flock(fd, LOCK_UN); }
 
-int open_drawing(std::string_view path, Access access) {
+int open_drawing(std::string_view path, Access access, Notices& notices) {
   bool unlocked = false;
   const int fd = open_regular(path, access, &unlocked);
   if (fd >= 0 && unlocked) {
     const int error = errno;
-    say_without_locks(path, error);
+    say_without_locks(path, error, notices);
     errno = error;
   }
   return fd;

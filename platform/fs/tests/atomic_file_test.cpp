@@ -511,7 +511,8 @@ TEST(AtomicFile, EveryRewriteSurvivesAPowerLossOnceCommitted) {
       ASSERT_TRUE(files.back()->write(name));
       set.push_back(files.back().get());
     }
-    EXPECT_EQ(vfs::commit_set(set).status, vfs::SetStatus::committed);
+    vfs::Notices notices;
+    EXPECT_EQ(vfs::commit_set(set, notices).status, vfs::SetStatus::committed);
     EXPECT_EQ(undone(), "") << ficheros_prueba_registro();
   }
 }

@@ -57,6 +57,20 @@ int stop_at;
 void (*at_stop)();
 unsigned pause_us;  // how long each step lasts
 std::string failure_line;  // of the last commit_set_of that failed
+std::string commit_notices;  // the lines the last commit_set_of had for a log
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  return text;
+}
+
+// Settles the sets a killed run left in `dir`; the lines it had for a log.
+std::string recover(const std::string& dir) {
+  vfs::Notices notices;
+  vfs::recover_sets(dir, notices);
+  return joined(notices.lines);
+}
 
 // Commits `contents` into `dir`; at step `stop` (0: none) at_stop runs, and
 // `before` right before the commit.
@@ -76,7 +90,9 @@ int commit_set_of(const std::string& dir, const Folder& contents, int stop = 0, 
     if (step == stop_at) at_stop();
   };
   if (before) before();
-  const vfs::SetCommit done = vfs::commit_set(set);
+  vfs::Notices notices;
+  const vfs::SetCommit done = vfs::commit_set(set, notices);
+  commit_notices = joined(notices.lines);
   vfs::commit_set_step = nullptr;
   failure_line = done.status == vfs::SetStatus::committed ? "" : vfs::commit_failure_line(done);
   return done.status == vfs::SetStatus::committed ? 0 : done.status == vfs::SetStatus::in_use ? 3 : 2;
@@ -183,13 +199,13 @@ TEST(FileSet, AKillAfterAnyStepIsRecoveredInTheFolderWhereverItWent) {
         ASSERT_TRUE(other.ok());
       }
       testing::internal::CaptureStdout();
-      vfs::recover_sets(where);
+      recover(where);
       testing::internal::GetCapturedStdout();
       EXPECT_EQ(visible(folder(where)), whole);
       EXPECT_EQ(asides_of(folder(where)), kept);
       EXPECT_EQ(folder(where).size(), whole.size() + kept.size());
       // Recovering again changes nothing, and the next commit goes through.
-      vfs::recover_sets(where);
+      recover(where);
       EXPECT_EQ(visible(folder(where)), whole);
       EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(where); }), 0);
       EXPECT_EQ(visible(folder(where)), kNew);
@@ -218,11 +234,11 @@ TEST(FileSet, ARecoveryKilledAfterAnyStepIsFinishedByTheNext) {
         vfs::settle_set_step = [](int step) {
           if (step == stop_at) die();
         };
-        vfs::recover_sets(dir.path());
+        recover(dir.path());
         return 0;
       });
       ended = recovered == 0;
-      vfs::recover_sets(dir.path());
+      recover(dir.path());
       EXPECT_EQ(folder(dir.path()), stop < kAllIn ? kOld : kNew);
       ASSERT_LT(settle_stop, 20);
     }
@@ -285,13 +301,14 @@ TEST(FileSet, RecoveryTouchesNothingButItsOwnSetsFiles) {
     expected[c.journal] = c.text;
     expected[".Vias.shx.abcdefghijkl"] = "a temporary of another set";
     const Folder other = folder(elsewhere);
-    vfs::recover_sets(dir);
+    recover(dir);
     EXPECT_EQ(folder(dir), expected);
     EXPECT_EQ(folder(elsewhere), other);
     // A commit of the set: its files' sweeps go through recovery too.
     Rewrites rewrites;
     ASSERT_TRUE(rewrites.start(dir, {"Vias.shp", "Vias.dbf"}, "new"));
-    const vfs::SetCommit done = vfs::commit_set(rewrites.set);
+    vfs::Notices notices;
+    const vfs::SetCommit done = vfs::commit_set(rewrites.set, notices);
     rewrites = {};
     EXPECT_EQ(folder(elsewhere), other);
     if (c.why != nullptr) {
@@ -408,7 +425,7 @@ TEST(FileSet, AKillBeforeOrAfterAnyFileCallOfACommitIsSettledOnAnyFolder) {
           break;
       }
       testing::internal::CaptureStdout();
-      vfs::recover_sets(where);
+      recover(where);
       testing::internal::GetCapturedStdout();
       const Folder after = folder(where);
       const std::string journal = where + "/.Vias.cpg.set";
@@ -449,28 +466,29 @@ TEST(FileSet, AKillBeforeOrAfterAnyFileCallOfACommitIsSettledOnAnyFolder) {
 // EOPNOTSUPP, ENOLCK or ENOSYS): a commit killed after any step is
 // recovered all the same by the next run (its journal's owner is gone), and
 // a temporary a killed rewrite left is removed by the next rewrite of its
-// target. The console says once that the folder offers no locks.
+// target. Each recovery that meets a journal there says once, in its own
+// notices, that the folder offers no locks; the console stays empty.
 TEST(FileSet, WithoutALockServiceAKilledCommitIsRecoveredWithAWarning) {
   if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "sin_servicio"}})) return;
   TempDir root;
   const std::string dir = root.file("job");
-  std::string console;
-  for (const char* service : {"sin_servicio", "averia", "sin_llamada"}) {
+  for (const auto& [service, cause] : {std::pair{"sin_servicio", EOPNOTSUPP}, {"averia", ENOLCK}, {"sin_llamada", ENOSYS}}) {
     ::setenv("FLOCK_PRUEBA", service, 1);
     for (int stop = 1; stop <= kSteps; ++stop) {
       SCOPED_TRACE(std::string(service) + ", killed after step " + std::to_string(stop));
       put(dir, kOld);
       EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir, stop, die); }), -1);
       testing::internal::CaptureStdout();
-      vfs::recover_sets(dir);
-      console += testing::internal::GetCapturedStdout();
+      const std::string said = recover(dir);
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+      // The last step removed the journal: nothing for a recovery to lock.
+      EXPECT_EQ(said, stop == kSteps ? "" : "AVISO: La carpeta " + dir + "/ no ofrece bloqueos (" +
+                                                std::strerror(cause) + "): se trabaja en ella sin bloqueos\n");
       EXPECT_EQ(folder(dir), stop < kAllIn ? kOld : kNew);
       EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir); }), 0);
       EXPECT_EQ(folder(dir), kNew);
     }
   }
-  EXPECT_EQ(console, "AVISO: La carpeta " + dir + "/ no ofrece bloqueos (" + std::strerror(EOPNOTSUPP) +
-                         "): se trabaja en ella sin bloqueos\n");
   // A journal cut short before its owner: no live run can be told from a
   // killed one.
   write_file(dir + "/.Vias.cpg.set", "file set 3\n");
@@ -484,6 +502,116 @@ TEST(FileSet, WithoutALockServiceAKilledCommitIsRecoveredWithAWarning) {
   { vfs::AtomicFile next(dir + "/Vias.shp"); }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(folder(dir), kNew);
+}
+
+// The line a run's log gets for a folder without locks (FLOCK_PRUEBA=averia).
+std::string without_locks_line(const std::string& dir) {
+  return "AVISO: La carpeta " + dir + "/ no ofrece bloqueos (" + std::strerror(ENOLCK) +
+         "): se trabaja en ella sin bloqueos\n";
+}
+
+// Each way the library meets a folder without a lock service, in `dir`
+// (which exists), for the run whose notices are `run`.
+struct LocklessCaller {
+  const char* name;
+  std::function<void(const std::string& dir, vfs::Notices& run)> meets;
+};
+const LocklessCaller kLocklessCallers[] = {
+    {"a drawing opened",
+     [](const std::string& dir, vfs::Notices& run) {
+       write_file(dir + "/hoja.bin", "hoja");
+       const int fd = vfs::open_drawing(dir + "/hoja.bin", vfs::Access::ReadShared, run);
+       EXPECT_GE(fd, 0);
+       ::close(fd);
+     }},
+    {"a killed rewrite's temporary swept",
+     [](const std::string& dir, vfs::Notices& run) {
+       write_file(dir + "/.Vias.shp.abcdefghijkl", "left by a killed rewrite");
+       vfs::FolderNames listed(&run);
+       vfs::AtomicFile rewrite(dir + "/Vias.shp", &listed);
+       EXPECT_TRUE(rewrite.ok());
+       EXPECT_FALSE(fs::exists(dir + "/.Vias.shp.abcdefghijkl"));
+     }},
+    {"a file created under its lock",
+     [](const std::string& dir, vfs::Notices& run) {
+       fs::remove(dir + "/mapa.bloqueo");
+       const int fd = vfs::create_locked(dir + "/mapa.bloqueo", 0644, "owner", nullptr, nullptr, &run);
+       EXPECT_GE(fd, 0);
+       ::close(fd);
+     }},
+    {"a killed run's set recovered",
+     [](const std::string& dir, vfs::Notices& run) {
+       put(dir, kOld);
+       EXPECT_EQ(testsupport::run_in_child([&] { return commit_new(dir, 2, die); }), -1);
+       vfs::recover_sets(dir, run);
+       EXPECT_EQ(folder(dir), kOld);
+     }},
+};
+
+// On a folder without a lock service each caller says so in the notices of
+// the run that called it (for its log), once a file system for that run
+// however often and in however many folders it meets it, never on the
+// console; another run says it again in its own.
+TEST(FileSet, WithoutALockServiceEachRunSaysItOnceInItsOwnLog) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "averia"}})) return;
+  TempDir root;
+  const std::string a = root.file("a"), b = root.file("b");  // two folders of one file system
+  for (const LocklessCaller& caller : kLocklessCallers) {
+    SCOPED_TRACE(caller.name);
+    fs::create_directories(a);
+    fs::create_directories(b);
+    vfs::Notices run, next_run;
+    testing::internal::CaptureStdout();
+    caller.meets(a, run);
+    caller.meets(a, run);
+    caller.meets(b, run);
+    caller.meets(b, next_run);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(run.lines, std::vector<std::string>{without_locks_line(a)});
+    EXPECT_EQ(next_run.lines, std::vector<std::string>{without_locks_line(b)});
+    EXPECT_FALSE(run.left_to_user || next_run.left_to_user);
+    fs::remove_all(a);
+    fs::remove_all(b);
+  }
+}
+
+// Runs at once on a folder without a lock service, each in a folder of its
+// own on one file system, each opening its drawing and rewriting a file
+// there several times: each run's notices hold the line for its folder,
+// once, whichever run met the file system first.
+TEST(FileSetHilos, RunsAtOnceWithoutALockServiceEachSayItInTheirOwnLog) {
+  if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "averia"}})) return;
+  TempDir root;
+  constexpr int kRuns = 4;
+  std::vector<std::string> dirs;
+  std::vector<vfs::Notices> runs(kRuns);
+  for (int i = 0; i < kRuns; ++i) {
+    dirs.push_back(root.file("run" + std::to_string(i)));
+    fs::create_directories(dirs.back());
+    write_file(dirs.back() + "/hoja.bin", "hoja");
+  }
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRuns; ++i) {
+    threads.emplace_back([&, i] {
+      // Started together, as far as a bounded spin gets them.
+      ++ready;
+      for (int spin = 0; ready.load() < kRuns && spin < 1000000; ++spin) std::this_thread::yield();
+      for (int round = 0; round < 3; ++round) {
+        const int fd = vfs::open_drawing(dirs[i] + "/hoja.bin", vfs::Access::ReadShared, runs[i]);
+        if (fd >= 0) ::close(fd);
+        vfs::FolderNames listed(&runs[i]);
+        vfs::AtomicFile rewrite(dirs[i] + "/Vias.shp", &listed);
+        if (rewrite.write("new shp")) rewrite.commit();
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kRuns; ++i) {
+    SCOPED_TRACE("run " + std::to_string(i));
+    EXPECT_EQ(runs[i].lines, std::vector<std::string>{without_locks_line(dirs[i])});
+    EXPECT_EQ(read_file(dirs[i] + "/Vias.shp"), "new shp");
+  }
 }
 
 // On a folder without a lock service a rewrite's temporary carries its
@@ -581,7 +709,7 @@ std::string in_use_line(const std::string& dir, long pid, const std::string& hos
 // as it was (`held`) throughout.
 void expect_recovered_or_refused(const std::string& dir, const std::string& line, const Folder& held) {
   testing::internal::CaptureStdout();
-  vfs::recover_sets(dir);
+  recover(dir);
   const Folder recovered = folder(dir);
   const int status = commit_new(dir);
   testing::internal::GetCapturedStdout();
@@ -664,7 +792,7 @@ TEST(FileSet, WithoutALockServiceTwoRecoveriesAtOnceSettleASetOnce) {
           ::usleep(3000);
         };
         testing::internal::CaptureStdout();
-        vfs::recover_sets(dir);
+        recover(dir);
         testing::internal::GetCapturedStdout();
         ::_exit(0);
       }
@@ -728,7 +856,7 @@ TEST(FileSet, WithoutALockServiceAClaimOnASetIsHeldWhileItsRecoveryRuns) {
   const std::string orphan =
       set_journal::claim_name(".Vias.cpg.set", set_journal::claim_of({host, boot, static_cast<std::uint64_t>(gone), 1}));
   write_file(dir + "/" + orphan, "");
-  vfs::recover_sets(dir);
+  recover(dir);
   EXPECT_EQ(folder(dir), kOld);
 }
 
@@ -758,7 +886,7 @@ TEST(FileSet, ACommitStoppedAtAnyStepIsRefusedAsInUseAtOnce) {
       ASSERT_TRUE(stop_status && WIFSTOPPED(*stop_status)) << "holder's wait status " << stop_status.value_or(-1);
       const Folder stopped = folder(dir);
       testing::internal::CaptureStdout();
-      vfs::recover_sets(dir);
+      recover(dir);
       testing::internal::GetCapturedStdout();
       EXPECT_EQ(folder(dir), stopped);
       const std::string line = in_use_line(dir, holder, host_name());
@@ -862,7 +990,7 @@ TEST(FileSet, TwoRunsAtOnceOneKilledNeverTakeTheOthersSetApart) {
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
     EXPECT_EQ(second, stop <= kSecondSteps ? -1 : 0);
-    vfs::recover_sets(dir);
+    recover(dir);
     const Folder after = folder(dir);
     EXPECT_TRUE(after == first || after == kNew) << testing::PrintToString(after);
   }
@@ -887,7 +1015,7 @@ TEST(FileSet, ARecoveryNeverPutsAnOldFileBackOverALaterRewrite) {
         write_file(dir + "/otro.tmp", "NEWEST");
         fs::rename(dir + "/otro.tmp", dir + "/Vias.shp");
       }
-      vfs::recover_sets(dir);
+      recover(dir);
       Folder after = folder(dir);
       EXPECT_EQ(after["Vias.shp"], "NEWEST");
       Folder whole = by_atomic_file && stop < kAllIn ? kOld : kNew;
@@ -988,7 +1116,7 @@ TEST(FileSet, RecoveryRemovesOnlyFilesTheSetRenamedIn) {
              " 0 " + std::to_string(informe.st_dev) + " " + std::to_string(informe.st_ino) + " 11\nend\n";
     }
     write_file(dir + "/.Vias.shp.set", text);
-    vfs::recover_sets(dir);
+    recover(dir);
     EXPECT_EQ(folder(dir), (Folder{{"Vias.shp", "old shp"}, {"informe.txt", "del usuario"}}));
   }
 }
@@ -1042,7 +1170,7 @@ TEST(FileSet, AJournalOfThePreviousFormIsSettled) {
       std::string where = job;
       if (rename_folder) fs::rename(job, where = moved);
       { vfs::AtomicFile unrelated(where + "/C.shp"); }  // its sweep comes first
-      vfs::recover_sets(where);
+      recover(where);
       const Folder after = folder(where);
       // Its journal recorded no birth time: a target it had renamed in
       // cannot be told from a file made since, and is left with its old
@@ -1076,7 +1204,7 @@ TEST(FileSet, AFailingLockIsNoFolderWithoutLocks) {
   write_file(dir + "/.Vias.prj.abcdefghijkl", "left by a killed rewrite");
   Folder before = folder(dir);
   ::setenv("FLOCK_PRUEBA", "fallo", 1);
-  vfs::recover_sets(dir);
+  recover(dir);
   EXPECT_EQ(folder(dir), before);
   {
     vfs::AtomicFile rewrite(dir + "/Vias.prj");
@@ -1084,7 +1212,8 @@ TEST(FileSet, AFailingLockIsNoFolderWithoutLocks) {
     EXPECT_EQ(errno, EIO);
   }
   EXPECT_EQ(folder(dir), before);
-  const vfs::SetCommit done = vfs::commit_set(rewrites.set);
+  vfs::Notices notices;
+  const vfs::SetCommit done = vfs::commit_set(rewrites.set, notices);
   EXPECT_EQ(done.status, vfs::SetStatus::failed);
   EXPECT_EQ(vfs::commit_failure_line(done), "ERROR: No se pudo confirmar el juego del diario " + dir +
                                                 "/.Otro.shp.set: no se pudo bloquear (" + std::strerror(EIO) +
@@ -1093,7 +1222,7 @@ TEST(FileSet, AFailingLockIsNoFolderWithoutLocks) {
   std::erase_if(before, [](const auto& entry) { return entry.first.starts_with(".Otro"); });
   EXPECT_EQ(folder(dir), before);
   ::setenv("FLOCK_PRUEBA", "real", 1);
-  vfs::recover_sets(dir);
+  recover(dir);
   EXPECT_EQ(visible(folder(dir)), kOld);
 }
 
@@ -1136,7 +1265,7 @@ TEST(FileSet, AJournalCutShortIsRemovedByTheNextCommitOfItsSet) {
     SCOPED_TRACE(text);
     put(dir.path(), kOld);
     write_file(dir.file(".Vias.cpg.set"), text);
-    vfs::recover_sets(dir.path());
+    recover(dir.path());
     Folder expected = kOld;
     expected[".Vias.cpg.set"] = text;
     EXPECT_EQ(folder(dir.path()), expected);
@@ -1221,7 +1350,7 @@ bool user_file_in_place(const std::string& where, const std::string& target, con
 // back only where it can tell that a target is the file the set renamed
 // in (device, inode, birth time, size and modification time as recorded):
 // anything else, the user's or a copy, is left as found, the old file kept
-// under its aside name, and a console line names both and the way out. A
+// under its aside name, and a line for the run's log names both and the way out. A
 // copied folder is never touched through its original, and the next commit
 // goes through.
 TEST(FileSet, RecoveryActsOnlyOnFilesItCanTellAreTheSets) {
@@ -1294,10 +1423,10 @@ TEST(FileSet, RecoveryActsOnlyOnFilesItCanTellAreTheSets) {
     const Folder original = c.then == Then::moved ? Folder{} : folder(job);
     testing::internal::CaptureStdout();
     vfs::Notices notices;
-    vfs::recover_sets(where, &notices);
+    vfs::recover_sets(where, notices);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    std::string logged;  // the lines for the caller's log
-    for (const std::string& line : notices.lines) logged += line;
+    const std::string logged = joined(notices.lines);  // the lines for the caller's log
+    EXPECT_EQ(notices.left_to_user, !c.put_back);
     const Folder after = folder(where);
     if (c.put_back) {
       EXPECT_EQ(after, kTrio);
@@ -1321,7 +1450,7 @@ TEST(FileSet, RecoveryActsOnlyOnFilesItCanTellAreTheSets) {
     }
     // Recovering again changes nothing; the next commit goes through.
     testing::internal::CaptureStdout();
-    vfs::recover_sets(where);
+    EXPECT_EQ(recover(where), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(folder(where), after);
     EXPECT_EQ(commit_set_of(where, kTrioNew), 0);
@@ -1333,31 +1462,28 @@ TEST(FileSet, RecoveryActsOnlyOnFilesItCanTellAreTheSets) {
 
 // A commit of a set whose earlier commit was killed (right after b.dbf's
 // rename) with a.shp written since settles that set first: what it leaves
-// to the user goes into the caller's notices for its log, or, with none,
-// to the console; the commit goes through either way.
+// to the user goes into the caller's notices for its log, never to the
+// console; the commit goes through.
 TEST(FileSet, ACommitSettlingAKilledSetHandsWhatItLeftToTheCallersLog) {
   TempDir dir;
-  for (const bool with_notices : {true, false}) {
-    SCOPED_TRACE(with_notices ? "with notices" : "on the console");
-    put(dir.path(), kTrio);
-    // Written before the kill: a rewrite started later settles the folder first.
-    Rewrites next;
-    ASSERT_TRUE(next.start(dir.path(), {"a.shp", "b.dbf", "c.prj"}, "next"));
-    ASSERT_EQ(testsupport::run_in_child([&] { return commit_set_of(dir.path(), kTrioNew, kTrioAfterB, die); }), -1);
-    append(dir.file("a.shp"), "+");
-    vfs::Notices notices;
-    testing::internal::CaptureStdout();
-    const vfs::SetCommit done = vfs::commit_set(next.set, with_notices ? &notices : nullptr);
-    const std::string console = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(done.status, vfs::SetStatus::committed);
-    const std::string line = "AVISO: Al devolver el juego del diario " + dir.file(".a.shp.set") +
-                             " a su estado anterior no se toca " + dir.file("a.shp") +
-                             " (es otro fichero, o se cambio despues); el fichero anterior queda en " +
-                             aside_path(dir.path(), "a.shp") + ": si a.shp no es suyo, renombre ese fichero a a.shp\n";
-    EXPECT_EQ(notices.lines, with_notices ? std::vector<std::string>{line} : std::vector<std::string>{});
-    EXPECT_EQ(console, with_notices ? "" : line);
-    EXPECT_EQ(visible(folder(dir.path())), (Folder{{"a.shp", "next"}, {"b.dbf", "next"}, {"c.prj", "next"}}));
-  }
+  put(dir.path(), kTrio);
+  // Written before the kill: a rewrite started later settles the folder first.
+  Rewrites next;
+  ASSERT_TRUE(next.start(dir.path(), {"a.shp", "b.dbf", "c.prj"}, "next"));
+  ASSERT_EQ(testsupport::run_in_child([&] { return commit_set_of(dir.path(), kTrioNew, kTrioAfterB, die); }), -1);
+  append(dir.file("a.shp"), "+");
+  vfs::Notices notices;
+  testing::internal::CaptureStdout();
+  const vfs::SetCommit done = vfs::commit_set(next.set, notices);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(done.status, vfs::SetStatus::committed);
+  const std::string line = "AVISO: Al devolver el juego del diario " + dir.file(".a.shp.set") +
+                           " a su estado anterior no se toca " + dir.file("a.shp") +
+                           " (es otro fichero, o se cambio despues); el fichero anterior queda en " +
+                           aside_path(dir.path(), "a.shp") + ": si a.shp no es suyo, renombre ese fichero a a.shp\n";
+  EXPECT_EQ(notices.lines, std::vector<std::string>{line});
+  EXPECT_TRUE(notices.left_to_user);
+  EXPECT_EQ(visible(folder(dir.path())), (Folder{{"a.shp", "next"}, {"b.dbf", "next"}, {"c.prj", "next"}}));
 }
 
 // A recovery that leaves targets as found in a copied folder, killed after
@@ -1379,10 +1505,10 @@ TEST(FileSet, ARecoveryLeavingTargetsAsFoundKilledAfterAnyStepLosesNoOldFile) {
               vfs::settle_set_step = [](int step) {
                 if (step == stop_at) die();
               };
-              vfs::recover_sets(copy);
+              recover(copy);
               return 0;
             }) == 0;
-    vfs::recover_sets(copy);
+    recover(copy);
     testing::internal::GetCapturedStdout();
     const Folder after = folder(copy);
     EXPECT_EQ(visible(after), (Folder{{"a.shp", "new a.shp!"}, {"b.dbf", "new b.dbf"}, {"c.prj", "old c"}}));

@@ -237,13 +237,15 @@ TEST(DrawingLocks, SharedAndExclusiveLocksOfTwoOpens) {
 
 // A file system without a lock service (flock preloaded to fail with
 // EOPNOTSUPP, ENOLCK or ENOSYS): the drawing opens unlocked, and
-// open_drawing says once on the console that the folder offers no locks. A
-// lock that fails otherwise (EIO) refuses the drawing with its cause.
+// open_drawing says once in the run's notices (never on the console) that
+// the folder offers no locks. A lock that fails otherwise (EIO) refuses the
+// drawing with its cause.
 TEST(DrawingLocks, WithoutALockServiceTheFileOpensUnlocked) {
   if (!testsupport::en_hijo_con_precarga(FLOCK_PRUEBA_SO, {{"FLOCK_PRUEBA", "sin_servicio"}})) return;
   TempDir dir;
   const std::string path = dir.file("hoja.bin");
   write_file(path, "hoja");
+  vfs::Notices run;
   testing::internal::CaptureStdout();
   for (const char* service : {"sin_servicio", "averia", "sin_llamada"}) {
     ::setenv("FLOCK_PRUEBA", service, 1);
@@ -254,18 +256,19 @@ TEST(DrawingLocks, WithoutALockServiceTheFileOpensUnlocked) {
       EXPECT_GE(fd, 0);
       EXPECT_TRUE(unlocked);
       ::close(fd);
-      fd = vfs::open_drawing(path, access);
+      fd = vfs::open_drawing(path, access, run);
       EXPECT_GE(fd, 0);
       ::close(fd);
     }
   }
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "AVISO: La carpeta " + dir.path() + "/ no ofrece bloqueos (" +
-                                                        std::strerror(EOPNOTSUPP) +
-                                                        "): se trabaja en ella sin bloqueos\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(run.lines, std::vector<std::string>{"AVISO: La carpeta " + dir.path() + "/ no ofrece bloqueos (" +
+                                                std::strerror(EOPNOTSUPP) + "): se trabaja en ella sin bloqueos\n"});
+  EXPECT_FALSE(run.left_to_user);
   ::setenv("FLOCK_PRUEBA", "fallo", 1);
   for (const vfs::Access access : {vfs::Access::ReadShared, vfs::Access::ReadExclusive, vfs::Access::ReadWrite}) {
     errno = 0;
-    EXPECT_EQ(vfs::open_drawing(path, access), -1);
+    EXPECT_EQ(vfs::open_drawing(path, access, run), -1);
     EXPECT_EQ(errno, EIO);
   }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vexo/codec.h"
+#include "vfs/notices.h"
 
 namespace redtopo {
 
@@ -31,6 +32,9 @@ class LectorRegistros {
   bool abre_descriptor(int fd);
   bool danado() const { return fin_.damaged(); }
   const vexo::LoadEnd& fin() const { return fin_; }
+  // What opening the file has for its caller's log: a folder without
+  // locks, where the file was opened without its lock.
+  vfs::Notices& avisos() { return avisos_; }
   // Reads records from bytes already in memory.
   void desde_datos(vexo::FileBytes datos);
 
@@ -53,6 +57,7 @@ class LectorRegistros {
   int resultado_final_ = vexo::kNothingRead;
   bool terminado_ = false;
   vexo::LoadEnd fin_;  // how reading the file ended
+  vfs::Notices avisos_;
 };
 
 }  // namespace redtopo

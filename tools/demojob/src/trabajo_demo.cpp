@@ -8,6 +8,7 @@ namespace demo {
 
 bool EscribirFichero(const std::string& ruta, std::string_view bytes, std::string& error) {
   vfs::AtomicFile fichero(ruta);
+  vfs::put_lines(fichero.notices(), stdout);  // the tool's log is the console
   if (!fichero.ok() || !fichero.write(bytes) || !fichero.commit()) {
     error = "No se puede escribir " + ruta;
     return false;

@@ -419,6 +419,7 @@ std::vector<unsigned char> build(std::string_view text) {
 void build_file(std::string_view text, const std::string& path) {
   std::vector<unsigned char> bytes = build(text);
   vfs::AtomicFile file(path);
+  vfs::put_lines(file.notices(), stdout);  // the tool's log is the console
   if (!file.ok() || !file.write(bytes.data(), bytes.size()) || !file.commit()) {
     throw std::runtime_error("cannot write " + path);
   }

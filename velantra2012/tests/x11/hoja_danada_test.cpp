@@ -308,7 +308,8 @@ TEST(HojaDanadaMatada, ARunKilledHalfWayLeavesTheReportUpToTheLastMapEnded) {
     const std::string carpeta = CorrerYMatar(corte.nombre, tmp);
     if (carpeta.empty()) continue;
     const std::string hojas = carpeta + "/hojas/";
-    vfs::recover_sets(hojas);
+    vfs::Notices avisos;
+    vfs::recover_sets(hojas, avisos);
     const std::string informe = read_file(hojas + "BinDGNv8.txt");
     const std::vector<std::string> mapas = Resultados(informe);
     if (corte.mapas > 0) {

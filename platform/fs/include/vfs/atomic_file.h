@@ -13,7 +13,8 @@ namespace vfs {
 
 // Creates `path` (like O_CREAT | O_EXCL, with `mode` less umask) holding an
 // exclusive lock (try_lock) from the moment it has its name (on a file
-// system without locks, unlocked, said once; a lock that fails is a
+// system without locks, unlocked, said once in `notices` when given: a
+// caller without them says it by its own means; a lock that fails is a
 // failure). `contents`,
 // when given, is written and synced before the file gets its name (an
 // unnamed file linked in, else a scratch name beside it linked or renamed
@@ -24,7 +25,7 @@ namespace vfs {
 // service, the file gets its owner mark (mark_owner, its path in `*mark`)
 // before it has its name.
 int create_locked(const std::string& path, unsigned mode, std::string_view contents = {},
-                  bool* lock_failed = nullptr, std::string* mark = nullptr);
+                  bool* lock_failed = nullptr, std::string* mark = nullptr, Notices* notices = nullptr);
 
 // True when the folder entry `entry` has the form of a temporary name of
 // the target named `target_name` in the same folder: ".<name>.<12 letters>".
@@ -32,8 +33,7 @@ bool is_temp_name(std::string_view entry, std::string_view target_name);
 
 class AtomicFile;
 struct SetCommit;
-struct Notices;
-SetCommit commit_set(std::span<AtomicFile* const> files, Notices* notices);
+SetCommit commit_set(std::span<AtomicFile* const> files, Notices& notices);
 
 // From this many files on, sync_files syncs each file system once (syncfs)
 // instead of each file: below it the files' own syncs cost less than
@@ -77,8 +77,10 @@ class AtomicFile {
   // Sets a killed run left in the folder are settled (recover_sets), then
   // temporaries of the same target left by a killed rewrite (no rewrite
   // holds their lock any more, whenever they were left; where the file
-  // system has no lock service, those whose owner mark names no live run,
-  // said once on the console) are removed.
+  // system has no lock service, those whose owner mark names no live run)
+  // are removed. What that has for a log (a folder without locks, a set
+  // left to the user) goes into the notices of `listed`, else into the
+  // file's own (notices()), for its caller's log.
   // With `listed`, the target's folder is looked up in its listing (case
   // variants and stale temporaries as they were when it was listed), for a
   // caller that makes many rewrites in one folder.
@@ -100,6 +102,9 @@ class AtomicFile {
   void written() { synced_ = false; }
   const std::string& temp_path() const { return temp_; }
   const std::string& target() const { return target_; }
+  // Where its making said what it has for a log: the notices of its
+  // listings, else its own.
+  Notices& notices() { return *notices_; }
 
   // Writes all of data at the current position; false on a short write.
   // After a failed write commit() refuses.
@@ -127,7 +132,7 @@ class AtomicFile {
   bool resume();
 
  private:
-  friend SetCommit commit_set(std::span<AtomicFile* const> files, Notices* notices);
+  friend SetCommit commit_set(std::span<AtomicFile* const> files, Notices& notices);
   friend bool sync_files(std::span<AtomicFile* const> files);
   friend bool sync_file_systems(std::span<AtomicFile* const> pending);
   friend std::vector<int> commit_files(std::span<AtomicFile* const> files);
@@ -142,6 +147,8 @@ class AtomicFile {
   // a set's journal now answers for it.
   void committed_after_rename();
 
+  Notices own_notices_;
+  Notices* notices_;
   std::string target_;
   std::string temp_;
   int fd_ = -1;

@@ -13,12 +13,6 @@
 
 namespace vfs {
 
-// The lines a recovery has for the log of the run that called it (each
-// ends in '\n'), owned by that run; kept until the run's log is open.
-struct Notices {
-  std::vector<std::string> lines;
-};
-
 enum class SetStatus {
   committed,  // every target holds its new file
   failed,     // a step failed: every target is as it was, nothing committed
@@ -50,9 +44,9 @@ struct SetCommit {
 // service (see try_lock) the journal records its owner (host, boot,
 // process and its start time) and is held for as long as that owner runs,
 // or runs on another host. A killed run's set settled on the way that left
-// a target as found (see recover_sets) adds its lines to `notices`, or,
-// without them, says so on the console.
-SetCommit commit_set(std::span<AtomicFile* const> files, Notices* notices = nullptr);
+// a target as found (see recover_sets) adds its lines to the run's
+// `notices`, as does a folder found to offer no locks.
+SetCommit commit_set(std::span<AtomicFile* const> files, Notices& notices);
 
 // The log line of a commit that did not go through, naming its journal:
 // "ERROR: El juego del diario <journal> esta en uso[: <why>]\n" (`why` its
@@ -72,20 +66,19 @@ std::string commit_failure_line(const SetCommit& commit);
 // told to be the new file the set renamed in (the folder was copied, a new
 // file took its inode, it was written since, or the file system keeps no
 // birth time) is left as found, its old file kept under its aside name
-// without the leading dot, with a line naming both and the way out: into
-// `notices` for the caller's log, or, without them (a caller with no log),
-// on the console. Only files of the folder
+// without the leading dot, with a line naming both and the way out, into
+// the run's `notices` for its log. Only files of the folder
 // whose names a whole, valid journal gives (its targets, their temporaries
 // and asides) are touched; any other file, whatever its name, stays. Where
 // the file system has no lock service, a journal is settled once its
 // owner is gone (see commit_set), by one recovery at a time (the one that
 // holds the set's claim, "<journal>.claim.<its process>": another finds the
-// set in use, naming that process), and the console says once that the
+// set in use, naming that process), and `notices` say once that the
 // folder offers no locks. A run writing into the folder calls it before
 // anything else; every AtomicFile calls it for its folder before removing
 // stale temporaries. Journals of the versions before are read and settled
 // too. A journal's lock that fails other than for want of locks leaves it.
-void recover_sets(std::string_view folder, Notices* notices = nullptr);
+void recover_sets(std::string_view folder, Notices& notices);
 
 // True when a journal left in `folder` names `entry` as a temporary of its
 // set (or, when it does not read and is not one cut short, as a temporary

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vfs/notices.h"
+
 namespace vfs {
 
 // The names of folders, each listed once, when asked about a second time
@@ -24,9 +26,14 @@ namespace vfs {
 // that looks up many names of a few folders (a run of many maps whose
 // outputs share one folder), which would otherwise list a folder for every
 // name it does not find as written. Names a folder gains or loses after it
-// was listed are not seen.
+// was listed are not seen. The run that owns the listings may give its
+// notices with them: every call that takes the listings says there what it
+// has for the run's log (see Notices).
 class FolderNames {
  public:
+  explicit FolderNames(Notices* notices = nullptr) : notices_(notices) {}
+  // The run's notices, null when none were given.
+  Notices* notices() const { return notices_; }
   // The entry of `dir` ("" for the working folder, else ending in '/')
   // whose name equals `name` ignoring case, first in byte order; empty
   // when none.
@@ -41,6 +48,7 @@ class FolderNames {
   };
   Folder& listed(const std::string& dir);
   std::map<std::string, Folder> folders_;
+  Notices* notices_ = nullptr;
 };
 
 // The name to open for an existing file: the exact path when it exists,
@@ -73,10 +81,6 @@ enum class LockResult { held, in_use, unsupported, failed };
 LockResult try_lock(int fd, bool shared = false);
 // True for the flock() errors that mean the file system has no locks.
 bool no_lock_service(int error);
-// Says on the standard output (the console log of the libraries) that the
-// folder of `path` offers no locks, with the cause `error`: once a file
-// system for the process, whichever file of it found out first.
-void say_without_locks(std::string_view path, int error);
 
 // Opens an existing regular file through resolve(), read-only or for reading
 // and writing, never creating it. Anything else (a folder, a FIFO, a device)
@@ -102,8 +106,8 @@ int open_regular(std::string_view path, Access access = Access::Read, bool* unlo
 // Gives up the lock a descriptor was opened under (the file stays open).
 void unlock(int fd);
 // open_regular for a drawing: opened without its lock, its folder is said to
-// offer none (say_without_locks).
-int open_drawing(std::string_view path, Access access);
+// offer none in the run's `notices` (say_without_locks).
+int open_drawing(std::string_view path, Access access, Notices& notices);
 
 // Whether a file can be created (or an existing one truncated) under the
 // path, checked before a set of outputs is touched: an existing entry must
