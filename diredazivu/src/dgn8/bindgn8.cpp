@@ -315,15 +315,19 @@ int guarda_ficheros(const std::vector<CBINDGN8*>& mapas) {
     return kDGN8FalloKit;
   }
   if (juego.size() <= 1) return kDGN8Hecho;
-  vfs::Notices& avisos = mapas.front()->run_.avisos;
+  // The set's own lines, apart from any a map still in work has for its
+  // log; what the run has said once stays said.
+  vfs::Notices& del_run = mapas.front()->run_.avisos;
+  vfs::Notices avisos;
+  avisos.without_locks = del_run.without_locks;
   const vfs::SetCommit hecho = vfs::commit_set(juego, avisos);
+  del_run.without_locks = avisos.without_locks;
   // What settling a killed run's set left goes to the first map's log.
   if (!avisos.lines.empty()) {
     std::string texto;
     for (const std::string& linea : avisos.lines) texto += linea;
     mapas.front()->Anota(texto);
     mapas.front()->juego_en_conflicto_ = mapas.front()->juego_en_conflicto_ || avisos.left_to_user;
-    avisos.take();
   }
   if (hecho.status == vfs::SetStatus::committed) return kDGN8Hecho;
   for (CBINDGN8* m : mapas) {
