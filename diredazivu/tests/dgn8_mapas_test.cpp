@@ -584,7 +584,9 @@ TEST_F(MapasDGN8, AKillAtAnyFileOrDatabaseCallLeavesEachMapOldOrNew) {
       // The next run settles a set the kill left before the caller copies
       // its seeds over the maps' files (a target written over while its
       // set is unsettled is left to the user, and said: 20).
-      vfs::recover_sets(carpeta);
+      vfs::Notices avisos;
+      vfs::recover_sets(carpeta, avisos);
+      EXPECT_FALSE(avisos.left_to_user);
       semillas();
       ASSERT_EQ(corre({}, por_grupo), std::vector<int32_t>(kMapas, 0));
       const std::vector<std::string> despues = todas_longitudes();

@@ -1078,7 +1078,7 @@ TEST(FileSet, WhatAPowerLossBringsBackOfACommitThatReturnedTouchesNothingOfTheUs
         then.act(where);
         const Folder users = visible(folder(where));
         vfs::Notices notices;
-        vfs::recover_sets(where, &notices);
+        vfs::recover_sets(where, notices);
         EXPECT_EQ(folder(where), users);
         EXPECT_TRUE(notices.lines.empty()) << notices.lines.front();
       }
