@@ -1,8 +1,7 @@
 // A short list of plain items held in its owner: up to N items in the list
 // itself, more in one heap block. Its counts take 32 bits each, so that it
 // costs the room of its items and one word: a node of a triangulation being
-// built holds two (its ring and its break segments), and a build holds
-// millions of nodes.
+// built holds one (its break segments), and a build holds millions of nodes.
 #pragma once
 #include <algorithm>
 #include <cstddef>
