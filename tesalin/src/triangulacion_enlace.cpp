@@ -234,6 +234,8 @@ bool CTriangulacion::Triangula() {
     ALaPar([&] { delaunay_.ReservaTriangulos(); }, [&] { orden = delaunay_.OrdenDeEntrada(numeros, hilos_.get()); });
   else
     orden = delaunay_.OrdenDeEntrada(numeros);
+  // The numbers go once ordered: the triangulation's peak need not hold them.
+  geored::VectorGrande<int>().swap(numeros);
   bool hecha = false;
   // Without break segments nothing reads the nodes after this but the
   // generation, and its vertices need only the nodes: they are made
