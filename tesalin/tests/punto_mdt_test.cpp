@@ -17,6 +17,7 @@ namespace {
 using Nodera::CPunto;
 using Nodera::CPuntoMdt;
 using Nodera::CRuptura;
+using Nodera::CRupturasNodo;
 
 CPunto<int> punto(int num, int palabra = 0x1000) {
   CPunto<int> p(10 * num, 20 * num, 30, num);
@@ -249,6 +250,10 @@ TEST(PuntoMdt, TheBreakListAnswersAsAPlainListThroughAnyChanges) {
     EXPECT_EQ(Segmentos(corta), era);
   }
   EXPECT_EQ(prueba::BytesVivos(), antes);
+  // The list costs its two segments and a 4-byte count, aligned as they are:
+  // with the point's 20 bytes it fills the node's first 40.
+  EXPECT_EQ(sizeof(CRupturasNodo), 2 * sizeof(CRuptura) + 4);
+  EXPECT_EQ(alignof(CRupturasNodo), alignof(CRuptura));
 }
 
 namespace ring {
@@ -270,8 +275,8 @@ Anillo Lleno(std::vector<CPuntoMdt>& nodos, std::size_t desde, std::size_t n) {
 // entries held in the node, as distances from it): copied, assigned and
 // moved between rings that hold their entries in the node or on the heap,
 // entries entered and taken at both ends and inside, past the room and
-// back, in a node near its entries and in one far from them. Nothing is left held
-// after, and a failed allocation leaves a ring as it was.
+// back, in a node near its entries and in one far from them. Nothing is
+// left held after, and a failed allocation leaves a ring as it was.
 TEST(PuntoMdt, TheRingAnswersAsAPlainListAcrossItsRoom) {
   using ring::Anillo;
   using ring::Items;
