@@ -1,12 +1,13 @@
 // A short list of plain items held in its owner: up to N items in the list
-// itself, more in one heap block. Its counts take 32 bits each, so that it
-// costs the room of its items and one word: a node of a triangulation being
-// built holds two (its ring and its break segments), and a build holds
-// millions of nodes.
+// itself, more in one heap block that keeps its own capacity. It costs the
+// room of its items and a 32-bit count, aligned as its items are: a node of
+// a triangulation being built holds one (its break segments), and a build
+// holds millions of nodes.
 #pragma once
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <type_traits>
@@ -44,102 +45,132 @@ class CListaCorta {
   }
   ~CListaCorta() { clear(); }
 
-  bool empty() const { return cantidad_ == 0; }
-  std::size_t size() const { return cantidad_; }
-  std::size_t capacity() const { return capacidad_; }
-  const T* data() const { return EnMonton() ? u_.fuera : u_.dentro; }
-  T* data() { return EnMonton() ? u_.fuera : u_.dentro; }
+  bool empty() const { return Cantidad() == 0; }
+  std::size_t size() const { return Cantidad(); }
+  std::size_t capacity() const { return Capacidad(); }
+  const T* data() const { return EnMonton() ? Fuera() : u_.dentro; }
+  T* data() { return EnMonton() ? Fuera() : u_.dentro; }
   const T* begin() const { return data(); }
-  const T* end() const { return data() + cantidad_; }
+  const T* end() const { return data() + Cantidad(); }
   T* begin() { return data(); }
-  T* end() { return data() + cantidad_; }
+  T* end() { return data() + Cantidad(); }
   const T& operator[](std::size_t i) const { return data()[i]; }
   T& operator[](std::size_t i) { return data()[i]; }
   const T& front() const { return data()[0]; }
-  const T& back() const { return data()[cantidad_ - 1]; }
+  const T& back() const { return data()[Cantidad() - 1]; }
 
   void push_back(T v) {
-    if (cantidad_ == capacidad_) Crece(2 * static_cast<std::size_t>(capacidad_));
-    data()[cantidad_++] = v;
+    const std::uint32_t n = Cantidad();
+    if (n == Capacidad()) Crece(2 * static_cast<std::size_t>(n));
+    data()[n] = v;
+    ++cuenta_;
   }
-  void pop_back() { --cantidad_; }
+  void pop_back() { --cuenta_; }
   // v in front of the item at `donde`; where it stands.
   T* insert(const T* donde, T v) {
     const std::size_t i = static_cast<std::size_t>(donde - data());
-    if (cantidad_ == capacidad_) Crece(2 * static_cast<std::size_t>(capacidad_));
+    const std::uint32_t n = Cantidad();
+    if (n == Capacidad()) Crece(2 * static_cast<std::size_t>(n));
     T* d = data();
-    std::copy_backward(d + i, d + cantidad_, d + cantidad_ + 1);
+    std::copy_backward(d + i, d + n, d + n + 1);
     d[i] = v;
-    ++cantidad_;
+    ++cuenta_;
     return d + i;
   }
   // Removes the item at `donde`; what follows it moves up.
   T* erase(const T* donde) {
     T* d = data();
     const std::size_t i = static_cast<std::size_t>(donde - d);
-    std::copy(d + i + 1, d + cantidad_, d + i);
-    --cantidad_;
+    std::copy(d + i + 1, d + Cantidad(), d + i);
+    --cuenta_;
     return d + i;
   }
   void reserve(std::size_t n) {
-    if (n > capacidad_) Crece(n);
+    if (n > Capacidad()) Crece(n);
   }
   // n items: the first ones kept, new ones value-initialized.
   void resize(std::size_t n) {
-    if (n > cantidad_) {
+    if (n > Cantidad()) {
       reserve(n);
-      std::fill(data() + cantidad_, data() + n, T{});
+      std::fill(data() + Cantidad(), data() + n, T{});
     }
-    cantidad_ = static_cast<std::uint32_t>(n);
+    cuenta_ = (cuenta_ & kEnMonton) | static_cast<std::uint32_t>(n);
   }
   // Empties the list and gives its room back.
   void clear() {
-    if (EnMonton()) ::operator delete(u_.fuera);
-    cantidad_ = 0;
-    capacidad_ = N;
+    if (EnMonton()) ::operator delete(Bloque());
+    cuenta_ = 0;
   }
 
  private:
-  bool EnMonton() const { return capacidad_ > N; }
+  // A heap block: its capacity, then its items.
+  static constexpr std::size_t kCabecera = std::max(sizeof(std::uint32_t), alignof(T));
+  static constexpr std::uint32_t kEnMonton = 0x80000000u;  // cuenta_'s mark: items on the heap
+
+  std::uint32_t Cantidad() const { return cuenta_ & ~kEnMonton; }
+  bool EnMonton() const { return (cuenta_ & kEnMonton) != 0; }
+  T* Fuera() const {
+    T* p;
+    std::memcpy(&p, u_.fuera, sizeof p);
+    return p;
+  }
+  unsigned char* Bloque() const { return reinterpret_cast<unsigned char*>(Fuera()) - kCabecera; }
+  std::uint32_t Capacidad() const {
+    if (!EnMonton()) return N;
+    std::uint32_t c;
+    std::memcpy(&c, Bloque(), sizeof c);
+    return c;
+  }
+  // A heap block for n items (its capacity written), its items' room.
+  static T* Nuevo(std::size_t n) {
+    auto* bloque = static_cast<unsigned char*>(::operator new(kCabecera + n * sizeof(T)));
+    const auto c = static_cast<std::uint32_t>(n);
+    std::memcpy(bloque, &c, sizeof c);
+    return reinterpret_cast<T*>(bloque + kCabecera);
+  }
+  // The items at `items` (a block from Nuevo) in place of the heap's or the
+  // list's room; the count kept.
+  void PonFuera(T* items) {
+    if (EnMonton()) ::operator delete(Bloque());
+    std::memcpy(u_.fuera, &items, sizeof items);
+    cuenta_ |= kEnMonton;
+  }
   // Room for n items (more than there is room for), the present ones kept.
   // Out of line: the rare path, and inlined where a list is known empty GCC
   // 12 took its inline room for an array of no items and warned of the copy.
   [[gnu::noinline]] void Crece(std::size_t n) {
-    T* nuevo = static_cast<T*>(::operator new(n * sizeof(T)));
+    T* nuevo = Nuevo(std::max<std::size_t>(n, N + 1));
     std::copy(begin(), end(), nuevo);
-    if (EnMonton()) ::operator delete(u_.fuera);
-    u_.fuera = nuevo;
-    capacidad_ = static_cast<std::uint32_t>(n);
+    PonFuera(nuevo);
   }
   // The n items at `items` in place of these. A longer list gets its room
   // first: a failed allocation leaves the list as it was.
   void Asigna(const T* items, std::size_t n) {
-    if (n > capacidad_) {
-      T* nuevo = static_cast<T*>(::operator new(n * sizeof(T)));
+    if (n > Capacidad()) {
+      T* nuevo = Nuevo(n);
       clear();
-      u_.fuera = nuevo;
-      capacidad_ = static_cast<std::uint32_t>(n);
+      PonFuera(nuevo);
     }
     std::copy(items, items + n, data());
-    cantidad_ = static_cast<std::uint32_t>(n);
+    cuenta_ = (cuenta_ & kEnMonton) | static_cast<std::uint32_t>(n);
   }
   // The other list's items and room, the other left empty.
   void Toma(CListaCorta& otra) noexcept {
-    cantidad_ = otra.cantidad_;
-    capacidad_ = otra.capacidad_;
+    cuenta_ = otra.cuenta_;
     if (otra.EnMonton())
-      u_.fuera = otra.u_.fuera;
+      std::memcpy(u_.fuera, otra.u_.fuera, sizeof u_.fuera);
     else
-      std::copy(otra.u_.dentro, otra.u_.dentro + otra.cantidad_, u_.dentro);
-    otra.cantidad_ = 0;
-    otra.capacidad_ = N;
+      std::copy(otra.u_.dentro, otra.u_.dentro + otra.Cantidad(), u_.dentro);
+    otra.cuenta_ = 0;
   }
 
-  std::uint32_t cantidad_ = 0, capacidad_ = N;
+  // The count, and the mark of items on the heap in its top bit: the list
+  // costs the room of its items and 4 bytes, aligned as its items are.
+  std::uint32_t cuenta_ = 0;
   union Items {
     Items() {}
     T dentro[N];
-    T* fuera;
+    unsigned char fuera[sizeof(T*)];  // the heap's items' address
   } u_;
 };
 

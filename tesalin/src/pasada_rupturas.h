@@ -70,8 +70,10 @@ class CPasadaRupturas {
   std::vector<CLado> PuntosMitad;
   // The record of PuntosMitad that each half (node pair) was split from, or
   // that names the digitised segment a piece cut at crossings lies on, so a
-  // half or piece is split against its own digitised segment.
-  CTablaPares<std::size_t> RegistroPorMitad;
+  // half or piece is split against its own digitised segment. One entry a
+  // piece, millions in a large build: a record's number takes 32 bits (the
+  // records are fewer than the nodes, which an int numbers).
+  CTablaPares<std::uint32_t> RegistroPorMitad;
   // The digitised segments (ends' node pair) that a half lies on besides
   // its record's: a half that another line's half had already made a break
   // segment lies on both lines, and is split within reach of each.

@@ -50,7 +50,7 @@ CPuntoMdt& CPuntoMdt::operator=(const CPuntoMdt& otro) {
 CPuntoMdt::~CPuntoMdt() = default;
 
 void CPuntoMdt::SetVecino(CPuntoMdt* n, unsigned int i) {
-  if (i < Vecinos.size()) Vecinos[i] = n;
+  if (i < Vecinos.size()) Vecinos.Pon(i, n);
 }
 
 bool CPuntoMdt::VecinoNuevo(CPuntoMdt* n, CExtremo e) {

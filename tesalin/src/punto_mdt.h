@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "lista_cercana.h"
 #include "lista_corta.h"
 #include "punto.h"
 #include "tesalin_api.h"
@@ -30,9 +31,11 @@ using CRupturasNodo = CListaCorta<CRuptura, 2>;
 class TESALIN_API CPuntoMdt : public CPunto<int> {
  public:
   // A ring in the node itself: most nodes have six neighbours, a border node
-  // a few frame points besides; only a longer ring takes heap room.
+  // a few frame points besides; only a longer ring, or one holding a point
+  // made apart from the nodes' blocks, takes heap room. Its entries are
+  // 32-bit distances: a build holds millions of nodes.
   static constexpr std::uint32_t kAnilloDentro = 8;
-  using CAnillo = CListaCorta<CPuntoMdt*, kAnilloDentro>;
+  using CAnillo = CListaCercana<CPuntoMdt, kAnilloDentro>;
   // 0 the first end of the ring, anything else the last end.
   enum CExtremo : int { Primero = 0, Ultimo = 1 };
 

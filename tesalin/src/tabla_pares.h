@@ -30,8 +30,9 @@ class CTablaPares {
     if (cuenta_ == 0) return nullptr;
     for (std::size_t i = Inicio(clave);; i = (i + 1) & mascara_) {
       Casilla& c = casillas_[i];
-      if (c.clave == 0) return nullptr;
-      if (c.clave == clave) return &c.valor;
+      const std::uint64_t k = c.Clave();
+      if (k == 0) return nullptr;
+      if (k == clave) return &c.valor;
     }
   }
   const V* Busca(std::uint64_t clave) const { return const_cast<CTablaPares*>(this)->Busca(clave); }
@@ -54,12 +55,13 @@ class CTablaPares {
     if (2 * (cuenta_ + 1) > casillas_.size()) Crece(bits_ == 0 ? 4 : bits_ + 1);
     for (std::size_t i = Inicio(clave);; i = (i + 1) & mascara_) {
       Casilla& c = casillas_[i];
-      if (c.clave == 0) {
-        c = Casilla{clave, V{}};
+      const std::uint64_t k = c.Clave();
+      if (k == 0) {
+        c = Casilla(clave);
         ++cuenta_;
         return c.valor;
       }
-      if (c.clave == clave) return c.valor;
+      if (k == clave) return c.valor;
     }
   }
 
@@ -85,9 +87,14 @@ class CTablaPares {
 
  private:
   // A slot: key 0 marks it empty (the key 0 itself is held apart), so that
-  // a slot is no larger than its key and value.
+  // a slot is no larger than its key and value. The key is kept in two
+  // halves, so that a value of 4 bytes or less makes a slot of 12, not 16.
   struct Casilla {
-    std::uint64_t clave = 0;
+    Casilla() = default;
+    explicit Casilla(std::uint64_t clave)
+        : baja(static_cast<std::uint32_t>(clave)), alta(static_cast<std::uint32_t>(clave >> 32)) {}
+    std::uint64_t Clave() const { return static_cast<std::uint64_t>(alta) << 32 | baja; }
+    std::uint32_t baja = 0, alta = 0;
     V valor{};
   };
 
@@ -104,9 +111,9 @@ class CTablaPares {
     casillas_.assign(std::size_t{1} << bits_, Casilla{});
     mascara_ = casillas_.size() - 1;
     for (Casilla& c : viejas) {
-      if (c.clave == 0) continue;
-      std::size_t i = Inicio(c.clave);
-      while (casillas_[i].clave != 0) i = (i + 1) & mascara_;
+      if (c.Clave() == 0) continue;
+      std::size_t i = Inicio(c.Clave());
+      while (casillas_[i].Clave() != 0) i = (i + 1) & mascara_;
       casillas_[i] = std::move(c);
     }
   }

@@ -234,6 +234,8 @@ bool CTriangulacion::Triangula() {
     ALaPar([&] { delaunay_.ReservaTriangulos(); }, [&] { orden = delaunay_.OrdenDeEntrada(numeros, hilos_.get()); });
   else
     orden = delaunay_.OrdenDeEntrada(numeros);
+  // The numbers go once ordered: the triangulation's peak need not hold them.
+  geored::VectorGrande<int>().swap(numeros);
   bool hecha = false;
   // Without break segments nothing reads the nodes after this but the
   // generation, and its vertices need only the nodes: they are made
@@ -311,7 +313,7 @@ void CTriangulacion::RellenaAnillos() {
                // The same ring as read before, of the size its room was given.
                CPuntoMdt& n = *Nodos[largos[k].i];
                AnilloDe(n, l.anillo, l.vecinos);
-               std::copy(l.vecinos.begin(), l.vecinos.end(), n.Vecinos.data());
+               for (std::size_t v = 0; v < l.vecinos.size(); ++v) n.Vecinos.Pon(v, l.vecinos[v]);
                n.ConLista(true);
              }
            });
@@ -328,8 +330,7 @@ void CTriangulacion::RellenaAnillo(CPuntoMdt& n) {
   // A ring off the hull is its nodes alone: read into the node's room as is.
   n.Vecinos.clear();
   n.Vecinos.resize(anillo_.size());
-  CPuntoMdt** vecino = n.Vecinos.data();
-  for (const int v : anillo_) *vecino++ = Nodo(v);
+  for (std::size_t i = 0; i < anillo_.size(); ++i) n.Vecinos.Pon(i, Nodo(anillo_[i]));
   n.ConLista(true);
 }
 
@@ -356,9 +357,7 @@ void CTriangulacion::AnilloDe(const CPuntoMdt& n, std::vector<int>& anillo, std:
 void CTriangulacion::PonAnillo(CPuntoMdt& n, std::span<CPuntoMdt* const> vecinos) {
   // The ring's room is its size: a ring that fits the node's own room takes
   // no heap room.
-  n.Vecinos.clear();
-  n.Vecinos.resize(vecinos.size());
-  std::copy(vecinos.begin(), vecinos.end(), n.Vecinos.data());
+  n.Vecinos.assign(vecinos.data(), vecinos.size());
   n.ConLista(true);
 }
 

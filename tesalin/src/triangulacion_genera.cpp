@@ -137,7 +137,7 @@ void Adelanta(const void* p) {
 }
 
 void AdelantaAnillo(const CPuntoMdt* n) {
-  if (!n->Vecinos.empty()) __builtin_prefetch(n->Vecinos.data());
+  if (!n->Vecinos.empty()) __builtin_prefetch(n->Vecinos.Sitio());
   if (!n->ListaRupturas.empty()) __builtin_prefetch(n->ListaRupturas.data());
 }
 

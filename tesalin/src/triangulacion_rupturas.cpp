@@ -1033,7 +1033,7 @@ void CTriangulacion::AnotaTramosCortados(const std::vector<CLinea<int>*>& lineas
       registro = &(registros[linea] = Pasada().PuntosMitad.size());
       Pasada().PuntosMitad.emplace_back(static_cast<unsigned int>(NumeroMenor(linea)), static_cast<unsigned int>(NumeroMayor(linea)), 0);
     }
-    Pasada().RegistroPorMitad[pieza] = *registro;
+    Pasada().RegistroPorMitad[pieza] = static_cast<std::uint32_t>(*registro);
   };
   for (std::size_t k = juntas; k < pares.size(); ++k) {
     if (k + kAdelanto < pares.size()) {
@@ -1203,7 +1203,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   CPuntoMdt* p = nullptr;
   CPuntoMdt* q = nullptr;
   {
-    if (const std::size_t* r = Pasada().RegistroPorMitad.Busca(ClavePar(a->Num(), b->Num()))) {
+    if (const std::uint32_t* r = Pasada().RegistroPorMitad.Busca(ClavePar(a->Num(), b->Num()))) {
       p = Nodo(static_cast<int>(Pasada().PuntosMitad[*r].Menor));
       q = Nodo(static_cast<int>(Pasada().PuntosMitad[*r].Mayor));
     }
@@ -1312,7 +1312,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
     if (&x == M && (&y == a || &y == b)) {
       ends[0] = Nodo(NumeroMenor(lineaAB));
       ends[1] = Nodo(NumeroMayor(lineaAB));
-    } else if (const std::size_t* r = Pasada().RegistroPorMitad.Busca(ClavePar(x.Num(), y.Num()))) {
+    } else if (const std::uint32_t* r = Pasada().RegistroPorMitad.Busca(ClavePar(x.Num(), y.Num()))) {
       ends[0] = Nodo(static_cast<int>(Pasada().PuntosMitad[*r].Menor));
       ends[1] = Nodo(static_cast<int>(Pasada().PuntosMitad[*r].Mayor));
     }
@@ -1375,7 +1375,7 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
 
   // The digitised segment of a node pair: its record's, or the pair itself.
   auto lineaDe = [&](std::uint64_t clave) {
-    const std::size_t* k = Pasada().RegistroPorMitad.Busca(clave);
+    const std::uint32_t* k = Pasada().RegistroPorMitad.Busca(clave);
     if (k == nullptr) return clave;
     const CLado& r = Pasada().PuntosMitad[*k];
     return ClavePar(static_cast<int>(r.Menor), static_cast<int>(r.Mayor));
@@ -1403,8 +1403,9 @@ int CTriangulacion::PuntoMitad(CPuntoMdt* a, CPuntoMdt* b, std::vector<CPuntoMdt
   {
     const CLado lado = p != nullptr ? CLado(static_cast<unsigned int>(p->Num()), static_cast<unsigned int>(q->Num()), M->Num())
                                     : CLado(static_cast<unsigned int>(a->Num()), static_cast<unsigned int>(b->Num()), M->Num());
-    Pasada().RegistroPorMitad[ClavePar(a->Num(), M->Num())] = Pasada().PuntosMitad.size();
-    Pasada().RegistroPorMitad[ClavePar(M->Num(), b->Num())] = Pasada().PuntosMitad.size();
+    const auto registro = static_cast<std::uint32_t>(Pasada().PuntosMitad.size());
+    Pasada().RegistroPorMitad[ClavePar(a->Num(), M->Num())] = registro;
+    Pasada().RegistroPorMitad[ClavePar(M->Num(), b->Num())] = registro;
     Pasada().PuntosMitad.push_back(lado);
   }
   // Each half lies on the other lines of a-b and, when it was a break
@@ -1595,12 +1596,12 @@ void CTriangulacion::CruceADistintaAltura(const CCoor3D<int>& n, int z1, int z2)
 
 void CTriangulacion::AnotaMitades(const CPuntoMdt& a, const CPuntoMdt& b, const CPuntoMdt& M) {
   std::size_t k = Pasada().PuntosMitad.size();
-  if (const std::size_t* r = Pasada().RegistroPorMitad.Busca(ClavePar(a.Num(), b.Num())))
+  if (const std::uint32_t* r = Pasada().RegistroPorMitad.Busca(ClavePar(a.Num(), b.Num())))
     k = *r;
   else
     Pasada().PuntosMitad.emplace_back(static_cast<unsigned int>(a.Num()), static_cast<unsigned int>(b.Num()), M.Num());
-  Pasada().RegistroPorMitad[ClavePar(a.Num(), M.Num())] = k;
-  Pasada().RegistroPorMitad[ClavePar(M.Num(), b.Num())] = k;
+  Pasada().RegistroPorMitad[ClavePar(a.Num(), M.Num())] = static_cast<std::uint32_t>(k);
+  Pasada().RegistroPorMitad[ClavePar(M.Num(), b.Num())] = static_cast<std::uint32_t>(k);
 }
 
 void CTriangulacion::RupturaSinLados(CPuntoMdt& a, CPuntoMdt& b) {
@@ -1611,7 +1612,7 @@ void CTriangulacion::RupturaSinLados(CPuntoMdt& a, CPuntoMdt& b) {
   // in the drawing, not by the piece the splits cut from it.
   const CPuntoMdt* u = &a;
   const CPuntoMdt* v = &b;
-  if (const std::size_t* r = Pasada().RegistroPorMitad.Busca(ClavePar(a.Num(), b.Num()))) {
+  if (const std::uint32_t* r = Pasada().RegistroPorMitad.Busca(ClavePar(a.Num(), b.Num()))) {
     const CPuntoMdt* p = Nodo(static_cast<int>(Pasada().PuntosMitad[*r].Menor));
     const CPuntoMdt* q = Nodo(static_cast<int>(Pasada().PuntosMitad[*r].Mayor));
     if (p != nullptr && q != nullptr) {
@@ -1778,7 +1779,7 @@ bool CTriangulacion::QuitaFueraDelPasillo(std::size_t t, std::vector<AristaMdt>&
   auto suya = [&](const CPuntoMdt* x, const CPuntoMdt* y) {
     const std::uint64_t clave = ClavePar(x->Num(), y->Num());
     if (Pasada().OtrasLineas.Contiene(clave)) return false;
-    const std::size_t* r = Pasada().RegistroPorMitad.Busca(clave);
+    const std::uint32_t* r = Pasada().RegistroPorMitad.Busca(clave);
     if (clave == propia) return r == nullptr;
     return r != nullptr && ClavePar(static_cast<int>(Pasada().PuntosMitad[*r].Menor), static_cast<int>(Pasada().PuntosMitad[*r].Mayor)) == propia;
   };

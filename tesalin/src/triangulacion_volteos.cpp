@@ -228,7 +228,7 @@ void CTriangulacion::MarcaSinSostener() {
     for (std::size_t i = desde; i < hasta; ++i) {
       const CPuntoMdt* n = Nodos[i];
       // Whether each link is an edge: its ring is found once for all of them.
-      const auto anillo = std::span(n->Vecinos.begin(), n->Vecinos.end());
+      const CPuntoMdt::CAnillo& anillo = n->Vecinos;
       for (const CRuptura& r : n->ListaRupturas) {
         const CPuntoMdt* T = Nodo(r.PuntoOpuesto);
         if (T != nullptr && T != n && std::find(anillo.begin(), anillo.end(), T) == anillo.end() &&

@@ -17,6 +17,7 @@ namespace {
 using Nodera::CPunto;
 using Nodera::CPuntoMdt;
 using Nodera::CRuptura;
+using Nodera::CRupturasNodo;
 
 CPunto<int> punto(int num, int palabra = 0x1000) {
   CPunto<int> p(10 * num, 20 * num, 30, num);
@@ -249,6 +250,10 @@ TEST(PuntoMdt, TheBreakListAnswersAsAPlainListThroughAnyChanges) {
     EXPECT_EQ(Segmentos(corta), era);
   }
   EXPECT_EQ(prueba::BytesVivos(), antes);
+  // The list costs its two segments and a 4-byte count, aligned as they are:
+  // with the point's 20 bytes it fills the node's first 40.
+  EXPECT_EQ(sizeof(CRupturasNodo), 2 * sizeof(CRuptura) + 4);
+  EXPECT_EQ(alignof(CRupturasNodo), alignof(CRuptura));
 }
 
 namespace ring {
@@ -267,10 +272,11 @@ Anillo Lleno(std::vector<CPuntoMdt>& nodos, std::size_t desde, std::size_t n) {
 }  // namespace ring
 
 // The ring answers as a plain list from every length around its room (8
-// entries held in the node): copied, assigned and moved between rings that
-// hold their entries in the node or on the heap, entries entered and taken
-// at both ends and inside, past the room and back. Nothing is left held
-// after, and a failed allocation leaves a ring as it was.
+// entries held in the node, as distances from it): copied, assigned and
+// moved between rings that hold their entries in the node or on the heap,
+// entries entered and taken at both ends and inside, past the room and
+// back, in a node near its entries and in one far from them. Nothing is
+// left held after, and a failed allocation leaves a ring as it was.
 TEST(PuntoMdt, TheRingAnswersAsAPlainListAcrossItsRoom) {
   using ring::Anillo;
   using ring::Items;
@@ -308,34 +314,46 @@ TEST(PuntoMdt, TheRingAnswersAsAPlainListAcrossItsRoom) {
         EXPECT_EQ(Items(movido), std::vector<CPuntoMdt*>{&nodos[38]}) << caso;
 
         // Entries entered at both ends and inside, then taken at both ends
-        // and inside, as a node's ring takes them.
-        CPuntoMdt n(punto(2));
-        n.Vecinos = a;
-        std::vector<CPuntoMdt*> modelo = esperado;
-        n.VecinoNuevo(&nodos[30], CPuntoMdt::Primero);
-        modelo.insert(modelo.begin(), &nodos[30]);
-        n.VecinoNuevo(&nodos[31], CPuntoMdt::Ultimo);
-        modelo.push_back(&nodos[31]);
-        n.Vecinos.insert(n.Vecinos.begin() + modelo.size() / 2, &nodos[32]);
-        modelo.insert(modelo.begin() + static_cast<std::ptrdiff_t>(modelo.size() / 2), &nodos[32]);
-        ASSERT_EQ(Items(n.Vecinos), modelo) << caso;
-        for (int paso = 0; !modelo.empty(); ++paso) {
-          if (paso % 3 == 0) {
-            n.BorraVecino(CPuntoMdt::Primero);
-            modelo.erase(modelo.begin());
-          } else if (paso % 3 == 1) {
-            n.BorraVecino(CPuntoMdt::Ultimo);
-            modelo.pop_back();
-          } else {
-            n.BorraVecino(static_cast<unsigned int>(modelo.size() / 2));
-            modelo.erase(modelo.begin() + static_cast<std::ptrdiff_t>(modelo.size() / 2));
+        // and inside, as a node's ring takes them: in a node far from its
+        // entries, and in one among them (then one entry from far away).
+        CPuntoMdt lejano(punto(2));
+        for (CPuntoMdt* n : {&lejano, &nodos[36]}) {
+          const std::string donde = caso + (n == &lejano ? ", far ring" : ", near ring");
+          n->Vecinos = a;
+          ASSERT_EQ(Items(n->Vecinos), esperado) << donde;
+          std::vector<CPuntoMdt*> modelo = esperado;
+          n->VecinoNuevo(&nodos[30], CPuntoMdt::Primero);
+          modelo.insert(modelo.begin(), &nodos[30]);
+          n->VecinoNuevo(&nodos[31], CPuntoMdt::Ultimo);
+          modelo.push_back(&nodos[31]);
+          n->Vecinos.insert(n->Vecinos.begin() + modelo.size() / 2, &nodos[32]);
+          modelo.insert(modelo.begin() + static_cast<std::ptrdiff_t>(modelo.size() / 2), &nodos[32]);
+          ASSERT_EQ(Items(n->Vecinos), modelo) << donde;
+          // A copy of the node elsewhere reads the same ring.
+          const CPuntoMdt copia(*n);
+          EXPECT_EQ(Items(copia.Vecinos), modelo) << donde;
+          n->SetVecino(&lejano, static_cast<unsigned int>(modelo.size() / 3));
+          modelo[modelo.size() / 3] = &lejano;
+          ASSERT_EQ(Items(n->Vecinos), modelo) << donde;
+          for (int paso = 0; !modelo.empty(); ++paso) {
+            if (paso % 3 == 0) {
+              n->BorraVecino(CPuntoMdt::Primero);
+              modelo.erase(modelo.begin());
+            } else if (paso % 3 == 1) {
+              n->BorraVecino(CPuntoMdt::Ultimo);
+              modelo.pop_back();
+            } else {
+              n->BorraVecino(static_cast<unsigned int>(modelo.size() / 2));
+              modelo.erase(modelo.begin() + static_cast<std::ptrdiff_t>(modelo.size() / 2));
+            }
+            ASSERT_EQ(Items(n->Vecinos), modelo) << donde << ", step " << paso;
+            EXPECT_EQ(n->PrimerVec(), modelo.empty() ? nullptr : modelo.front()) << donde;
+            EXPECT_EQ(n->UltimoVec(), modelo.empty() ? nullptr : modelo.back()) << donde;
           }
-          ASSERT_EQ(Items(n.Vecinos), modelo) << caso << ", step " << paso;
-          EXPECT_EQ(n.PrimerVec(), modelo.empty() ? nullptr : modelo.front()) << caso;
-          EXPECT_EQ(n.UltimoVec(), modelo.empty() ? nullptr : modelo.back()) << caso;
+          n->BorraVecino(CPuntoMdt::Ultimo);  // an empty ring stays empty
+          EXPECT_EQ(n->Cantidad(), 0u) << donde;
+          n->Flush();
         }
-        n.BorraVecino(CPuntoMdt::Ultimo);  // an empty ring stays empty
-        EXPECT_EQ(n.Cantidad(), 0u) << caso;
       }
 
     // Growing past the room, and taking a longer ring, fail as a whole.
@@ -353,8 +371,26 @@ TEST(PuntoMdt, TheRingAnswersAsAPlainListAcrossItsRoom) {
     EXPECT_EQ(Items(lleno), era);
   }
   EXPECT_EQ(prueba::BytesVivos(), antes);
-  // A node pays for its ring the room of its eight entries and one word.
-  EXPECT_EQ(sizeof(CPuntoMdt::CAnillo), 8 * sizeof(CPuntoMdt*) + 8);
+  {
+    // A ring of up to eight entries near its node, null ones among them,
+    // takes no heap room; an entry from far away moves it to the heap.
+    std::vector<CPuntoMdt> nodos(12, CPuntoMdt(punto(1)));
+    CPuntoMdt& n = nodos[11];
+    const std::int64_t vacio = prueba::BytesVivos();
+    for (std::size_t i = 0; i < 8; ++i) n.VecinoNuevo(i == 3 ? nullptr : &nodos[i], CPuntoMdt::Ultimo);
+    EXPECT_EQ(prueba::BytesVivos(), vacio);
+    EXPECT_EQ(n.Vecino(3), nullptr);
+    EXPECT_EQ(n.Vecino(7), &nodos[7]);
+    CPuntoMdt lejano(punto(3));
+    n.SetVecino(&lejano, 3);
+    EXPECT_GT(prueba::BytesVivos(), vacio);
+    EXPECT_EQ(n.Vecino(3), &lejano);
+    EXPECT_EQ(n.Vecino(7), &nodos[7]);
+    n.Flush();
+    EXPECT_EQ(prueba::BytesVivos(), vacio);
+  }
+  // A node pays for its ring the room of eight 32-bit entries and one word.
+  EXPECT_EQ(sizeof(CPuntoMdt::CAnillo), 8 * sizeof(std::int32_t) + 8);
 }
 
 }  // namespace
