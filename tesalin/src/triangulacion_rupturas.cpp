@@ -14,6 +14,7 @@
 #include <numeric>
 #include <span>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 
 #include "a_la_par.h"
@@ -115,22 +116,49 @@ void Pie(const CCoor3D<int>& c, const CCoor3D<int>& p, const CCoor3D<int>& q, co
   y = static_cast<F>(p.y) - o.y + t * dy;
 }
 
+// floor(x) and ceil(x) as whole numbers. On long doubles, std::floor and
+// the cast each change the x87 rounding mode, which the crossing search paid
+// for millions of times: below 2^62 the double nearest x is rounded instead
+// (every whole number below 2^53 is a double, so its truncation lies at most
+// two above floor(x)) and brought down by exact comparisons with x.
+template <class F>
+std::pair<long long, long long> PisoYTecho(F x) {
+  if constexpr (std::is_same_v<F, long double>) {
+    if (std::fabs(x) < 0x1p62L) {
+      long long piso = static_cast<long long>(static_cast<double>(x));
+      while (static_cast<long double>(piso) > x) --piso;
+      return {piso, static_cast<long double>(piso) < x ? piso + 1 : piso};
+    }
+  }
+  return {static_cast<long long>(std::floor(x)), static_cast<long long>(std::ceil(x))};
+}
+
 // The whole points at the corners of the unit square around o + (x, y),
 // each once, nearest first, at height z.
 template <class F>
-std::vector<CCoor3D<int>> EnterosCercanos(const CCoor3D<int>& o, F x, F y, int z) {
-  std::vector<CCoor3D<int>> cerca;
-  for (const F cx : {std::floor(x), std::ceil(x)})
-    for (const F cy : {std::floor(y), std::ceil(y)}) {
-      const CCoor3D<int> e(static_cast<int>(o.x + static_cast<long long>(cx)),
-                           static_cast<int>(o.y + static_cast<long long>(cy)), z);
+CListaCorta<CCoor3D<int>, 4> EnterosCercanos(const CCoor3D<int>& o, F x, F y, int z) {
+  CListaCorta<CCoor3D<int>, 4> cerca;
+  const auto [x0, x1] = PisoYTecho(x);
+  const auto [y0, y1] = PisoYTecho(y);
+  for (const long long cx : {x0, x1})
+    for (const long long cy : {y0, y1}) {
+      const CCoor3D<int> e(static_cast<int>(o.x + cx), static_cast<int>(o.y + cy), z);
       if (std::find(cerca.begin(), cerca.end(), e) == cerca.end()) cerca.push_back(e);
     }
   auto d2 = [&](const CCoor3D<int>& e) {
     const F ex = static_cast<F>(static_cast<long long>(e.x) - o.x) - x, ey = static_cast<F>(static_cast<long long>(e.y) - o.y) - y;
     return ex * ex + ey * ey;
   };
-  std::stable_sort(cerca.begin(), cerca.end(), [&](const auto& u, const auto& v) { return d2(u) < d2(v); });
+  // In order by insertion, stable: std::stable_sort asks the heap for a
+  // buffer even for four items.
+  F clave[4];
+  for (std::size_t i = 0; i < cerca.size(); ++i) {
+    clave[i] = d2(cerca[i]);
+    for (std::size_t j = i; j > 0 && clave[j] < clave[j - 1]; --j) {
+      std::swap(clave[j], clave[j - 1]);
+      std::swap(cerca[j], cerca[j - 1]);
+    }
+  }
   return cerca;
 }
 
