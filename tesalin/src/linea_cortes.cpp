@@ -120,10 +120,12 @@ struct CorteLineas {
   // takes 2n - 3 places.
   struct Fuente {
     const Puntos* puntos = nullptr;
-    // The boxes serve many pairs and are kept as a tree, made when the
-    // source is first halved: a piece is met by every piece whose box
-    // meets its own, and lines crossing each other at small angles meet
-    // all along (scanning the ranges each time cost as much as the search).
+    // The boxes of a whole line serve many pairs and are kept as a tree;
+    // so are those of many points a piece made its own (lines crossing at
+    // small angles meet all along, and each of their pieces is halved
+    // against every other); those of a few are found by scanning the ranges
+    // the search reaches.
+    bool deLinea = false;
     bool arbolListo = false, doblesListos = false;
     std::vector<Caja<T>> arbol;  // valid once the source is first halved
     // dobles[k]: how many points before point k equal (x, y, z) the next;
@@ -199,6 +201,7 @@ struct CorteLineas {
       }
       f = cajas;
       f->puntos = &l.puntos_;
+      f->deLinea = true;
       n = l.puntos_.size();
       caja = {l.Min.x, l.Min.y, l.Max.x, l.Max.y};
       linea = cambia;
@@ -262,16 +265,27 @@ struct CorteLineas {
     }
   };
 
+  // Own points from which the boxes are kept as a tree: fewer are scanned
+  // faster than a tree is made for them.
+  static constexpr std::size_t kMuchosPropios = 64;
+
   // The halves of a piece of three points or more: ranges of its source
   // sharing the middle vertex.
   static void Parte(Trozo& t, Trozo& h1, Trozo& h2) {
     Fuente& f = *t.f;
-    f.Prepara();
+    if (f.deLinea || f.puntos->size() >= kMuchosPropios) f.Prepara();
     const std::size_t h = t.n / 2;
     for (Trozo* m : {&h1, &h2}) m->f = &f, m->duena = t.duena;
     h1.i0 = t.i0, h1.n = h + 1, h1.nodo = t.nodo + 1;
     h2.i0 = t.i0 + h, h2.n = t.n - h, h2.nodo = t.nodo + 2 * h;
-    for (Trozo* m : {&h1, &h2}) m->caja = f.arbol[m->nodo];
+    for (Trozo* m : {&h1, &h2}) {
+      if (f.arbolListo) {
+        m->caja = f.arbol[m->nodo];
+      } else {
+        m->caja = Caja<T>::De(m->Lee()[0]);
+        for (std::size_t i = 1; i < m->n; ++i) m->caja.Suma(m->Lee()[i]);
+      }
+    }
   }
 
   // How a piece whose halves met is written back.
@@ -797,6 +811,7 @@ struct CorteLineas {
       f.puntos = &l.puntos_;
       f.Olvida();
     }
+    f.deLinea = true;
     f.Prepara();
   }
 
