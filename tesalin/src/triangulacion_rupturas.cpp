@@ -132,13 +132,14 @@ void Pie(const CCoor3D<int>& c, const CCoor3D<int>& p, const CCoor3D<int>& q, co
 
 // floor(x) and ceil(x) as whole numbers. On long doubles, std::floor and
 // the cast each change the x87 rounding mode, which the crossing search paid
-// for millions of times: below 2^62 the double nearest x is rounded instead
-// (every whole number below 2^53 is a double, so its truncation lies at most
-// two above floor(x)) and brought down by exact comparisons with x.
+// for millions of times: below 2^53 the double nearest x is truncated
+// instead (every whole number there is a double, so the truncation lies at
+// most two above floor(x), never below) and brought down by exact
+// comparisons with x.
 template <class F>
 std::pair<long long, long long> PisoYTecho(F x) {
   if constexpr (std::is_same_v<F, long double>) {
-    if (std::fabs(x) < 0x1p62L) {
+    if (std::fabs(x) < 0x1p53L) {
       long long piso = static_cast<long long>(static_cast<double>(x));
       while (static_cast<long double>(piso) > x) --piso;
       return {piso, static_cast<long double>(piso) < x ? piso + 1 : piso};
