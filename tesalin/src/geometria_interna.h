@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "lista_corta.h"
 #include "numerico.h"
 
 namespace Nodera::geo {
@@ -51,19 +52,38 @@ inline __int128 DivideRedondeando(__int128 n, __int128 d) {
   return q;
 }
 
+// floor(x) and ceil(x) as whole numbers, false past 2^53 (or for NaN),
+// where no corner can be a 32-bit coordinate. On long doubles std::floor
+// and the cast each change the x87 rounding mode, which the crossing search
+// paid for millions of times: the double nearest x is truncated instead
+// (every whole number below 2^53 is a double, so the truncation lies at most
+// two above floor(x), never below) and brought down by exact comparisons.
+template <class F>
+bool PisoYTecho(F x, long long& piso, long long& techo) {
+  if (!(std::fabs(x) < static_cast<F>(0x1p53))) return false;
+  if constexpr (std::is_same_v<F, long double>) {
+    piso = static_cast<long long>(static_cast<double>(x));
+    while (static_cast<long double>(piso) > x) --piso;
+  } else {
+    piso = static_cast<long long>(std::floor(x));
+  }
+  techo = static_cast<F>(piso) < x ? piso + 1 : piso;
+  return true;
+}
+
 // The whole points at the corners of the unit square around o + (x, y),
 // each once, nearest first, at height z: only those a 32-bit coordinate
 // holds. The lines of nearly parallel segments meet far off, past any
-// integer's range: each corner is judged in F before it is converted.
+// integer's range: such a place has no corner.
 template <class P, class F>
-std::vector<P> EnterosCercanos(const P& o, F x, F y, int z) {
-  std::vector<P> cerca;
-  // A corner within the range is a whole F, o's coordinate plus an offset
-  // of at most 2^32, which the sum gives exactly.
-  auto cabe = [](F v) { return v >= static_cast<F>(INT_MIN) && v <= static_cast<F>(INT_MAX); };
-  for (const F cx : {std::floor(x), std::ceil(x)})
-    for (const F cy : {std::floor(y), std::ceil(y)}) {
-      const F ex = static_cast<F>(o.x) + cx, ey = static_cast<F>(o.y) + cy;
+CListaCorta<P, 4> EnterosCercanos(const P& o, F x, F y, int z) {
+  CListaCorta<P, 4> cerca;
+  long long x0, x1, y0, y1;
+  if (!PisoYTecho(x, x0, x1) || !PisoYTecho(y, y0, y1)) return cerca;
+  auto cabe = [](long long v) { return v >= INT_MIN && v <= INT_MAX; };
+  for (const long long cx : {x0, x1})
+    for (const long long cy : {y0, y1}) {
+      const long long ex = o.x + cx, ey = o.y + cy;
       if (!cabe(ex) || !cabe(ey)) continue;
       const P e(static_cast<int>(ex), static_cast<int>(ey), z);
       if (std::find(cerca.begin(), cerca.end(), e) == cerca.end()) cerca.push_back(e);
@@ -72,7 +92,16 @@ std::vector<P> EnterosCercanos(const P& o, F x, F y, int z) {
     const F ex = static_cast<F>(static_cast<long long>(e.x) - o.x) - x, ey = static_cast<F>(static_cast<long long>(e.y) - o.y) - y;
     return ex * ex + ey * ey;
   };
-  std::stable_sort(cerca.begin(), cerca.end(), [&](const auto& u, const auto& v) { return d2(u) < d2(v); });
+  // In order by insertion, stable: std::stable_sort asks the heap for a
+  // buffer even for four items.
+  F clave[4];
+  for (std::size_t i = 0; i < cerca.size(); ++i) {
+    clave[i] = d2(cerca[i]);
+    for (std::size_t j = i; j > 0 && clave[j] < clave[j - 1]; --j) {
+      std::swap(clave[j], clave[j - 1]);
+      std::swap(cerca[j], cerca[j - 1]);
+    }
+  }
   return cerca;
 }
 

@@ -121,7 +121,9 @@ struct CorteLineas {
   struct Fuente {
     const Puntos* puntos = nullptr;
     // The boxes of a whole line serve many pairs and are kept as a tree;
-    // those of points a piece made its own are found by scanning the ranges
+    // so are those of many points a piece made its own (lines crossing at
+    // small angles meet all along, and each of their pieces is halved
+    // against every other); those of a few are found by scanning the ranges
     // the search reaches.
     bool deLinea = false;
     bool arbolListo = false, doblesListos = false;
@@ -263,11 +265,15 @@ struct CorteLineas {
     }
   };
 
+  // Own points from which the boxes are kept as a tree: fewer are scanned
+  // faster than a tree is made for them.
+  static constexpr std::size_t kMuchosPropios = 64;
+
   // The halves of a piece of three points or more: ranges of its source
   // sharing the middle vertex.
   static void Parte(Trozo& t, Trozo& h1, Trozo& h2) {
     Fuente& f = *t.f;
-    if (f.deLinea) f.Prepara();
+    if (f.deLinea || f.puntos->size() >= kMuchosPropios) f.Prepara();
     const std::size_t h = t.n / 2;
     for (Trozo* m : {&h1, &h2}) m->f = &f, m->duena = t.duena;
     h1.i0 = t.i0, h1.n = h + 1, h1.nodo = t.nodo + 1;

@@ -15,6 +15,7 @@
 #include <numeric>
 #include <span>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 
 #include "a_la_par.h"
@@ -56,6 +57,20 @@ bool EnPasillo(const CCoor3D<int>& w, const CCoor3D<int>& u, const CCoor3D<int>&
   if (t >= l2) return (px - dx) * (px - dx) + (py - dy) * (py - dy) <= kRadio2;
   const __int128 cruz = px * dy - py * dx;
   return cruz * cruz <= static_cast<__int128>(kRadio2) * l2;
+}
+
+// Of the nodes from `desde` on, the one nearest b (in doubles: it only
+// orders a search) put last.
+void CercanoArriba(std::vector<const CPuntoMdt*>& nodos, std::size_t desde, const CCoor3D<int>& b) {
+  if (nodos.size() < desde + 2) return;
+  auto d2 = [&](const CPuntoMdt* n) {
+    const double dx = static_cast<double>(n->x) - b.x, dy = static_cast<double>(n->y) - b.y;
+    return dx * dx + dy * dy;
+  };
+  std::size_t mejor = desde;
+  for (std::size_t k = desde + 1; k < nodos.size(); ++k)
+    if (d2(nodos[k]) < d2(nodos[mejor])) mejor = k;
+  std::swap(nodos[mejor], nodos.back());
 }
 
 // The squared length up to which a break segment is split wherever other
@@ -1652,7 +1667,9 @@ void CTriangulacion::NombraFueraDelPasillo() {
     return std::find(n->Vecinos.begin(), n->Vecinos.end(), w) != n->Vecinos.end();
   };
   // From a, the break edges whose far node lies within the corridor of
-  // u-v, until b: true when b is reached.
+  // u-v, until b: true when b is reached. Depth first, the step nearest b
+  // taken first: whether b is reached does not depend on the order, and
+  // along a long corridor a search in breadth read it both ways.
   auto llega = [&](Marcas& m, const CPuntoMdt* a, const CPuntoMdt* b, const CCoor3D<int>& u, const CCoor3D<int>& v) {
     auto& [turno, cola, vez] = m;
     if (turno.empty()) turno.assign(static_cast<std::size_t>(CantidadNodos) + 1, 0);
@@ -1660,8 +1677,10 @@ void CTriangulacion::NombraFueraDelPasillo() {
     ++vez;
     cola.assign(1, a);
     turno[static_cast<std::size_t>(a->Num())] = vez;
-    for (std::size_t k = 0; k < cola.size(); ++k) {
-      const CPuntoMdt* n = cola[k];
+    while (!cola.empty()) {
+      const CPuntoMdt* n = cola.back();
+      cola.pop_back();
+      const std::size_t nuevos = cola.size();
       for (const CRuptura& r : n->ListaRupturas) {
         const CPuntoMdt* w = Nodo(r.PuntoOpuesto);
         if (w == nullptr || static_cast<std::size_t>(w->Num()) >= turno.size() ||
@@ -1672,6 +1691,7 @@ void CTriangulacion::NombraFueraDelPasillo() {
         turno[static_cast<std::size_t>(w->Num())] = vez;
         cola.push_back(w);
       }
+      CercanoArriba(cola, nuevos, *b);
     }
     return false;
   };

@@ -52,7 +52,8 @@ TEST(EnterosCercanos, OnlyPlacesA32BitCoordinateHolds) {
        {P(INT_MAX, INT_MIN, 7), P(INT_MAX - 1, INT_MIN, 7), P(INT_MAX, INT_MIN + 1, 7), P(INT_MAX - 1, INT_MIN + 1, 7)}},
   };
   for (const auto& c : casos) {
-    const std::vector<P> cerca = geo::EnterosCercanos<P>(c.o, c.x, c.y, 7);
+    const auto lista = geo::EnterosCercanos<P>(c.o, c.x, c.y, 7);
+    const std::vector<P> cerca(lista.begin(), lista.end());
     EXPECT_EQ(cerca, c.esperados) << c.caso;
   }
 }
