@@ -536,8 +536,7 @@ TEST_F(Bta, AnInterruptedRunLeavesTheOldSet) {
     if (hijo == 0) _exit(runBINBTA(ctl.c_str()));
     std::this_thread::sleep_for(std::chrono::microseconds(momento(azar)));
     kill(hijo, SIGKILL);
-    int estado = 0;
-    waitpid(hijo, &estado, 0);
+    const int estado = testsupport::wait_child(hijo).value_or(-1);
     const auto ahora = juego("Vias");
     for (int i = 0; i < 3; ++i)
       EXPECT_TRUE(ahora[i] == anterior[i] || ahora[i] == nuevo[i])
@@ -592,8 +591,7 @@ TEST_F(Bta, AKillBetweenTheRenamesOfTwoSetsLeavesEachSetWhole) {
     const bool parado = testsupport::read_byte(tubo[0]);
     ::close(tubo[0]);
     kill(hijo, SIGKILL);
-    int st = 0;
-    waitpid(hijo, &st, 0);
+    testsupport::wait_child(hijo);
     ASSERT_TRUE(parado);
     const auto ahora = estado();
     for (std::size_t i = 0; i < tablas.size(); ++i) {

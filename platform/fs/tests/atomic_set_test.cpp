@@ -563,7 +563,7 @@ std::string host_name() {
 pid_t ended_process() {
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
-  ::waitpid(gone, nullptr, 0);
+  testsupport::wait_child(gone);
   return gone;
 }
 
