@@ -61,6 +61,13 @@ std::optional<int> wait_child(int child, int options, unsigned seconds) {
   return std::nullopt;
 }
 
+bool is_stopped(int pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  // The state follows the name, which is in parentheses and may hold any.
+  const std::size_t cierre = stat.rfind(')');
+  return cierre != std::string::npos && cierre + 2 < stat.size() && stat[cierre + 2] == 'T';
+}
+
 bool read_byte(int fd, unsigned seconds, char* byte) {
   const auto until = Clock::now() + std::chrono::seconds(seconds);
   char c;

@@ -57,6 +57,11 @@ inline constexpr unsigned kWaitSeconds = 120;
 // Its wait status, or none when it did not come in time.
 std::optional<int> wait_child(int child, int options = 0, unsigned seconds = kWaitSeconds);
 
+// True while the process is stopped (SIGSTOP), read from its /proc state
+// without waiting for it: a test that holds a child stopped checks that it
+// still is once it has looked at what the child holds.
+bool is_stopped(int pid);
+
 // Reads one byte from `fd` (into `*byte` when given) within `seconds`;
 // false when none came (the writer closed it, or the time passed).
 bool read_byte(int fd, unsigned seconds = kWaitSeconds, char* byte = nullptr);

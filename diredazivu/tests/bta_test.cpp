@@ -709,6 +709,10 @@ TEST_F(Bta, ASetAnotherRunIsCommittingIsRefusedAtOnce) {
   const auto inicio = std::chrono::steady_clock::now();
   EXPECT_EQ(testsupport::run_in_child([&] { return runBINBTA(control().c_str()); }, false, 10), 13);
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+  // The stopped run held the set all along: had it gone on or ended
+  // meanwhile, the second run's result would say nothing of the lock.
+  EXPECT_TRUE(testsupport::is_stopped(hijo)) << "the stopped run went on, or ended, during the second run";
+  EXPECT_TRUE(std::filesystem::exists(ruta(".Vias.shp.set")));
   const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
   // The line names the run that holds the set and the way out.
   char maquina[256] = {};

@@ -772,6 +772,9 @@ TEST(FileSet, ACommitStoppedAtAnyStepIsRefusedAsInUseAtOnce) {
                     },
                     false, 60),
                 3);
+      // The holder held the set all along: had it gone on or ended
+      // meanwhile, the second run's result would say nothing of the lock.
+      EXPECT_TRUE(testsupport::is_stopped(holder)) << "the holder went on, or ended, during the second run";
       EXPECT_EQ(folder(dir), stopped);
       ::kill(holder, SIGCONT);
       const std::optional<int> status = testsupport::wait_child(holder);
