@@ -20,9 +20,23 @@ bool iguales(const vexo::Record& a, const vexo::Record& b) {
   return a.header == b.header && a.points == b.points && a.links == b.links;
 }
 
-void reencoda(const std::vector<vexo::Record>& registros) {
+// The oracle's own buffers, kept from one input to the next: a record may
+// declare 15,000 points (180 KB), and room that large taken afresh for each
+// input is mapped and faulted in anew under the sanitizer's allocator, which
+// cost more than the reads it checks.
+struct Ayudas {
   std::vector<unsigned char> bytes;
-  vexo::Record otra;  // kept, so that its points' room is taken once
+  vexo::Record otra, escaneado, repetido;
+};
+
+Ayudas& ayudas() {
+  static Ayudas a;
+  return a;
+}
+
+void reencoda(const std::vector<vexo::Record>& registros) {
+  std::vector<unsigned char>& bytes = ayudas().bytes;
+  vexo::Record& otra = ayudas().otra;
   for (const vexo::Record& r : registros) {
     bytes.clear();
     vexo::encode_record(r, bytes);
@@ -38,34 +52,38 @@ void compara_con_escaneo(const std::string& ruta, const std::vector<vexo::Record
                          const vexo::LoadEnd& fin) {
   const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
   fuzz::comprueba(fd >= 0, "open");
-  std::vector<vexo::Record> escaneados;
+  // Each record the scan takes is compared, as it is taken, with the
+  // reader's record of its place in the file.
+  std::size_t escaneados = 0;
+  auto compara = [&](const vexo::Record& r) {
+    fuzz::comprueba(escaneados < registros.size(), "scan and reader: record count");
+    fuzz::comprueba(r.offset == registros[escaneados].offset, "scan and reader: offsets");
+    fuzz::comprueba(iguales(r, registros[escaneados]), "scan and reader: records");
+    ++escaneados;
+  };
   // Whole records without links are taken with the records after them that
   // repeat their status bytes, each read where it lies.
   const vexo::LoadEnd fin_escaneo = vexo::scan_file(fd, [&](std::span<const unsigned char> ventana, std::size_t o) {
-    vexo::Record r;
+    vexo::Record& r = ayudas().escaneado;
     vexo::ReadInfo info = vexo::read_record(ventana, 0, r);
     r.offset = o;
     if (info.result != vexo::kRead) return info;
     const bool entero = info.cut == vexo::CutIn::kNone && r.links.empty();
-    escaneados.push_back(std::move(r));
+    compara(r);
     const std::size_t mas = entero ? vexo::repeated_records(ventana, info.size, SIZE_MAX) : 0;
     for (std::size_t k = 1; k <= mas; ++k) {
-      vexo::Record otro;
+      vexo::Record& otro = ayudas().repetido;
       const vexo::ReadInfo suyo = vexo::read_record(ventana, k * info.size, otro);
       fuzz::comprueba(suyo.result == vexo::kRead && suyo.size == info.size && suyo.cut == vexo::CutIn::kNone,
                       "a repeated record reads as the first");
       otro.offset = o + k * info.size;
-      escaneados.push_back(std::move(otro));
+      compara(otro);
     }
     info.size *= 1 + mas;
     return info;
   });
   ::close(fd);
-  fuzz::comprueba(escaneados.size() == registros.size(), "scan and reader: record count");
-  for (std::size_t i = 0; i < registros.size(); ++i) {
-    fuzz::comprueba(escaneados[i].offset == registros[i].offset, "scan and reader: offsets");
-    fuzz::comprueba(iguales(escaneados[i], registros[i]), "scan and reader: records");
-  }
+  fuzz::comprueba(escaneados == registros.size(), "scan and reader: record count");
   fuzz::comprueba(fin_escaneo.offset == fin.offset && fin_escaneo.result == fin.result &&
                       fin_escaneo.cut == fin.cut && fin_escaneo.damaged() == fin.damaged(),
                   "scan and reader: end");

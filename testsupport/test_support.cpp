@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <latch>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -58,12 +61,19 @@ std::optional<int> wait_child(int child, int options, unsigned seconds) {
   return std::nullopt;
 }
 
-bool read_byte(int fd, unsigned seconds) {
+bool is_stopped(int pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  // The state follows the name, which is in parentheses and may hold any.
+  const std::size_t cierre = stat.rfind(')');
+  return cierre != std::string::npos && cierre + 2 < stat.size() && stat[cierre + 2] == 'T';
+}
+
+bool read_byte(int fd, unsigned seconds, char* byte) {
   const auto until = Clock::now() + std::chrono::seconds(seconds);
   char c;
   for (;;) {
     if (!readable_before(fd, until)) return false;
-    const ssize_t n = ::read(fd, &c, 1);
+    const ssize_t n = ::read(fd, byte != nullptr ? byte : &c, 1);
     if (n == 1) return true;
     if (n == 0 || errno != EINTR) return false;
   }
@@ -185,14 +195,31 @@ std::string differing_files(const std::map<std::string, std::string>& a,
   return nombres;
 }
 
-void run_at_once(const std::vector<std::function<void()>>& calls) {
+void run_at_once(const std::vector<std::function<void()>>& calls, unsigned seconds) {
   std::latch salida(static_cast<std::ptrdiff_t>(calls.size()));
+  std::mutex guarda;
+  std::condition_variable acabado;
+  std::size_t acabadas = 0;
   std::vector<std::thread> hilos;
   for (const auto& call : calls) {
-    hilos.emplace_back([&salida, &call] {
+    hilos.emplace_back([&] {
       salida.arrive_and_wait();
       call();
+      const std::lock_guard<std::mutex> l(guarda);
+      ++acabadas;
+      acabado.notify_all();
     });
+  }
+  {
+    std::unique_lock<std::mutex> l(guarda);
+    // A thread cannot be stopped from outside: a call that hangs ends the
+    // test program, saying so, rather than leaving it to CTest's limit.
+    if (!acabado.wait_for(l, std::chrono::seconds(seconds), [&] { return acabadas == calls.size(); })) {
+      std::fprintf(stderr, "run_at_once: %zu of %zu calls did not end within %u s\n", calls.size() - acabadas,
+                   calls.size(), seconds);
+      std::fflush(stderr);
+      std::_Exit(124);
+    }
   }
   for (std::thread& h : hilos) h.join();
 }

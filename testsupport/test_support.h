@@ -57,9 +57,14 @@ inline constexpr unsigned kWaitSeconds = 120;
 // Its wait status, or none when it did not come in time.
 std::optional<int> wait_child(int child, int options = 0, unsigned seconds = kWaitSeconds);
 
-// Reads one byte from `fd` within `seconds`; false when none came (the
-// writer closed it, or the time passed).
-bool read_byte(int fd, unsigned seconds = kWaitSeconds);
+// True while the process is stopped (SIGSTOP), read from its /proc state
+// without waiting for it: a test that holds a child stopped checks that it
+// still is once it has looked at what the child holds.
+bool is_stopped(int pid);
+
+// Reads one byte from `fd` (into `*byte` when given) within `seconds`;
+// false when none came (the writer closed it, or the time passed).
+bool read_byte(int fd, unsigned seconds = kWaitSeconds, char* byte = nullptr);
 
 // Appends what `fd` gives to `out` until its writers close it, for at most
 // `seconds`; false when the time passed first.
@@ -80,7 +85,8 @@ std::string differing_files(const std::map<std::string, std::string>& a,
                             const std::map<std::string, std::string>& b);
 
 // Runs the calls at once, each on a thread of its own, all released
-// together; returns when every one has ended.
-void run_at_once(const std::vector<std::function<void()>>& calls);
+// together; returns when every one has ended. One that has not ended
+// within `seconds` ends the test program (status 124), saying so.
+void run_at_once(const std::vector<std::function<void()>>& calls, unsigned seconds = kWaitSeconds);
 
 }  // namespace testsupport

@@ -839,6 +839,10 @@ TEST_F(Bcn, FilesAnotherRunIsCommittingRefuseTheRunAtOnce) {
   const auto inicio = std::chrono::steady_clock::now();
   EXPECT_EQ(testsupport::run_in_child([&] { return BinBCN(ruta_control.c_str()); }, false, 10), 1);
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+  // The stopped run held its journal all along: had it gone on or ended
+  // meanwhile, the second run's result would say nothing of the lock.
+  EXPECT_TRUE(testsupport::is_stopped(hijo)) << "the stopped run went on, or ended, during the second run";
+  EXPECT_TRUE(std::filesystem::exists(hoja_.dir.file(".E5-1234-5-67.lin.set")));
   char maquina[256] = {};
   ::gethostname(maquina, sizeof maquina - 1);
   EXPECT_NE(lee(".BCN.err").find("ERROR: El juego del diario " + hoja_.dir.file(".E5-1234-5-67.lin.set") +

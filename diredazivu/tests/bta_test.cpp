@@ -539,8 +539,7 @@ TEST_F(Bta, AnInterruptedRunLeavesTheOldSet) {
     if (hijo == 0) _exit(runBINBTA(ctl.c_str()));
     std::this_thread::sleep_for(std::chrono::microseconds(momento(azar)));
     kill(hijo, SIGKILL);
-    int estado = 0;
-    waitpid(hijo, &estado, 0);
+    const int estado = testsupport::wait_child(hijo).value_or(-1);
     const auto ahora = juego("Vias");
     for (int i = 0; i < 3; ++i)
       EXPECT_TRUE(ahora[i] == anterior[i] || ahora[i] == nuevo[i])
@@ -595,8 +594,7 @@ TEST_F(Bta, AKillBetweenTheRenamesOfTwoSetsLeavesEachSetWhole) {
     const bool parado = testsupport::read_byte(tubo[0]);
     ::close(tubo[0]);
     kill(hijo, SIGKILL);
-    int st = 0;
-    waitpid(hijo, &st, 0);
+    testsupport::wait_child(hijo);
     ASSERT_TRUE(parado);
     const auto ahora = estado();
     for (std::size_t i = 0; i < tablas.size(); ++i) {
@@ -714,6 +712,10 @@ TEST_F(Bta, ASetAnotherRunIsCommittingIsRefusedAtOnce) {
   const auto inicio = std::chrono::steady_clock::now();
   EXPECT_EQ(testsupport::run_in_child([&] { return runBINBTA(control().c_str()); }, false, 10), 13);
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+  // The stopped run held the set all along: had it gone on or ended
+  // meanwhile, the second run's result would say nothing of the lock.
+  EXPECT_TRUE(testsupport::is_stopped(hijo)) << "the stopped run went on, or ended, during the second run";
+  EXPECT_TRUE(std::filesystem::exists(ruta(".Vias.shp.set")));
   const std::string log = testsupport::read_file(ruta("H1001.BTA.err"));
   // The line names the run that holds the set and the way out.
   char maquina[256] = {};

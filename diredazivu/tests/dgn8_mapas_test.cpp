@@ -24,6 +24,7 @@
 #include "jet/connection.h"
 #include "jet/transaction.h"
 #include "precarga.h"
+#include "test_support.h"
 #include "vfs/atomic_set.h"
 
 namespace {
@@ -157,19 +158,18 @@ class MapasDGN8 : public dgn8_prueba::TrabajoDGN8 {
       CBloqueoDGN8 otro;
       const char c = otro.Toma(base(m) + ".dgn") == CBloqueoDGN8::Resultado::tomado ? 'y' : 'n';
       if (::write(listo[1], &c, 1) != 1) ::_exit(1);
-      char x;
-      if (::read(fin[0], &x, 1) < 0) ::_exit(1);
+      // Holds the lock until the parent closes its end (or the bound passes).
+      testsupport::read_byte(fin[0]);
       ::_exit(0);
     }
     char c = 0;
-    if (::read(listo[0], &c, 1) == 1 && c == 'y') {
+    if (testsupport::read_byte(listo[0], testsupport::kWaitSeconds, &c) && c == 'y') {
       mientras(hijo);
     } else {
       ADD_FAILURE() << "the other process did not take the files";
     }
     ::close(fin[1]);
-    int estado = -1;
-    ::waitpid(hijo, &estado, 0);
+    testsupport::wait_child(hijo);
     for (int fd : {listo[0], listo[1], fin[0]}) ::close(fd);
   }
 };
@@ -444,8 +444,7 @@ TEST_F(MapasDGN8Hilos, TwoRunsOfOneJobAtOnceWriteEachFileOnce) {
     for (pid_t& h : hijos) {
       h = ::fork();
       if (h == 0) {
-        char c;
-        if (::read(salida[0], &c, 1) != 1) ::_exit(0x80);
+        if (!testsupport::read_byte(salida[0])) ::_exit(0x80);
         int bits = 0;
         bool otro = false;
         const std::vector<int32_t> r = traduce();
@@ -460,8 +459,7 @@ TEST_F(MapasDGN8Hilos, TwoRunsOfOneJobAtOnceWriteEachFileOnce) {
     ASSERT_EQ(::write(salida[1], "xx", 2), 2);
     std::vector<int32_t> estados[2];
     for (int i = 0; i < 2; ++i) {
-      int estado = -1;
-      ASSERT_EQ(::waitpid(hijos[i], &estado, 0), hijos[i]);
+      const int estado = testsupport::wait_child(hijos[i]).value_or(-1);
       ASSERT_TRUE(WIFEXITED(estado));
       ASSERT_LT(WEXITSTATUS(estado), 1 << kMapas) << "a status other than 0 or 19";
       for (int m = 0; m < kMapas; ++m) estados[i].push_back(((WEXITSTATUS(estado) >> m) & 1) != 0 ? kDGN8FicherosEnUso : 0);
@@ -550,9 +548,7 @@ TEST_F(MapasDGN8, AKillAtAnyFileOrDatabaseCallLeavesEachMapOldOrNew) {
           por_grupo);
       ::_exit(en == 0 ? static_cast<int>(testsupport::ficheros_prueba_cuenta()) : 0);
     }
-    int estado = -1;
-    ::waitpid(hijo, &estado, 0);
-    return estado;
+    return testsupport::wait_child(hijo).value_or(-1);
   };
   for (const std::size_t grupo : {std::size_t{2}, std::size_t{1}}) {
   por_grupo = grupo;

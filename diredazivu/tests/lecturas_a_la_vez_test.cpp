@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <latch>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "mdt/mdt.h"
@@ -24,15 +22,7 @@ using red_prueba::lista;
 // Runs cuerpo(0) and cuerpo(1) on two threads released together.
 template <typename Cuerpo>
 void a_la_vez(Cuerpo&& cuerpo) {
-  std::latch salida(2);
-  std::vector<std::thread> hilos;
-  for (int k = 0; k < 2; ++k) {
-    hilos.emplace_back([&, k] {
-      salida.arrive_and_wait();
-      cuerpo(k);
-    });
-  }
-  for (std::thread& h : hilos) h.join();
+  testsupport::run_at_once({[&] { cuerpo(0); }, [&] { cuerpo(1); }});
 }
 
 TEST(LeeListaCodigosHilos, TwoReadersAtOnceEachReadTheirWholeList) {

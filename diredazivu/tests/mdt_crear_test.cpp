@@ -8,14 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <latch>
+#include <functional>
 #include <map>
 #include <random>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "mdt/codec.h"
 #include "mdt/lector_mdt.h"
@@ -625,17 +624,15 @@ TEST(CrearMdtHilos, TwoBuildsAtOnceKeepTheirOwnLogs) {
   EXPECT_EQ(std::count(obras[1].solo_log.begin(), obras[1].solo_log.end(), '\n'), 196);
   for (int vuelta = 0; vuelta < 4; ++vuelta) {
     SCOPED_TRACE(vuelta);
-    std::latch salida(2);
-    std::vector<std::thread> hilos;
+    std::vector<std::function<void()>> llamadas;
     for (Obra& o : obras) {
       std::filesystem::remove(o.modelo);
       std::filesystem::remove(o.modelo + ".err");
-      hilos.emplace_back([&o, &salida, &unidades] {
-        salida.arrive_and_wait();
+      llamadas.push_back([&o, &unidades] {
         o.estado = CrearMDT(o.d.ruta.c_str(), o.codigos.c_str(), o.modelo.c_str(), &unidades);
       });
     }
-    for (std::thread& h : hilos) h.join();
+    testsupport::run_at_once(llamadas);
     for (const Obra& o : obras) {
       EXPECT_EQ(o.estado, 0);
       EXPECT_TRUE(testsupport::read_file(o.modelo) == o.solo_modelo);

@@ -43,9 +43,8 @@ bool ordena_en_hijo(const std::string& ruta, std::chrono::microseconds espera) {
   }
   std::this_thread::sleep_for(espera);
   kill(hijo, SIGKILL);
-  int estado = 0;
-  waitpid(hijo, &estado, 0);
-  return WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+  const std::optional<int> estado = testsupport::wait_child(hijo);
+  return estado && WIFEXITED(*estado) && WEXITSTATUS(*estado) == 0;
 }
 
 TEST(ReescrituraInterrumpida, ElDibujoEsElOriginalOElResultadoCompleto) {

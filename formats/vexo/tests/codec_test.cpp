@@ -363,6 +363,16 @@ TEST(VexoCodec, ReadRecordFillsTheRecordAndZerosWhatIsMissing) {
   ASSERT_EQ(r.links.size(), 2u);
   EXPECT_EQ(r.links[0], vexo::Link{});
   EXPECT_EQ(r.links[1], vexo::Link{});
+
+  // Read into a record that held more points: those the data lacks read 0
+  // all the same, not as they were.
+  Bytes largo = cat({raw_header('C', '=', "1", 0, 4, {}, {}), raw_point(1, 1, 1), raw_point(2, 2, 2),
+                     raw_point(3, 3, 3), raw_point(4, 4, 4)});
+  ASSERT_EQ(vexo::read_record(largo, 0, r).result, vexo::kRead);
+  Bytes corto = cat({raw_header('C', '=', "1", 1, 3, {}, {}), raw_point(7, 8, 9)});
+  ASSERT_EQ(vexo::read_record(corto, 0, r).result, vexo::kRead);
+  EXPECT_EQ(r.points, (std::vector<vexo::Point>{{7, 8, 9}, {}, {}}));
+  EXPECT_EQ(r.links, std::vector<vexo::Link>(1));
 }
 
 // ---- reading a whole file ---------------------------------------------------

@@ -691,7 +691,7 @@ std::string host_name() {
 pid_t ended_process() {
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
-  ::waitpid(gone, nullptr, 0);
+  testsupport::wait_child(gone);
   return gone;
 }
 
@@ -900,6 +900,9 @@ TEST(FileSet, ACommitStoppedAtAnyStepIsRefusedAsInUseAtOnce) {
                     },
                     false, 60),
                 3);
+      // The holder held the set all along: had it gone on or ended
+      // meanwhile, the second run's result would say nothing of the lock.
+      EXPECT_TRUE(testsupport::is_stopped(holder)) << "the holder went on, or ended, during the second run";
       EXPECT_EQ(folder(dir), stopped);
       ::kill(holder, SIGCONT);
       const std::optional<int> status = testsupport::wait_child(holder);
